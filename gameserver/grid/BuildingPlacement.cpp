@@ -15,13 +15,16 @@
 #include "world/entities/Entity.h"
 #include "world/entities/EntityList.h"
 #include "world/entities/EntityManager.h"
+#include "world/entities/EntityQuery.h"
 #include "world/entities/EntityTypes.h"
 #include "world/map/Map.h"
 #include "world/shapes/EntityDistance.h"
 #include "world/shapes/GridShape.h"
+#include "world/shapes/RangeVector.h"
 #include "world/shapes/ShapeIterator.h"
 #include "world/terrain/Terrain.h"
 #include "world/worldgrid/OnWorld.h"
+#include "world/worldgrid/WorldGrid.h"
 
 namespace {
 
@@ -153,12 +156,43 @@ bool ClearOfOwnSites(const SEntityType* type, const MapPos& pos, CGridShape* bas
 }
 
 // A neighbour within reach refuses the site when it leads a unit out of its
-// garrison or, under the type flag, gathers the kept-off resources.
+// garrison or, under the type flag, gathers the kept-off resources. Both
+// only read the neighbour, so they are asked before the shape distance:
+// most neighbours refuse nothing and are never measured.
 bool RefusesAsNeighbour(const SEntity* e, bool keepOffGatherers) {
   if (g_pCAOnGarrison != nullptr && g_pCAOnGarrison->GetReferencedEntity(e) != nullptr) return true;
   if (!keepOffGatherers) return false;
   const LONG kind = g_pCAOnGather != nullptr ? g_pCAOnGather->GetResourceKind(e) : -1;
   return kind == kGatherKindKeptOffA || kind == kGatherKindKeptOffB;
+}
+
+bool RefusesWithinReach(const SEntity* e, const SEntityType* type, const MapPos& pos, CGridShape* base,
+                        bool keepOffGatherers) {
+  if (e->pType == nullptr || !e->mpPos.eidMap.SameEntity(pos.eidMap) || IsPlacedSubject(e, type, pos)) return false;
+  if (!RefusesAsNeighbour(e, keepOffGatherers)) return false;
+  return SquareBaseDistance(pos, base, e->mpPos, EntityBaseShape(e)) < kPlacementNeighbourReach;
+}
+
+// The cells the neighbour query of this range walks around the centre (the
+// default shape's range cells, inside the world), their chains walked
+// directly: true when one of their entities would refuse the site.
+bool AnyRefusingNeighbour(CWorldAttribute* world, const CellPos& centre, int range, const SEntityType* type,
+                          const MapPos& pos, CGridShape* base, bool keepOffGatherers) {
+  const CGridShape* shape = FindGridShape(0);
+  const RangeVector* rv = shape != nullptr ? shape->pRangeVector : nullptr;
+  if (rv == nullptr || range < 0 || rv->pRangeCells == nullptr) return false;
+  const LONG count = rv->aiCount[std::min(range, static_cast<int>(rv->iRange))];
+  const LONG width = world->GetWidth();
+  const LONG height = world->GetHeight();
+  const RangeCell* cell = rv->pRangeCells;
+  for (LONG i = 0; i < count; ++i, ++cell) {
+    const LONG x = centre.x + cell->dx;
+    const LONG y = centre.y + cell->dy;
+    if (x < 0 || y < 0 || x >= width || y >= height) continue;
+    for (const SCellNode* node = world->Chain(x, y).pHead; node != nullptr; node = node->pNext)
+      if (node->pEntity != nullptr && RefusesWithinReach(node->pEntity, type, pos, base, keepOffGatherers)) return true;
+  }
+  return false;
 }
 
 // Step 8: the neighbours within reach neither lead a unit out of their
@@ -172,14 +206,16 @@ bool NeighboursAllow(const SEntityType* type, const MapPos& pos, CGridShape* bas
   const int range = static_cast<int>(
       std::min<LONG>(static_cast<LONG>(kPlacementNeighbourReach) + extent + 2, kMaxShapeRange));
   const bool keepOffGatherers = (type->dwFlags & kTypeFlagKeepOffGatherers) != 0;
-  PooledAreaQuery query(world, pos.GetHalfCell(), range, nullptr);
+  const CellPos centre = pos.GetHalfCell();
+  // Nearly every site has no refusing neighbour: a plain walk over the
+  // same cells' chains tells so without the query's book-keeping. It sees
+  // every entity the query would give (and some twice, which changes
+  // nothing: the tests only read), so when it finds none within reach the
+  // query would find none either. When it finds one, the query decides.
+  if (!AnyRefusingNeighbour(world, centre, range, type, pos, base, keepOffGatherers)) return true;
+  PooledAreaQuery query(world, centre, range, nullptr);
   while (SEntity* e = query.Next()) {
-    if (e->pType == nullptr || !e->mpPos.eidMap.SameEntity(pos.eidMap) || IsPlacedSubject(e, type, pos)) continue;
-    // Both refusals only read the neighbour, so the cheap one is asked
-    // first: the shape distance is measured only for a neighbour that
-    // would refuse, and most neighbours refuse nothing.
-    if (!RefusesAsNeighbour(e, keepOffGatherers)) continue;
-    if (SquareBaseDistance(pos, base, e->mpPos, EntityBaseShape(e)) < kPlacementNeighbourReach) return false;
+    if (RefusesWithinReach(e, type, pos, base, keepOffGatherers)) return false;
   }
   return true;
 }
