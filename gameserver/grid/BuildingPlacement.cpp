@@ -105,11 +105,11 @@ bool NothingBlocksIn(CWorldAttribute* world, const CellPos& centre, const SCellR
 }
 
 // Step 5: nothing that blocks on the footprint.
-bool FootprintFree(const SEntityType* type, const MapPos& pos, CGridShape* shape) {
+// The world and its cell (the map's half-resolution cell) of the position
+// are looked up once for steps 5 and 8.
+bool FootprintFree(const SEntityType* type, const MapPos& pos, CGridShape* shape, CWorldAttribute* world,
+                   const CellPos& centre) {
   if (shape == nullptr) return true;
-  CWorldAttribute* world = GetMapPosWorld(pos);
-  // The world's cells are the map's half-resolution cells.
-  const CellPos centre = pos.GetHalfCell();
   if (shape->pCells != nullptr && shape->iNumCells > 0) {
     // The cells of the shape's bounds around the position's world cell.
     const SCellRect rect{centre.x + shape->iMinX, centre.y + shape->iMinY, centre.x + shape->iMaxX + 1,
@@ -197,8 +197,8 @@ bool AnyRefusingNeighbour(CWorldAttribute* world, const CellPos& centre, int ran
 
 // Step 8: the neighbours within reach neither lead a unit out of their
 // garrison nor, under the type flag, gather the kept-off resources.
-bool NeighboursAllow(const SEntityType* type, const MapPos& pos, CGridShape* base) {
-  CWorldAttribute* world = GetMapPosWorld(pos);
+bool NeighboursAllow(const SEntityType* type, const MapPos& pos, CGridShape* base, CWorldAttribute* world,
+                     const CellPos& centre) {
   if (world == nullptr) return true;
   // Cells within the reach of the base's outline and of the largest base
   // around it.
@@ -206,7 +206,6 @@ bool NeighboursAllow(const SEntityType* type, const MapPos& pos, CGridShape* bas
   const int range = static_cast<int>(
       std::min<LONG>(static_cast<LONG>(kPlacementNeighbourReach) + extent + 2, kMaxShapeRange));
   const bool keepOffGatherers = (type->dwFlags & kTypeFlagKeepOffGatherers) != 0;
-  const CellPos centre = pos.GetHalfCell();
   // Nearly every site has no refusing neighbour: a plain walk over the
   // same cells' chains tells so without the query's book-keeping. It sees
   // every entity the query would give (and some twice, which changes
@@ -235,10 +234,12 @@ bool CanPlaceEntityType(const SEntityType* type, const MapPos& pos, BYTE player,
   if (player < kPlacementNoPlayer && type->OnBuildShell->bNeedEyeTower &&
       !IsCoveredByEyeTowers(type, pos, player, ownShapes))
     return false;
-  if (!FootprintFree(type, pos, WorldShapeOf(type, ownShapes))) return false;
+  CWorldAttribute* world = GetMapPosWorld(pos);
+  const CellPos centre = pos.GetHalfCell();
+  if (!FootprintFree(type, pos, WorldShapeOf(type, ownShapes), world, centre)) return false;
   CGridShape* base = BaseShapeOf(type, ownShapes);
   if (player < kPlacementNoPlayer && !ClearOfOwnSites(type, pos, base, player)) return false;
-  return NeighboursAllow(type, pos, base);
+  return NeighboursAllow(type, pos, base, world, centre);
 }
 
 bool IsCoveredByEyeTowers(const SEntityType* type, const MapPos& pos, BYTE player, bool ownShapes) {
