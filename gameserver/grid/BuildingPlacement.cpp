@@ -15,13 +15,16 @@
 #include "world/entities/Entity.h"
 #include "world/entities/EntityList.h"
 #include "world/entities/EntityManager.h"
+#include "world/entities/EntityQuery.h"
 #include "world/entities/EntityTypes.h"
 #include "world/map/Map.h"
 #include "world/shapes/EntityDistance.h"
 #include "world/shapes/GridShape.h"
+#include "world/shapes/RangeVector.h"
 #include "world/shapes/ShapeIterator.h"
 #include "world/terrain/Terrain.h"
 #include "world/worldgrid/OnWorld.h"
+#include "world/worldgrid/WorldGrid.h"
 
 namespace {
 
@@ -102,11 +105,11 @@ bool NothingBlocksIn(CWorldAttribute* world, const CellPos& centre, const SCellR
 }
 
 // Step 5: nothing that blocks on the footprint.
-bool FootprintFree(const SEntityType* type, const MapPos& pos, CGridShape* shape) {
+// The world and its cell (the map's half-resolution cell) of the position
+// are looked up once for steps 5 and 8.
+bool FootprintFree(const SEntityType* type, const MapPos& pos, CGridShape* shape, CWorldAttribute* world,
+                   const CellPos& centre) {
   if (shape == nullptr) return true;
-  CWorldAttribute* world = GetMapPosWorld(pos);
-  // The world's cells are the map's half-resolution cells.
-  const CellPos centre = pos.GetHalfCell();
   if (shape->pCells != nullptr && shape->iNumCells > 0) {
     // The cells of the shape's bounds around the position's world cell.
     const SCellRect rect{centre.x + shape->iMinX, centre.y + shape->iMinY, centre.x + shape->iMaxX + 1,
@@ -152,25 +155,66 @@ bool ClearOfOwnSites(const SEntityType* type, const MapPos& pos, CGridShape* bas
   return true;
 }
 
+// A neighbour within reach refuses the site when it leads a unit out of its
+// garrison or, under the type flag, gathers the kept-off resources. Both
+// only read the neighbour, so they are asked before the shape distance:
+// most neighbours refuse nothing and are never measured.
+bool RefusesAsNeighbour(const SEntity* e, bool keepOffGatherers) {
+  if (g_pCAOnGarrison != nullptr && g_pCAOnGarrison->GetReferencedEntity(e) != nullptr) return true;
+  if (!keepOffGatherers) return false;
+  const LONG kind = g_pCAOnGather != nullptr ? g_pCAOnGather->GetResourceKind(e) : -1;
+  return kind == kGatherKindKeptOffA || kind == kGatherKindKeptOffB;
+}
+
+bool RefusesWithinReach(const SEntity* e, const SEntityType* type, const MapPos& pos, CGridShape* base,
+                        bool keepOffGatherers) {
+  if (e->pType == nullptr || !e->mpPos.eidMap.SameEntity(pos.eidMap) || IsPlacedSubject(e, type, pos)) return false;
+  if (!RefusesAsNeighbour(e, keepOffGatherers)) return false;
+  return SquareBaseDistance(pos, base, e->mpPos, EntityBaseShape(e)) < kPlacementNeighbourReach;
+}
+
+// The cells the neighbour query of this range walks around the centre (the
+// default shape's range cells, inside the world), their chains walked
+// directly: true when one of their entities would refuse the site.
+bool AnyRefusingNeighbour(CWorldAttribute* world, const CellPos& centre, int range, const SEntityType* type,
+                          const MapPos& pos, CGridShape* base, bool keepOffGatherers) {
+  const CGridShape* shape = FindGridShape(0);
+  const RangeVector* rv = shape != nullptr ? shape->pRangeVector : nullptr;
+  if (rv == nullptr || range < 0 || rv->pRangeCells == nullptr) return false;
+  const LONG count = rv->aiCount[std::min(range, static_cast<int>(rv->iRange))];
+  const LONG width = world->GetWidth();
+  const LONG height = world->GetHeight();
+  const RangeCell* cell = rv->pRangeCells;
+  for (LONG i = 0; i < count; ++i, ++cell) {
+    const LONG x = centre.x + cell->dx;
+    const LONG y = centre.y + cell->dy;
+    if (x < 0 || y < 0 || x >= width || y >= height) continue;
+    for (const SCellNode* node = world->Chain(x, y).pHead; node != nullptr; node = node->pNext)
+      if (node->pEntity != nullptr && RefusesWithinReach(node->pEntity, type, pos, base, keepOffGatherers)) return true;
+  }
+  return false;
+}
+
 // Step 8: the neighbours within reach neither lead a unit out of their
 // garrison nor, under the type flag, gather the kept-off resources.
-bool NeighboursAllow(const SEntityType* type, const MapPos& pos, CGridShape* base) {
-  CWorldAttribute* world = GetMapPosWorld(pos);
+bool NeighboursAllow(const SEntityType* type, const MapPos& pos, CGridShape* base, CWorldAttribute* world,
+                     const CellPos& centre) {
   if (world == nullptr) return true;
   // Cells within the reach of the base's outline and of the largest base
   // around it.
   const LONG extent = base != nullptr ? std::max({-base->iMinX, base->iMaxX, -base->iMinY, base->iMaxY}) : 0;
   const int range = static_cast<int>(
       std::min<LONG>(static_cast<LONG>(kPlacementNeighbourReach) + extent + 2, kMaxShapeRange));
-  PooledAreaQuery query(world, pos.GetHalfCell(), range, nullptr);
+  const bool keepOffGatherers = (type->dwFlags & kTypeFlagKeepOffGatherers) != 0;
+  // Nearly every site has no refusing neighbour: a plain walk over the
+  // same cells' chains tells so without the query's book-keeping. It sees
+  // every entity the query would give (and some twice, which changes
+  // nothing: the tests only read), so when it finds none within reach the
+  // query would find none either. When it finds one, the query decides.
+  if (!AnyRefusingNeighbour(world, centre, range, type, pos, base, keepOffGatherers)) return true;
+  PooledAreaQuery query(world, centre, range, nullptr);
   while (SEntity* e = query.Next()) {
-    if (e->pType == nullptr || !e->mpPos.eidMap.SameEntity(pos.eidMap) || IsPlacedSubject(e, type, pos)) continue;
-    if (!(SquareBaseDistance(pos, base, e->mpPos, EntityBaseShape(e)) < kPlacementNeighbourReach)) continue;
-    if (g_pCAOnGarrison != nullptr && g_pCAOnGarrison->GetReferencedEntity(e) != nullptr) return false;
-    if ((type->dwFlags & kTypeFlagKeepOffGatherers) != 0) {
-      const LONG kind = g_pCAOnGather != nullptr ? g_pCAOnGather->GetResourceKind(e) : -1;
-      if (kind == kGatherKindKeptOffA || kind == kGatherKindKeptOffB) return false;
-    }
+    if (RefusesWithinReach(e, type, pos, base, keepOffGatherers)) return false;
   }
   return true;
 }
@@ -190,10 +234,12 @@ bool CanPlaceEntityType(const SEntityType* type, const MapPos& pos, BYTE player,
   if (player < kPlacementNoPlayer && type->OnBuildShell->bNeedEyeTower &&
       !IsCoveredByEyeTowers(type, pos, player, ownShapes))
     return false;
-  if (!FootprintFree(type, pos, WorldShapeOf(type, ownShapes))) return false;
+  CWorldAttribute* world = GetMapPosWorld(pos);
+  const CellPos centre = pos.GetHalfCell();
+  if (!FootprintFree(type, pos, WorldShapeOf(type, ownShapes), world, centre)) return false;
   CGridShape* base = BaseShapeOf(type, ownShapes);
   if (player < kPlacementNoPlayer && !ClearOfOwnSites(type, pos, base, player)) return false;
-  return NeighboursAllow(type, pos, base);
+  return NeighboursAllow(type, pos, base, world, centre);
 }
 
 bool IsCoveredByEyeTowers(const SEntityType* type, const MapPos& pos, BYTE player, bool ownShapes) {

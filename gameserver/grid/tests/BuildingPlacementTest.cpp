@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "gamedata/entities/EntityType.h"
@@ -249,3 +250,64 @@ TEST_F(BuildingPlacementTest, TheFreePlaceSearchWalksASpiralOfRadiusTen) {
 }
 
 }  // namespace
+
+// Every cell of the map asked for three types on a crowded corner: the
+// answers of the placement test are pinned bit for bit, so that a faster
+// form of it cannot answer differently anywhere.
+TEST_F(BuildingPlacementTest, TheAnswersOverEveryCellOfACrowdedMapStayPinned) {
+  // A tower whose square base (5 x 5) reaches beyond its one-cell footprint.
+  w->World().Type(TT_TOWER).SquareBaseShell->cSizeId = 4;
+  for (SHORT i = 0; i < 6; ++i) ASSERT_NE(Make(TT_BUILDING, static_cast<SHORT>(20 + 7 * i), 24, 1), nullptr);
+  SEntity* held = Make(TT_BUILDING, 34, 40, 2);
+  ASSERT_NE(held, nullptr);
+  g_pCAOnGarrison->GetHostPart(held)->m_eidPartner = Make(TT_SOLDIER, 70, 70, 2)->Id;
+  ASSERT_NE(Make(TT_TOWER, 50, 44, 2), nullptr);
+  w->World().Type(TT_GOLDMINE).OnHarvestShell->cResourceType = 0;
+  for (SHORT i = 0; i < 4; ++i) {
+    ASSERT_NE(Make(TT_GOLDMINE, static_cast<SHORT>(16 + 9 * i), 52, 15), nullptr);
+    ASSERT_NE(Make(TT_TREE, static_cast<SHORT>(20 + 9 * i), 60, 15), nullptr);
+  }
+  for (SHORT i = 0; i < 12; ++i)
+    ASSERT_NE(Make(i % 2 == 0 ? TT_WORKER : TT_SOLDIER, static_cast<SHORT>(18 + 3 * i), 32, 1), nullptr);
+  SEntity* site = w->World().Manager().CreateBuildSite(3, w->World().MapEntity(), CellPos{60, 30, 0}.ToFloat(),
+                                                       TT_TOWER, 1, nullptr);
+  ASSERT_NE(site, nullptr);
+  g_pCAOnBuild->GetUnstartedSites(1)->AddUnique(site);
+  SetSlope(40, 70, 50);
+  const CMapGrid* grid = At(0, 0).GetMapGrid();
+  ASSERT_NE(grid, nullptr);
+  const SHORT columns = static_cast<SHORT>(std::min<DWORD>(grid->m_dwColumns, 96));
+  const SHORT rows = static_cast<SHORT>(std::min<DWORD>(grid->m_dwRows, 96));
+  struct Case {
+    WORD type;
+    DWORD flags;
+    bool ownShapes;
+    BYTE player;
+    unsigned placed;
+    unsigned hash;
+  };
+  const Case cases[] = {
+      {TT_BUILDING, 0, true, 1, 8794u, 3507017125u},
+      {TT_BUILDING, kTypeFlagKeepOffGatherers, false, 1, 7728u, 756304149u},
+      {TT_TOWER, 0, true, 1, 8609u, 2460437300u},
+      {TT_TOWER, 0, true, kPlacementNoPlayer, 8689u, 233659704u},
+  };
+  const int open = CAreaQuery::GetOpenCount();
+  for (const Case& c : cases) {
+    SEntityType& type = w->World().Type(c.type);
+    const DWORD flags = type.dwFlags;
+    type.dwFlags = c.flags;
+    unsigned placed = 0;
+    unsigned hash = 2166136261u;
+    for (SHORT y = 0; y < rows; ++y)
+      for (SHORT x = 0; x < columns; ++x) {
+        const bool answer = CanPlaceEntityType(&type, At(x, y), c.player, c.ownShapes);
+        placed += answer ? 1u : 0u;
+        hash = (hash ^ (answer ? 1u : 0u)) * 16777619u;
+      }
+    type.dwFlags = flags;
+    EXPECT_EQ(placed, c.placed) << c.type << " flags " << c.flags << " player " << int{c.player};
+    EXPECT_EQ(hash, c.hash) << c.type << " flags " << c.flags << " player " << int{c.player};
+    EXPECT_EQ(CAreaQuery::GetOpenCount(), open);
+  }
+}
