@@ -280,6 +280,10 @@ TEST_F(AIArmyCompositions, ARecordByHandAndBackToTheSameBytes) {
     F32(out, 3.5f);
     out.insert(out.end(), {0, 1});
     U32(out, army->GetHandle().id);
+    U32(out, 1234);  // the last hand-over
+    Check(out);      // no unit waiting
+    U32(out, 0);
+    Check(out);
     out.resize(out.size() - cut);
     return out;
   };
@@ -296,6 +300,7 @@ TEST_F(AIArmyCompositions, ARecordByHandAndBackToTheSameBytes) {
   EXPECT_EQ(c->m_Queue.dwSerial, 3u);
   EXPECT_EQ(c->m_Queue.planned.size(), 1u);
   EXPECT_EQ(c->GetProductionFlags(), 3u);
+  EXPECT_EQ(c->m_dwLastHandOver, 1234u);
   EXPECT_EQ(Write([&](CXxxMemStream& s) { c->Serialize(s); }), hand(1, 0));
   c->Delete();
   m_Made.clear();
