@@ -162,23 +162,25 @@ CAITactics_Campaign_Army::~CAITactics_Campaign_Army() {
   m_hComposition.Clear();
 }
 
+bool CAITactics_Campaign_Army::MayGather(const CAIPlayer& player, const SEntity* entity) {
+  if (entity == nullptr || entity->Id.kind != 1) return false;
+  if (AIHasData(entity, ED_ONGARRISON) && g_pCAOnGarrison != nullptr &&
+      g_pCAOnGarrison->GetOccupantCount(entity) > kMostGarrisoned)
+    return false;
+  if (AIHasData(entity, ED_HARVEST) || !AIHasData(entity, ED_MOVE)) return false;
+  const SAIEntity* record = player.GetEntityRecord(entity);
+  if (record == nullptr || record->pEntity != entity || entity->Owner != player.GetSlot()) return false;
+  const CAIE_Mover* mover = AIMoverOf(record);
+  return mover != nullptr && mover->GetUnitArmy() == nullptr;
+}
+
 void CAITactics_Campaign_Army::GatherUnits(CAILocation& location, const char* campaignName) {
   if ((m_dwFlags & kFlagNoGather) != 0 || m_pAIPlayer == nullptr) return;
   CAIEntityIdHeap heap(m_pAIPlayer);
   if (location.GetRadius() != 0.0f) {
     location.StartQuery();
-    for (SEntity* entity = location.NextInQuery(); entity != nullptr; entity = location.NextInQuery()) {
-      if (entity->Id.kind != 1) continue;
-      if (AIHasData(entity, ED_ONGARRISON) && g_pCAOnGarrison != nullptr &&
-          g_pCAOnGarrison->GetOccupantCount(entity) > kMostGarrisoned)
-        continue;
-      if (AIHasData(entity, ED_HARVEST) || !AIHasData(entity, ED_MOVE)) continue;
-      SAIEntity* record = m_pAIPlayer->GetEntityRecord(entity);
-      if (record == nullptr || record->pEntity != entity || entity->Owner != m_pAIPlayer->GetSlot()) continue;
-      const CAIE_Mover* mover = AIMoverOf(record);
-      if (mover == nullptr || mover->GetUnitArmy() != nullptr) continue;
-      heap.Add(record, 0);
-    }
+    for (SEntity* entity = location.NextInQuery(); entity != nullptr; entity = location.NextInQuery())
+      if (MayGather(*m_pAIPlayer, entity)) heap.Add(m_pAIPlayer->GetEntityRecord(entity), 0);
     location.EndQuery();
   }
   CAIP_Army* army = GetArmy();

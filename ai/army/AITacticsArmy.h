@@ -107,6 +107,9 @@ class CAITactics_Campaign_Army : public CAITactics_Army {
   AI_DECLARE_CLASS(CAITactics_Campaign_Army, "CAITactics_Campaign_Army")
 
   void GatherUnits(CAILocation& location, const char* campaignName);
+  // A unit (kind 1) of the player that moves, is no worker, holds at most
+  // five garrisoned units and is in no army yet.
+  static bool MayGather(const CAIPlayer& player, const SEntity* entity);
   CAIArmyComposition* GetComposition() const { return m_hComposition.Get(); }
 
   // The player, serials, army position, radius and name line, the army's
