@@ -331,3 +331,73 @@ TEST_F(AIArmyCampaign, ATransportRecordRefusesAPhaseOutsideItsRange) {
 }
 
 }  // namespace
+
+namespace {
+
+constexpr DWORD kCampaignGlider = 75880018;
+
+// An all-air army meets, loads and flies in one think, and one think
+// passes at most five further phases.
+TEST_F(AIArmyCampaign, AnAirArmyPassesMeetingAndLoadingInOneThinkOfAtMostSixPhases) {
+  CAIP_Army* carried = AIGetMilitary(m_pPlayer)->CreateArmy("Flyers");
+  for (SHORT i = 0; i < 2; ++i) carried->AddUnit(Unit(kCampaignGlider, static_cast<SHORT>(30 + 2 * i), 30));
+  carried->m_Center.Refresh(true);
+  ASSERT_TRUE(AIIsAirUnit(carried->FirstMember()->GetRecord()));
+  CAIP_Army* transporters = AIGetMilitary(m_pPlayer)->CreateArmy("Transporter");
+  auto* transport = AINew<CAIArmyTransporterDestination>(&Player(), &Player());
+  m_Objects.push_back(transport);
+  transport->m_hArmy = carried->GetHandle();
+  transport->m_hTransporters = transporters->GetHandle();
+  transport->m_ePhase = CAIArmyTransporterDestination::ePhase_MeetingArmies;
+  transport->m_dwTransportFlags = CAIArmyTransporterDestination::kFlagNoUnloadWait;
+  transport->m_fLandingRadius = CAIArmyTransporterDestination::kLandingRadius;
+  MapPos here;
+  carried->GetMapPos(&here);
+  transport->m_DestPos = here;
+  transport->Think();
+  // Meeting, loading, starting, moving (arrived at once), starting to
+  // unload and unloading: six phases, and the think stops at Unloaded.
+  EXPECT_EQ(transport->m_ePhase, CAIArmyTransporterDestination::ePhase_Unloaded);
+  EXPECT_EQ(carried->GetMemberCount(), 0u);
+  EXPECT_EQ(transporters->GetMemberCount(), 2u);
+  EXPECT_EQ(transporters->m_bRole, kAIArmyRoleMove);
+  transport->Think();
+  EXPECT_TRUE(transport->IsArmyOnPos());
+  // The gliders carry nothing: they went back to the carried army.
+  EXPECT_EQ(carried->GetMemberCount(), 2u);
+  EXPECT_EQ(transporters->GetMemberCount(), 0u);
+  SAIEntity* carrier = Unit(kCampaignGlider, 60, 60);
+  transporters->AddUnit(carrier);
+  transporters->m_Center.Refresh(true);
+  // Without a home army and bit 3 clear the transporters fly to the escape
+  // point, then are done within 5 of it.
+  transport->Escape(Pos(90, 90));
+  EXPECT_EQ(transport->m_ePhase, CAIArmyTransporterDestination::ePhase_EscapeTransporters);
+  transport->Think();
+  EXPECT_EQ(transport->m_ePhase, CAIArmyTransporterDestination::ePhase_EscapeTransporters);
+  transport->m_DestPos = carrier->pEntity->mpPos;
+  transport->Think();
+  EXPECT_TRUE(transport->IsFinished());
+  EXPECT_EQ(transport->GetTransporters(), nullptr);
+}
+
+TEST_F(AIArmyCampaign, EscapeWithAHomeArmyReturnsTheTransportersAtOnce) {
+  CAIP_Army* transporters = AIGetMilitary(m_pPlayer)->CreateArmy("Transporter");
+  SAIEntity* glider = Unit(kCampaignGlider, 30, 30);
+  transporters->AddUnit(glider);
+  glider->ucReserved = 1;
+  CAIP_Army* home = Army(1, 10, 10);
+  auto* transport = AINew<CAIArmyTransporterDestination>(&Player(), &Player());
+  m_Objects.push_back(transport);
+  transport->m_hTransporters = transporters->GetHandle();
+  transport->m_ePhase = CAIArmyTransporterDestination::ePhase_ArmyOnPos;
+  transport->SetHomeArmy(home);
+  transport->Escape(Pos(90, 90));
+  EXPECT_TRUE(transport->IsFinished());
+  EXPECT_EQ(glider->ucReserved, 0);
+  CAIP_Army* supply = AIArmyElementOf(glider, false)->GetArmy();
+  ASSERT_NE(supply, nullptr);
+  EXPECT_EQ(supply->m_hParent.id, home->GetHandle().id);
+}
+
+}  // namespace
