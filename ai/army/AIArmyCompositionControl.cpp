@@ -9,6 +9,7 @@
 #include "ai/objects/AISave.h"
 #include "ai/player/AIPlayer.h"
 #include "ai/production/AIProduction.h"
+#include "core/objects/XxxMemStream.h"
 #include "gamedata/entities/EntityType.h"
 
 namespace {

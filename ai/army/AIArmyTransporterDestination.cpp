@@ -219,6 +219,8 @@ void CAIArmyTransporterDestination::SetArmy(CAIP_Army* army) {
   if (CAIP_Army* transporters = GetTransporters()) transporters->m_Target.hObject = m_hArmy;
 }
 
+void CAIArmyTransporterDestination::SetHomeArmy(CAIP_Army* army) { m_hHomeArmy = ::GetHandle(army); }
+
 void CAIArmyTransporterDestination::SetOwner(CAIP* owner) {
   m_hOwner = ::GetHandle(owner);
   if (CAIP_Army* transporters = GetTransporters()) transporters->m_hAux = m_hOwner;

@@ -105,7 +105,7 @@ class CAIArmyTransporterDestination : public CAIP {
   void SetTransport(const MapPos& landing, DWORD flags, CAIMassObject* target);
   void SetArmy(CAIP_Army* army);
   void SetOwner(CAIP* owner);
-  void SetHomeArmy(CAIP_Army* army) { m_hHomeArmy = ::GetHandle(army); }
+  void SetHomeArmy(CAIP_Army* army);
   // The transporters go home, or to the position.
   void Escape(const MapPos& pos);
   bool ReturnTransporters();

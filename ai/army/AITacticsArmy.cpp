@@ -61,6 +61,8 @@ CAITactics_Army::CAITactics_Army(CAIPlayer* player, CAIP_Army* army, DWORD inter
 
 CAITactics_Army::CAITactics_Army(SAILoad, CXxxMemStream& stream) : CAITactics(kAILoad, stream) { SaveLoad(stream); }
 
+CAIP_Army* CAITactics_Army::GetArmy() const { return m_hArmy.Get(); }
+
 CAIP_Army* CAITactics_Army::AttachArmy(CAIP_Army* army) {
   m_hArmy = CAIHandle<CAIP_Army>(army);
   if (army != nullptr) army->SetOrder(this);
@@ -161,6 +163,8 @@ CAITactics_Campaign_Army::~CAITactics_Campaign_Army() {
     if (CAIArmyComposition* composition = m_hComposition.Get()) composition->Delete();
   m_hComposition.Clear();
 }
+
+CAIArmyComposition* CAITactics_Campaign_Army::GetComposition() const { return m_hComposition.Get(); }
 
 bool CAITactics_Campaign_Army::MayGather(const CAIPlayer& player, const SEntity* entity) {
   if (entity == nullptr || entity->Id.kind != 1) return false;

@@ -35,7 +35,7 @@ class CAITactics_Army : public CAITactics, public IAIArmyTactic {
   // deleted. Answers the army.
   CAIP_Army* AttachArmy(CAIP_Army* army);
   // The army while its handle lives; none.
-  CAIP_Army* GetArmy() const { return m_hArmy.Get(); }
+  CAIP_Army* GetArmy() const;
 
   // ---- The position questions, answered by the army (a cleared position
   // and radius 0 without one).
@@ -110,7 +110,7 @@ class CAITactics_Campaign_Army : public CAITactics_Army {
   // A unit (kind 1) of the player that moves, is no worker, holds at most
   // five garrisoned units and is in no army yet.
   static bool MayGather(const CAIPlayer& player, const SEntity* entity);
-  CAIArmyComposition* GetComposition() const { return m_hComposition.Get(); }
+  CAIArmyComposition* GetComposition() const;
 
   // The player, serials, army position, radius and name line, the army's
   // own text and the composition's.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ai/analysis/AIMapPart.h"
+#include "ai/analysis/tests/AIPowerUnitSupport.h"
 #include "ai/army/AIArmy.h"
 #include "ai/army/AIArmyDestination.h"
 #include "ai/army/AIArmyElement.h"
@@ -25,6 +26,7 @@
 #include "world/attributes/combat/AttackController.h"
 #include "world/attributes/combat/AttackPart.h"
 #include "world/entities/Entity.h"
+#include "world/entities/EntityWorldAccess.h"
 
 namespace {
 

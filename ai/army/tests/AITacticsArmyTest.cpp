@@ -453,6 +453,24 @@ TEST_F(AITacticsArmy, KamikazeWithoutAnyEnemyIsIdleAndWithoutArmyEnds) {
   EXPECT_EQ(handle.GetObject(), nullptr);
 }
 
+TEST_F(AITacticsArmy, KamikazeRetreatingCutsItsSupplyArmiesLoose) {
+  CAIP_Military* military = AIEnsureMilitary(&Player());
+  CAIP_Army* army = military->CreateTacticArmy("Kamikaze");
+  AIArmyElementOf(Unit(TT_SOLDIER, 10, 10), true)->JoinArmy(army);
+  CAIP_Army* supply = army->CreateSupplyArmy();
+  CAIP_Army* stranger = military->CreateArmy("Stranger");
+  stranger->m_bRole = kAIArmyRoleSupply;
+  auto* tactic = Tactic<CAITactics_Army_KamikazeAttack>(&Player(), army, CAITactics_Army_KamikazeAttack::kOptionRetreat);
+  tactic->m_fEnemyRate = 0.0f;
+  tactic->Think();
+  // Nothing of the own side stands against the enemy's: outmatched.
+  ASSERT_GE(tactic->m_fEnemyRate, CAITactics_Army_KamikazeAttack::kRetreatRate);
+  EXPECT_EQ(tactic->m_dwState, CAITactics_Army_KamikazeAttack::kStateRetreating);
+  EXPECT_EQ(supply->m_Target.hObject.GetObject(), nullptr);
+  EXPECT_EQ(stranger->m_Target.hObject.id, 0u);
+  ForgetTactic(tactic);
+}
+
 TEST_F(AITacticsArmy, KamikazeStateOutsideItsRangeIsRefused) {
   CAIP_Army* army = Army("Saved");
   auto* tactic = Tactic<CAITactics_Army_KamikazeAttack>(&Player(), army, 1u);
@@ -493,7 +511,9 @@ TEST_F(AITacticsArmy, HealedUnitsLeaveAtNinetyEightPercent) {
   // No main base: the healed unit leaves and joins none.
   EXPECT_EQ(AIArmyElementOf(at, false)->GetArmy(), nullptr);
   EXPECT_EQ(AIArmyElementOf(below, false)->GetArmy(), army);
-  if (CAttackPart* part = CAAttack::GetAttackPart(at->pEntity)) EXPECT_EQ(part->m_dwHealCount, before + 1);
+  if (CAttackPart* part = CAAttack::GetAttackPart(at->pEntity)) {
+    EXPECT_EQ(part->m_dwHealCount, before + 1);
+  }
 }
 
 TEST_F(AITacticsArmy, HealArmyTakesOnlyUnitsThatTakeDamage) {

@@ -252,6 +252,11 @@ void CAAttack::SerializeHealCounts(CWorldStream& stream) {
     }
     return;
   }
+  // A game saved without counts has none.
+  if (g_pEntityTable != nullptr)
+    for (DWORD slot = 1; slot < kEntityTableSize; ++slot)
+      if (CAttackPart* part = g_pEntityTable[slot].Id.uqId != 0 ? GetAttackPart(&g_pEntityTable[slot]) : nullptr)
+        part->m_dwHealCount = 0;
   if (!stream.TakeTag(kAttackHealTag, sizeof kAttackHealTag)) return;
   DWORD count = 0;
   stream.SerializeU32(count);
