@@ -409,6 +409,21 @@ TEST_F(AttackTest, TheHitsMostMarkIsGameStateOfTheShell) {
   EXPECT_TRUE(g_pCAAttack->GetMarkedShells().empty());
 }
 
+TEST_F(AttackTest, HealCountsAreSavedOnlyWhenThereAreAny) {
+  const std::vector<BYTE> none = CAttributeTestWorld::Save(g.w.Main());
+  CAttackPart* part = CAAttack::GetAttackPart(archer);
+  ASSERT_NE(part, nullptr);
+  part->m_dwHealCount = 3;
+  const std::vector<BYTE> counted = CAttributeTestWorld::Save(g.w.Main());
+  // Tag, count 1, the archer's id and its count.
+  EXPECT_EQ(counted.size(), none.size() + 4 + 4 + 8 + 4);
+  part->m_dwHealCount = 9;
+  ASSERT_EQ(CAttributeTestWorld::Load(g.w.Main(), counted, 0), 0u);
+  EXPECT_EQ(CAAttack::GetAttackPart(archer)->m_dwHealCount, 3u);
+  ASSERT_EQ(CAttributeTestWorld::Load(g.w.Main(), none, 0), 0u);
+  EXPECT_EQ(CAAttack::GetAttackPart(archer)->m_dwHealCount, 0u);
+}
+
 TEST_F(AttackTest, ANewRelationStopsTheAttacksBetweenThePlayers) {
   SEntity* third = g.Place(TT_SOLDIER, 12, 12, 0);
   SEntity* shooter = g.Place(TT_ARCHER, 14, 14, 1);
