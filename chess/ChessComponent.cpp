@@ -149,7 +149,7 @@ EntityId CAXChess::UnitOnSquare(BYTE square, const std::vector<SChessUnit>& unit
   return EntityId();
 }
 
-void CAXChess::Initialise() {
+void CAXChess::Initialise(bool seed) {
   m_dwLastMoveFrame = 0;
   m_bStarted = 0;
   m_LastMoved = EntityId();
@@ -161,7 +161,8 @@ void CAXChess::Initialise() {
   m_apEngines[0] = std::make_unique<CChessEngine>();
   m_apEngines[1] = std::make_unique<CChessEngine>();
   m_pRandom = std::make_unique<CSyncRand>();
-  if (World() != nullptr) World()->SeedStream(*m_pRandom);
+  // (A loaded game takes its stream from the save: no draw.)
+  if (seed && World() != nullptr) World()->SeedStream(*m_pRandom);
   const SSyncRandTable& table = CSyncRand::st_GetTable();
   BuildChessHashTables(table.pValues, table.dwCount);
   CreateChessGenerators();
@@ -297,7 +298,7 @@ void CAXChess::Think() {
   EntityId selected;
   if (m_bInitialised && !world->GetSelection(&selected)) world->ClearMarks();
   ++m_dwThinkCount;
-  if (!m_bInitialised) Initialise();
+  if (!m_bInitialised) Initialise(true);
   if (!world->HasWorld()) return;
   if (EndCheck()) return;
   if (m_bStarted == 0 && !SetUp()) return;
@@ -668,7 +669,7 @@ void CAXChess::Serialize(CXxxMemStream& stream) {
   Bad(world == nullptr);
   for (auto& engine : m_apEngines)
     if (engine != nullptr) StopChessThread(*engine);
-  if (!m_bInitialised) Initialise();
+  if (!m_bInitialised) Initialise(false);
   m_bActive = flags[0];
   m_bStarted = flags[1];
   g_ucChessOption = flags[2];

@@ -162,7 +162,7 @@ class CAXChess {
  private:
   IChessWorld* World();
   bool BothInGame();
-  void Initialise();
+  void Initialise(bool seed);
   bool SetUp();
   void Free();
   void StartThink();
