@@ -517,33 +517,26 @@ class CChessReader {
   DWORD m_dwAt = 0;
 };
 
-void Bad(bool bad) {
+void BadBlock(bool bad) {
   if (bad) throw CXxxException(XXX_E_BADFORMAT);
 }
 
-bool ValidSquare(BYTE square) {
+bool SavedSquareValid(BYTE square) {
   return square == kChessNoSquare || (ChessFile(square) < 8 && ChessRank(square) < 8);
 }
 
 }  // namespace
 
-// Block: u32 size of the rest (0: no chess game), then the state. See
-// docs/formats.md ("Chess").
+// Block: u32 size of the rest, then the state; nothing at all for a game
+// without chess (a size of 0 reads as that too). See docs/formats.md
+// ("Chess game block").
 void CAXChess::Serialize(CXxxMemStream& stream) {
   constexpr DWORD kEngineBytes = 4 + 4 + 1 + 4 + 28 + 8 + 4;
   constexpr DWORD kBodySize = 6 + 64 + 2 * 23 + 2 * kEngineBytes + 8 + 8 + 4 + 4 + 4 + 4 + 4 + 4 + 4;
   if (stream.IsSaving()) {
-    if (m_bActive == 0 || m_pPosition == nullptr || m_apEngines[0] == nullptr) {
-      const DWORD none = 0;
-      stream.Write(&none, 4);
-      return;
-    }
+    // A game without chess writes nothing: its saves stay as they were.
     IChessWorld* world = World();
-    if (world == nullptr) {
-      const DWORD none = 0;
-      stream.Write(&none, 4);
-      return;
-    }
+    if (m_bActive == 0 || m_pPosition == nullptr || m_apEngines[0] == nullptr || world == nullptr) return;
     CChessBlock out(stream);
     out.Put(kBodySize);
     const BYTE flags[6] = {m_bActive, m_bStarted, g_ucChessOption, m_ucColourToMove, m_bGameOver, m_bStalemate};
@@ -586,14 +579,14 @@ void CAXChess::Serialize(CXxxMemStream& stream) {
   DWORD size = 0;
   stream.Read(&size, 4);
   if (size == 0) return;
-  Bad(size != kBodySize);
+  BadBlock(size != kBodySize);
   if (stream.GetRemaining() < size) throw CXxxException(XXX_E_STREAMREAD);
   std::vector<BYTE> body(size);
   stream.Read(body.data(), size);
   CChessReader in(body.data(), size);
   const BYTE* flags = in.Bytes(6);
-  for (int i = 0; i < 6; ++i) Bad(flags[i] > 1 && i != 3);
-  Bad(flags[3] > 1);
+  for (int i = 0; i < 6; ++i) BadBlock(flags[i] > 1 && i != 3);
+  BadBlock(flags[3] > 1);
   CChessPosition position;
   std::memset(&position, 0, sizeof(position));
   std::memcpy(position.aBoard, in.Bytes(64), 64);
@@ -603,31 +596,31 @@ void CAXChess::Serialize(CXxxMemStream& stream) {
     side.wRook1Moves = in.Get<WORD>();
     side.wKingMoves = in.Get<WORD>();
     side.bCastled = in.Get<BYTE>();
-    Bad(side.bCastled > 1);
+    BadBlock(side.bCastled > 1);
   }
   // Pieces: kind 1..7, bit 7 clear, and each on the square its slot names.
   int pieces = 0;
   for (int index = 0; index < 64; ++index) {
     const BYTE piece = position.aBoard[index];
     if (piece == 0) continue;
-    Bad((piece & 0x80) != 0 || ChessKindOf(piece) < 1 || ChessKindOf(piece) > 7);
+    BadBlock((piece & 0x80) != 0 || ChessKindOf(piece) < 1 || ChessKindOf(piece) > 7);
     const int slot = ChessSlotOf(piece);
-    Bad(slot < 0 || slot > 15);
+    BadBlock(slot < 0 || slot > 15);
     const BYTE square = ChessSquare(index % 8, index / 8);
-    Bad(position.aSide[ChessColourOf(piece)].aSlots[slot] != square);
+    BadBlock(position.aSide[ChessColourOf(piece)].aSlots[slot] != square);
     ++pieces;
   }
   int slotted = 0;
   for (int c = 0; c < 2; ++c)
     for (int slot = 0; slot < 16; ++slot) {
       const BYTE square = position.aSide[c].aSlots[slot];
-      Bad(!ValidSquare(square));
+      BadBlock(!SavedSquareValid(square));
       if (square == kChessNoSquare) continue;
       const BYTE piece = position.At(square);
-      Bad(piece == 0 || ChessColourOf(piece) != c || ChessSlotOf(piece) != slot);
+      BadBlock(piece == 0 || ChessColourOf(piece) != c || ChessSlotOf(piece) != slot);
       ++slotted;
     }
-  Bad(pieces != slotted);
+  BadBlock(pieces != slotted);
   struct {
     LONG level;
     DWORD thinks;
@@ -645,7 +638,7 @@ void CAXChess::Serialize(CXxxMemStream& stream) {
     std::memcpy(e.palette, in.Bytes(28), 28);
     std::memcpy(e.king, in.Bytes(8), 8);
     e.facing = in.Get<LONG>();
-    Bad(e.level < 0 || e.level > 8 || e.depth > 8 || e.depth != e.level || e.bookLimit > 10);
+    BadBlock(e.level < 0 || e.level > 8 || e.depth > 8 || e.depth != e.level || e.bookLimit > 10);
   }
   BYTE lastMoved[8];
   BYTE prevMoved[8];
@@ -658,15 +651,15 @@ void CAXChess::Serialize(CXxxMemStream& stream) {
   const DWORD streamIncrement = in.Get<DWORD>();
   const LONG thinkStart = in.Get<LONG>();
   const LONG delay = in.Get<LONG>();
-  Bad(in.Left() != 0);
+  BadBlock(in.Left() != 0);
   const SSyncRandTable& table = CSyncRand::st_GetTable();
-  Bad(streamIncrement < 1 || streamIncrement > CSyncRand::kMaxIncrement);
-  Bad(table.dwCount != 0 && streamPointer >= table.dwCount);
-  Bad(thinkStart < -1 || delay < 1 || delay > 10000);
-  Bad(thinkStart >= 0 && engines[flags[3]].level == 0);
+  BadBlock(streamIncrement < 1 || streamIncrement > CSyncRand::kMaxIncrement);
+  BadBlock(table.dwCount != 0 && streamPointer >= table.dwCount);
+  BadBlock(thinkStart < -1 || delay < 1 || delay > 10000);
+  BadBlock(thinkStart >= 0 && engines[flags[3]].level == 0);
   // Everything checked: the block is taken.
   IChessWorld* world = World();
-  Bad(world == nullptr);
+  BadBlock(world == nullptr);
   for (auto& engine : m_apEngines)
     if (engine != nullptr) StopChessThread(*engine);
   if (!m_bInitialised) Initialise(false);

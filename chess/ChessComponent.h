@@ -117,8 +117,9 @@ class CAXChess {
   // Whether player a may move player b's pieces: a chess game runs in the
   // state that takes moves, nothing blocks it, and the players differ.
   bool IsMoveAllowed(int a, int b) const;
-  // The "Chess" block of the server's saved data. Reading checks all of it
-  // before taking any, and throws XXX_E_BADFORMAT or XXX_E_READFAULT (cut).
+  // The "Chess" block of the server's saved data (nothing written without
+  // a chess game). Reading checks all of it before taking any, and throws
+  // XXX_E_BADFORMAT, or XXX_E_STREAMREAD for a block cut short.
   void Serialize(CXxxMemStream& stream);
 
   // The player slot of a colour.

@@ -420,11 +420,10 @@ TEST_F(CChessComponentTest, TheSavedBlockIsLaidOutAsDocumented) {
   // The board from offset 10: the pawn now on e5 (file 4, rank 4).
   EXPECT_EQ(ChessKindOf(block[10 + 4 + 8 * 4]), kChessPawn);
   EXPECT_EQ(block[10 + 4 + 8 * 6], 0);
-  // A game without chess writes a size of 0 and reads it back as nothing.
+  // A game without chess writes nothing; a size of 0 reads as no game.
   SMachine none;
-  const std::vector<BYTE> empty = SavedBlock(none);
-  EXPECT_EQ(empty, std::vector<BYTE>(4, 0));
-  EXPECT_EQ(LoadBlock(none, empty), 0u);
+  EXPECT_TRUE(SavedBlock(none).empty());
+  EXPECT_EQ(LoadBlock(none, std::vector<BYTE>(4, 0)), 0u);
   EXPECT_EQ(none.chess.m_bActive, 0);
 }
 
