@@ -13,6 +13,7 @@
 #include "core/errors/ResultCodes.h"
 #include "core/errors/XxxException.h"
 #include "core/objects/XxxMemStream.h"
+#include "files/IConsole.h"
 #include "gameserver/server/SyncRand.h"
 #include "platform/win32/Win32Time.h"
 
@@ -35,6 +36,22 @@ constexpr DWORD kMarkCapture = 0xFFFF0000u;
 constexpr DWORD kMarkMove = 0xFF00FF00u;
 // The longest the game thread sleeps per frame while an engine thinks.
 constexpr DWORD kMaxSleepMs = 100;
+
+// The console variable "chess_MoveDelayFrames" (registered on first use):
+// the frames from a think's start to its move.
+constexpr const char* kMoveDelayVariable = "chess_MoveDelayFrames";
+constexpr LONG kMaxMoveDelay = 10000;
+
+void ReadMoveDelayVariable() {
+  IGameConsole* console = GetGameConsole();
+  if (console == nullptr) return;
+  int index = console->FindVariable(kMoveDelayVariable);
+  if (index <= 0 && XxxFailed(console->RegisterVariable(kMoveDelayVariable, "30", 0, nullptr, nullptr, &index)))
+    return;
+  if (index <= 0) return;
+  const float value = console->GetVariableFloat(index);
+  if (value >= 1.0f && value <= static_cast<float>(kMaxMoveDelay)) g_iChessMoveDelayFrames = static_cast<LONG>(value);
+}
 
 int PieceKinds() { return g_ucChessOption != 0 ? 7 : 6; }
 int CentreX(BYTE square) { return 19 + 4 * ChessFile(square); }
@@ -103,6 +120,7 @@ CAXChess& CAXChess::operator=(CAXChess&& other) noexcept {
   m_dwStreamPointer = other.m_dwStreamPointer;
   m_dwStreamIncrement = other.m_dwStreamIncrement;
   m_dwThinkCountAtStart = other.m_dwThinkCountAtStart;
+  m_bRestartThink = other.m_bRestartThink;
   return *this;
 }
 
@@ -221,6 +239,7 @@ bool CAXChess::SetUp() {
     for (int k = 0; k < kinds; ++k)
       if (unit.dwTypeUniqueId == kGenericTypes[k]) world->Morph(unit.id, m_adwPalette[unit.iOwner][k]);
   }
+  ReadMoveDelayVariable();
   m_iMoveDelayFrames = g_iChessMoveDelayFrames;
   m_bStarted = 1;
   return true;
@@ -308,6 +327,7 @@ void CAXChess::Think() {
   CChessEngine& engine = *m_apEngines[colour];
   const LONG frame = world->Frame();
   if (m_iThinkStartFrame >= 0) {
+    if (m_bRestartThink != 0) RestartThink();
     const bool nothingMoving = !IsUnitMoving(m_LastMoved);
     if (frame < m_iThinkStartFrame + m_iMoveDelayFrames) {
       if (engine.m_bThinking.load(std::memory_order_acquire) == 0) return;
@@ -461,6 +481,7 @@ void CAXChess::Free() {
   }
   m_bInitialised = false;
   m_iThinkStartFrame = -1;
+  m_bRestartThink = 0;
 }
 
 void CAXChess::End() {
@@ -655,7 +676,7 @@ void CAXChess::Serialize(CXxxMemStream& stream) {
   const SSyncRandTable& table = CSyncRand::st_GetTable();
   BadBlock(streamIncrement < 1 || streamIncrement > CSyncRand::kMaxIncrement);
   BadBlock(table.dwCount != 0 && streamPointer >= table.dwCount);
-  BadBlock(thinkStart < -1 || delay < 1 || delay > 10000);
+  BadBlock(thinkStart < -1 || delay < 1 || delay > kMaxMoveDelay);
   BadBlock(thinkStart >= 0 && engines[flags[3]].level == 0);
   // Everything checked: the block is taken.
   IChessWorld* world = World();
@@ -694,19 +715,27 @@ void CAXChess::Serialize(CXxxMemStream& stream) {
   m_dwStreamIncrement = streamIncrement;
   m_iMoveDelayFrames = delay;
   m_iThinkStartFrame = -1;
+  m_bRestartThink = 0;
   if (thinkStart >= 0) {
-    // The pending think starts again as it started then: the saved stream
-    // and think count, the loaded position; its move is due at the saved
-    // frame.
-    CChessEngine& engine = *m_apEngines[m_ucColourToMove & 1];
-    m_pRandom->IniMode(1, streamPointer, streamIncrement);
-    m_dwThinkCountAtStart = engine.m_dwThinkCount;
-    engine.m_pBook = g_pChessBook;
-    engine.m_pSource = m_pPosition.get();
+    // The pending think starts again at the next frame as it started then:
+    // the saved stream and think count, the loaded position; its move is
+    // due at the saved frame.
+    m_dwThinkCountAtStart = m_apEngines[m_ucColourToMove & 1]->m_dwThinkCount;
     m_iThinkStartFrame = thinkStart;
-    if (!StartChessThread(engine, true)) {
-      engine.m_Position = *m_pPosition;
-      ChessThink(engine, nullptr, nullptr);
-    }
+    m_bRestartThink = 1;
+  }
+}
+
+void CAXChess::RestartThink() {
+  m_bRestartThink = 0;
+  CChessEngine& engine = *m_apEngines[m_ucColourToMove & 1];
+  m_pRandom->IniMode(1, m_dwStreamPointer, m_dwStreamIncrement);
+  engine.m_dwThinkCount = m_dwThinkCountAtStart;
+  engine.m_pRandom = m_pRandom.get();
+  engine.m_pBook = g_pChessBook;
+  engine.m_pSource = m_pPosition.get();
+  if (!StartChessThread(engine, true)) {
+    engine.m_Position = *m_pPosition;
+    ChessThink(engine, nullptr, nullptr);
   }
 }

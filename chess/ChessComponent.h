@@ -159,6 +159,8 @@ class CAXChess {
   DWORD m_dwStreamPointer = 0;
   DWORD m_dwStreamIncrement = 1;
   DWORD m_dwThinkCountAtStart = 0;
+  // A loaded pending think, started again at the next frame.
+  BYTE m_bRestartThink = 0;
 
  private:
   IChessWorld* World();
@@ -167,6 +169,7 @@ class CAXChess {
   bool SetUp();
   void Free();
   void StartThink();
+  void RestartThink();
   void UpdateFacing(const EntityId& id);
   void IdleStep();
   void UpdateMarks();

@@ -427,6 +427,89 @@ TEST_F(CChessComponentTest, TheSavedBlockIsLaidOutAsDocumented) {
   EXPECT_EQ(none.chess.m_bActive, 0);
 }
 
+// A block written here from the layout: two kings, colour 1 to move, a
+// pending think of colour 1 (level 2) that started at frame 40.
+std::vector<BYTE> HandMadeBlock() {
+  std::vector<BYTE> b;
+  auto put = [&](ULONGLONG value, int bytes) {
+    for (int i = 0; i < bytes; ++i) b.push_back(static_cast<BYTE>(value >> (8 * i)));
+  };
+  put(266, 4);
+  for (BYTE flag : {1, 1, 0, 1, 0, 0}) b.push_back(flag);
+  std::vector<BYTE> board(64, 0);
+  board[4 + 8 * 7] = 0x30;  // colour 0's king on (4, 7)
+  board[4 + 8 * 0] = 0x70;  // colour 1's king on (4, 0)
+  b.insert(b.end(), board.begin(), board.end());
+  for (BYTE square : {0x47, 0x40}) {
+    for (int slot = 0; slot < 16; ++slot) b.push_back(slot == 15 ? square : 0xFF);
+    put(0, 2);
+    put(0, 2);
+    put(3, 2);  // the king has moved three times
+    b.push_back(0);
+  }
+  for (int c = 0; c < 2; ++c) {
+    const DWORD level = c == 1 ? 2 : 0;
+    put(level, 4);
+    put(c == 1 ? 7 : 0, 4);  // think count
+    b.push_back(static_cast<BYTE>(level));
+    put(1, 4);
+    for (int k = 0; k < 7; ++k) put(PaletteType(c, k), 4);
+    put(0, 4);
+    put(0, 4);
+    put(180, 4);
+  }
+  put(0, 8);
+  put(0, 8);
+  put(12000, 4);  // last move time
+  put(35, 4);     // last move frame
+  put(400, 4);    // frames stepped
+  put(17, 4);     // stream pointer
+  put(4, 4);      // increment
+  put(40, 4);     // the think's start frame
+  put(30, 4);     // delay
+  return b;
+}
+
+TEST_F(CChessComponentTest, AHandMadeBlockLoadsItsStateAndThinksOnAtItsFrame) {
+  SMachine m;
+  const std::vector<BYTE> block = HandMadeBlock();
+  ASSERT_EQ(block.size(), 270u);
+  ASSERT_EQ(LoadBlock(m, block), 0u);
+  const CChessPosition* position = m.chess.GetPosition();
+  ASSERT_NE(position, nullptr);
+  EXPECT_EQ(m.chess.m_bActive, 1);
+  EXPECT_EQ(m.chess.m_bStarted, 1);
+  EXPECT_EQ(m.chess.m_ucColourToMove, 1);
+  EXPECT_EQ(position->At(ChessSquare(4, 7)), 0x30);
+  EXPECT_EQ(position->aSide[1].aSlots[kChessSlotKing], 0x40);
+  EXPECT_EQ(position->aSide[0].wKingMoves, 3);
+  EXPECT_EQ(m.chess.m_aiLevel[1], 2);
+  EXPECT_EQ(m.chess.m_adwPalette[1][3], PaletteType(1, 3));
+  EXPECT_EQ(m.chess.m_dwLastMoveTime, 12000u);
+  EXPECT_EQ(m.chess.m_iThinkStartFrame, 40);
+  EXPECT_EQ(m.chess.GetEngine(1)->m_dwThinkCount, 7u);
+  // The keys are those of the board.
+  DWORD key1 = 0;
+  DWORD key2 = 0;
+  ComputeChessKeys(*position, &key1, &key2);
+  EXPECT_EQ(position->dwKey1, key1);
+  // It saves back to the same bytes.
+  EXPECT_EQ(SavedBlock(m), block);
+  // The think starts again at the next frame; its move comes at frame 70.
+  m.world.m_iFrame = 60;
+  CChessPosition board;
+  SetupPositionFromText(board, "....k.../......../......../......../......../......../......../....K...");
+  m.world.PlacePieces(board);
+  m.chess.m_aKing[0] = m.On(ChessSquare(4, 7));
+  m.chess.m_aKing[1] = m.On(ChessSquare(4, 0));
+  while (m.world.m_iFrame < 69) m.Frame();
+  EXPECT_TRUE(m.world.m_Moves.empty());
+  m.Frame();
+  ASSERT_EQ(m.world.m_Moves.size(), 1u);
+  EXPECT_EQ(m.world.Find(m.world.m_Moves[0].id)->info.iOwner, 1);
+  EXPECT_EQ(m.chess.GetEngine(1)->m_dwThinkCount, 8u);
+}
+
 TEST_F(CChessComponentTest, TheBlocksReaderRefusesWhatDoesNotFitAndKeepsItsState) {
   SMachine m;
   m.Start();
