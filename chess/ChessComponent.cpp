@@ -331,7 +331,7 @@ void CAXChess::Think() {
     const bool nothingMoving = !IsUnitMoving(m_LastMoved);
     if (frame < m_iThinkStartFrame + m_iMoveDelayFrames) {
       if (engine.m_bThinking.load(std::memory_order_acquire) == 0) return;
-      const DWORD elapsed = GetTickCount() - engine.m_dwStartTick;
+      const DWORD elapsed = GetTickCount() - engine.m_dwStartTick.load(std::memory_order_relaxed);
       const float cpu = elapsed != 0 ? 100.0f * GetThreadCpuMs(engine.m_Stopwatch) / static_cast<float>(elapsed) : 0.0f;
       if (nothingMoving) {
         long n = std::labs(static_cast<long>(std::floor(100.0f - cpu)));
@@ -642,6 +642,8 @@ void CAXChess::Serialize(CXxxMemStream& stream) {
       ++slotted;
     }
   BadBlock(pieces != slotted);
+  // Each colour has its king.
+  for (const SChessSide& side : position.aSide) BadBlock(side.aSlots[kChessSlotKing] == kChessNoSquare);
   struct {
     LONG level;
     DWORD thinks;

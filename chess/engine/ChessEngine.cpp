@@ -176,7 +176,7 @@ void FinishThink(CChessEngine& engine, BYTE from, BYTE to, BYTE* outFrom, BYTE* 
 
 void ChessThink(CChessEngine& engine, BYTE* outFrom, BYTE* outTo) {
   g_pChessCurrentEngine.store(&engine, std::memory_order_relaxed);
-  engine.m_dwStartTick = GetTickCount();
+  engine.m_dwStartTick.store(GetTickCount(), std::memory_order_relaxed);
   ++engine.m_dwThinkCount;
   if (g_pfnChessThinkHook != nullptr) g_pfnChessThinkHook(engine);
   // Book.

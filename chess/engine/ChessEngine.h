@@ -88,7 +88,9 @@ class CChessEngine {
   float m_afRootBest[4] = {-99999.0f, -99999.0f, -99999.0f, -99999.0f};
   BYTE m_bAlphaBeta = 1;
   BYTE m_bTransTable = 0;
-  DWORD m_dwStartTick = 0;
+  // GetTickCount at the think's start (the game thread's display reads it
+  // while the thread runs).
+  std::atomic<DWORD> m_dwStartTick{0};
   // Moves this engine was asked for in this game.
   DWORD m_dwThinkCount = 0;
   // The engine's own synchronised stream (book choice, root shuffle); the

@@ -94,7 +94,7 @@ class CFakeChessWorld : public IChessWorld {
   int PlayerTeam(int slot) override { return m_aiTeam[slot & 1]; }
   // Race 1: marker type 21 (the other races' marker, 12, is the generic
   // pawn's type too).
-  int PlayerRace(int slot) override { return 1; }
+  int PlayerRace(int) override { return 1; }
   bool PlayerIsComputer(int slot) override { return m_aiDifficulty[slot & 1] >= 0; }
   int PlayerDifficulty(int slot) override { return m_aiDifficulty[slot & 1]; }
   void SetPlayerResult(int slot, int result) override {
