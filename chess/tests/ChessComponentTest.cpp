@@ -330,6 +330,22 @@ TEST_F(CChessComponentTest, AComputerColourAnswersAtTheDueFrame) {
   EXPECT_TRUE(m.world.m_Moves.empty());
 }
 
+TEST_F(CChessComponentTest, AnEngineMoveWithoutAUnitOnItsSquareIsNotPlayedAndTheEngineThinksAgain) {
+  SMachine m;
+  m.world.m_aiDifficulty[1] = 0;
+  m.Start();
+  m.Order(ChessSquare(4, 6), ChessSquare(4, 4));
+  // Colour 1's units are gone from the map (the position still has them).
+  for (auto& unit : m.world.m_Units)
+    if (unit.info.iOwner == 1) unit.alive = false;
+  const size_t moves = m.world.m_Moves.size();
+  for (int i = 0; i < kChessDefaultMoveDelay + 15; ++i) m.Frame();
+  EXPECT_EQ(m.world.m_Moves.size(), moves);
+  EXPECT_EQ(m.chess.m_ucColourToMove, 1);
+  EXPECT_GE(m.chess.GetEngine(1)->m_dwThinkCount, 2u);
+  EXPECT_GE(m.chess.m_iThinkStartFrame, 0);
+}
+
 // Slows the thinks of one machine's engines.
 CAXChess* g_pSlowed = nullptr;
 void SlowHook(CChessEngine& engine) {
@@ -349,13 +365,22 @@ TEST_F(CChessComponentTest, TwoMachinesCarryEveryEngineMoveOutAtTheSameFrames) {
   a.Start();
   b.Start();
   ASSERT_EQ(a.chess.m_aiLevel[0], 4);
-  for (int frame = 0; frame < 20 * 45 && a.world.m_Moves.size() < 20; ++frame) {
+  // Twenty moves of each colour (castling gives two orders for one move).
+  for (int frame = 0; frame < 40 * 45 && a.world.m_Moves.size() < 40; ++frame) {
     a.Frame();
     b.Frame();
   }
   g_pfnChessThinkHook = nullptr;
   g_pSlowed = nullptr;
-  EXPECT_GE(a.world.m_Moves.size(), 20u);
+  EXPECT_GE(a.world.m_Moves.size(), 40u);
+  // Both machines thought as often, twenty times and more (a think still
+  // running is joined first).
+  for (SMachine* m : {&a, &b})
+    for (int c = 0; c < 2; ++c) StopChessThread(*m->chess.GetEngine(c));
+  for (int c = 0; c < 2; ++c) {
+    EXPECT_EQ(a.chess.GetEngine(c)->m_dwThinkCount, b.chess.GetEngine(c)->m_dwThinkCount);
+    EXPECT_GE(a.chess.GetEngine(c)->m_dwThinkCount, 19u);
+  }
   EXPECT_EQ(a.world.m_Log, b.world.m_Log);
   EXPECT_EQ(std::memcmp(a.chess.GetPosition(), b.chess.GetPosition(), sizeof(CChessPosition)), 0);
 }
