@@ -477,7 +477,7 @@ void CAXChess::Free() {
   g_pChessBook = nullptr;
   if (m_bInitialised) {
     IChessWorld* world = World();
-    if (world != nullptr) world->ClearMarks();
+    if (world != nullptr) world->ReleaseMarks();
   }
   m_bInitialised = false;
   m_iThinkStartFrame = -1;

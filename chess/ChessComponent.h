@@ -77,6 +77,8 @@ class IChessWorld {
   virtual void ClearMarks() = 0;
   virtual void AddMark(int cellX, int cellY, DWORD colour) = 0;
   virtual void PrintMonitor(const char* text) = 0;
+  // The marks element goes (the game's end); by default the marks only.
+  virtual void ReleaseMarks() { ClearMarks(); }
   // The saved form of an id (8 bytes; a read one is remapped).
   virtual void SaveId(const EntityId& id, BYTE* bytes) = 0;
   virtual EntityId LoadId(const BYTE* bytes) = 0;

@@ -144,8 +144,15 @@ class CGameChessWorld final : public IChessWorld {
     if (m_pMarks != nullptr) m_pMarks->Clear();
   }
   void AddMark(int cellX, int cellY, DWORD colour) override {
-    if (m_pMarks == nullptr) m_pMarks = new CDebugGfxElement("CAXChess", nullptr, true);
+    if (m_pMarks == nullptr) {
+      m_pMarks = new CDebugGfxElement("CAXChess", nullptr, true);
+      m_pMarks->alwaysVisible = 1;
+    }
     m_pMarks->AddFlagShape(this, 2.0f * cellX, 2.0f * cellY, 0.0f, 1.0f, colour, 0);
+  }
+  void ReleaseMarks() override {
+    delete m_pMarks;
+    m_pMarks = nullptr;
   }
   void PrintMonitor(const char* text) override {
     if (g_pDebugMonitor == nullptr) return;
