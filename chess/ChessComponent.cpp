@@ -25,41 +25,41 @@ LONG g_iChessMoveDelayFrames = kChessDefaultMoveDelay;
 
 namespace {
 
-void SleepMs(DWORD ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+void ChessSleepMs(DWORD ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 // Generic piece types by kind - 1, and the marker types by race.
-constexpr DWORD kGenericTypes[7] = {12, 34, 23, 30, 28, 35, 27};
-constexpr DWORD kMarkerOther = 12;
-constexpr DWORD kMarkerRace1 = 21;
-constexpr DWORD kMarkerRace2 = 62;
-constexpr DWORD kMarkCapture = 0xFFFF0000u;
-constexpr DWORD kMarkMove = 0xFF00FF00u;
+constexpr DWORD kChessGenericTypes[7] = {12, 34, 23, 30, 28, 35, 27};
+constexpr DWORD kChessMarkerOther = 12;
+constexpr DWORD kChessMarkerRace1 = 21;
+constexpr DWORD kChessMarkerRace2 = 62;
+constexpr DWORD kChessMarkCapture = 0xFFFF0000u;
+constexpr DWORD kChessMarkMove = 0xFF00FF00u;
 // The longest the game thread sleeps per frame while an engine thinks.
-constexpr DWORD kMaxSleepMs = 100;
+constexpr DWORD kChessMaxSleepMs = 100;
 
 // The console variable "chess_MoveDelayFrames" (registered on first use):
 // the frames from a think's start to its move.
-constexpr const char* kMoveDelayVariable = "chess_MoveDelayFrames";
-constexpr LONG kMaxMoveDelay = 10000;
+constexpr const char* kChessMoveDelayVariable = "chess_MoveDelayFrames";
+constexpr LONG kChessMaxMoveDelay = 10000;
 
-void ReadMoveDelayVariable() {
+void ReadChessMoveDelayVariable() {
   IGameConsole* console = GetGameConsole();
   if (console == nullptr) return;
-  int index = console->FindVariable(kMoveDelayVariable);
-  if (index <= 0 && XxxFailed(console->RegisterVariable(kMoveDelayVariable, "30", 0, nullptr, nullptr, &index)))
+  int index = console->FindVariable(kChessMoveDelayVariable);
+  if (index <= 0 && XxxFailed(console->RegisterVariable(kChessMoveDelayVariable, "30", 0, nullptr, nullptr, &index)))
     return;
   if (index <= 0) return;
   const float value = console->GetVariableFloat(index);
-  if (value >= 1.0f && value <= static_cast<float>(kMaxMoveDelay)) g_iChessMoveDelayFrames = static_cast<LONG>(value);
+  if (value >= 1.0f && value <= static_cast<float>(kChessMaxMoveDelay)) g_iChessMoveDelayFrames = static_cast<LONG>(value);
 }
 
-int PieceKinds() { return g_ucChessOption != 0 ? 7 : 6; }
-int CentreX(BYTE square) { return 19 + 4 * ChessFile(square); }
-int CentreY(BYTE square) { return 17 + 4 * ChessRank(square); }
+int ChessPieceKinds() { return g_ucChessOption != 0 ? 7 : 6; }
+int ChessCentreX(BYTE square) { return 19 + 4 * ChessFile(square); }
+int ChessCentreY(BYTE square) { return 17 + 4 * ChessRank(square); }
 
 }  // namespace
 
-PFN_ChessSleep g_pfnChessSleep = SleepMs;
+PFN_ChessSleep g_pfnChessSleep = ChessSleepMs;
 
 namespace {
 IChessWorld* g_pChessGameWorld = nullptr;
@@ -157,8 +157,8 @@ bool CAXChess::IsUnitMoving(const EntityId& id) {
 
 EntityId CAXChess::UnitOnSquare(BYTE square, const std::vector<SChessUnit>& units) {
   if (square == kChessNoSquare) return EntityId();
-  const float cx = static_cast<float>(CentreX(square));
-  const float cy = static_cast<float>(CentreY(square));
+  const float cx = static_cast<float>(ChessCentreX(square));
+  const float cy = static_cast<float>(ChessCentreY(square));
   for (const SChessUnit& unit : units) {
     const float dx = unit.fX - cx;
     const float dy = unit.fY - cy;
@@ -196,12 +196,12 @@ bool CAXChess::SetUp() {
   DWORD marker[2];
   for (int c = 0; c < 2; ++c) {
     const int race = world->PlayerRace(SlotOfColour(c));
-    marker[c] = race == 1 ? kMarkerRace1 : race == 2 ? kMarkerRace2 : kMarkerOther;
+    marker[c] = race == 1 ? kChessMarkerRace1 : race == 2 ? kChessMarkerRace2 : kChessMarkerOther;
     if (!world->TypeExists(marker[c])) return false;
   }
   if (!BothInGame()) return false;
   const std::vector<SChessUnit> units = world->Units();
-  const int kinds = PieceKinds();
+  const int kinds = ChessPieceKinds();
   DWORD palette[2][7] = {};
   for (int c = 0; c < 2; ++c) {
     for (const SChessUnit& mark : units) {
@@ -237,9 +237,9 @@ bool CAXChess::SetUp() {
   for (const SChessUnit& unit : units) {
     if (unit.iOwner != 0 && unit.iOwner != 1) continue;
     for (int k = 0; k < kinds; ++k)
-      if (unit.dwTypeUniqueId == kGenericTypes[k]) world->Morph(unit.id, m_adwPalette[unit.iOwner][k]);
+      if (unit.dwTypeUniqueId == kChessGenericTypes[k]) world->Morph(unit.id, m_adwPalette[unit.iOwner][k]);
   }
-  ReadMoveDelayVariable();
+  ReadChessMoveDelayVariable();
   m_iMoveDelayFrames = g_iChessMoveDelayFrames;
   m_bStarted = 1;
   return true;
@@ -336,7 +336,7 @@ void CAXChess::Think() {
       if (nothingMoving) {
         long n = std::labs(static_cast<long>(std::floor(100.0f - cpu)));
         if (n < 1) n = 1;
-        if (n > static_cast<long>(kMaxSleepMs)) n = kMaxSleepMs;
+        if (n > static_cast<long>(kChessMaxSleepMs)) n = kChessMaxSleepMs;
         if (g_pfnChessSleep != nullptr) g_pfnChessSleep(static_cast<DWORD>(n));
         SetPriorityNormal(engine);
       }
@@ -368,7 +368,7 @@ void CAXChess::Think() {
     const BYTE to = engine.m_ucMoveTo.load(std::memory_order_relaxed);
     const EntityId unit = from != kChessNoSquare && to != kChessNoSquare ? UnitOnSquare(from, world->Units()) : EntityId();
     if (unit.uqId != 0)
-      HandleMove(unit, static_cast<float>(CentreX(to)), static_cast<float>(CentreY(to)), true, false);
+      HandleMove(unit, static_cast<float>(ChessCentreX(to)), static_cast<float>(ChessCentreY(to)), true, false);
     else
       m_dwLastMoveFrame = static_cast<DWORD>(frame);
     return;
@@ -422,11 +422,11 @@ void CAXChess::HandleMove(const EntityId& unitId, float targetX, float targetY, 
     const int promoted = MakeMove(*m_pPosition, from, to, undo, nullptr);
     if (undo.ucKingTo != kChessNoSquare) {
       const EntityId rook = UnitOnSquare(to, units);
-      HandleMove(unitId, static_cast<float>(CentreX(undo.ucKingTo)), static_cast<float>(CentreY(undo.ucKingTo)),
+      HandleMove(unitId, static_cast<float>(ChessCentreX(undo.ucKingTo)), static_cast<float>(ChessCentreY(undo.ucKingTo)),
                  fromEngine, true);
       m_PrevMoved = unitId;
       if (rook.uqId != 0)
-        HandleMove(rook, static_cast<float>(CentreX(undo.ucRookTo)), static_cast<float>(CentreY(undo.ucRookTo)),
+        HandleMove(rook, static_cast<float>(ChessCentreX(undo.ucRookTo)), static_cast<float>(ChessCentreY(undo.ucRookTo)),
                    fromEngine, true);
       m_ucColourToMove = static_cast<BYTE>(1 - colour);
       return;
@@ -436,7 +436,7 @@ void CAXChess::HandleMove(const EntityId& unitId, float targetX, float targetY, 
   }
   const EntityId victim = UnitOnSquare(to, units);
   if (victim.uqId != 0 && !victim.SameEntity(unitId)) world->Kill(victim);
-  world->IssueMove(unitId, CentreX(to), CentreY(to), unit.iOwner == 0 ? 180.0f : 0.0f);
+  world->IssueMove(unitId, ChessCentreX(to), ChessCentreY(to), unit.iOwner == 0 ? 180.0f : 0.0f);
   UpdateMarks();
   if (!inner) m_ucColourToMove = static_cast<BYTE>(1 - colour);
   m_dwLastMoveFrame = static_cast<DWORD>(world->Frame());
@@ -461,7 +461,7 @@ void CAXChess::ShowMoves() {
     const BYTE to = targets.aTargets[i];
     bool capture = false;
     for (int j = 0; j < targets.ucCaptureCount; ++j) capture = capture || targets.aCaptures[j] == to;
-    world->AddMark(CentreX(to), CentreY(to), capture ? kMarkCapture : kMarkMove);
+    world->AddMark(ChessCentreX(to), ChessCentreY(to), capture ? kChessMarkCapture : kChessMarkMove);
   }
 }
 
@@ -499,9 +499,9 @@ void CAXChess::End() {
 
 namespace {
 
-class CChessBlock {
+class CChessBlockWriter {
  public:
-  explicit CChessBlock(CXxxMemStream& stream) : m_Stream(stream) {}
+  explicit CChessBlockWriter(CXxxMemStream& stream) : m_Stream(stream) {}
   template <typename T>
   void Put(const T& value) {
     m_Stream.Write(&value, sizeof(T));
@@ -513,9 +513,9 @@ class CChessBlock {
 };
 
 // Reads from a checked copy of the block.
-class CChessReader {
+class CChessBlockReader {
  public:
-  CChessReader(const BYTE* data, DWORD size) : m_pData(data), m_dwSize(size) {}
+  CChessBlockReader(const BYTE* data, DWORD size) : m_pData(data), m_dwSize(size) {}
   template <typename T>
   T Get() {
     T value{};
@@ -558,7 +558,7 @@ void CAXChess::Serialize(CXxxMemStream& stream) {
     // A game without chess writes nothing: its saves stay as they were.
     IChessWorld* world = World();
     if (m_bActive == 0 || m_pPosition == nullptr || m_apEngines[0] == nullptr || world == nullptr) return;
-    CChessBlock out(stream);
+    CChessBlockWriter out(stream);
     out.Put(kBodySize);
     const BYTE flags[6] = {m_bActive, m_bStarted, g_ucChessOption, m_ucColourToMove, m_bGameOver, m_bStalemate};
     out.PutBytes(flags, 6);
@@ -604,7 +604,7 @@ void CAXChess::Serialize(CXxxMemStream& stream) {
   if (stream.GetRemaining() < size) throw CXxxException(XXX_E_STREAMREAD);
   std::vector<BYTE> body(size);
   stream.Read(body.data(), size);
-  CChessReader in(body.data(), size);
+  CChessBlockReader in(body.data(), size);
   const BYTE* flags = in.Bytes(6);
   for (int i = 0; i < 6; ++i) BadBlock(flags[i] > 1 && i != 3);
   BadBlock(flags[3] > 1);
@@ -678,7 +678,7 @@ void CAXChess::Serialize(CXxxMemStream& stream) {
   const SSyncRandTable& table = CSyncRand::st_GetTable();
   BadBlock(streamIncrement < 1 || streamIncrement > CSyncRand::kMaxIncrement);
   BadBlock(table.dwCount != 0 && streamPointer >= table.dwCount);
-  BadBlock(thinkStart < -1 || delay < 1 || delay > kMaxMoveDelay);
+  BadBlock(thinkStart < -1 || delay < 1 || delay > kChessMaxMoveDelay);
   BadBlock(thinkStart >= 0 && engines[flags[3]].level == 0);
   // Everything checked: the block is taken.
   IChessWorld* world = World();

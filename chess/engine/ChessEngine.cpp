@@ -17,18 +17,18 @@ namespace {
 
 // A refused return to normal priority (Linux lets no unprivileged thread
 // lower its nice value again) is logged once and otherwise ignored.
-std::atomic<bool> g_bPriorityRefusalLogged{false};
+std::atomic<bool> g_bChessPriorityRefusalLogged{false};
 
-void SetEnginePriority(CChessEngine& engine, int priority) {
+void SetChessEnginePriority(CChessEngine& engine, int priority) {
   if (engine.m_hThread == nullptr) return;
   if (SetThreadPriority(engine.m_hThread, priority) == FALSE) {
-    if (!g_bPriorityRefusalLogged.exchange(true)) XxxLogText("Chess engine: the thread priority was not changed\n");
+    if (!g_bChessPriorityRefusalLogged.exchange(true)) XxxLogText("Chess engine: the thread priority was not changed\n");
     return;
   }
   engine.m_iPriority = priority;
 }
 
-void ClearThinkStatistics(CChessEngine& engine) {
+void ClearChessThinkStatistics(CChessEngine& engine) {
   std::memset(&engine.m_Stats, 0, sizeof(engine.m_Stats));
   engine.m_dwMovesCounted = 0;
   engine.m_dwRootThinks = 0;
@@ -94,7 +94,7 @@ void ApplyChessLevel(CChessEngine& engine, int level) {
 bool StartChessThread(CChessEngine& engine, bool background) {
   if (engine.m_hThread != nullptr) StopChessThread(engine);
   if (engine.m_pSource != nullptr) engine.m_Position = *engine.m_pSource;
-  ClearThinkStatistics(engine);
+  ClearChessThinkStatistics(engine);
   engine.m_bStop.store(false, std::memory_order_relaxed);
   engine.m_bReady.store(0, std::memory_order_relaxed);
   engine.m_bThinking.store(1, std::memory_order_release);
@@ -105,7 +105,7 @@ bool StartChessThread(CChessEngine& engine, bool background) {
   }
   engine.m_hThread = thread;
   engine.m_iPriority = kChessPriorityNormal;
-  SetEnginePriority(engine, background ? kChessPriorityBackground : kChessPriorityNormal);
+  SetChessEnginePriority(engine, background ? kChessPriorityBackground : kChessPriorityNormal);
   engine.m_Stopwatch.Init(thread);
   engine.m_Stopwatch.Start();
   return true;
@@ -120,12 +120,12 @@ DWORD ChessThreadProc(LPVOID parameter) {
 }
 
 void SetPriorityNormal(CChessEngine& engine) {
-  if (engine.m_iPriority != kChessPriorityNormal) SetEnginePriority(engine, kChessPriorityNormal);
+  if (engine.m_iPriority != kChessPriorityNormal) SetChessEnginePriority(engine, kChessPriorityNormal);
 }
 
 namespace {
 
-void JoinChessThread(CChessEngine& engine) {
+void JoinChessEngineThread(CChessEngine& engine) {
   if (engine.m_hThread == nullptr) return;
   WaitForSingleObject(engine.m_hThread, INFINITE);
   CloseHandle(engine.m_hThread);
@@ -139,14 +139,14 @@ void JoinChessThread(CChessEngine& engine) {
 void StopChessThread(CChessEngine& engine) {
   if (engine.m_hThread == nullptr) return;
   engine.m_bStop.store(true, std::memory_order_relaxed);
-  JoinChessThread(engine);
+  JoinChessEngineThread(engine);
   engine.m_bStop.store(false, std::memory_order_relaxed);
   // The think counts as abandoned, also one that ended just before.
   engine.m_bThinking.store(0, std::memory_order_relaxed);
   engine.m_bReady.store(0, std::memory_order_relaxed);
 }
 
-void WaitChessThread(CChessEngine& engine) { JoinChessThread(engine); }
+void WaitChessThread(CChessEngine& engine) { JoinChessEngineThread(engine); }
 
 void ReleaseEngine(CChessEngine& engine) {
   StopChessThread(engine);
@@ -160,7 +160,7 @@ namespace {
 
 // A stopped think is abandoned: the move the search was cut off at is not
 // kept and ready stays 0.
-void FinishThink(CChessEngine& engine, BYTE from, BYTE to, BYTE* outFrom, BYTE* outTo) {
+void FinishChessThink(CChessEngine& engine, BYTE from, BYTE to, BYTE* outFrom, BYTE* outTo) {
   const bool stopped = engine.m_bStop.load(std::memory_order_relaxed);
   if (!stopped) {
     engine.m_ucMoveFrom.store(from, std::memory_order_relaxed);
@@ -188,7 +188,7 @@ void ChessThink(CChessEngine& engine, BYTE* outFrom, BYTE* outTo) {
       std::vector<CChessMoveList> list(1);
       GenerateMoves(engine.m_Position, list[0], engine.m_ucColour, true, false, nullptr);
       if (ListContains(list[0], move[0], move[1])) {
-        FinishThink(engine, move[0], move[1], outFrom, outTo);
+        FinishChessThink(engine, move[0], move[1], outFrom, outTo);
         return;
       }
     }
@@ -212,7 +212,7 @@ void ChessThink(CChessEngine& engine, BYTE* outFrom, BYTE* outTo) {
     engine.m_aucIterationMoves[engine.m_ucDepthsDone][1] = best.ucTo;
   }
   ++engine.m_ucDepthsDone;
-  FinishThink(engine, best.ucFrom, best.ucTo, outFrom, outTo);
+  FinishChessThink(engine, best.ucFrom, best.ucTo, outFrom, outTo);
 }
 
 float GetThreadCpuMs(const CXxxStopwatch& stopwatch) {

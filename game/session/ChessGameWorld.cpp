@@ -26,14 +26,14 @@
 namespace {
 
 // The map entity the board lies on (the chess scenarios' second map).
-constexpr DWORD kChessMapUnique = 2;
-constexpr DWORD kPlayerFlagOut = 0x100;
+constexpr DWORD kChessWorldMapUnique = 2;
+constexpr DWORD kChessPlayerFlagOut = 0x100;
 
-SEntity* Live(const EntityId& id) { return id.uqId != 0 ? id.Resolve() : nullptr; }
+SEntity* ChessLive(const EntityId& id) { return id.uqId != 0 ? id.Resolve() : nullptr; }
 
-bool IsUnit(const SEntity* entity) {
+bool IsChessUnit(const SEntity* entity) {
   return entity != nullptr && entity->Id.kind == 1 && entity->pType != nullptr &&
-         entity->mpPos.eidMap.uqId == kChessMapUnique;
+         entity->mpPos.eidMap.uqId == kChessWorldMapUnique;
 }
 
 class CGameChessWorld final : public IChessWorld {
@@ -43,7 +43,7 @@ class CGameChessWorld final : public IChessWorld {
     if (player == nullptr) return false;
     const DWORD flags = player->Flags();
     return (flags & kPlayerFlagActive) != 0 &&
-           !((flags & kPlayerFlagOut) != 0 && (flags & kPlayerFlagExisting) != 0);
+           !((flags & kChessPlayerFlagOut) != 0 && (flags & kPlayerFlagExisting) != 0);
   }
   int PlayerTeam(int slot) override {
     const CPlayer* player = CPlayer::Get(slot);
@@ -76,27 +76,27 @@ class CGameChessWorld final : public IChessWorld {
     if (g_pEntityManager == nullptr) return units;
     SEntitySlotIterator walk(nullptr);
     while (SEntity* entity = walk.Next()) {
-      if (!entity->Id.IsLive() || !IsUnit(entity)) continue;
+      if (!entity->Id.IsLive() || !IsChessUnit(entity)) continue;
       units.push_back(Describe(entity));
     }
     return units;
   }
   bool GetUnit(const EntityId& id, SChessUnit* unit) override {
-    SEntity* entity = Live(id);
-    if (!IsUnit(entity)) return false;
+    SEntity* entity = ChessLive(id);
+    if (!IsChessUnit(entity)) return false;
     *unit = Describe(entity);
     return true;
   }
   bool IsMoving(const EntityId& id) override {
-    SEntity* entity = Live(id);
+    SEntity* entity = ChessLive(id);
     return entity != nullptr && g_pCAMove != nullptr && g_pCAMove->IsMoving(entity);
   }
   void SetFacing(const EntityId& id, float degrees) override {
-    if (SEntity* entity = Live(id)) entity->Dir = degrees;
+    if (SEntity* entity = ChessLive(id)) entity->Dir = degrees;
   }
   bool TypeExists(DWORD uniqueId) override { return GetEntityTypeByUniqueId(uniqueId) != nullptr; }
   void IssueMove(const EntityId& id, int cellX, int cellY, float) override {
-    SEntity* entity = Live(id);
+    SEntity* entity = ChessLive(id);
     CommandContainer* commands = g_pGameServer != nullptr ? g_pGameServer->GetCommandContainer() : nullptr;
     if (entity == nullptr || commands == nullptr) return;
     MapPos at;
@@ -109,24 +109,24 @@ class CGameChessWorld final : public IChessWorld {
     commands->IssueFormation(CommandContainer::Alone(entity), entity->Owner, 0, kCmdFlagGSCommand, target);
   }
   void Kill(const EntityId& id) override {
-    SEntity* entity = Live(id);
+    SEntity* entity = ChessLive(id);
     if (entity != nullptr && g_pCADie != nullptr) g_pCADie->Kill(entity, 0, 0, nullptr, 255);
   }
   void Morph(const EntityId& id, DWORD typeUniqueId) override {
-    if (SEntity* entity = Live(id)) MorphEntity(entity, typeUniqueId, nullptr, nullptr);
+    if (SEntity* entity = ChessLive(id)) MorphEntity(entity, typeUniqueId, nullptr, nullptr);
   }
   bool HasItemTrigger(const EntityId& id, DWORD item) override {
-    SEntity* entity = Live(id);
+    SEntity* entity = ChessLive(id);
     return entity != nullptr && g_pCAOnTrigger != nullptr && g_pCAOnTrigger->FindEntityTrigger(entity, item) != nullptr;
   }
   void AddItemTrigger(const EntityId& id, DWORD item) override {
-    SEntity* entity = Live(id);
+    SEntity* entity = ChessLive(id);
     if (entity != nullptr && g_pCAOnTrigger != nullptr) g_pCAOnTrigger->AddItemTriggerFor(entity, item, nullptr);
   }
   // The trigger runs its step once and leaves the king, so that the mark
   // is given again at the next check.
   void RunItemTrigger(const EntityId& id, DWORD item) override {
-    SEntity* entity = Live(id);
+    SEntity* entity = ChessLive(id);
     if (entity == nullptr || g_pCAOnTrigger == nullptr) return;
     _EntityTriggerElement* trigger = g_pCAOnTrigger->FindEntityTrigger(entity, item);
     if (trigger == nullptr) return;
