@@ -6,7 +6,7 @@
 #include "core/memory/MemoryControl.h"
 #include "gameserver/server/SyncRand.h"
 
-SChessMove g_aChessKillers[kChessMaxPly][2];
+thread_local SChessMove g_aChessKillers[kChessMaxPly][2];
 
 void ClearChessKillers() { std::memset(g_aChessKillers, 0, sizeof(g_aChessKillers)); }
 
@@ -93,6 +93,12 @@ DWORD CChessTransTable::Create(DWORD blockCount, DWORD megabytes, CMemoryControl
   m_dwEntriesPerBlock = obtained != 0 ? perBlock : 0;
   m_dwTotalEntries = obtained * m_dwEntriesPerBlock;
   return obtained;
+}
+
+void CChessTransTable::Clear() {
+  if (m_ppBlocks == nullptr) return;
+  for (DWORD i = 0; i < m_dwBlockCount; ++i)
+    if (m_ppBlocks[i] != nullptr) std::memset(m_ppBlocks[i], 0, static_cast<std::size_t>(m_dwEntriesPerBlock) * m_dwEntrySize);
 }
 
 void CChessTransTable::Free() {

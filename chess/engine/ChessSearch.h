@@ -7,6 +7,7 @@
 
 #include <atomic>
 
+#include "chess/engine/ChessEngine.h"
 #include "chess/engine/ChessPosition.h"
 #include "platform/win32/Win32Types.h"
 
@@ -15,40 +16,8 @@ class CMemoryControl;
 class CChessTransTable;
 
 inline constexpr float kChessInfinity = 99999.0f;
-inline constexpr int kChessMaxPly = 10;
 inline constexpr DWORD kChessHistorySize = 40960;
 
-// Counters that feed the thinking display only.
-struct SChessSearchStats {
-  DWORD adwNodes[kChessMaxPly + 1];
-  DWORD dwMovesListed;
-  DWORD dwCutoffs;
-  DWORD dwTableHits;
-  DWORD dwTableMisses;
-  DWORD dwEvaluations;
-  DWORD dwCheckmates;
-};
-
-// What the search reads and writes of the engine that owns it.
-class CChessEngine {
- public:
-  CChessPosition m_Position{};  // the engine's private copy
-  BYTE m_ucColour = 0;
-  BYTE m_ucOtherColour = 1;
-  BYTE m_ucDepth = 2;
-  BYTE m_bAlphaBeta = 1;
-  BYTE m_bTransTable = 0;
-  CChessTransTable* m_pTransTable = nullptr;
-  DWORD m_dwThinkCount = 0;
-  float m_fBestRootValue = 0.0f;
-  float m_fProgress = 0.0f;
-  SChessSearchStats m_Stats{};
-  // The chess component's synchronised stream (root shuffle).
-  CSyncRand* m_pRandom = nullptr;
-  // Set from another thread to end a search early; every node then
-  // answers at once.
-  std::atomic<bool> m_bStop{false};
-};
 
 // Passed by value to every node.
 struct CChessSearchContext {
@@ -85,6 +54,8 @@ class CChessTransTable {
   // count.
   DWORD Create(DWORD blockCount, DWORD megabytes, CMemoryControl* control = nullptr);
   void Free();
+  // Every entry emptied (the blocks kept).
+  void Clear();
   bool IsOn() const { return m_dwBlockCount != 0 && m_dwEntriesPerBlock != 0; }
 
   // True (a hit) with value, bound and move when the entry holds the
@@ -109,7 +80,8 @@ class CChessTransTable {
 };
 
 // The killer moves of plies 0..9, shared by the engine code.
-extern SChessMove g_aChessKillers[kChessMaxPly][2];
+// (One table per thread: each engine thread searches with its own.)
+extern thread_local SChessMove g_aChessKillers[kChessMaxPly][2];
 void ClearChessKillers();
 
 float Search(CChessEngine& engine, CChessSearchContext context, DWORD* history, int colour, float alpha, float beta,

@@ -29,6 +29,7 @@
 #include "game/gamefiles/GamePaths.h"
 #include "game/players/Player.h"
 #include "game/players/PlayerObserver.h"
+#include "game/session/ChessGameWorld.h"
 #include "game/session/GameControl.h"
 #include "net/NetSystem.h"
 #include "game/session/GameControlCalls.h"
@@ -131,7 +132,11 @@ void CGameControl::StartGameSteps() {
   m_dwFlags |= GAMECONTROL_FLAG_STARTBEGUN | GAMECONTROL_FLAG_STARTING;
   SyncSession();
   XxxLog("INFO: CGameControl::StartGame: starting %s (path = %s)", GameModeParams::GetGameModeKey(mode), GetGamePath());
-  SelectChessScenario(m_GamePreview.GetScenarioUuid());
+  if (SelectChessScenario(m_GamePreview.GetScenarioUuid())) {
+    // The chess component plays on the running game's units.
+    InstallChessGameWorld();
+    g_AXChess.m_bActive = 1;
+  }
   Stage("Initializing");
   StepText("gc create measures");
 

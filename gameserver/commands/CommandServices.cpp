@@ -1,6 +1,7 @@
 #include "gameserver/commands/CommandServices.h"
 
 #include "ai/AIPlayerHolder.h"
+#include "chess/ChessComponent.h"
 #include "core/errors/ResultCodes.h"
 #include "core/errors/XxxException.h"
 #include "gameserver/commands/CmdBase.h"
@@ -85,7 +86,12 @@ float ICommandServices::OutlineDistance(SEntity* entity, SEntity* other) {
   return FastSqrt(dx * dx + dy * dy);
 }
 
+void ICommandServices::ChessHandleMove(SEntity* entity, const MapPos& to) {
+  if (entity != nullptr) g_AXChess.HandleMove(entity->Id, to.fp.x, to.fp.y, false, false);
+}
+
 namespace {
+
 ICommandServices g_NeutralServices;
 ICommandServices* g_pServices = &g_NeutralServices;
 }  // namespace

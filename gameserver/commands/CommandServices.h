@@ -106,7 +106,8 @@ class ICommandServices {
 
   // --- the chess board ---------------------------------------------------
   // An order given while a chess game runs becomes a chess move.
-  virtual void ChessHandleMove(SEntity* entity, const MapPos& to) {}
+  // (By default the chess component's move of the entity to the square.)
+  virtual void ChessHandleMove(SEntity* entity, const MapPos& to);
 
   // --- Attack: weapons by id (0: the entity's weapon for any target) -------
   virtual bool FindWeapon(SEntity* entity, DWORD weaponId, SCmdWeapon* weapon);

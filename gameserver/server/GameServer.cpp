@@ -643,6 +643,9 @@ void GameServer::Serialize(CXxxMemStream& stream) {
   // The players' statistics last: a loaded game's entities were counted
   // again as they were made, and the saved counts replace those.
   SerializeServerStatistics(stream);
+  // The chess game's block, behind everything else: a save written before
+  // the block was kept ends here and holds no chess game.
+  if (saving || stream.GetRemaining() != 0) g_AXChess.Serialize(stream);
   if (!saving && m_pObjectIdTable != nullptr) ResumeObjectIdsAfterLoad(*m_pObjectIdTable, loadedNextId);
   // The sector graphs take their dirty sectors once the entities stand on
   // the grids again.

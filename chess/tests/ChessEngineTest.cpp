@@ -1,0 +1,153 @@
+// The engine player: a think on its own thread hands a legal move over
+// through ready, the book's move is played when the position generates it
+// and passed over when not, a stopped think is joined and abandoned, and
+// the levels set the book limit and the table.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "chess/engine/ChessBook.h"
+#include "chess/engine/ChessEngine.h"
+#include "chess/engine/ChessSearch.h"
+#include "chess/tests/ChessTestPositions.h"
+#include "chess/tests/ChessWorldFixture.h"
+
+namespace {
+
+using chess_test::CChessTableScope;
+
+class CChessEngineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(m_Table.m_dwResult, 0u);
+    BuildChessHashTables(CSyncRand::st_GetTable().pValues, CSyncRand::st_GetTable().dwCount);
+    CreateChessGenerators();
+    SetupInitialPosition(m_Start);
+    m_Random.IniMode(1, 5, 3);
+  }
+  void Prepare(CChessEngine& engine, int depth) {
+    SetupEngine(engine, &m_Start, 0, depth);
+    ApplyChessLevel(engine, depth);
+    engine.m_pRandom = &m_Random;
+  }
+  // Waits for the thread's end by the ready flag (a test's bound only).
+  static bool WaitReady(CChessEngine& engine) {
+    for (int i = 0; i < 3000 && engine.m_bReady.load() == 0; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    return engine.m_bReady.load() != 0;
+  }
+  // A book of one record for the start position, with a table of zeros
+  // (nothing scrambled).
+  void MakeBook(CChessBook& book, BYTE from, BYTE to) {
+    std::vector<BYTE> data(8);
+    BYTE key[kChessBookKeySize];
+    ChessBookKey(m_Start, key);
+    data.insert(data.end(), key, key + kChessBookKeySize);
+    data.push_back(1);
+    data.push_back(from);
+    data.push_back(to);
+    data.push_back(10);
+    data.push_back(0);
+    const DWORD size = static_cast<DWORD>(data.size() - 8);
+    std::memcpy(data.data(), &size, 4);
+    const std::vector<DWORD> zeros(25, 0);
+    ASSERT_EQ(book.LoadFromBytes(data.data(), data.size(), zeros.data(), 25), 0u);
+  }
+  bool IsLegal(BYTE from, BYTE to) {
+    CChessPosition copy = m_Start;
+    std::vector<CChessMoveList> list(1);
+    GenerateMoves(copy, list[0], 0, true, false, nullptr);
+    return ListContains(list[0], from, to);
+  }
+
+  CChessTableScope m_Table;
+  CChessPosition m_Start{};
+  CSyncRand m_Random;
+};
+
+TEST_F(CChessEngineTest, AThinkOnItsThreadHandsALegalMoveOver) {
+  CChessEngine engine;
+  Prepare(engine, 2);
+  ASSERT_TRUE(StartChessThread(engine, true));
+  ASSERT_TRUE(WaitReady(engine));
+  WaitChessThread(engine);
+  EXPECT_EQ(engine.m_bThinking.load(), 0);
+  EXPECT_EQ(engine.m_dwThinkCount, 1u);
+  EXPECT_TRUE(IsLegal(engine.m_ucMoveFrom.load(), engine.m_ucMoveTo.load()));
+  EXPECT_EQ(engine.m_hThread, nullptr);
+}
+
+TEST_F(CChessEngineTest, TheBooksMoveIsPlayedWhenLegalAndPassedOverWhenNot) {
+  const BYTE from = ChessSquare(4, 6);
+  for (BYTE to : {ChessSquare(4, 4), ChessSquare(4, 3)}) {
+    CChessBook book;
+    MakeBook(book, from, to);
+    CChessEngine engine;
+    Prepare(engine, 2);
+    engine.m_pBook = &book;
+    engine.m_Position = m_Start;
+    BYTE outFrom = 0;
+    BYTE outTo = 0;
+    ChessThink(engine, &outFrom, &outTo);
+    EXPECT_EQ(engine.m_bReady.load(), 1);
+    const bool legal = to == ChessSquare(4, 4);
+    EXPECT_EQ(outFrom == from && outTo == to, legal) << static_cast<int>(to);
+    EXPECT_TRUE(IsLegal(outFrom, outTo));
+    EXPECT_EQ(engine.m_ucMoveFrom.load(), outFrom);
+    // Past the book limit the search answers.
+    if (legal) {
+      engine.m_dwThinkCount = engine.m_dwBookMoveLimit;
+      ChessThink(engine, &outFrom, &outTo);
+      EXPECT_TRUE(IsLegal(outFrom, outTo));
+    }
+  }
+}
+
+TEST_F(CChessEngineTest, StoppingAThinkingEngineJoinsItAndAbandonsTheThink) {
+  CChessEngine engine;
+  Prepare(engine, 8);
+  // Depth 8 from the start position runs far longer than the wait below.
+  ASSERT_TRUE(StartChessThread(engine, true));
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  EXPECT_EQ(engine.m_bThinking.load(), 1);
+  StopChessThread(engine);
+  EXPECT_EQ(engine.m_hThread, nullptr);
+  EXPECT_EQ(engine.m_bThinking.load(), 0);
+  EXPECT_EQ(engine.m_bReady.load(), 0);
+  EXPECT_EQ(engine.m_ucMoveFrom.load(), kChessNoSquare);
+  EXPECT_EQ(engine.m_ucMoveTo.load(), kChessNoSquare);
+  // Stopping an idle engine does nothing; the engine thinks again.
+  StopChessThread(engine);
+  SetupEngine(engine, &m_Start, 0, 2);
+  ASSERT_TRUE(StartChessThread(engine, true));
+  EXPECT_TRUE(WaitReady(engine));
+  ReleaseEngine(engine);
+}
+
+TEST_F(CChessEngineTest, TheLevelsSetTheBookLimitAndTheTable) {
+  struct SCase {
+    int level;
+    DWORD limit;
+    BYTE table;
+    DWORD blocks;
+  };
+  for (const SCase& c : {SCase{2, 1, 0, 0}, SCase{4, 2, 1, 1}, SCase{6, 6, 1, 1}}) {
+    CChessEngine engine;
+    Prepare(engine, c.level);
+    EXPECT_EQ(engine.m_dwBookMoveLimit, c.limit) << c.level;
+    EXPECT_EQ(engine.m_bTransTable, c.table) << c.level;
+    EXPECT_EQ(engine.m_pTransTable != nullptr ? engine.m_pTransTable->m_dwBlockCount : 0u, c.blocks) << c.level;
+    EXPECT_EQ(engine.m_ucConfiguredDepth, c.level);
+    EXPECT_EQ(engine.m_ucOtherColour, 1);
+  }
+}
+
+TEST_F(CChessEngineTest, GetThreadCpuMsIsZeroWithoutAThread) {
+  CXxxStopwatch stopwatch;
+  EXPECT_EQ(GetThreadCpuMs(stopwatch), 0.0f);
+}
+
+}  // namespace
