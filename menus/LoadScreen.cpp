@@ -230,7 +230,7 @@ void CLoadScreen::SetVisible(bool visible) {
   } else {
     // The race of the player whose race the local player plays.
     const CPlayer* source = local;
-    if (local != nullptr && local->GetImpersonated() < kPlayerTableSize) source = Player(local->GetImpersonated());
+    if (local != nullptr && local->GetImpersonated() < kPlayerNone) source = Player(local->GetImpersonated());
     const char* layout = LoadScreenRaceLayout(source != nullptr ? source->GetNationId() : -1);
     m_strLayout = layout != nullptr ? layout : "";
   }
@@ -352,7 +352,10 @@ void CLoadScreen::SendProgress() {
 int CLoadScreen::RowOfNetId(QWORD netId) const {
   CPlayer* player = m_Game.findByNetId ? m_Game.findByNetId(netId) : FindPlayerByNetId(netId);
   if (player == nullptr) return -1;
-  const int row = static_cast<int>(player->GetId()) - m_iFirstRowSlot;
+  int slot = player->GetId();
+  if (m_Game.pPlayers != nullptr && player >= m_Game.pPlayers && player < m_Game.pPlayers + kPlayerTableSize)
+    slot = static_cast<int>(player - m_Game.pPlayers);
+  const int row = slot - m_iFirstRowSlot;
   return row >= 0 && row < LOADSCREEN_ROWS ? row : -1;
 }
 
