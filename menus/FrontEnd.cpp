@@ -438,8 +438,8 @@ void HideLoadGameMenu() {
     if (g_pStartLoadScreen->IsNetworkGame() || !DontWaitAfterLoad()) g_pStartLoadScreen->WaitForContinue();
     g_pStartLoadScreen->SetVisible(false);
   }
-  DeleteStartLoadScreen();
   if (g_pfnCloseLoadProgress != nullptr) g_pfnCloseLoadProgress();
+  DeleteStartLoadScreen();
   if (g_FrontEnd.pMainMenu != nullptr) Activate(g_FrontEnd.pMainMenu);
   // A load or a restart from inside a game keeps the screen faded down
   // from the game before, for this start: the loaded game is shown.

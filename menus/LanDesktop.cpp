@@ -61,7 +61,6 @@ CLanDesktop::CLanDesktop() : CMenuScreen("LanDesktop") {
     AddChild(*buttons[i]);
   }
   AddChild(new CGuiLabel("ProfileNameLbl", SRect{440, 180, 840, 220}));
-  m_QueryTargets = {"", "127.0.0.1"};
   Build();
   CGuiWindow::SetVisible(false);
 }
@@ -126,7 +125,15 @@ void CLanDesktop::Refresh() {
                                                           std::min(answers.size(), LANDESKTOP_MAX_GAMES)));
     FillList();
   }
-  for (const std::string& target : m_QueryTargets) mgr->SendLanQuery(target.empty() ? nullptr : target.c_str());
+  std::vector<std::string> targets = m_QueryTargets;
+  if (!m_bCustomTargets) {
+    // The local network on the game port, and this computer's games on it
+    // and on the default port (a second copy here runs on a port of its
+    // own and finds the first one there).
+    targets = {"", "127.0.0.1"};
+    if (net_GamePort() != kNetDefaultGamePort) targets.push_back("127.0.0.1:" + std::to_string(kNetDefaultGamePort));
+  }
+  for (const std::string& target : targets) mgr->SendLanQuery(target.empty() ? nullptr : target.c_str());
   m_dwLastRefresh = mgr->Now();
   m_bRefreshed = true;
   ++m_nRefreshes;

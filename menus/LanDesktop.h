@@ -1,6 +1,7 @@
 // The LAN desktop: the games of the local network and the ways into one.
 // While it is shown it asks the network for games every two seconds (the
-// broadcast address and this computer, on the game port) and lists the
+// broadcast address and this computer, on the game port, and this computer
+// on the default game port when this run has another) and lists the
 // answers of the round before: game name, host, players of the maximum and
 // the game type. "AddressBox" takes an address ("a.b.c.d" or "localhost",
 // optionally with ":port"; without a port the game port). "HostBtn" opens
@@ -42,10 +43,13 @@ class CLanDesktop : public CMenuScreen {
   void SetVisible(bool visible) override;
 
   // The manager the desktop queries and joins through (null: the
-  // program's), its clock, and where the queries go (default: the
-  // broadcast address and this computer, on the game port).
+  // program's) and where the queries go (an empty text: the broadcast
+  // address).
   void SetManager(CStagingRoomMgr* mgr) { m_pMgr = mgr; }
-  void SetQueryTargets(std::vector<std::string> targets) { m_QueryTargets = std::move(targets); }
+  void SetQueryTargets(std::vector<std::string> targets) {
+    m_QueryTargets = std::move(targets);
+    m_bCustomTargets = true;
+  }
 
   INT OnFrame();
   INT OnHost(CGuiButton* button);
@@ -84,6 +88,7 @@ class CLanDesktop : public CMenuScreen {
   bool m_bBuilt = false;
   CStagingRoomMgr* m_pMgr = nullptr;
   std::vector<std::string> m_QueryTargets;
+  bool m_bCustomTargets = false;
   CGuiItemView* m_pList = nullptr;
   CGuiTextBox* m_pAddress = nullptr;
   CGuiButton* m_pHostBtn = nullptr;

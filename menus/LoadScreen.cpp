@@ -142,6 +142,10 @@ CLoadScreen::CLoadScreen() : CMenuScreen("LoadScreen") {
 
 CLoadScreen::~CLoadScreen() {
   if (g_pLoadScreen == this) g_pLoadScreen = nullptr;
+  // A tracker on this screen's bar goes first: the bar goes with the screen.
+  if (auto* tracker = dynamic_cast<CLoadProgress*>(g_pLoadProgress)) {
+    if (tracker->GetBar() != nullptr && tracker->GetBar() == GetLocalBar()) ui::DeleteLoadProgress();
+  }
   if (m_pMapPicture != nullptr) m_pMapPicture->Release();
 }
 
