@@ -152,6 +152,12 @@ CLoadScreen::~CLoadScreen() {
 void CLoadScreen::SetGame(const SLoadScreenGame& game) {
   m_Game = game;
   m_bGameSet = true;
+  SetRowSlots();
+}
+
+void CLoadScreen::SetRowSlots() {
+  m_iFirstRowSlot = m_Game.iGameKind == 2 ? kPlayerFirstExtra : 0;
+  m_iLastRowSlot = m_iFirstRowSlot + LOADSCREEN_ROWS - 1;
 }
 
 DWORD CLoadScreen::Now() const { return m_Clock ? m_Clock() : GetTickCount(); }
@@ -223,8 +229,7 @@ void CLoadScreen::SetVisible(bool visible) {
     return;
   }
   if (!m_bGameSet) m_Game = LoadScreenGameOfProgram();
-  m_iFirstRowSlot = m_Game.iGameKind == 2 ? kPlayerFirstExtra : 0;
-  m_iLastRowSlot = m_iFirstRowSlot + LOADSCREEN_ROWS - 1;
+  SetRowSlots();
   // The layout.
   const CPlayer* local = Player(m_Game.iLocalSlot);
   if (m_Game.bTutorial) {

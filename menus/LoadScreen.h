@@ -123,7 +123,8 @@ class CLoadScreen : public CMenuScreen {
   ~CLoadScreen() override;
 
   // The game the screen shows (before SetVisible(true); unset: the
-  // program's, taken at the showing), the peer of a network game (null: the
+  // program's, taken at the showing; its kind sets the rows' slots at
+  // once), the peer of a network game (null: the
   // program's) and the clock (null: GetTickCount).
   void SetGame(const SLoadScreenGame& game);
   void SetPeer(CNetGamePeer* peer) { m_pPeer = peer; }
@@ -169,6 +170,7 @@ class CLoadScreen : public CMenuScreen {
 
  private:
   DWORD Now() const;
+  void SetRowSlots();
   CNetGamePeer* Peer() const;
   CPlayer* Player(int slot) const;
   DWORD BarColour(const CPlayer& player) const;
