@@ -24,6 +24,7 @@
 #include "menus/FrontEnd.h"
 #include "menus/staging/StagingRoomMenu.h"
 #include "menus/tests/MenuTestSupport.h"
+#include "net/GameStagingRoom.h"
 #include "net/RoomKeys.h"
 #include "net/StagingRoomMgr.h"
 #include "net/tests/StagingRoomFixture.h"
