@@ -429,6 +429,9 @@ void ShowLoadGameMenu() {
   g_pStartLoadScreen->Prepare();
   Activate(g_FrontEnd.pLoadGame);
   g_pStartLoadScreen->SetVisible(true);
+  // The menu went dark for the start: the load screen comes up.
+  if (g_byGuiFadeLevel != 0 || (g_pGui->m_FadeAnimator.IsActive() && g_pGui->m_FadeAnimator.GetTo() != 0))
+    FadeScreen(false, true, -1);
   UpdateScreenFrame();
 }
 

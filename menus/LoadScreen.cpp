@@ -53,6 +53,17 @@ CGuiProgressBar* LoadScreenBar(CGuiObject* root, const char* name) {
 
 CLoadScreen* g_pLoadScreen = nullptr;
 
+// The window of the second layout: a plain pane over the whole screen, with
+// no title bar, frame or background of its own.
+CGuiWindow* MakeLoadSubWindow() {
+  auto* window = new CGuiWindow(LOADSCREEN_SUB_WINDOW, -1, SRect{0, 0, 1280, 1024});
+  window->SetPropertyByName("TitleBarHeight", static_cast<BYTE>(0));
+  window->SetPropertyByName("Frame", "NoFrame");
+  window->SetBackground(nullptr);
+  window->SetClientRect(SRect{0, 0, 1280, 1024});
+  return window;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- the record
@@ -259,7 +270,7 @@ void CLoadScreen::SetVisible(bool visible) {
     if (m_pMapPicture != nullptr) {
       if (CGuiObject* place = FindChild("Load_Mapplaceholder", true)) place->SetBackground(m_pMapPicture);
     }
-    if (m_pSubWindow == nullptr) m_pSubWindow = new CGuiWindow(LOADSCREEN_SUB_WINDOW, -1, SRect{0, 0, 1280, 1024});
+    if (m_pSubWindow == nullptr) m_pSubWindow = MakeLoadSubWindow();
     m_strSubLayout = LoadScreenCampaignSubLayout(m_Game.iCampaign, m_Game.stageTypes, m_Game.iStage);
     // A stage without its own layout shows none.
     m_pSubWindow->LoadLayout(m_strSubLayout.c_str());
@@ -270,7 +281,7 @@ void CLoadScreen::SetVisible(bool visible) {
     m_pSubWindow = nullptr;
   }
   if (!m_Game.bTutorial && !m_Game.bCampaign) {
-    if (m_pSubWindow == nullptr) m_pSubWindow = new CGuiWindow(LOADSCREEN_SUB_WINDOW, -1, SRect{0, 0, 1280, 1024});
+    if (m_pSubWindow == nullptr) m_pSubWindow = MakeLoadSubWindow();
     m_strSubLayout = LOADSCREEN_REMOTE_PLAYERS_LAYOUT;
     if (!m_pSubWindow->LoadLayout(LOADSCREEN_REMOTE_PLAYERS_LAYOUT))
       MenuLogWarning("no load screen rows layout %s", LOADSCREEN_REMOTE_PLAYERS_LAYOUT);
@@ -430,6 +441,11 @@ void CLoadScreen::WaitForContinue() {
     SendProgress();
   }
   m_bContinue = false;
+  // The game's start made its interface's desktop the active one: the
+  // screen's own desktop is shown while it waits.
+  CGuiDesktop* before = g_pGui != nullptr ? GuiGetActiveDesktop() : nullptr;
+  auto* desktop = dynamic_cast<CGuiDesktop*>(GetParent());
+  if (desktop != nullptr && desktop != before) GuiActivateDesktop(desktop->GetName().GetText());
   GuiGetKeyHooks().Add(&m_KeyHook);
   while (!m_bContinue) {
     if (!RunMenuFrame(!network, true)) break;
@@ -440,6 +456,8 @@ void CLoadScreen::WaitForContinue() {
   }
   if (network) SendProgress();
   m_KeyHook.Reconnect(nullptr);
+  if (before != nullptr && g_pGui != nullptr && GuiGetActiveDesktop() != before)
+    GuiActivateDesktop(before->GetName().GetText());
 }
 
 INT CLoadScreen::OnKeyEvent(const SGuiKeyEvent& event, INT down) {
