@@ -15,6 +15,7 @@
 #include "gui/Gui.h"
 #include "gui/GuiDesktop.h"
 #include "gui/GuiInteraction.h"
+#include "gui/GuiText.h"
 #include "gui/GuiTextureCache.h"
 #include "gui/controls/GuiLabel.h"
 #include "gui/controls/GuiProgressBar.h"
@@ -292,7 +293,13 @@ void CLoadScreen::SetVisible(bool visible) {
   }
   if (GetParent() == nullptr && g_pGui != nullptr && GuiGetActiveDesktop() != nullptr) GuiGetActiveDesktop()->AddChild(this);
   if (!m_Game.bTutorial && !m_Game.bCampaign && local != nullptr) {
-    if (CGuiProgressBar* bar = GetLocalBar()) bar->SetPropertyByName("ProgressColor", BarColour(*local));
+    if (CGuiProgressBar* bar = GetLocalBar()) {
+      const DWORD colour = BarColour(*local) | 0xFF000000u;
+      bar->SetPropertyByName("ProgressColor", BarColour(*local));
+      // The bar's text stays legible over the player's colour.
+      const DWORD text = GuiContrast(colour, 0xFFFFFFFFu) >= GUI_LEGIBLE_CONTRAST ? 0xFFFFFFFFu : 0xFF000000u;
+      bar->SetPropertyByName("FontColor", text);
+    }
   }
   for (SLoadScreenRow& row : m_aRows) row = SLoadScreenRow{};
   const DWORD now = Now();
