@@ -1,8 +1,11 @@
 #include "menus/FrontEnd.h"
+#include "menus/LoadScreen.h"
 #include "menus/staging/StagingRoomMenu.h"
 #include "menus/CampaignMenu.h"
 #include "menus/CreateGameWnd.h"
 #include "menus/SinglePlayerMenu.h"
+#include "menus/LanDesktop.h"
+#include "menus/MultiplayerMenu.h"
 
 #include <cstdio>
 #include <cstring>
@@ -11,6 +14,7 @@
 #include "core/errors/ErrorMessages.h"
 #include "core/errors/ResultCodes.h"
 #include "core/errors/XxxLog.h"
+#include "files/Console.h"
 #include "gui/Gui.h"
 #include "gui/GuiDesktop.h"
 #include "gui/GuiInteraction.h"
@@ -92,8 +96,7 @@ INT SMenuClicks::OnClicked(CGuiButton* button) {
   } else if (std::string(name) == "SinglePlayer") {
     if (g_pSinglePlayerMenu != nullptr) g_pSinglePlayerMenu->SetVisible(true);
   } else if (std::string(name) == "Multiplayer") {
-    // The multiplayer menu is not there yet.
-    XxxLog("INFO: menu: %s opens nothing yet", name);
+    if (g_pMultiplayerMenu != nullptr) g_pMultiplayerMenu->SetVisible(true);
   } else if (std::string(name) == "Options") {
     if (g_FrontEnd.actions.openOptions) g_FrontEnd.actions.openOptions();
   } else if (std::string(name) == "Quit") {
@@ -204,9 +207,7 @@ void BuildMenus() {
     AddButton(menu, "Options", SRect{540, 520, 740, 560});
     AddButton(menu, "Quit", SRect{540, 580, 740, 620});
     AddButton(menu, "SinglePlayer", SRect{540, 660, 740, 700});
-    // Shown disabled until the multiplayer menu is there: a button that
-    // opens nothing says so.
-    AddButton(menu, "Multiplayer", SRect{540, 720, 740, 760})->SetDisabled(true);
+    AddButton(menu, "Multiplayer", SRect{540, 720, 740, 760});
     if (!menu->LoadLayout(FRONTEND_MAIN_MENU_LAYOUT)) Log("MENU: (WARNING) no main menu layout %s", FRONTEND_MAIN_MENU_LAYOUT);
     g_FrontEnd.pMainMenu = menu;
     g_FrontEnd.pCredits = MakeCaptionScreen("Credits", "Credits");
@@ -217,6 +218,8 @@ void BuildMenus() {
   RegisterSinglePlayerMenu();
   RegisterCreateGameWnds();
   RegisterCampaignMenus();
+  RegisterMultiplayerMenu();
+  RegisterLanDesktop();
   {
     // A started skirmish comes back to the single-player menu; the
     // skirmish room's Cancel goes back to the single-player create-game
@@ -228,7 +231,22 @@ void BuildMenus() {
         if (g_pSinglePlayerCreateGameWnd != nullptr) g_pSinglePlayerCreateGameWnd->SetVisible(true);
       };
     }
+    // The LAN room and the LAN create-game window go back to the LAN
+    // desktop.
+    if (!exits.lanDesktop) exits.lanDesktop = [] { return g_pLanDesktop; };
+    if (!exits.showLanDesktop) {
+      exits.showLanDesktop = [] {
+        if (g_pLanDesktop != nullptr) g_pLanDesktop->SetVisible(true);
+      };
+    }
     SetStagingRoomExits(exits);
+    SCreateGameCalls calls = GetCreateGameCalls();
+    if (!calls.showLanDesktop) {
+      calls.showLanDesktop = [] {
+        if (g_pLanDesktop != nullptr) g_pLanDesktop->SetVisible(true);
+      };
+      SetCreateGameCalls(calls);
+    }
   }
   BuildMenuScreens(g_FrontEnd.pMainMenu);
   Activate(g_FrontEnd.pMainMenu);
@@ -364,6 +382,9 @@ void SetLoadScreenHooks(PFNLOADSCREENHOOK open, PFNLOADSCREENHOOK close) {
 
 namespace {
 
+// The load screen of this start on the load desktop "LoadGame".
+CLoadScreen* g_pStartLoadScreen = nullptr;
+
 void PrepareLoadScreen() {
   if (g_pGui == nullptr) return;
   if (g_FrontEnd.pLoadGame == nullptr) {
@@ -371,35 +392,57 @@ void PrepareLoadScreen() {
     g_FrontEnd.pLoadGame = MakeScreenDesktop("LoadGame");
     Activate(previous);
   }
-  auto* bar = dynamic_cast<CGuiProgressBar*>(g_FrontEnd.pLoadGame->FindChild("LoadProgress", false));
-  if (bar == nullptr) {
-    bar = new CGuiProgressBar("LoadProgress", SRect{340, 900, 940, 920}, 100);
-    bar->SetPropertyByName("ProgressColor", kLoadBarColour);
-    g_FrontEnd.pLoadGame->AddChild(bar);
+  if (g_pStartLoadScreen == nullptr || ui::GetLoadScreen() != g_pStartLoadScreen) {
+    g_pStartLoadScreen = new CLoadScreen();
+    g_FrontEnd.pLoadGame->AddChild(g_pStartLoadScreen);
   }
-  bar->SetValueAndText(0, "");
+  if (CGuiProgressBar* bar = g_pStartLoadScreen->GetLocalBar()) bar->SetValueAndText(0, "");
+}
+
+void DeleteStartLoadScreen() {
+  if (g_pStartLoadScreen == nullptr) return;
+  if (ui::GetLoadScreen() == g_pStartLoadScreen) delete g_pStartLoadScreen;
+  g_pStartLoadScreen = nullptr;
+}
+
+bool DontWaitAfterLoad() {
+  if (g_pConsole == nullptr) return true;
+  const int index = g_pConsole->FindVariable(LOADSCREEN_DONT_WAIT_VARIABLE);
+  return index <= 0 || g_pConsole->GetVariableFloat(index) != 0.0f;
 }
 
 }  // namespace
 
 void InitLoadGameMenu() {
-  // A tracker left by a start that failed goes with its bar.
+  // A tracker left by a start that failed goes with its screen.
   if (g_pfnCloseLoadProgress != nullptr) g_pfnCloseLoadProgress();
+  DeleteStartLoadScreen();
   PrepareLoadScreen();
   if (g_pfnOpenLoadProgress != nullptr) g_pfnOpenLoadProgress();
+  if (g_pStartLoadScreen != nullptr) g_pStartLoadScreen->Prepare();
 }
 
 void ShowLoadGameMenu() {
-  if (g_FrontEnd.pLoadGame == nullptr || g_FrontEnd.pLoadGame->FindChild("LoadProgress", false) == nullptr) {
-    PrepareLoadScreen();
-  }
+  if (g_pGui == nullptr) return;
+  if (g_pStartLoadScreen == nullptr || ui::GetLoadScreen() != g_pStartLoadScreen) PrepareLoadScreen();
   if (g_pfnOpenLoadProgress != nullptr) g_pfnOpenLoadProgress();
+  g_pStartLoadScreen->Prepare();
   Activate(g_FrontEnd.pLoadGame);
+  g_pStartLoadScreen->SetVisible(true);
+  // The menu went dark for the start: the load screen comes up.
+  if (g_byGuiFadeLevel != 0 || (g_pGui->m_FadeAnimator.IsActive() && g_pGui->m_FadeAnimator.GetTo() != 0))
+    FadeScreen(false, true, -1);
   UpdateScreenFrame();
 }
 
 void HideLoadGameMenu() {
+  if (g_pStartLoadScreen != nullptr && ui::GetLoadScreen() == g_pStartLoadScreen &&
+      g_pStartLoadScreen->IsVisible()) {
+    if (g_pStartLoadScreen->IsNetworkGame() || !DontWaitAfterLoad()) g_pStartLoadScreen->WaitForContinue();
+    g_pStartLoadScreen->SetVisible(false);
+  }
   if (g_pfnCloseLoadProgress != nullptr) g_pfnCloseLoadProgress();
+  DeleteStartLoadScreen();
   if (g_FrontEnd.pMainMenu != nullptr) Activate(g_FrontEnd.pMainMenu);
   // A load or a restart from inside a game keeps the screen faded down
   // from the game before, for this start: the loaded game is shown.

@@ -3,7 +3,7 @@
 // layout screens, movies), as the start-up and the main phases use them.
 //
 // The main menu is a desktop "MainMenu" with six buttons: "SinglePlayer"
-// (the single-player menu), "Multiplayer" (disabled: nothing yet), "Skirmish" (the
+// (the single-player menu), "Multiplayer" (the multiplayer menu), "Skirmish" (the
 // default: Enter presses it), "Load" (enabled once saved games or replays
 // exist), "Options" and "Quit". Its layout file "Gui\Menus\MainMenu.xml" places and dresses
 // them; without it they keep the places made here.
@@ -92,13 +92,17 @@ void ShowMainMenuButtons(bool shown);
 // The main menu's desktop, on which the screens stand (null before
 // BuildMenus).
 CGuiDesktop* GetMainMenuDesktop();
-// The load desktop "LoadGame" with its progress bar "LoadProgress" (made
-// again when the load's tracker took it away); the load's tracker is made
-// afresh.
+// The load screen of this start (menus/LoadScreen.h) on the load desktop
+// "LoadGame", with its progress bar "LoadProgress"; the load's tracker is
+// made afresh (a screen and tracker of an earlier start go first).
 void InitLoadGameMenu();
-// Shows the load desktop; makes the tracker when none is open.
+// Shows the load desktop with the load screen; makes the tracker when none
+// is open.
 void ShowLoadGameMenu();
-// Back to the main menu; the tracker is closed.
+// Waits on the shown load screen in a network game, or when
+// ui_DontWaitKeypressAfterLoad is 0 (a missing variable waits for nobody),
+// then hides and deletes it and goes back to the main menu; the tracker is
+// closed.
 void HideLoadGameMenu();
 // What the load screen calls to open the load's progress tracker (when none
 // is open) and to close it; installed by the interface, unset does

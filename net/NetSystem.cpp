@@ -1,4 +1,5 @@
 #include "net/NetSystem.h"
+#include "net/Lobby.h"
 
 #include <cstring>
 
@@ -36,7 +37,10 @@ DWORD NetRegisterConsoleVariables() {
   return 0;
 }
 
-void NetLeaveAll() { CNet::GetPeer()->Leave(0, kNetLeaveCode); }
+void NetLeaveAll() {
+  CNet::GetPeer()->Leave(0, kNetLeaveCode);
+  ReleaseLobby();
+}
 
 void NetRelease() {
   NetReleaseManager();
@@ -75,8 +79,9 @@ CNetGamePeer* CNet::GetPeer() {
 }
 
 void CNet::Think(bool skipLobby) {
-  // There is no lobby yet: the lobby step has nothing to do.
-  (void)skipLobby;
+  if (!skipLobby) {
+    if (CLobby* lobby = PeekLobby()) lobby->Think();
+  }
   // The staging room's step: its socket, its room and the countdown.
   if (CStagingRoomMgr* manager = PeekStagingRoomMgr()) manager->Think();
   if (g_dwSaveTimeout != 0)

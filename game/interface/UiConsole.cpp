@@ -515,6 +515,7 @@ const SVariableRow kVariables[] = {
     {"ui_FindCommand", "0", 0, OnFindCommand, 0},
     {"ui_CampaignDifficulty", "1", 0, nullptr, 0},
     {"ui_LastCampaign", "0", 0, nullptr, 0},
+    {"ui_DontWaitKeypressAfterLoad", "0", 0, nullptr, 0},
     {"ui_Resolution", "1280", CONSOLE_FLAG_NORESET, OnResolution, 0},
     // Windowed by default: the platform's full screen shows nothing on a
     // virtual X server, and tester mode cannot be switched on yet.

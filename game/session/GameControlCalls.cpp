@@ -8,6 +8,7 @@
 #include "game/session/GameControl.h"
 #include "game/session/GameControlGuard.h"
 #include "game/session/GameMessageDispatch.h"
+#include "menus/FrontEnd.h"
 #include "net/NetGamePeer.h"
 #include "net/NetNotices.h"
 #include "net/NetSystem.h"
@@ -31,6 +32,8 @@ void IGameControlCalls::SaveConfig() {
 }
 
 bool IGameControlCalls::IsMultiplayer() { return NetIsMultiplayer(); }
+
+void IGameControlCalls::ShowLoadGameMenu() { ui::ShowLoadGameMenu(); }
 
 void IGameControlCalls::SerializePeerStartData(CXxxMemStream& stream) { CNet::GetPeer()->SerializeStartData(stream); }
 

@@ -38,7 +38,8 @@ class IGameControlCalls {
   virtual void HideHud() {}
   virtual void StartGameUi(CMemoryStream* saved) {}
   virtual void DeleteGameUi() {}
-  virtual void ShowLoadGameMenu() {}
+  // Shows the load screen of this start (ui::ShowLoadGameMenu).
+  virtual void ShowLoadGameMenu();
   // The interface's map view shows the starting map and loads what it
   // draws (the entity types' models among it), before the visual entities
   // of the scenario are made.

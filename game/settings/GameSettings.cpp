@@ -1,5 +1,7 @@
 #include "game/settings/GameSettings.h"
 
+#include "core/system/XxxSystem.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -58,7 +60,11 @@ int SettingsVariableInt(const char* pszName, int iFallback) {
 std::string SettingsLookup(const char* pszKey) {
   const CTextTable* texts = XxxGameSessionLink().GetTexts();
   if (pszKey == nullptr || *pszKey == '\0') return std::string();
-  return texts != nullptr ? std::string(texts->Lookup(pszKey, pszKey)) : std::string(pszKey);
+  if (texts != nullptr) return std::string(texts->Lookup(pszKey, pszKey));
+  // Without a table of the session's own: the program's texts (the master
+  // table), else the key itself.
+  const CXxxString text = XxxGetLocalizedTextC(pszKey, pszKey);
+  return text.GetLength() > 0 ? std::string(text.GetText()) : std::string(pszKey);
 }
 
 }  // namespace

@@ -36,6 +36,9 @@ struct SStartupCommandLine {
   char szProfile[kProfileNameLength + 1] = {};
   bool bRememberProfile = true;
   bool bStartNetwork = false;
+  // The multiplayer menu gave the network start up (the network could not
+  // start).
+  bool bStartNetworkAbandoned = false;
   bool bHosting = false;
   bool bSkipIntro = false;
   char szHostGame[kHostGameNameLength + 1] = {};

@@ -40,6 +40,7 @@
 #include "gamedata/tables/CampaignCatalogue.h"
 #include "menus/FrontEnd.h"
 #include "menus/MenuFrame.h"
+#include "menus/MultiplayerMenu.h"
 #include "menus/SinglePlayerMenu.h"
 #include "menus/staging/StagingRoomMenu.h"
 #include "menus/tests/MenuTestSupport.h"
@@ -225,11 +226,20 @@ TEST_F(SinglePlayerScreensTest, TheMainMenusSinglePlayerButtonShowsTheMenu) {
   CGuiDesktop* menu = ui::GetMainMenuDesktop();
   for (const char* name : {"SinglePlayer", "Multiplayer", "Skirmish", "Load", "Options", "Quit"})
     ASSERT_NE(menu->FindChild(name, true), nullptr) << name;
-  // Nothing to open yet: shown disabled.
+  // "Multiplayer" opens the multiplayer menu (the program's game socket
+  // on a port of the system's choice: the game port may be in use here).
+  ReleaseStagingRoomMgr();
+  ASSERT_EQ(GetStagingRoomMgr()->OpenTransport(0), 0u);
   auto* multiplayer = dynamic_cast<CGuiButton*>(menu->FindChild("Multiplayer", true));
-  EXPECT_TRUE(multiplayer->IsDisabled());
+  EXPECT_FALSE(multiplayer->IsDisabled());
   multiplayer->Click();
+  ASSERT_NE(g_pMultiplayerMenu, nullptr);
+  EXPECT_TRUE(g_pMultiplayerMenu->IsVisible());
+  EXPECT_TRUE(NetIsMultiplayer());
   EXPECT_FALSE(m_pMenu->IsVisible());
+  g_pMultiplayerMenu->SetVisible(false);
+  NetInitialize(false);
+  ReleaseStagingRoomMgr();
   dynamic_cast<CGuiButton*>(menu->FindChild("SinglePlayer", true))->Click();
   EXPECT_TRUE(m_pMenu->IsVisible());
 }

@@ -67,6 +67,7 @@ TEST_F(UiConsoleTest, VariablesAreRegisteredWithTheirDefaultsAndFlags) {
       {"ui_CameraZoomingIn", "0", 0x100}, {"ui_CameraZoomingOut", "0", 0x100}, {"ui_CameraLock", "0", 0},
       {"ui_HideBridges", "0", 0x100},     {"ui_HideHUD", "0", 0},             {"ui_BuildCommand", "0", 0},
       {"ui_FindCommand", "0", 0},         {"ui_CampaignDifficulty", "1", 0},  {"ui_LastCampaign", "0", 0},
+      {"ui_DontWaitKeypressAfterLoad", "0", 0},
       {"ui_Resolution", "1280", 0x08},    {"ui_FullScreen", "0", 0x40},       {"g_GameSpeed", "30", 0},
   };
   int last = 0;
