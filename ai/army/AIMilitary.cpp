@@ -608,7 +608,7 @@ CAIThink* CAIP_Military::NearestHealTemple(const CAIP_Army& army) const {
   float nearest = 0.0f;
   for (_VElement* element = nodes->head; element != nullptr; element = element->next) {
     auto* node = dynamic_cast<CAIThink*>(element);
-    if (node == nullptr || std::memcmp(node->GetClassName(), kAIHealTempleClass, sizeof kAIHealTempleClass) != 0) continue;
+    if (node == nullptr || std::strcmp(node->GetClassName(), kAIHealTempleClass) != 0) continue;
     const auto* tactic = dynamic_cast<const IAIArmyTactic*>(node);
     const CAIP_Army* own = tactic != nullptr ? tactic->GetTacticArmy() : nullptr;
     const float distance = own != nullptr && own->GetMemberCount() != 0 ? own->xmGetDistFromAnother(army) : 9999.0f;
@@ -628,7 +628,7 @@ CAIP_Army* CAIP_Military::GetMainBaseDefence() const {
   if (nodes == nullptr || main == nullptr) return nullptr;
   for (_VElement* element = nodes->head; element != nullptr; element = element->next) {
     auto* node = dynamic_cast<CAIThink*>(element);
-    if (node == nullptr || std::memcmp(node->GetClassName(), kAIBaseDefendClass, sizeof kAIBaseDefendClass) != 0) continue;
+    if (node == nullptr || std::strcmp(node->GetClassName(), kAIBaseDefendClass) != 0) continue;
     const auto* tactic = dynamic_cast<const IAIArmyTactic*>(node);
     if (tactic != nullptr && tactic->GetDefendedBase() == main) return tactic->GetTacticArmy();
   }
@@ -643,7 +643,7 @@ void CAIP_Military::MergeNeutralMonsters(const MapPos& pos, float radius, CAIEnt
   const DWORD posLand = PosLand(pos, land);
   for (_VElement* element = nodes->head; element != nullptr; element = element->next) {
     auto* node = dynamic_cast<CAIThink*>(element);
-    if (node == nullptr || std::memcmp(node->GetClassName(), kAINeutralGroupClass, sizeof kAINeutralGroupClass) != 0)
+    if (node == nullptr || std::strcmp(node->GetClassName(), kAINeutralGroupClass) != 0)
       continue;
     const auto* tactic = dynamic_cast<const IAIArmyTactic*>(node);
     if (tactic == nullptr) continue;
