@@ -680,6 +680,29 @@ CAIP_Army* CAIP_Military::FindRecruitingArmy(const MapPos& pos) const {
   return best;
 }
 
+SAIEntity* CAIP_Military::NearestIdleTransporter(const MapPos& pos, const CAIP_Army* except) const {
+  SAIEntity* best = nullptr;
+  float nearest = 0.0f;
+  for (_VElement* node = m_ArmyChain.head; node != nullptr; node = node->next) {
+    CAIP_Army* army = ArmyOf(node);
+    if (army == nullptr || army == except) continue;
+    for (_VElement* link = army->GetElements().head; link != nullptr; link = link->next) {
+      CAIE_Army* member = CAIP_Army::MemberOf(link);
+      SAIEntity* record = member != nullptr ? member->GetRecord() : nullptr;
+      const SEntity* entity = record != nullptr ? record->pEntity : nullptr;
+      if (entity == nullptr || record->ucReserved != 0 || entity->apData[ED_MOVE] == nullptr ||
+          entity->apData[ED_ONGARRISON] == nullptr || GetMoveClass(member) != 2)
+        continue;
+      const float distance = member->xmGetCenterDistFromPos(pos);
+      if (best == nullptr || distance < nearest) {
+        best = record;
+        nearest = distance;
+      }
+    }
+  }
+  return best;
+}
+
 bool CAIP_Military::FindArmyFor(SAIEntity* record) {
   SEntity* entity = record != nullptr ? record->pEntity : nullptr;
   if (entity == nullptr || entity->pType == nullptr || m_pAIPlayer == nullptr) return false;

@@ -139,6 +139,9 @@ class CAIP_Military : public CAIP {
   CAIP_Army* FindRecruitingArmy(const MapPos& pos) const;
   // A unit of the player without army looks for one; whether it found one.
   bool FindArmyFor(SAIEntity* record);
+  // The member of one of the armies (but except) nearest the position that
+  // no transport has reserved, can move, hosts a garrison and flies; null.
+  SAIEntity* NearestIdleTransporter(const MapPos& pos, const CAIP_Army* except) const;
 
   // ---- Helpers.
   static float PowerFactor(float resourceValue);

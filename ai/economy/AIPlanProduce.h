@@ -88,6 +88,7 @@ class CAIPlan_Produce : public CAIPlan {
   SAIEntity* GetProducer() const { return m_hProducer.Resolve(); }
   SAIEntity* GetQueue() const { return m_hQueue.Resolve(); }
   const EntityId& GetProduced() const { return m_eidProduced; }
+  const CXxxObjectHandle& GetOwner() const { return m_hOwner; }
 
   static _VirtualStruct* Create(CXxxMemStream& stream);
 

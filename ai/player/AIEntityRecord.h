@@ -85,7 +85,8 @@ struct SAIEntity {
   // Set while the element chain of a part that marks its elements holds
   // one of the record's elements.
   BYTE ucMarked;
-  BYTE ucSpare;
+  // Set while an air transport has taken the unit for its transporters.
+  BYTE ucReserved;
   EntityId eid;
   SEntity* pEntity;
   SAIEntityHandle hSelf;

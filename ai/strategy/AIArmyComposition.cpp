@@ -6,6 +6,7 @@
 #include "ai/AIComponent.h"
 #include "ai/analysis/AIRaceTables.h"
 #include "ai/army/AIArmy.h"
+#include "ai/economy/AIPlanProduce.h"
 #include "ai/objects/AISave.h"
 #include "ai/player/AIPlayer.h"
 #include "core/errors/ResultCodes.h"
@@ -225,6 +226,8 @@ void CAIArmyComposition::SerializeFields(CXxxMemStream& stream) {
   SerializeValue(stream, m_bExtraOption);
   if (!stream.IsSaving() && m_bRegistered > 1) throw CXxxException(XXX_E_BADFORMAT);
   m_Army.Serialize(stream);
+  SerializeValue(stream, m_dwLastHandOver);
+  GetWaiting().Serialize(stream);
 }
 
 void CAIArmyComposition::SerializeComposition(CXxxMemStream& stream) {
@@ -273,6 +276,40 @@ void CAIArmyComposition::PrintStatus(std::string& text) const {
   }
   AIAppendFormat(text, "Resource %.0f/%.0f", static_cast<double>(m_Queue.fResourceWorth),
                  static_cast<double>(m_fResourceTarget));
+}
+
+// ---- The waiting units.
+
+SAIWaitingUnits::SAIWaitingUnits(const SAIWaitingUnits& other) {
+  if (other.pHeap == nullptr) return;
+  pHeap = std::make_unique<CAIEntityIdHeap>(other.pHeap->GetPlayer());
+  pHeap->CopyFrom(*other.pHeap);
+}
+
+CAIEntityIdHeap& SAIWaitingUnits::Get(CAIPlayer* player) {
+  if (pHeap == nullptr) pHeap = std::make_unique<CAIEntityIdHeap>(player);
+  return *pHeap;
+}
+
+void CAIArmyComposition::AddMember(SAIEntity* record) {
+  if (record != nullptr) GetWaiting().Add(record, 0);
+}
+
+const SEntityType* CAIArmyComposition::ChooseNextType() const {
+  for (const SAICompositionEntry& entry : m_Queue.entries) {
+    if (entry.lNumber <= 0) continue;
+    const SEntityType* type = entry.type.Resolve();
+    if (type == nullptr) continue;
+    DWORD have = CountArmyUnits(type);
+    if (m_Waiting.pHeap != nullptr) have += m_Waiting.pHeap->CountOfType(type);
+    if (const _VElementChain* nodes = m_pAIPlayer != nullptr ? m_pAIPlayer->GetThinkNodes() : nullptr)
+      for (_VElement* node = nodes->head; node != nullptr; node = node->next) {
+        const auto* plan = dynamic_cast<const CAIPlan_Produce*>(node);
+        if (plan != nullptr && plan->GetOwner().id == m_hSelf.id && m_hSelf.id != 0 && plan->IsGoalType(type)) ++have;
+      }
+    if (have < static_cast<DWORD>(entry.lNumber)) return type;
+  }
+  return nullptr;
 }
 
 void AISerializeCompositionInline(CXxxMemStream& stream, CAIHandle<CAIArmyComposition>& reference) {

@@ -5,9 +5,11 @@
 // the most urgent incomplete composition first.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "ai/entities/AIEntityIdHeap.h"
 #include "ai/objects/AIP.h"
 #include "ai/strategy/AISchedule.h"
 
@@ -87,6 +89,18 @@ struct SAICompositionQueue {
   void Serialize(CXxxMemStream& stream);
 };
 
+// The produced units that wait to be handed to the composition's army (a
+// copy holds copies of the entries).
+struct SAIWaitingUnits {
+  SAIWaitingUnits() = default;
+  SAIWaitingUnits(const SAIWaitingUnits& other);
+  SAIWaitingUnits& operator=(const SAIWaitingUnits&) = delete;
+  // The list of the player's units (made on first use).
+  CAIEntityIdHeap& Get(CAIPlayer* player);
+  DWORD GetCount() const { return pHeap != nullptr ? pHeap->GetCount() : 0; }
+  std::unique_ptr<CAIEntityIdHeap> pHeap;
+};
+
 class CAIArmyComposition : public CAIP {
  public:
   // Production option of every order when extraOption is set.
@@ -131,6 +145,16 @@ class CAIArmyComposition : public CAIP {
   // Appends the status text.
   void PrintStatus(std::string& text) const;
 
+  // A unit produced for the composition waits for the hand-over.
+  void AddMember(SAIEntity* record) override;
+  // The first wanted type (in entry order) of which the army with its
+  // supply armies, the waiting units and the player's production plans
+  // for this composition hold fewer than wanted; none when the composition
+  // is complete.
+  const SEntityType* ChooseNextType() const;
+  CAIEntityIdHeap& GetWaiting() { return m_Waiting.Get(m_pAIPlayer); }
+  DWORD GetWaitingCount() const { return m_Waiting.GetCount(); }
+
   static _VirtualStruct* Create(CXxxMemStream& stream);
 
   SAICompositionQueue m_Queue;
@@ -139,6 +163,10 @@ class CAIArmyComposition : public CAIP {
   float m_fPriority = 0.0f;
   BYTE m_bRegistered = 0;
   BYTE m_bExtraOption = 0;
+  // The waiting units and the time of the last hand-over (saved after the
+  // fields above).
+  SAIWaitingUnits m_Waiting;
+  DWORD m_dwLastHandOver = 0;
 
  private:
   void SerializeFields(CXxxMemStream& stream);

@@ -737,7 +737,7 @@ TEST_F(SimulationAiDeterminism, ATestStrategyAgreesInTwoRunsAndAContinuedOne) {
   EXPECT_EQ(first.strategy.front(), "strategy 30: -");
   EXPECT_EQ(first.strategy.back(), "strategy 600: DeterminismTest builds 0 research 1 mix 2 sequence 4 goals 0 runner 1");
   EXPECT_EQ(first.ai.back(),
-            "ai 600: 1:EB4A1B1E/837FB331 12:1AEF0560/B26A9812 13:E93C9878/B26A9812 battle:3F637DFC armies 1: [ Meadow "
+            "ai 600: 1:E71F2559/837FB331 12:1AEF0560/B26A9812 13:E93C9878/B26A9812 battle:3F637DFC armies 1: [ Meadow "
             "Lord [Hard Computer] 1.Base  1.LobbyArmy] 0 224,224 armies 12: armies 13:");
 }
 

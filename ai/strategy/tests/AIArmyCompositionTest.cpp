@@ -10,6 +10,7 @@
 #include "ai/AIComponent.h"
 #include "ai/army/AIArmy.h"
 #include "ai/objects/tests/AITestSupport.h"
+#include "ai/army/AIArmyCompositionControl.h"
 #include "ai/strategy/AIArmyComposition.h"
 #include "ai/strategy/tests/AIStrategyTestSupport.h"
 #include "gamedata/entities/ConstructionShells.h"
@@ -90,15 +91,17 @@ TEST_F(AIArmyCompositions, RegisterMakesTheControlOnceAndJoinsItOnce) {
   EXPECT_TRUE(control->m_Handles.empty());
 }
 
-TEST_F(AIArmyCompositions, WithoutAControlClassNothingIsMadeAndItStaysUnregistered) {
-  // Only the test's factory makes controls: without it there is none.
+TEST_F(AIArmyCompositions, WithoutTheTestsFactoryThePlayersOwnControlIsMade) {
+  // The test's factory makes none: the registered control class does.
   m_Factory.m_pfnCreate = nullptr;
   CAIArmyComposition* c = New(1.0f);
   c->Register();
-  EXPECT_FALSE(c->IsRegistered());
-  EXPECT_EQ(player->FindThinkNode(kAICompositionControlClass), nullptr);
+  EXPECT_TRUE(c->IsRegistered());
+  auto* control = dynamic_cast<CAITactics_ArmyCompositionControl*>(player->FindThinkNode(kAICompositionControlClass));
+  ASSERT_NE(control, nullptr);
+  EXPECT_EQ(control->GetCompositions().count, 1);
   // Unregister without a control only clears the mark.
-  c->m_bRegistered = 1;
+  control->Delete();
   c->Unregister();
   EXPECT_FALSE(c->IsRegistered());
 }
@@ -280,6 +283,10 @@ TEST_F(AIArmyCompositions, ARecordByHandAndBackToTheSameBytes) {
     F32(out, 3.5f);
     out.insert(out.end(), {0, 1});
     U32(out, army->GetHandle().id);
+    U32(out, 1234);  // the last hand-over
+    Check(out);      // no unit waiting
+    U32(out, 0);
+    Check(out);
     out.resize(out.size() - cut);
     return out;
   };
@@ -296,6 +303,7 @@ TEST_F(AIArmyCompositions, ARecordByHandAndBackToTheSameBytes) {
   EXPECT_EQ(c->m_Queue.dwSerial, 3u);
   EXPECT_EQ(c->m_Queue.planned.size(), 1u);
   EXPECT_EQ(c->GetProductionFlags(), 3u);
+  EXPECT_EQ(c->m_dwLastHandOver, 1234u);
   EXPECT_EQ(Write([&](CXxxMemStream& s) { c->Serialize(s); }), hand(1, 0));
   c->Delete();
   m_Made.clear();

@@ -268,6 +268,10 @@ class AIStrategyRecord : public AIStrategies {
     F32(out, 0.0f);
     out.insert(out.end(), {0, 0});
     U32(out, 0);
+    U32(out, 0);  // no hand-over yet
+    Check(out);   // no unit waiting
+    U32(out, 0);
+    Check(out);
     // The siege part's start, ordered, enabled.
     U32(out, 480000);
     out.insert(out.end(), {0, 1});

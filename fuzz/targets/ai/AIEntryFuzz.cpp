@@ -18,7 +18,8 @@
 // resolves the power lists' ids in, a slot-12 player whose map part
 // holds land cells waiting and spot tables, and one of the small world
 // whose map part holds its path state, lands and a labelled land map,
-// and a player with a dimension gate tactic beside its armies.
+// a player with a dimension gate tactic beside its armies, and one whose
+// think list holds army tactics and the composition control.
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -36,6 +37,8 @@
 #include "ai/analysis/AIPowerPart.h"
 #include "ai/army/AIArmy.h"
 #include "ai/army/AIMilitary.h"
+#include "ai/army/AITacticsHeal.h"
+#include "ai/army/AITacticsKamikaze.h"
 #include "ai/army/AITeam.h"
 #include "ai/bases/AIBase.h"
 #include "ai/bases/AIBaseList.h"
@@ -50,6 +53,7 @@
 #include "ai/production/AIResMgr.h"
 #include "ai/production/AIProduction.h"
 #include "ai/production/AIWorkers.h"
+#include "ai/strategy/AIArmyComposition.h"
 #include "ai/strategy/AISchedule.h"
 #include "ai/strategy/AIStrategyCenter.h"
 #include "ai/tactics/AIDimensionGate.h"
@@ -440,6 +444,17 @@ VORNA_FUZZ_SEEDS(ai_entry) {
     gate->m_bGo = 1;
     if (CAIP_Military* military = AIGetMilitary(player))
       if (CAIP_Army* rush = military->FindArmy("Rush")) gate->m_hWorm = rush->GetHandle();
+    seeds.push_back(AIFuzzWritten());
+  }
+  // The army tactics in the think list: a kamikaze attack on an army of
+  // its own, a heal army and the composition control serving a
+  // composition.
+  if (CAIP_Military* military = AIGetMilitary(player)) {
+    AINew<CAITactics_Army_KamikazeAttack>(player, player, military->CreateTacticArmy("Kamikaze"), 1u);
+    AINew<CAITactics_Army_Heal>(player, player, military->CreateTacticArmy("Heal"))->Activate();
+    auto* composition = AINew<CAIArmyComposition>(player, player, 3.0f, 0.0f, nullptr, BYTE{1}, DWORD{0});
+    composition->m_Queue.SetEntry(GetPlayerEntityType(2, 1), 0.0f, 0, 0.0f, 2, 2);
+    composition->Register();
     seeds.push_back(AIFuzzWritten());
   }
   // The two records bound, the first sent into a shelter, in the idle

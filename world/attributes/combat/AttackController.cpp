@@ -25,6 +25,7 @@
 #include "world/attributes/movement/WorldMove.h"
 #include "world/entities/Entity.h"
 #include "world/entities/EntityVisibility.h"
+#include "world/entities/EntityWorldAccess.h"
 #include "world/math/FastMath.h"
 #include "world/math/WorldStream.h"
 #include "world/shapes/EntityDistance.h"
@@ -43,6 +44,10 @@ const char* const kAttackMeasureNames[] = {"ThinkMoving", "ThinkRotating", "Thin
 // never starts so (kind -1 with a non-zero spare byte), so a block without
 // marked shells keeps its plain form.
 constexpr BYTE kAttackMarkTag[4] = {0xFF, 0xFF, 0x4D, 0x53};
+// The heal counts of the computer players' heal armies, behind the
+// targeting lists, only when an entity has one.
+constexpr BYTE kAttackHealTag[4] = {0xFF, 0xFF, 0x48, 0x43};
+constexpr DWORD kAttackHealLimit = 65536;
 // More marked shells than the game data can hold are a corrupt record.
 constexpr DWORD kAttackMarkLimit = 65536;
 
@@ -207,6 +212,7 @@ void CAAttack::SerializeBlockTail(CWorldStream& stream) {
     }
     // The automatic targeting's lists, reused after a load as before it.
     CTargetingCacheSet::Get().Serialize(stream);
+    SerializeHealCounts(stream);
     return;
   }
   std::set<DWORD> loaded;
@@ -222,6 +228,41 @@ void CAAttack::SerializeBlockTail(CWorldStream& stream) {
   }
   CTargetingCacheSet::Get().Serialize(stream);
   m_MarkedShells.swap(loaded);
+  SerializeHealCounts(stream);
+}
+
+void CAAttack::SerializeHealCounts(CWorldStream& stream) {
+  if (stream.IsWriting()) {
+    std::vector<std::pair<EntityId, DWORD>> counts;
+    if (g_pEntityTable != nullptr)
+      for (DWORD slot = 1; slot < kEntityTableSize; ++slot) {
+        const SEntity& entity = g_pEntityTable[slot];
+        if (entity.Id.uqId == 0) continue;
+        const CAttackPart* part = GetAttackPart(&entity);
+        if (part != nullptr && part->m_dwHealCount != 0) counts.emplace_back(entity.Id, part->m_dwHealCount);
+      }
+    if (counts.empty()) return;
+    stream.Write(kAttackHealTag, sizeof kAttackHealTag);
+    DWORD count = static_cast<DWORD>(counts.size());
+    stream.SerializeU32(count);
+    for (auto& [id, value] : counts) {
+      EntityId saved = id;
+      saved.Serialize(stream);
+      stream.SerializeU32(value);
+    }
+    return;
+  }
+  if (!stream.TakeTag(kAttackHealTag, sizeof kAttackHealTag)) return;
+  DWORD count = 0;
+  stream.SerializeU32(count);
+  if (count == 0 || count > kAttackHealLimit) throw CXxxException(XXX_E_STREAMREAD);
+  for (DWORD i = 0; i < count; ++i) {
+    EntityId id;
+    DWORD value = 0;
+    id.Serialize(stream);
+    stream.SerializeU32(value);
+    if (CAttackPart* part = GetAttackPart(id.Resolve())) part->m_dwHealCount = value;
+  }
 }
 
 void CAAttack::DumpAttack(const SEntity* entity, std::string& text) const {

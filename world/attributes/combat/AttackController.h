@@ -90,6 +90,9 @@ class CAAttack : public AttributeControl {
   SAttackBlockOrder* GetBlockOrder() const { return m_pBlockOrder; }
   // The block's tail: the marked weapon shell ids (see MarkShell).
   void SerializeBlockTail(CWorldStream& stream) override;
+  // The heal counts of the entities that have one (tag, count, id and
+  // count each), only when there is one.
+  void SerializeHealCounts(CWorldStream& stream);
   static CAttackPart* GetAttackPart(const SEntity* entity);
   // "\n Attack" and the part's dump; nothing without a part.
   void DumpAttack(const SEntity* entity, std::string& text) const;

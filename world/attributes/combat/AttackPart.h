@@ -205,6 +205,9 @@ class CAttackPart : public CAttributePart {
   // side.
   DWORD m_dwAttackCounter = 0;
   DWORD m_dwAttackAnimation = 0;
+  // How often a computer player's heal army gave the unit back healed
+  // (saved in the controller's tail).
+  DWORD m_dwHealCount = 0;
   DamageModifyTable m_DamageModify;
   // The attack-speed modifier (spell actions add to it and take it away
   // again) and the ranged-fire block count. Not saved.
