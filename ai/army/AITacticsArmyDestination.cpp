@@ -1,5 +1,6 @@
 #include "ai/army/AITacticsArmyDestination.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "ai/analysis/AIMapDistance.h"
@@ -7,6 +8,7 @@
 #include "ai/army/AIArmy.h"
 #include "ai/army/AIArmyElement.h"
 #include "ai/army/AIArmyTransporterDestination.h"
+#include "ai/army/AIMassCenter.h"
 #include "ai/army/AIMilitary.h"
 #include "ai/objects/AIClassRegistration.h"
 #include "ai/objects/AISave.h"
@@ -20,6 +22,14 @@
 
 namespace {
 AI_DEFINE_CREATOR(g_AIArmyDestinationTacticCreator, CAITactics_ArmyDestination);
+
+// The cell distance of two places of one map; far for two maps.
+float AIDestinationCellGap(const MapPos& a, const MapPos& b) {
+  if (!a.eidMap.SameEntity(b.eidMap)) return 99999.0f;
+  const float dx = static_cast<float>(a.sp.x - b.sp.x);
+  const float dy = static_cast<float>(a.sp.y - b.sp.y);
+  return std::sqrt(dx * dx + dy * dy);
+}
 }  // namespace
 
 CAITactics_ArmyDestination::CAITactics_ArmyDestination(CAIPlayer* player)
@@ -37,7 +47,7 @@ CAITactics_ArmyDestination::CAITactics_ArmyDestination(SAILoad, CXxxMemStream& s
   MapPos pos;
   float radius = 0.0f;
   BYTE transport = 0;
-  AISerializeMapPos(stream, pos);
+  AISerializeMapPosition(stream, pos);
   SerializeValue(stream, radius);
   SerializeValue(stream, transport);
   if (transport > 1 || !(radius >= 0.0f)) throw CXxxException(XXX_E_BADFORMAT);
@@ -45,7 +55,15 @@ CAITactics_ArmyDestination::CAITactics_ArmyDestination(SAILoad, CXxxMemStream& s
   m_DestPos = pos;
   m_fRadius = radius;
   m_bUseTransport = transport;
-  if (radius > 0.0f) MakeMapDistance();
+  BYTE hasMap = 0;
+  SerializeValue(stream, hasMap);
+  if (hasMap > 1) throw CXxxException(XXX_E_BADFORMAT);
+  // The distance map takes its saved handle from the stream, then floods
+  // again around the destination.
+  if (hasMap != 0) {
+    m_pMapDistance = AINew<CAIMapDistance>(m_pAIPlayer, m_pAIPlayer, m_fRadius);
+    m_pMapDistance->SetTarget(m_DestPos);
+  }
 }
 
 CAITactics_ArmyDestination::~CAITactics_ArmyDestination() {
@@ -68,10 +86,13 @@ CVirtualClassType* CAITactics_ArmyDestination::GetClassType() const {
 void CAITactics_ArmyDestination::SerializeState(CXxxMemStream& stream) {
   // Only saving comes here: the load constructor reads.
   CAITactics_Army::SerializeState(stream);
-  AISerializeMapPos(stream, m_DestPos);
+  AISerializeMapPosition(stream, m_DestPos);
   SerializeValue(stream, m_fRadius);
   SerializeValue(stream, m_bUseTransport);
   CVirtualClassType::SaveObject(m_pTransport, stream);
+  BYTE hasMap = m_pMapDistance != nullptr ? 1 : 0;
+  SerializeValue(stream, hasMap);
+  if (m_pMapDistance != nullptr) m_pMapDistance->SerializeHandle(stream);
 }
 
 _VirtualStruct* CAITactics_ArmyDestination::Create(CXxxMemStream& stream) {
@@ -181,11 +202,11 @@ CAITactics_ArmyDestination* CAITactics_ArmyDestination::FindJoinable(CAIPlayer* 
     auto* tactic = army != nullptr ? dynamic_cast<CAITactics_ArmyDestination*>(army->GetOrder()) : nullptr;
     if (tactic == nullptr || tactic->UsesTransport() != useTransport || !tactic->CanJoin()) continue;
     MapPos destination = tactic->m_DestPos;
-    if (destination.Distance(place) > reach) continue;
+    if (AIDestinationCellGap(destination, place) > reach) continue;
     for (const _VElement* link = army->GetElements().head; link != nullptr; link = link->next) {
       const CAIE_Army* member = CAIP_Army::MemberOf(link);
       const SEntity* entity = member != nullptr && member->m_pRecord != nullptr ? member->m_pRecord->pEntity : nullptr;
-      if (entity != nullptr && entity->mpPos.Distance(pos) <= circle) return tactic;
+      if (entity != nullptr && AIDestinationCellGap(entity->mpPos, pos) <= circle) return tactic;
     }
   }
   return nullptr;

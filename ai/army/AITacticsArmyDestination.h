@@ -41,10 +41,13 @@ class CAITactics_ArmyDestination : public CAITactics_Army {
   CAIClassRegistration* GetAIClassRegistration() const override;
   CVirtualClassType* GetClassType() const override;
 
-  // Saving: the army tactic's record; both ways: the destination, the
-  // radius, the transport byte (0/1) and the owned transport record (its
-  // class id and record, or the null id). Read, a transport byte above 1,
-  // a negative radius, or a transport of another class throws 0x80048811.
+  // Saving: the army tactic's record; both ways: the destination (28
+  // bytes), the radius, the transport byte (0/1), the owned transport
+  // record (its class id and record, or the null id), and a byte 1 with
+  // the distance map's handle (check word, id, check word) or 0. Read, the
+  // distance map takes its saved handle and floods again; a transport or
+  // map byte above 1, a negative radius, or a transport of another class
+  // throws 0x80048811.
   void SerializeState(CXxxMemStream& stream) override;
 
   // Stores the three and makes the distance map around the destination;
