@@ -98,3 +98,49 @@ TEST_F(ResourceRequest, TheRecordIsPinnedAndReadBackIntoTheManagersChain) {
 }
 
 }  // namespace
+
+namespace {
+
+// The manager's chain saved and read again: the requests are listed in
+// their saved order with their saved ids, and rank as before.
+TEST_F(ResourceRequest, TheManagersChainReadsBackTheSameRequestsInTheSameRanks) {
+  SAITestEconomy::stock[0] = 100;
+  CResourceRequest* first = Request(80, 0, 3);
+  CResourceRequest* second = Request(80, 0, 3);
+  CResourceRequest* third = Request(10, 0, 5);
+  const DWORD ids[3] = {first->GetHandleId(), second->GetHandleId(), third->GetHandleId()};
+  const bool served[3] = {first->CanBeServed(), second->CanBeServed(), third->CanBeServed()};
+  // The last made ranks first by its priority; of the equal two the
+  // smaller id.
+  EXPECT_TRUE(served[0]);
+  EXPECT_FALSE(served[1]);
+  EXPECT_TRUE(served[2]);
+  const std::vector<BYTE> bytes = Bytes([&](CXxxMemStream& stream) {
+    AISetStreamPlayer(&stream, player);
+    player->m_pCurrentArchive = &stream;
+    Manager()->SerializeRequests(stream);
+    player->m_pCurrentArchive = nullptr;
+    AISetStreamPlayer(nullptr, nullptr);
+  });
+  for (CResourceRequest* request : {first, second, third}) request->Delete();
+  ASSERT_EQ(Manager()->GetRequests().count, 0);
+  CXxxMemStream stream;
+  std::vector<BYTE> copy = bytes;
+  stream.Open(CXxxMemStream::kModeReadCreate, static_cast<DWORD>(copy.size()), copy.data());
+  AISetStreamPlayer(&stream, player);
+  player->m_pCurrentArchive = &stream;
+  Manager()->SerializeRequests(stream);
+  player->m_pCurrentArchive = nullptr;
+  AISetStreamPlayer(nullptr, nullptr);
+  ASSERT_EQ(Manager()->GetRequests().count, 3);
+  int i = 0;
+  for (const _VElement* node = Manager()->GetRequests().head; node != nullptr; node = node->next, ++i) {
+    const auto* request = dynamic_cast<const CResourceRequest*>(node);
+    ASSERT_NE(request, nullptr);
+    EXPECT_EQ(request->GetHandleId(), ids[i]);
+    EXPECT_EQ(request->CanBeServed(), served[i]) << i;
+  }
+  while (_VElement* node = Manager()->GetRequests().head) node->Delete();
+}
+
+}  // namespace
