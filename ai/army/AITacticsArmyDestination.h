@@ -5,7 +5,10 @@
 // its army is empty and no transport is in service.
 #pragma once
 
+// The army tactic's handles read the army and the composition whole.
+#include "ai/army/AIArmy.h"
 #include "ai/army/AITacticsArmy.h"
+#include "ai/strategy/AIArmyComposition.h"
 #include "world/math/WorldIds.h"
 
 class CAIArmyTransporterDestination;

@@ -8,6 +8,7 @@
 #include "ai/army/AIArmy.h"
 #include "ai/army/AIArmyElement.h"
 #include "ai/army/AITacticsArmyDestination.h"
+#include "ai/strategy/AIArmyComposition.h"
 #include "ai/bases/AIBaseList.h"
 #include "ai/economy/AIHarvesterList.h"
 #include "ai/economy/AIResourceElements.h"

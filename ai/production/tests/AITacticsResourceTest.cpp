@@ -9,6 +9,7 @@
 
 #include "ai/army/AIArmyElement.h"
 #include "ai/army/AITacticsArmyDestination.h"
+#include "ai/economy/AIHarvesterList.h"
 #include "ai/economy/tests/AIEconomyTestSupport.h"
 #include "ai/production/AITacticsResource.h"
 #include "ai/production/AIWorkerPlan.h"
