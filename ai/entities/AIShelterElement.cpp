@@ -1,5 +1,6 @@
 #include "ai/entities/AIShelterElement.h"
 
+#include "ai/analysis/AIMapPart.h"
 #include "ai/player/AIPlayer.h"
 #include "core/memory/BlockMemoryControl.h"
 #include "core/memory/MemoryControl.h"
@@ -17,9 +18,12 @@ CAIE_Shelter::CAIE_Shelter(SAIEntity* record, SEntity* entity) {
     m_lWidth = info.width > 0 ? info.width : 0;
     m_lDepth = info.height > 0 ? info.height : 0;
   }
-  // The map part comes with its issue: the element joins it then.
+  // A map level joins the player's map part: its levels are the walking
+  // distances' tables and the land maps' owners.
   CAIPlayer* player = GetAIPlayer();
-  if (player == nullptr || player->GetPlayerKind() != kAIPlayerKindMeasures || m_lWidth == 0 || m_lDepth == 0) return;
+  if (player == nullptr || m_lWidth == 0 || m_lDepth == 0) return;
+  if (CAIP_Map* map = AIGetMapPart(player)) map->AddElement(this);
+  if (player->GetPlayerKind() != kAIPlayerKindMeasures) return;
   const unsigned long long bytes = static_cast<unsigned long long>(m_lWidth) * static_cast<unsigned long long>(m_lDepth) * 4u;
   if (bytes > 0xFFFFFFFFull) return;
   m_pLandMap = static_cast<DWORD*>(

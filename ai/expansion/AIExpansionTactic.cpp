@@ -11,7 +11,7 @@
 #include "ai/bases/AIBase.h"
 #include "ai/bases/AIBaseList.h"
 #include "ai/economy/AIPlan.h"
-#include "ai/economy/AIResourceRequest.h"
+#include "ai/production/ResourceRequest.h"
 #include "ai/expansion/AIExpansionFacts.h"
 #include "ai/expansion/AIIslandExpansion.h"
 #include "ai/expansion/AISiteSearch.h"

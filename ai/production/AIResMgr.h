@@ -96,7 +96,9 @@ class CAIP_ResMgr : public CAIP {
   void Step();
   void SetPaused(bool paused) { m_bPaused = paused ? 1 : 0; }
   bool IsPaused() const { return m_bPaused != 0; }
-  void SetWorkerPlan(const SAIWorkerPlan* plan, BYTE kind) {
+  SAIWorkerPlan* GetWorkerPlan() const { return m_pWorkerPlan; }
+  // The strategy's plan (not owned; the resource tactic appends to it).
+  void SetWorkerPlan(SAIWorkerPlan* plan, BYTE kind) {
     m_pWorkerPlan = plan;
     m_ucPlanKind = kind;
   }
@@ -133,7 +135,7 @@ class CAIP_ResMgr : public CAIP {
   CAIP_DropOffRegister* m_pDepots = nullptr;
   CAIHarvesterList* m_pHarvesters = nullptr;
   CAIThirdList* m_pSources = nullptr;
-  const SAIWorkerPlan* m_pWorkerPlan = nullptr;
+  SAIWorkerPlan* m_pWorkerPlan = nullptr;
   BYTE m_ucPlanKind = 0;
   BYTE m_bPaused = 0;
   _VElementChain m_Requests;

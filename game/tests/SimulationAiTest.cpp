@@ -24,6 +24,7 @@
 #include "ai/AIComponent.h"
 #include "ai/AIPlayerHolder.h"
 #include "ai/analysis/AIFieldExpSpots.h"
+#include "ai/analysis/AIMapDistance.h"
 #include "ai/analysis/AIMapPart.h"
 #include "ai/analysis/AIMilitaryPower.h"
 #include "ai/analysis/AIPowerPart.h"
@@ -1072,6 +1073,96 @@ TEST_F(SimulationAiSpots, TheSlot12PlayerLabelsTheLandsTheUnitsStandOn) {
   EXPECT_GT(units[0], 0);
   EXPECT_GT(units[1], 0);
   EXPECT_EQ(words.size(), 1u);
+}
+
+// The map levels of the skirmish join slot 1's map part when its records
+// are set up: a walking distance around its town hall reaches the units
+// standing near it with a real figure, and no walk reaches a place
+// outside its range.
+TEST_F(SimulationAiSpots, AWalkingDistanceInTheSkirmishReachesTheUnitsNearTheTownHall) {
+  const fs::path lines = m_Folder / "distance.txt";
+  const fs::path err = m_Folder / "distance.err";
+  SSimulationOptions options;
+  options.strScenario = "Skirmish.scn";
+  options.iLastFrame = 40;
+  options.strSaveFolder = m_Folder.string();
+  options.strDumpFolder = m_Folder.string();
+  options.strScriptPath = kAIDeterminismScript;
+  const int answer = SimTestInChild([&] {
+    std::FILE* sink = std::fopen("/dev/null", "wb");
+    std::FILE* e = std::fopen(err.c_str(), "wb");
+    std::FILE* out = std::fopen(lines.c_str(), "wb");
+    if (sink == nullptr || e == nullptr || out == nullptr) return 98;
+    int status = 0;
+    {
+      AIInstallRecordSteps();
+      AIInstallSetUpLinks();
+      CSimulation run(options, sink, e);
+      if (!run.Start()) status = 1;
+      while (status == 0 && !run.AtEnd())
+        if (!run.Step()) status = 2;
+      CAIPlayer* player = g_aPlayerRecords[1].pAIHolder != nullptr ? g_aPlayerRecords[1].pAIHolder->GetPlayer() : nullptr;
+      const CAIP_Map* map = AIGetMapPart(player);
+      SEntity* hall = nullptr;
+      std::vector<SEntity*> units;
+      SEntitySlotIterator all(nullptr);
+      while (SEntity* entity = all.Next()) {
+        if (entity->DeadTime != 0 || entity->Owner != 1 || entity->pType == nullptr) continue;
+        if (entity->pType->MoveShell == nullptr && hall == nullptr) hall = entity;
+        if (entity->pType->MoveShell != nullptr && entity->pType->cTerrainIndex == 0) units.push_back(entity);
+      }
+      std::fprintf(out, "levels %d\n", map != nullptr ? static_cast<int>(map->GetElements().count) : -1);
+      if (player != nullptr && hall != nullptr) {
+        auto* distance = AINew<CAIMapDistance>(player, player, 40.0f);
+        distance->SetTarget(hall->mpPos);
+        for (const SEntity* unit : units) {
+          bool reached = false;
+          const float far = distance->GetDistance(unit->mpPos, &reached);
+          std::fprintf(out, "unit %.1f %d %.1f\n", far, reached ? 1 : 0, unit->mpPos.Distance(hall->mpPos));
+        }
+        // A place beyond the range.
+        MapPos away = hall->mpPos;
+        away.sp.x = static_cast<SHORT>(away.sp.x > 200 ? away.sp.x - 200 : away.sp.x + 200);
+        bool reached = true;
+        std::fprintf(out, "away %.1f %d\n", distance->GetDistance(away, &reached), reached ? 1 : 0);
+        distance->Delete();
+      }
+    }
+    std::fclose(sink);
+    std::fclose(e);
+    std::fclose(out);
+    return 10 + status;
+  });
+  ASSERT_EQ(answer, 10) << SimTestReadText(err);
+  std::istringstream text(SimTestReadText(lines));
+  std::string line;
+  ASSERT_TRUE(std::getline(text, line));
+  int levels = 0;
+  ASSERT_EQ(std::sscanf(line.c_str(), "levels %d", &levels), 1) << line;
+  EXPECT_GE(levels, 1) << line;
+  int near = 0;
+  bool away = false;
+  while (std::getline(text, line)) {
+    SCOPED_TRACE(line);
+    float walked = 0.0f;
+    float straight = 0.0f;
+    int reached = 0;
+    if (std::sscanf(line.c_str(), "unit %f %d %f", &walked, &reached, &straight) == 3) {
+      if (straight > 20.0f) continue;
+      ++near;
+      EXPECT_EQ(reached, 1);
+      EXPECT_LT(walked, 99999.0f);
+      // Near the hall on open ground the walk is no long way round.
+      EXPECT_LE(walked, 4.0f * straight + 8.0f);
+      continue;
+    }
+    ASSERT_EQ(std::sscanf(line.c_str(), "away %f %d", &walked, &reached), 2);
+    away = true;
+    EXPECT_EQ(walked, 99999.0f);
+    EXPECT_EQ(reached, 0);
+  }
+  EXPECT_GT(near, 0);
+  EXPECT_TRUE(away);
 }
 
 }  // namespace

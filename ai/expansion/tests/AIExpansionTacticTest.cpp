@@ -12,7 +12,7 @@
 #include "ai/bases/AIBase.h"
 #include "ai/bases/AIBaseList.h"
 #include "ai/economy/AIPlan.h"
-#include "ai/economy/AIResourceRequest.h"
+#include "ai/production/ResourceRequest.h"
 #include "ai/entities/AIMoverElement.h"
 #include "ai/expansion/AIExpansionTactic.h"
 #include "ai/expansion/AIIslandExpansion.h"

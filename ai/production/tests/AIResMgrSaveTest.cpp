@@ -280,7 +280,7 @@ TEST_F(AIResMgrSave, BadRecordsAreRefusedWithTheirCodes) {
       {"a count past every byte", with(kRequestCount, 0xFFFFFFFFu), XXX_E_STREAMREAD},
       {"a request of an unknown class", request(9999), XXX_E_BADFORMAT},
       {"a request of another class", request(kAIClassClassId), XXX_E_BADFORMAT},
-      {"a request no creator makes", request(requestId), XXX_E_BADFORMAT},
+      {"a request read from the fields after the chain", request(requestId), XXX_E_BADFORMAT},
       {"a pause byte of 2", pause, XXX_E_BADFORMAT},
       {"another step interval", with(kInterval, 999), XXX_E_BADFORMAT},
       {"depots past the bytes left", with(kDepotCount, 0x00100000u), XXX_E_STREAMREAD},

@@ -6,6 +6,7 @@
 #include "ai/economy/tests/AIEconomyTestSupport.h"
 #include "ai/production/AIDropOffRegister.h"
 #include "ai/production/AIResMgr.h"
+#include "ai/production/AIWorkerPlan.h"
 #include "gamedata/entities/ConstructionShells.h"
 
 namespace {
@@ -23,7 +24,8 @@ class CWantingTactic : public CAIThink, public IAIResourceWant {
 };
 
 // Any plan: the manager only asks whether one is set.
-const SAIWorkerPlan* const kPlan = reinterpret_cast<const SAIWorkerPlan*>(&kAIAnyKind);
+SAIWorkerPlan g_AIResMgrTestPlan;
+SAIWorkerPlan* const kPlan = &g_AIResMgrTestPlan;
 
 class AIResMgr : public AIEconomy {
  protected:

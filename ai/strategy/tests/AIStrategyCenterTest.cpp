@@ -127,7 +127,9 @@ TEST_F(AIStrategyCenters, AStepWithoutItsScheduleClassIsSkipped) {
   center->AddUpgradeLine(1000, kAIEcoTower, 1, 0);
   center->AddMaintainCapacity(1000, center->PlayerType(kAIEcoTower));
   EXPECT_EQ(center->AddBuild(1000, center->PlayerType(kAIEcoTower), 1), 0);
-  EXPECT_EQ(center->GetCurrent()->m_BuildList.count, 1);
+  // The upgrade line has no schedule class: the capacity and build steps
+  // are in the list.
+  EXPECT_EQ(center->GetCurrent()->m_BuildList.count, 2);
   EXPECT_EQ(center->PlayerType(999999), nullptr);
 }
 

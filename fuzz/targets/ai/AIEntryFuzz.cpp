@@ -58,6 +58,10 @@
 #include "ai/production/AICampaignProduce.h"
 #include "ai/production/AIProduceQueue.h"
 #include "ai/production/AIResMgr.h"
+#include "ai/production/AISchedule.h"
+#include "ai/production/AITacticsResource.h"
+#include "ai/production/ResourceRequest.h"
+#include "ai/army/AITacticsArmyDestination.h"
 #include "ai/production/AIProduction.h"
 #include "ai/production/AIWorkers.h"
 #include "ai/strategy/AIArmyComposition.h"
@@ -512,6 +516,28 @@ VORNA_FUZZ_SEEDS(ai_entry) {
     manager->GetHarvesterList()->SetHarvestStats(stats);
     manager->SetWorkerPlan(nullptr, 1);
     manager->SetPaused(true);
+    seeds.push_back(AIFuzzWritten());
+  }
+  // Two resource requests in the manager's chain, the worker manager with
+  // both limits set, the schedule runner with the supply and capacity
+  // schedules, and a destination tactic carrying workers by air.
+  {
+    const float amounts[4] = {150.0f, 50.0f, 0.0f, 5.0f};
+    (void)AINew<CResourceRequest>(player, player, amounts, 3.0f);
+    (void)AINew<CResourceRequest>(player, player, amounts, 1.0f);
+    auto* workersTactic = AINew<CAITactics_Resource1>(player, player);
+    workersTactic->m_fWoodShareLimit = 30.0f;
+    workersTactic->m_fGemGoldLimit = 150.0f;
+    auto* runner = AINew<CAITactics_Schedule>(player, player, true);
+    runner->AddSchedule(AINew<CAISchedule_HordeSupply1>(player, player, 4000));
+    runner->AddSchedule(AINew<CAISchedule_MaintainCapacity>(player, player, 2000, GetPlayerEntityType(2, 1)));
+    seeds.push_back(AIFuzzWritten());
+    auto* destination = AINew<CAITactics_ArmyDestination>(player, player);
+    MapPos far;
+    far.sp = {30, 30, 0};
+    destination->SetDestination(far, 12.0f, true);
+    auto* walking = AINew<CAITactics_ArmyDestination>(player, player);
+    walking->SetDestination(far, 8.0f, false);
     seeds.push_back(AIFuzzWritten());
   }
   // The worker part under a build penalty, its last place not found and
