@@ -488,6 +488,8 @@ VORNA_FUZZ_SEEDS(ai_entry) {
     composition->m_Queue.SetEntry(GetPlayerEntityType(2, 1), 0.0f, 0, 0.0f, 2, 2);
     composition->Register();
     seeds.push_back(AIFuzzWritten());
+    // Nothing owns it: it goes once its seed is written.
+    composition->Delete();
   }
   // The two records bound, the first sent into a shelter, in the idle
   // pool and holding a build assignment of the tactic.
