@@ -8,6 +8,7 @@
 
 #include "core/errors/ErrorMessages.h"
 #include "core/errors/ResultCodes.h"
+#include "game/players/Player.h"
 #include "game/profile/PlayerProfile.h"
 #include "game/settings/GameSettings.h"
 #include "gui/Gui.h"
@@ -35,6 +36,15 @@ std::string LanAddressText(const sockaddr_in& address) {
   char text[INET_ADDRSTRLEN] = {};
   inet_ntop(AF_INET, &address.sin_addr, text, sizeof(text));
   return std::string(text) + ":" + std::to_string(SockAddrGetPort(address));
+}
+
+// The name this machine's player joins under: the profile's. A profile
+// without one sends none, and the host gives the player its default name.
+std::string JoinName() {
+  const char* profile = g_PlayerProfile.GetName();
+  for (const char* c = profile; *c != '\0'; ++c)
+    if (static_cast<unsigned char>(*c) > ' ') return profile;
+  return std::string();
 }
 
 }  // namespace
@@ -212,6 +222,8 @@ INT CLanDesktop::OnJoin(CGuiButton*) {
   auto* room = dynamic_cast<CStagingRoomMenu*>(g_pLanStagingRoom);
   if (room != nullptr) room->AttachToRoom(mgr);
   mgr->m_OnResult.Add(&m_ResultSink);
+  // The local record still holds whatever an earlier game left in it.
+  if (CPlayer* local = mgr->Player(mgr->LocalSlot())) local->SetName(JoinName().c_str());
   const DWORD started = mgr->JoinRoom(address.c_str(), nullptr);
   if (XxxFailed(started)) {
     m_ResultSink.Reconnect(nullptr);

@@ -294,8 +294,17 @@ void CGameStagingRoom::HandleJoinRequest(const sockaddr_in& from, const SNetData
   accept.push_back(static_cast<BYTE>(m_Manager.m_iGameKind));
   m_Transport.SendPacket(from, kNetPacketJoinAccept, connection, accept.data(), static_cast<DWORD>(accept.size()));
   // The full state, then the mark that it is complete.
-  for (int s = m_Manager.m_iFirstSlot; s <= m_Manager.m_iLastSlot; ++s)
-    if (s != slot && m_Manager.Player(s)->HasFlag(kPlayerFlagExisting)) SendPlayerRecord(connection, s);
+  for (int s = m_Manager.m_iFirstSlot; s <= m_Manager.m_iLastSlot; ++s) {
+    if (s == slot) continue;
+    if (m_Manager.Player(s)->HasFlag(kPlayerFlagExisting)) {
+      SendPlayerRecord(connection, s);
+    } else {
+      // An empty slot is told by its type alone: open, closed, or not in
+      // the scenario at all (the guest starts with every slot open).
+      const std::string type = std::to_string(m_Manager.Player(s)->GetType() & 0xFF);
+      SendTo(connection, KeyMessage(kRoomMsgPlayerKey, s, RoomKeys::kType, type));
+    }
+  }
   SendPlayerRecord(connection, slot);
   for (int key : {RoomKeys::kGameType, RoomKeys::kNumTeams, RoomKeys::kSpeed, RoomKeys::kObservers,
                   RoomKeys::kVisibility, RoomKeys::kSharedUnitControl, RoomKeys::kLockTeams, RoomKeys::kTeamChange,

@@ -218,7 +218,7 @@ bool CStagingRoomMgr::StorePlayerKey(int slot, int key, const char* text) {
           if (p->m_iHandicap < 50 || p->m_iHandicap > 100) p->m_iHandicap = 100;
         }
         m_aiTransfer[slot] = 100;
-      } else if (type == kPlayerTypeOpen || type == kPlayerTypeClosed) {
+      } else if (type == kPlayerTypeOpen || type == kPlayerTypeClosed || type == kPlayerTypeInvalid) {
         p->SetExisting(false);
         p->SetTeamLeader(false);
         m_aiTransfer[slot] = -1;

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "core/errors/ErrorMessages.h"
+#include "game/profile/PlayerProfile.h"
 #include "gamedata/tables/GameData.h"
 #include "gui/Gui.h"
 #include "gui/GuiDesktop.h"
@@ -63,6 +64,7 @@ class LanDesktopTest : public menus_test::MenuFixture {
  protected:
   void SetUp() override {
     MenuFixture::SetUp();
+    m_strProfileName = g_PlayerProfile.GetName();
     for (const char* name : {"Gui\\LanDesktop1280.xml", "Gui\\MenuMessageBox.xml"})
       m_Files.Put(name, menus_test::SourceBytes(std::string("data/gui/") + (name + 4)));
     m_Files.Put(STAGINGROOM_LAN_LAYOUT, menus_test::SourceBytes("menus/staging/tests/fixtures/Room.xml"));
@@ -100,6 +102,7 @@ class LanDesktopTest : public menus_test::MenuFixture {
     CPlayer::SetMaxNumNormalPlayers(0);
     CPlayer::SetTeamGroupCount(0);
     g_GameData.m_Races.Reset();
+    g_PlayerProfile.SetName(m_strProfileName.c_str());
     MenuFixture::TearDown();
   }
   // One step of the guest's side: its socket and room, then the desktop's
@@ -117,6 +120,7 @@ class LanDesktopTest : public menus_test::MenuFixture {
 
   SStagingColors m_Colors;
   DWORD m_dwNow = 1000;
+  std::string m_strProfileName;
   std::unique_ptr<SStagingSide> m_pGuest;
   std::unique_ptr<CStagingRoomMenu> m_pRoom;
   std::unique_ptr<CLanDesktop> m_pDesktop;
@@ -139,6 +143,10 @@ TEST_F(LanDesktopTest, AGameOfAnotherProcessIsListedAndJoinedIntoTheStagingRoom)
   ASSERT_EQ(read(portPipe[0], &port, sizeof(port)), static_cast<ssize_t>(sizeof(port)));
   close(portPipe[0]);
   const std::string address = "127.0.0.1:" + std::to_string(port);
+  // A fresh process's record holds the default name's key; the player
+  // joins under the profile's name.
+  m_pGuest->aTable[0].SetName("Player.1.Name");
+  g_PlayerProfile.SetName("Brun");
   m_pDesktop->SetQueryTargets({address});
   m_pDesktop->SetVisible(true);
   EXPECT_EQ(m_pDesktop->GetRefreshCount(), 1);

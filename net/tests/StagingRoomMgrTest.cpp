@@ -53,6 +53,33 @@ TEST_F(StagingRoomMgrTest, GuestJoinsAndBothSeeTheSameRoom) {
   EXPECT_TRUE(dynamic_cast<CGameStagingRoom*>(m_B->mgr.m_pRoom)->IsConnectedPair(1, 0));
 }
 
+// The guest's slots are the host's: slots the scenario lacks are gone on
+// both machines, an empty slot keeps its open or closed state.
+TEST_F(StagingRoomMgrTest, GuestSeesOnlyTheHostsSlots) {
+  m_A->UseSlots(4);
+  m_A->aTable[2].SetType(kPlayerTypeClosed);
+  ASSERT_EQ(m_A->mgr.OpenRoom("Evening", -1, "", false, 0, nullptr), 0u);
+  ASSERT_EQ(m_B->mgr.JoinRoom(m_A->Address().c_str(), nullptr), 0u);
+  Pump();
+  ASSERT_EQ(m_B->Count("result 00000000"), 1u);
+  ASSERT_EQ(m_B->mgr.LocalSlot(), 1);
+  struct SCase {
+    int slot;
+    DWORD type;
+    bool valid;
+  };
+  const SCase cases[] = {{2, kPlayerTypeClosed, true}, {3, kPlayerTypeOpen, true},   {4, kPlayerTypeInvalid, false},
+                         {5, kPlayerTypeInvalid, false}, {11, kPlayerTypeInvalid, false}};
+  for (const SCase& c : cases) {
+    const CPlayer& p = m_B->aTable[c.slot];
+    EXPECT_EQ(p.GetType(), c.type) << c.slot;
+    EXPECT_EQ(p.IsValid(), c.valid) << c.slot;
+    EXPECT_FALSE(p.HasFlag(kPlayerFlagExisting)) << c.slot;
+  }
+  EXPECT_TRUE(m_B->aTable[0].IsValid());
+  EXPECT_TRUE(m_B->aTable[1].IsValid());
+}
+
 TEST_F(StagingRoomMgrTest, ReplayRoomUsesTheExtraSlots) {
   m_A->mgr.SetGameKind(2);
   m_A->aTable[0].SetExisting(false);
