@@ -1,0 +1,143 @@
+// The editor's entity world: the table of 16,000 entity records of the open
+// scenario, its free and used slot lists, the unique-id handout and the
+// per-document holder that makes a document's world the current one.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "core/containers/XxxSimpleList.h"
+#include "world/entities/Entity.h"
+#include "world/entities/EntityManager.h"
+
+inline constexpr int kEditorWorldOutOfMemory = static_cast<int>(0x80048008u);
+// Slots handed out: 1 to 15,998 (0 and 15,999 never).
+inline constexpr WORD kEditorFirstSlot = 1;
+inline constexpr WORD kEditorLastSlot = static_cast<WORD>(kEntityTableSize - 2);
+// The type of the world entity and of the map dimensions; their owner.
+inline constexpr WORD kEditorWorldEntityType = 1;
+inline constexpr WORD kEditorDimensionEntityType = 2;
+inline constexpr BYTE kEditorNeutralOwner = 12;
+// The id kind of a map dimension entity.
+inline constexpr signed char kEditorDimensionKind = 6;
+// The movement layer of flying entities.
+inline constexpr BYTE kEditorAirLayer = 1;
+
+// Makes the table's records; null when memory runs out. Tests replace it
+// to see the world refuse to start.
+using PFN_EditorTableAlloc = SEntity* (*)(size_t count);
+void SetEditorTableAllocator(PFN_EditorTableAlloc alloc);
+
+// A facing brought into [-180, 180): (facing + 3780) modulo 360, minus 180.
+float NormalizeEditorFacing(float facing);
+
+// The id the next allocation must take (unique id 0: none).
+struct SEditorPendingId {
+  BYTE kind = 0;
+  WORD slot = 0;
+  DWORD uqId = 0;
+};
+
+class CEditorWorld {
+ public:
+  CEditorWorld() = default;
+  CEditorWorld(const CEditorWorld&) = delete;
+  CEditorWorld& operator=(const CEditorWorld&) = delete;
+  ~CEditorWorld();
+
+  // Seeds the random generator with the time in seconds when asked,
+  // allocates the table (kEditorWorldOutOfMemory, and no table, when that
+  // fails), builds the players' type tables from the global types, resets
+  // the slots and creates the world entity (type 1, owner 12) in slot 1.
+  int Init(bool seedRandom = true);
+  void Release();
+  // Every record cleared, slots 1 to 15,998 on the free list in order, the
+  // unique counter 0, no pending id.
+  void Reset();
+
+  // A slot and its id: the pending id when one is set (taken once), else
+  // the first free slot with the next unique id. Null when the table is
+  // full or the pending slot is not free.
+  SEntity* AllocEntity();
+  void SetPendingId(const SEditorPendingId& id) { m_Pending = id; }
+  const SEditorPendingId& GetPendingId() const { return m_Pending; }
+
+  // A new entity of the owner's type (owner 0 to 13): owner, type, kind,
+  // facing, hit points and mana of the type, no colour, the movement layer,
+  // the creation time and the type's name. Null, with nothing left behind,
+  // when no slot is free or the owner has no such type.
+  SEntity* CreateEntity(SEntity* parent, WORD typeIndex, BYTE owner, BYTE variant, float facing);
+  // Takes the entity out of the used list, clears its record and appends
+  // its slot to the free list (reused only after the never-used slots).
+  // Records that are not in use here are left alone.
+  void RemoveEntity(SEntity* entity);
+
+  // The entity among slots 0 to the highest used slot with the unique id,
+  // or with the key (the 32-bit value after its id); null for none or 0.
+  SEntity* FindById(DWORD uqId) const;
+  SEntity* FindByKey(DWORD key) const;
+
+  // The record in use at the slot; null outside the table or for a free slot.
+  SEntity* GetAt(DWORD slot) const;
+  bool IsInUse(const SEntity* entity) const;
+
+  SEntity* GetTable() const { return m_pTable; }
+  DWORD GetHighestSlot() const { return m_dwHighestSlot; }
+  DWORD GetUniqueCounter() const { return m_dwUniqueCounter; }
+  int GetFreeCount() const { return m_FreeList.count; }
+  int GetUsedCount() const { return m_UsedList.count; }
+
+ private:
+  struct SSlotNode {
+    SXxxSimpleNode links;
+    WORD slot;
+    bool used;
+  };
+  CXxxSimpleList m_FreeList;
+  CXxxSimpleList m_UsedList;
+  SEditorPendingId m_Pending;
+  DWORD m_dwHighestSlot = 0;
+  DWORD m_dwUniqueCounter = 0;
+  SEntity* m_pTable = nullptr;
+  std::vector<SSlotNode> m_Nodes;
+
+  void TakeSlot(SSlotNode& node);
+};
+
+// One in each document: its world, made current around the document's work.
+class CEditorWorldHolder {
+ public:
+  CEditorWorldHolder();
+  CEditorWorldHolder(const CEditorWorldHolder&) = delete;
+  CEditorWorldHolder& operator=(const CEditorWorldHolder&) = delete;
+  ~CEditorWorldHolder();
+
+  // Creates the world and makes it current: 0, or the world's error with
+  // no world kept (and no world current).
+  int Create(bool seedRandom = true);
+  void MakeCurrent();
+  void Release();
+  CEditorWorld* GetWorld() const { return m_pWorld; }
+
+ private:
+  CEditorWorld* m_pWorld = nullptr;
+};
+
+// The current holder and world; the current table is g_pEntityTable.
+extern CEditorWorldHolder* g_pCurrentWorldHolder;
+extern CEditorWorld* g_pEditorWorld;
+int GetEditorWorldHolderCount();
+
+// Walks the slots from 2 up to the current world's highest used slot: the
+// live records (whose own id names their slot with their unique id) placed
+// in the filter's world, or in any world when it is null.
+class CEditorSlotIterator {
+ public:
+  explicit CEditorSlotIterator(void* worldPlace) : m_pFilter(worldPlace) {}
+  SEntity* Next();
+  void End() {}
+
+ private:
+  void* m_pFilter;
+  DWORD m_dwSlot = 2;
+};
