@@ -1,5 +1,6 @@
 #include "editor/shell/EditorWorld.h"
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 #include <new>
@@ -40,6 +41,7 @@ int CEditorWorld::Init(bool seedRandom) {
   m_pTable = g_pfnEditorTableAlloc(kEntityTableSize);
   if (m_pTable == nullptr) return kEditorWorldOutOfMemory;
   m_Nodes.assign(kEntityTableSize, SSlotNode{});
+  m_EntityGrids.assign(kEntityTableSize, nullptr);
   InitEditorPlayerTypeTables();
   Reset();
   if (CreateEntity(nullptr, kEditorWorldEntityType, kEditorNeutralOwner, 0, 0.0f) == nullptr) {
@@ -58,6 +60,8 @@ void CEditorWorld::Release() {
   delete[] m_pTable;
   m_pTable = nullptr;
   m_Nodes.clear();
+  for (DimensionGrid*& grid : m_EntityGrids) grid = nullptr;
+  m_EntityGrids.clear();
   m_FreeList = CXxxSimpleList();
   m_UsedList = CXxxSimpleList();
   m_Pending = SEditorPendingId();
@@ -70,6 +74,8 @@ void CEditorWorld::Reset() {
   m_FreeList = CXxxSimpleList();
   m_UsedList = CXxxSimpleList();
   for (DWORD slot = 0; slot < kEntityTableSize; ++slot) {
+    if (m_EntityGrids[slot] != nullptr) m_EntityGrids[slot]->Unregister(&m_pTable[slot]);
+    m_EntityGrids[slot] = nullptr;
     m_pTable[slot].Clear();
     m_Nodes[slot] = SSlotNode{{nullptr, nullptr}, static_cast<WORD>(slot), false};
   }
@@ -150,10 +156,121 @@ void CEditorWorld::RemoveEntity(SEntity* entity) {
     }
     m_dwHighestSlot = m_Nodes[lower].used ? lower : 0;
   }
+  if (m_EntityGrids[slot] != nullptr) m_EntityGrids[slot]->Unregister(entity);
+  m_EntityGrids[slot] = nullptr;
+  SetEditorEntitySelected(entity, false);
   m_UsedList.Remove(&node);
   node.used = false;
   entity->Clear();
   m_FreeList.AddTail(&node);
+}
+
+namespace {
+
+const std::vector<CellPos>& FootprintOrCell(const std::vector<CellPos>* footprint) {
+  static const std::vector<CellPos> kSingleCell(1);
+  return footprint != nullptr && !footprint->empty() ? *footprint : kSingleCell;
+}
+
+bool FootprintInsideMargin(const DimensionGrid& grid, const CellPos& cell, const std::vector<CellPos>& offsets) {
+  for (const CellPos& offset : offsets)
+    if (!grid.IsInsideMargin(cell.x + offset.x, cell.y + offset.y)) return false;
+  return true;
+}
+
+// Half the footprint's extent on each axis, from its offsets.
+Vec3 HalfFootprint(const std::vector<CellPos>& offsets) {
+  LONG minX = offsets[0].x, maxX = offsets[0].x, minY = offsets[0].y, maxY = offsets[0].y;
+  for (const CellPos& o : offsets) {
+    minX = std::min<LONG>(minX, o.x);
+    maxX = std::max<LONG>(maxX, o.x);
+    minY = std::min<LONG>(minY, o.y);
+    maxY = std::max<LONG>(maxY, o.y);
+  }
+  return {static_cast<float>(maxX - minX + 1) / 2.0f, static_cast<float>(maxY - minY + 1) / 2.0f, 0.0f};
+}
+
+}  // namespace
+
+SEntity* CEditorWorld::CreateEntityAt(DimensionGrid* grid, const CellPos& cell, WORD typeIndex, BYTE owner,
+                                      const std::vector<CellPos>* footprint, float height, float facing) {
+  if (grid == nullptr || m_pTable == nullptr) return nullptr;
+  const std::vector<CellPos>& offsets = FootprintOrCell(footprint);
+  if (!FootprintInsideMargin(*grid, cell, offsets)) return nullptr;
+  SEntity* entity = CreateEntity(nullptr, typeIndex, owner, 0, facing);
+  if (entity == nullptr) return nullptr;
+  entity->spPos = cell;
+  entity->fpPos = {static_cast<float>(cell.x), static_cast<float>(cell.y), height};
+  const Vec3 half = HalfFootprint(offsets);
+  entity->fpCenterPos = {entity->fpPos.x + half.x, entity->fpPos.y + half.y, height};
+  if (!grid->Register(entity, cell, offsets)) {
+    RemoveEntity(entity);
+    return nullptr;
+  }
+  m_EntityGrids[entity->Id.wId] = grid;
+  return entity;
+}
+
+bool CEditorWorld::CanPlace(const DimensionGrid* grid, const CellPos& cell, WORD typeIndex, BYTE owner,
+                            const std::vector<CellPos>* footprint) const {
+  if (grid == nullptr) return false;
+  if (g_bForcePlace) return true;
+  const SEntityType* type = GetEditorPlayerEntityType(owner, typeIndex);
+  if (type == nullptr) return false;
+  const std::vector<CellPos>& offsets = FootprintOrCell(footprint);
+  if (!FootprintInsideMargin(*grid, cell, offsets)) return false;
+  const BYTE layer = type->cTerrainIndex == 1 ? kEditorAirLayer : 0;
+  return !grid->IsShapeOccupied(cell.x, cell.y, offsets, layer);
+}
+
+int CEditorWorld::FillArea(DimensionGrid* grid, const CellPos& cell, const std::vector<CellPos>& area,
+                           WORD typeIndex, BYTE owner, const std::vector<CellPos>* footprint, float facing) {
+  int created = 0;
+  for (const CellPos& offset : area) {
+    CellPos at = cell;
+    at.x = static_cast<SHORT>(cell.x + offset.x);
+    at.y = static_cast<SHORT>(cell.y + offset.y);
+    if (!CanPlace(grid, at, typeIndex, owner, footprint)) continue;
+    if (CreateEntityAt(grid, at, typeIndex, owner, footprint, 0.0f, facing) != nullptr) ++created;
+  }
+  return created;
+}
+
+void CEditorWorld::RemoveAllInCell(DimensionGrid* grid, LONG x, LONG z) {
+  if (grid == nullptr) return;
+  while (SCellNode* head = grid->GetCellHead(x, z)) {
+    SEntity* entity = head->pEntity;
+    if (IsInUse(entity) && m_EntityGrids[entity->Id.wId] == grid)
+      RemoveEntity(entity);
+    else
+      grid->Unregister(entity);
+  }
+}
+
+void CEditorWorld::RemoveAllInArea(DimensionGrid* grid, const CellPos& cell, const std::vector<CellPos>& area) {
+  for (const CellPos& offset : area) RemoveAllInCell(grid, cell.x + offset.x, cell.y + offset.y);
+}
+
+int CEditorWorld::ResizeDimension(DimensionGrid* grid, LONG width, LONG height, LONG dx, LONG dz) {
+  if (grid == nullptr) return 0;
+  const std::vector<SEntity*> lost = grid->Resize(width, height, dx, dz);
+  for (SEntity* entity : grid->GetRegistered()) {
+    entity->spPos.x = static_cast<SHORT>(entity->spPos.x + dx);
+    entity->spPos.y = static_cast<SHORT>(entity->spPos.y + dz);
+    entity->fpPos.x += static_cast<float>(dx);
+    entity->fpPos.y += static_cast<float>(dz);
+    entity->fpCenterPos.x += static_cast<float>(dx);
+    entity->fpCenterPos.y += static_cast<float>(dz);
+  }
+  for (SEntity* entity : lost) {
+    if (IsInUse(entity)) m_EntityGrids[entity->Id.wId] = nullptr;
+    RemoveEntity(entity);
+  }
+  return static_cast<int>(lost.size());
+}
+
+DimensionGrid* CEditorWorld::GetEntityGrid(const SEntity* entity) const {
+  return IsInUse(entity) ? m_EntityGrids[entity->Id.wId] : nullptr;
 }
 
 SEntity* CEditorWorld::GetAt(DWORD slot) const {

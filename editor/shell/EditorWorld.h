@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/containers/XxxSimpleList.h"
+#include "editor/shell/DimensionGrid.h"
 #include "world/entities/Entity.h"
 #include "world/entities/EntityManager.h"
 
@@ -72,6 +73,32 @@ class CEditorWorld {
   // Records that are not in use here are left alone.
   void RemoveEntity(SEntity* entity);
 
+  // Checks that every footprint cell (cell + offset; none given: the cell
+  // alone) lies inside the grid's margin, creates the entity, sets its
+  // position (the cell as floats, the given height) and centre, and
+  // registers its footprint in the grid. Null when the footprint leaves the
+  // margin or the creation fails.
+  SEntity* CreateEntityAt(DimensionGrid* grid, const CellPos& cell, WORD typeIndex, BYTE owner,
+                          const std::vector<CellPos>* footprint, float height, float facing);
+  // Whether a new entity's footprint may stand there: inside the margin and
+  // no footprint cell holding an entity of the same movement layer; always
+  // with "Force place" on.
+  bool CanPlace(const DimensionGrid* grid, const CellPos& cell, WORD typeIndex, BYTE owner,
+                const std::vector<CellPos>* footprint) const;
+  // One entity on every cell of the area (offsets from the cell) where
+  // CanPlace allows it; the number created.
+  int FillArea(DimensionGrid* grid, const CellPos& cell, const std::vector<CellPos>& area, WORD typeIndex,
+               BYTE owner, const std::vector<CellPos>* footprint, float facing);
+  // Removes the entities of the cell's list until it is empty.
+  void RemoveAllInCell(DimensionGrid* grid, LONG x, LONG z);
+  void RemoveAllInArea(DimensionGrid* grid, const CellPos& cell, const std::vector<CellPos>& area);
+  // The grid made again at the new size with its entities moved by
+  // (dx, dz): cells, positions and centres; those that no longer fit are
+  // removed. The number removed.
+  int ResizeDimension(DimensionGrid* grid, LONG width, LONG height, LONG dx, LONG dz);
+  // The grid the entity's footprint is registered in, or null.
+  DimensionGrid* GetEntityGrid(const SEntity* entity) const;
+
   // The entity among slots 0 to the highest used slot with the unique id,
   // or with the key (the 32-bit value after its id); null for none or 0.
   SEntity* FindById(DWORD uqId) const;
@@ -100,6 +127,7 @@ class CEditorWorld {
   DWORD m_dwUniqueCounter = 0;
   SEntity* m_pTable = nullptr;
   std::vector<SSlotNode> m_Nodes;
+  std::vector<DimensionGrid*> m_EntityGrids;
 
   void TakeSlot(SSlotNode& node);
 };
