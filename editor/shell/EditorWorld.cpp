@@ -42,6 +42,8 @@ int CEditorWorld::Init(bool seedRandom) {
   if (m_pTable == nullptr) return kEditorWorldOutOfMemory;
   m_Nodes.assign(kEntityTableSize, SSlotNode{});
   m_EntityGrids.assign(kEntityTableSize, nullptr);
+  m_OwnGrids.clear();
+  m_OwnGrids.resize(kEntityTableSize);
   InitEditorPlayerTypeTables();
   Reset();
   if (CreateEntity(nullptr, kEditorWorldEntityType, kEditorNeutralOwner, 0, 0.0f) == nullptr) {
@@ -57,11 +59,15 @@ void CEditorWorld::Release() {
     g_pEditorWorld = nullptr;
     if (g_pEntityTable == m_pTable) g_pEntityTable = nullptr;
   }
+  // Grids that outlive the world keep no footprint of its records.
+  for (DWORD slot = 0; slot < kEntityTableSize; ++slot)
+    if (m_EntityGrids[slot] != nullptr) m_EntityGrids[slot]->Unregister(&m_pTable[slot]);
   delete[] m_pTable;
   m_pTable = nullptr;
   m_Nodes.clear();
   for (DimensionGrid*& grid : m_EntityGrids) grid = nullptr;
   m_EntityGrids.clear();
+  m_OwnGrids.clear();
   m_FreeList = CXxxSimpleList();
   m_UsedList = CXxxSimpleList();
   m_Pending = SEditorPendingId();
@@ -77,6 +83,9 @@ void CEditorWorld::Reset() {
     if (m_EntityGrids[slot] != nullptr) m_EntityGrids[slot]->Unregister(&m_pTable[slot]);
     m_EntityGrids[slot] = nullptr;
     m_pTable[slot].Clear();
+  }
+  for (DWORD slot = 0; slot < kEntityTableSize; ++slot) {
+    m_OwnGrids[slot].reset();
     m_Nodes[slot] = SSlotNode{{nullptr, nullptr}, static_cast<WORD>(slot), false};
   }
   for (DWORD slot = kEditorFirstSlot; slot <= kEditorLastSlot; ++slot) m_FreeList.AddTail(&m_Nodes[slot]);
@@ -159,6 +168,12 @@ void CEditorWorld::RemoveEntity(SEntity* entity) {
   if (m_EntityGrids[slot] != nullptr) m_EntityGrids[slot]->Unregister(entity);
   m_EntityGrids[slot] = nullptr;
   SetEditorEntitySelected(entity, false);
+  if (m_OwnGrids[slot] != nullptr) {
+    // Entities still standing on the grid stay in the world without one.
+    for (SEntity* standing : m_OwnGrids[slot]->GetRegistered())
+      if (IsInUse(standing)) m_EntityGrids[standing->Id.wId] = nullptr;
+    m_OwnGrids[slot].reset();
+  }
   m_UsedList.Remove(&node);
   node.used = false;
   entity->Clear();
@@ -267,6 +282,84 @@ int CEditorWorld::ResizeDimension(DimensionGrid* grid, LONG width, LONG height, 
     RemoveEntity(entity);
   }
   return static_cast<int>(lost.size());
+}
+
+bool CEditorWorld::CreateEntityFromRecord(const SEditorCreationRecord& record) {
+  if (m_pTable == nullptr) return false;
+  if (record.uqId != 0) {
+    if (FindById(record.uqId) != nullptr || m_FreeList.head == nullptr) return false;
+    const SSlotNode* free = reinterpret_cast<const SSlotNode*>(m_FreeList.head);
+    m_Pending = {0, free->slot, record.uqId};
+  }
+  const float height = record.worldPos != nullptr ? record.worldPos->z : 0.0f;
+  SEntity* entity =
+      CreateEntityAt(record.grid, record.cell, record.typeIndex, record.owner, record.footprint, height, record.facing);
+  m_Pending = SEditorPendingId();
+  if (entity == nullptr) return false;
+  if (record.uqId > m_dwUniqueCounter) m_dwUniqueCounter = record.uqId;
+  if (record.worldPos != nullptr) {
+    const float dx = record.worldPos->x - entity->fpPos.x, dy = record.worldPos->y - entity->fpPos.y;
+    entity->fpPos = *record.worldPos;
+    entity->fpCenterPos = {entity->fpCenterPos.x + dx, entity->fpCenterPos.y + dy, record.worldPos->z};
+  }
+  if (record.out != nullptr) *record.out = entity;
+  return true;
+}
+
+bool CEditorWorld::TryCreateEntity(const SEditorCreationRecord& record) {
+  if (!CanPlace(record.grid, record.cell, record.typeIndex, record.owner, record.footprint)) return false;
+  return CreateEntityFromRecord(record);
+}
+
+SEntity* CEditorWorld::CreateMapDimension(LONG width, LONG height) {
+  if (width <= 0 || height <= 0) return nullptr;
+  std::unique_ptr<DimensionGrid> grid(new (std::nothrow) DimensionGrid(width, height));
+  if (grid == nullptr) return nullptr;
+  SEntity* entity = CreateEntity(nullptr, kEditorDimensionEntityType, kEditorNeutralOwner, 0, 0.0f);
+  if (entity == nullptr) return nullptr;
+  entity->Id.kind = kEditorDimensionKind;
+  m_OwnGrids[entity->Id.wId] = std::move(grid);
+  return entity;
+}
+
+DimensionGrid* CEditorWorld::GetDimensionGrid(const SEntity* dimension) const {
+  return IsInUse(dimension) ? m_OwnGrids[dimension->Id.wId].get() : nullptr;
+}
+
+void CEditorWorld::RemoveEntityDeep(SEntity* entity) {
+  if (!IsInUse(entity)) return;
+  if (DimensionGrid* grid = GetDimensionGrid(entity)) {
+    // Entities of the grid may carry grids of their own: repeat until the
+    // grid holds nothing.
+    for (;;) {
+      const std::vector<SEntity*> standing = grid->GetRegistered();
+      if (standing.empty()) break;
+      for (SEntity* e : standing) {
+        if (IsInUse(e))
+          RemoveEntityDeep(e);
+        else
+          grid->Unregister(e);
+      }
+    }
+    for (DWORD slot = 0; slot <= m_dwHighestSlot; ++slot)
+      if (m_Nodes[slot].used && m_EntityGrids[slot] == grid) m_EntityGrids[slot] = nullptr;
+  }
+  RemoveEntity(entity);
+}
+
+void CEditorWorld::RemoveAllDimensions() {
+  for (DWORD slot = 0; slot <= m_dwHighestSlot; ++slot)
+    if (m_Nodes[slot].used && m_OwnGrids[slot] != nullptr) RemoveEntityDeep(&m_pTable[slot]);
+}
+
+int CEditorWorld::Load(IEditorEntityListIO& io, const std::vector<BYTE>& kept) {
+  if (m_pTable == nullptr) return kEditorWorldOutOfMemory;
+  if (kept.empty()) return 0;
+  return io.ReadEntityList(*this, kept);
+}
+
+int CEditorWorld::SaveToStream(IEditorEntityListIO& io, std::vector<BYTE>& stream) const {
+  return io.WriteEntityList(*this, stream);
 }
 
 DimensionGrid* CEditorWorld::GetEntityGrid(const SEntity* entity) const {

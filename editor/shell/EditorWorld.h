@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 #include "core/containers/XxxSimpleList.h"
@@ -39,6 +40,36 @@ struct SEditorPendingId {
   DWORD uqId = 0;
 };
 
+// What a new entity is made from (a record of the scenario's entity list or
+// a tool's placement).
+struct SEditorCreationRecord {
+  DimensionGrid* grid = nullptr;
+  CellPos cell;
+  WORD typeIndex = 0;
+  BYTE owner = 0;
+  // Null: the cell as floats at height 0.
+  const Vec3* worldPos = nullptr;
+  // Receives the new entity when given.
+  SEntity** out = nullptr;
+  // The unique id the entity must take (0: the next one).
+  DWORD uqId = 0;
+  const std::vector<CellPos>* footprint = nullptr;
+  float facing = 0.0f;
+};
+
+class CEditorWorld;
+
+// Reads and writes the world's entities in the scenario's entity list; the
+// scenario module gives the real one.
+class IEditorEntityListIO {
+ public:
+  virtual ~IEditorEntityListIO() = default;
+  // Makes each record of the kept bytes an entity of the world; 0 or the
+  // reader's error code.
+  virtual int ReadEntityList(CEditorWorld& world, const std::vector<BYTE>& kept) = 0;
+  virtual int WriteEntityList(const CEditorWorld& world, std::vector<BYTE>& stream) = 0;
+};
+
 class CEditorWorld {
  public:
   CEditorWorld() = default;
@@ -72,6 +103,26 @@ class CEditorWorld {
   // its slot to the free list (reused only after the never-used slots).
   // Records that are not in use here are left alone.
   void RemoveEntity(SEntity* entity);
+
+  // From a record: the pending id when a unique id is asked for (in the
+  // first free slot; refused when that id is in use already), then
+  // CreateEntityAt with the record's position. True when created.
+  bool CreateEntityFromRecord(const SEditorCreationRecord& record);
+  // CanPlace, then CreateEntityFromRecord.
+  bool TryCreateEntity(const SEditorCreationRecord& record);
+  // A map's dimension: an entity of type 2 for owner 12 of kind 6 with a
+  // grid of the map's size of its own. Null when it cannot be made.
+  SEntity* CreateMapDimension(LONG width, LONG height);
+  // The grid a dimension entity carries, or null.
+  DimensionGrid* GetDimensionGrid(const SEntity* dimension) const;
+  // Removes everything that stands on the entity's own grid (until nothing
+  // is left), then the entity.
+  void RemoveEntityDeep(SEntity* entity);
+  void RemoveAllDimensions();
+  // The kept entity-list bytes read into this world, or the world written
+  // to the stream, through the scenario module's reader and writer.
+  int Load(IEditorEntityListIO& io, const std::vector<BYTE>& kept);
+  int SaveToStream(IEditorEntityListIO& io, std::vector<BYTE>& stream) const;
 
   // Checks that every footprint cell (cell + offset; none given: the cell
   // alone) lies inside the grid's margin, creates the entity, sets its
@@ -128,6 +179,8 @@ class CEditorWorld {
   SEntity* m_pTable = nullptr;
   std::vector<SSlotNode> m_Nodes;
   std::vector<DimensionGrid*> m_EntityGrids;
+  // The grids of the dimension entities, by slot.
+  std::vector<std::unique_ptr<DimensionGrid>> m_OwnGrids;
 
   void TakeSlot(SSlotNode& node);
 };

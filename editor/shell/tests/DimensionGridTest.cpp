@@ -181,3 +181,94 @@ TEST_F(DimensionGridTest, ANinthMarkBufferIsRefusedAndItsQueryIsEmpty) {
 }
 
 }  // namespace
+
+namespace {
+
+class CFakeEntityList : public IEditorEntityListIO {
+ public:
+  int ReadEntityList(CEditorWorld& world, const std::vector<BYTE>& kept) override {
+    ++reads;
+    for (BYTE b : kept) {
+      SEditorCreationRecord record;
+      record.grid = grid;
+      record.cell = Cell(b, 10);
+      record.typeIndex = 3;
+      record.uqId = 100u + b;
+      if (!world.CreateEntityFromRecord(record)) return static_cast<int>(0x80048811u);
+    }
+    return 0;
+  }
+  int WriteEntityList(const CEditorWorld& world, std::vector<BYTE>& stream) override {
+    for (DWORD slot = 2; slot <= world.GetHighestSlot(); ++slot)
+      if (SEntity* e = world.GetAt(slot)) stream.push_back(static_cast<BYTE>(e->spPos.x));
+    return 0;
+  }
+  DimensionGrid* grid = nullptr;
+  int reads = 0;
+};
+
+TEST_F(DimensionGridTest, RecordsTakeTheirUniqueIdOnceAndTheCounterFollows) {
+  SEntity* made = nullptr;
+  SEditorCreationRecord record;
+  record.grid = &m_Grid;
+  record.cell = Cell(8, 8);
+  record.typeIndex = 3;
+  record.uqId = 500;
+  record.out = &made;
+  const Vec3 at{8.25f, 8.5f, 3.0f};
+  record.worldPos = &at;
+  ASSERT_TRUE(World().CreateEntityFromRecord(record));
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->Id.uqId, 500u);
+  EXPECT_EQ(made->Id.wId, 2);
+  EXPECT_FLOAT_EQ(made->fpPos.z, 3.0f);
+  EXPECT_FLOAT_EQ(made->fpPos.x, 8.25f);
+  // The same unique id again is refused and leaves no entity.
+  record.cell = Cell(9, 9);
+  EXPECT_FALSE(World().CreateEntityFromRecord(record));
+  EXPECT_EQ(World().GetUsedCount(), 2);
+  EXPECT_EQ(World().CreateEntity(nullptr, 3, 0, 0, 0)->Id.uqId, 501u);
+  // TryCreateEntity checks the place first.
+  record.uqId = 0;
+  record.cell = Cell(8, 8);
+  EXPECT_FALSE(World().TryCreateEntity(record));
+  record.cell = Cell(1, 8);
+  EXPECT_FALSE(World().TryCreateEntity(record));
+  record.cell = Cell(20, 8);
+  EXPECT_TRUE(World().TryCreateEntity(record));
+}
+
+TEST_F(DimensionGridTest, RemovingADimensionDeepLeavesNoEntityOfItsMap) {
+  SEntity* dimension = World().CreateMapDimension(64, 64);
+  ASSERT_NE(dimension, nullptr);
+  EXPECT_EQ(dimension->Id.kind, kEditorDimensionKind);
+  DimensionGrid* grid = World().GetDimensionGrid(dimension);
+  ASSERT_NE(grid, nullptr);
+  EXPECT_EQ(grid->GetWidth(), 64);
+  for (int i = 0; i < 6; ++i)
+    ASSERT_NE(World().CreateEntityAt(grid, Cell(4 + 3 * i, 7), 5, 0, &kTwoByTwo, 0, 0), nullptr);
+  SEntity* elsewhere = Building(30, 30);
+  World().RemoveEntityDeep(dimension);
+  EXPECT_EQ(World().GetUsedCount(), 1 + 1);
+  EXPECT_NE(World().FindById(elsewhere->Id.uqId), nullptr);
+  SEntity* second = World().CreateMapDimension(32, 32);
+  ASSERT_NE(World().CreateEntityAt(World().GetDimensionGrid(second), Cell(5, 5), 3, 0, nullptr, 0, 0), nullptr);
+  World().RemoveAllDimensions();
+  EXPECT_EQ(World().GetUsedCount(), 1 + 1);
+}
+
+TEST_F(DimensionGridTest, LoadAndSaveGoThroughTheEntityListInterface) {
+  CFakeEntityList io;
+  io.grid = &m_Grid;
+  EXPECT_EQ(World().Load(io, {}), 0);
+  EXPECT_EQ(io.reads, 0);
+  ASSERT_EQ(World().Load(io, {5, 9, 12}), 0);
+  EXPECT_NE(World().FindById(109), nullptr);
+  std::vector<BYTE> stream;
+  ASSERT_EQ(World().SaveToStream(io, stream), 0);
+  EXPECT_EQ(stream, (std::vector<BYTE>{5, 9, 12}));
+  // A record the world refuses fails the load with the reader's code.
+  EXPECT_EQ(World().Load(io, {1}), static_cast<int>(0x80048811u));
+}
+
+}  // namespace
