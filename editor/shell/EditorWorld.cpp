@@ -44,6 +44,8 @@ int CEditorWorld::Init(bool seedRandom) {
   m_EntityGrids.assign(kEntityTableSize, nullptr);
   m_OwnGrids.clear();
   m_OwnGrids.resize(kEntityTableSize);
+  m_AreaBoxes.clear();
+  m_AreaBoxes.resize(kEntityTableSize);
   InitEditorPlayerTypeTables();
   Reset();
   if (CreateEntity(nullptr, kEditorWorldEntityType, kEditorNeutralOwner, 0, 0.0f) == nullptr) {
@@ -68,6 +70,7 @@ void CEditorWorld::Release() {
   for (DimensionGrid*& grid : m_EntityGrids) grid = nullptr;
   m_EntityGrids.clear();
   m_OwnGrids.clear();
+  m_AreaBoxes.clear();
   m_FreeList = CXxxSimpleList();
   m_UsedList = CXxxSimpleList();
   m_Pending = SEditorPendingId();
@@ -86,6 +89,7 @@ void CEditorWorld::Reset() {
   }
   for (DWORD slot = 0; slot < kEntityTableSize; ++slot) {
     m_OwnGrids[slot].reset();
+    m_AreaBoxes[slot].reset();
     m_Nodes[slot] = SSlotNode{{nullptr, nullptr}, static_cast<WORD>(slot), false};
   }
   for (DWORD slot = kEditorFirstSlot; slot <= kEditorLastSlot; ++slot) m_FreeList.AddTail(&m_Nodes[slot]);
@@ -174,6 +178,7 @@ void CEditorWorld::RemoveEntity(SEntity* entity) {
       if (IsInUse(standing)) m_EntityGrids[standing->Id.wId] = nullptr;
     m_OwnGrids[slot].reset();
   }
+  m_AreaBoxes[slot].reset();
   m_UsedList.Remove(&node);
   node.used = false;
   entity->Clear();
@@ -360,6 +365,14 @@ int CEditorWorld::Load(IEditorEntityListIO& io, const std::vector<BYTE>& kept) {
 
 int CEditorWorld::SaveToStream(IEditorEntityListIO& io, std::vector<BYTE>& stream) const {
   return io.WriteEntityList(*this, stream);
+}
+
+void CEditorWorld::SetAreaBox(SEntity* entity, const CEntityAreaBox& box) {
+  if (IsInUse(entity)) m_AreaBoxes[entity->Id.wId] = std::make_unique<CEntityAreaBox>(box);
+}
+
+CEntityAreaBox* CEditorWorld::GetAreaBox(const SEntity* entity) const {
+  return IsInUse(entity) ? m_AreaBoxes[entity->Id.wId].get() : nullptr;
 }
 
 DimensionGrid* CEditorWorld::GetEntityGrid(const SEntity* entity) const {

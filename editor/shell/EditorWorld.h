@@ -11,6 +11,7 @@
 #include "editor/shell/DimensionGrid.h"
 #include "world/entities/Entity.h"
 #include "world/entities/EntityManager.h"
+#include "world/shapes/EntityAreaBox.h"
 
 inline constexpr int kEditorWorldOutOfMemory = static_cast<int>(0x80048008u);
 // Slots handed out: 1 to 15,998 (0 and 15,999 never).
@@ -147,6 +148,10 @@ class CEditorWorld {
   // (dx, dz): cells, positions and centres; those that no longer fit are
   // removed. The number removed.
   int ResizeDimension(DimensionGrid* grid, LONG width, LONG height, LONG dx, LONG dz);
+  // The shape placement record of a wall piece (in half cells), given to
+  // the entity and freed with it; null for none.
+  void SetAreaBox(SEntity* entity, const CEntityAreaBox& box);
+  CEntityAreaBox* GetAreaBox(const SEntity* entity) const;
   // The grid the entity's footprint is registered in, or null.
   DimensionGrid* GetEntityGrid(const SEntity* entity) const;
 
@@ -181,6 +186,7 @@ class CEditorWorld {
   std::vector<DimensionGrid*> m_EntityGrids;
   // The grids of the dimension entities, by slot.
   std::vector<std::unique_ptr<DimensionGrid>> m_OwnGrids;
+  std::vector<std::unique_ptr<CEntityAreaBox>> m_AreaBoxes;
 
   void TakeSlot(SSlotNode& node);
 };
