@@ -1,0 +1,69 @@
+#include "editor/data/EditorWallBuilder.h"
+
+
+CEditorWallBuilder::CEditorWallBuilder(CEditorWorld& world, DimensionGrid& grid, BYTE owner)
+    : m_World(world), m_Grid(grid), m_ucOwner(owner) {}
+
+namespace {
+
+// Compared squared: the fast root's last bits would let a point just at the
+// snap distance snap.
+bool NearWallEnd(float x, float y, const Vec3& end) {
+  const float dx = end.x - x, dy = end.y - y;
+  return dx * dx + dy * dy < kWallSnapDistance * kWallSnapDistance;
+}
+
+}  // namespace
+
+Vec3 CEditorWallBuilder::SnapToWallEnd(float x, float y, float height) const {
+  for (int dx = -1; dx <= 1; ++dx) {
+    for (int dy = -1; dy <= 1; ++dy) {
+      const LONG column = static_cast<LONG>((x + static_cast<float>(dx)) / 2.0f);
+      const LONG row = static_cast<LONG>((y + static_cast<float>(dy)) / 2.0f);
+      if (!m_Grid.IsOnGrid(column, row)) continue;
+      for (SCellNode* node = m_Grid.GetCellHead(column, row); node != nullptr; node = node->pNext) {
+        SEntity* entity = node->pEntity;
+        if (entity == nullptr || entity->Owner != m_ucOwner) continue;
+        const CEntityAreaBox* box = m_World.GetAreaBox(entity);
+        if (box == nullptr) continue;
+        if (box->ucKind == CEntityAreaBox::KIND_POST) {
+          if (NearWallEnd(x, y, box->fpCenter)) return box->fpCenter;
+          continue;
+        }
+        const Vec3 start = box->GetEnd(0);
+        if (NearWallEnd(x, y, start)) return start;
+        const Vec3 end = box->GetEnd(1);
+        if (NearWallEnd(x, y, end)) return end;
+      }
+    }
+  }
+  return {x, y, height};
+}
+
+SEntity* CEditorWallBuilder::FindWallPost(DWORD packedCell) const {
+  const LONG column = static_cast<SHORT>(packedCell & 0xFFFFu);
+  const LONG row = static_cast<LONG>(packedCell) >> 16;
+  if (!m_Grid.IsOnGrid(column, row)) return nullptr;
+  for (SCellNode* node = m_Grid.GetCellHead(column, row); node != nullptr; node = node->pNext) {
+    SEntity* entity = node->pEntity;
+    if (entity == nullptr || entity->Owner != m_ucOwner) continue;
+    const CEntityAreaBox* box = m_World.GetAreaBox(entity);
+    if (box != nullptr && box->ucKind == CEntityAreaBox::KIND_SEGMENT && box->fLength > kWallPostMinValue)
+      return entity;
+  }
+  return nullptr;
+}
+
+SEntity* CEditorWallBuilder::ReplaceWallPost(DWORD packedCell, WORD pieceType) {
+  SEntity* post = FindWallPost(packedCell);
+  if (post == nullptr) return nullptr;
+  CEntityAreaBox copy = *m_World.GetAreaBox(post);
+  copy.ucKind = kWallReplacedPostKind;
+  const CellPos cell = post->spPos;
+  const float height = post->fpPos.z, facing = post->Dir;
+  SEntity* piece = m_World.CreateEntityAt(&m_Grid, cell, pieceType, m_ucOwner, nullptr, height, facing);
+  if (piece == nullptr) return nullptr;
+  m_World.SetAreaBox(piece, copy);
+  m_World.RemoveEntity(post);
+  return piece;
+}

@@ -1,0 +1,220 @@
+#include "editor/shell/DimensionGrid.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "world/entities/Entity.h"
+
+bool g_bForcePlace = false;
+
+namespace {
+std::unordered_set<const SEntity*> g_EditorSelection;
+}  // namespace
+
+bool IsEditorEntitySelected(const SEntity* entity) { return g_EditorSelection.count(entity) != 0; }
+
+void SetEditorEntitySelected(SEntity* entity, bool selected) {
+  if (selected)
+    g_EditorSelection.insert(entity);
+  else
+    g_EditorSelection.erase(entity);
+}
+
+DimensionGrid::DimensionGrid(LONG width, LONG height)
+    : m_iWidth(width > 0 ? width : 0), m_iHeight(height > 0 ? height : 0) {
+  const size_t cells = static_cast<size_t>(m_iWidth) * static_cast<size_t>(m_iHeight);
+  m_Heads.assign(cells, nullptr);
+  m_Tails.assign(cells, nullptr);
+}
+
+DimensionGrid::~DimensionGrid() {
+  // The nodes belong to the footprints; the lists need no unlinking.
+  m_Footprints.clear();
+}
+
+bool DimensionGrid::IsInsideMargin(LONG x, LONG z) const {
+  return x >= kDimensionMargin && z >= kDimensionMargin && x <= m_iWidth - 1 - kDimensionMargin &&
+         z <= m_iHeight - 1 - kDimensionMargin;
+}
+
+SCellNode* DimensionGrid::GetCellHead(LONG x, LONG z) const {
+  if (!IsOnGrid(x, z)) return nullptr;
+  return m_Heads[static_cast<size_t>(z) * static_cast<size_t>(m_iWidth) + static_cast<size_t>(x)];
+}
+
+int DimensionGrid::CountCell(LONG x, LONG z) const {
+  int n = 0;
+  for (SCellNode* node = GetCellHead(x, z); node != nullptr; node = node->pNext) ++n;
+  return n;
+}
+
+void DimensionGrid::Link(SCellNode* node, LONG x, LONG z) {
+  const size_t i = static_cast<size_t>(z) * static_cast<size_t>(m_iWidth) + static_cast<size_t>(x);
+  node->pNext = nullptr;
+  node->pPrev = m_Tails[i];
+  if (m_Tails[i] != nullptr)
+    m_Tails[i]->pNext = node;
+  else
+    m_Heads[i] = node;
+  m_Tails[i] = node;
+}
+
+void DimensionGrid::Unlink(SCellNode* node, LONG x, LONG z) {
+  const size_t i = static_cast<size_t>(z) * static_cast<size_t>(m_iWidth) + static_cast<size_t>(x);
+  MoveCellWalkersOff(node);
+  if (node->pPrev != nullptr)
+    node->pPrev->pNext = node->pNext;
+  else
+    m_Heads[i] = node->pNext;
+  if (node->pNext != nullptr)
+    node->pNext->pPrev = node->pPrev;
+  else
+    m_Tails[i] = node->pPrev;
+  node->pNext = node->pPrev = nullptr;
+}
+
+bool DimensionGrid::Register(SEntity* entity, const CellPos& anchor, const std::vector<CellPos>& offsets) {
+  Unregister(entity);
+  SFootprint& footprint = m_Footprints[entity];
+  footprint.anchor = anchor;
+  footprint.offsets = offsets;
+  footprint.nodes.assign(offsets.size(), SCellNode{});
+  for (size_t i = 0; i < offsets.size(); ++i) {
+    const LONG x = anchor.x + offsets[i].x;
+    const LONG z = anchor.y + offsets[i].y;
+    if (!IsInsideMargin(x, z)) return false;
+    SCellNode& node = footprint.nodes[i];
+    node.pEntity = entity;
+    node.iIndex = static_cast<LONG>(i);
+    Link(&node, x, z);
+    footprint.linked = i + 1;
+  }
+  return true;
+}
+
+void DimensionGrid::Unregister(SEntity* entity) {
+  auto it = m_Footprints.find(entity);
+  if (it == m_Footprints.end()) return;
+  SFootprint& footprint = it->second;
+  for (size_t i = 0; i < footprint.linked; ++i)
+    Unlink(&footprint.nodes[i], footprint.anchor.x + footprint.offsets[i].x,
+           footprint.anchor.y + footprint.offsets[i].y);
+  m_Footprints.erase(it);
+}
+
+const CellPos* DimensionGrid::GetAnchor(const SEntity* entity) const {
+  auto it = m_Footprints.find(entity);
+  return it == m_Footprints.end() ? nullptr : &it->second.anchor;
+}
+
+std::vector<SEntity*> DimensionGrid::GetRegistered() const {
+  std::vector<SEntity*> entities;
+  entities.reserve(m_Footprints.size());
+  for (const auto& [entity, footprint] : m_Footprints) entities.push_back(const_cast<SEntity*>(entity));
+  return entities;
+}
+
+std::vector<SEntity*> DimensionGrid::Resize(LONG width, LONG height, LONG dx, LONG dz) {
+  struct SMoved {
+    SEntity* entity;
+    CellPos anchor;
+    std::vector<CellPos> offsets;
+  };
+  std::vector<SMoved> moved;
+  // Slot order keeps the cells' lists in a stable order after the resize.
+  std::vector<SEntity*> entities = GetRegistered();
+  std::sort(entities.begin(), entities.end());
+  for (SEntity* entity : entities) {
+    const SFootprint& footprint = m_Footprints[entity];
+    CellPos anchor = footprint.anchor;
+    anchor.x = static_cast<SHORT>(anchor.x + dx);
+    anchor.y = static_cast<SHORT>(anchor.y + dz);
+    moved.push_back({entity, anchor, footprint.offsets});
+    Unregister(entity);
+  }
+  m_iWidth = width > 0 ? width : 0;
+  m_iHeight = height > 0 ? height : 0;
+  const size_t cells = static_cast<size_t>(m_iWidth) * static_cast<size_t>(m_iHeight);
+  m_Heads.assign(cells, nullptr);
+  m_Tails.assign(cells, nullptr);
+  std::vector<SEntity*> lost;
+  for (const SMoved& m : moved)
+    if (!Register(m.entity, m.anchor, m.offsets)) {
+      Unregister(m.entity);
+      lost.push_back(m.entity);
+    }
+  return lost;
+}
+
+bool DimensionGrid::IsCellFree(LONG x, LONG z) const {
+  if (g_bForcePlace) return true;
+  return IsInsideMargin(x, z) && GetCellHead(x, z) == nullptr;
+}
+
+bool DimensionGrid::IsCellFreeForLayer(LONG x, LONG z, BYTE layer) const {
+  if (g_bForcePlace) return true;
+  if (!IsInsideMargin(x, z)) return false;
+  for (SCellNode* node = GetCellHead(x, z); node != nullptr; node = node->pNext)
+    if (node->pEntity != nullptr && node->pEntity->ucLayer == layer) return false;
+  return true;
+}
+
+bool DimensionGrid::IsShapeOccupied(LONG x, LONG z, const std::vector<CellPos>& offsets, BYTE layer) const {
+  if (g_bForcePlace) return false;
+  for (const CellPos& offset : offsets)
+    for (SCellNode* node = GetCellHead(x + offset.x, z + offset.y); node != nullptr; node = node->pNext)
+      if (node->pEntity != nullptr && node->pEntity->ucLayer == layer) return true;
+  return false;
+}
+
+bool CEditorRectQuery::Begin(const DimensionGrid* grid, LONG left, LONG top, LONG right, LONG bottom) {
+  End();
+  m_pGrid = grid;
+  if (grid == nullptr) return false;
+  // Cells off the grid hold nothing: the walk keeps to the grid.
+  m_iLeft = std::max<LONG>(left, 0);
+  m_iTop = std::max<LONG>(top, 0);
+  m_iRight = std::min<LONG>(right, grid->GetWidth() - 1);
+  m_iBottom = std::min<LONG>(bottom, grid->GetHeight() - 1);
+  m_bResume = false;
+  m_pNode = nullptr;
+  m_pMarks = AcquireQueryMarkBuffer("CEditorRectQuery", 0);
+  return m_pMarks != nullptr;
+}
+
+SEntity* CEditorRectQuery::Next() {
+  if (m_pMarks == nullptr) return nullptr;
+  if (!m_bResume && (m_iLeft > m_iRight || m_iTop > m_iBottom)) {
+    End();
+    return nullptr;
+  }
+  if (!m_bResume) {
+    m_iRow = m_iTop;
+    m_iColumn = m_iLeft;
+    m_pNode = m_pGrid->GetCellHead(m_iColumn, m_iRow);
+    m_bResume = true;
+  } else if (m_pNode != nullptr) {
+    m_pNode = m_pNode->pNext;
+  }
+  for (;;) {
+    for (; m_pNode != nullptr; m_pNode = m_pNode->pNext) {
+      SEntity* entity = m_pNode->pEntity;
+      if (entity == nullptr) continue;
+      if (m_bSkipSelected && IsEditorEntitySelected(entity)) continue;
+      if (!m_pMarks->Mark(entity)) continue;
+      return entity;
+    }
+    if (++m_iColumn > m_iRight) {
+      m_iColumn = m_iLeft;
+      if (++m_iRow > m_iBottom) break;
+    }
+    m_pNode = m_pGrid->GetCellHead(m_iColumn, m_iRow);
+  }
+  End();
+  return nullptr;
+}
+
+void CEditorRectQuery::End() {
+  if (m_pMarks != nullptr) ReleaseQueryMarkBuffer(m_pMarks);
+  m_pMarks = nullptr;
+}

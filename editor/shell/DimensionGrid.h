@@ -1,0 +1,99 @@
+// The grid of a map's dimension entity: for every cell the list of the
+// entities whose footprint covers it, and each entity's footprint
+// registration (its anchor cell, one node per shape cell).
+#pragma once
+
+#include <unordered_map>
+#include <vector>
+
+#include "world/entities/EntityQuery.h"
+#include "world/math/WorldIds.h"
+
+// Cells nearer the edge than this are outside the placement margin.
+inline constexpr LONG kDimensionMargin = 2;
+
+// When on, every cell counts as free and nothing conflicts.
+extern bool g_bForcePlace;
+
+class DimensionGrid {
+ public:
+  DimensionGrid(LONG width, LONG height);
+  DimensionGrid(const DimensionGrid&) = delete;
+  DimensionGrid& operator=(const DimensionGrid&) = delete;
+  ~DimensionGrid();
+
+  LONG GetWidth() const { return m_iWidth; }
+  LONG GetHeight() const { return m_iHeight; }
+  // x and z from 2 to width - 3 and height - 3.
+  bool IsInsideMargin(LONG x, LONG z) const;
+  bool IsOnGrid(LONG x, LONG z) const { return x >= 0 && z >= 0 && x < m_iWidth && z < m_iHeight; }
+  // Head of the cell's list; null when empty or off the grid.
+  SCellNode* GetCellHead(LONG x, LONG z) const;
+  int CountCell(LONG x, LONG z) const;
+
+  // Appends one node per shape cell (anchor + offset) to the cells' lists;
+  // the first cell outside the margin stops the registration there (false).
+  // An entity registered before is unregistered first.
+  bool Register(SEntity* entity, const CellPos& anchor, const std::vector<CellPos>& offsets);
+  // Unlinks the entity's nodes; nothing when it is not registered here.
+  void Unregister(SEntity* entity);
+  bool IsRegistered(const SEntity* entity) const { return m_Footprints.count(entity) != 0; }
+  const CellPos* GetAnchor(const SEntity* entity) const;
+  std::vector<SEntity*> GetRegistered() const;
+
+  // Re-makes the grid at the new size with every registered entity moved
+  // by (dx, dz); the entities that no longer fit are unregistered and
+  // returned.
+  std::vector<SEntity*> Resize(LONG width, LONG height, LONG dx, LONG dz);
+
+  bool IsCellFree(LONG x, LONG z) const;
+  bool IsCellFreeForLayer(LONG x, LONG z, BYTE layer) const;
+  bool IsShapeOccupied(LONG x, LONG z, const std::vector<CellPos>& offsets, BYTE layer) const;
+
+ private:
+  struct SFootprint {
+    CellPos anchor;
+    std::vector<CellPos> offsets;
+    std::vector<SCellNode> nodes;
+    size_t linked = 0;
+  };
+  LONG m_iWidth;
+  LONG m_iHeight;
+  std::vector<SCellNode*> m_Heads;
+  std::vector<SCellNode*> m_Tails;
+  std::unordered_map<const SEntity*, SFootprint> m_Footprints;
+
+  void Link(SCellNode* node, LONG x, LONG z);
+  void Unlink(SCellNode* node, LONG x, LONG z);
+};
+
+// The entities of an inclusive rectangle of a dimension grid, each once
+// (through a query mark buffer), skipping selected entities while the
+// switch is set. Without a free mark buffer the query is empty.
+class CEditorRectQuery {
+ public:
+  CEditorRectQuery() = default;
+  CEditorRectQuery(const CEditorRectQuery&) = delete;
+  CEditorRectQuery& operator=(const CEditorRectQuery&) = delete;
+  ~CEditorRectQuery() { End(); }
+
+  void Prepare() { m_bSkipSelected = false; }
+  void SetSkipSelected(bool skip) { m_bSkipSelected = skip; }
+  // False when no mark buffer was free (the query is then empty).
+  bool Begin(const DimensionGrid* grid, LONG left, LONG top, LONG right, LONG bottom);
+  SEntity* Next();
+  void End();
+
+ private:
+  bool m_bSkipSelected = false;
+  const DimensionGrid* m_pGrid = nullptr;
+  SCellNode* m_pNode = nullptr;
+  LONG m_iLeft = 0, m_iTop = 0, m_iRight = -1, m_iBottom = -1;
+  LONG m_iColumn = 0, m_iRow = 0;
+  bool m_bResume = false;
+  SQueryMarkBuffer* m_pMarks = nullptr;
+};
+
+// The editor's selection of entities (kept beside the table).
+bool IsEditorEntitySelected(const SEntity* entity);
+void SetEditorEntitySelected(SEntity* entity, bool selected);

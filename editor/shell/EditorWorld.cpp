@@ -1,0 +1,454 @@
+#include "editor/shell/EditorWorld.h"
+
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+#include <new>
+
+#include "editor/data/EditorEntityTypes.h"
+#include "gamedata/entities/EntityType.h"
+#include "gameserver/server/SyncRand.h"
+#include "platform/win32/Win32Time.h"
+
+CEditorWorldHolder* g_pCurrentWorldHolder = nullptr;
+CEditorWorld* g_pEditorWorld = nullptr;
+
+namespace {
+
+int g_iEditorHolderCount = 0;
+
+SEntity* AllocEditorTableDefault(size_t count) { return new (std::nothrow) SEntity[count]; }
+PFN_EditorTableAlloc g_pfnEditorTableAlloc = &AllocEditorTableDefault;
+
+}  // namespace
+
+void SetEditorTableAllocator(PFN_EditorTableAlloc alloc) {
+  g_pfnEditorTableAlloc = alloc != nullptr ? alloc : &AllocEditorTableDefault;
+}
+
+float NormalizeEditorFacing(float facing) {
+  // Facings far below -3780 would leave a negative remainder and the range.
+  float turned = std::fmod(facing + 3780.0f, 360.0f);
+  if (turned < 0.0f) turned += 360.0f;
+  return turned - 180.0f;
+}
+
+CEditorWorld::~CEditorWorld() { Release(); }
+
+int CEditorWorld::Init(bool seedRandom) {
+  Release();
+  if (seedRandom) XxxSrand(static_cast<DWORD>(std::time(nullptr)));
+  m_pTable = g_pfnEditorTableAlloc(kEntityTableSize);
+  if (m_pTable == nullptr) return kEditorWorldOutOfMemory;
+  m_Nodes.assign(kEntityTableSize, SSlotNode{});
+  m_EntityGrids.assign(kEntityTableSize, nullptr);
+  m_OwnGrids.clear();
+  m_OwnGrids.resize(kEntityTableSize);
+  m_AreaBoxes.clear();
+  m_AreaBoxes.resize(kEntityTableSize);
+  InitEditorPlayerTypeTables();
+  Reset();
+  if (CreateEntity(nullptr, kEditorWorldEntityType, kEditorNeutralOwner, 0, 0.0f) == nullptr) {
+    Release();
+    return kEditorWorldOutOfMemory;
+  }
+  return 0;
+}
+
+void CEditorWorld::Release() {
+  if (m_pTable == nullptr) return;
+  if (g_pEditorWorld == this) {
+    g_pEditorWorld = nullptr;
+    if (g_pEntityTable == m_pTable) g_pEntityTable = nullptr;
+  }
+  // Grids that outlive the world keep no footprint of its records.
+  for (DWORD slot = 0; slot < kEntityTableSize; ++slot)
+    if (m_EntityGrids[slot] != nullptr) m_EntityGrids[slot]->Unregister(&m_pTable[slot]);
+  delete[] m_pTable;
+  m_pTable = nullptr;
+  m_Nodes.clear();
+  for (DimensionGrid*& grid : m_EntityGrids) grid = nullptr;
+  m_EntityGrids.clear();
+  m_OwnGrids.clear();
+  m_AreaBoxes.clear();
+  m_FreeList = CXxxSimpleList();
+  m_UsedList = CXxxSimpleList();
+  m_Pending = SEditorPendingId();
+  m_dwHighestSlot = 0;
+  m_dwUniqueCounter = 0;
+}
+
+void CEditorWorld::Reset() {
+  if (m_pTable == nullptr) return;
+  m_FreeList = CXxxSimpleList();
+  m_UsedList = CXxxSimpleList();
+  for (DWORD slot = 0; slot < kEntityTableSize; ++slot) {
+    if (m_EntityGrids[slot] != nullptr) m_EntityGrids[slot]->Unregister(&m_pTable[slot]);
+    m_EntityGrids[slot] = nullptr;
+    m_pTable[slot].Clear();
+  }
+  for (DWORD slot = 0; slot < kEntityTableSize; ++slot) {
+    m_OwnGrids[slot].reset();
+    m_AreaBoxes[slot].reset();
+    m_Nodes[slot] = SSlotNode{{nullptr, nullptr}, static_cast<WORD>(slot), false};
+  }
+  for (DWORD slot = kEditorFirstSlot; slot <= kEditorLastSlot; ++slot) m_FreeList.AddTail(&m_Nodes[slot]);
+  m_Pending = SEditorPendingId();
+  m_dwHighestSlot = 0;
+  m_dwUniqueCounter = 0;
+}
+
+void CEditorWorld::TakeSlot(SSlotNode& node) {
+  m_FreeList.Remove(&node);
+  m_UsedList.AddTail(&node);
+  node.used = true;
+  if (node.slot > m_dwHighestSlot) m_dwHighestSlot = node.slot;
+}
+
+SEntity* CEditorWorld::AllocEntity() {
+  if (m_pTable == nullptr) return nullptr;
+  SSlotNode* node = nullptr;
+  EntityId id;
+  if (m_Pending.uqId != 0) {
+    const SEditorPendingId pending = m_Pending;
+    m_Pending = SEditorPendingId();
+    if (pending.slot < kEditorFirstSlot || pending.slot > kEditorLastSlot) return nullptr;
+    node = &m_Nodes[pending.slot];
+    if (node->used) return nullptr;
+    id.kind = static_cast<signed char>(pending.kind);
+    id.wId = pending.slot;
+    id.uqId = pending.uqId;
+  } else {
+    if (m_FreeList.head == nullptr) return nullptr;
+    node = reinterpret_cast<SSlotNode*>(m_FreeList.head);
+    id.wId = node->slot;
+    id.uqId = ++m_dwUniqueCounter;
+  }
+  TakeSlot(*node);
+  SEntity* entity = &m_pTable[node->slot];
+  entity->Id = id;
+  return entity;
+}
+
+SEntity* CEditorWorld::CreateEntity(SEntity* parent, WORD typeIndex, BYTE owner, BYTE variant, float facing) {
+  (void)parent;
+  (void)variant;
+  if (m_pTable == nullptr) return nullptr;
+  SEntityType* type = GetEditorPlayerEntityType(owner, typeIndex);
+  if (type == nullptr) return nullptr;
+  SEntity* entity = AllocEntity();
+  if (entity == nullptr) return nullptr;
+  entity->Owner = owner;
+  entity->wTypeIndex = typeIndex;
+  entity->pType = type;
+  entity->Id.kind = static_cast<signed char>(type->cType);
+  entity->Dir = NormalizeEditorFacing(facing);
+  entity->fHp = type->fP.Hp;
+  entity->fMaxHp = type->fP.MaxHp;
+  entity->fMana = type->fP.Mana;
+  entity->fMaxMana = type->fP.MaxMana;
+  entity->cColorIndex = -1;
+  entity->ucLayer = type->cTerrainIndex == 1 ? kEditorAirLayer : 0;
+  entity->BoreTime = GetTickCount();
+  entity->strName = type->szName;
+  return entity;
+}
+
+bool CEditorWorld::IsInUse(const SEntity* entity) const {
+  if (m_pTable == nullptr || entity < m_pTable || entity >= m_pTable + kEntityTableSize) return false;
+  return m_Nodes[static_cast<size_t>(entity - m_pTable)].used;
+}
+
+void CEditorWorld::RemoveEntity(SEntity* entity) {
+  if (!IsInUse(entity)) return;
+  const WORD slot = static_cast<WORD>(entity - m_pTable);
+  SSlotNode& node = m_Nodes[slot];
+  if (slot == m_dwHighestSlot) {
+    DWORD lower = slot;
+    while (lower > 0 && !m_Nodes[--lower].used) {
+    }
+    m_dwHighestSlot = m_Nodes[lower].used ? lower : 0;
+  }
+  if (m_EntityGrids[slot] != nullptr) m_EntityGrids[slot]->Unregister(entity);
+  m_EntityGrids[slot] = nullptr;
+  SetEditorEntitySelected(entity, false);
+  if (m_OwnGrids[slot] != nullptr) {
+    // Entities still standing on the grid stay in the world without one.
+    for (SEntity* standing : m_OwnGrids[slot]->GetRegistered())
+      if (IsInUse(standing)) m_EntityGrids[standing->Id.wId] = nullptr;
+    m_OwnGrids[slot].reset();
+  }
+  m_AreaBoxes[slot].reset();
+  m_UsedList.Remove(&node);
+  node.used = false;
+  entity->Clear();
+  m_FreeList.AddTail(&node);
+}
+
+namespace {
+
+const std::vector<CellPos>& FootprintOrCell(const std::vector<CellPos>* footprint) {
+  static const std::vector<CellPos> kSingleCell(1);
+  return footprint != nullptr && !footprint->empty() ? *footprint : kSingleCell;
+}
+
+bool FootprintInsideMargin(const DimensionGrid& grid, const CellPos& cell, const std::vector<CellPos>& offsets) {
+  for (const CellPos& offset : offsets)
+    if (!grid.IsInsideMargin(cell.x + offset.x, cell.y + offset.y)) return false;
+  return true;
+}
+
+// Half the footprint's extent on each axis, from its offsets.
+Vec3 HalfFootprint(const std::vector<CellPos>& offsets) {
+  LONG minX = offsets[0].x, maxX = offsets[0].x, minY = offsets[0].y, maxY = offsets[0].y;
+  for (const CellPos& o : offsets) {
+    minX = std::min<LONG>(minX, o.x);
+    maxX = std::max<LONG>(maxX, o.x);
+    minY = std::min<LONG>(minY, o.y);
+    maxY = std::max<LONG>(maxY, o.y);
+  }
+  return {static_cast<float>(maxX - minX + 1) / 2.0f, static_cast<float>(maxY - minY + 1) / 2.0f, 0.0f};
+}
+
+}  // namespace
+
+SEntity* CEditorWorld::CreateEntityAt(DimensionGrid* grid, const CellPos& cell, WORD typeIndex, BYTE owner,
+                                      const std::vector<CellPos>* footprint, float height, float facing) {
+  if (grid == nullptr || m_pTable == nullptr) return nullptr;
+  const std::vector<CellPos>& offsets = FootprintOrCell(footprint);
+  if (!FootprintInsideMargin(*grid, cell, offsets)) return nullptr;
+  SEntity* entity = CreateEntity(nullptr, typeIndex, owner, 0, facing);
+  if (entity == nullptr) return nullptr;
+  entity->spPos = cell;
+  entity->fpPos = {static_cast<float>(cell.x), static_cast<float>(cell.y), height};
+  const Vec3 half = HalfFootprint(offsets);
+  entity->fpCenterPos = {entity->fpPos.x + half.x, entity->fpPos.y + half.y, height};
+  if (!grid->Register(entity, cell, offsets)) {
+    RemoveEntity(entity);
+    return nullptr;
+  }
+  m_EntityGrids[entity->Id.wId] = grid;
+  return entity;
+}
+
+bool CEditorWorld::CanPlace(const DimensionGrid* grid, const CellPos& cell, WORD typeIndex, BYTE owner,
+                            const std::vector<CellPos>* footprint) const {
+  if (grid == nullptr) return false;
+  if (g_bForcePlace) return true;
+  const SEntityType* type = GetEditorPlayerEntityType(owner, typeIndex);
+  if (type == nullptr) return false;
+  const std::vector<CellPos>& offsets = FootprintOrCell(footprint);
+  if (!FootprintInsideMargin(*grid, cell, offsets)) return false;
+  const BYTE layer = type->cTerrainIndex == 1 ? kEditorAirLayer : 0;
+  return !grid->IsShapeOccupied(cell.x, cell.y, offsets, layer);
+}
+
+int CEditorWorld::FillArea(DimensionGrid* grid, const CellPos& cell, const std::vector<CellPos>& area,
+                           WORD typeIndex, BYTE owner, const std::vector<CellPos>* footprint, float facing) {
+  int created = 0;
+  for (const CellPos& offset : area) {
+    CellPos at = cell;
+    at.x = static_cast<SHORT>(cell.x + offset.x);
+    at.y = static_cast<SHORT>(cell.y + offset.y);
+    if (!CanPlace(grid, at, typeIndex, owner, footprint)) continue;
+    if (CreateEntityAt(grid, at, typeIndex, owner, footprint, 0.0f, facing) != nullptr) ++created;
+  }
+  return created;
+}
+
+void CEditorWorld::RemoveAllInCell(DimensionGrid* grid, LONG x, LONG z) {
+  if (grid == nullptr) return;
+  while (SCellNode* head = grid->GetCellHead(x, z)) {
+    SEntity* entity = head->pEntity;
+    if (IsInUse(entity) && m_EntityGrids[entity->Id.wId] == grid)
+      RemoveEntity(entity);
+    else
+      grid->Unregister(entity);
+  }
+}
+
+void CEditorWorld::RemoveAllInArea(DimensionGrid* grid, const CellPos& cell, const std::vector<CellPos>& area) {
+  for (const CellPos& offset : area) RemoveAllInCell(grid, cell.x + offset.x, cell.y + offset.y);
+}
+
+int CEditorWorld::ResizeDimension(DimensionGrid* grid, LONG width, LONG height, LONG dx, LONG dz) {
+  if (grid == nullptr) return 0;
+  const std::vector<SEntity*> lost = grid->Resize(width, height, dx, dz);
+  for (SEntity* entity : grid->GetRegistered()) {
+    entity->spPos.x = static_cast<SHORT>(entity->spPos.x + dx);
+    entity->spPos.y = static_cast<SHORT>(entity->spPos.y + dz);
+    entity->fpPos.x += static_cast<float>(dx);
+    entity->fpPos.y += static_cast<float>(dz);
+    entity->fpCenterPos.x += static_cast<float>(dx);
+    entity->fpCenterPos.y += static_cast<float>(dz);
+  }
+  for (SEntity* entity : lost) {
+    if (IsInUse(entity)) m_EntityGrids[entity->Id.wId] = nullptr;
+    RemoveEntity(entity);
+  }
+  return static_cast<int>(lost.size());
+}
+
+bool CEditorWorld::CreateEntityFromRecord(const SEditorCreationRecord& record) {
+  if (m_pTable == nullptr) return false;
+  if (record.uqId != 0) {
+    if (FindById(record.uqId) != nullptr || m_FreeList.head == nullptr) return false;
+    const SSlotNode* free = reinterpret_cast<const SSlotNode*>(m_FreeList.head);
+    m_Pending = {0, free->slot, record.uqId};
+  }
+  const float height = record.worldPos != nullptr ? record.worldPos->z : 0.0f;
+  SEntity* entity =
+      CreateEntityAt(record.grid, record.cell, record.typeIndex, record.owner, record.footprint, height, record.facing);
+  m_Pending = SEditorPendingId();
+  if (entity == nullptr) return false;
+  if (record.uqId > m_dwUniqueCounter) m_dwUniqueCounter = record.uqId;
+  if (record.worldPos != nullptr) {
+    const float dx = record.worldPos->x - entity->fpPos.x, dy = record.worldPos->y - entity->fpPos.y;
+    entity->fpPos = *record.worldPos;
+    entity->fpCenterPos = {entity->fpCenterPos.x + dx, entity->fpCenterPos.y + dy, record.worldPos->z};
+  }
+  if (record.out != nullptr) *record.out = entity;
+  return true;
+}
+
+bool CEditorWorld::TryCreateEntity(const SEditorCreationRecord& record) {
+  if (!CanPlace(record.grid, record.cell, record.typeIndex, record.owner, record.footprint)) return false;
+  return CreateEntityFromRecord(record);
+}
+
+SEntity* CEditorWorld::CreateMapDimension(LONG width, LONG height) {
+  if (width <= 0 || height <= 0) return nullptr;
+  std::unique_ptr<DimensionGrid> grid(new (std::nothrow) DimensionGrid(width, height));
+  if (grid == nullptr) return nullptr;
+  SEntity* entity = CreateEntity(nullptr, kEditorDimensionEntityType, kEditorNeutralOwner, 0, 0.0f);
+  if (entity == nullptr) return nullptr;
+  entity->Id.kind = kEditorDimensionKind;
+  m_OwnGrids[entity->Id.wId] = std::move(grid);
+  return entity;
+}
+
+DimensionGrid* CEditorWorld::GetDimensionGrid(const SEntity* dimension) const {
+  return IsInUse(dimension) ? m_OwnGrids[dimension->Id.wId].get() : nullptr;
+}
+
+void CEditorWorld::RemoveEntityDeep(SEntity* entity) {
+  if (!IsInUse(entity)) return;
+  if (DimensionGrid* grid = GetDimensionGrid(entity)) {
+    // Entities of the grid may carry grids of their own: repeat until the
+    // grid holds nothing.
+    for (;;) {
+      const std::vector<SEntity*> standing = grid->GetRegistered();
+      if (standing.empty()) break;
+      for (SEntity* e : standing) {
+        if (IsInUse(e))
+          RemoveEntityDeep(e);
+        else
+          grid->Unregister(e);
+      }
+    }
+    for (DWORD slot = 0; slot <= m_dwHighestSlot; ++slot)
+      if (m_Nodes[slot].used && m_EntityGrids[slot] == grid) m_EntityGrids[slot] = nullptr;
+  }
+  RemoveEntity(entity);
+}
+
+void CEditorWorld::RemoveAllDimensions() {
+  for (DWORD slot = 0; slot <= m_dwHighestSlot; ++slot)
+    if (m_Nodes[slot].used && m_OwnGrids[slot] != nullptr) RemoveEntityDeep(&m_pTable[slot]);
+}
+
+int CEditorWorld::Load(IEditorEntityListIO& io, const std::vector<BYTE>& kept) {
+  if (m_pTable == nullptr) return kEditorWorldOutOfMemory;
+  if (kept.empty()) return 0;
+  return io.ReadEntityList(*this, kept);
+}
+
+int CEditorWorld::SaveToStream(IEditorEntityListIO& io, std::vector<BYTE>& stream) const {
+  return io.WriteEntityList(*this, stream);
+}
+
+void CEditorWorld::SetAreaBox(SEntity* entity, const CEntityAreaBox& box) {
+  if (IsInUse(entity)) m_AreaBoxes[entity->Id.wId] = std::make_unique<CEntityAreaBox>(box);
+}
+
+CEntityAreaBox* CEditorWorld::GetAreaBox(const SEntity* entity) const {
+  return IsInUse(entity) ? m_AreaBoxes[entity->Id.wId].get() : nullptr;
+}
+
+DimensionGrid* CEditorWorld::GetEntityGrid(const SEntity* entity) const {
+  return IsInUse(entity) ? m_EntityGrids[entity->Id.wId] : nullptr;
+}
+
+SEntity* CEditorWorld::GetAt(DWORD slot) const {
+  if (m_pTable == nullptr || slot >= kEntityTableSize || !m_Nodes[slot].used) return nullptr;
+  return &m_pTable[slot];
+}
+
+SEntity* CEditorWorld::FindById(DWORD uqId) const {
+  if (m_pTable == nullptr || uqId == 0) return nullptr;
+  for (DWORD slot = 0; slot <= m_dwHighestSlot; ++slot)
+    if (m_Nodes[slot].used && m_pTable[slot].Id.uqId == uqId) return &m_pTable[slot];
+  return nullptr;
+}
+
+SEntity* CEditorWorld::FindByKey(DWORD key) const {
+  if (m_pTable == nullptr || key == 0) return nullptr;
+  for (DWORD slot = 0; slot <= m_dwHighestSlot; ++slot)
+    if (m_Nodes[slot].used && m_pTable[slot].dwScenarioId == key) return &m_pTable[slot];
+  return nullptr;
+}
+
+CEditorWorldHolder::CEditorWorldHolder() { ++g_iEditorHolderCount; }
+
+CEditorWorldHolder::~CEditorWorldHolder() {
+  Release();
+  --g_iEditorHolderCount;
+}
+
+int CEditorWorldHolder::Create(bool seedRandom) {
+  Release();
+  m_pWorld = new (std::nothrow) CEditorWorld();
+  if (m_pWorld == nullptr) return kEditorWorldOutOfMemory;
+  MakeCurrent();
+  const int result = m_pWorld->Init(seedRandom);
+  if (result != 0) {
+    Release();
+    return result;
+  }
+  MakeCurrent();
+  return 0;
+}
+
+void CEditorWorldHolder::MakeCurrent() {
+  g_pCurrentWorldHolder = this;
+  g_pEditorWorld = m_pWorld;
+  g_pEntityTable = m_pWorld != nullptr ? m_pWorld->GetTable() : nullptr;
+}
+
+void CEditorWorldHolder::Release() {
+  if (m_pWorld != nullptr) {
+    m_pWorld->Release();
+    delete m_pWorld;
+    m_pWorld = nullptr;
+  }
+  if (g_pCurrentWorldHolder == this) {
+    g_pCurrentWorldHolder = nullptr;
+    g_pEditorWorld = nullptr;
+    g_pEntityTable = nullptr;
+  }
+}
+
+int GetEditorWorldHolderCount() { return g_iEditorHolderCount; }
+
+SEntity* CEditorSlotIterator::Next() {
+  if (g_pEditorWorld == nullptr || g_pEditorWorld->GetTable() == nullptr) return nullptr;
+  SEntity* table = g_pEditorWorld->GetTable();
+  while (m_dwSlot <= g_pEditorWorld->GetHighestSlot()) {
+    const DWORD slot = m_dwSlot++;
+    SEntity* e = &table[slot];
+    if (e->Id.uqId == 0 || e->Id.wId >= kEntityTableSize) continue;
+    if (table[e->Id.wId].Id.uqId != e->Id.uqId || e->Id.wId != slot) continue;
+    if (m_pFilter == nullptr || e->pWorldPlace == m_pFilter) return e;
+  }
+  return nullptr;
+}

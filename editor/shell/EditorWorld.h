@@ -1,0 +1,230 @@
+// The editor's entity world: the table of 16,000 entity records of the open
+// scenario, its free and used slot lists, the unique-id handout and the
+// per-document holder that makes a document's world the current one.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+#include "core/containers/XxxSimpleList.h"
+#include "editor/shell/DimensionGrid.h"
+#include "world/entities/Entity.h"
+#include "world/entities/EntityManager.h"
+#include "world/shapes/EntityAreaBox.h"
+
+inline constexpr int kEditorWorldOutOfMemory = static_cast<int>(0x80048008u);
+// Slots handed out: 1 to 15,998 (0 and 15,999 never).
+inline constexpr WORD kEditorFirstSlot = 1;
+inline constexpr WORD kEditorLastSlot = static_cast<WORD>(kEntityTableSize - 2);
+// The type of the world entity and of the map dimensions; their owner.
+inline constexpr WORD kEditorWorldEntityType = 1;
+inline constexpr WORD kEditorDimensionEntityType = 2;
+inline constexpr BYTE kEditorNeutralOwner = 12;
+// The id kind of a map dimension entity.
+inline constexpr signed char kEditorDimensionKind = 6;
+// The movement layer of flying entities.
+inline constexpr BYTE kEditorAirLayer = 1;
+
+// Makes the table's records; null when memory runs out. Tests replace it
+// to see the world refuse to start.
+using PFN_EditorTableAlloc = SEntity* (*)(size_t count);
+void SetEditorTableAllocator(PFN_EditorTableAlloc alloc);
+
+// A facing brought into [-180, 180): (facing + 3780) modulo 360, minus 180.
+float NormalizeEditorFacing(float facing);
+
+// The id the next allocation must take (unique id 0: none).
+struct SEditorPendingId {
+  BYTE kind = 0;
+  WORD slot = 0;
+  DWORD uqId = 0;
+};
+
+// What a new entity is made from (a record of the scenario's entity list or
+// a tool's placement).
+struct SEditorCreationRecord {
+  DimensionGrid* grid = nullptr;
+  CellPos cell;
+  WORD typeIndex = 0;
+  BYTE owner = 0;
+  // Null: the cell as floats at height 0.
+  const Vec3* worldPos = nullptr;
+  // Receives the new entity when given.
+  SEntity** out = nullptr;
+  // The unique id the entity must take (0: the next one).
+  DWORD uqId = 0;
+  const std::vector<CellPos>* footprint = nullptr;
+  float facing = 0.0f;
+};
+
+class CEditorWorld;
+
+// Reads and writes the world's entities in the scenario's entity list; the
+// scenario module gives the real one.
+class IEditorEntityListIO {
+ public:
+  virtual ~IEditorEntityListIO() = default;
+  // Makes each record of the kept bytes an entity of the world; 0 or the
+  // reader's error code.
+  virtual int ReadEntityList(CEditorWorld& world, const std::vector<BYTE>& kept) = 0;
+  virtual int WriteEntityList(const CEditorWorld& world, std::vector<BYTE>& stream) = 0;
+};
+
+class CEditorWorld {
+ public:
+  CEditorWorld() = default;
+  CEditorWorld(const CEditorWorld&) = delete;
+  CEditorWorld& operator=(const CEditorWorld&) = delete;
+  ~CEditorWorld();
+
+  // Seeds the random generator with the time in seconds when asked,
+  // allocates the table (kEditorWorldOutOfMemory, and no table, when that
+  // fails), builds the players' type tables from the global types, resets
+  // the slots and creates the world entity (type 1, owner 12) in slot 1.
+  int Init(bool seedRandom = true);
+  void Release();
+  // Every record cleared, slots 1 to 15,998 on the free list in order, the
+  // unique counter 0, no pending id.
+  void Reset();
+
+  // A slot and its id: the pending id when one is set (taken once), else
+  // the first free slot with the next unique id. Null when the table is
+  // full or the pending slot is not free.
+  SEntity* AllocEntity();
+  void SetPendingId(const SEditorPendingId& id) { m_Pending = id; }
+  const SEditorPendingId& GetPendingId() const { return m_Pending; }
+
+  // A new entity of the owner's type (owner 0 to 13): owner, type, kind,
+  // facing, hit points and mana of the type, no colour, the movement layer,
+  // the creation time and the type's name. Null, with nothing left behind,
+  // when no slot is free or the owner has no such type.
+  SEntity* CreateEntity(SEntity* parent, WORD typeIndex, BYTE owner, BYTE variant, float facing);
+  // Takes the entity out of the used list, clears its record and appends
+  // its slot to the free list (reused only after the never-used slots).
+  // Records that are not in use here are left alone.
+  void RemoveEntity(SEntity* entity);
+
+  // From a record: the pending id when a unique id is asked for (in the
+  // first free slot; refused when that id is in use already), then
+  // CreateEntityAt with the record's position. True when created.
+  bool CreateEntityFromRecord(const SEditorCreationRecord& record);
+  // CanPlace, then CreateEntityFromRecord.
+  bool TryCreateEntity(const SEditorCreationRecord& record);
+  // A map's dimension: an entity of type 2 for owner 12 of kind 6 with a
+  // grid of the map's size of its own. Null when it cannot be made.
+  SEntity* CreateMapDimension(LONG width, LONG height);
+  // The grid a dimension entity carries, or null.
+  DimensionGrid* GetDimensionGrid(const SEntity* dimension) const;
+  // Removes everything that stands on the entity's own grid (until nothing
+  // is left), then the entity.
+  void RemoveEntityDeep(SEntity* entity);
+  void RemoveAllDimensions();
+  // The kept entity-list bytes read into this world, or the world written
+  // to the stream, through the scenario module's reader and writer.
+  int Load(IEditorEntityListIO& io, const std::vector<BYTE>& kept);
+  int SaveToStream(IEditorEntityListIO& io, std::vector<BYTE>& stream) const;
+
+  // Checks that every footprint cell (cell + offset; none given: the cell
+  // alone) lies inside the grid's margin, creates the entity, sets its
+  // position (the cell as floats, the given height) and centre, and
+  // registers its footprint in the grid. Null when the footprint leaves the
+  // margin or the creation fails.
+  SEntity* CreateEntityAt(DimensionGrid* grid, const CellPos& cell, WORD typeIndex, BYTE owner,
+                          const std::vector<CellPos>* footprint, float height, float facing);
+  // Whether a new entity's footprint may stand there: inside the margin and
+  // no footprint cell holding an entity of the same movement layer; always
+  // with "Force place" on.
+  bool CanPlace(const DimensionGrid* grid, const CellPos& cell, WORD typeIndex, BYTE owner,
+                const std::vector<CellPos>* footprint) const;
+  // One entity on every cell of the area (offsets from the cell) where
+  // CanPlace allows it; the number created.
+  int FillArea(DimensionGrid* grid, const CellPos& cell, const std::vector<CellPos>& area, WORD typeIndex,
+               BYTE owner, const std::vector<CellPos>* footprint, float facing);
+  // Removes the entities of the cell's list until it is empty.
+  void RemoveAllInCell(DimensionGrid* grid, LONG x, LONG z);
+  void RemoveAllInArea(DimensionGrid* grid, const CellPos& cell, const std::vector<CellPos>& area);
+  // The grid made again at the new size with its entities moved by
+  // (dx, dz): cells, positions and centres; those that no longer fit are
+  // removed. The number removed.
+  int ResizeDimension(DimensionGrid* grid, LONG width, LONG height, LONG dx, LONG dz);
+  // The shape placement record of a wall piece (in half cells), given to
+  // the entity and freed with it; null for none.
+  void SetAreaBox(SEntity* entity, const CEntityAreaBox& box);
+  CEntityAreaBox* GetAreaBox(const SEntity* entity) const;
+  // The grid the entity's footprint is registered in, or null.
+  DimensionGrid* GetEntityGrid(const SEntity* entity) const;
+
+  // The entity among slots 0 to the highest used slot with the unique id,
+  // or with the key (the 32-bit value after its id); null for none or 0.
+  SEntity* FindById(DWORD uqId) const;
+  SEntity* FindByKey(DWORD key) const;
+
+  // The record in use at the slot; null outside the table or for a free slot.
+  SEntity* GetAt(DWORD slot) const;
+  bool IsInUse(const SEntity* entity) const;
+
+  SEntity* GetTable() const { return m_pTable; }
+  DWORD GetHighestSlot() const { return m_dwHighestSlot; }
+  DWORD GetUniqueCounter() const { return m_dwUniqueCounter; }
+  int GetFreeCount() const { return m_FreeList.count; }
+  int GetUsedCount() const { return m_UsedList.count; }
+
+ private:
+  struct SSlotNode {
+    SXxxSimpleNode links;
+    WORD slot;
+    bool used;
+  };
+  CXxxSimpleList m_FreeList;
+  CXxxSimpleList m_UsedList;
+  SEditorPendingId m_Pending;
+  DWORD m_dwHighestSlot = 0;
+  DWORD m_dwUniqueCounter = 0;
+  SEntity* m_pTable = nullptr;
+  std::vector<SSlotNode> m_Nodes;
+  std::vector<DimensionGrid*> m_EntityGrids;
+  // The grids of the dimension entities, by slot.
+  std::vector<std::unique_ptr<DimensionGrid>> m_OwnGrids;
+  std::vector<std::unique_ptr<CEntityAreaBox>> m_AreaBoxes;
+
+  void TakeSlot(SSlotNode& node);
+};
+
+// One in each document: its world, made current around the document's work.
+class CEditorWorldHolder {
+ public:
+  CEditorWorldHolder();
+  CEditorWorldHolder(const CEditorWorldHolder&) = delete;
+  CEditorWorldHolder& operator=(const CEditorWorldHolder&) = delete;
+  ~CEditorWorldHolder();
+
+  // Creates the world and makes it current: 0, or the world's error with
+  // no world kept (and no world current).
+  int Create(bool seedRandom = true);
+  void MakeCurrent();
+  void Release();
+  CEditorWorld* GetWorld() const { return m_pWorld; }
+
+ private:
+  CEditorWorld* m_pWorld = nullptr;
+};
+
+// The current holder and world; the current table is g_pEntityTable.
+extern CEditorWorldHolder* g_pCurrentWorldHolder;
+extern CEditorWorld* g_pEditorWorld;
+int GetEditorWorldHolderCount();
+
+// Walks the slots from 2 up to the current world's highest used slot: the
+// live records (whose own id names their slot with their unique id) placed
+// in the filter's world, or in any world when it is null.
+class CEditorSlotIterator {
+ public:
+  explicit CEditorSlotIterator(void* worldPlace) : m_pFilter(worldPlace) {}
+  SEntity* Next();
+  void End() {}
+
+ private:
+  void* m_pFilter;
+  DWORD m_dwSlot = 2;
+};
