@@ -19,6 +19,8 @@ SSettingRow B(std::uint32_t tag, double initial) { return {tag, W::Byte, initial
 SSettingRow D(std::uint32_t tag, double initial) { return {tag, W::Dword, initial, nullptr}; }
 SSettingRow F(std::uint32_t tag, double initial) { return {tag, W::Float, initial, nullptr}; }
 SSettingRow T(std::uint32_t tag) { return {tag, W::Text, 0, nullptr}; }
+SSettingRow R(std::uint32_t tag) { return {tag, W::Repeated, 0, nullptr}; }
+SSettingRow P(std::uint32_t tag) { return {tag, W::Packed, 0, nullptr}; }
 SSettingRow K(std::uint32_t tag, const SSettingsTable& block) { return {tag, W::Block, 0, &block}; }
 
 SSettingsTable Table(std::vector<SSettingRow> rows) {
@@ -37,7 +39,7 @@ const SSettingsTable kTerrainSheet =
            B(260, 1), B(270, 0), B(280, 1), F(290, 3.0), B(300, 1), B(310, 1), D(320, 0xFFFFFF), B(330, 1),
            B(340, 1), F(350, 1.5), B(360, 1), B(370, 30), B(380, 1), B(390, 3), B(400, 0), B(410, 1), B(415, 0),
            B(420, 1), B(425, 1), B(430, 50)});
-const SSettingsTable kTexturingSheet = Table({B(10, 1), B(20, 4), B(30, 4), B(40, 1), B(50, 1), B(60, 0), B(70, 0),
+const SSettingsTable kTexturingSheet = Table({B(10, 1), B(20, 4), B(30, 4), B(40, 1), B(50, 1), B(60, 0), B(70, 0), R(75),
                                               B(80, 1), B(90, 2), B(100, 0), B(130, 1), B(135, 0), B(140, 0)});
 const SSettingsTable kSelectionSheet =
     Table({B(10, 1), B(30, 1), B(40, 1), B(50, 1), B(60, 1), B(62, 1), B(63, 1), B(65, 1), B(70, 1), B(69, 0),
@@ -70,6 +72,7 @@ void SetDefaults(const SSettingsTable& table) {
     const SSettingRow& row = table.rows[i];
     SSettingValue& value = table.values[i];
     value.text.clear();
+    value.list.clear();
     value.number = row.width == W::Float ? FloatBits(float(row.initial)) : std::uint32_t(row.initial);
     if (row.block != nullptr) SetDefaults(*row.block);
   }
@@ -114,6 +117,18 @@ void ReadTable(CChunkArchive& archive, const SSettingsTable& table) {
       archive.SkipChunk();
       continue;
     }
+    if (row.width == W::Repeated || row.width == W::Packed) {
+      if (size == 0 || size % 4 != 0 || (row.width == W::Repeated && size != 4)) {
+        archive.SkipChunk();
+        continue;
+      }
+      std::vector<unsigned char> bytes(size);
+      archive.ReadData(bytes.data());
+      for (std::size_t at = 0; at < bytes.size(); at += 4)
+        value.list.push_back(std::uint32_t(bytes[at]) | std::uint32_t(bytes[at + 1]) << 8 |
+                             std::uint32_t(bytes[at + 2]) << 16 | std::uint32_t(bytes[at + 3]) << 24);
+      continue;
+    }
     if (row.width == W::Text) {
       char text[kSettingTextMax + 1] = {};
       archive.ReadDataTo(text, DWORD(kSettingTextMax));
@@ -149,6 +164,18 @@ void WriteTable(CChunkArchive& archive, const SSettingsTable& table) {
       case W::Text:
         archive.WriteChunk(row.tag, value.text.c_str(), DWORD(value.text.size() + 1));
         break;
+      case W::Repeated:
+      case W::Packed: {
+        std::vector<unsigned char> bytes;
+        for (std::uint32_t element : value.list)
+          for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<unsigned char>(element >> shift));
+        if (row.width == W::Packed) {
+          if (!bytes.empty()) archive.WriteChunk(row.tag, bytes.data(), DWORD(bytes.size()));
+        } else {
+          for (std::size_t at = 0; at < bytes.size(); at += 4) archive.WriteChunk(row.tag, &bytes[at], 4);
+        }
+        break;
+      }
       case W::Placement:
         archive.WriteChunk(row.tag, &g_EditorPlacement, DWORD(sizeof(g_EditorPlacement)));
         break;
@@ -197,7 +224,8 @@ const SSettingsTable g_EditorGeneralSettings =
            B(165, 0),  D(170, 101567), D(180, 256), D(190, 256), T(195), B(199, 1), B(196, 1), B(194, 1),
            B(197, 0),  B(198, 1),  B(200, 1),  B(210, 1),  B(215, 1),  B(235, 1),  B(240, 1), B(250, 1),
            B(255, 1),  B(260, 1),  B(270, 1),  B(280, 1),  B(290, 1),  B(300, 1),  B(310, 1), T(320),
-           T(330),     T(340)});
+           T(330),     T(340),     P(400),     P(410),     P(420),     P(430),     P(450),    P(440),
+           P(460),     P(470),     P(480)});
 const SSettingsTable g_EditorViewSettings =
     Table({K(10, kViewCamera), K(20, kViewColours), B(40, 1), B(60, 1), D(140, 3), D(150, 0)});
 

@@ -11,7 +11,10 @@
 
 #include "platform/win32/Win32MessageBox.h"
 
-enum class ESettingWidth : std::uint8_t { Byte, Dword, Float, Text, Placement, Block };
+// Lists of 32-bit values: Repeated as one 4-byte item per element under the
+// same tag, Packed as one item of 4 bytes per element (written only when
+// the list is not empty).
+enum class ESettingWidth : std::uint8_t { Byte, Dword, Float, Text, Placement, Block, Repeated, Packed };
 
 struct SSettingsTable;
 
@@ -27,6 +30,7 @@ struct SSettingRow {
 struct SSettingValue {
   std::uint32_t number = 0;
   std::string text;
+  std::vector<std::uint32_t> list;
 };
 
 struct SSettingsTable {

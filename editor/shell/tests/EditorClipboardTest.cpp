@@ -1,7 +1,10 @@
 // The editor's in-process clipboard record.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "editor/shell/EditorClipboard.h"
 
@@ -28,6 +31,22 @@ TEST(EditorClipboardTest, CopyUnitsThenKindsAndData) {
   ASSERT_NE(EditorClipboardBeginWrite(0, kEditorClipTerrainSelection, 1), nullptr);
   EditorClipboardEnd();
   EXPECT_TRUE(EditorClipboardHasKind(kEditorClipTerrainSelection));
+}
+
+// A second run of the program sees nothing of what this one copied.
+TEST(EditorClipboardTest, FreshProcessFindsNothingToPaste) {
+  if (std::getenv("VORNA_EDITOR_CLIP_CHILD") != nullptr) {
+    EXPECT_FALSE(EditorClipboardHasKind(kEditorClipUnits));
+    EXPECT_EQ(EditorClipboardBeginRead(), nullptr);
+    return;
+  }
+  ASSERT_NE(EditorClipboardBeginWrite(4, kEditorClipUnits, 0), nullptr);
+  EditorClipboardEnd();
+  ASSERT_TRUE(EditorClipboardHasKind(kEditorClipUnits));
+  std::string command =
+      "VORNA_EDITOR_CLIP_CHILD=1 /proc/" + std::to_string(getpid()) +
+      "/exe --gtest_filter=EditorClipboardTest.FreshProcessFindsNothingToPaste >/dev/null 2>&1";
+  EXPECT_EQ(std::system(command.c_str()), 0);
 }
 
 }  // namespace

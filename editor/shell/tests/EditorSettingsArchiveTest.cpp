@@ -15,10 +15,13 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-// A data item with a 1-byte identifier and a 1- or 2-byte size.
+// A data item with a 1- or 2-byte identifier and a 1- or 2-byte size.
 Bytes Item(unsigned id, const Bytes& data) {
   Bytes out;
-  if (data.size() < 256) {
+  if (id > 255) {
+    out = {0x04, static_cast<unsigned char>(id), static_cast<unsigned char>(id >> 8),
+           static_cast<unsigned char>(data.size())};
+  } else if (data.size() < 256) {
     out = {0x00, static_cast<unsigned char>(id), static_cast<unsigned char>(data.size())};
   } else {
     out = {0x10, static_cast<unsigned char>(id), static_cast<unsigned char>(data.size()),
@@ -140,6 +143,21 @@ TEST_F(EditorSettingsArchiveTest, DamagedBlobLeavesTheDefaults) {
     EXPECT_FALSE(EditorReadSettingsArchive(c.bytes.data(), c.bytes.size())) << c.name;
     EXPECT_EQ(EditorSetting(30, 10)->number, 100u) << c.name;
   }
+}
+
+TEST_F(EditorSettingsArchiveTest, ListsRepeatedAndPacked) {
+  Bytes blob = Archive({Block(20, Block(70, Item(75, {1, 0, 0, 0}) + Item(75, {2, 0, 0, 0}) + Item(75, {3, 0}))),
+                        Block(30, Item(400, {}) + Item(410, {5, 0, 0, 0, 6, 0, 0, 0}) + Item(420, {1, 2, 3}))});
+  ASSERT_TRUE(EditorReadSettingsArchive(blob.data(), blob.size()));
+  EXPECT_EQ(EditorSetting(20, 70, 75)->list, (std::vector<std::uint32_t>{1, 2}));  // the 2-byte element skipped
+  EXPECT_EQ(EditorSetting(30, 410)->list, (std::vector<std::uint32_t>{5, 6}));
+  EXPECT_TRUE(EditorSetting(30, 420)->list.empty());
+  Bytes written = EditorWriteSettingsArchive();
+  EditorSettingsDefaults();
+  ASSERT_TRUE(EditorReadSettingsArchive(written.data(), written.size()));
+  EXPECT_EQ(EditorSetting(30, 410)->list, (std::vector<std::uint32_t>{5, 6}));
+  EXPECT_EQ(EditorSetting(20, 70, 75)->list, (std::vector<std::uint32_t>{1, 2}));
+  EXPECT_TRUE(EditorSetting(30, 400)->list.empty());
 }
 
 TEST_F(EditorSettingsArchiveTest, SettingsOfAnotherTypeAreIgnored) {
