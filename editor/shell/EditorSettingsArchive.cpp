@@ -13,6 +13,45 @@ WINDOWPLACEMENT g_EditorPlacement;
 
 namespace {
 
+SEditorKeyBinding* g_pKeyBindings = nullptr;
+std::size_t g_KeyBindingCount = 0;
+
+// One stored binding block: the name (tag 10), modifiers (20) and key (30);
+// a name not in the table is passed over.
+void ReadBindingBlock(CChunkArchive& archive) {
+  char name[kSettingTextMax + 1] = {};
+  bool haveModifiers = false;
+  bool haveKey = false;
+  unsigned char modifiers = 0;
+  unsigned char key[4] = {};
+  DWORD size = 0;
+  for (DWORD tag = archive.ReadChunkHeader(&size); tag != 0; tag = archive.ReadChunkHeader(&size)) {
+    if (archive.PendingIsBlock()) {
+      archive.SkipChunk();
+    } else if (tag == 10) {
+      std::memset(name, 0, sizeof(name));
+      archive.ReadDataTo(name, DWORD(kSettingTextMax));
+    } else if (tag == 20 && size == 1) {
+      archive.ReadData(&modifiers);
+      haveModifiers = true;
+    } else if (tag == 30 && size == 4) {
+      archive.ReadData(key);
+      haveKey = true;
+    } else {
+      archive.SkipChunk();
+    }
+  }
+  for (std::size_t i = 0; i < g_KeyBindingCount; ++i) {
+    SEditorKeyBinding& binding = g_pKeyBindings[i];
+    if (binding.name == nullptr || std::strcmp(binding.name, name) != 0) continue;
+    if (haveModifiers) binding.modifiers = modifiers;
+    if (haveKey)
+      binding.key = std::uint32_t(key[0]) | std::uint32_t(key[1]) << 8 | std::uint32_t(key[2]) << 16 |
+                    std::uint32_t(key[3]) << 24;
+    break;
+  }
+}
+
 using W = ESettingWidth;
 
 SSettingRow B(std::uint32_t tag, double initial) { return {tag, W::Byte, initial, nullptr}; }
@@ -21,6 +60,7 @@ SSettingRow F(std::uint32_t tag, double initial) { return {tag, W::Float, initia
 SSettingRow T(std::uint32_t tag) { return {tag, W::Text, 0, nullptr}; }
 SSettingRow R(std::uint32_t tag) { return {tag, W::Repeated, 0, nullptr}; }
 SSettingRow P(std::uint32_t tag) { return {tag, W::Packed, 0, nullptr}; }
+SSettingRow Bindings(std::uint32_t tag) { return {tag, W::Bindings, 0, nullptr}; }
 SSettingRow K(std::uint32_t tag, const SSettingsTable& block) { return {tag, W::Block, 0, &block}; }
 
 SSettingsTable Table(std::vector<SSettingRow> rows) {
@@ -106,6 +146,13 @@ void ReadTable(CChunkArchive& archive, const SSettingsTable& table) {
     }
     const SSettingRow& row = table.rows[index];
     SSettingValue& value = table.values[index];
+    if (row.width == W::Bindings) {
+      if (block)
+        ReadBindingBlock(archive);
+      else
+        archive.SkipChunk();
+      continue;
+    }
     if (row.width == W::Block) {
       if (block)
         ReadTable(archive, *row.block);
@@ -164,6 +211,20 @@ void WriteTable(CChunkArchive& archive, const SSettingsTable& table) {
       case W::Text:
         archive.WriteChunk(row.tag, value.text.c_str(), DWORD(value.text.size() + 1));
         break;
+      case W::Bindings:
+        for (std::size_t b = 0; b < g_KeyBindingCount; ++b) {
+          const SEditorKeyBinding& binding = g_pKeyBindings[b];
+          archive.BeginBlock(row.tag);
+          const char* name = binding.name != nullptr ? binding.name : "";
+          archive.WriteChunk(10, name, DWORD(std::strlen(name) + 1));
+          archive.WriteChunk(20, &binding.modifiers, 1);
+          unsigned char key[4] = {static_cast<unsigned char>(binding.key), static_cast<unsigned char>(binding.key >> 8),
+                                  static_cast<unsigned char>(binding.key >> 16),
+                                  static_cast<unsigned char>(binding.key >> 24)};
+          archive.WriteChunk(30, key, 4);
+          archive.EndBlock();
+        }
+        break;
       case W::Repeated:
       case W::Packed: {
         std::vector<unsigned char> bytes;
@@ -220,7 +281,7 @@ const SSettingsTable g_EditorToolSettings =
     Table({B(20, 4), D(30, 161), D(40, 0x2000), D(50, 0), D(55, 0), K(60, kTerrainSheet), K(70, kTexturingSheet),
            K(80, kSelectionSheet), K(90, kUnitsSheet), K(100, kLightsSheet), K(110, kWeatherSheet)});
 const SSettingsTable g_EditorGeneralSettings =
-    Table({B(10, 100), B(20, 0),  D(30, 60000), B(41, 3),  B(60, 0),  T(70),     B(90, 9),  B(120, 1),
+    Table({B(10, 100), B(20, 0),  D(30, 60000), B(41, 3),  B(60, 0),  T(70),     Bindings(80), B(90, 9),  B(120, 1),
            B(165, 0),  D(170, 101567), D(180, 256), D(190, 256), T(195), B(199, 1), B(196, 1), B(194, 1),
            B(197, 0),  B(198, 1),  B(200, 1),  B(210, 1),  B(215, 1),  B(235, 1),  B(240, 1), B(250, 1),
            B(255, 1),  B(260, 1),  B(270, 1),  B(280, 1),  B(290, 1),  B(300, 1),  B(310, 1), T(320),
@@ -240,8 +301,31 @@ const STopBlock* TopBlocks() {
 }
 }  // namespace
 
+void EditorSetKeyBindingTable(SEditorKeyBinding* table, std::size_t count) {
+  g_pKeyBindings = table;
+  g_KeyBindingCount = table != nullptr ? count : 0;
+}
+
+void DropDuplicateKeyBindings() {
+  for (std::size_t i = 0; i < g_KeyBindingCount; ++i) {
+    const SEditorKeyBinding& kept = g_pKeyBindings[i];
+    if (kept.modifiers == 0 && kept.key == 0) continue;
+    for (std::size_t j = i + 1; j < g_KeyBindingCount; ++j) {
+      SEditorKeyBinding& other = g_pKeyBindings[j];
+      if (other.modifiers == kept.modifiers && other.key == kept.key) {
+        other.modifiers = 0;
+        other.key = 0;
+      }
+    }
+  }
+}
+
 void EditorSettingsDefaults() {
   for (const STopBlock* block = TopBlocks(); block->table != nullptr; ++block) SetDefaults(*block->table);
+  for (std::size_t i = 0; i < g_KeyBindingCount; ++i) {
+    g_pKeyBindings[i].modifiers = g_pKeyBindings[i].defaultModifiers;
+    g_pKeyBindings[i].key = g_pKeyBindings[i].defaultKey;
+  }
   g_EditorPlacement = EditorDefaultPlacement();
 }
 
@@ -341,6 +425,7 @@ void EditorLoadSettings() {
     }
   }
   if (!read) EditorReadSettingsArchive(nullptr, 0);
+  DropDuplicateKeyBindings();
   g_UndoLimits.maxActions = EditorSetting(30, 10)->number;
   g_UndoLimits.limitByMemory = EditorSetting(30, 20)->number != 0;
   g_UndoLimits.memoryKilobytes = EditorSetting(30, 30)->number;

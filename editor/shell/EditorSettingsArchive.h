@@ -14,7 +14,7 @@
 // Lists of 32-bit values: Repeated as one 4-byte item per element under the
 // same tag, Packed as one item of 4 bytes per element (written only when
 // the list is not empty).
-enum class ESettingWidth : std::uint8_t { Byte, Dword, Float, Text, Placement, Block, Repeated, Packed };
+enum class ESettingWidth : std::uint8_t { Byte, Dword, Float, Text, Placement, Block, Repeated, Packed, Bindings };
 
 struct SSettingsTable;
 
@@ -39,6 +39,21 @@ struct SSettingsTable {
 };
 
 inline constexpr std::size_t kSettingTextMax = 127;
+
+// A configurable key binding: its name, default and current modifiers and
+// key. The table is the key-binding dispatcher's; the settings read and
+// write the current fields (block 30, one block 80 per binding).
+struct SEditorKeyBinding {
+  const char* name;
+  std::uint8_t defaultModifiers;
+  std::uint32_t defaultKey;
+  std::uint8_t modifiers;
+  std::uint32_t key;
+};
+void EditorSetKeyBindingTable(SEditorKeyBinding* table, std::size_t count);
+// Every binding that shares its current modifiers and key with one earlier
+// in the table loses its binding (modifiers and key 0).
+void DropDuplicateKeyBindings();
 
 // The four top-level blocks.
 extern const SSettingsTable g_EditorWindowLayout;   // 10

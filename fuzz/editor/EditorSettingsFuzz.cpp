@@ -19,9 +19,12 @@ bool TextsFit(const SSettingsTable& table) {
   return true;
 }
 
+SEditorKeyBinding g_FuzzBindings[] = {{"Zoom", 0, 'Z', 0, 0}, {"Pan", 4, 'P', 0, 0}};
+
 }  // namespace
 
 VORNA_FUZZ_TARGET(editor_settings) {
+  EditorSetKeyBindingTable(g_FuzzBindings, 2);
   EditorSettingsDefaults();
   if (EditorReadSettingsArchive(data, size)) FuzzNoteAccepted();
   const WINDOWPLACEMENT& placement = g_EditorPlacement;
@@ -40,6 +43,7 @@ VORNA_FUZZ_TARGET(editor_settings) {
 
 VORNA_FUZZ_SEEDS(editor_settings) {
   FuzzSeeds seeds;
+  EditorSetKeyBindingTable(g_FuzzBindings, 2);
   EditorSettingsDefaults();
   std::vector<unsigned char> defaults = EditorWriteSettingsArchive();
   seeds.emplace_back(defaults.begin(), defaults.end());
@@ -47,6 +51,8 @@ VORNA_FUZZ_SEEDS(editor_settings) {
   EditorSetting(40, 10, 90)->text = "dialog";
   EditorSetting(20, 110, 20)->number = 5;
   EditorSetting(10, 20, 30)->number = 0;
+  EditorSetting(30, 410)->list = {1, 2};
+  g_FuzzBindings[1].key = 'Z';
   std::vector<unsigned char> changed = EditorWriteSettingsArchive();
   seeds.emplace_back(changed.begin(), changed.end());
   EditorSettingsDefaults();

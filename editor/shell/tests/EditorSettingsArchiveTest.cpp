@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -158,6 +159,30 @@ TEST_F(EditorSettingsArchiveTest, ListsRepeatedAndPacked) {
   EXPECT_EQ(EditorSetting(30, 410)->list, (std::vector<std::uint32_t>{5, 6}));
   EXPECT_EQ(EditorSetting(20, 70, 75)->list, (std::vector<std::uint32_t>{1, 2}));
   EXPECT_TRUE(EditorSetting(30, 400)->list.empty());
+}
+
+Bytes Text(const char* text) { return Bytes(text, text + std::strlen(text) + 1); }
+
+TEST_F(EditorSettingsArchiveTest, StoredKeyBindings) {
+  SEditorKeyBinding table[] = {{"Zoom", 0, 'Z', 9, 9}, {"Pan", 4, 'P', 9, 9}, {"Rotate", 0, 'R', 9, 9}};
+  EditorSetKeyBindingTable(table, 3);
+  EditorLoadSettings();
+  EXPECT_EQ(table[1].modifiers, 4);
+  EXPECT_EQ(table[1].key, unsigned('P'));
+  Bytes blob = Archive({Block(30, Block(80, Item(10, Text("Pan")) + Item(20, {0}) + Item(30, {'Z', 0, 0, 0})) +
+                                      Block(80, Item(10, Text("Gone")) + Item(30, {'Q', 0, 0, 0})) +
+                                      Block(80, Item(10, Text("Rotate")) + Item(30, {'T', 0, 0, 0})))});
+  StoreSettings(REG_NONE, blob);
+  EditorLoadSettings();
+  EXPECT_EQ(table[0].key, unsigned('Z'));
+  EXPECT_EQ(table[1].key, 0u);  // collides with the earlier binding and loses
+  EXPECT_EQ(table[1].modifiers, 0);
+  EXPECT_EQ(table[2].key, unsigned('T'));
+  Bytes written = EditorWriteSettingsArchive();
+  EditorSettingsDefaults();
+  ASSERT_TRUE(EditorReadSettingsArchive(written.data(), written.size()));
+  EXPECT_EQ(table[2].key, unsigned('T'));
+  EditorSetKeyBindingTable(nullptr, 0);
 }
 
 TEST_F(EditorSettingsArchiveTest, SettingsOfAnotherTypeAreIgnored) {
