@@ -1,7 +1,8 @@
 // The editor's settings archive: the input as the "Settings" value's bytes.
 // Afterwards the placement is valid, every text fits its field, and writing
 // the settings and reading them back gives the same archive. Seeds: the
-// default settings and one with texts and changed values, from the writer.
+// default settings and one with texts, lists, a rebound key and changed
+// values, from the writer.
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
