@@ -192,3 +192,25 @@ void EditorRepairPlacement(WINDOWPLACEMENT* placement) {
       break;
   }
 }
+
+void EditorSetDiedMarker(bool present) {
+  HKEY key = nullptr;
+  if (RegCreateKeyExA(HKEY_CURRENT_USER, kEditorRegistryKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
+                      nullptr, &key, nullptr) != ERROR_SUCCESS)
+    return;
+  if (present)
+    RegSetValueExA(key, "Died", 0, REG_SZ, reinterpret_cast<const BYTE*>(""), 1);
+  else
+    RegDeleteValueA(key, "Died");
+  RegCloseKey(key);
+}
+
+bool EditorDiedMarkerPresent() {
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, kEditorRegistryKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+  DWORD type = 0;
+  DWORD size = 0;
+  bool present = RegQueryValueExA(key, "Died", nullptr, &type, nullptr, &size) == ERROR_SUCCESS;
+  RegCloseKey(key);
+  return present;
+}

@@ -50,6 +50,11 @@ void RemoveRecentFile(int index);
 void ReadRecentList(HKEY key, const char* subKey, EditorRecentList& list, int count);
 void WriteRecentList(HKEY key, const char* subKey, const EditorRecentList& list, int count);
 
+// The marker "Died" (an empty text) is present only while the last scenario
+// is being reopened at start-up: set before, cleared after.
+void EditorSetDiedMarker(bool present);
+bool EditorDiedMarkerPresent();
+
 // The default placement of the main window, and the repair of a stored one:
 // no minimised or maximised positions, length 44, at least 620 x 450, and
 // a hidden or minimised show command becomes normal.

@@ -128,4 +128,12 @@ TEST_F(EditorSettingsTest, NoDocumentsFolderSavesUnderHome) {
   EXPECT_STREQ(g_EditorFolders.data, "/data/here\\");
 }
 
+TEST_F(EditorSettingsTest, DiedMarkerComesAndGoes) {
+  EXPECT_FALSE(EditorDiedMarkerPresent());
+  EditorSetDiedMarker(true);
+  EXPECT_TRUE(EditorDiedMarkerPresent());
+  EditorSetDiedMarker(false);
+  EXPECT_FALSE(EditorDiedMarkerPresent());
+}
+
 }  // namespace
