@@ -347,7 +347,9 @@ void CEditorDocument::Redo() {
 }
 
 void CEditorDocument::TrimUndo() {
-  std::uint32_t limit = g_UndoLimits.maxActions;
+  // A stored maximum of 0 keeps one action, as the memory limit does: the
+  // chain and its counts always agree.
+  std::uint32_t limit = g_UndoLimits.maxActions < 1 ? 1 : g_UndoLimits.maxActions;
   if (g_UndoLimits.limitByMemory) {
     std::uint64_t sum = 0;
     std::uint32_t fit = 0;

@@ -202,6 +202,19 @@ TEST_F(UndoBufferTest, MaximumOneKeepsOnlyTheNewest) {
   EXPECT_EQ(action.state[0], 2);
 }
 
+TEST_F(UndoBufferTest, MaximumZeroKeepsOneAsWell) {
+  g_UndoLimits.maxActions = 0;
+  for (int i = 1; i <= 3; ++i) {
+    Change(0, i);
+    EXPECT_EQ(doc.actionCount, 1u);
+    EXPECT_TRUE(undoEnabled);
+    EXPECT_FALSE(redoEnabled);
+  }
+  EXPECT_EQ(action.released.size(), 2u);
+  doc.Undo();
+  EXPECT_EQ(action.state[0], 2);
+}
+
 TEST_F(UndoBufferTest, MemoryLimitKeepsOneOversizedAction) {
   g_UndoLimits.limitByMemory = true;
   g_UndoLimits.memoryKilobytes = 1;
