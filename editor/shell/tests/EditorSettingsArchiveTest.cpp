@@ -67,7 +67,7 @@ class EditorSettingsArchiveTest : public ::testing::Test {
     HKEY key = nullptr;
     ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, kEditorRegistryKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
                               nullptr),
-              ERROR_SUCCESS);
+              LSTATUS(ERROR_SUCCESS));
     RegSetValueExA(key, "Settings", 0, type, bytes.data(), DWORD(bytes.size()));
     RegCloseKey(key);
   }
@@ -207,7 +207,7 @@ TEST_F(EditorSettingsArchiveTest, SaveAndLoadRoundTripWithoutTheMachineKey) {
   EXPECT_STREQ(g_RecentFiles[0], "maps\\last.scn");
   EXPECT_EQ(EditorWriteSettingsArchive(), first);
   HKEY machine = nullptr;
-  EXPECT_NE(RegOpenKeyExA(HKEY_LOCAL_MACHINE, kEditorGameRegistryKey, 0, KEY_READ, &machine), ERROR_SUCCESS);
+  EXPECT_NE(RegOpenKeyExA(HKEY_LOCAL_MACHINE, kEditorGameRegistryKey, 0, KEY_READ, &machine), LSTATUS(ERROR_SUCCESS));
 }
 
 }  // namespace

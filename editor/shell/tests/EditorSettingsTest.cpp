@@ -57,10 +57,10 @@ TEST_F(EditorSettingsTest, RecentListsRoundTripAndBadValuesStayEmpty) {
   HKEY key = nullptr;
   ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, kEditorRegistryKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
                             nullptr),
-            ERROR_SUCCESS);
+            LSTATUS(ERROR_SUCCESS));
   WriteRecentList(key, kRecentFilesKey, g_RecentFiles, kRecentFileCount);
   HKEY sub = nullptr;
-  ASSERT_EQ(RegOpenKeyExA(key, kRecentFilesKey, 0, KEY_ALL_ACCESS, &sub), ERROR_SUCCESS);
+  ASSERT_EQ(RegOpenKeyExA(key, kRecentFilesKey, 0, KEY_ALL_ACCESS, &sub), LSTATUS(ERROR_SUCCESS));
   DWORD number = 5;
   RegSetValueExA(sub, "File 03", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), sizeof(number));
   std::string tooLong(300, 'x');

@@ -365,7 +365,7 @@ TEST_F(UndoBufferTest, TrimOfRedoAboveTheMarkerKeepsIt) {
 }
 
 // A memory control that refuses every block while failing is set.
-class CFailingControl : public CMemoryControl {
+class CFailingControl final : public CMemoryControl {
  public:
   explicit CFailingControl(CMemoryControl* inner) : inner_(inner) {}
   void* Alloc(DWORD size, DWORD flags, const char* file, int line, CMemoryTag* tag) override {
