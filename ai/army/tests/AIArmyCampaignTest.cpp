@@ -2,6 +2,8 @@
 // destination over a running game server with units of the sample data.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "ai/analysis/AIMapPart.h"
@@ -22,6 +24,10 @@
 #include "ai/player/tests/AIRecordTestSupport.h"
 #include "core/containers/XxxDArrayBase.h"
 #include "core/errors/XxxException.h"
+#include "ai/AIOrder.h"
+#include "world/entities/EntityRefs.h"
+#include "world/attributes/garrison/OnGarrison.h"
+#include "gamedata/entities/EconomyShells.h"
 #include "core/objects/XxxMemStream.h"
 #include "world/attributes/combat/AttackController.h"
 #include "world/attributes/combat/AttackPart.h"
@@ -410,6 +416,51 @@ class AIArmyTransport : public AIArmyCampaign {
   SAIEntity* m_pNear = nullptr;
   SAIEntity* m_pFar = nullptr;
 };
+
+// Loading sends the largest units first: the first transporter (room 4)
+// takes a size-4 mortar, the second one (room 3) is passed over for the
+// other mortar and takes the swordsman of size 1.
+TEST_F(AIArmyTransport, TheLargestBoardFirstAndARoomOfThreeIsPassedOverForSizeFour) {
+  constexpr DWORD kMortar = 30;
+  for (const auto& [type, size] : {std::pair{kCampaignSwordsman, 1}, std::pair{kMortar, 4}}) {
+    SEntityType& unit = m_pWorld->TypeOf(type);
+    unit.GarrisonShell = std::make_unique<GarrisonShell>();
+    unit.GarrisonShell->cOccupiedSpace = static_cast<BYTE>(size);
+  }
+  SEntityType& glider = m_pWorld->TypeOf(kCampaignGlider);
+  glider.OnGarrisonShell = std::make_unique<OnGarrisonShell>();
+  glider.OnGarrisonShell->cEnterTypeFlags = kHostEnterSize0 | kHostEnterSize1 | kHostEnterSize2;
+  glider.OnGarrisonShell->cNumMaxGarrisoner = 4;
+  CAIArmyTransporterDestination* transport = Transport(CAIArmyTransporterDestination::ePhase_LoadingArmy);
+  m_Objects.push_back(transport);
+  ASSERT_NE(g_pCAOnGarrison, nullptr);
+  g_pCAOnGarrison->SetCapacity(m_pFar->pEntity, 3);
+  ASSERT_EQ(g_pCAOnGarrison->GetFreePlaces(m_pNear->pEntity), 4);
+  ASSERT_EQ(g_pCAOnGarrison->GetFreePlaces(m_pFar->pEntity), 3);
+  SAIEntity* sword = m_pCarried->FirstMember()->GetRecord();
+  SAIEntity* first = Unit(kMortar, 44, 30);
+  SAIEntity* second = Unit(kMortar, 46, 30);
+  m_pCarried->AddUnit(first);
+  m_pCarried->AddUnit(second);
+  ASSERT_EQ(AITransportSize(sword), 1);
+  ASSERT_EQ(AITransportSize(first), 4);
+  const std::size_t before = Player().GetEvents().GetCount();
+  transport->Think();
+  EXPECT_EQ(transport->m_ePhase, CAIArmyTransporterDestination::ePhase_LoadingArmy);
+  std::vector<std::pair<const SEntity*, const SEntity*>> orders;
+  const auto entityOf = [&](const EntityId& id) -> const SEntity* {
+    for (const SAIEntity* r : {sword, first, second, m_pNear, m_pFar})
+      if (id.SameEntity(r->pEntity->Id)) return r->pEntity;
+    return nullptr;
+  };
+  for (std::size_t i = before; i < Player().GetEvents().GetCount(); ++i) {
+    const CAIOrder* event = Player().GetEvents().GetAt(i);
+    if (event->ucKind != eAIOrderGarrison) continue;
+    orders.emplace_back(NEntityRefs::FirstValid(event->Units), entityOf(event->eidSecond));
+  }
+  using Order = std::pair<const SEntity*, const SEntity*>;
+  EXPECT_EQ(orders, (std::vector<Order>{{first->pEntity, m_pNear->pEntity}, {sword->pEntity, m_pFar->pEntity}}));
+}
 
 // Unloading is done no sooner than 1,000 ms after the carriers were told.
 TEST_F(AIArmyTransport, UnloadingEndsNoSoonerThanASecondAfterTheOrder) {
