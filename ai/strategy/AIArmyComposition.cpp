@@ -42,7 +42,8 @@ CAIArmyComposition* AIChooseNeediestComposition(const std::vector<CXxxObjectHand
   CAIArmyComposition* best = nullptr;
   for (const CXxxObjectHandle& handle : compositions) {
     CAIArmyComposition* composition = CAIHandle<CAIArmyComposition>(handle).Get();
-    if (composition == nullptr) break;
+    // A composition that went without unregistering hides no other.
+    if (composition == nullptr) continue;
     if (!composition->HasMissingUnit()) continue;
     if (best == nullptr || composition->m_fPriority > best->m_fPriority) best = composition;
   }

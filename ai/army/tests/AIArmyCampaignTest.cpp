@@ -2,6 +2,8 @@
 // destination over a running game server with units of the sample data.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "ai/analysis/AIMapPart.h"
@@ -22,6 +24,10 @@
 #include "ai/player/tests/AIRecordTestSupport.h"
 #include "core/containers/XxxDArrayBase.h"
 #include "core/errors/XxxException.h"
+#include "ai/AIOrder.h"
+#include "world/entities/EntityRefs.h"
+#include "world/attributes/garrison/OnGarrison.h"
+#include "gamedata/entities/EconomyShells.h"
 #include "core/objects/XxxMemStream.h"
 #include "world/attributes/combat/AttackController.h"
 #include "world/attributes/combat/AttackPart.h"
@@ -381,6 +387,183 @@ TEST_F(AIArmyCampaign, AnAirArmyPassesMeetingAndLoadingInOneThinkOfAtMostSixPhas
   transport->Think();
   EXPECT_TRUE(transport->IsFinished());
   EXPECT_EQ(transport->GetTransporters(), nullptr);
+}
+
+// The fixture's transport of a carried swordsman by gliders at x 30 and 85.
+class AIArmyTransport : public AIArmyCampaign {
+ protected:
+  // dy moves the whole scene (for a second one beside the first).
+  CAIArmyTransporterDestination* Transport(CAIArmyTransporterDestination::EPhase phase, SHORT dy = 0) {
+    m_pCarried = Army(1, 40, static_cast<SHORT>(30 + dy));
+    m_pTransporters = AIGetMilitary(m_pPlayer)->CreateArmy("Transporter");
+    m_pNear = Unit(kCampaignGlider, 30, static_cast<SHORT>(30 + dy));
+    m_pFar = Unit(kCampaignGlider, 85, static_cast<SHORT>(30 + dy));
+    for (SAIEntity* glider : {m_pNear, m_pFar}) {
+      m_pTransporters->AddUnit(glider);
+      glider->ucReserved = 1;
+    }
+    m_pTransporters->m_Center.Refresh(true);
+    auto* transport = AINew<CAIArmyTransporterDestination>(&Player(), &Player());
+    transport->m_hArmy = m_pCarried->GetHandle();
+    transport->m_hTransporters = m_pTransporters->GetHandle();
+    transport->m_ePhase = phase;
+    transport->m_fLandingRadius = CAIArmyTransporterDestination::kLandingRadius;
+    transport->m_DestPos = Pos(30, static_cast<SHORT>(30 + dy));
+    return transport;
+  }
+  CAIP_Army* m_pCarried = nullptr;
+  CAIP_Army* m_pTransporters = nullptr;
+  SAIEntity* m_pNear = nullptr;
+  SAIEntity* m_pFar = nullptr;
+};
+
+// Loading sends the largest units first: the first transporter (room 4)
+// takes a size-4 mortar, the second one (room 3) is passed over for the
+// other mortar and takes the swordsman of size 1.
+TEST_F(AIArmyTransport, TheLargestBoardFirstAndARoomOfThreeIsPassedOverForSizeFour) {
+  constexpr DWORD kMortar = 30;
+  for (const auto& [type, size] : {std::pair{kCampaignSwordsman, 1}, std::pair{kMortar, 4}}) {
+    SEntityType& unit = m_pWorld->TypeOf(type);
+    unit.GarrisonShell = std::make_unique<GarrisonShell>();
+    unit.GarrisonShell->cOccupiedSpace = static_cast<BYTE>(size);
+  }
+  SEntityType& glider = m_pWorld->TypeOf(kCampaignGlider);
+  glider.OnGarrisonShell = std::make_unique<OnGarrisonShell>();
+  glider.OnGarrisonShell->cEnterTypeFlags = kHostEnterSize0 | kHostEnterSize1 | kHostEnterSize2;
+  glider.OnGarrisonShell->cNumMaxGarrisoner = 4;
+  CAIArmyTransporterDestination* transport = Transport(CAIArmyTransporterDestination::ePhase_LoadingArmy);
+  m_Objects.push_back(transport);
+  ASSERT_NE(g_pCAOnGarrison, nullptr);
+  g_pCAOnGarrison->SetCapacity(m_pFar->pEntity, 3);
+  ASSERT_EQ(g_pCAOnGarrison->GetFreePlaces(m_pNear->pEntity), 4);
+  ASSERT_EQ(g_pCAOnGarrison->GetFreePlaces(m_pFar->pEntity), 3);
+  SAIEntity* sword = m_pCarried->FirstMember()->GetRecord();
+  SAIEntity* first = Unit(kMortar, 44, 30);
+  SAIEntity* second = Unit(kMortar, 46, 30);
+  m_pCarried->AddUnit(first);
+  m_pCarried->AddUnit(second);
+  ASSERT_EQ(AITransportSize(sword), 1);
+  ASSERT_EQ(AITransportSize(first), 4);
+  const std::size_t before = Player().GetEvents().GetCount();
+  transport->Think();
+  EXPECT_EQ(transport->m_ePhase, CAIArmyTransporterDestination::ePhase_LoadingArmy);
+  std::vector<std::pair<const SEntity*, const SEntity*>> orders;
+  const auto entityOf = [&](const EntityId& id) -> const SEntity* {
+    for (const SAIEntity* r : {sword, first, second, m_pNear, m_pFar})
+      if (id.SameEntity(r->pEntity->Id)) return r->pEntity;
+    return nullptr;
+  };
+  for (std::size_t i = before; i < Player().GetEvents().GetCount(); ++i) {
+    const CAIOrder* event = Player().GetEvents().GetAt(i);
+    if (event->ucKind != eAIOrderGarrison) continue;
+    orders.emplace_back(NEntityRefs::FirstValid(event->Units), entityOf(event->eidSecond));
+  }
+  using Order = std::pair<const SEntity*, const SEntity*>;
+  EXPECT_EQ(orders, (std::vector<Order>{{first->pEntity, m_pNear->pEntity}, {sword->pEntity, m_pFar->pEntity}}));
+}
+
+// Unloading is done no sooner than 1,000 ms after the carriers were told.
+TEST_F(AIArmyTransport, UnloadingEndsNoSoonerThanASecondAfterTheOrder) {
+  CAIArmyTransporterDestination* transport = Transport(CAIArmyTransporterDestination::ePhase_StartUnload);
+  m_Objects.push_back(transport);
+  const DWORD ordered = Player().m_dwClock;
+  transport->Think();
+  EXPECT_EQ(transport->m_ePhase, CAIArmyTransporterDestination::ePhase_Unloading);
+  EXPECT_EQ(transport->m_dwUnloadOrderTime, ordered);
+  Player().m_dwClock = ordered + 999;
+  transport->Think();
+  EXPECT_EQ(transport->m_ePhase, CAIArmyTransporterDestination::ePhase_Unloading);
+  Player().m_dwClock = ordered + 1000;
+  transport->Think();
+  // Unloaded, and at once on to the army on its position.
+  EXPECT_TRUE(transport->IsArmyOnPos());
+}
+
+// With a target object the landing distance is the farthest transporter's.
+TEST_F(AIArmyTransport, ArrivalIsMeasuredFromTheFarthestTransporter) {
+  CAIArmyTransporterDestination* transport = Transport(CAIArmyTransporterDestination::ePhase_MovingToPos);
+  m_Objects.push_back(transport);
+  CAIP_Army* target = Army(1, 30, 34);
+  transport->m_hTarget = target->GetHandle();
+  CAIE_Army* nearMember = AIArmyElementOf(m_pNear, false);
+  CAIE_Army* farMember = AIArmyElementOf(m_pFar, false);
+  ASSERT_NE(nearMember, nullptr);
+  ASSERT_NE(farMember, nullptr);
+  const float nearDistance = nearMember->xmGetCenterDistFromAnother(*target);
+  const float farDistance = farMember->xmGetCenterDistFromAnother(*target);
+  ASSERT_LT(nearDistance, CAIArmyTransporterDestination::kLandingRadius);
+  ASSERT_GT(farDistance, CAIArmyTransporterDestination::kLandingRadius);
+  transport->Think();
+  EXPECT_EQ(transport->m_ePhase, CAIArmyTransporterDestination::ePhase_MovingToPos);
+  EXPECT_EQ(transport->GetLandingDistance(), farDistance);
+  // A landing radius just past the farthest: arrived.
+  transport->m_fLandingRadius = farDistance + 0.5f;
+  transport->Think();
+  EXPECT_GE(transport->m_ePhase, CAIArmyTransporterDestination::ePhase_StartUnload);
+}
+
+// Deleting the transport: without a home the transporters' marks are
+// cleared and their army removed; with one they join its supply army.
+TEST_F(AIArmyTransport, DeletingTheTransportReleasesTheTransporters) {
+  for (const bool home : {false, true}) {
+    CAIArmyTransporterDestination* transport = Transport(CAIArmyTransporterDestination::ePhase_MovingToPos);
+    CAIP_Army* homeArmy = home ? Army(1, 10, 10) : nullptr;
+    if (homeArmy != nullptr) transport->SetHomeArmy(homeArmy);
+    const CXxxObjectHandle transporters = m_pTransporters->GetHandle();
+    transport->Delete();
+    EXPECT_EQ(CAIHandle<CAIP_Army>(transporters).Get(), nullptr) << home;
+    for (SAIEntity* glider : {m_pNear, m_pFar}) {
+      EXPECT_EQ(glider->ucReserved, 0) << home;
+      CAIE_Army* member = AIArmyElementOf(glider, false);
+      CAIP_Army* now = member != nullptr ? member->GetArmy() : nullptr;
+      if (home) {
+        ASSERT_NE(now, nullptr);
+        EXPECT_EQ(now->m_hParent.id, homeArmy->GetHandle().id);
+      } else {
+        EXPECT_EQ(now, nullptr);
+      }
+    }
+  }
+}
+
+// A transport saved in any phase loads in that phase, saves the same bytes
+// and goes on through the same phases as the same transport never saved
+// (each run on a scene of its own).
+TEST_F(AIArmyTransport, ASaveInEveryPhaseGoesOnLikeTheUninterruptedTransport) {
+  const DWORD clock = Player().m_dwClock;
+  const auto run = [&](CAIArmyTransporterDestination* transport) {
+    std::vector<DWORD> phases;
+    for (int think = 0; think < 4; ++think) {
+      Player().m_dwClock += 1000;
+      transport->Think();
+      phases.push_back(transport->m_ePhase);
+    }
+    Player().m_dwClock = clock;
+    return phases;
+  };
+  for (DWORD phase = 1; phase <= 10; ++phase) {
+    const auto p = static_cast<CAIArmyTransporterDestination::EPhase>(phase);
+    CAIArmyTransporterDestination* straight = Transport(p, 0);
+    m_Objects.push_back(straight);
+    const std::vector<DWORD> expected = run(straight);
+    CAIArmyTransporterDestination* saved = Transport(p, 40);
+    const std::vector<BYTE> bytes = SaveState(*saved);
+    // The saved one goes without touching its armies.
+    saved->m_hArmy = CXxxObjectHandle();
+    saved->m_hTransporters = CXxxObjectHandle();
+    saved->Delete();
+    CAIArmyTransporterDestination* loaded = nullptr;
+    ASSERT_EQ(LoadState(bytes, &loaded), 0u) << phase;
+    m_Objects.push_back(loaded);
+    EXPECT_EQ(loaded->m_ePhase, phase);
+    EXPECT_EQ(SaveState(*loaded), bytes) << phase;
+    EXPECT_EQ(run(loaded), expected) << phase;
+    // Both scenes out of the way of the next phase's.
+    for (CAIArmyTransporterDestination* t : {straight, loaded}) {
+      std::erase(m_Objects, t);
+      t->Delete();
+    }
+  }
 }
 
 TEST_F(AIArmyCampaign, EscapeWithAHomeArmyReturnsTheTransportersAtOnce) {

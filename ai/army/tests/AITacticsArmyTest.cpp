@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "ai/AIPlayerHolder.h"
@@ -17,6 +18,10 @@
 #include "ai/strategy/AIArmyComposition.h"
 #include "ai/army/tests/AIArmyTestSupport.h"
 #include "core/errors/ResultCodes.h"
+#include "world/entities/EntityTypes.h"
+#include "gamedata/entities/EconomyShells.h"
+#include "world/attributes/garrison/GarrisonTarget.h"
+#include "world/attributes/garrison/OnGarrison.h"
 
 namespace {
 
@@ -272,6 +277,42 @@ TEST_F(AITacticsArmy, ACampaignArmyOfAPlaceWithoutAreaIsEmptyAndNamed) {
   char text[2048];
   tactic->GetDebugText(text, sizeof text);
   EXPECT_NE(std::strstr(text, "NoArmyComposition"), nullptr);
+}
+
+// A moving host is gathered with up to five occupants aboard, not with six.
+TEST_F(AITacticsArmy, AHostWithFiveOccupantsIsGatheredOneWithSixIsNot) {
+  for (int p = 0; p < kTestPlayerCount; ++p) {
+    for (SEntityType* t : {GetPlayerEntityType(TT_SOLDIER, p), &game.w.World().Type(TT_SOLDIER)}) {
+      if (t == nullptr) continue;
+      t->GarrisonShell = std::make_unique<GarrisonShell>();
+      t->GarrisonShell->cOccupiedSpace = 1;
+    }
+    for (SEntityType* t : {GetPlayerEntityType(TT_ARCHER, p), &game.w.World().Type(TT_ARCHER)}) {
+      if (t == nullptr) continue;
+      t->OnGarrisonShell = std::make_unique<OnGarrisonShell>();
+      t->OnGarrisonShell->cEnterTypeFlags = kHostEnterSize0 | kHostEnterSize1 | kHostEnterSize2;
+      t->OnGarrisonShell->cNumMaxGarrisoner = 8;
+    }
+  }
+  SAIEntity* host = Unit(TT_ARCHER, 30, 30);
+  ASSERT_NE(host, nullptr);
+  ASSERT_NE(g_pCAOnGarrison, nullptr);
+  ASSERT_TRUE(g_pCAOnGarrison->HasHostField(host->pEntity));
+  struct Case {
+    LONG occupants;
+    bool gathered;
+  };
+  LONG inside = 0;
+  for (const Case c : {Case{0, true}, Case{4, true}, Case{5, true}, Case{6, false}, Case{7, false}}) {
+    while (inside < c.occupants) {
+      SEntity* occupant = game.Place(TT_SOLDIER, 31, 30, kArmySlot);
+      ASSERT_NE(occupant, nullptr);
+      ASSERT_TRUE(g_pCAOnGarrison->TryEnter(host->pEntity, occupant, kGarrisonKindOrdinary)) << inside;
+      ++inside;
+    }
+    ASSERT_EQ(g_pCAOnGarrison->GetOccupantCount(host->pEntity), c.occupants);
+    EXPECT_EQ(CAITactics_Campaign_Army::MayGather(Player(), host->pEntity), c.gathered) << c.occupants;
+  }
 }
 
 TEST_F(AITacticsArmy, NoGatherBitKeepsNoArmyAndTheTextShowsSerialZero) {

@@ -11,6 +11,7 @@
 #include "ai/army/AIArmy.h"
 #include "ai/objects/tests/AITestSupport.h"
 #include "ai/army/AIArmyCompositionControl.h"
+#include "ai/economy/AIPlanProduce.h"
 #include "ai/strategy/AIArmyComposition.h"
 #include "ai/strategy/tests/AIStrategyTestSupport.h"
 #include "gamedata/entities/ConstructionShells.h"
@@ -203,6 +204,68 @@ TEST_F(AIArmyCompositions, OfEqualPrioritiesTheFirstRegisteredIsServed) {
   EXPECT_EQ(control->GetServedComposition(), a);
   a->AddUnitType(T(kAIEcoSwordsman), 0, 0.0f);
   EXPECT_EQ(control->GetServedComposition(), nullptr);
+}
+
+TEST_F(AIArmyCompositions, ADeadHandleInTheMiddleHidesNothingAfterIt) {
+  CAIArmyComposition* a = New(2.0f);
+  CAIArmyComposition* gone = New(9.0f);
+  CAIArmyComposition* b = New(5.0f);
+  for (CAIArmyComposition* x : {a, gone, b}) {
+    x->AddUnitType(T(kAIEcoSwordsman), 1, 0.0f);
+    x->Register();
+  }
+  auto* control = dynamic_cast<CAITestCompositionControl*>(AIFindCompositionControl(player));
+  ASSERT_NE(control, nullptr);
+  EXPECT_EQ(control->GetServedComposition(), gone);
+  // The middle one goes without unregistering: its handle stays, dead.
+  gone->m_bRegistered = 0;
+  std::erase(m_Made, gone);
+  gone->Delete();
+  ASSERT_EQ(control->m_Handles.size(), 3u);
+  EXPECT_EQ(control->GetServedComposition(), b);
+  b->AddUnitType(T(kAIEcoSwordsman), 0, 0.0f);
+  EXPECT_EQ(control->GetServedComposition(), a);
+}
+
+// The player's own control plans the production of the neediest
+// composition first, of equal ones the first registered, until every
+// composition is served or the producer refuses; without a producer it
+// plans nothing.
+TEST_F(AIArmyCompositions, TheControlPlansTheNeediestProductionFirst) {
+  InitFastMathTables();
+  InitDistanceTable();
+  m_Factory.m_pfnCreate = nullptr;
+  CAIArmyComposition* low = New(2.0f);
+  CAIArmyComposition* high = New(5.0f);
+  CAIArmyComposition* same = New(5.0f);
+  low->AddUnitType(T(kAIEcoSwordsman), 1, 0.0f);
+  high->AddUnitType(T(kAIEcoSwordsman), 2, 0.0f);
+  same->AddUnitType(T(kAIEcoSwordsman), 1, 0.0f);
+  for (CAIArmyComposition* x : {low, high, same}) x->Register();
+  auto* control = dynamic_cast<CAITactics_ArmyCompositionControl*>(player->FindThinkNode(kAICompositionControlClass));
+  ASSERT_NE(control, nullptr);
+  const auto owners = [&] {
+    std::vector<CAIArmyComposition*> order;
+    for (_VElement* node = player->GetThinkNodes()->head; node != nullptr; node = node->next)
+      if (const auto* plan = dynamic_cast<const CAIPlan_Produce*>(node))
+        for (CAIArmyComposition* x : {low, high, same})
+          if (plan->GetOwner().id == x->GetHandle().id) order.push_back(x);
+    return order;
+  };
+  control->Produce();
+  EXPECT_TRUE(owners().empty());
+  // One producer takes three plans and then refuses: the round ends there.
+  Producer(10, 10, 10, {kAIEcoSwordsman});
+  control->Produce();
+  EXPECT_EQ(owners(), (std::vector<CAIArmyComposition*>{high, high, same}));
+  EXPECT_EQ(control->GetNeediest(), low);
+  Producer(40, 40, 10, {kAIEcoSwordsman});
+  control->Produce();
+  EXPECT_EQ(owners(), (std::vector<CAIArmyComposition*>{high, high, same, low}));
+  EXPECT_EQ(control->GetNeediest(), nullptr);
+  // Served: a second round plans nothing more.
+  control->Produce();
+  EXPECT_EQ(owners().size(), 4u);
 }
 
 TEST_F(AIArmyCompositions, StatusTextOfAShortComposition) {
