@@ -89,7 +89,7 @@ float GameFootprintDistance(const SEntityType* type, const MapPos& pos, const SE
   return GridShapeCellDistance(pos.sp, site, entity->mpPos.sp, other, 0);
 }
 
-void GameForEachAround(const SEntityType* type, const MapPos& pos,
+void GameForEachAround(const SEntityType* type, const MapPos& pos, float (*reach)(const SEntity* entity, void* context),
                        void (*visit)(SEntity* entity, float distance, void* context), void* context) {
   if (type == nullptr || visit == nullptr) return;
   // The query reaches the footprint's farthest cell and the reach beyond.
@@ -100,8 +100,12 @@ void GameForEachAround(const SEntityType* type, const MapPos& pos,
   const LONG radius = std::min<LONG>(extent + static_cast<LONG>(kAISiteAroundReach) + 1, kAISiteAroundQuery);
   ForEachNearCell(pos, radius, [&](SEntity* entity) {
     if (IsMapEntity(entity)) return;
+    // The visitor's own reach comes first: most entities around a site
+    // cannot matter to it, and their footprints are not measured.
+    const float wanted = reach != nullptr ? reach(entity, context) : kAISiteAroundReach;
+    if (wanted < 0.0f) return;
     const float distance = GameFootprintDistance(type, pos, entity);
-    if (distance <= kAISiteAroundReach) visit(entity, distance, context);
+    if (distance <= kAISiteAroundReach && distance <= wanted) visit(entity, distance, context);
   });
 }
 
