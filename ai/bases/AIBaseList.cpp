@@ -409,6 +409,22 @@ struct SSiteCheck {
   bool bFailed;
 };
 
+// How near an entity must be to fail the site: an enemy within the around
+// reach, a resource of kind 1 or of kind 0 or 3 within its own; nothing
+// once the site has failed.
+float AroundReach(const SEntity* entity, void* context) {
+  const auto& check = *static_cast<const SSiteCheck*>(context);
+  if (check.bFailed || entity == nullptr || entity->DeadTime != 0) return -1.0f;
+  if (!check.bIgnoreSurroundings && entity->Owner != check.ucOwn &&
+      GetPlayerRelation(check.ucOwn, entity->Owner) == kRelationEnemy)
+    return kAISiteAroundReach;
+  const SAIEconomyFacts& economy = AIGetEconomyFacts();
+  const LONG kind = economy.pfnResourceKind != nullptr ? economy.pfnResourceKind(entity) : -1;
+  if (kind == 1) return kAISiteResourceKind1Reach;
+  if (kind == 0 || kind == 3) return kAISiteResourceKind03Reach;
+  return -1.0f;
+}
+
 void VisitAround(SEntity* entity, float distance, void* context) {
   auto& check = *static_cast<SSiteCheck*>(context);
   if (check.bFailed || entity == nullptr || entity->DeadTime != 0) return;
@@ -443,7 +459,7 @@ bool CAIP_BaseList::CheckBuildingSite(const MapPos& pos, const SEntityType* type
   if (IsFrontStructure(type)) return true;
   if (facts.pfnForEachAround != nullptr) {
     SSiteCheck check{m_pAIPlayer->GetSlot(), ignoreSurroundings, false};
-    facts.pfnForEachAround(type, pos, &VisitAround, &check);
+    facts.pfnForEachAround(type, pos, &AroundReach, &VisitAround, &check);
     if (check.bFailed) return false;
   }
   if (facts.pfnRingPassable != nullptr && !facts.pfnRingPassable(type, pos, kAISiteRingReach, excluded)) return false;

@@ -27,8 +27,10 @@
 #include "world/entities/EntityTypes.h"
 #include "world/shapes/FootprintQuery.h"
 #include "world/shapes/GridShape.h"
+#include "world/shapes/RangeVector.h"
 #include "world/shapes/ShapeIterator.h"
 #include "world/worldgrid/OnWorld.h"
+#include "world/worldgrid/WorldGrid.h"
 
 namespace {
 
@@ -81,6 +83,34 @@ void ForEachNearCell(const MapPos& centre, LONG radius, F&& visit) {
   query->End();
 }
 
+// Whether an entity on the chains of the cells an area query of the radius
+// around the position walks is one the test takes; the chains are walked
+// directly, without the query's marks.
+template <typename F>
+bool AnyAroundMatters(const MapPos& centre, LONG radius, F&& matters) {
+  CWorldAttribute* world = GetMapPosWorld(centre);
+  CMapGrid* grid = centre.GetMapGrid();
+  const CGridShape* cell = FindGridShape(0);
+  const RangeVector* rv = cell != nullptr ? cell->pRangeVector : nullptr;
+  // Without what the walk needs the query decides.
+  if (world == nullptr || grid == nullptr || rv == nullptr || rv->pRangeCells == nullptr || radius < 0) return true;
+  const LONG cx = centre.sp.x + grid->m_sOriginX;
+  const LONG cy = centre.sp.y + grid->m_sOriginY;
+  const LONG count = rv->aiCount[std::min(static_cast<int>(radius), static_cast<int>(rv->iRange))];
+  const LONG width = world->GetWidth();
+  const LONG height = world->GetHeight();
+  const RangeCell* offset = rv->pRangeCells;
+  float distance = 0.0f;
+  for (LONG i = 0; i < count; ++i, ++offset) {
+    const LONG x = cx + offset->dx;
+    const LONG y = cy + offset->dy;
+    if (x < 0 || y < 0 || x >= width || y >= height) continue;
+    for (const SCellNode* node = world->Chain(x, y).pHead; node != nullptr; node = node->pNext)
+      if (node->pEntity != nullptr && matters(node->pEntity, &distance)) return true;
+  }
+  return false;
+}
+
 float GameFootprintDistance(const SEntityType* type, const MapPos& pos, const SEntity* entity) {
   if (entity == nullptr) return 0.0f;
   CGridShape* site = ShapeOrCell(type);
@@ -89,7 +119,7 @@ float GameFootprintDistance(const SEntityType* type, const MapPos& pos, const SE
   return GridShapeCellDistance(pos.sp, site, entity->mpPos.sp, other, 0);
 }
 
-void GameForEachAround(const SEntityType* type, const MapPos& pos,
+void GameForEachAround(const SEntityType* type, const MapPos& pos, float (*reach)(const SEntity* entity, void* context),
                        void (*visit)(SEntity* entity, float distance, void* context), void* context) {
   if (type == nullptr || visit == nullptr) return;
   // The query reaches the footprint's farthest cell and the reach beyond.
@@ -98,10 +128,24 @@ void GameForEachAround(const SEntityType* type, const MapPos& pos,
   if (site != nullptr)
     extent = std::max({std::abs(site->iMinX), std::abs(site->iMaxX), std::abs(site->iMinY), std::abs(site->iMaxY)});
   const LONG radius = std::min<LONG>(extent + static_cast<LONG>(kAISiteAroundReach) + 1, kAISiteAroundQuery);
+  // The visitor's own reach comes first: most entities around a site
+  // cannot matter to it, and their footprints are not measured.
+  auto matters = [&](SEntity* entity, float* distance) {
+    if (IsMapEntity(entity)) return false;
+    const float wanted = reach != nullptr ? reach(entity, context) : kAISiteAroundReach;
+    if (wanted < 0.0f) return false;
+    *distance = GameFootprintDistance(type, pos, entity);
+    return *distance <= kAISiteAroundReach && *distance <= wanted;
+  };
+  // At nearly every site nothing around matters: a plain walk over the
+  // chains of the query's cells tells so without the query's book-keeping.
+  // It sees every entity the query would give (some twice, which changes
+  // nothing: the reach only reads), so when it finds none the query would
+  // find none either; when it finds one, the query visits as before.
+  if (reach != nullptr && !AnyAroundMatters(pos, radius, matters)) return;
   ForEachNearCell(pos, radius, [&](SEntity* entity) {
-    if (IsMapEntity(entity)) return;
-    const float distance = GameFootprintDistance(type, pos, entity);
-    if (distance <= kAISiteAroundReach) visit(entity, distance, context);
+    float distance = 0.0f;
+    if (matters(entity, &distance)) visit(entity, distance, context);
   });
 }
 

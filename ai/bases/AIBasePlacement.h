@@ -41,8 +41,11 @@ struct SAIBaseFacts {
   // mode 1).
   bool (*pfnCanPlace)(const SEntityType* type, const MapPos& pos, BYTE slot) = nullptr;
   // Every entity around the type's footprint at the position, with its
-  // distance from the footprint.
-  void (*pfnForEachAround)(const SEntityType* type, const MapPos& pos,
+  // distance from the footprint. The reach, when given, tells first how
+  // near an entity must be to matter to the visitor (negative: not at all);
+  // only an entity within it and within the around reach is measured to
+  // the end and visited.
+  void (*pfnForEachAround)(const SEntityType* type, const MapPos& pos, float (*reach)(const SEntity* entity, void* context),
                            void (*visit)(SEntity* entity, float distance, void* context), void* context) = nullptr;
   // Every cell within reach of the footprint, except those overlapping an
   // excluded site, passes the passability check.

@@ -58,8 +58,12 @@ struct SPlaceWorld {
     static const SAIBaseFacts s_Facts = {
         .pfnCanPlace = [](const SEntityType*, const MapPos&, BYTE) { return canPlace; },
         .pfnForEachAround =
-            [](const SEntityType*, const MapPos&, void (*visit)(SEntity*, float, void*), void* context) {
-              for (const SAround& a : around) visit(a.entity, a.distance, context);
+            [](const SEntityType*, const MapPos&, float (*reach)(const SEntity*, void*),
+               void (*visit)(SEntity*, float, void*), void* context) {
+              for (const SAround& a : around) {
+                const float wanted = reach != nullptr ? reach(a.entity, context) : kAISiteAroundReach;
+                if (wanted >= 0.0f && a.distance <= wanted) visit(a.entity, a.distance, context);
+              }
             },
         .pfnRingPassable = [](const SEntityType*, const MapPos&, float reach,
                               const std::vector<MapPos>*) { return ringPassable && reach == kAISiteRingReach; },
