@@ -327,6 +327,11 @@ void CMeasureDisplay::ToggleLocking() {
   }
 }
 
+void CMeasureDisplay::ClearMarked() {
+  for (CMeasure* measure : marked) measure->graphMark = 0;
+  marked.clear();
+}
+
 void CMeasureDisplay::ToggleGraphMark() {
   if (cursor == nullptr) return;
   if (cursor->graphMark != 0) {

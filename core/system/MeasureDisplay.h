@@ -75,6 +75,8 @@ class CMeasureDisplay {
   void SetPreviousGroup(CBindGroup* group) { previousGroup = group; }
   // The measures marked for the graph, in the order of marking.
   const std::vector<CMeasure*>& GetMarked() const { return marked; }
+  // Unmarks every measure (the measures stay).
+  void ClearMarked();
   // The tree's root (the measure "Root").
   CMeasure* GetRoot() const { return root; }
 

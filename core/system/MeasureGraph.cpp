@@ -80,8 +80,21 @@ void CMeasureGraph::Attach() {
 }
 
 void CMeasureGraph::SetVisible(bool show) {
+  const bool coming = show && !m_bVisible;
   m_bVisible = show;
-  if (m_pWindow != nullptr && m_pWindow->IsGraphShown() != show) m_pWindow->ShowGraph(show);
+  if (m_pWindow == nullptr) return;
+  if (coming && !m_pWindow->IsGraphShown()) m_pWindow->ShowGraph(true);
+  if (!show && m_pWindow->IsGraphShown()) m_pWindow->ShowGraph(false);
+}
+
+void CMeasureGraph::GetMax(float* x, float* y) const {
+  if (x != nullptr) *x = m_fTo;
+  if (y != nullptr) *y = m_fTop;
+}
+
+void CMeasureGraph::GetMin(float* x, float* y) const {
+  if (x != nullptr) *x = m_fFrom;
+  if (y != nullptr) *y = 0.0f;
 }
 
 void CMeasureGraph::SetPlotRect(int left, int top, int right, int bottom) {

@@ -17,7 +17,7 @@ class IMeasureGraphWindow {
  public:
   virtual ~IMeasureGraphWindow() = default;
   // The graph's points, ranges, rectangle and curve names to draw.
-  virtual void AttachGraph(const CMeasureGraph* graph) = 0;
+  virtual void AttachGraph(CMeasureGraph* graph) = 0;
   virtual void ShowGraph(bool show) = 0;
   virtual bool IsGraphShown() const = 0;
   // The resolution control's value.
@@ -68,8 +68,15 @@ class CMeasureGraph {
   IMeasureGraphWindow* GetWindow() const { return m_pWindow; }
   // Hands the graph to its window.
   void Attach();
-  // Shows or hides the window when the wanted state differs from its own.
+  // Hiding hides the window; showing shows it only when the graph was
+  // hidden before, so that a window closed by its user stays closed until
+  // the graph is hidden and shown again.
   void SetVisible(bool show);
+  // The visible range: x (milliseconds) and y maximum, x and y minimum.
+  void GetMax(float* x, float* y) const;
+  void GetMin(float* x, float* y) const;
+  // Every series name goes.
+  void ClearNames() { m_CurveNames.clear(); }
   // The screen rectangle of the plot (20, 100, 1220, 350 at first).
   void SetPlotRect(int left, int top, int right, int bottom);
   int GetPlotLeft() const { return m_iLeft; }

@@ -89,12 +89,16 @@ TEST_F(DeveloperDisplaysGlTest, TheGraphWindowLightsThePixelsWhereTheGraphMapsIt
   m_pGraph->SetWindow(m_pWindow);
   m_pGraph->SetPlotRect(20, 100, 300, 200);
   // Curve 0 rises to the top of the range and falls to half; curve 1 is
-  // flat at half the range's top.
-  m_pGraph->AddPoint(0, 0.0f, 0.0f);
-  m_pGraph->AddPoint(0, 5000.0f, 10.0f);
+  // flat at half the range's top. Newest first, as the graph samples, and
+  // joined by lines.
   m_pGraph->AddPoint(0, 10000.0f, 5.0f);
-  m_pGraph->AddPoint(1, 0.0f, 6.0f);
+  m_pGraph->AddPoint(0, 5000.0f, 10.0f);
+  m_pGraph->AddPoint(0, 0.0f, 0.0f);
   m_pGraph->AddPoint(1, 10000.0f, 6.0f);
+  m_pGraph->AddPoint(1, 0.0f, 6.0f);
+  auto* lines = dynamic_cast<CGuiCheckBox*>(m_pWindow->FindChild("LineCheckBox", true));
+  ASSERT_NE(lines, nullptr);
+  lines->Check();
   m_pGraph->Attach();
   m_pGraph->SetVisible(true);
   GuiRenderFrame();
