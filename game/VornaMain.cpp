@@ -46,6 +46,7 @@
 #include "gui/editor/GuiEditor.h"
 #include "menus/FrontEnd.h"
 #include "ui/LoadProgress.h"
+#include "net/NetAddress.h"
 #include "net/NetSystem.h"
 #include "platform/win32/Win32Error.h"
 #include "platform/win32/Win32InstanceLock.h"
@@ -222,9 +223,9 @@ int VornaRun(int argc, char** argv) {
   GuardedStep("se::CInterface::PreInit", [] { Require(se::g_Interface.PreInit(), kStageSoundEngine); });
   GuardedStep("CNet::Init", [] {
     Require(NetRegisterConsoleVariables(), kStageEnd);
-    // "netport" gives this run its own game port (two copies on one machine).
-    if (g_Startup.commandLine.wNetPort != 0 && g_pConsole != nullptr)
-      g_pConsole->SetVariable(g_pConsole->FindVariable("net_GamePort"), "%u", g_Startup.commandLine.wNetPort);
+    // "netport" gives this run its own game port (two copies on one
+    // machine); the profile's configuration, run later, keeps its own.
+    NetSetRunGamePort(g_Startup.commandLine.wNetPort);
   });
   GuardedStep("Init ingame movie preview", [] { InitIngameMoviePreviewStep(g_Startup.commandLine); });
   GuardedStep("ui::InitHotkeyHierarchy", [] { ui::InitHotkeyHierarchy(); });

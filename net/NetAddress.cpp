@@ -7,7 +7,14 @@
 
 #include "files/Console.h"
 
+namespace {
+WORD g_wRunGamePort = 0;
+}  // namespace
+
+void NetSetRunGamePort(WORD port) { g_wRunGamePort = port; }
+
 WORD net_GamePort() {
+  if (g_wRunGamePort != 0) return g_wRunGamePort;
   if (g_pConsole == nullptr) return kNetDefaultGamePort;
   const int index = g_pConsole->FindVariable("net_GamePort");
   if (index <= 0) return kNetDefaultGamePort;

@@ -12,9 +12,15 @@ inline constexpr WORD kNetDefaultGamePort = 8871;
 // The longest address text NetParseAddress reads.
 inline constexpr int kNetMaxAddressText = 63;
 
-// The game port: the console variable net_GamePort rounded to a whole
+// The game port: the run's own port when one is set (the "netport"
+// switch), else the console variable net_GamePort rounded to a whole
 // number when the console has it and it lies in 1..65535, else 8871.
 WORD net_GamePort();
+// Gives this run its own game port (0: none), which net_GamePort answers
+// over the console variable, so that a value the profile's configuration
+// sets later does not take it back and the run's port is never saved
+// into the profile.
+void NetSetRunGamePort(WORD port);
 
 // Fills address (family AF_INET, port and address in network byte order)
 // from text: "localhost" (127.0.0.1, case-insensitive) or four decimal

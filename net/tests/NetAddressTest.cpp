@@ -102,4 +102,21 @@ TEST(NetSystem, GamePortFromTheConsole) {
   g_pConsole->Shutdown();
 }
 
+// The run's own port (the "netport" switch) wins over what a profile's
+// configuration sets the variable to afterwards, and leaves the variable
+// (which the configuration saves) as it was.
+TEST(NetSystem, TheRunsOwnPortWinsOverTheConsoleVariable) {
+  ASSERT_EQ(CreateConsole(0, CONSOLE_VERSION), 0u);
+  ASSERT_EQ(NetRegisterConsoleVariables(), 0u);
+  const int index = g_pConsole->FindVariable("net_GamePort");
+  ASSERT_GT(index, 0);
+  NetSetRunGamePort(8872);
+  g_pConsole->SetVariableText(index, "8871");  // the profile's "Config.con"
+  EXPECT_EQ(net_GamePort(), 8872);
+  EXPECT_STREQ(g_pConsole->GetVariableString(index), "8871");
+  NetSetRunGamePort(0);
+  EXPECT_EQ(net_GamePort(), 8871);
+  g_pConsole->Shutdown();
+}
+
 }  // namespace
