@@ -114,6 +114,12 @@ class CAIP_ResMgr : public CAIP {
   // The sum of the four amounts of the type's first cost record (0 without).
   static float GetTypeTotalCost(const SEntityType* type);
 
+  // The player's current build strategy, whose options the army
+  // production, the expansion and the army tactics read (not saved: the
+  // skirmish tactic that set it sets it again after a load).
+  void SetStrategy(CAIP* strategy) { m_hStrategy = strategy != nullptr ? strategy->GetHandle() : CXxxObjectHandle(); }
+  CAIP* GetStrategy() const { return CAIHandle<CAIP>(m_hStrategy).Get(); }
+
   static constexpr const char* kResourceTacticName = "CAITactics_Resource1";
   static constexpr DWORD kStepInterval = 1000;
   static constexpr float kNoWorkersShare = 9999.0f;
@@ -140,6 +146,7 @@ class CAIP_ResMgr : public CAIP {
   BYTE m_bPaused = 0;
   _VElementChain m_Requests;
   CAITimer m_StepTimer;
+  CXxxObjectHandle m_hStrategy;
 };
 
 // The player's resource manager, made when the player has none yet (not

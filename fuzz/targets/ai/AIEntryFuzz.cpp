@@ -68,6 +68,7 @@
 #include "ai/strategy/AISchedule.h"
 #include "ai/strategy/AIStrategyCenter.h"
 #include "ai/tactics/AIDimensionGate.h"
+#include "ai/strategy/AIRaceSkirmish.h"
 #include "ai/tactics/AIHeadroomTactic.h"
 #include "files/XxxLanguage.h"
 #include "game/SimulationRunner.h"
@@ -398,6 +399,10 @@ VORNA_FUZZ_SEEDS(ai_entry) {
     build->AddSchedule(AINew<CAISchedule_HumanHousing1>(player, player, 300u));
     build->AddSchedule(AINew<CAISchedule_Build>(player, player, 400u, 2u, BYTE{2}, GetPlayerEntityType(3, 1)));
     (void)AINew<CAITactics_Daravezaz_HeadRoom>(player, player);
+    // The race skirmish tactics, each with its sub-tactics and slots.
+    (void)AINew<CAITactics_Human_Multi5>(player, player);
+    (void)AINew<CAITactics_Horde_Multi1>(player, player);
+    AINew<CAITactics_Daravezaz_Multi1>(player, player)->m_bFly = 1;
     seeds.push_back(AIFuzzWritten());
   }
   // Events of every kind waiting, every other one executed (the build with

@@ -1,0 +1,193 @@
+#include "ai/strategy/AIRaceSkirmish.h"
+
+#include "ai/AIComponent.h"
+#include "ai/bases/AIBase.h"
+#include "ai/bases/AIBaseList.h"
+#include "ai/expansion/AIBaseTactics.h"
+#include "ai/expansion/AIExpansionTactic.h"
+#include "ai/objects/AISave.h"
+#include "ai/player/AIPlayer.h"
+#include "ai/strategy/AIStrategy.h"
+#include "ai/strategy/AIStrategyCenter.h"
+#include "ai/tactics/AIHeadroomTactic.h"
+#include "core/errors/ResultCodes.h"
+#include "core/errors/XxxException.h"
+#include "core/objects/VirtualClassType.h"
+#include "core/objects/XxxMemStream.h"
+
+namespace {
+AI_DEFINE_CREATOR(g_AIHumanMultiCreator, CAITactics_Human_Multi5);
+AI_DEFINE_CREATOR(g_AIHordeMultiCreator, CAITactics_Horde_Multi1);
+AI_DEFINE_CREATOR(g_AIDaravezazMultiCreator, CAITactics_Daravezaz_Multi1);
+
+// The skirmish tactics that the AI makes by name: each that the AI has is
+// made (and enters the think list by itself); one it lacks yet is left out.
+CAIThink* RaceMakeByName(CAIPlayer* player, const char* className) { return AICreateThinkNode(player, className); }
+
+CAIP_Base* RaceBaseOf(CXxxObjectHandle base) { return CAIHandle<CAIP_Base>(base).Get(); }
+
+template <typename T>
+CAIClassRegistration* RaceRegistration() {
+  static CAIClassRegistration* const s_pRegistration = AIFindClassRegistration(T::AIClassName());
+  return s_pRegistration;
+}
+
+template <typename T>
+CVirtualClassType* RaceClassType() {
+  static CVirtualClassType* const s_pClassType = XxxFindVirtualClassType(T::AIClassName());
+  return s_pClassType;
+}
+
+LONG RaceDifficulty(const CAIPlayer* player) {
+  const SAIPlayerFacts& facts = AIGetPlayerFacts();
+  return facts.pfnDifficulty != nullptr && player != nullptr ? facts.pfnDifficulty(player->GetSlot()) : 2;
+}
+}  // namespace
+
+// ---- The shared part.
+
+CAITactics_SkirmishRace::~CAITactics_SkirmishRace() { m_NewBaseLink.Unsubscribe(); }
+
+void CAITactics_SkirmishRace::Subscribe() { m_NewBaseLink.Subscribe(kAIListenerNewBase, this, nullptr); }
+
+void CAITactics_SkirmishRace::SerializeState(CXxxMemStream& stream) {
+  if (!stream.IsSaving()) return;
+  CAITactics_Skirmish::SerializeState(stream);
+  SerializeReference(stream, m_hReserved);
+}
+
+void CAITactics_SkirmishRace::ReadRacePart(CXxxMemStream& stream) {
+  Subscribe();
+  SerializeReference(stream, m_hReserved);
+}
+
+bool CAITactics_SkirmishRace::HasMainBase() const {
+  const CAIP_BaseList* bases = AIGetBaseList(m_pAIPlayer);
+  return bases != nullptr && bases->GetLargestBase() != nullptr;
+}
+
+void CAITactics_SkirmishRace::ThinkWithMainBase() {
+  if (HasMainBase()) CAITactics_Skirmish::Think();
+}
+
+void CAITactics_SkirmishRace::FillSlots(int antiAir, bool antiAirFlag, int drop, int lateGame) {
+  CAIStrategyCenter* center = AIGetStrategyCenter(m_pAIPlayer);
+  if (center == nullptr) return;
+  SetStrategy(center->SelectStrategy(), kGround);
+  SetStrategy(center->MakeRecipe(static_cast<EAIStrategyRecipe>(antiAir), antiAirFlag), kAntiAir);
+  SetStrategy(center->MakeRecipe(static_cast<EAIStrategyRecipe>(drop), false), kDrop);
+  m_apSlots[kLateGame - 1] = center->MakeRecipe(static_cast<EAIStrategyRecipe>(lateGame), false);
+}
+
+// ---- Human.
+
+CAITactics_Human_Multi5::CAITactics_Human_Multi5(CAIPlayer* player) : CAITactics_SkirmishRace(player) {
+  Activate();
+  RaceMakeByName(player, "CAITactics_Resource1");
+  RaceMakeByName(player, "CAITactics_Military_Skirmish2");
+  AINew<CAITactics_SkirmishExpand1>(player, player);
+  Subscribe();
+  AINew<CAITactics_DetectorControl>(player, player);
+  // Difficulty levels compare unsigned: a negative level counts as high.
+  if (static_cast<DWORD>(RaceDifficulty(player)) >= 2u) RaceMakeByName(player, "CAITactics_Army_HealTemple");
+  FillSlots(eAIHumanAlmaRanger, true, eAIHumanAlmaAllAir, eAIHumanAlmaBalanced);
+}
+
+CAITactics_Human_Multi5::CAITactics_Human_Multi5(SAILoad, CXxxMemStream& stream) : CAITactics_SkirmishRace(kAILoad, stream) {
+  ReadRacePart(stream);
+}
+
+CAIClassRegistration* CAITactics_Human_Multi5::GetAIClassRegistration() const { return RaceRegistration<CAITactics_Human_Multi5>(); }
+CVirtualClassType* CAITactics_Human_Multi5::GetClassType() const { return RaceClassType<CAITactics_Human_Multi5>(); }
+_VirtualStruct* CAITactics_Human_Multi5::Create(CXxxMemStream& stream) {
+  return AICreateFromStream<CAITactics_Human_Multi5>(stream);
+}
+
+void CAITactics_Human_Multi5::Think() {
+  if (!HasMainBase()) return;
+  CAITactics_Skirmish::Think();
+  // The town halls' upgrade and the added buildings come with the
+  // production orders of the producer list.
+}
+
+void CAITactics_Human_Multi5::OnNewBase(CXxxObjectHandle base) {
+  CAIP_Base* own = RaceBaseOf(base);
+  AINew<CAITactics_BaseDefense>(m_pAIPlayer, m_pAIPlayer, own, kBaseDefenseInterval);
+  // The army's base defence and the Human worker guard come with the army
+  // tactics.
+}
+
+// ---- Horde.
+
+CAITactics_Horde_Multi1::CAITactics_Horde_Multi1(CAIPlayer* player) : CAITactics_SkirmishRace(player) {
+  Activate();
+  RaceMakeByName(player, "CAITactics_Resource1");
+  RaceMakeByName(player, "CAITactics_Military_Skirmish2");
+  AINew<CAITactics_SkirmishExpand1>(player, player);
+  Subscribe();
+  AINew<CAITactics_DetectorControl>(player, player);
+  m_fDraw = player->RandomFloat(0.0f, 100.0f);
+  if (m_fDraw > kDropControlDraw) RaceMakeByName(player, "CAITactics_DropControl");
+  FillSlots(eAIHordeAlmaLizzard, true, eAIHordeAlmaAllAir, eAIHordeAlmaBalanced);
+}
+
+CAITactics_Horde_Multi1::CAITactics_Horde_Multi1(SAILoad, CXxxMemStream& stream) : CAITactics_SkirmishRace(kAILoad, stream) {
+  ReadRacePart(stream);
+}
+
+CAIClassRegistration* CAITactics_Horde_Multi1::GetAIClassRegistration() const { return RaceRegistration<CAITactics_Horde_Multi1>(); }
+CVirtualClassType* CAITactics_Horde_Multi1::GetClassType() const { return RaceClassType<CAITactics_Horde_Multi1>(); }
+_VirtualStruct* CAITactics_Horde_Multi1::Create(CXxxMemStream& stream) {
+  return AICreateFromStream<CAITactics_Horde_Multi1>(stream);
+}
+
+void CAITactics_Horde_Multi1::OnNewBase(CXxxObjectHandle base) {
+  // The army's base defence (first) comes with the army tactics.
+  AINew<CAITactics_BaseDefense>(m_pAIPlayer, m_pAIPlayer, RaceBaseOf(base), kBaseDefenseInterval);
+}
+
+// ---- Daravezaz.
+
+CAITactics_Daravezaz_Multi1::CAITactics_Daravezaz_Multi1(CAIPlayer* player) : CAITactics_SkirmishRace(player) {
+  Activate();
+  AINew<CAITactics_Daravezaz_HeadRoom>(player, player);
+  RaceMakeByName(player, "CAITactics_Resource1");
+  RaceMakeByName(player, "CAITactics_Military_Skirmish2");
+  AINew<CAITactics_SkirmishExpand1>(player, player);
+  Subscribe();
+  AINew<CAITactics_DetectorControl>(player, player);
+  FillSlots(eAIDarkGosuMassSpawner, false, eAIDarkAlmaAllAir, eAIDarkAlmaBalanced);
+}
+
+CAITactics_Daravezaz_Multi1::CAITactics_Daravezaz_Multi1(SAILoad, CXxxMemStream& stream)
+    : CAITactics_SkirmishRace(kAILoad, stream) {
+  ReadRacePart(stream);
+  SerializeValue(stream, m_bFly);
+  if (m_bFly > 1) throw CXxxException(XXX_E_BADFORMAT);
+}
+
+void CAITactics_Daravezaz_Multi1::SerializeState(CXxxMemStream& stream) {
+  if (!stream.IsSaving()) return;
+  CAITactics_SkirmishRace::SerializeState(stream);
+  SerializeValue(stream, m_bFly);
+}
+
+CAIClassRegistration* CAITactics_Daravezaz_Multi1::GetAIClassRegistration() const {
+  return RaceRegistration<CAITactics_Daravezaz_Multi1>();
+}
+CVirtualClassType* CAITactics_Daravezaz_Multi1::GetClassType() const { return RaceClassType<CAITactics_Daravezaz_Multi1>(); }
+_VirtualStruct* CAITactics_Daravezaz_Multi1::Create(CXxxMemStream& stream) {
+  return AICreateFromStream<CAITactics_Daravezaz_Multi1>(stream);
+}
+
+void CAITactics_Daravezaz_Multi1::Think() {
+  // The fly step (the flying units' upgrade an ally asked for) comes with
+  // the production orders of the producer list.
+  ThinkWithMainBase();
+}
+
+void CAITactics_Daravezaz_Multi1::OnNewBase(CXxxObjectHandle base) {
+  CAIP_Base* own = RaceBaseOf(base);
+  AINew<CAITactics_BaseDefense>(m_pAIPlayer, m_pAIPlayer, own, kBaseDefenseInterval);
+  AINew<CAITactics_DarkWorkerProtect>(m_pAIPlayer, m_pAIPlayer, own);
+}

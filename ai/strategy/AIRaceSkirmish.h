@@ -1,0 +1,95 @@
+// The race tactics of a skirmish computer player: one skirmish tactic per
+// race that, when made, makes the race's other skirmish tactics, fills its
+// four strategy slots from the strategy centre and gives each new base its
+// defence tactics; its think adds the race's own step to the skirmish
+// think.
+#pragma once
+
+#include "ai/objects/AIEventLink.h"
+#include "ai/strategy/AISkirmishTactic.h"
+
+// The part the three race tactics share: the new-base link, a word and a
+// reserved reference, both kept for the record only.
+class CAITactics_SkirmishRace : public CAITactics_Skirmish {
+ public:
+  static constexpr DWORD kBaseDefenseInterval = 3000;
+
+  explicit CAITactics_SkirmishRace(CAIPlayer* player) : CAITactics_Skirmish(player) {}
+  CAITactics_SkirmishRace(SAILoad, CXxxMemStream& stream) : CAITactics_Skirmish(kAILoad, stream) {}
+  CAITactics_SkirmishRace(const CAITactics_SkirmishRace&) = delete;
+  // Unsubscribes first.
+  ~CAITactics_SkirmishRace() override;
+
+  // Saving: the skirmish tactic's record, then the reserved reference.
+  void SerializeState(CXxxMemStream& stream) override;
+
+  // The skirmish think, only while the player has a main base.
+  void ThinkWithMainBase();
+  bool HasMainBase() const;
+
+  CAIEventLink m_NewBaseLink;
+  DWORD m_dwValue = 0;
+  CXxxObjectHandle m_hReserved;
+
+ protected:
+  // The slots: ground by the centre's choice, then the three recipes'.
+  void FillSlots(int antiAir, bool antiAirFlag, int drop, int lateGame);
+  void Subscribe();
+  // The load constructors' part after the skirmish record: subscribes
+  // again and reads the reserved reference.
+  void ReadRacePart(CXxxMemStream& stream);
+};
+
+class CAITactics_Human_Multi5 : public CAITactics_SkirmishRace {
+ public:
+  explicit CAITactics_Human_Multi5(CAIPlayer* player);
+  CAITactics_Human_Multi5(SAILoad, CXxxMemStream& stream);
+  CAITactics_Human_Multi5(const CAITactics_Human_Multi5&) = delete;
+  static const char* AIClassName() { return "CAITactics_Human_Multi5"; }
+  DWORD GetSize() const override { return static_cast<DWORD>(sizeof(CAITactics_Human_Multi5)); }
+  const char* GetClassName() const override { return AIClassName(); }
+  CAIClassRegistration* GetAIClassRegistration() const override;
+  CVirtualClassType* GetClassType() const override;
+  void Think() override;
+  // The base's defence, its army defence and its worker guard.
+  void OnNewBase(CXxxObjectHandle base) override;
+  static _VirtualStruct* Create(CXxxMemStream& stream);
+};
+
+class CAITactics_Horde_Multi1 : public CAITactics_SkirmishRace {
+ public:
+  // The drop control comes with a draw above this.
+  static constexpr float kDropControlDraw = 57.0f;
+  explicit CAITactics_Horde_Multi1(CAIPlayer* player);
+  CAITactics_Horde_Multi1(SAILoad, CXxxMemStream& stream);
+  CAITactics_Horde_Multi1(const CAITactics_Horde_Multi1&) = delete;
+  static const char* AIClassName() { return "CAITactics_Horde_Multi1"; }
+  DWORD GetSize() const override { return static_cast<DWORD>(sizeof(CAITactics_Horde_Multi1)); }
+  const char* GetClassName() const override { return AIClassName(); }
+  CAIClassRegistration* GetAIClassRegistration() const override;
+  CVirtualClassType* GetClassType() const override;
+  void Think() override { ThinkWithMainBase(); }
+  void OnNewBase(CXxxObjectHandle base) override;
+  static _VirtualStruct* Create(CXxxMemStream& stream);
+  // The draw made at construction (kept for the tests; not saved).
+  float m_fDraw = 0.0f;
+};
+
+class CAITactics_Daravezaz_Multi1 : public CAITactics_SkirmishRace {
+ public:
+  explicit CAITactics_Daravezaz_Multi1(CAIPlayer* player);
+  CAITactics_Daravezaz_Multi1(SAILoad, CXxxMemStream& stream);
+  CAITactics_Daravezaz_Multi1(const CAITactics_Daravezaz_Multi1&) = delete;
+  static const char* AIClassName() { return "CAITactics_Daravezaz_Multi1"; }
+  DWORD GetSize() const override { return static_cast<DWORD>(sizeof(CAITactics_Daravezaz_Multi1)); }
+  const char* GetClassName() const override { return AIClassName(); }
+  CAIClassRegistration* GetAIClassRegistration() const override;
+  CVirtualClassType* GetClassType() const override;
+  // The race part's record, then the fly flag (0 or 1; another value
+  // throws 0x80048811).
+  void SerializeState(CXxxMemStream& stream) override;
+  void Think() override;
+  void OnNewBase(CXxxObjectHandle base) override;
+  static _VirtualStruct* Create(CXxxMemStream& stream);
+  BYTE m_bFly = 0;
+};

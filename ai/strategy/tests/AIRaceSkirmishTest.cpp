@@ -1,0 +1,134 @@
+// The race skirmish tactics: the slots each race fills from the strategy
+// centre, the sub-tactics they make, no skirmish think without a main base,
+// the defence tactics each new base gets in order, and the records: read
+// back to the same bytes, a fly flag other than 0 and 1 refused.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ai/expansion/AIBaseTactics.h"
+#include "ai/objects/tests/AITestSupport.h"
+#include "ai/strategy/AIRaceSkirmish.h"
+#include "ai/strategy/AIStrategy.h"
+#include "ai/strategy/AIStrategyCenter.h"
+#include "ai/strategy/tests/AIStrategyTestSupport.h"
+
+namespace {
+
+class AIRaceSkirmish : public AIStrategyTest {
+ protected:
+  std::vector<std::string> NodeNames() const {
+    std::vector<std::string> names;
+    for (_VElement* e = player->GetThinkNodes()->head; e != nullptr; e = e->next)
+      names.emplace_back(static_cast<CAIThink*>(e)->GetClassName());
+    return names;
+  }
+  static std::string NameOf(const CAIStrategy* s) { return s != nullptr ? s->GetName() : "(none)"; }
+};
+
+TEST_F(AIRaceSkirmish, EachRaceFillsItsSlotsFromTheStrategyCenter) {
+  CAIStrategyCenter* center = AIGetStrategyCenter(player);
+  ASSERT_NE(center, nullptr);
+  {
+    auto* human = AINew<CAITactics_Human_Multi5>(player, player);
+    EXPECT_EQ(human->GetSlot(1), center->SelectStrategy());
+    EXPECT_EQ(NameOf(human->GetSlot(2)), "HumanAlmaRanger AA");
+    EXPECT_EQ(NameOf(human->GetSlot(3)), "HumanAlmaAllAir");
+    EXPECT_EQ(human->GetSlot(4), center->MakeRecipe(eAIHumanAlmaBalanced, false));
+    human->Delete();
+  }
+  {
+    auto* horde = AINew<CAITactics_Horde_Multi1>(player, player);
+    EXPECT_EQ(NameOf(horde->GetSlot(2)), "HordeAlmaLizzardAA");
+    EXPECT_EQ(NameOf(horde->GetSlot(3)), "HordeAlmaAllAir");
+    EXPECT_EQ(horde->GetSlot(4), center->MakeRecipe(eAIHordeAlmaBalanced, false));
+    horde->Delete();
+  }
+  {
+    auto* dark = AINew<CAITactics_Daravezaz_Multi1>(player, player);
+    EXPECT_EQ(dark->GetSlot(2), center->MakeRecipe(eAIDarkGosuMassSpawner, false));
+    EXPECT_EQ(NameOf(dark->GetSlot(3)), "DarkAlmaAllAir");
+    EXPECT_EQ(dark->GetSlot(4), center->MakeRecipe(eAIDarkAlmaBalanced, false));
+    dark->Delete();
+  }
+}
+
+TEST_F(AIRaceSkirmish, TheDaravezazTacticMakesItsSubTacticsInOrder) {
+  const std::size_t before = NodeNames().size();
+  auto* dark = AINew<CAITactics_Daravezaz_Multi1>(player, player);
+  const std::vector<std::string> names = NodeNames();
+  ASSERT_GE(names.size(), before + 6);
+  const std::vector<std::string> made(names.begin() + static_cast<std::ptrdiff_t>(before), names.end());
+  const std::vector<std::string> expected = {"CAITactics_Campaign_Produce1", "CAITactics_Schedule", "CAITactics_Schedule",
+                                             "CAITactics_Daravezaz_Multi1", "CAITactics_Daravezaz_HeadRoom",
+                                             "CAITactics_SkirmishExpand1", "CAITactics_DetectorControl"};
+  EXPECT_EQ(made, expected);
+  EXPECT_TRUE(dark->m_NewBaseLink.IsLinked());
+  dark->Delete();
+}
+
+TEST_F(AIRaceSkirmish, WithoutAMainBaseThereIsNoSkirmishThink) {
+  player->m_bThinking = 1;
+  auto* horde = AINew<CAITactics_Horde_Multi1>(player, player);
+  auto* human = AINew<CAITactics_Human_Multi5>(player, player);
+  auto* dark = AINew<CAITactics_Daravezaz_Multi1>(player, player);
+  for (CAITactics_Skirmish* t : {static_cast<CAITactics_Skirmish*>(horde), static_cast<CAITactics_Skirmish*>(human),
+                                 static_cast<CAITactics_Skirmish*>(dark)}) {
+    t->Think();
+    EXPECT_EQ(t->GetActiveKind(), 0) << t->GetClassName();
+  }
+  // With a main base the choice runs: no enemy base is known, so none can
+  // be reached by land and the drop strategy is taken.
+  bases->CreateBase("Main", Cell(10, 10), 0);
+  for (CAITactics_Skirmish* t : {static_cast<CAITactics_Skirmish*>(horde), static_cast<CAITactics_Skirmish*>(human),
+                                 static_cast<CAITactics_Skirmish*>(dark)}) {
+    t->Think();
+    EXPECT_EQ(t->GetActiveKind(), 3) << t->GetClassName();
+    EXPECT_EQ(t->GetDrop(), 1);
+  }
+  horde->Delete();
+  human->Delete();
+  dark->Delete();
+}
+
+TEST_F(AIRaceSkirmish, ANewBaseGetsTheRacesDefenceTacticsInOrder) {
+  auto* dark = AINew<CAITactics_Daravezaz_Multi1>(player, player);
+  const std::size_t before = NodeNames().size();
+  CAIP_Base* base = bases->CreateBase("Main", Cell(10, 10), 0);
+  const std::vector<std::string> names = NodeNames();
+  ASSERT_EQ(names.size(), before + 2);
+  EXPECT_EQ(names[before], "CAITactics_BaseDefense");
+  EXPECT_EQ(names[before + 1], "CAITactics_DarkWorkerProtect");
+  EXPECT_NE(base, nullptr);
+  // Gone (it leaves the think list), the tactic hears no more bases.
+  dark->Delete();
+  bases->CreateBase("Second", Cell(40, 40), 0);
+  EXPECT_EQ(NodeNames().size(), before + 1);
+}
+
+TEST_F(AIRaceSkirmish, TheDaravezazRecordReadsBackAndABadFlyFlagIsRefused) {
+  auto* dark = AINew<CAITactics_Daravezaz_Multi1>(player, player);
+  dark->m_bFly = 1;
+  const std::vector<BYTE> bytes = Write([&](CXxxMemStream& s) { dark->Serialize(s); });
+  ASSERT_EQ(bytes.back(), 1);
+  dark->Delete();
+  DWORD code = 0;
+  auto* loaded = LoadAs<CAITactics_Daravezaz_Multi1>(bytes, &code);
+  ASSERT_EQ(code, 0u);
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(loaded->m_bFly, 1);
+  EXPECT_TRUE(loaded->m_NewBaseLink.IsLinked());
+  EXPECT_EQ(Write([&](CXxxMemStream& s) { loaded->Serialize(s); }), bytes);
+  loaded->Delete();
+  std::vector<BYTE> bad = bytes;
+  bad.back() = 2;
+  EXPECT_EQ(LoadAs<CAITactics_Daravezaz_Multi1>(bad, &code), nullptr);
+  EXPECT_EQ(code, 0x80048811u);
+  // Cut short before the fly flag.
+  bad.pop_back();
+  EXPECT_EQ(LoadAs<CAITactics_Daravezaz_Multi1>(bad, &code), nullptr);
+  EXPECT_NE(code, 0u);
+}
+
+}  // namespace
