@@ -485,7 +485,7 @@ std::vector<BYTE> HandMadeBlock() {
   }
   put(0, 8);
   put(0, 8);
-  put(12000, 4);  // last move time
+  put(123456, 4);  // last move time
   put(35, 4);     // last move frame
   put(400, 4);    // frames stepped
   put(17, 4);     // stream pointer
@@ -510,7 +510,7 @@ TEST_F(CChessComponentTest, AHandMadeBlockLoadsItsStateAndThinksOnAtItsFrame) {
   EXPECT_EQ(position->aSide[0].wKingMoves, 3);
   EXPECT_EQ(m.chess.m_aiLevel[1], 2);
   EXPECT_EQ(m.chess.m_adwPalette[1][3], PaletteType(1, 3));
-  EXPECT_EQ(m.chess.m_dwLastMoveTime, 12000u);
+  EXPECT_EQ(m.chess.m_dwLastMoveTime, 123456u);
   EXPECT_EQ(m.chess.m_iThinkStartFrame, 40);
   EXPECT_EQ(m.chess.GetEngine(1)->m_dwThinkCount, 7u);
   // The keys are those of the board.

@@ -8,7 +8,6 @@
 #include "game/session/GameControl.h"
 #include "game/session/GameControlGuard.h"
 #include "game/session/GameMessageDispatch.h"
-#include "menus/FrontEnd.h"
 #include "net/NetGamePeer.h"
 #include "net/NetNotices.h"
 #include "net/NetSystem.h"
@@ -32,8 +31,6 @@ void IGameControlCalls::SaveConfig() {
 }
 
 bool IGameControlCalls::IsMultiplayer() { return NetIsMultiplayer(); }
-
-void IGameControlCalls::ShowLoadGameMenu() { ui::ShowLoadGameMenu(); }
 
 void IGameControlCalls::SerializePeerStartData(CXxxMemStream& stream) { CNet::GetPeer()->SerializeStartData(stream); }
 

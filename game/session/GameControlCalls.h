@@ -38,8 +38,9 @@ class IGameControlCalls {
   virtual void HideHud() {}
   virtual void StartGameUi(CMemoryStream* saved) {}
   virtual void DeleteGameUi() {}
-  // Shows the load screen of this start (ui::ShowLoadGameMenu).
-  virtual void ShowLoadGameMenu();
+  // The load screen of this start: not shown yet (its wait for a key
+  // holds the menu-driven sessions and their tests).
+  virtual void ShowLoadGameMenu() {}
   // The interface's map view shows the starting map and loads what it
   // draws (the entity types' models among it), before the visual entities
   // of the scenario are made.

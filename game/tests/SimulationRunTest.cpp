@@ -229,10 +229,11 @@ TEST_F(SimulationRunTest, DamagedSavesStopTheRunWithTheirCodes) {
   SSimSave cut = save;
   cut.server.resize(cut.server.size() / 2);
   cases.push_back({"cut", BuildSimulationSave(cut), "is damaged [0x80048005]"});
-  // "GameServer.bin" with a byte more than the server reads.
+  // "GameServer.bin" with a byte more than the server reads: the start of
+  // a chess block (the data's optional last block) that ends early.
   SSimSave longer = save;
   longer.server.push_back(0);
-  cases.push_back({"longer", BuildSimulationSave(longer), "is damaged [0x80048811]"});
+  cases.push_back({"longer", BuildSimulationSave(longer), "is damaged [0x80048005]"});
   // The type tables cut before the counters, and with a word left over.
   ASSERT_GT(save.typeTables.size(), 8u);
   SSimSave tablesCut = save;

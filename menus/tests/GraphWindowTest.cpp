@@ -154,7 +154,7 @@ TEST_F(GraphWindowTest, LineModeJoinsAcrossASkippedSampleButNotRightwardsOrOnOne
   EXPECT_TRUE(window->IsLineMode());
   graph.AddPoint(0, 10000.0f, 10.0f);  // 300, 116: top of the range is 12
   graph.AddPoint(0, 8000.0f, 6.0f);    // 244, 150
-  graph.AddPoint(0, 12000.0f, 6.0f);   // skipped: the chain goes on past it
+  graph.AddPoint(0, 12500.0f, 6.0f);   // skipped: the chain goes on past it
   graph.AddPoint(0, 4000.0f, 6.0f);    // 132, 150
   graph.AddPoint(0, 4000.0f, 6.0f);    // the same pixel: no line
   graph.AddPoint(1, 9000.0f, 0.0f);    // 272, 200: far right and lower, no line
