@@ -275,6 +275,10 @@ TEST_F(IngameAnimationTest, SkippingRecordsEveryWaitingAnimationAndEndsAtOnce) {
 TEST_F(IngameAnimationTest, EscInTheAnimationsGroupSkipsTheRunningAnimation) {
   ASSERT_TRUE(XxxSucceeded(g_pConsole->ExecuteAsUser("Bind +Esc IngameMovie ui_SkipIngameMovie")));
   CIngameAnimationPlayer& player = IngameAnimationPlayer();
+  // The program's player may hold what earlier starts played (the intro):
+  // this test starts from none and gives back what it found.
+  const std::vector<std::string> found = player.GetPlayed();
+  player.SetPlayed({});
   player.SetPlayBegun(true);
   player.PlayIngameAnimation("One", false);
   player.PlayIngameAnimation("Two", false);
@@ -288,7 +292,7 @@ TEST_F(IngameAnimationTest, EscInTheAnimationsGroupSkipsTheRunningAnimation) {
   EXPECT_TRUE(m_Calls.hud);
   EXPECT_EQ(g_pConsole->DispatchKeyEvent(esc, 1), FALSE);
   player.EndWithGame();
-  player.SetPlayed({});
+  player.SetPlayed(found);
   player.SetPlayBegun(false);
 }
 
