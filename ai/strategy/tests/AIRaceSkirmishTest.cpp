@@ -9,6 +9,7 @@
 
 #include "ai/expansion/AIBaseTactics.h"
 #include "ai/objects/tests/AITestSupport.h"
+#include "ai/production/AITacticsResource.h"
 #include "ai/strategy/AIRaceSkirmish.h"
 #include "ai/strategy/AIStrategy.h"
 #include "ai/strategy/AIStrategyCenter.h"
@@ -55,6 +56,11 @@ TEST_F(AIRaceSkirmish, EachRaceFillsItsSlotsFromTheStrategyCenter) {
 }
 
 TEST_F(AIRaceSkirmish, TheDaravezazTacticMakesItsSubTacticsInOrder) {
+  // The worker manager is made by class name: its factory is here whether
+  // or not the program links the one beside its class.
+  const CAIThinkNodeFactory resource(CAITactics_Resource1::AIClassName(), [](CAIPlayer* owner) -> CAIThink* {
+    return AINew<CAITactics_Resource1>(owner, owner);
+  });
   const std::size_t before = NodeNames().size();
   auto* dark = AINew<CAITactics_Daravezaz_Multi1>(player, player);
   const std::vector<std::string> names = NodeNames();
@@ -62,7 +68,8 @@ TEST_F(AIRaceSkirmish, TheDaravezazTacticMakesItsSubTacticsInOrder) {
   const std::vector<std::string> made(names.begin() + static_cast<std::ptrdiff_t>(before), names.end());
   const std::vector<std::string> expected = {"CAITactics_Campaign_Produce1", "CAITactics_Schedule", "CAITactics_Schedule",
                                              "CAITactics_Daravezaz_Multi1", "CAITactics_Daravezaz_HeadRoom",
-                                             "CAITactics_SkirmishExpand1", "CAITactics_DetectorControl"};
+                                             "CAITactics_Resource1", "CAITactics_SkirmishExpand1",
+                                             "CAITactics_DetectorControl"};
   EXPECT_EQ(made, expected);
   EXPECT_TRUE(dark->m_NewBaseLink.IsLinked());
   dark->Delete();
