@@ -17,6 +17,7 @@
 #include "ai/objects/AIP.h"
 #include "ai/objects/AISave.h"
 #include "ai/objects/AIThink.h"
+#include "ai/tactics/AIAutoCast.h"
 #include "ai/tactics/AISpellSetUp.h"
 #include "core/errors/ResultCodes.h"
 #include "core/errors/XxxException.h"
@@ -194,9 +195,10 @@ void CAIPlayer::Construct(CXxxMemStream* stream) {
   AISetUpSpells(this, static_cast<CAIP_TypeInfo*>(m_pTypeInfo));
   if (stream != nullptr) Serialize(*stream);
   // The slot-12 player's auto-cast tactic enters the think list itself; a
-  // loaded player has it back from its save.
-  if (m_dwPlayerKind == kAIPlayerKindMeasures && stream == nullptr)
-    (void)AICreateThinkNode(this, "CAITactics_AutoCast");
+  // loaded player has it back from its save. Made directly, not by its
+  // factory's name: a program links the tactic's object (and so its
+  // factory and creator) only when something calls into it.
+  if (m_dwPlayerKind == kAIPlayerKindMeasures && stream == nullptr) (void)CAITactics_AutoCast::New(this);
 }
 
 CAIPlayer::~CAIPlayer() {

@@ -1124,7 +1124,8 @@ TEST_F(SimulationAiSpots, AWalkingDistanceInTheSkirmishReachesTheUnitsNearTheTow
         MapPos away = hall->mpPos;
         away.sp.x = static_cast<SHORT>(away.sp.x > 200 ? away.sp.x - 200 : away.sp.x + 200);
         bool reached = true;
-        std::fprintf(out, "away %.1f %d\n", distance->GetDistance(away, &reached), reached ? 1 : 0);
+        const float beyond = distance->GetDistance(away, &reached);
+        std::fprintf(out, "away %.1f %d\n", beyond, reached ? 1 : 0);
         distance->Delete();
       }
     }

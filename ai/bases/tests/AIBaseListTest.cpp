@@ -230,6 +230,7 @@ TEST_F(AIBaseList, WhileThePlayerReadsItsRecordTheSetUpsBuildingsAreNotClassifie
   CXxxMemStream stream;
   std::vector<BYTE> none(4, 0);
   stream.Open(CXxxMemStream::kModeReadCreate, static_cast<DWORD>(none.size()), none.data());
+  AIResetCheckWords(stream);
   player->m_pCurrentArchive = &stream;
   SEntity* barracks = world.SpawnOf(kAIEcoBarracks, kAITestEnemySlot, 10, 10);
   SAIEntity& record = Bind(barracks);

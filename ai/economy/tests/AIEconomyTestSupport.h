@@ -290,6 +290,7 @@ class AIEconomy : public AITest {
   CAIThink* Load(std::vector<BYTE> bytes, DWORD* code) {
     CXxxMemStream stream;
     stream.Open(CXxxMemStream::kModeReadCreate, static_cast<DWORD>(bytes.size()), bytes.data());
+    AIResetCheckWords(stream);
     AISetStreamPlayer(&stream, player);
     player->m_pCurrentArchive = &stream;
     CAIThink* node = nullptr;

@@ -158,6 +158,9 @@ class AITest : public ::testing::Test {
     CXxxDArrayBase array;
     {
       CXxxMemStream stream(CXxxMemStream::kModeWrite, &array);
+      // The check words count from the stream's start, as the player's
+      // save begins them; a stream at an earlier one's address would go on.
+      AIResetCheckWords(stream);
       write(stream);
     }
     const BYTE* items = array.GetItems();

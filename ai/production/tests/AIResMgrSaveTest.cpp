@@ -60,6 +60,7 @@ class AIResMgrSave : public AIEconomy {
     }
     CXxxMemStream stream;
     stream.Open(CXxxMemStream::kModeReadCreate, static_cast<DWORD>(bytes.size()), bytes.data());
+    AIResetCheckWords(stream);
     AISetStreamPlayer(&stream, player);
     player->m_pCurrentArchive = &stream;
     CAIP_ResMgr* loaded = nullptr;

@@ -70,6 +70,7 @@ class AIScheduleSupply : public AIEconomy {
   CAISchedule* LoadSchedule(std::vector<BYTE> bytes, DWORD* code) {
     CXxxMemStream stream;
     stream.Open(CXxxMemStream::kModeReadCreate, static_cast<DWORD>(bytes.size()), bytes.data());
+    AIResetCheckWords(stream);
     AISetStreamPlayer(&stream, player);
     player->m_pCurrentArchive = &stream;
     CAISchedule* read = nullptr;

@@ -380,6 +380,7 @@ TEST_F(AIWorkerPlanRecord, ReadCountsAndConditionsAreChecked) {
   auto read = [](std::vector<BYTE> data, SAIWorkerPlan* into) {
     CXxxMemStream in;
     in.Open(CXxxMemStream::kModeReadCreate, static_cast<DWORD>(data.size()), data.data());
+    AIResetCheckWords(in);
     try {
       into->Serialize(in);
     } catch (CXxxCException& e) {

@@ -127,6 +127,7 @@ TEST_F(ResourceRequest, TheManagersChainReadsBackTheSameRequestsInTheSameRanks) 
   CXxxMemStream stream;
   std::vector<BYTE> copy = bytes;
   stream.Open(CXxxMemStream::kModeReadCreate, static_cast<DWORD>(copy.size()), copy.data());
+  AIResetCheckWords(stream);
   AISetStreamPlayer(&stream, player);
   player->m_pCurrentArchive = &stream;
   Manager()->SerializeRequests(stream);

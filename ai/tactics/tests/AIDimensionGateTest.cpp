@@ -564,6 +564,7 @@ class AIDimensionGateSave : public AIDimensionGateTest {
   DWORD Read(std::vector<BYTE> bytes) {
     CXxxMemStream stream;
     stream.Open(CXxxMemStream::kModeReadCreate, static_cast<DWORD>(bytes.size()), bytes.data());
+    AIResetCheckWords(stream);
     AISetStreamPlayer(&stream, &Player());
     DWORD code = 0;
     try {
@@ -579,6 +580,7 @@ class AIDimensionGateSave : public AIDimensionGateTest {
     CXxxDArrayBase array;
     {
       CXxxMemStream stream(CXxxMemStream::kModeWrite, &array);
+      AIResetCheckWords(stream);
       AISetStreamPlayer(&stream, &Player());
       gate->SaveLoad(stream);
       AISetStreamPlayer(nullptr, nullptr);
