@@ -30,6 +30,7 @@
 #include "world/shapes/RangeVector.h"
 #include "world/shapes/ShapeIterator.h"
 #include "world/worldgrid/OnWorld.h"
+#include "world/worldgrid/RangeCellWalk.h"
 #include "world/worldgrid/WorldGrid.h"
 
 namespace {
@@ -90,25 +91,11 @@ template <typename F>
 bool AnyAroundMatters(const MapPos& centre, LONG radius, F&& matters) {
   CWorldAttribute* world = GetMapPosWorld(centre);
   CMapGrid* grid = centre.GetMapGrid();
-  const CGridShape* cell = FindGridShape(0);
-  const RangeVector* rv = cell != nullptr ? cell->pRangeVector : nullptr;
   // Without what the walk needs the query decides.
-  if (world == nullptr || grid == nullptr || rv == nullptr || rv->pRangeCells == nullptr || radius < 0) return true;
-  const LONG cx = centre.sp.x + grid->m_sOriginX;
-  const LONG cy = centre.sp.y + grid->m_sOriginY;
-  const LONG count = rv->aiCount[std::min(static_cast<int>(radius), static_cast<int>(rv->iRange))];
-  const LONG width = world->GetWidth();
-  const LONG height = world->GetHeight();
-  const RangeCell* offset = rv->pRangeCells;
+  if (world == nullptr || grid == nullptr) return true;
   float distance = 0.0f;
-  for (LONG i = 0; i < count; ++i, ++offset) {
-    const LONG x = cx + offset->dx;
-    const LONG y = cy + offset->dy;
-    if (x < 0 || y < 0 || x >= width || y >= height) continue;
-    for (const SCellNode* node = world->Chain(x, y).pHead; node != nullptr; node = node->pNext)
-      if (node->pEntity != nullptr && matters(node->pEntity, &distance)) return true;
-  }
-  return false;
+  return WalkRangeCellChains(*world, centre.sp.x + grid->m_sOriginX, centre.sp.y + grid->m_sOriginY, radius,
+                             [&](SEntity* e) { return matters(e, &distance); }) != ERangeCellWalk::kNone;
 }
 
 float GameFootprintDistance(const SEntityType* type, const MapPos& pos, const SEntity* entity) {

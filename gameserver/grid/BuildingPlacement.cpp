@@ -24,6 +24,7 @@
 #include "world/shapes/ShapeIterator.h"
 #include "world/terrain/Terrain.h"
 #include "world/worldgrid/OnWorld.h"
+#include "world/worldgrid/RangeCellWalk.h"
 #include "world/worldgrid/WorldGrid.h"
 
 namespace {
@@ -173,26 +174,13 @@ bool RefusesWithinReach(const SEntity* e, const SEntityType* type, const MapPos&
   return SquareBaseDistance(pos, base, e->mpPos, EntityBaseShape(e)) < kPlacementNeighbourReach;
 }
 
-// The cells the neighbour query of this range walks around the centre (the
-// default shape's range cells, inside the world), their chains walked
+// The cells the neighbour query of this range walks, their chains walked
 // directly: true when one of their entities would refuse the site.
 bool AnyRefusingNeighbour(CWorldAttribute* world, const CellPos& centre, int range, const SEntityType* type,
                           const MapPos& pos, CGridShape* base, bool keepOffGatherers) {
-  const CGridShape* shape = FindGridShape(0);
-  const RangeVector* rv = shape != nullptr ? shape->pRangeVector : nullptr;
-  if (rv == nullptr || range < 0 || rv->pRangeCells == nullptr) return false;
-  const LONG count = rv->aiCount[std::min(range, static_cast<int>(rv->iRange))];
-  const LONG width = world->GetWidth();
-  const LONG height = world->GetHeight();
-  const RangeCell* cell = rv->pRangeCells;
-  for (LONG i = 0; i < count; ++i, ++cell) {
-    const LONG x = centre.x + cell->dx;
-    const LONG y = centre.y + cell->dy;
-    if (x < 0 || y < 0 || x >= width || y >= height) continue;
-    for (const SCellNode* node = world->Chain(x, y).pHead; node != nullptr; node = node->pNext)
-      if (node->pEntity != nullptr && RefusesWithinReach(node->pEntity, type, pos, base, keepOffGatherers)) return true;
-  }
-  return false;
+  return WalkRangeCellChains(*world, centre.x, centre.y, range, [&](const SEntity* e) {
+           return RefusesWithinReach(e, type, pos, base, keepOffGatherers);
+         }) == ERangeCellWalk::kFound;
 }
 
 // Step 8: the neighbours within reach neither lead a unit out of their
