@@ -8,6 +8,7 @@
 #include "core/memory/MemoryControl.h"
 #include "core/system/XxxSystem.h"
 #include "editor/data/EditorRegistrations.h"
+#include "files/ErrorMessageTable.h"
 #include "files/XxxLanguage.h"
 #include "gamedata/tables/GameData.h"
 
@@ -33,6 +34,9 @@ int EditorMain(int argc, char** argv) {
     std::fprintf(stderr, "%s: the system object could not be initialised\n", kEditorShortName);
     return 1;
   }
+  // The texts of the result codes, for the messages below.
+  if (!XxxLoadErrorMessages(XXX_ERROR_MESSAGES_RESOURCE, 0))
+    std::fprintf(stderr, "%s: the error-message table could not be loaded\n", kEditorShortName);
   InitEditorGameDataServices();
   const std::string folder = XxxGameDataFolder(argc, argv);
   DWORD result = XxxStartUpGameData(folder.c_str(), XXX_LANG_ENGLISH_US);
@@ -40,8 +44,10 @@ int EditorMain(int argc, char** argv) {
   if (result != 0) {
     std::fprintf(stderr, "%s: the game data of %s could not be loaded (0x%08X)\n", kEditorShortName, folder.c_str(),
                  static_cast<unsigned>(result));
+    XxxReleaseErrorMessages();
     return 1;
   }
   g_GameData.Shutdown();
+  XxxReleaseErrorMessages();
   return 0;
 }
