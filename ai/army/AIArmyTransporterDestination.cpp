@@ -117,7 +117,14 @@ bool CanRaceTransport(const CAIPlayer* player) {
 CAIArmyTransporterDestination::CAIArmyTransporterDestination(CAIPlayer* player) { CAIP::Init(player); }
 
 CAIArmyTransporterDestination::CAIArmyTransporterDestination(SAILoad, CXxxMemStream& stream) : CAIP(kAILoad, stream) {
-  SaveLoad(stream);
+  try {
+    SaveLoad(stream);
+  } catch (...) {
+    // The composition read before the record broke off has no owner else.
+    if (CAIArmyComposition* composition = m_hComposition.Get()) composition->Delete();
+    m_hComposition.Clear();
+    throw;
+  }
 }
 
 CAIArmyTransporterDestination::~CAIArmyTransporterDestination() {

@@ -154,8 +154,17 @@ CAITactics_Campaign_Army::CAITactics_Campaign_Army(CAIPlayer* player, const CAIL
 
 CAITactics_Campaign_Army::CAITactics_Campaign_Army(SAILoad, CXxxMemStream& stream)
     : CAITactics_Army(kAILoad, stream) {
-  m_Location.SerializeState(stream);
-  SaveLoad(stream);
+  try {
+    m_Location.SerializeState(stream);
+    SaveLoad(stream);
+  } catch (...) {
+    // A record that breaks off after its composition was read leaves no
+    // tactic to own it, so the composition goes here.
+    if ((m_dwFlags & kFlagSharedComposition) == 0)
+      if (CAIArmyComposition* composition = m_hComposition.Get()) composition->Delete();
+    m_hComposition.Clear();
+    throw;
+  }
 }
 
 CAITactics_Campaign_Army::~CAITactics_Campaign_Army() {

@@ -338,6 +338,24 @@ TEST_F(AIArmyCampaign, ATransportRecordRefusesAPhaseOutsideItsRange) {
   EXPECT_EQ(LoadState(bytes, &loaded), XXX_E_STREAMREAD);
 }
 
+TEST_F(AIArmyCampaign, ATransportRecordBrokenOffAfterItsCompositionLeavesNoComposition) {
+  auto* transport = AINew<CAIArmyTransporterDestination>(&Player(), &Player());
+  auto* composition = AINew<CAIArmyComposition>(&Player(), &Player(), 1.0f, 0.0f, nullptr, BYTE{0}, DWORD{0});
+  const CXxxObjectHandle handle = composition->GetHandle();
+  transport->m_hComposition = CAIHandle<CAIArmyComposition>(composition);
+  std::vector<BYTE> bytes = SaveState(*transport);
+  transport->Delete();
+  ASSERT_EQ(handle.GetObject(), nullptr);
+  CAIArmyTransporterDestination* loaded = nullptr;
+  // The last bytes are the later phases' fields, after the composition.
+  EXPECT_EQ(LoadState(std::vector<BYTE>(bytes.begin(), bytes.end() - 2), &loaded), XXX_E_STREAMREAD);
+  EXPECT_EQ(handle.GetObject(), nullptr);
+  ASSERT_EQ(LoadState(bytes, &loaded), 0u);
+  ASSERT_NE(loaded->m_hComposition.Get(), nullptr);
+  EXPECT_EQ(SaveState(*loaded), bytes);
+  loaded->Delete();
+}
+
 }  // namespace
 
 namespace {

@@ -345,6 +345,12 @@ TEST_F(AITacticsArmy, AnOwnedCompositionGoesWithTheTacticASharedOneStays) {
     tactic->Delete();
     EXPECT_EQ(handle.GetObject() != nullptr, flags != 0) << flags;
     if (flags == 0) {
+      // A record broken off in its last check word, after the composition:
+      // refused, and the composition it read is gone with it.
+      CAITactics_Campaign_Army* broken = nullptr;
+      EXPECT_EQ(LoadState(std::vector<BYTE>(bytes.begin(), bytes.end() - 2), &broken), XXX_E_STREAMREAD);
+      EXPECT_EQ(broken, nullptr);
+      EXPECT_EQ(handle.GetObject(), nullptr);
       CAITactics_Campaign_Army* loaded = nullptr;
       ASSERT_EQ(LoadState(bytes, &loaded), 0u);
       m_Tactics.push_back(loaded);
