@@ -3,6 +3,7 @@
 
 #include <cctype>
 #include <cstdint>
+#include <limits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -179,8 +180,13 @@ void EditorRepairPlacement(WINDOWPLACEMENT* placement) {
   placement->ptMinPosition = {0, 0};
   placement->ptMaxPosition = {0, 0};
   RECT& rect = placement->rcNormalPosition;
-  if (std::int64_t(rect.right) - rect.left < kEditorMinWindowWidth) rect.right = LONG(std::int64_t(rect.left) + kEditorMinWindowWidth);
-  if (std::int64_t(rect.bottom) - rect.top < kEditorMinWindowHeight) rect.bottom = LONG(std::int64_t(rect.top) + kEditorMinWindowHeight);
+  // A corner so far out that the smallest window would pass the coordinate
+  // range moves back by what it needs.
+  constexpr LONG kLongMax = std::numeric_limits<LONG>::max();
+  if (rect.left > kLongMax - kEditorMinWindowWidth) rect.left = kLongMax - kEditorMinWindowWidth;
+  if (rect.top > kLongMax - kEditorMinWindowHeight) rect.top = kLongMax - kEditorMinWindowHeight;
+  if (std::int64_t(rect.right) - rect.left < kEditorMinWindowWidth) rect.right = rect.left + kEditorMinWindowWidth;
+  if (std::int64_t(rect.bottom) - rect.top < kEditorMinWindowHeight) rect.bottom = rect.top + kEditorMinWindowHeight;
   switch (placement->showCmd) {
     case SW_HIDE:
     case SW_SHOWMINIMIZED:

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -126,6 +127,32 @@ TEST_F(EditorSettingsArchiveTest, StoredPlacementMinimisedAndSmallComesBackNorma
   EXPECT_EQ(g_EditorPlacement.showCmd, UINT(SW_SHOWNORMAL));
   EXPECT_EQ(g_EditorPlacement.rcNormalPosition.right, 720);
   EXPECT_EQ(g_EditorPlacement.rcNormalPosition.bottom, 550);
+}
+
+TEST_F(EditorSettingsArchiveTest, StoredPlacementAtTheCoordinateLimitMovesBackToFitTheSmallestWindow) {
+  constexpr LONG kMax = std::numeric_limits<LONG>::max();
+  struct SCase {
+    LONG left, top;
+    LONG wantLeft, wantTop;
+  } cases[] = {
+      {kMax, kMax, kMax - 620, kMax - 450},
+      {kMax - 620, kMax - 450, kMax - 620, kMax - 450},  // at the limit: kept
+      {kMax - 619, kMax - 449, kMax - 620, kMax - 450},  // one past it
+  };
+  for (const SCase& c : cases) {
+    WINDOWPLACEMENT stored = {};
+    stored.length = 44;
+    stored.showCmd = SW_SHOWNORMAL;
+    stored.rcNormalPosition = {c.left, c.top, c.left, c.top};
+    const auto* raw = reinterpret_cast<const unsigned char*>(&stored);
+    Bytes blob = Archive({Block(10, Item(10, Bytes(raw, raw + sizeof(stored))))});
+    ASSERT_TRUE(EditorReadSettingsArchive(blob.data(), blob.size()));
+    const RECT& rect = g_EditorPlacement.rcNormalPosition;
+    EXPECT_EQ(rect.left, c.wantLeft) << c.left;
+    EXPECT_EQ(rect.top, c.wantTop) << c.top;
+    EXPECT_EQ(rect.right, kMax) << c.left;
+    EXPECT_EQ(rect.bottom, kMax) << c.top;
+  }
 }
 
 TEST_F(EditorSettingsArchiveTest, DamagedBlobLeavesTheDefaults) {
