@@ -154,6 +154,12 @@ void CAIPlayer::AddThinkNode(CAIThink* node) {
 
 void CAIPlayer::RemoveThinkNode(CAIThink* node) {
   if (node == nullptr || m_pThinkNodes == nullptr || node->m_bActive == 0) return;
+  // A node being read says it is active before it joins the chain: one that
+  // is not linked has nothing to leave (removing it would cut the chain).
+  if (node->prev == nullptr && m_pThinkNodes->head != node) {
+    node->m_bActive = 0;
+    return;
+  }
   m_pThinkNodes->Remove(node);
   node->m_bActive = 0;
 }

@@ -39,6 +39,30 @@ TEST_F(AIPlayerThink, OnlyEveryThirdFrameButTheFirstThinks) {
   EXPECT_FALSE(player.IsThinking());
 }
 
+// A node read from a save says it is active before the player takes it into
+// its chain; one whose record then breaks off goes without touching the
+// chain (which holds the nodes read before it).
+TEST_F(AIPlayerThink, ANodeMarkedActiveButOutsideTheChainLeavesTheChainAsItIs) {
+  CAIPlayer& player = NewPlayer(2);
+  const DWORD before = player.GetThinkNodes()->count;
+  auto* first = AINew<CAITestModule>(&player, &player, 0u);
+  first->Activate();
+  auto* second = AINew<CAITestModule>(&player, &player, 0u);
+  second->Activate();
+  auto* orphan = AINew<CAITestModule>(&player, &player, 0u);
+  orphan->m_bActive = 1;
+  orphan->Delete();
+  const _VElementChain* chain = player.GetThinkNodes();
+  EXPECT_EQ(chain->count, before + 2);
+  EXPECT_EQ(chain->tail, second);
+  EXPECT_EQ(second->prev, first);
+  player.RemoveThinkNode(first);
+  EXPECT_EQ(chain->count, before + 1);
+  EXPECT_EQ(chain->tail, second);
+  first->Delete();
+  second->Delete();
+}
+
 TEST_F(AIPlayerThink, AModuleThatThrowsIsCountedLoggedAndRunAgain) {
   CAIPlayer& player = NewPlayer(3);
   auto* module = AINew<CAITestModule>(&player, &player, 0u);
