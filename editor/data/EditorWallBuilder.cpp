@@ -43,15 +43,7 @@ Vec3 CEditorWallBuilder::SnapToWallEnd(float x, float y, float height) const {
 SEntity* CEditorWallBuilder::FindWallPost(DWORD packedCell) const {
   const LONG column = static_cast<SHORT>(packedCell & 0xFFFFu);
   const LONG row = static_cast<LONG>(packedCell) >> 16;
-  if (!m_Grid.IsOnGrid(column, row)) return nullptr;
-  for (SCellNode* node = m_Grid.GetCellHead(column, row); node != nullptr; node = node->pNext) {
-    SEntity* entity = node->pEntity;
-    if (entity == nullptr || entity->Owner != m_ucOwner) continue;
-    const CEntityAreaBox* box = m_World.GetAreaBox(entity);
-    if (box != nullptr && box->ucKind == CEntityAreaBox::KIND_SEGMENT && box->fLength > kWallPostMinValue)
-      return entity;
-  }
-  return nullptr;
+  return m_World.FindWallPostAt(&m_Grid, column, row, m_ucOwner);
 }
 
 SEntity* CEditorWallBuilder::ReplaceWallPost(DWORD packedCell, WORD pieceType) {
