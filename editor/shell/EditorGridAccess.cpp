@@ -6,6 +6,7 @@
 #include "editor/shell/DimensionGrid.h"
 #include "editor/shell/EditorWorld.h"
 #include "world/entities/Entity.h"
+#include "world/entities/EntityWorldAccess.h"
 
 namespace {
 
@@ -61,8 +62,14 @@ CEditorGridAccess g_EditorGridAccess;
 
 IEntityGridAccess& GetEditorGridAccess() { return g_EditorGridAccess; }
 
-void InstallEditorGridAccess() { SetEntityGridAccess(&g_EditorGridAccess); }
+// The entity look-ups of the shared code read the current table, which is
+// the current world's.
+void InstallEditorGridAccess() {
+  SetEntityGridAccess(&g_EditorGridAccess);
+  if (GetWorldAccess() == nullptr) SetWorldAccess(&GetEntityWorldAccess());
+}
 
 void RemoveEditorGridAccess() {
   if (GetEntityGridAccess() == &g_EditorGridAccess) SetEntityGridAccess(nullptr);
+  if (GetWorldAccess() == &GetEntityWorldAccess()) SetWorldAccess(nullptr);
 }
