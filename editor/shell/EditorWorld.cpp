@@ -10,6 +10,9 @@
 #include "gameserver/server/SyncRand.h"
 #include "platform/win32/Win32Time.h"
 #include "world/map/Map.h"
+#include "world/visual/W3Entity.h"
+#include "world/visual/W3EntityControl.h"
+#include "world/visual/W3EntityIdMap.h"
 
 CEditorWorldHolder* g_pCurrentWorldHolder = nullptr;
 PFN_EditorEntityIdChanged g_pfnEditorEntityIdChanged = nullptr;
@@ -65,8 +68,18 @@ int CEditorWorld::Init(bool seedRandom) {
   return 0;
 }
 
+void CEditorWorld::ReleaseVisuals() {
+  for (DWORD slot = 0; slot < kEntityTableSize; ++slot) {
+    SEntity& entity = m_pTable[slot];
+    if (entity.pVisual == nullptr) continue;
+    g_W3EntityControl.RemoveVisual(static_cast<CW3Entity*>(entity.pVisual));
+    entity.pVisual = nullptr;
+  }
+}
+
 void CEditorWorld::Release() {
   if (m_pTable == nullptr) return;
+  ReleaseVisuals();
   if (g_pEditorWorld == this) {
     g_pEditorWorld = nullptr;
     if (g_pEntityTable == m_pTable) g_pEntityTable = nullptr;
@@ -93,6 +106,7 @@ void CEditorWorld::Release() {
 
 void CEditorWorld::Reset() {
   if (m_pTable == nullptr) return;
+  ReleaseVisuals();
   m_FreeList = CXxxSimpleList();
   m_UsedList = CXxxSimpleList();
   for (DWORD slot = 0; slot < kEntityTableSize; ++slot) {
@@ -183,6 +197,8 @@ void CEditorWorld::RemoveEntity(SEntity* entity) {
     }
     m_dwHighestSlot = m_Nodes[lower].used ? lower : 0;
   }
+  if (entity->pVisual != nullptr) g_W3EntityControl.RemoveVisual(static_cast<CW3Entity*>(entity->pVisual));
+  entity->pVisual = nullptr;
   if (m_EntityGrids[slot] != nullptr) m_EntityGrids[slot]->Unregister(entity);
   m_EntityGrids[slot] = nullptr;
   SetEditorEntitySelected(entity, false);
@@ -244,6 +260,7 @@ SEntity* CEditorWorld::CreateEntityAt(DimensionGrid* grid, const CellPos& cell, 
   }
   m_EntityGrids[entity->Id.wId] = grid;
   entity->pWorldPlace = static_cast<SWorld*>(grid);
+  g_W3EntityControl.CreateVisuals(entity->Id);
   return entity;
 }
 
@@ -327,6 +344,14 @@ bool CEditorWorld::SetEntityId(SEntity* entity, DWORD uqId) {
   const EntityId old = entity->Id;
   entity->Id.uqId = uqId;
   if (uqId > m_dwUniqueCounter) m_dwUniqueCounter = uqId;
+  // The visual entity is found by the new id from now on.
+  if (auto* visual = static_cast<CW3Entity*>(entity->pVisual)) {
+    if (W3EntityIdMap* map = g_W3EntityControl.GetIdMap()) {
+      if (map->Lookup(old) == visual) map->Remove(old);
+      visual->m_Id = entity->Id;
+      map->Insert(entity->Id, visual);
+    }
+  }
   if (g_pfnEditorEntityIdChanged != nullptr) g_pfnEditorEntityIdChanged(entity, old);
   return true;
 }

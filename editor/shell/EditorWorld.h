@@ -239,6 +239,7 @@ class CEditorWorld {
   bool m_bOwnsMarkBuffers = false;
 
   void TakeSlot(SSlotNode& node);
+  void ReleaseVisuals();
 };
 
 // The cells of a footprint that turns with the facing (degrees): a box of
