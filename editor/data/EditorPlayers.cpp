@@ -40,14 +40,14 @@ bool IsEditorTableRecord(const CPlayer& player) {
 }
 
 DWORD InitPlayerTable() {
-  std::memset(&g_EditorPlayerBlock, 0, sizeof(g_EditorPlayerBlock));
+  g_EditorPlayerBlock = SEditorPlayerTableBlock{};
   BindEditorRecords();
   ResetPlayerTable();
   return kPlayerInitOk;
 }
 
 void ResetPlayerTable() {
-  std::memset(&g_EditorPlayerBlock, 0, sizeof(g_EditorPlayerBlock));
+  g_EditorPlayerBlock = SEditorPlayerTableBlock{};
   BindEditorRecords();
   for (int id = 0; id < kPlayerTableSize; ++id) CPlayerTableAccess::ClearFields(CPlayer::s_aTable[id]);
   ResetGameForces(EditorText("Force.Unnamed.Name").c_str());

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "editor/data/EditorEntityTypes.h"
 #include "editor/shell/EditorWorldSetup.h"
 #include "gamedata/entities/FootprintShells.h"
 #include "world/entities/EntityTypeHash.h"
