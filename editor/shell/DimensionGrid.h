@@ -11,6 +11,8 @@
 #include "world/entities/WorldAccess.h"
 #include "world/math/WorldIds.h"
 
+class CMap;
+
 // Cells nearer the edge than this are outside the placement margin.
 inline constexpr LONG kDimensionMargin = 2;
 
@@ -45,6 +47,14 @@ class DimensionGrid : public SWorld {
   const CellPos* GetAnchor(const SEntity* entity) const;
   const std::vector<CellPos>* GetOffsets(const SEntity* entity) const;
   static DimensionGrid* FromWorld(SWorld* world) { return static_cast<DimensionGrid*>(world); }
+  // The map the grid belongs to and its id (none for a grid made without
+  // a map).
+  CMap* GetMap() const { return m_pMap; }
+  DWORD GetMapId() const { return m_dwMapId; }
+  void SetMap(CMap* map, DWORD mapId) {
+    m_pMap = map;
+    m_dwMapId = mapId;
+  }
   std::vector<SEntity*> GetRegistered() const;
 
   // Re-makes the grid at the new size with every registered entity moved
@@ -65,6 +75,8 @@ class DimensionGrid : public SWorld {
   };
   LONG m_iWidth;
   LONG m_iHeight;
+  CMap* m_pMap = nullptr;
+  DWORD m_dwMapId = 0;
   std::vector<SCellNode*> m_Heads;
   std::vector<SCellNode*> m_Tails;
   std::unordered_map<const SEntity*, SFootprint> m_Footprints;

@@ -203,6 +203,9 @@ void CEditorWorld::RemoveEntity(SEntity* entity) {
   m_EntityGrids[slot] = nullptr;
   SetEditorEntitySelected(entity, false);
   if (m_OwnGrids[slot] != nullptr) {
+    // The map no longer has a dimension.
+    if (CMap* map = m_OwnGrids[slot]->GetMap(); map != nullptr && map->m_eidOwn.uqId == entity->Id.uqId)
+      map->m_eidOwn = EntityId();
     // Entities still standing on the grid stay in the world without one.
     for (SEntity* standing : m_OwnGrids[slot]->GetRegistered())
       if (IsInUse(standing)) m_EntityGrids[standing->Id.wId] = nullptr;
@@ -352,6 +355,9 @@ bool CEditorWorld::SetEntityId(SEntity* entity, DWORD uqId) {
       map->Insert(entity->Id, visual);
     }
   }
+  // A map names its dimension by its id.
+  if (DimensionGrid* own = m_OwnGrids[entity->Id.wId].get(); own != nullptr && own->GetMap() != nullptr)
+    own->GetMap()->m_eidOwn = entity->Id;
   if (g_pfnEditorEntityIdChanged != nullptr) g_pfnEditorEntityIdChanged(entity, old);
   return true;
 }
@@ -545,6 +551,16 @@ SEntity* CEditorWorld::CreateMapDimension(LONG width, LONG height) {
   if (entity == nullptr) return nullptr;
   entity->Id.kind = kEditorDimensionKind;
   m_OwnGrids[entity->Id.wId] = std::move(grid);
+  return entity;
+}
+
+SEntity* CEditorWorld::CreateMapDimension(CMap* map, bool keepId) {
+  if (map == nullptr) return nullptr;
+  SEntity* entity = CreateMapDimension(map->m_iWidth, map->m_iHeight);
+  if (entity == nullptr) return nullptr;
+  map->m_eidOwn = entity->Id;
+  if (!keepId) map->m_dwMapId = entity->Id.uqId;
+  m_OwnGrids[entity->Id.wId]->SetMap(map, map->m_dwMapId);
   return entity;
 }
 

@@ -69,6 +69,7 @@ struct SEditorCreationRecord {
 };
 
 class CEditorWorld;
+class CMap;
 
 // Reads and writes the world's entities in the scenario's entity list; the
 // scenario module gives the real one.
@@ -124,6 +125,10 @@ class CEditorWorld {
   // A map's dimension: an entity of type 2 for owner 12 of kind 6 with a
   // grid of the map's size of its own. Null when it cannot be made.
   SEntity* CreateMapDimension(LONG width, LONG height);
+  // The dimension of a map: a grid of the map's size that knows its map;
+  // the map records the entity's id as its own and, unless its id is to be
+  // kept, takes the entity's unique id as its id.
+  SEntity* CreateMapDimension(CMap* map, bool keepId);
   // The grid a dimension entity carries, or null.
   DimensionGrid* GetDimensionGrid(const SEntity* dimension) const;
   // Removes everything that stands on the entity's own grid (until nothing

@@ -261,4 +261,29 @@ TEST_F(EditorWorldQueriesTest, ARotatingFootprintTurnsWithTheFacing) {
   EXPECT_EQ(MakeRotatedFootprint(4.0f, 4.0f, true, 0.0f).size(), 12u);
 }
 
+TEST_F(EditorWorldQueriesTest, AMapsDimensionKnowsItsMapAndTheMapItsDimension) {
+  SMapChainOwner owner;
+  CMap map{48, 40, &owner};
+  map.m_dwMapId = 77;
+  SEntity* kept = World().CreateMapDimension(&map, true);
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(map.m_dwMapId, 77u);
+  EXPECT_EQ(map.m_eidOwn.uqId, kept->Id.uqId);
+  DimensionGrid* grid = World().GetDimensionGrid(kept);
+  ASSERT_NE(grid, nullptr);
+  EXPECT_EQ(grid->GetMap(), &map);
+  EXPECT_EQ(grid->GetMapId(), 77u);
+  EXPECT_EQ(grid->GetWidth(), 48);
+  EXPECT_EQ(grid->GetHeight(), 40);
+  ASSERT_TRUE(World().SetEntityId(kept, 4321));
+  EXPECT_EQ(map.m_eidOwn.uqId, 4321u);
+  World().RemoveEntityDeep(kept);
+  EXPECT_EQ(map.m_eidOwn.uqId, 0u);
+
+  SEntity* fresh = World().CreateMapDimension(&map, false);
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_EQ(map.m_dwMapId, fresh->Id.uqId);
+  EXPECT_EQ(World().GetDimensionGrid(fresh)->GetMapId(), fresh->Id.uqId);
+}
+
 }  // namespace
