@@ -136,4 +136,41 @@ TEST_F(EditorPlayersTest, ResetSizesTheRaceTables) {
   }
 }
 
+TEST_F(EditorPlayersTest, RecomputedRelationsAllyOnlyStartedPlayersThatAreAllied) {
+  for (int id : {0, 1, 2}) CPlayer::Get(id)->SetStarted(true);
+  SetRelation(0, 1, kRelationAlly, false, false);
+  SetRelation(0, 2, kRelationEnemy, false, false);
+  EXPECT_TRUE(IsPlayerAlliedTo(0, 0));
+  EXPECT_TRUE(IsPlayerAlliedTo(0, 1));
+  EXPECT_FALSE(IsPlayerAlliedTo(0, 2));
+  EXPECT_FALSE(IsPlayerAlliedTo(0, 3));  // not started
+  RecomputeRelations(0);
+  // Every relation becomes neutral, so only the player itself stays allied
+  // and it shares vision with itself alone.
+  EXPECT_EQ(CPlayer::GetRelation(0, 1), kRelationNeutral);
+  EXPECT_EQ(CPlayer::GetRelation(0, 2), kRelationNeutral);
+  EXPECT_EQ(GetAllianceByte(0, 0), 1);
+  EXPECT_EQ(GetAllianceByte(0, 1), 0);
+  EXPECT_EQ(GetSharedVisionByte(0, 0), 1);
+  EXPECT_EQ(GetSharedVisionByte(0, 1), 0);
+}
+
+TEST_F(EditorPlayersTest, TeamWideVisionReachesTheExistingPlayersOfTheTeam) {
+  for (int id : {1, 2, 3}) {
+    CPlayer::Get(id)->SetType(kPlayerTypeHuman);
+    CPlayer::Get(id)->SetExisting(true);
+  }
+  CPlayer::Get(1)->SetTeam(4);
+  CPlayer::Get(2)->SetTeam(4);
+  CPlayer::Get(3)->SetTeam(5);
+  SetSharedVisionForTeam(1, 4, 9, true);
+  EXPECT_EQ(GetSharedVisionByte(1, 9), 1);
+  EXPECT_EQ(GetSharedVisionByte(2, 9), 1);
+  EXPECT_EQ(GetSharedVisionByte(3, 9), 0);
+  SetSharedVisionIfInvolved(7, 3, 9, true);
+  EXPECT_EQ(GetSharedVisionByte(3, 9), 0);
+  SetSharedVisionIfInvolved(3, 3, 9, true);
+  EXPECT_EQ(GetSharedVisionByte(3, 9), 1);
+}
+
 }  // namespace
