@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "editor/shell/EditorWorld.h"
 #include "world/entities/Entity.h"
 
 bool g_bForcePlace = false;
@@ -167,8 +168,20 @@ bool DimensionGrid::IsShapeOccupied(LONG x, LONG z, const std::vector<CellPos>& 
   return false;
 }
 
+namespace {
+
+// The grid a query without one walks: that of the dimension in slot 2, the
+// first map's.
+const DimensionGrid* GridOrFirstMaps(const DimensionGrid* grid) {
+  if (grid != nullptr || g_pEditorWorld == nullptr) return grid;
+  return g_pEditorWorld->GetDimensionGrid(g_pEditorWorld->GetAt(2));
+}
+
+}  // namespace
+
 bool CEditorRectQuery::Begin(const DimensionGrid* grid, LONG left, LONG top, LONG right, LONG bottom) {
   End();
+  grid = GridOrFirstMaps(grid);
   m_pGrid = grid;
   if (grid == nullptr) return false;
   // Cells off the grid hold nothing: the walk keeps to the grid.
@@ -294,6 +307,7 @@ void CEditorAreaQuery::End() {
 
 bool CEditorShapeCellQuery::Begin(const DimensionGrid* grid, const SRowSpanShape* shape) {
   End();
+  grid = GridOrFirstMaps(grid);
   m_pGrid = grid;
   m_pShape = shape;
   m_lVisited = 0;

@@ -97,7 +97,8 @@ class CEditorRectQuery {
 
   void Prepare() { m_bSkipSelected = false; }
   void SetSkipSelected(bool skip) { m_bSkipSelected = skip; }
-  // False when no mark buffer was free (the query is then empty).
+  // False when no mark buffer was free (the query is then empty). Without
+  // a grid the first map's (the dimension in slot 2) is walked.
   bool Begin(const DimensionGrid* grid, LONG left, LONG top, LONG right, LONG bottom);
   SEntity* Next();
   void End();
@@ -161,6 +162,7 @@ class CEditorShapeCellQuery {
   CEditorShapeCellQuery& operator=(const CEditorShapeCellQuery&) = delete;
   ~CEditorShapeCellQuery() { End(); }
 
+  // Without a grid the first map's (the dimension in slot 2) is walked.
   bool Begin(const DimensionGrid* grid, const SRowSpanShape* shape);
   SEntity* Next();
   void End();

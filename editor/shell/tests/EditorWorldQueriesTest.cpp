@@ -286,4 +286,23 @@ TEST_F(EditorWorldQueriesTest, AMapsDimensionKnowsItsMapAndTheMapItsDimension) {
   EXPECT_EQ(World().GetDimensionGrid(fresh)->GetMapId(), fresh->Id.uqId);
 }
 
+TEST_F(EditorWorldQueriesTest, QueriesWithoutAGridWalkTheFirstMaps) {
+  // The fixture's dimension took slot 2.
+  ASSERT_EQ(m_pDimension->Id.wId, 2);
+  SEntity* unit = Place(3, 20, 21);
+  ASSERT_NE(unit, nullptr);
+  CEditorRectQuery rect;
+  ASSERT_TRUE(rect.Begin(nullptr, 20, 21, 20, 21));
+  EXPECT_EQ(rect.Next(), unit);
+  EXPECT_EQ(rect.Next(), nullptr);
+  SRowSpanShape shape;
+  shape.firstRow = 21;
+  shape.rows = {{19, 21}};
+  shape.cellCount = 3;
+  CEditorShapeCellQuery cells;
+  ASSERT_TRUE(cells.Begin(nullptr, &shape));
+  EXPECT_EQ(cells.Next(), unit);
+  EXPECT_EQ(cells.Next(), nullptr);
+}
+
 }  // namespace
