@@ -99,6 +99,19 @@ TEST_F(EditorVisualsTest, TheFlagBitHidesAndAMaximumOfNoHitPointsShowsFullHealth
   EXPECT_EQ(view->bVisible, 0);
 }
 
+TEST_F(EditorVisualsTest, ATypeMarkedForItsMinimapColourShowsIt) {
+  m_Types[5].dwFlags2 = 1;
+  m_Types[5].dwMinimapColor = 0x00123456u;
+  ReleaseEditorPlayerTypeTables();
+  InitEditorPlayerTypeTables();
+  SEntity* marked = Place(5, 10);
+  ASSERT_NE(marked, nullptr);
+  auto* visual = static_cast<CW3Entity*>(marked->pVisual);
+  ASSERT_NE(visual, nullptr);
+  visual->Update(kW3UpdColour);
+  EXPECT_EQ(visual->GetView(0)->Colour, 0x00123456u);
+}
+
 TEST(EditorAnimationPhase, SlotsAnimateOutOfStep) {
   // 29 frames: 30 thirtieths of a second, 1000 ms.
   EXPECT_FLOAT_EQ(EditorAnimationPhase(0, 29, 250), 0.25f);
