@@ -6,6 +6,7 @@
 #include "editor/shell/DimensionGrid.h"
 #include "editor/shell/EditorWorld.h"
 #include "world/entities/Entity.h"
+#include "world/entities/EntitySlotWalk.h"
 #include "world/entities/EntityWorldAccess.h"
 
 namespace {
@@ -58,18 +59,22 @@ class CEditorGridAccess final : public IEntityGridAccess {
 
 CEditorGridAccess g_EditorGridAccess;
 
+DWORD EditorHighestSlot() { return g_pEditorWorld != nullptr ? g_pEditorWorld->GetHighestSlot() : 0; }
+
 }  // namespace
 
 IEntityGridAccess& GetEditorGridAccess() { return g_EditorGridAccess; }
 
-// The entity look-ups of the shared code read the current table, which is
-// the current world's.
+// The entity look-ups and the slot walk of the shared code read the current
+// table, which is the current world's.
 void InstallEditorGridAccess() {
   SetEntityGridAccess(&g_EditorGridAccess);
   if (GetWorldAccess() == nullptr) SetWorldAccess(&GetEntityWorldAccess());
+  SetSlotWalkHighestSource(&EditorHighestSlot);
 }
 
 void RemoveEditorGridAccess() {
   if (GetEntityGridAccess() == &g_EditorGridAccess) SetEntityGridAccess(nullptr);
   if (GetWorldAccess() == &GetEntityWorldAccess()) SetWorldAccess(nullptr);
+  if (GetSlotWalkHighestSource() == &EditorHighestSlot) SetSlotWalkHighestSource(nullptr);
 }

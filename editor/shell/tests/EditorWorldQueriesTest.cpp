@@ -13,6 +13,7 @@
 #include "gamedata/entities/EntityType.h"
 #include "world/entities/EntityTypeHash.h"
 #include "world/entities/EntityTypes.h"
+#include "world/entities/EntityManager.h"
 #include "world/map/Map.h"
 
 namespace {
@@ -303,6 +304,27 @@ TEST_F(EditorWorldQueriesTest, QueriesWithoutAGridWalkTheFirstMaps) {
   ASSERT_TRUE(cells.Begin(nullptr, &shape));
   EXPECT_EQ(cells.Next(), unit);
   EXPECT_EQ(cells.Next(), nullptr);
+}
+
+TEST_F(EditorWorldQueriesTest, TheSharedSlotWalkWalksTheCurrentWorld) {
+  SEntity* a = Place(3, 10, 10);
+  SEntity* b = Place(3, 12, 10);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  std::vector<SEntity*> all;
+  SEntitySlotIterator walk(nullptr);
+  while (SEntity* e = walk.Next()) all.push_back(e);
+  // Slot 2 is the dimension; slot 1, the world entity, is never visited.
+  EXPECT_EQ(all, (std::vector<SEntity*>{m_pDimension, a, b}));
+  std::vector<SEntity*> placed;
+  SEntitySlotIterator onGrid(static_cast<SWorld*>(m_pGrid));
+  while (SEntity* e = onGrid.Next()) placed.push_back(e);
+  EXPECT_EQ(placed, (std::vector<SEntity*>{a, b}));
+  World().RemoveEntity(b);
+  SEntitySlotIterator after(nullptr);
+  int count = 0;
+  while (after.Next() != nullptr) ++count;
+  EXPECT_EQ(count, 2);
 }
 
 }  // namespace
