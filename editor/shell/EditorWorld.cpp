@@ -277,11 +277,25 @@ bool CEditorWorld::CanPlace(const DimensionGrid* grid, const CellPos& cell, WORD
   const DWORD uniqueId = type->etiIndex.dwUniqueId;
   if (uniqueId == kEditorWallGateType || uniqueId == kEditorWallTowerType)
     return FindWallPostAt(grid, cell.x, cell.y, owner) != nullptr;
+  // All three must hold; the cheap ones are asked first.
   const std::vector<CellPos>& offsets = FootprintOrCell(footprint);
-  if (!CheckTypeConflicts(grid, cell, typeIndex, owner, footprint)) return false;
   if (!FootprintInsideMargin(*grid, cell, offsets)) return false;
   const BYTE layer = type->cTerrainIndex == 1 ? kEditorAirLayer : 0;
-  return !grid->IsShapeOccupied(cell.x, cell.y, offsets, layer);
+  if (grid->IsShapeOccupied(cell.x, cell.y, offsets, layer)) return false;
+  return CheckTypeConflicts(grid, cell, typeIndex, owner, footprint);
+}
+
+bool CEditorWorld::IsCellFree(const DimensionGrid* grid, LONG x, LONG z) const {
+  return grid != nullptr && grid->IsCellFree(x, z);
+}
+
+bool CEditorWorld::IsCellFreeForLayer(const DimensionGrid* grid, LONG x, LONG z, BYTE layer) const {
+  return grid != nullptr && grid->IsCellFreeForLayer(x, z, layer);
+}
+
+bool CEditorWorld::IsShapeOccupied(const DimensionGrid* grid, LONG x, LONG z, const std::vector<CellPos>& shape,
+                                   BYTE layer) const {
+  return grid != nullptr && grid->IsShapeOccupied(x, z, shape, layer);
 }
 
 namespace {

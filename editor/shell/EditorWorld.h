@@ -196,6 +196,13 @@ class CEditorWorld {
   // of kind 0 or 3, or a type with such a resource near one with the flag.
   bool CheckTypeConflicts(const DimensionGrid* grid, const CellPos& cell, WORD typeIndex, BYTE owner,
                           const std::vector<CellPos>* footprint) const;
+  // The grid's cell checks ("Force place" makes every cell free): inside
+  // the margin with nothing, or nothing of the layer, on the cell; whether
+  // a cell of the shape at the cell holds an entity of the layer.
+  bool IsCellFree(const DimensionGrid* grid, LONG x, LONG z) const;
+  bool IsCellFreeForLayer(const DimensionGrid* grid, LONG x, LONG z, BYTE layer) const;
+  bool IsShapeOccupied(const DimensionGrid* grid, LONG x, LONG z, const std::vector<CellPos>& shape,
+                       BYTE layer) const;
   // Free for the type's movement layer and without conflicts.
   bool CanStandOn(const DimensionGrid* grid, const CellPos& cell, WORD typeIndex, BYTE owner) const;
   // The wall post of the owner on the cell: a wall entity whose record is a
