@@ -19,7 +19,7 @@ std::string EditorText(const char* key) {
   return g_PlayerSession.pTexts->Lookup(key, key);
 }
 
-bool IsRelationSlot(int id) { return id >= 0 && id < kRelationPlayerCount; }
+bool IsEditorRelationSlot(int id) { return id >= 0 && id < kRelationPlayerCount; }
 
 void BindEditorRecords() {
   for (int id = 0; id < kPlayerTableSize; ++id) {
@@ -132,7 +132,7 @@ BYTE GetAllianceByte(int a, int b) { return CPlayer::GetVisionGives(a, b); }
 BYTE GetSharedVisionByte(int a, int b) { return CPlayer::GetControlGives(a, b); }
 
 bool IsPlayerAlliedTo(int player, int other) {
-  if (!IsRelationSlot(player) || !IsRelationSlot(other)) return false;
+  if (!IsEditorRelationSlot(player) || !IsEditorRelationSlot(other)) return false;
   const CPlayer& self = CPlayer::s_aTable[player];
   const CPlayer& them = CPlayer::s_aTable[other];
   if (!self.HasFlag(kPlayerFlagStarted) || !them.HasFlag(kPlayerFlagStarted)) return false;
@@ -142,7 +142,7 @@ bool IsPlayerAlliedTo(int player, int other) {
 }
 
 void RecomputeRelations(int player) {
-  if (!IsRelationSlot(player)) return;
+  if (!IsEditorRelationSlot(player)) return;
   const CPlayer& self = CPlayer::s_aTable[player];
   for (int p = 0; p < kRelationPlayerCount; ++p) {
     if (CPlayer::GetRelation(player, p) != kRelationNeutral) SetRelation(player, p, kRelationNeutral, true, false);

@@ -11,7 +11,7 @@ std::vector<SEditorTypeDefaults> g_EditorTypeDefaults;
 std::vector<std::vector<SEditorTypeVariant>> g_EditorTypeVariants;
 
 // A type has a footprint when it carries a square base or stands on the world.
-bool HasFootprint(const SEntityType& type) { return type.SquareBaseShell != nullptr || type.OnWorldShell != nullptr; }
+bool SetupTypeHasFootprint(const SEntityType& type) { return type.SquareBaseShell != nullptr || type.OnWorldShell != nullptr; }
 
 }  // namespace
 
@@ -36,7 +36,7 @@ int EditorSetupWorld() {
       type.dwFlags |= kEditorPlainObjectFlag;
     }
     const char* name = type.szName;
-    if (name != nullptr && name[0] != '\0' && HasFootprint(type) && type.etiIndex.dwUniqueId != kEditorNoVariantType) {
+    if (name != nullptr && name[0] != '\0' && SetupTypeHasFootprint(type) && type.etiIndex.dwUniqueId != kEditorNoVariantType) {
       type.dwFlags2 |= kEditorVariantFlag2;
       g_EditorTypeVariants[static_cast<size_t>(index)] = {{0, name}};
     }

@@ -25,7 +25,7 @@ CellPos QCell(int x, int y) {
   return c;
 }
 
-DWORD Packed(int column, int row) {
+DWORD QueriesPackedCell(int column, int row) {
   return (static_cast<DWORD>(static_cast<WORD>(row)) << 16) | static_cast<WORD>(column);
 }
 
@@ -175,7 +175,7 @@ TEST_F(EditorWorldQueriesTest, TheSharedCellQueryWalksADimensionGrid) {
   ASSERT_NE(a, nullptr);
   ASSERT_NE(b, nullptr);
   CCellQuery query;
-  ASSERT_TRUE(query.Begin(static_cast<SWorld*>(m_pGrid), Packed(10, 12)));
+  ASSERT_TRUE(query.Begin(static_cast<SWorld*>(m_pGrid), QueriesPackedCell(10, 12)));
   EXPECT_EQ(query.Next(), a);
   EXPECT_EQ(query.Next(), b);
   EXPECT_EQ(query.Next(), nullptr);
@@ -184,7 +184,7 @@ TEST_F(EditorWorldQueriesTest, TheSharedCellQueryWalksADimensionGrid) {
   } refused[] = {{-1, 5}, {5, 64}, {64, 5}, {5, -1}};
   for (const auto& r : refused) {
     CCellQuery outside;
-    EXPECT_FALSE(outside.Begin(static_cast<SWorld*>(m_pGrid), Packed(r.column, r.row))) << r.column << "," << r.row;
+    EXPECT_FALSE(outside.Begin(static_cast<SWorld*>(m_pGrid), QueriesPackedCell(r.column, r.row))) << r.column << "," << r.row;
     EXPECT_EQ(outside.Next(), nullptr);
   }
   EXPECT_EQ(a->pWorldPlace, static_cast<void*>(static_cast<SWorld*>(m_pGrid)));
