@@ -64,6 +64,15 @@ add_executable(Editor ${CMAKE_SOURCE_DIR}/editor/main/EditorEntry.cpp)
 target_link_libraries(Editor PRIVATE vorna_editor vorna_resources)
 vorna_editor_variant(Editor)
 
+# The editor world's benchmark, built by the release preset: it links the
+# editor's library, whose build of the entity table it measures against.
+if(VORNA_BENCH)
+  find_package(benchmark REQUIRED)
+  add_executable(EditorWorldBench ${CMAKE_SOURCE_DIR}/bench/EditorWorldBench.cpp)
+  target_link_libraries(EditorWorldBench PRIVATE vorna_editor benchmark::benchmark benchmark::benchmark_main)
+  vorna_editor_variant(EditorWorldBench)
+endif()
+
 # editor_tests: editor/*/tests/, on the sample data set, with the main and
 # flags of the other test programs; without gtest's precompiled header,
 # which is made with the game's flags (the presenter's bring -pthread).

@@ -2,7 +2,10 @@
 // owner's walls and turning a wall post into a wall piece.
 #pragma once
 
+#include <vector>
+
 #include "editor/shell/EditorWorld.h"
+#include "world/shapes/WallPlacement.h"
 
 // Ends nearer than this (in half cells) attract a new wall's end.
 inline constexpr float kWallSnapDistance = 3.3f;
@@ -28,6 +31,21 @@ class CEditorWallBuilder {
   // then left as it was).
   SEntity* ReplaceWallPost(DWORD packedCell, WORD pieceType);
 
+  // The wall type (its unique id) the builder draws.
+  void SetWallType(DWORD uniqueId) { m_dwWallTypeId = uniqueId; }
+  // The game's planning of the posts and pieces between the two points
+  // (half cells), each end first snapped to the owner's wall ends; the plan
+  // fills the segment list.
+  void Plan(const Vec3& start, const Vec3& end);
+  // Plans from the stored start to the stored end and creates an entity of
+  // the wall type for every planned record, with a copy of the record, on
+  // the grid; then start and end are unset and the plan emptied. The
+  // number of entities created.
+  int Build();
+  bool IsStarted() const { return m_Start.x != -1.0f; }
+  const SAreaBoxArray& GetSegments() const { return m_Placement.aSegments; }
+  const std::vector<EntityId>& GetCreated() const { return m_Created; }
+
   Vec3 m_Start{-1.0f, 0.0f, 0.0f};
   Vec3 m_End{-1.0f, 0.0f, 0.0f};
 
@@ -35,4 +53,7 @@ class CEditorWallBuilder {
   CEditorWorld& m_World;
   DimensionGrid& m_Grid;
   BYTE m_ucOwner;
+  DWORD m_dwWallTypeId = 0;
+  CShapePlacement m_Placement;
+  std::vector<EntityId> m_Created;
 };

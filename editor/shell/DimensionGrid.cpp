@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "editor/shell/EditorWorld.h"
 #include "world/entities/Entity.h"
 
 bool g_bForcePlace = false;
@@ -167,8 +168,20 @@ bool DimensionGrid::IsShapeOccupied(LONG x, LONG z, const std::vector<CellPos>& 
   return false;
 }
 
+namespace {
+
+// The grid a query without one walks: that of the dimension in slot 2, the
+// first map's.
+const DimensionGrid* GridOrFirstMaps(const DimensionGrid* grid) {
+  if (grid != nullptr || g_pEditorWorld == nullptr) return grid;
+  return g_pEditorWorld->GetDimensionGrid(g_pEditorWorld->GetAt(2));
+}
+
+}  // namespace
+
 bool CEditorRectQuery::Begin(const DimensionGrid* grid, LONG left, LONG top, LONG right, LONG bottom) {
   End();
+  grid = GridOrFirstMaps(grid);
   m_pGrid = grid;
   if (grid == nullptr) return false;
   // Cells off the grid hold nothing: the walk keeps to the grid.
@@ -215,6 +228,138 @@ SEntity* CEditorRectQuery::Next() {
 }
 
 void CEditorRectQuery::End() {
+  if (m_pMarks != nullptr) ReleaseQueryMarkBuffer(m_pMarks);
+  m_pMarks = nullptr;
+}
+
+const std::vector<CellPos>* DimensionGrid::GetOffsets(const SEntity* entity) const {
+  auto it = m_Footprints.find(entity);
+  return it == m_Footprints.end() ? nullptr : &it->second.offsets;
+}
+
+bool g_QuerySkipSelected = false;
+
+bool CEditorAreaQuery::Begin(const DimensionGrid* grid, LONG x, LONG z, const std::vector<CellPos>& footprint,
+                             LONG range) {
+  End();
+  m_pGrid = grid;
+  m_Cells.clear();
+  m_uCell = 0;
+  m_pNode = nullptr;
+  m_bInCell = false;
+  if (grid == nullptr || footprint.empty()) return false;
+  m_pMarks = AcquireQueryMarkBuffer("CEditorAreaQuery", 0);
+  if (m_pMarks == nullptr) return false;
+  LONG minX = footprint[0].x, maxX = minX, minZ = footprint[0].y, maxZ = minZ;
+  for (const CellPos& o : footprint) {
+    minX = std::min<LONG>(minX, o.x);
+    maxX = std::max<LONG>(maxX, o.x);
+    minZ = std::min<LONG>(minZ, o.y);
+    maxZ = std::max<LONG>(maxZ, o.y);
+  }
+  const LONG r2 = range * range;
+  for (LONG cz = z + minZ - range; cz <= z + maxZ + range; ++cz)
+    for (LONG cx = x + minX - range; cx <= x + maxX + range; ++cx) {
+      if (!grid->IsOnGrid(cx, cz)) continue;
+      bool near = false;
+      for (const CellPos& o : footprint) {
+        const LONG dx = cx - (x + o.x), dz = cz - (z + o.y);
+        if (dx * dx + dz * dz <= r2) {
+          near = true;
+          break;
+        }
+      }
+      if (!near) continue;
+      CellPos cell;
+      cell.x = static_cast<SHORT>(cx);
+      cell.y = static_cast<SHORT>(cz);
+      m_Cells.push_back(cell);
+    }
+  return true;
+}
+
+SEntity* CEditorAreaQuery::Next() {
+  if (m_pMarks == nullptr) return nullptr;
+  for (;;) {
+    if (!m_bInCell) {
+      if (m_uCell >= m_Cells.size()) break;
+      m_pNode = m_pGrid->GetCellHead(m_Cells[m_uCell].x, m_Cells[m_uCell].y);
+      ++m_uCell;
+      m_bInCell = true;
+    } else if (m_pNode != nullptr) {
+      m_pNode = m_pNode->pNext;
+    }
+    if (m_pNode == nullptr) {
+      m_bInCell = false;
+      continue;
+    }
+    SEntity* entity = m_pNode->pEntity;
+    if (entity != nullptr && m_pMarks->Mark(entity)) return entity;
+  }
+  End();
+  return nullptr;
+}
+
+void CEditorAreaQuery::End() {
+  if (m_pMarks != nullptr) ReleaseQueryMarkBuffer(m_pMarks);
+  m_pMarks = nullptr;
+}
+
+bool CEditorShapeCellQuery::Begin(const DimensionGrid* grid, const SRowSpanShape* shape) {
+  End();
+  grid = GridOrFirstMaps(grid);
+  m_pGrid = grid;
+  m_pShape = shape;
+  m_lVisited = 0;
+  m_pNode = nullptr;
+  m_bInCell = false;
+  if (grid == nullptr || shape == nullptr || shape->rows.empty()) return false;
+  m_lRow = shape->firstRow;
+  m_lColumn = shape->rows[0].first;
+  m_pMarks = AcquireQueryMarkBuffer("CEditorShapeCellQuery", 0);
+  return m_pMarks != nullptr;
+}
+
+// Moves the walker to the next cell of the shape; false once it visited
+// as many cells as the shape holds or ran out of rows.
+bool CEditorShapeCellQuery::StepCell() {
+  const size_t rowIndex = static_cast<size_t>(m_lRow - m_pShape->firstRow);
+  if (++m_lColumn > m_pShape->rows[rowIndex].second) {
+    ++m_lRow;
+    const size_t next = rowIndex + 1;
+    if (next >= m_pShape->rows.size()) return false;
+    m_lColumn = m_pShape->rows[next].first;
+  }
+  return true;
+}
+
+SEntity* CEditorShapeCellQuery::Next() {
+  if (m_pMarks == nullptr) return nullptr;
+  for (;;) {
+    if (!m_bInCell) {
+      if (m_lVisited >= m_pShape->cellCount) return nullptr;
+      if (m_lVisited > 0 && !StepCell()) {
+        m_lVisited = m_pShape->cellCount;
+        return nullptr;
+      }
+      ++m_lVisited;
+      m_pNode = m_pGrid->GetCellHead(m_lColumn, m_lRow);
+      m_bInCell = true;
+    } else if (m_pNode != nullptr) {
+      m_pNode = m_pNode->pNext;
+    }
+    if (m_pNode == nullptr) {
+      m_bInCell = false;
+      continue;
+    }
+    SEntity* entity = m_pNode->pEntity;
+    if (entity == nullptr) continue;
+    if (g_QuerySkipSelected && IsEditorEntitySelected(entity)) continue;
+    if (m_pMarks->Mark(entity)) return entity;
+  }
+}
+
+void CEditorShapeCellQuery::End() {
   if (m_pMarks != nullptr) ReleaseQueryMarkBuffer(m_pMarks);
   m_pMarks = nullptr;
 }

@@ -4,10 +4,14 @@
 #pragma once
 
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "world/entities/EntityQuery.h"
+#include "world/entities/WorldAccess.h"
 #include "world/math/WorldIds.h"
+
+class CMap;
 
 // Cells nearer the edge than this are outside the placement margin.
 inline constexpr LONG kDimensionMargin = 2;
@@ -15,7 +19,9 @@ inline constexpr LONG kDimensionMargin = 2;
 // When on, every cell counts as free and nothing conflicts.
 extern bool g_bForcePlace;
 
-class DimensionGrid {
+// The grid is the world record its entities are placed in: the entity
+// queries of the shared code reach it through the editor's grid access.
+class DimensionGrid : public SWorld {
  public:
   DimensionGrid(LONG width, LONG height);
   DimensionGrid(const DimensionGrid&) = delete;
@@ -39,6 +45,16 @@ class DimensionGrid {
   void Unregister(SEntity* entity);
   bool IsRegistered(const SEntity* entity) const { return m_Footprints.count(entity) != 0; }
   const CellPos* GetAnchor(const SEntity* entity) const;
+  const std::vector<CellPos>* GetOffsets(const SEntity* entity) const;
+  static DimensionGrid* FromWorld(SWorld* world) { return static_cast<DimensionGrid*>(world); }
+  // The map the grid belongs to and its id (none for a grid made without
+  // a map).
+  CMap* GetMap() const { return m_pMap; }
+  DWORD GetMapId() const { return m_dwMapId; }
+  void SetMap(CMap* map, DWORD mapId) {
+    m_pMap = map;
+    m_dwMapId = mapId;
+  }
   std::vector<SEntity*> GetRegistered() const;
 
   // Re-makes the grid at the new size with every registered entity moved
@@ -59,6 +75,8 @@ class DimensionGrid {
   };
   LONG m_iWidth;
   LONG m_iHeight;
+  CMap* m_pMap = nullptr;
+  DWORD m_dwMapId = 0;
   std::vector<SCellNode*> m_Heads;
   std::vector<SCellNode*> m_Tails;
   std::unordered_map<const SEntity*, SFootprint> m_Footprints;
@@ -79,7 +97,8 @@ class CEditorRectQuery {
 
   void Prepare() { m_bSkipSelected = false; }
   void SetSkipSelected(bool skip) { m_bSkipSelected = skip; }
-  // False when no mark buffer was free (the query is then empty).
+  // False when no mark buffer was free (the query is then empty). Without
+  // a grid the first map's (the dimension in slot 2) is walked.
   bool Begin(const DimensionGrid* grid, LONG left, LONG top, LONG right, LONG bottom);
   SEntity* Next();
   void End();
@@ -97,3 +116,74 @@ class CEditorRectQuery {
 // The editor's selection of entities (kept beside the table).
 bool IsEditorEntitySelected(const SEntity* entity);
 void SetEditorEntitySelected(SEntity* entity, bool selected);
+
+// While set, the shape-cell query passes over selected entities (the
+// selection tools set it from the Shift key).
+extern bool g_QuerySkipSelected;
+
+// The entities on the cells within a range of a footprint placed at a cell
+// (every cell whose distance from a footprint cell is at most the range),
+// each once through a mark buffer. Without a free buffer the query is
+// empty and Begin says so.
+class CEditorAreaQuery {
+ public:
+  CEditorAreaQuery() = default;
+  CEditorAreaQuery(const CEditorAreaQuery&) = delete;
+  CEditorAreaQuery& operator=(const CEditorAreaQuery&) = delete;
+  ~CEditorAreaQuery() { End(); }
+
+  bool Begin(const DimensionGrid* grid, LONG x, LONG z, const std::vector<CellPos>& footprint, LONG range);
+  SEntity* Next();
+  void End();
+
+ private:
+  const DimensionGrid* m_pGrid = nullptr;
+  std::vector<CellPos> m_Cells;
+  size_t m_uCell = 0;
+  SCellNode* m_pNode = nullptr;
+  bool m_bInCell = false;
+  SQueryMarkBuffer* m_pMarks = nullptr;
+};
+
+// A row-span shape: its first row, each row's first and last column and
+// the number of cells it holds.
+struct SRowSpanShape {
+  LONG firstRow = 0;
+  std::vector<std::pair<LONG, LONG>> rows;
+  LONG cellCount = 0;
+};
+
+// The entities of a row-span shape's cells, each once; selected ones are
+// passed over while g_QuerySkipSelected is set. The caller ends it.
+class CEditorShapeCellQuery {
+ public:
+  CEditorShapeCellQuery() = default;
+  CEditorShapeCellQuery(const CEditorShapeCellQuery&) = delete;
+  CEditorShapeCellQuery& operator=(const CEditorShapeCellQuery&) = delete;
+  ~CEditorShapeCellQuery() { End(); }
+
+  // Without a grid the first map's (the dimension in slot 2) is walked.
+  bool Begin(const DimensionGrid* grid, const SRowSpanShape* shape);
+  SEntity* Next();
+  void End();
+
+ private:
+  bool StepCell();
+
+  const DimensionGrid* m_pGrid = nullptr;
+  const SRowSpanShape* m_pShape = nullptr;
+  LONG m_lVisited = 0;
+  LONG m_lColumn = 0;
+  LONG m_lRow = 0;
+  SCellNode* m_pNode = nullptr;
+  bool m_bInCell = false;
+  SQueryMarkBuffer* m_pMarks = nullptr;
+};
+
+// The shared code's view of the editor's grids: a world record is a
+// dimension grid; the wall records are the editor world's.
+IEntityGridAccess& GetEditorGridAccess();
+// Installs the editor's grid access (the holder does when it makes its
+// world current) and takes it out again.
+void InstallEditorGridAccess();
+void RemoveEditorGridAccess();

@@ -78,6 +78,10 @@ using PFNENABLECOMMAND = void (*)(void* context, UINT command, bool enable);
 // Where EnableCommand goes (null: nowhere).
 void SetEnableCommandHook(PFNENABLECOMMAND hook, void* context);
 
+class CEditorDocument;
+// The open document (at most one), or null.
+extern CEditorDocument* g_pActiveDocument;
+
 class CEditorDocument {
  public:
   CEditorDocument() = default;

@@ -7,7 +7,11 @@
 #include "core/errors/ResultCodes.h"
 #include "core/memory/MemoryControl.h"
 #include "core/system/XxxSystem.h"
+#include "editor/data/EditorPlayers.h"
 #include "editor/data/EditorRegistrations.h"
+#include "editor/shell/EditorKeyBindings.h"
+#include "editor/shell/EditorSettingsArchive.h"
+#include "editor/shell/EditorWorldSetup.h"
 #include "files/ErrorMessageTable.h"
 #include "files/XxxLanguage.h"
 #include "gamedata/tables/GameData.h"
@@ -37,6 +41,13 @@ int EditorMain(int argc, char** argv) {
   // The texts of the result codes, for the messages below.
   if (!XxxLoadErrorMessages(XXX_ERROR_MESSAGES_RESOURCE, 0))
     std::fprintf(stderr, "%s: the error-message table could not be loaded\n", kEditorShortName);
+  // The settings: the key bindings they store first, then the folders (the
+  // data folder the command line names, else the one beside the program).
+  RegisterEditorKeyBindings();
+  std::string named;
+  for (int i = 1; i < argc && argv[i] != nullptr; ++i)
+    if (XxxDataFolderArgument(argc, argv, i, &named) != 0) break;
+  EditorLoadSettings(named.empty() ? nullptr : named.c_str());
   InitEditorGameDataServices();
   const std::string folder = XxxGameDataFolder(argc, argv);
   DWORD result = XxxStartUpGameData(folder.c_str(), XXX_LANG_ENGLISH_US);
@@ -47,7 +58,16 @@ int EditorMain(int argc, char** argv) {
     XxxReleaseErrorMessages();
     return 1;
   }
+  result = static_cast<DWORD>(EditorSetupWorld());
+  if (result == 0) InitPlayerTable();
+  FreeGlobalTypes();
   g_GameData.Shutdown();
+  EditorSaveSettings();
   XxxReleaseErrorMessages();
+  if (result != 0) {
+    std::fprintf(stderr, "%s: the entity types could not be prepared (0x%08X)\n", kEditorShortName,
+                 static_cast<unsigned>(result));
+    return 1;
+  }
   return 0;
 }

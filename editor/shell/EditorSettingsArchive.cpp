@@ -101,7 +101,7 @@ const SSettingsTable kViewColours =
            D(90, 0), D(100, 0xFF00), D(110, 0xFF), D(120, 0), D(130, 0xFF00), D(140, 0), D(150, 0xFF00), D(160, 4),
            D(170, 4), F(180, 0.15), F(190, 0.1)});
 
-std::uint32_t FloatBits(float value) {
+std::uint32_t SettingFloatBits(float value) {
   std::uint32_t bits;
   std::memcpy(&bits, &value, sizeof(bits));
   return bits;
@@ -113,7 +113,7 @@ void SetDefaults(const SSettingsTable& table) {
     SSettingValue& value = table.values[i];
     value.text.clear();
     value.list.clear();
-    value.number = row.width == W::Float ? FloatBits(float(row.initial)) : std::uint32_t(row.initial);
+    value.number = row.width == W::Float ? SettingFloatBits(float(row.initial)) : std::uint32_t(row.initial);
     if (row.block != nullptr) SetDefaults(*row.block);
   }
 }
@@ -307,6 +307,7 @@ void EditorSetKeyBindingTable(SEditorKeyBinding* table, std::size_t count) {
 }
 
 void DropDuplicateKeyBindings() {
+  if (g_pActiveDocument != nullptr) g_pActiveDocument->TrimUndo();
   for (std::size_t i = 0; i < g_KeyBindingCount; ++i) {
     const SEditorKeyBinding& kept = g_pKeyBindings[i];
     if (kept.modifiers == 0 && kept.key == 0) continue;
@@ -403,12 +404,12 @@ std::vector<unsigned char> EditorWriteSettingsArchive() {
   return bytes;
 }
 
-void EditorLoadSettings() {
+void EditorLoadSettings(const char* dataFolder) {
   HKEY key = nullptr;
   if (RegOpenKeyExA(HKEY_CURRENT_USER, kEditorRegistryKey, 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) key = nullptr;
   HKEY game = nullptr;
   if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kEditorGameRegistryKey, 0, KEY_READ, &game) != ERROR_SUCCESS) game = nullptr;
-  EditorDataPaths();
+  EditorDataPaths(dataFolder);
   EditorSettingsDefaults();
   bool read = false;
   DWORD type = 0;

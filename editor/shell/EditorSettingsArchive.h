@@ -49,10 +49,14 @@ struct SEditorKeyBinding {
   std::uint32_t defaultKey;
   std::uint8_t modifiers;
   std::uint32_t key;
+  // The category the options list it under and the command it sends.
+  std::uint32_t category = 0;
+  std::uint16_t command = 0;
 };
 void EditorSetKeyBindingTable(SEditorKeyBinding* table, std::size_t count);
-// Every binding that shares its current modifiers and key with one earlier
-// in the table loses its binding (modifiers and key 0).
+// Trims the active document's undo buffer to the present limits, then every
+// binding that shares its current modifiers and key with one earlier in the
+// table loses its binding (modifiers and key 0).
 void DropDuplicateKeyBindings();
 
 // The four top-level blocks.
@@ -82,5 +86,6 @@ float EditorSettingFloat(const SSettingValue* value);
 // at the end of the run, with the recent lists. Loading also settles the
 // folders and copies the undo limits; saving opens the game's machine key
 // for reading only and never makes it.
-void EditorLoadSettings();
+// dataFolder: the data folder the command line named, or null.
+void EditorLoadSettings(const char* dataFolder = nullptr);
 void EditorSaveSettings();

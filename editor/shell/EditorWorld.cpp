@@ -9,8 +9,13 @@
 #include "gamedata/entities/EntityType.h"
 #include "gameserver/server/SyncRand.h"
 #include "platform/win32/Win32Time.h"
+#include "world/map/Map.h"
+#include "world/visual/W3Entity.h"
+#include "world/visual/W3EntityControl.h"
+#include "world/visual/W3EntityIdMap.h"
 
 CEditorWorldHolder* g_pCurrentWorldHolder = nullptr;
+PFN_EditorEntityIdChanged g_pfnEditorEntityIdChanged = nullptr;
 CEditorWorld* g_pEditorWorld = nullptr;
 
 namespace {
@@ -40,12 +45,20 @@ int CEditorWorld::Init(bool seedRandom) {
   if (seedRandom) XxxSrand(static_cast<DWORD>(std::time(nullptr)));
   m_pTable = g_pfnEditorTableAlloc(kEntityTableSize);
   if (m_pTable == nullptr) return kEditorWorldOutOfMemory;
+  // The query mark buffers live with the world unless they are made already.
+  if (SQueryMarkBuffer* probe = AcquireQueryMarkBuffer("CEditorWorld", 0)) {
+    ReleaseQueryMarkBuffer(probe);
+  } else {
+    CreateQueryMarkBuffers();
+    m_bOwnsMarkBuffers = true;
+  }
   m_Nodes.assign(kEntityTableSize, SSlotNode{});
   m_EntityGrids.assign(kEntityTableSize, nullptr);
   m_OwnGrids.clear();
   m_OwnGrids.resize(kEntityTableSize);
   m_AreaBoxes.clear();
   m_AreaBoxes.resize(kEntityTableSize);
+  m_Rotating.assign(kEntityTableSize, SRotatingFootprint{});
   InitEditorPlayerTypeTables();
   Reset();
   if (CreateEntity(nullptr, kEditorWorldEntityType, kEditorNeutralOwner, 0, 0.0f) == nullptr) {
@@ -55,8 +68,18 @@ int CEditorWorld::Init(bool seedRandom) {
   return 0;
 }
 
+void CEditorWorld::ReleaseVisuals() {
+  for (DWORD slot = 0; slot < kEntityTableSize; ++slot) {
+    SEntity& entity = m_pTable[slot];
+    if (entity.pVisual == nullptr) continue;
+    g_W3EntityControl.RemoveVisual(static_cast<CW3Entity*>(entity.pVisual));
+    entity.pVisual = nullptr;
+  }
+}
+
 void CEditorWorld::Release() {
   if (m_pTable == nullptr) return;
+  ReleaseVisuals();
   if (g_pEditorWorld == this) {
     g_pEditorWorld = nullptr;
     if (g_pEntityTable == m_pTable) g_pEntityTable = nullptr;
@@ -66,11 +89,14 @@ void CEditorWorld::Release() {
     if (m_EntityGrids[slot] != nullptr) m_EntityGrids[slot]->Unregister(&m_pTable[slot]);
   delete[] m_pTable;
   m_pTable = nullptr;
+  if (m_bOwnsMarkBuffers) FreeQueryMarkBuffers();
+  m_bOwnsMarkBuffers = false;
   m_Nodes.clear();
   for (DimensionGrid*& grid : m_EntityGrids) grid = nullptr;
   m_EntityGrids.clear();
   m_OwnGrids.clear();
   m_AreaBoxes.clear();
+  m_Rotating.clear();
   m_FreeList = CXxxSimpleList();
   m_UsedList = CXxxSimpleList();
   m_Pending = SEditorPendingId();
@@ -80,6 +106,7 @@ void CEditorWorld::Release() {
 
 void CEditorWorld::Reset() {
   if (m_pTable == nullptr) return;
+  ReleaseVisuals();
   m_FreeList = CXxxSimpleList();
   m_UsedList = CXxxSimpleList();
   for (DWORD slot = 0; slot < kEntityTableSize; ++slot) {
@@ -90,6 +117,7 @@ void CEditorWorld::Reset() {
   for (DWORD slot = 0; slot < kEntityTableSize; ++slot) {
     m_OwnGrids[slot].reset();
     m_AreaBoxes[slot].reset();
+    m_Rotating[slot] = SRotatingFootprint{};
     m_Nodes[slot] = SSlotNode{{nullptr, nullptr}, static_cast<WORD>(slot), false};
   }
   for (DWORD slot = kEditorFirstSlot; slot <= kEditorLastSlot; ++slot) m_FreeList.AddTail(&m_Nodes[slot]);
@@ -169,16 +197,22 @@ void CEditorWorld::RemoveEntity(SEntity* entity) {
     }
     m_dwHighestSlot = m_Nodes[lower].used ? lower : 0;
   }
+  if (entity->pVisual != nullptr) g_W3EntityControl.RemoveVisual(static_cast<CW3Entity*>(entity->pVisual));
+  entity->pVisual = nullptr;
   if (m_EntityGrids[slot] != nullptr) m_EntityGrids[slot]->Unregister(entity);
   m_EntityGrids[slot] = nullptr;
   SetEditorEntitySelected(entity, false);
   if (m_OwnGrids[slot] != nullptr) {
+    // The map no longer has a dimension.
+    if (CMap* map = m_OwnGrids[slot]->GetMap(); map != nullptr && map->m_eidOwn.uqId == entity->Id.uqId)
+      map->m_eidOwn = EntityId();
     // Entities still standing on the grid stay in the world without one.
     for (SEntity* standing : m_OwnGrids[slot]->GetRegistered())
       if (IsInUse(standing)) m_EntityGrids[standing->Id.wId] = nullptr;
     m_OwnGrids[slot].reset();
   }
   m_AreaBoxes[slot].reset();
+  m_Rotating[slot] = SRotatingFootprint{};
   m_UsedList.Remove(&node);
   node.used = false;
   entity->Clear();
@@ -228,6 +262,8 @@ SEntity* CEditorWorld::CreateEntityAt(DimensionGrid* grid, const CellPos& cell, 
     return nullptr;
   }
   m_EntityGrids[entity->Id.wId] = grid;
+  entity->pWorldPlace = static_cast<SWorld*>(grid);
+  g_W3EntityControl.CreateVisuals(entity->Id);
   return entity;
 }
 
@@ -237,10 +273,215 @@ bool CEditorWorld::CanPlace(const DimensionGrid* grid, const CellPos& cell, WORD
   if (g_bForcePlace) return true;
   const SEntityType* type = GetEditorPlayerEntityType(owner, typeIndex);
   if (type == nullptr) return false;
+  // Wall gates and towers stand only on a post of their owner's wall.
+  const DWORD uniqueId = type->etiIndex.dwUniqueId;
+  if (uniqueId == kEditorWallGateType || uniqueId == kEditorWallTowerType)
+    return FindWallPostAt(grid, cell.x, cell.y, owner) != nullptr;
+  // All three must hold; the cheap ones are asked first.
   const std::vector<CellPos>& offsets = FootprintOrCell(footprint);
   if (!FootprintInsideMargin(*grid, cell, offsets)) return false;
   const BYTE layer = type->cTerrainIndex == 1 ? kEditorAirLayer : 0;
-  return !grid->IsShapeOccupied(cell.x, cell.y, offsets, layer);
+  if (grid->IsShapeOccupied(cell.x, cell.y, offsets, layer)) return false;
+  return CheckTypeConflicts(grid, cell, typeIndex, owner, footprint);
+}
+
+bool CEditorWorld::IsCellFree(const DimensionGrid* grid, LONG x, LONG z) const {
+  return grid != nullptr && grid->IsCellFree(x, z);
+}
+
+bool CEditorWorld::IsCellFreeForLayer(const DimensionGrid* grid, LONG x, LONG z, BYTE layer) const {
+  return grid != nullptr && grid->IsCellFreeForLayer(x, z, layer);
+}
+
+bool CEditorWorld::IsShapeOccupied(const DimensionGrid* grid, LONG x, LONG z, const std::vector<CellPos>& shape,
+                                   BYTE layer) const {
+  return grid != nullptr && grid->IsShapeOccupied(x, z, shape, layer);
+}
+
+namespace {
+
+bool HasNearResource(const SEntityType* type) {
+  if (type == nullptr || type->OnHarvestShell == nullptr) return false;
+  const BYTE kind = type->OnHarvestShell->cResourceType;
+  return kind == 0 || kind == 3;
+}
+
+constexpr DWORD kTypeFlagKeepsOffResources = 0x8;
+constexpr LONG kTypeConflictRange = 5;
+
+}  // namespace
+
+bool CEditorWorld::CheckTypeConflicts(const DimensionGrid* grid, const CellPos& cell, WORD typeIndex, BYTE owner,
+                                      const std::vector<CellPos>* footprint) const {
+  if (grid == nullptr) return false;
+  if (g_bForcePlace) return true;
+  const SEntityType* type = GetEditorPlayerEntityType(owner, typeIndex);
+  if (type == nullptr) return false;
+  const bool keepsOff = (type->dwFlags & kTypeFlagKeepsOffResources) != 0;
+  const bool isResource = HasNearResource(type);
+  if (!keepsOff && !isResource) return true;
+  std::vector<CellPos> offsets = FootprintOrCell(footprint);
+  CEditorAreaQuery query;
+  // Without a mark buffer nothing can be checked: refused rather than let
+  // through.
+  if (!query.Begin(grid, cell.x, cell.y, offsets, kTypeConflictRange)) return false;
+  while (SEntity* other = query.Next()) {
+    const SEntityType* otherType = other->pType;
+    if (otherType == nullptr) continue;
+    if (keepsOff && HasNearResource(otherType)) return false;
+    if (isResource && (otherType->dwFlags & kTypeFlagKeepsOffResources) != 0) return false;
+  }
+  return true;
+}
+
+bool CEditorWorld::CanStandOn(const DimensionGrid* grid, const CellPos& cell, WORD typeIndex, BYTE owner) const {
+  if (grid == nullptr) return false;
+  const SEntityType* type = GetEditorPlayerEntityType(owner, typeIndex);
+  if (type == nullptr) return false;
+  const BYTE layer = type->cTerrainIndex == 1 ? kEditorAirLayer : 0;
+  return grid->IsCellFreeForLayer(cell.x, cell.y, layer) && CheckTypeConflicts(grid, cell, typeIndex, owner, nullptr);
+}
+
+SEntity* CEditorWorld::FindWallPostAt(const DimensionGrid* grid, LONG x, LONG z, BYTE owner) const {
+  if (grid == nullptr || !grid->IsOnGrid(x, z)) return nullptr;
+  for (SCellNode* node = grid->GetCellHead(x, z); node != nullptr; node = node->pNext) {
+    SEntity* entity = node->pEntity;
+    if (entity == nullptr || entity->Owner != owner) continue;
+    const CEntityAreaBox* box = GetAreaBox(entity);
+    if (box != nullptr && box->ucKind == CEntityAreaBox::KIND_SEGMENT && box->fLength > kEditorWallPostMinValue)
+      return entity;
+  }
+  return nullptr;
+}
+
+bool CEditorWorld::SetEntityId(SEntity* entity, DWORD uqId) {
+  if (!IsInUse(entity) || uqId == 0) return false;
+  if (entity->Id.uqId == uqId) return true;
+  if (FindById(uqId) != nullptr) return false;
+  const EntityId old = entity->Id;
+  entity->Id.uqId = uqId;
+  if (uqId > m_dwUniqueCounter) m_dwUniqueCounter = uqId;
+  // The visual entity is found by the new id from now on.
+  if (auto* visual = static_cast<CW3Entity*>(entity->pVisual)) {
+    if (W3EntityIdMap* map = g_W3EntityControl.GetIdMap()) {
+      if (map->Lookup(old) == visual) map->Remove(old);
+      visual->m_Id = entity->Id;
+      map->Insert(entity->Id, visual);
+    }
+  }
+  // A map names its dimension by its id.
+  if (DimensionGrid* own = m_OwnGrids[entity->Id.wId].get(); own != nullptr && own->GetMap() != nullptr)
+    own->GetMap()->m_eidOwn = entity->Id;
+  if (g_pfnEditorEntityIdChanged != nullptr) g_pfnEditorEntityIdChanged(entity, old);
+  return true;
+}
+
+bool CEditorWorld::SetEntityType(SEntity* entity, WORD typeIndex) {
+  if (!IsInUse(entity)) return false;
+  SEntityType* type = GetEditorPlayerEntityType(entity->Owner, typeIndex);
+  if (type == nullptr) return false;
+  entity->wTypeIndex = typeIndex;
+  entity->pType = type;
+  return true;
+}
+
+void CEditorWorld::SetEntityHeight(SEntity* entity, float height) {
+  if (!IsInUse(entity)) return;
+  if (entity->ucLayer == kEditorAirLayer && entity->pType != nullptr) height += entity->pType->fFlyHeight;
+  entity->fpPos.z = height;
+  entity->fpCenterPos.z = height;
+}
+
+bool CEditorWorld::SetEntityPosition(SEntity* entity, const Vec3& position) {
+  if (!IsInUse(entity)) return false;
+  DimensionGrid* grid = m_EntityGrids[entity->Id.wId];
+  const std::vector<CellPos>* registered = grid != nullptr ? grid->GetOffsets(entity) : nullptr;
+  const std::vector<CellPos> offsets = registered != nullptr ? *registered : FootprintOrCell(nullptr);
+  const CellPos anchor = position.ToCell();
+  if (grid != nullptr) {
+    if (!FootprintInsideMargin(*grid, anchor, offsets)) return false;
+    if (!grid->Register(entity, anchor, offsets)) {
+      grid->Unregister(entity);
+      return false;
+    }
+  }
+  entity->spPos = anchor;
+  entity->fpPos = position;
+  const Vec3 half = HalfFootprint(offsets);
+  entity->fpCenterPos = {position.x + half.x, position.y + half.y, position.z};
+  return true;
+}
+
+bool CEditorWorld::SetEntityFacing(SEntity* entity, float facing) {
+  if (!IsInUse(entity)) return false;
+  entity->Dir = NormalizeEditorFacing(facing);
+  const SRotatingFootprint& rotating = m_Rotating[entity->Id.wId];
+  DimensionGrid* grid = m_EntityGrids[entity->Id.wId];
+  if (!rotating.used || grid == nullptr) return true;
+  const CellPos* anchor = grid->GetAnchor(entity);
+  const CellPos at = anchor != nullptr ? *anchor : entity->spPos;
+  const std::vector<CellPos> offsets = MakeRotatedFootprint(rotating.width, rotating.depth, rotating.round, entity->Dir);
+  grid->Unregister(entity);
+  return grid->Register(entity, at, offsets);
+}
+
+bool CEditorWorld::SetRotatingFootprint(SEntity* entity, float width, float depth, bool round) {
+  if (!IsInUse(entity)) return false;
+  m_Rotating[entity->Id.wId] = {width, depth, round, true};
+  return SetEntityFacing(entity, entity->Dir);
+}
+
+bool CEditorWorld::HasRotatingFootprint(const SEntity* entity) const {
+  return IsInUse(entity) && m_Rotating[entity->Id.wId].used;
+}
+
+std::vector<CellPos> MakeRotatedFootprint(float width, float depth, bool round, float facing) {
+  const float halfW = width / 2.0f, halfD = depth / 2.0f;
+  const float radians = facing * 3.14159265f / 180.0f;
+  const float c = std::cos(radians), s = std::sin(radians);
+  const LONG reach = static_cast<LONG>(std::ceil(std::sqrt(halfW * halfW + halfD * halfD))) + 1;
+  std::vector<CellPos> cells;
+  for (LONG dz = -reach; dz <= reach; ++dz)
+    for (LONG dx = -reach; dx <= reach; ++dx) {
+      // The cell's middle in the footprint's own axes; boxes are half open
+      // so that an even size covers that many cells.
+      const float px = static_cast<float>(dx) + 0.5f, pz = static_cast<float>(dz) + 0.5f;
+      const float u = px * c + pz * s, v = -px * s + pz * c;
+      const float e = 1e-4f;
+      const bool inside = round ? u * u + v * v < halfW * halfW + e
+                                : u >= -halfW - e && u < halfW - e && v >= -halfD - e && v < halfD - e;
+      if (!inside) continue;
+      CellPos cell;
+      cell.x = static_cast<SHORT>(dx);
+      cell.y = static_cast<SHORT>(dz);
+      cells.push_back(cell);
+    }
+  if (cells.empty()) cells.emplace_back();
+  return cells;
+}
+
+namespace {
+
+float CellHeightOrZero(const CMap& map, LONG x, LONG z) {
+  if (x < 0 || z < 0 || x >= map.m_iWidth || z >= map.m_iHeight || map.m_pCellSummaries == nullptr) return 0.0f;
+  return map.GetCellSummary(x, z)->fAvgHeight;
+}
+
+}  // namespace
+
+float MaxCellHeightUnderShape(const CMap& map, const CellPos& cell, const std::vector<CellPos>& shape) {
+  float highest = kNoCellHeight;
+  for (const CellPos& o : shape) highest = std::max(highest, CellHeightOrZero(map, cell.x + o.x, cell.y + o.y));
+  return highest;
+}
+
+float MaxCellHeightInArea(const CMap& map, const CellPos& cell, const std::vector<CellPos>& area) {
+  return MaxCellHeightUnderShape(map, cell, area);
+}
+
+float PlacementHeightUnderShape(const CMap& map, const CellPos& cell, const std::vector<CellPos>& shape) {
+  const float highest = MaxCellHeightUnderShape(map, cell, shape);
+  return highest == kNoCellHeight ? CellHeightOrZero(map, cell.x, cell.y) : highest;
 }
 
 int CEditorWorld::FillArea(DimensionGrid* grid, const CellPos& cell, const std::vector<CellPos>& area,
@@ -324,6 +565,16 @@ SEntity* CEditorWorld::CreateMapDimension(LONG width, LONG height) {
   if (entity == nullptr) return nullptr;
   entity->Id.kind = kEditorDimensionKind;
   m_OwnGrids[entity->Id.wId] = std::move(grid);
+  return entity;
+}
+
+SEntity* CEditorWorld::CreateMapDimension(CMap* map, bool keepId) {
+  if (map == nullptr) return nullptr;
+  SEntity* entity = CreateMapDimension(map->m_iWidth, map->m_iHeight);
+  if (entity == nullptr) return nullptr;
+  map->m_eidOwn = entity->Id;
+  if (!keepId) map->m_dwMapId = entity->Id.uqId;
+  m_OwnGrids[entity->Id.wId]->SetMap(map, map->m_dwMapId);
   return entity;
 }
 
@@ -420,6 +671,7 @@ int CEditorWorldHolder::Create(bool seedRandom) {
 }
 
 void CEditorWorldHolder::MakeCurrent() {
+  if (m_pWorld != nullptr) InstallEditorGridAccess();
   g_pCurrentWorldHolder = this;
   g_pEditorWorld = m_pWorld;
   g_pEntityTable = m_pWorld != nullptr ? m_pWorld->GetTable() : nullptr;
@@ -432,6 +684,7 @@ void CEditorWorldHolder::Release() {
     m_pWorld = nullptr;
   }
   if (g_pCurrentWorldHolder == this) {
+    RemoveEditorGridAccess();
     g_pCurrentWorldHolder = nullptr;
     g_pEditorWorld = nullptr;
     g_pEntityTable = nullptr;

@@ -26,6 +26,16 @@ inline constexpr signed char kEditorDimensionKind = 6;
 // The movement layer of flying entities.
 inline constexpr BYTE kEditorAirLayer = 1;
 
+// The two wall types that stand only on a post of their owner's wall.
+inline constexpr DWORD kEditorWallGateType = 73374832u;
+inline constexpr DWORD kEditorWallTowerType = 192580015u;
+// Posts with a record value (length) above this can be replaced.
+inline constexpr float kEditorWallPostMinValue = 4.0f;
+// Told when an entity takes another unique id (the visual control and the
+// map follow it).
+using PFN_EditorEntityIdChanged = void (*)(SEntity* entity, const EntityId& old);
+extern PFN_EditorEntityIdChanged g_pfnEditorEntityIdChanged;
+
 // Makes the table's records; null when memory runs out. Tests replace it
 // to see the world refuse to start.
 using PFN_EditorTableAlloc = SEntity* (*)(size_t count);
@@ -59,6 +69,7 @@ struct SEditorCreationRecord {
 };
 
 class CEditorWorld;
+class CMap;
 
 // Reads and writes the world's entities in the scenario's entity list; the
 // scenario module gives the real one.
@@ -114,6 +125,10 @@ class CEditorWorld {
   // A map's dimension: an entity of type 2 for owner 12 of kind 6 with a
   // grid of the map's size of its own. Null when it cannot be made.
   SEntity* CreateMapDimension(LONG width, LONG height);
+  // The dimension of a map: a grid of the map's size that knows its map;
+  // the map records the entity's id as its own and, unless its id is to be
+  // kept, takes the entity's unique id as its id.
+  SEntity* CreateMapDimension(CMap* map, bool keepId);
   // The grid a dimension entity carries, or null.
   DimensionGrid* GetDimensionGrid(const SEntity* dimension) const;
   // Removes everything that stands on the entity's own grid (until nothing
@@ -155,6 +170,45 @@ class CEditorWorld {
   // The grid the entity's footprint is registered in, or null.
   DimensionGrid* GetEntityGrid(const SEntity* entity) const;
 
+  // Another unique id for the entity; false (nothing changed) for 0, for
+  // an id another entity has or for a record not in use.
+  bool SetEntityId(SEntity* entity, DWORD uqId);
+  // The type index and record from the owner's table; false for a type the
+  // owner's table lacks.
+  bool SetEntityType(SEntity* entity, WORD typeIndex);
+  // The height; entities of the air layer fly at the type's flying height
+  // above it.
+  void SetEntityHeight(SEntity* entity, float height);
+  // The world position and the centre (position + half the footprint), and
+  // the footprint registered again at the position's cell; false (the
+  // entity left where it was) when the footprint would leave the margin.
+  bool SetEntityPosition(SEntity* entity, const Vec3& position);
+  // The facing brought into range; a footprint generated for the facing is
+  // made again and registered again.
+  bool SetEntityFacing(SEntity* entity, float facing);
+  // Gives the entity a footprint that turns with its facing: a box of
+  // width x depth cells, or a circle of that diameter; registered now.
+  bool SetRotatingFootprint(SEntity* entity, float width, float depth, bool round);
+  bool HasRotatingFootprint(const SEntity* entity) const;
+
+  // False when the type may not stand among the entities within 5 cells of
+  // its footprint: a type with the flag 0x8 near an entity whose resource is
+  // of kind 0 or 3, or a type with such a resource near one with the flag.
+  bool CheckTypeConflicts(const DimensionGrid* grid, const CellPos& cell, WORD typeIndex, BYTE owner,
+                          const std::vector<CellPos>* footprint) const;
+  // The grid's cell checks ("Force place" makes every cell free): inside
+  // the margin with nothing, or nothing of the layer, on the cell; whether
+  // a cell of the shape at the cell holds an entity of the layer.
+  bool IsCellFree(const DimensionGrid* grid, LONG x, LONG z) const;
+  bool IsCellFreeForLayer(const DimensionGrid* grid, LONG x, LONG z, BYTE layer) const;
+  bool IsShapeOccupied(const DimensionGrid* grid, LONG x, LONG z, const std::vector<CellPos>& shape,
+                       BYTE layer) const;
+  // Free for the type's movement layer and without conflicts.
+  bool CanStandOn(const DimensionGrid* grid, const CellPos& cell, WORD typeIndex, BYTE owner) const;
+  // The wall post of the owner on the cell: a wall entity whose record is a
+  // segment longer than 4.0; null for none.
+  SEntity* FindWallPostAt(const DimensionGrid* grid, LONG x, LONG z, BYTE owner) const;
+
   // The entity among slots 0 to the highest used slot with the unique id,
   // or with the key (the 32-bit value after its id); null for none or 0.
   SEntity* FindById(DWORD uqId) const;
@@ -187,9 +241,32 @@ class CEditorWorld {
   // The grids of the dimension entities, by slot.
   std::vector<std::unique_ptr<DimensionGrid>> m_OwnGrids;
   std::vector<std::unique_ptr<CEntityAreaBox>> m_AreaBoxes;
+  struct SRotatingFootprint {
+    float width = 0.0f;
+    float depth = 0.0f;
+    bool round = false;
+    bool used = false;
+  };
+  std::vector<SRotatingFootprint> m_Rotating;
+  bool m_bOwnsMarkBuffers = false;
 
   void TakeSlot(SSlotNode& node);
+  void ReleaseVisuals();
 };
+
+// The cells of a footprint that turns with the facing (degrees): a box of
+// width x depth cells around the anchor, or a circle of that diameter.
+std::vector<CellPos> MakeRotatedFootprint(float width, float depth, bool round, float facing);
+
+// The highest cell height under the shape's cells at the cell (0 for cells
+// outside the map); -99999 for a shape without cells.
+inline constexpr float kNoCellHeight = -99999.0f;
+class CMap;
+float MaxCellHeightUnderShape(const CMap& map, const CellPos& cell, const std::vector<CellPos>& shape);
+float MaxCellHeightInArea(const CMap& map, const CellPos& cell, const std::vector<CellPos>& area);
+// The height to place an entity of the shape at: the highest under its
+// cells, or the cell's own height for a shape without cells.
+float PlacementHeightUnderShape(const CMap& map, const CellPos& cell, const std::vector<CellPos>& shape);
 
 // One in each document: its world, made current around the document's work.
 class CEditorWorldHolder {

@@ -346,6 +346,8 @@ void CEditorDocument::Redo() {
   stateFlags &= ~kDocRedoing;
 }
 
+CEditorDocument* g_pActiveDocument = nullptr;
+
 void CEditorDocument::TrimUndo() {
   // A stored maximum of 0 keeps one action, as the memory limit does: the
   // chain and its counts always agree.

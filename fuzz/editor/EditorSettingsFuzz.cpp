@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "editor/shell/EditorKeyBindings.h"
 #include "editor/shell/EditorSettingsArchive.h"
 #include "fuzz/FuzzTarget.h"
 
@@ -20,12 +21,11 @@ bool TextsFit(const SSettingsTable& table) {
   return true;
 }
 
-SEditorKeyBinding g_FuzzBindings[] = {{"Zoom", 0, 'Z', 0, 0}, {"Pan", 4, 'P', 0, 0}};
-
 }  // namespace
 
 VORNA_FUZZ_TARGET(editor_settings) {
-  EditorSetKeyBindingTable(g_FuzzBindings, 2);
+  // The program's own table of bindings, as the editor reads them.
+  RegisterEditorKeyBindings();
   EditorSettingsDefaults();
   if (EditorReadSettingsArchive(data, size)) FuzzNoteAccepted();
   const WINDOWPLACEMENT& placement = g_EditorPlacement;
@@ -44,7 +44,7 @@ VORNA_FUZZ_TARGET(editor_settings) {
 
 VORNA_FUZZ_SEEDS(editor_settings) {
   FuzzSeeds seeds;
-  EditorSetKeyBindingTable(g_FuzzBindings, 2);
+  RegisterEditorKeyBindings();
   EditorSettingsDefaults();
   std::vector<unsigned char> defaults = EditorWriteSettingsArchive();
   seeds.emplace_back(defaults.begin(), defaults.end());
@@ -53,7 +53,7 @@ VORNA_FUZZ_SEEDS(editor_settings) {
   EditorSetting(20, 110, 20)->number = 5;
   EditorSetting(10, 20, 30)->number = 0;
   EditorSetting(30, 410)->list = {1, 2};
-  g_FuzzBindings[1].key = 'Z';
+  g_KeyBindings[1].key = g_KeyBindings[0].key;
   std::vector<unsigned char> changed = EditorWriteSettingsArchive();
   seeds.emplace_back(changed.begin(), changed.end());
   EditorSettingsDefaults();

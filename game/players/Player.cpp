@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "ai/AIPlayerHolder.h"
+#include "core/system/BuildVariant.h"
 #include "core/objects/XxxMemStream.h"
 #include "files/Console.h"
 #include "files/TextTable.h"
@@ -12,8 +13,11 @@
 #include "gameserver/server/SyncRand.h"
 #include "game/players/PlayerSession.h"
 #include "game/players/PlayerByName.h"
+#include "game/players/PlayerTableAccess.h"
 
 XXX_IMPLEMENT_CLASS_TYPE(CPlayer, &CXxxObject::s_ClassType);
+
+SPlayerRelations g_aExtraRelations[kPlayerTableSize - kPlayerSlotCount];
 
 SPlayerSessionView g_PlayerSession;
 
@@ -28,48 +32,10 @@ int CPlayer::s_iAllyColorMode = 0;
 
 namespace {
 
-// The pieces of the extension storage that records 15 to 27 have alone.
-SPlayerRelations g_aExtraRelations[kPlayerTableSize - kPlayerSlotCount];
-
 bool IsHumanType(DWORD type) { return type == kPlayerTypeHuman || type == kPlayerTypeHumanOnly; }
 bool IsAiType(DWORD type) { return type == kPlayerTypeSkirmishAI || type == kPlayerTypeCampaignAI; }
 
 }  // namespace
-
-// Gives the table's setup code access to the references.
-struct CPlayerTableAccess {
-  static void Bind(CPlayer& player, int id) {
-    player.m_ucId = static_cast<BYTE>(id);
-    if (id < kPlayerSlotCount) {
-      SPlayerRecord& slot = g_aPlayerRecords[id];
-      player.m_pRelations = &slot;
-      player.m_pHandicap = slot.afFactors;
-      player.m_pResources = &slot;
-      player.m_pEntityTypes = &slot;
-      player.m_pStatistics = &slot;
-      player.m_pScenario = &slot.setup;
-    } else {
-      player.m_pRelations = &g_aExtraRelations[id - kPlayerSlotCount];
-      player.m_pHandicap = nullptr;
-      player.m_pResources = nullptr;
-      player.m_pEntityTypes = nullptr;
-      player.m_pStatistics = nullptr;
-      player.m_pScenario = &player.m_OwnScenario;
-    }
-  }
-  static void ClearFields(CPlayer& player) {
-    player.m_szName[0] = '\0';
-    player.m_dwType = kPlayerTypeInvalid;
-    player.m_dwLocation = kPlayerLocal;
-    player.SetNationId(-1);
-    player.m_iAiScriptId = 0;
-    player.m_iTeam = 0;
-    player.m_iColorId = -1;
-    player.m_iHandicap = 0;
-    player.m_iDifficulty = 0;
-    player.FlagWord() = 0;
-  }
-};
 
 CPlayer::CPlayer(const CPlayer& other) : CXxxObject(other) { *this = other; }
 
@@ -623,6 +589,21 @@ void CPlayer::SetTeamLeader(bool on) {
 }
 
 void CPlayer::SetTeam(LONG team) {
+  if constexpr (kXxxEditorBuild) {
+    // The editor keeps the colours as they were chosen and lets any record
+    // become an observer.
+    if (team != kTeamObservers && HasFlag(kPlayerFlagObserver)) {
+      MoveObserverCounter(-1);
+      FlagWord() &= ~kPlayerFlagObserver;
+    }
+    if (m_iTeam == team) return;
+    m_iTeam = team;
+    if (team == kTeamObservers && IsInTable() && !HasFlag(kPlayerFlagObserver)) {
+      FlagWord() |= kPlayerFlagObserver;
+      MoveObserverCounter(+1);
+    }
+    return;
+  }
   if (team != kTeamObservers) {
     if (HasFlag(kPlayerFlagObserver)) {
       MoveObserverCounter(-1);

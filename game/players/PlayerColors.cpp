@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/system/BuildVariant.h"
 #include "files/TextTable.h"
 #include "game/players/Player.h"
 #include "game/players/PlayerSession.h"
@@ -44,6 +45,9 @@ SPlayerColorTable GetPlayerColorTable() {
 }
 
 std::string CPlayer::GetTeamName(LONG team, bool observers) {
+  // The editor names the fifteen teams only.
+  if constexpr (kXxxEditorBuild)
+    if (team < 0 || team > 14) return std::string();
   if (team == kTeamObservers) {
     if (!observers && g_PlayerSession.iObservers == kObserversReferees) return Text("Player.Team.Referee.Name");
     return Text("Player.Team.Observer.Name");
@@ -118,6 +122,16 @@ LONG CPlayer::FreeColor(LONG wanted) const {
 }
 
 void CPlayer::UpdateDisplayColor() {
+  if constexpr (kXxxEditorBuild) {
+    // No ally-colour modes: both indices are the chosen colour.
+    if (m_ucId > kPlayerObserverVision) return;
+    const LONG color = m_iColorId >= 0 && m_iColorId < GetPlayerColorTable().iDisplay ? m_iColorId : -1;
+    DisplayColorRef() = color;
+    m_iSecondColor = color;
+    if (m_ucId < kPlayerSlotCount)
+      g_aPlayerRecords[m_ucId].dwDisplayColor = GetDisplayColorEntry().dwColor;
+    return;
+  }
   if (m_ucId > kPlayerObserverVision || !g_PlayerSession.IsStartingOrRunning()) return;
   const int mode = s_iAllyColorMode;
   if (mode < 0 || mode > 2) return;
@@ -156,6 +170,11 @@ void CPlayer::UpdateDisplayColor() {
 }
 
 void CPlayer::SetAllyColorMode(int mode) {
+  if constexpr (kXxxEditorBuild) {
+    s_iAllyColorMode = mode;
+    for (int id = 0; id < kPlayerSlotCount; ++id) s_aTable[id].UpdateDisplayColor();
+    return;
+  }
   if (mode == s_iAllyColorMode) return;
   s_iAllyColorMode = mode;
   for (int id = 0; id < kPlayerSlotCount; ++id) s_aTable[id].UpdateDisplayColor();
@@ -164,6 +183,51 @@ void CPlayer::SetAllyColorMode(int mode) {
 // ---------------------------------------------------------------- defaults
 
 void CPlayer::Reset() {
+  if constexpr (kXxxEditorBuild) {
+    // The editor's defaults of a slot: its own name, colour and team.
+    SetExisting(false);
+    if (m_ucId == kPlayerNeutralPassive)
+      SetName(Text("Player.NeutralPassive.Name").c_str());
+    else if (m_ucId == kPlayerNeutralHostile)
+      SetName(Text("Player.NeutralHostile.Name").c_str());
+    else if (m_ucId == kPlayerObserverVision)
+      SetName("Local Observer Vision");
+    else
+      SetName(Text("Player." + std::to_string(m_ucId + 1) + ".Name").c_str());
+    if (m_ucId == kPlayerNeutralPassive || m_ucId == kPlayerNeutralHostile)
+      SetType(kPlayerTypeCampaignAI);
+    else if (m_ucId == kPlayerObserverVision)
+      SetType(kPlayerTypeSubstitute);
+    SetLocation(kPlayerLocal);
+    SetNationId(0);
+    m_iAiScriptId = 0;
+    if (m_ucId < kPlayerObserverVision) SetColorId(m_ucId);
+    if (m_ucId <= kPlayerNeutralHostile) {
+      LONG inUse = 0;
+      for (int id = 0; id < m_ucId; ++id)
+        if (s_aTable[id].IsValid()) ++inUse;
+      SetTeam(inUse);
+    } else {
+      SetTeam(kTeamObservers);
+      if (!HasFlag(kPlayerFlagObserver)) {
+        FlagWord() |= kPlayerFlagObserver;
+        MoveObserverCounter(+1);
+      }
+    }
+    m_iHandicap = 100;
+    m_iDifficulty = 0;
+    SetTeamLeader(false);
+    SetStarted(false);
+    SetLeft(false);
+    SetDisconnected(false);
+    SetVictorious(false);
+    SetDefeated(false);
+    SetWaited(false);
+    SetOutOfSync(false);
+    m_iScenarioDifficulty = -1;
+    m_adwNetId[1] = 0;
+    return;
+  }
   const bool created = s_bGameCreated;
   const bool loaded = g_PlayerSession.IsSavedGame() || g_PlayerSession.IsReplay();
   const bool keep = created && loaded && m_ucId < kPlayerSlotCount;

@@ -18,6 +18,7 @@
 #include "world/attributes/garrison/OnGarrison.h"
 #include "world/attributes/production/Research.h"
 #include "world/entities/EntityInfo.h"
+#include "world/entities/EntitySlotWalk.h"
 #include "world/entities/EntityTypes.h"
 #include "world/entities/EntityVisibility.h"
 #include "world/entities/EntityWorldAccess.h"
@@ -560,7 +561,28 @@ SEntity* SEntityIterator::Next() {
 
 SEntitySlotIterator::SEntitySlotIterator(void* worldPlace) : m_pFilter(worldPlace), m_dwSlot(2) {}
 
+namespace {
+PFN_SLOTWALKHIGHEST g_pfnSlotWalkHighest = nullptr;
+}  // namespace
+
+void SetSlotWalkHighestSource(PFN_SLOTWALKHIGHEST highest) { g_pfnSlotWalkHighest = highest; }
+PFN_SLOTWALKHIGHEST GetSlotWalkHighestSource() { return g_pfnSlotWalkHighest; }
+
 SEntity* SEntitySlotIterator::Next() {
+  if (g_pfnSlotWalkHighest != nullptr) {
+    // A table without a manager (the editor's world): a record is live when
+    // the slot its id names holds its unique number.
+    SEntity* table = g_pEntityTable;
+    if (table == nullptr) return nullptr;
+    const DWORD highest = g_pfnSlotWalkHighest();
+    while (m_dwSlot <= highest && m_dwSlot < kEntityTableSize) {
+      SEntity* e = &table[m_dwSlot++];
+      if (e->Id.uqId == 0 || e->Id.wId >= kEntityTableSize || table[e->Id.wId].Id.uqId != e->Id.uqId) continue;
+      if (e->Id.wId != m_dwSlot - 1) continue;
+      if (m_pFilter == nullptr || e->pWorldPlace == m_pFilter) return e;
+    }
+    return nullptr;
+  }
   if (g_pEntityManager == nullptr || g_pEntityManager->GetTable() == nullptr) return nullptr;
   SEntity* table = g_pEntityManager->GetTable();
   while (m_dwSlot <= g_pEntityManager->GetHighestSlot()) {

@@ -24,6 +24,8 @@
 #include "world/visual/W3EntityControl.h"
 #include "world/visual/W3EntityDummy.h"
 #include "world/visual/W3EntityAnimation.h"
+#include "core/system/BuildVariant.h"
+#include "platform/win32/Win32Time.h"
 #include "triggers/TriggerEntityState.h"
 
 SW3ServerHooks g_W3ServerHooks;
@@ -239,8 +241,49 @@ void CW3Entity::PlaceFromServer() {
 
 // ---------------------------------------------------------------- update
 
+float EditorAnimationPhase(WORD slot, LONG frames, DWORD now) {
+  if (frames < 0) return 1.0f;
+  const DWORD length = static_cast<DWORD>(static_cast<float>(frames + 1) * 0.033333335f * 1000.0f);
+  if (length == 0) return 1.0f;
+  return static_cast<float>((static_cast<DWORD>(slot) * 115u + now) % length) / static_cast<float>(length);
+}
+
 void CW3Entity::Update(DWORD u) {
   if (m_pView == nullptr) return;
+  if constexpr (kXxxEditorBuild) {
+    // The editor's entities stand still in a world without fog: hidden only
+    // by their flag, at the full colour, each animating out of step.
+    SW3EntityView& v = *m_pView;
+    const DWORD now = GetTickCount();
+    SEntity* e = GetServerEntity();
+    if (e == nullptr || (m_Flags & kW3Detached) != 0) return;
+    const SEntityType* type = e->pType;
+    if ((u & kW3UpdHiding) != 0) {
+      v.bVisible = (e->dwFlags2 & 0x80u) != 0 ? 0 : 1;
+      if (v.bVisible == 0) return;
+    }
+    if ((u & kW3UpdFull) != 0) {
+      v.LastUpdate = now;
+      v.OwnerSeen = e->Owner;
+      v.fHealth = e->fMaxHp != 0.0f ? e->fHp / e->fMaxHp : 1.0f;
+      v.DrawFlags = 0;
+      v.fAlpha = 1.0f;
+      v.VisualFlags = type != nullptr ? static_cast<BYTE>(type->vsDefault.dwFlags & 0xFFu) : 0;
+      v.Layer2 = e->ucLayer;
+      v.pType = type;
+    }
+    if ((u & kW3UpdAnimation) != 0) {
+      CW3ObjectInstance* anim = type != nullptr ? type->vsDefault.GetItem(0) : nullptr;
+      v.pAnim = anim;
+      if (anim != nullptr) v.fAnimPos = EditorAnimationPhase(e->Id.wId, W3AnimFrameCount(anim), now);
+    }
+    if ((u & kW3UpdPlace) != 0) PlaceFromServer();
+    if ((u & kW3UpdColour) != 0) {
+      const bool minimap = type != nullptr && (type->dwFlags2 & 1u) != 0 && (type->dwFlags2 & 2u) == 0;
+      v.Colour = minimap ? type->dwMinimapColor : W3EntityColour(e);
+    }
+    return;
+  }
   SW3EntityView& v = *m_pView;
   const DWORD now = W3GameTime();
   if ((u & kW3UpdFull) != 0) {

@@ -60,6 +60,11 @@ inline constexpr WORD kW3DrawUnitPassAlways = 0x800;
 inline constexpr WORD kW3DrawMarkedAttachments = 0x4000;
 
 // Update flags of Update and UpdateView.
+// The editor's animation phase of an entity in a slot: its animation of
+// frames + 1 frames of a thirtieth of a second, started 115 ms later for
+// every slot, at the clock's time; 1 without frames.
+float EditorAnimationPhase(WORD slot, LONG frames, DWORD now);
+
 inline constexpr DWORD kW3UpdVisibility = 0x01;
 inline constexpr DWORD kW3UpdDropFinished = 0x02;
 inline constexpr DWORD kW3UpdInvisibility = 0x04;

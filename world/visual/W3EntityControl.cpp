@@ -1,5 +1,7 @@
 #include "world/visual/W3EntityControl.h"
 
+#include "core/system/BuildVariant.h"
+
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -248,6 +250,29 @@ LONG W3EntityControl::SelectLocalView(BYTE* viewPlayer, BYTE* viewIndex) const {
 }
 
 void W3EntityControl::CreateVisuals(const EntityId& id) {
+  if constexpr (kXxxEditorBuild) {
+    // The editor shows every placed entity at once: no views to choose, no
+    // first update, nothing announced.
+    if (id.uqId == 0) return;
+    SEntity* entity = id.GetRecord();
+    if (entity == nullptr || entity->Id.uqId != id.uqId || entity->pType == nullptr || entity->pVisual != nullptr)
+      return;
+    const BYTE kind = entity->pType->cType;
+    if (kind < 1 || kind > 4) return;
+    if (m_pIdMap == nullptr) m_pIdMap = new W3EntityIdMap;
+    CW3Entity* visual = XxxNewStruct<CW3Entity>(0);
+    visual->Attach(1, entity, 0);
+    if ((visual->GetDrawFlags() & kW3Remembered) != 0 && m_pStaticGrid != nullptr) {
+      Link(visual, &m_pStaticGrid->m_Chain);
+      ++m_nStaticCreated;
+    } else {
+      Link(visual, &m_MobileList);
+      ++m_nMobileCreated;
+    }
+    m_pIdMap->Insert(entity->Id, visual);
+    entity->pVisual = visual;
+    return;
+  }
   SEntity* entity = id.GetRecord();
   if (entity == nullptr || entity->pType == nullptr || entity->pVisual != nullptr) return;
   const BYTE kind = entity->pType->cType;

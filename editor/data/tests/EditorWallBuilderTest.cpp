@@ -115,4 +115,39 @@ TEST_F(EditorWallBuilderTest, OnlyPostsAboveTheValueAreReplacedAtTheirCell) {
   EXPECT_EQ(m_Grid.CountCell(30, 30), 1);
 }
 
+TEST_F(EditorWallBuilderTest, BuildCreatesThePlannedRecordsAndEndsTheWall) {
+  CEditorWallBuilder builder(World(), m_Grid, 0);
+  builder.SetWallType(m_Types[3].etiIndex.dwUniqueId);
+  builder.m_Start = {20.0f, 20.0f, 0.0f};
+  builder.m_End = {40.0f, 20.0f, 0.0f};
+  builder.Plan(builder.m_Start, builder.m_End);
+  const int planned = builder.GetSegments().iCount;
+  ASSERT_GT(planned, 1);
+  EXPECT_EQ(builder.Build(), planned);
+  EXPECT_FALSE(builder.IsStarted());
+  EXPECT_EQ(builder.m_End.x, -1.0f);
+  EXPECT_EQ(builder.GetSegments().iCount, 0);
+  ASSERT_EQ(builder.GetCreated().size(), static_cast<size_t>(planned));
+  int posts = 0;
+  for (const EntityId& id : builder.GetCreated()) {
+    SEntity* entity = World().FindById(id.uqId);
+    ASSERT_NE(entity, nullptr);
+    const CEntityAreaBox* record = World().GetAreaBox(entity);
+    ASSERT_NE(record, nullptr);
+    if (record->IsPost()) ++posts;
+    // Records count in half cells, the entity's cell in cells.
+    EXPECT_NEAR(entity->fpPos.x, record->fpCenter.x / 2.0f, 1e-4f);
+    EXPECT_GE(entity->spPos.x, 9);
+    EXPECT_LE(entity->spPos.x, 20);
+    EXPECT_EQ(entity->spPos.y, 9);
+  }
+  EXPECT_GE(posts, 2);
+  // A second wall from near the first one's end starts exactly there.
+  const Vec3 snapped = builder.SnapToWallEnd(39.0f, 19.5f, 0.0f);
+  EXPECT_FLOAT_EQ(snapped.x, 40.0f);
+  EXPECT_FLOAT_EQ(snapped.y, 20.0f);
+  // Without a start nothing is built.
+  EXPECT_EQ(builder.Build(), 0);
+}
+
 }  // namespace

@@ -1,0 +1,61 @@
+#include "editor/shell/EditorWorldSetup.h"
+
+#include <new>
+
+#include "gamedata/entities/FootprintShells.h"
+#include "world/entities/EntityTypes.h"
+
+namespace {
+
+std::vector<SEditorTypeDefaults> g_EditorTypeDefaults;
+std::vector<std::vector<SEditorTypeVariant>> g_EditorTypeVariants;
+
+// A type has a footprint when it carries a square base or stands on the world.
+bool SetupTypeHasFootprint(const SEntityType& type) { return type.SquareBaseShell != nullptr || type.OnWorldShell != nullptr; }
+
+}  // namespace
+
+int EditorSetupWorld() {
+  FreeGlobalTypes();
+  const int count = g_pEntityTypes != nullptr ? g_wEntityTypeCount : 0;
+  try {
+    g_EditorTypeDefaults.assign(static_cast<size_t>(count) + 1, SEditorTypeDefaults{});
+    g_EditorTypeVariants.assign(static_cast<size_t>(count) + 1, {});
+  } catch (const std::bad_alloc&) {
+    FreeGlobalTypes();
+    return static_cast<int>(0x80048008u);
+  }
+  if (count >= 1) g_pEntityTypes[1].szName = kWorldTypeName;
+  if (count >= 2) g_pEntityTypes[2].szName = kGroundDimensionTypeName;
+  for (int index = 3; index <= count; ++index) {
+    SEntityType& type = g_pEntityTypes[index];
+    type.etiIndex.index = index;
+    if ((type.dwFlags & kEditorDrawnPlainFlags) != 0) type.dwFlags |= kEditorPlainObjectFlag;
+    if ((type.dwFlags2 & kEditorObjectFlag2) != 0) {
+      type.cType = 3;
+      type.dwFlags |= kEditorPlainObjectFlag;
+    }
+    const char* name = type.szName;
+    if (name != nullptr && name[0] != '\0' && SetupTypeHasFootprint(type) && type.etiIndex.dwUniqueId != kEditorNoVariantType) {
+      type.dwFlags2 |= kEditorVariantFlag2;
+      g_EditorTypeVariants[static_cast<size_t>(index)] = {{0, name}};
+    }
+  }
+  return 0;
+}
+
+void FreeGlobalTypes() {
+  g_EditorTypeDefaults.clear();
+  g_EditorTypeVariants.clear();
+}
+
+const SEditorTypeDefaults* GetEditorTypeDefaults(int index) {
+  if (index < 3 || static_cast<size_t>(index) >= g_EditorTypeDefaults.size()) return nullptr;
+  return &g_EditorTypeDefaults[static_cast<size_t>(index)];
+}
+
+const std::vector<SEditorTypeVariant>* GetEditorTypeVariants(int index) {
+  if (index < 0 || static_cast<size_t>(index) >= g_EditorTypeVariants.size()) return nullptr;
+  const std::vector<SEditorTypeVariant>& list = g_EditorTypeVariants[static_cast<size_t>(index)];
+  return list.empty() ? nullptr : &list;
+}
