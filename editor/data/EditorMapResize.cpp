@@ -155,8 +155,10 @@ void CEditorMap::Resize(IEditorMapDocument& document, LONG width, LONG height, L
       return minimap;
     });
   }
-  CountAllocation();
-  document.ReserveCursorCells(vertexCount);
+  ResizeMake([&] {
+    document.ReserveCursorCells(vertexCount);
+    return 0;
+  });
 
   // ---- the switch: nothing below allocates in this map.
   if (CEditorDocument* undo = document.GetUndoBuffer()) {

@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "editor/data/EditorMap.h"
+#include "editor/data/EditorStatusText.h"
+#include "editor/data/TerrainTextures.h"
 #include "editor/data/tests/EditorMapFakes.h"
 #include "gamedata/tables/TilesetTable.h"
 #include "world/terrain/Terrain.h"
@@ -207,6 +210,44 @@ TEST_F(TerrainEditingTest, ChannelWeightsOfDecalsAndSingleCells) {
   const auto before = Records();
   terrain.SetCellChannel(&snow, 9, 9);
   EXPECT_TRUE(SameRecords(before));
+}
+
+}  // namespace
+
+namespace {
+
+struct SStatusLine {
+  std::vector<std::string> texts;
+  std::vector<DWORD> durations;
+  static void Hook(void* context, DWORD duration, const char* text) {
+    static_cast<SStatusLine*>(context)->texts.push_back(text);
+    static_cast<SStatusLine*>(context)->durations.push_back(duration);
+  }
+};
+
+TEST(TerrainTextures, CursorCellTexturesOnTheStatusBar) {
+  SEditorMapTestScenario scenario;
+  CEditorMap map(8, 8, &scenario);
+  STerrain grass, rock;
+  grass.pszName = CXxxString("Grass");
+  rock.pszName = CXxxString("Rock");
+  STerrainTexture grassTexture, rockTexture;
+  grassTexture.pTerrain = &grass;
+  rockTexture.pTerrain = &rock;
+  SMapCellRecord* cell = map.GetCell(3, 4);
+  cell->wTexCount = 2;
+  cell->aTex[0].pTexture = &grassTexture;
+  cell->aTex[1].pTexture = &rockTexture;
+  SStatusLine line;
+  SetEditorStatusTextHook(&SStatusLine::Hook, &line);
+  ShowCellTextures(map, 3, 4);
+  ShowCellTextures(map, 8, 4);
+  ShowCellTextures(map, -1, 0);
+  SetEditorStatusTextHook(nullptr, nullptr);
+  ASSERT_EQ(line.texts.size(), 1u);
+  EXPECT_EQ(line.texts[0], "1. Grass  2. Rock  ");
+  EXPECT_EQ(line.durations[0], 0u);
+  EXPECT_EQ(CellTexturesText(map, 0, 0), "");
 }
 
 }  // namespace
