@@ -233,6 +233,21 @@ class CTerrain {
   // One record of a decal: the overlay channel's weight moved by the
   // weight, a result below 0.001 becoming 0.
   void ApplyDecalCell(LONG column, LONG row, int channel, float weight);
+  // The building decal of a placed entity (its base of the mode, moved by
+  // the weight); the flag is the game's and the editor's build does not
+  // read it.
+  void ApplyDecal(const SEntity* entity, int mode, float weight, BYTE flag) {
+    ApplyBuildingBase(entity, mode, weight, flag);
+  }
+  // The spreading decal of an entity's type added or removed; in state 4
+  // the spreading then settles.
+  void AddTypeDecal(const SEntity* entity);
+  void RemoveTypeDecal(const SEntity* entity);
+  // Every overlay channel made again from the map: weights and spreading
+  // cleared, the cells' objects evaluated, the decals of the map's
+  // buildings applied, the spreading settled and the records' flags set.
+  // The buildings are the entities the caller gives.
+  void RebuildChannels(const std::vector<const SEntity*>& buildings);
 
   // The level's footprints, made at the first request (the map's size in
   // cells).
@@ -244,6 +259,8 @@ class CTerrain {
   std::unique_ptr<FootprintPool> m_pFootprints;
   friend struct TerrainVertex;
 
+  // The spreading stepped until both waves end (state 4 only).
+  void SettleSpread();
   LONG CellWidth() const { return m_iColumns - 1; }
   LONG CellHeight() const { return m_iRows - 1; }
   bool ComposeOverlaySlot(LONG x, LONG y, int slot);

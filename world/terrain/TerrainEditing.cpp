@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <cstring>
 
+#include "gamedata/entities/EntityType.h"
 #include "gamedata/tables/TilesetTable.h"
+#include "world/entities/Entity.h"
 #include "world/map/Map.h"
 #include "world/terrain/Terrain.h"
 #include "world/terrain/TerrainLayers.h"
@@ -178,6 +180,49 @@ void CTerrain::ApplyDecalCell(LONG column, LONG row, int channel, float weight) 
   value += weight;
   if (value < kTerrainPresentWeight) value = 0.0f;
   VertexChanged(column, row);
+}
+
+void CTerrain::AddTypeDecal(const SEntity* entity) {
+  if (entity == nullptr) return;
+  AddSpreadSource(entity);
+  SettleSpread();
+}
+
+void CTerrain::RemoveTypeDecal(const SEntity* entity) {
+  if (entity == nullptr) return;
+  RemoveSpreadSourceAndSettle(entity);
+}
+
+void CTerrain::SettleSpread() {
+  if (m_dwState != TERRAIN_STATE_COMPOSING) return;
+  const LONG bound = 6 * (2 * (m_iColumns + m_iRows) + 8);
+  for (LONG i = 0; i < bound && !(m_aSpread[0].empty() && m_aSpread[2].empty()); ++i) SpreadStep();
+}
+
+void CTerrain::RebuildChannels(const std::vector<const SEntity*>& buildings) {
+  if (m_pVertices == nullptr) return;
+  m_bRecomposeAll = 1;
+  if (m_pMap != nullptr) m_pMap->m_bChanged = 1;
+  for (LONG i = 0; i < m_iColumns * m_iRows; ++i) {
+    TerrainVertex& record = m_pVertices[i];
+    for (float& weight : record.afOverlay) weight = 0.0f;
+    record.sSpreadTarget = 0;
+    record.bBorder = 0;
+    record.bSpreadLock = 0;
+    record.pOverride = nullptr;
+  }
+  for (auto& list : m_aSpread) list.clear();
+  for (LONG y = 0; y < CellHeight(); ++y)
+    for (LONG x = 0; x < CellWidth(); ++x) EvaluateCellObjects(x, y);
+  for (LONG y = 0; y < m_iRows; ++y)
+    for (LONG x = 0; x < m_iColumns; ++x) VertexChanged(x, y);
+  for (const SEntity* entity : buildings)
+    if (entity != nullptr && entity->pType != nullptr && entity->pType->cType == 2) ApplyDecal(entity, 1, 1.0f, 0);
+  // The decals' spreading to its end, whatever the state.
+  const LONG bound = 6 * (2 * (m_iColumns + m_iRows) + 8);
+  for (LONG i = 0; i < bound && !(m_aSpread[0].empty() && m_aSpread[2].empty()); ++i) SpreadStep();
+  for (LONG i = 0; i < m_iColumns * m_iRows; ++i) UpdatePresenceFlags(&m_pVertices[i]);
+  FlushDirtyCells();
 }
 
 void CountTextureUse(const CTerrain& terrain, std::vector<DWORD>& counts) {

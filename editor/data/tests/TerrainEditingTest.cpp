@@ -251,3 +251,38 @@ TEST(TerrainTextures, CursorCellTexturesOnTheStatusBar) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TerrainChannels, RebuildClearsTheChannelsAndSetsTheFlags) {
+  SEditorMapTestScenario scenario;
+  CFakeEditorMapSite site;
+  CEditorMap map(16, 16, &scenario);
+  CTerrain& terrain = *map.m_pTerrain;
+  STerrain moss;
+  moss.dwId = 7301;
+  moss.ucLayer = 5;
+  terrain.FillWithTerrain(nullptr);
+  terrain.SetCellChannel(&moss, 4, 4);
+  terrain.GetVertex(6, 6)->afOverlay[3] = 0.5f;
+  terrain.GetVertex(6, 6)->sSpreadTarget = 3;
+  TerrainVertex overrideRecord{};
+  terrain.GetVertex(7, 7)->pOverride = &overrideRecord;
+  // A building without a base leaves its ground alone.
+  SEntityType house;
+  house.cType = 2;
+  site.Add(&house, 8, 8, 2);
+  ASSERT_EQ(terrain.GetVertex(4, 4)->afOverlay[1], 1.0f);
+  map.m_bChanged = 0;
+  RebuildMapChannels(map);
+  for (LONG i = 0; i < 17 * 17; ++i) {
+    const TerrainVertex& record = terrain.m_pVertices[i];
+    for (float weight : record.afOverlay) EXPECT_EQ(weight, 0.0f) << i;
+    EXPECT_EQ(record.pOverride, nullptr) << i;
+    EXPECT_EQ(record.sSpreadTarget, 0) << i;
+    EXPECT_EQ(record.ucFlags, 3) << i;
+  }
+  EXPECT_EQ(map.m_bChanged, 1);
+}
+
+}  // namespace
