@@ -137,8 +137,8 @@ class CEditorMap : public CMap {
   int RebuildHeights(bool recalcCells, const CellRect* rect, const float* previousHeights);
   // Flattens the shown ground under the type's footprint to the base
   // layer's average there; returns the average of base and cliff layers (an
-  // empty footprint changes nothing and returns the shown height of the
-  // cell's corner).
+  // empty footprint, or one wholly off the map, changes nothing and returns
+  // the base and cliff height of the placement vertex).
   float FlattenUnderFootprint(const SEntityType* type, LONG column, LONG row, int direction);
   // The bilinear base + cliff height at a point (vertex indices held inside
   // the grid).
@@ -150,6 +150,8 @@ class CEditorMap : public CMap {
 
   // The black frame on the four outermost vertex rows and columns.
   void ApplyEdgeFrame();
+  // Clears the frame of a colour array of columns x rows vertices; nothing
+  // on a map without the frame unless forced.
   void ClearEdgeFrame(SMapVertexColor* colors, LONG columns, LONG rows, bool force) const;
   // Clears the mask bytes of the rectangle (row by row, the rectangle's
   // width) that lie in the frame.
