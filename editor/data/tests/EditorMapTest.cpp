@@ -143,6 +143,40 @@ TEST_F(EditorMapTest, PreviousHeightsRecomputeOnlyTheChangedCells) {
   EXPECT_FLOAT_EQ(map.GetCellSummary(39, 39)->fAvgHeight, 0.0f);
 }
 
+TEST_F(EditorMapTest, BuildingBaseGivesTheGroundHeightOfItsKind) {
+  SEntityType tower;
+  site.withBase[&tower] = true;
+  site.footprints[&tower] = {{0, 0}};
+  SEntity* entity = site.Add(&tower, 12, 12);
+  entity->fpPos.z = 5.0f;
+  site.props[entity] = {0, 0.5f};
+  map.m_BaseHeights[std::size_t(V(12, 12))] = 9.0f;
+  map.RebuildHeights(true, nullptr, nullptr);
+  // The base (here: keeping the entity's height) decides, not the
+  // footprint's flattening.
+  EXPECT_EQ(site.baseCalls, 1);
+  EXPECT_EQ(entity->fpPos.z, 5.5f);
+  EXPECT_EQ(Shown(12, 12), 9.0f);
+}
+
+TEST_F(EditorMapTest, RebuildWithARectangleRecomputesOnlyItsCells) {
+  map.RebuildHeights(true, nullptr, nullptr);
+  for (LONG y = 0; y < 64; ++y)
+    for (LONG x = 0; x < 64; ++x) map.GetCellSummary(x, y)->fAvgHeight = -1.0f;
+  const CellRect rect{5, 6, 7, 8};
+  map.RebuildHeights(true, &rect, nullptr);
+  int recomputed = 0;
+  for (LONG y = 0; y < 64; ++y)
+    for (LONG x = 0; x < 64; ++x)
+      if (map.GetCellSummary(x, y)->fAvgHeight != -1.0f) ++recomputed;
+  EXPECT_EQ(recomputed, 3 * 3);
+  EXPECT_EQ(map.GetCellSummary(7, 8)->fAvgHeight, 0.0f);
+  // Without the flag no cell is recomputed.
+  map.GetCellSummary(7, 8)->fAvgHeight = -1.0f;
+  map.RebuildHeights(false, nullptr, nullptr);
+  EXPECT_EQ(map.GetCellSummary(7, 8)->fAvgHeight, -1.0f);
+}
+
 TEST_F(EditorMapTest, EmptyFootprintGivesTheCurrentGroundHeight) {
   SEntityType nothing;
   site.footprints[&nothing] = {};
