@@ -115,8 +115,15 @@ void StaticLightControl::RecalcWithProgress(const ProgressCallback& progress) {
   if (m_Progress) m_Progress(0.0f);
   if (std::vector<MapLight>* lights = MapLights())
     for (MapLight& light : *lights) light.ComputeDerived();
+  // The editor moves lit entities: their lights follow, and the ground's
+  // light is gathered afresh.
+  if constexpr (kXxxEditorBuild) RefreshEntityLightPositions();
   const LONG x0 = 2, y0 = 2, x1 = m_Map.m_iWidth - 1, y1 = m_Map.m_iHeight - 1;
   ProcessPending(false);
+  if constexpr (kXxxEditorBuild) {
+    std::fill(m_Diffuse.begin(), m_Diffuse.end(), 0u);
+    std::fill(m_Specular.begin(), m_Specular.end(), 0u);
+  }
   RelightVertices(x0, y0, x1, y1);
   if (m_Progress) m_Progress(0.25f);
   RelightEntitiesInRect(x0, y0, x1, y1);

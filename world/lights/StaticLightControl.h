@@ -12,6 +12,8 @@
 #include "platform/win32/Win32Types.h"
 #include "world/map/StaticLight.h"
 
+struct SMapCellRect;
+
 class CMap;
 class CW3Object;
 class IPropertyArchive;
@@ -103,6 +105,8 @@ class StaticLightControl {
   void RelightEntity(SEntity* entity);
   // Every entity of a rectangle of cells relit; records left unlit freed.
   void RelightEntitiesInRect(LONG x0, LONG y0, LONG x1, LONG y1);
+  // The same over a rectangle, or the whole map when none is given.
+  void RecalcArea(const SMapCellRect* rect);
   // Before a draw: the entity's colours handed to the model when they were
   // made for that very model (true), else the model told it has none.
   bool ApplyModelLighting(CW3Object* model, const EntityId& entity);
@@ -115,6 +119,9 @@ class StaticLightControl {
   void RelightVertices(LONG x0, LONG y0, LONG x1, LONG y1);
   // Deletes every restricted light.
   void RemoveRestrictedLights();
+  // The editor's: every entity's permanent lights moved to where the
+  // entity now stands.
+  void RefreshEntityLightPositions();
   // Starts fading out, from game time now, the entity's lights that belong
   // to its life (fading lights); permanent lights stay.
   void FadeOutEntityLights(const EntityId& entity, DWORD now);

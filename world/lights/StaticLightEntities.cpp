@@ -142,13 +142,47 @@ CMap* StaticLightMapOf(const SEntity* entity) {
 
 // ---------------------------------------------------------------- lights of entities
 
+namespace {
+Vec3 StaticLightPositionOf(const SEntity* entity) {
+  // The game keeps half cells; the editor places entities in cells and
+  // lights them at their centre.
+  if constexpr (kXxxEditorBuild)
+    return {entity->fpCenterPos.x, entity->fpCenterPos.z, -entity->fpCenterPos.y};
+  return {entity->fpPos.x * 0.5f, entity->fpPos.z, -(entity->fpPos.y * 0.5f)};
+}
+}  // namespace
+
+void StaticLightControl::RefreshEntityLightPositions() {
+  for (std::size_t i = 0; i < m_Lights.size();) {
+    const EntityId id = m_Lights[i].eid;
+    SEntity* entity = id.GetRecord();
+    std::size_t end = i;
+    while (end < m_Lights.size() && m_Lights[end].eid.SameEntity(id)) ++end;
+    if (entity != nullptr) {
+      // The entity's lights in the order they were made from its model.
+      std::size_t at = i;
+      for (const ModelLightDef& def : StaticLightEntDefs(StaticLightModelOf(entity))) {
+        if ((def.dwFlags & kStaticLightFading) != 0) continue;
+        if (at == end) break;
+        const Vec3 p = StaticLightPositionOf(entity);
+        StaticLight& light = m_Lights[at++];
+        light.core.afPos[0] = p.x + def.afOffset[0];
+        light.core.afPos[1] = p.y + def.afOffset[1];
+        light.core.afPos[2] = p.z + def.afOffset[2];
+      }
+    }
+    i = end;
+  }
+}
+
 StaticLight StaticLightControl::LightOfDefinition(const SEntity* entity, const ModelLightDef& def) const {
   StaticLight light;
   light.dwLightFlags = def.dwFlags;
   light.eid = entity->Id;
-  light.core.afPos[0] = entity->fpPos.x * 0.5f + def.afOffset[0];
-  light.core.afPos[1] = entity->fpPos.z + def.afOffset[1];
-  light.core.afPos[2] = -(entity->fpPos.y * 0.5f) + def.afOffset[2];
+  const Vec3 at = StaticLightPositionOf(entity);
+  light.core.afPos[0] = at.x + def.afOffset[0];
+  light.core.afPos[1] = at.y + def.afOffset[1];
+  light.core.afPos[2] = at.z + def.afOffset[2];
   light.core.fMinRadius = def.fMinRadius;
   light.core.fMaxRadius = def.fMaxRadius;
   light.core.dwDiffuse = def.dwDiffuse;
@@ -209,6 +243,13 @@ void StaticLightControl::OnEntityChanged(SEntity* entity, bool now) {
 }
 
 void StaticLightControl::OnEntityRemoved(const EntityId& id, bool relight) {
+  if constexpr (kXxxEditorBuild) {
+    // The editor's lights may have moved since they were derived.
+    if (FindEntityLighting(id) != nullptr)
+      if (SEntity* entity = id.GetRecord())
+        if (CMap* map = StaticLightMapOf(entity); map != nullptr && map->m_pStoredChunks != nullptr)
+          for (MapLight& light : map->m_pStoredChunks->lights) light.ComputeDerived();
+  }
   if (FindEntityLighting(id) == nullptr) {
     StaticLightEntEraseFirst(m_Building, id);
     StaticLightEntEraseFirst(m_Pending, id);
@@ -226,6 +267,11 @@ void StaticLightControl::ReplaceWaitingEntity(const EntityId& oldId, const Entit
 }
 
 bool StaticLightControl::ProcessPending(bool incremental) {
+  if constexpr (kXxxEditorBuild) {
+    // The editor lights whatever waits, built or not, at the next flush.
+    m_Pending.insert(m_Pending.end(), m_Building.begin(), m_Building.end());
+    m_Building.clear();
+  }
   for (std::size_t i = 0; i < m_Building.size();) {
     SEntity* entity = m_Building[i].GetRecord();
     if (entity == nullptr) {
@@ -331,7 +377,8 @@ void StaticLightControl::RelightEntity(SEntity* entity) {
   if (!TakesStaticLight(entity)) return;
   CW3Object* model = StaticLightModelOf(entity);
   if (!StaticLightEntModelReady(model)) return;
-  const float x = entity->fpPos.x * 0.5f, height = entity->fpPos.z, z = -entity->fpPos.y * 0.5f;
+  const Vec3 at = StaticLightPositionOf(entity);
+  const float x = at.x, height = at.y, z = at.z;
   float fx = 0.0f, fy = 0.0f;
   if (const COnWorldAttribute* onWorld = GetOnWorld(entity); onWorld != nullptr && onWorld->m_pFootprint != nullptr) {
     fx = static_cast<float>(onWorld->m_pFootprint->ucSizeX);
@@ -441,6 +488,11 @@ void StaticLightControl::RelightEntitiesInRect(LONG x0, LONG y0, LONG x1, LONG y
     for (PartLighting& part : it->second.Parts) FreePart(part);
     it = m_Entities.erase(it);
   }
+}
+
+void StaticLightControl::RecalcArea(const SMapCellRect* rect) {
+  const SMapCellRect r = rect != nullptr ? *rect : SMapCellRect{0, 0, m_Map.m_iWidth - 1, m_Map.m_iHeight - 1};
+  RelightEntitiesInRect(r.x0, r.y0, r.x1, r.y1);
 }
 
 bool StaticLightControl::ApplyModelLighting(CW3Object* model, const EntityId& id) {

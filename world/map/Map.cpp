@@ -127,7 +127,10 @@ CMap::CMap(LONG width, LONG height, SMapChainOwner* scenario) {
     m_dwCellCount = static_cast<DWORD>(width * height);
     m_pScenario = scenario;
     m_ucBorder = 2;
-    SetPlayableRect({2 * m_ucBorder, 2 * m_ucBorder, 2 * (width - m_ucBorder), 2 * (height - m_ucBorder)});
+    // In the map's own position units: half cells in the game, cells in
+    // the editor.
+    SetPlayableRect({kMapCellScale * m_ucBorder, kMapCellScale * m_ucBorder, kMapCellScale * (width - m_ucBorder),
+                     kMapCellScale * (height - m_ucBorder)});
     AllocGrids();
     if (scenario != nullptr) {
       m_pVertexColors = MapAlloc<SMapVertexColor>(m_dwVertexCount);
@@ -152,6 +155,8 @@ CMap::~CMap() {
 }
 
 bool CMap::FreesSharedParts() const {
+  // The editor's maps share nothing: each releases all it holds.
+  if constexpr (kXxxEditorBuild) return true;
   if (g_pEntityManager == nullptr || g_pEntityManager->GetTable() == nullptr) return true;
   if (m_bOwnsGrids || (m_dwFlags & MAP_FLAG_OWNS_SHARED) != 0) return true;
   const SEntity* own = g_pEntityManager->Lookup(m_eidOwn);

@@ -5,6 +5,7 @@
 // dirty-cell queue, which the game server's frame flushes.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 
 #include <vector>
@@ -76,6 +77,13 @@ struct STerrainScratchEntry {
 };
 
 class FootprintPool;
+struct TerrainVertex;
+
+// The editor's counts of a terrain's types: counts emptied, then 1 added at
+// a type's index for every list of every record that names it.
+void CountTextureUse(const CTerrain& terrain, std::vector<DWORD>& counts);
+// Both texture lists of one record copied to another.
+void CopyCellTextureLists(TerrainVertex& target, const TerrainVertex& source);
 
 class CTerrain {
  public:
@@ -197,6 +205,50 @@ class CTerrain {
   // minimap's slot-2 layer.
   DWORD m_dwSlot2Changes = 0;
 
+  // The editor's texture operations (TerrainEditing.cpp). Records are
+  // addressed by column and row of the map's cells; masks hold one byte per
+  // map cell, row by row.
+  // Paints the type over the update rectangle with the mask's weights
+  // (m / 255; below 1.1 / 255 nothing): a ground or upper type into its
+  // list, renormalised around it; an overlay type adds 1 to its weight. A
+  // ground stroke empties the upper list unless keepOther is set.
+  void PaintTexture(const STerrain* type, const BYTE* mask, bool keepOther);
+  // Every list entry of one type given to another of the same level.
+  void ReplaceTexture(const STerrain* from, const STerrain* to);
+  void MarkCellsWithTexture(const STerrain* type, BYTE* mask) const;
+  // The first record at or after the start, row by row, listing the type;
+  // false (and -1, -1) when none.
+  bool FindCellWithTexture(const STerrain* type, LONG startColumn, LONG startRow, LONG* column, LONG* row) const;
+  // The bytes SaveArea writes for the update rectangle grown by one column
+  // and row: the rectangle and the records, column by column.
+  DWORD SaveAreaSize() const;
+  // False, and nothing written, when the buffer is smaller.
+  bool SaveArea(BYTE* buffer, std::size_t size) const;
+  // Exchanges the saved records with the terrain's (twice restores) and
+  // rebuilds them. False, and nothing changed, for a buffer whose size or
+  // rectangle does not fit this terrain.
+  bool SwapArea(BYTE* buffer, std::size_t size);
+  // An overlay type alone on its channel at one record.
+  void SetCellChannel(const STerrain* type, LONG column, LONG row);
+  // One record of a decal: the overlay channel's weight moved by the
+  // weight, a result below 0.001 becoming 0.
+  void ApplyDecalCell(LONG column, LONG row, int channel, float weight);
+  // The building decal of a placed entity (its base of the mode, moved by
+  // the weight); the flag is the game's and the editor's build does not
+  // read it.
+  void ApplyDecal(const SEntity* entity, int mode, float weight, BYTE flag) {
+    ApplyBuildingBase(entity, mode, weight, flag);
+  }
+  // The spreading decal of an entity's type added or removed; in state 4
+  // the spreading then settles.
+  void AddTypeDecal(const SEntity* entity);
+  void RemoveTypeDecal(const SEntity* entity);
+  // Every overlay channel made again from the map: weights and spreading
+  // cleared, the cells' objects evaluated, the decals of the map's
+  // buildings applied, the spreading settled and the records' flags set.
+  // The buildings are the entities the caller gives.
+  void RebuildChannels(const std::vector<const SEntity*>& buildings);
+
   // The level's footprints, made at the first request (the map's size in
   // cells).
   FootprintPool& GetFootprints();
@@ -207,6 +259,8 @@ class CTerrain {
   std::unique_ptr<FootprintPool> m_pFootprints;
   friend struct TerrainVertex;
 
+  // The spreading stepped until both waves end (state 4 only).
+  void SettleSpread();
   LONG CellWidth() const { return m_iColumns - 1; }
   LONG CellHeight() const { return m_iRows - 1; }
   bool ComposeOverlaySlot(LONG x, LONG y, int slot);

@@ -27,6 +27,9 @@ constexpr int kOverlayMaxFootprintCells = 512;
 constexpr DWORD kOverlayObjectTypeFlag = 0x4000;
 constexpr float kOverlayRaised = 1.0f / 1023.0f;
 constexpr float kOverlayWaterDepth = -0.25f;
+// Entity positions in ground cells: the game keeps half cells, the editor
+// cells.
+constexpr float kOverlayPositionScale = 1.0f / static_cast<float>(kMapCellScale);
 
 // A spreading source: the radius (cells), the centre and the footprint.
 struct SOverlaySource {
@@ -50,7 +53,8 @@ bool OverlaySourceOf(const SEntity* entity, SOverlaySource* out) {
   const LONG eye = range < 1000.0f ? static_cast<LONG>(range) : 1000;
   const LONG index = static_cast<LONG>(shape->ucSizeX) + 2 * eye;
   if (index >= kTerrainSpreadRadii) return false;
-  *out = {TerrainSpreadRadius(static_cast<int>(index)), entity->fpCenterPos.x * 0.5f, entity->fpCenterPos.y * 0.5f,
+  *out = {TerrainSpreadRadius(static_cast<int>(index)), entity->fpCenterPos.x * kOverlayPositionScale,
+          entity->fpCenterPos.y * kOverlayPositionScale,
           shape, eye};
   return true;
 }
@@ -73,7 +77,7 @@ void OverlayForCircle(const CTerrain& terrain, float cx, float cy, float r, F&& 
 // The building-base list of an entity at its origin vertex; null when the
 // entity has none.
 const SBuildingBaseList* OverlayBaseOf(const SEntity* entity, int baseKind, LONG* ox, LONG* oy) {
-  const float px = entity->fpPos.x * 0.5f, py = entity->fpPos.y * 0.5f;
+  const float px = entity->fpPos.x * kOverlayPositionScale, py = entity->fpPos.y * kOverlayPositionScale;
   *ox = XxxFloatToIntDown(px);
   *oy = XxxFloatToIntDown(py);
   const int variant = (px - static_cast<float>(*ox) >= 0.5f ? 1 : 0) | (py - static_cast<float>(*oy) >= 0.5f ? 2 : 0);
@@ -94,13 +98,16 @@ void CTerrain::ApplyAndFlush(const SEntity* entity, int baseKind, float delta, B
 }
 
 void CTerrain::ApplyBuildingBase(const SEntity* entity, int baseKind, float delta, BYTE whole) {
-  if (m_dwState < TERRAIN_STATE_READY || entity == nullptr || entity->Id.kind != 2 ||
-      entity->apData[ED_ONBUILD] == nullptr || baseKind == 0 ||
-      (g_TerrainGameState.dwGameControlFlags & kTerrainGameFlagNoBases) != 0)
+  // The editor's placed buildings have no build state and no game control.
+  const bool built = kXxxEditorBuild || entity == nullptr || entity->apData[ED_ONBUILD] != nullptr;
+  const bool bases = kXxxEditorBuild || (g_TerrainGameState.dwGameControlFlags & kTerrainGameFlagNoBases) == 0;
+  if (m_dwState < TERRAIN_STATE_READY || entity == nullptr || entity->Id.kind != 2 || !built || baseKind == 0 ||
+      !bases)
     return;
   LONG ox = 0, oy = 0;
   const SBuildingBaseList* list = OverlayBaseOf(entity, baseKind, &ox, &oy);
-  if (baseKind == 1 && whole != 0) {
+  // The editor's decal of a type goes with its base whatever the flag.
+  if (baseKind == 1 && (whole != 0 || kXxxEditorBuild)) {
     if (delta > 0.0f) AddSpreadSource(entity);
     if (delta < 0.0f) RemoveSpreadSource(entity);
   }
@@ -127,7 +134,8 @@ void CTerrain::AddSpreadSource(const SEntity* entity) {
     if (target < 0x7FFF) ++target;
   });
   CellPos cells[kOverlayMaxFootprintCells];
-  const float position[3] = {entity->fpPos.x * 0.5f, entity->fpPos.y * 0.5f, entity->fpPos.z};
+  const float position[3] = {entity->fpPos.x * kOverlayPositionScale, entity->fpPos.y * kOverlayPositionScale,
+                             entity->fpPos.z};
   const int n = source.pShape->PlaceCells(position, cells, kOverlayMaxFootprintCells);
   for (int i = 0; i < n; ++i)
     if (IsVertexInside(cells[i].x, cells[i].y)) AppendSpread(kOverlayGrow, cells[i].x, cells[i].y);
@@ -140,7 +148,8 @@ void CTerrain::RemoveSpreadSource(const SEntity* entity) {
     SHORT& target = GetVertex(i, j)->sSpreadTarget;
     if (target > -0x8000) --target;
   });
-  const LONG ox = static_cast<LONG>(entity->fpPos.x * 0.5f), oy = static_cast<LONG>(entity->fpPos.y * 0.5f);
+  const LONG ox = static_cast<LONG>(entity->fpPos.x * kOverlayPositionScale);
+  const LONG oy = static_cast<LONG>(entity->fpPos.y * kOverlayPositionScale);
   const LONG reach = source.pShape->iNumber + source.iEyeRange;
   SetUpdateRect(ox - reach, oy - reach, ox + reach + 1, oy + reach + 1);
   auto settled = [&](LONG x, LONG y) {

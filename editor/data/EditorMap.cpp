@@ -1,0 +1,335 @@
+#include "editor/data/EditorMap.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+
+#include "core/errors/XxxLog.h"
+#include "core/system/FloatRounding.h"
+#include "editor/data/EditorStatusText.h"
+#include "gamedata/entities/EntityType.h"
+#include "world/entities/Entity.h"
+#include "world/map/W3Minimap.h"
+#include "world/shapes/EntityAreaBox.h"
+
+namespace {
+
+IEditorMapSite* g_pEditorMapSite = nullptr;
+bool g_bEditCameraHeight = false;
+
+// The types of the old cliff pieces.
+constexpr DWORD kLegacyCliffTypes[] = {137100036u, 137100037u, 137100065u, 137100066u, 145550201u};
+
+// The frame's fade, from the edge inwards.
+constexpr BYTE kFrameBlend[4] = {100, 66, 33, 0};
+
+}  // namespace
+
+void SetEditorMapSite(IEditorMapSite* site) { g_pEditorMapSite = site; }
+IEditorMapSite* GetEditorMapSite() { return g_pEditorMapSite; }
+
+void SetEditCameraHeight(bool on) { g_bEditCameraHeight = on; }
+bool IsEditCameraHeightOn() { return g_bEditCameraHeight; }
+
+bool IsCameraHeightEditing(const CMap* map) {
+  return g_bEditCameraHeight && map != nullptr && (map->m_dwFlags & MAP_FLAG_CAMERA_HEIGHTMAP) != 0;
+}
+
+// ---------------------------------------------------------------- life
+
+CEditorMap::CEditorMap(LONG width, LONG height, SMapChainOwner* scenario) : CMap(width, height, scenario) {
+  // The members clean up after themselves when a later step throws; the
+  // map's own parts are released by its destructor.
+  m_pTerrainTool = std::make_unique<SEditorTerrainToolRecord>(SEditorTerrainToolRecord{width, height, this});
+  ResetLayers();
+  m_pFootprints = std::make_unique<CCliffFootprintGrid>(width, height);
+  GetMinimap();
+}
+
+CEditorMap::~CEditorMap() {
+  m_pFootprints.reset();
+  m_CliffToolA = {};
+  m_CliffToolB = {};
+  m_BaseLevels = {};
+  m_BaseOffsets = {};
+  m_CliffHeights = {};
+  m_BaseHeights = {};
+  m_pTerrainTool.reset();
+}
+
+void CEditorMap::ResetLayers() {
+  const std::size_t count = m_dwVertexCount;
+  m_BaseHeights.assign(count, 0.0f);
+  m_CliffHeights.assign(count, 0.0f);
+  m_BaseOffsets.assign(count, 0.0f);
+  m_BaseLevels.assign(count, 0.0f);
+  m_CliffToolA.assign(count, 0);
+  m_CliffToolB.assign(count, 0);
+}
+
+// ---------------------------------------------------------------- entities
+
+bool CEditorMap::WalkTakes(const SEntity* entity, IEditorMapSite* site) {
+  if (entity == nullptr || entity->Id.kind < 1 || entity->Id.kind > 4) return false;
+  const SEntityType* type = entity->pType;
+  if (type == nullptr) return false;
+  const bool hasBase = site != nullptr && site->HasBuildingBase(type);
+  const bool plainOrCliff = !hasBase || (type->dwFlags & kCliffPieceTypeFlag) != 0;
+  return !(plainOrCliff && (type->dwFlags & kEditorWalkSkipMask) != 0);
+}
+
+void CEditorMap::WalkEntities(std::vector<SEntity*>& out) {
+  out.clear();
+  IEditorMapSite* site = g_pEditorMapSite;
+  if (site == nullptr) return;
+  site->CollectEntities(*this, out);
+  out.erase(std::remove_if(out.begin(), out.end(), [site](const SEntity* e) { return !WalkTakes(e, site); }),
+            out.end());
+}
+
+// ---------------------------------------------------------------- heights
+
+int CEditorMap::RebuildHeights(bool recalcCells, const CellRect* rect, const float* previousHeights) {
+  const DWORD count = m_dwVertexCount;
+  std::fill(m_BaseOffsets.begin(), m_BaseOffsets.end(), 0.0f);
+  std::fill(m_BaseLevels.begin(), m_BaseLevels.end(), 0.0f);
+  for (DWORD i = 0; i < count; ++i) m_pVertices[i].fHeight = m_BaseHeights[i];
+
+  IEditorMapSite* site = g_pEditorMapSite;
+  WalkEntities(m_WalkBuffer);
+  for (SEntity* entity : m_WalkBuffer) {
+    if (CEntityAreaBox* box = site->GetShapePlacement(entity)) {
+      box->fpCenter.z = GetLayeredGroundHeight(box->fpCenter.x * 0.5f, box->fpCenter.y * 0.5f);
+      continue;
+    }
+    const SEntityType* type = entity->pType;
+    const int direction = site->GetDirectionIndex(entity);
+    float ground;
+    if (site->HasBuildingBase(type))
+      ground = site->ApplyBuildingBase(*this, entity, entity->spPos.x, entity->spPos.y, direction, entity->fpPos.z);
+    else
+      ground = FlattenUnderFootprint(type, entity->spPos.x, entity->spPos.y, direction);
+    const SEditorEntityProps props = site->GetEditorProperties(entity);
+    if ((props.dwFlags & kEditorEntityKeepsHeight) == 0) site->SetEntityHeight(entity, ground + props.fHeightOffset);
+  }
+
+  const bool levels = m_pVertexValues != nullptr && m_dwVertexValueCount >= count;
+  for (DWORD i = 0; i < count; ++i) {
+    m_pVertices[i].fHeight = m_pVertices[i].fHeight + m_BaseOffsets[i] + m_CliffHeights[i] + m_BaseLevels[i];
+    if (levels) m_pVertexValues[i] = m_CliffHeights[i] + m_BaseLevels[i];
+  }
+
+  if (recalcCells) {
+    if (previousHeights != nullptr) {
+      const LONG row = m_iWidth + 1;
+      for (LONG y = 0; y < m_iHeight; ++y)
+        for (LONG x = 0; x < m_iWidth; ++x) {
+          const LONG at = x + y * row;
+          const LONG corners[4] = {at, at + 1, at + row, at + row + 1};
+          bool changed = false;
+          for (LONG c : corners) {
+            const float now = m_pVertices[c].fHeight;
+            const float before = previousHeights[c];
+            // A comparison with a NaN fails: such a corner counts as changed.
+            if (!(now == before)) changed = true;
+          }
+          if (changed) RecalcCell(GetVertex(x, y), &GetCellSummary(x, y)->fAvgHeight, x, y);
+        }
+    } else if (rect != nullptr) {
+      const SMapCellRect r{rect->left, rect->top, rect->right, rect->bottom};
+      RecalcCells(&r, nullptr);
+    } else {
+      RecalcCells(nullptr, nullptr);
+    }
+  }
+
+  int lights = 0;
+  if (m_pStoredChunks != nullptr) {
+    for (MapLight& light : m_pStoredChunks->lights) {
+      LONG column = static_cast<LONG>(light.afPos[0]);
+      LONG row = -static_cast<LONG>(light.afPos[2]);
+      column = std::clamp<LONG>(column, 0, m_iWidth - 1);
+      row = std::clamp<LONG>(row, 0, m_iHeight - 1);
+      light.afPos[1] = GetCellSummary(column, row)->fAvgHeight + std::bit_cast<float>(light.adwStored[0]) +
+                       std::bit_cast<float>(light.adwStored[1]);
+    }
+    lights = static_cast<int>(m_pStoredChunks->lights.size());
+  }
+  MarkChanged();
+  return lights;
+}
+
+float CEditorMap::FlattenUnderFootprint(const SEntityType* type, LONG column, LONG row, int direction) {
+  m_FootprintBuffer.clear();
+  if (g_pEditorMapSite != nullptr && type != nullptr) g_pEditorMapSite->GetFootprint(type, direction, m_FootprintBuffer);
+  const LONG vrow = m_iWidth + 1;
+  float base = 0.0f;
+  float cliff = 0.0f;
+  int cells = 0;
+  for (const CellPos& offset : m_FootprintBuffer) {
+    const LONG x = column + offset.x;
+    const LONG y = row + offset.y;
+    if (x < 0 || y < 0 || x >= m_iWidth || y >= m_iHeight) continue;
+    const LONG at = x + y * vrow;
+    for (LONG v : {at, at + 1, at + vrow, at + vrow + 1}) {
+      base += m_BaseHeights[static_cast<std::size_t>(v)];
+      cliff += m_CliffHeights[static_cast<std::size_t>(v)];
+    }
+    ++cells;
+  }
+  if (cells == 0) {
+    // Nothing to flatten: the ground as it is at the placement vertex.
+    const LONG x = std::clamp<LONG>(column, 0, m_iWidth);
+    const LONG y = std::clamp<LONG>(row, 0, m_iHeight);
+    return GetVertexGroundHeight(static_cast<DWORD>(x + y * vrow));
+  }
+  const float corners = static_cast<float>(4 * cells);
+  if ((type->dwFlags & kEditorTypeFlatBase) == 0) {
+    const float flat = base / corners;
+    for (const CellPos& offset : m_FootprintBuffer) {
+      const LONG x = column + offset.x;
+      const LONG y = row + offset.y;
+      if (x < 0 || y < 0 || x >= m_iWidth || y >= m_iHeight) continue;
+      const LONG at = x + y * vrow;
+      for (LONG v : {at, at + 1, at + vrow, at + vrow + 1}) m_pVertices[v].fHeight = flat;
+    }
+  }
+  return (base + cliff) / corners;
+}
+
+float CEditorMap::GetLayeredGroundHeight(float x, float y) const {
+  const LONG i = XxxFloatToIntDown(x);
+  const LONG j = XxxFloatToIntDown(y);
+  const float fx = x - static_cast<float>(i);
+  const float fy = y - static_cast<float>(j);
+  const LONG row = m_iWidth + 1;
+  auto v = [&](LONG c, LONG r) {
+    c = std::clamp<LONG>(c, 0, m_iWidth);
+    r = std::clamp<LONG>(r, 0, m_iHeight);
+    return GetVertexGroundHeight(static_cast<DWORD>(c + r * row));
+  };
+  return (1.0f - fy) * (1.0f - fx) * v(i, j) + fy * (1.0f - fx) * v(i, j + 1) + (1.0f - fy) * fx * v(i + 1, j) +
+         fy * fx * v(i + 1, j + 1);
+}
+
+float CEditorMap::GetVertexGroundHeight(DWORD vertex) const {
+  if (vertex >= m_BaseHeights.size()) return 0.0f;
+  return m_BaseHeights[vertex] + m_CliffHeights[vertex];
+}
+
+void CEditorMap::ClampBoundaries() {
+  m_PlayRect.x0 = std::max<LONG>(m_PlayRect.x0, 2);
+  m_PlayRect.y0 = std::max<LONG>(m_PlayRect.y0, 2);
+  m_PlayRect.x1 = std::min<LONG>(m_PlayRect.x1, m_iWidth - 2);
+  m_PlayRect.y1 = std::min<LONG>(m_PlayRect.y1, m_iHeight - 2);
+}
+
+void CEditorMap::RegisterWithCliffPlacement() {
+  if (ICliffPlacement* placement = GetCliffPlacement()) placement->RegisterMap(*this);
+}
+
+// ---------------------------------------------------------------- frame
+
+void CEditorMap::ApplyEdgeFrame() {
+  if ((m_dwFlags & MAP_FLAG_NO_BLACK_FRAME) != 0 || m_pVertexColors == nullptr) return;
+  const LONG columns = m_iWidth + 1;
+  const LONG rows = m_iHeight + 1;
+  auto at = [&](LONG c, LONG r) -> SMapVertexColor& { return m_pVertexColors[c + r * columns]; };
+  for (LONG c = 0; c < columns; ++c)
+    for (LONG k = 0; k < 4 && k < rows; ++k)
+      for (LONG r : {k, rows - 1 - k}) {
+        SMapVertexColor& color = at(c, r);
+        color.dwColor = kEditorFrameColor;
+        color.ucIntensity = kEditorFrameIntensity;
+        color.ucBlend = kFrameBlend[k];
+      }
+  for (LONG r = 0; r < rows; ++r)
+    for (LONG k = 0; k < 4 && k < columns; ++k)
+      for (LONG c : {k, columns - 1 - k}) {
+        SMapVertexColor& color = at(c, r);
+        color.dwColor = kEditorFrameColor;
+        color.ucIntensity = kEditorFrameIntensity;
+        color.ucBlend = std::max(color.ucBlend, kFrameBlend[k]);
+      }
+}
+
+void CEditorMap::ClearEdgeFrame(SMapVertexColor* colors, LONG columns, LONG rows, bool force) const {
+  if (colors == nullptr || columns <= 0 || rows <= 0) return;
+  if ((m_dwFlags & MAP_FLAG_NO_BLACK_FRAME) != 0 && !force) return;
+  const SMapVertexColor none{0, 0, 0};
+  for (LONG c = 0; c < columns; ++c)
+    for (LONG k = 0; k < 4 && k < rows; ++k) {
+      colors[c + k * columns] = none;
+      colors[c + (rows - 1 - k) * columns] = none;
+    }
+  for (LONG r = 0; r < rows; ++r)
+    for (LONG k = 0; k < 4 && k < columns; ++k) {
+      colors[k + r * columns] = none;
+      colors[columns - 1 - k + r * columns] = none;
+    }
+}
+
+void CEditorMap::ClipToFrame(const CellRect& rect, BYTE* mask) const {
+  if ((m_dwFlags & MAP_FLAG_NO_BLACK_FRAME) != 0 || mask == nullptr) return;
+  const LONG width = rect.right - rect.left + 1;
+  if (width <= 0) return;
+  for (LONG row = rect.top; row <= rect.bottom; ++row)
+    for (LONG column = rect.left; column <= rect.right; ++column) {
+      BYTE& m = mask[(column - rect.left) + (row - rect.top) * width];
+      if (m == 0) continue;
+      if (row < 3 || row >= m_iHeight - 2 || column < 3 || column >= m_iWidth - 2) m = 0;
+    }
+}
+
+void CEditorMap::RenderBoundaryMask(const CellRect& source, BYTE* image, LONG pitch, LONG imageHeight,
+                                    const PixelRect& target) const {
+  if (image == nullptr || target.left < 0 || target.top < 0) return;
+  if (target.right >= pitch || target.bottom >= imageHeight) return;
+  const LONG targetWidth = target.right - target.left + 1;
+  const LONG targetHeight = target.bottom - target.top + 1;
+  if (targetWidth <= 0 || targetHeight <= 0) return;
+  const float sx = static_cast<float>(source.right - source.left + 1) / static_cast<float>(targetWidth);
+  const float sy = static_cast<float>(source.bottom - source.top + 1) / static_cast<float>(targetHeight);
+  for (LONG r = 0; r < targetHeight; ++r) {
+    const LONG cellY = static_cast<LONG>(std::floor(static_cast<float>(source.top) + static_cast<float>(r) * sy));
+    BYTE* line = image + static_cast<std::ptrdiff_t>(target.top + r) * pitch + target.left;
+    for (LONG k = 0; k < targetWidth; ++k) {
+      const LONG cellX = static_cast<LONG>(std::floor(static_cast<float>(source.left) + static_cast<float>(k) * sx));
+      BYTE value;
+      if (cellX < 0 || cellY < 0 || cellX >= m_iWidth || cellY >= m_iHeight)
+        value = kBoundaryMaskOutside;
+      else if (cellX >= m_PlayRect.x0 && cellX <= m_PlayRect.x1 && cellY >= m_PlayRect.y0 && cellY <= m_PlayRect.y1)
+        value = kBoundaryMaskInside;
+      else
+        value = kBoundaryMaskBand;
+      line[k] = value;
+    }
+  }
+}
+
+// ---------------------------------------------------------------- loading
+
+void CEditorMap::CheckLegacyCliffs(DWORD fileVersion) {
+  if (fileVersion < kScenarioVersionCurrentCliffs && g_pEditorMapSite != nullptr) {
+    m_WalkBuffer.clear();
+    g_pEditorMapSite->CollectEntities(*this, m_WalkBuffer);
+    for (const SEntity* entity : m_WalkBuffer) {
+      const SEntityType* type = entity != nullptr ? entity->pType : nullptr;
+      if (type == nullptr) continue;
+      const bool legacy = (type->dwFlags & kCliffPieceTypeFlag) != 0 ||
+                          std::find(std::begin(kLegacyCliffTypes), std::end(kLegacyCliffTypes),
+                                    type->etiIndex.dwUniqueId) != std::end(kLegacyCliffTypes);
+      if (legacy) {
+        m_bLegacyCliffs = true;
+        break;
+      }
+    }
+    if (m_bLegacyCliffs) {
+      // The load goes on: the user is told, the pieces stay as they are.
+      SetStatusTextF(0, kLegacyCliffsText, m_szName);
+      XxxLog(kLegacyCliffsText, m_szName);
+    }
+  }
+  m_pFootprints->Rebuild(*this);
+}
