@@ -37,21 +37,7 @@ constexpr DWORD kChessMarkMove = 0xFF00FF00u;
 // The longest the game thread sleeps per frame while an engine thinks.
 constexpr DWORD kChessMaxSleepMs = 100;
 
-// The console variable "chess_MoveDelayFrames" (registered on first use):
-// the frames from a think's start to its move.
 constexpr const char* kChessMoveDelayVariable = "chess_MoveDelayFrames";
-constexpr LONG kChessMaxMoveDelay = 10000;
-
-void ReadChessMoveDelayVariable() {
-  IGameConsole* console = GetGameConsole();
-  if (console == nullptr) return;
-  int index = console->FindVariable(kChessMoveDelayVariable);
-  if (index <= 0 && XxxFailed(console->RegisterVariable(kChessMoveDelayVariable, "30", 0, nullptr, nullptr, &index)))
-    return;
-  if (index <= 0) return;
-  const float value = console->GetVariableFloat(index);
-  if (value >= 1.0f && value <= static_cast<float>(kChessMaxMoveDelay)) g_iChessMoveDelayFrames = static_cast<LONG>(value);
-}
 
 int ChessPieceKinds() { return g_ucChessOption != 0 ? 7 : 6; }
 int ChessCentreX(BYTE square) { return 19 + 4 * ChessFile(square); }
@@ -60,6 +46,18 @@ int ChessCentreY(BYTE square) { return 17 + 4 * ChessRank(square); }
 }  // namespace
 
 PFN_ChessSleep g_pfnChessSleep = ChessSleepMs;
+
+LONG ReadChessMoveDelayFrames() {
+  IGameConsole* console = GetGameConsole();
+  if (console == nullptr) return kChessDefaultMoveDelay;
+  int index = console->FindVariable(kChessMoveDelayVariable);
+  if (index <= 0 && XxxFailed(console->RegisterVariable(kChessMoveDelayVariable, "30", 0, nullptr, nullptr, &index)))
+    return kChessDefaultMoveDelay;
+  if (index <= 0) return kChessDefaultMoveDelay;
+  const float value = console->GetVariableFloat(index);
+  if (!(value >= 1.0f && value <= static_cast<float>(kChessMaxMoveDelayFrames))) return kChessDefaultMoveDelay;
+  return static_cast<LONG>(value);
+}
 
 namespace {
 IChessWorld* g_pChessGameWorld = nullptr;
@@ -239,7 +237,6 @@ bool CAXChess::SetUp() {
     for (int k = 0; k < kinds; ++k)
       if (unit.dwTypeUniqueId == kChessGenericTypes[k]) world->Morph(unit.id, m_adwPalette[unit.iOwner][k]);
   }
-  ReadChessMoveDelayVariable();
   m_iMoveDelayFrames = g_iChessMoveDelayFrames;
   m_bStarted = 1;
   return true;
@@ -678,7 +675,7 @@ void CAXChess::Serialize(CXxxMemStream& stream) {
   const SSyncRandTable& table = CSyncRand::st_GetTable();
   BadBlock(streamIncrement < 1 || streamIncrement > CSyncRand::kMaxIncrement);
   BadBlock(table.dwCount != 0 && streamPointer >= table.dwCount);
-  BadBlock(thinkStart < -1 || delay < 1 || delay > kChessMaxMoveDelay);
+  BadBlock(thinkStart < -1 || delay < 1 || delay > kChessMaxMoveDelayFrames);
   BadBlock(thinkStart >= 0 && engines[flags[3]].level == 0);
   // Everything checked: the block is taken.
   IChessWorld* world = World();

@@ -195,9 +195,15 @@ void SetChessOption(BYTE value);
 extern BYTE g_bChessScenario;
 // The opening book the engines consult (loaded once).
 extern CChessBook* g_pChessBook;
-// The frames between a think's start and its move (console variable
-// "chess_MoveDelayFrames"; every peer must have the same value).
+// The frames between a think's start and its move in the game being
+// started or played: the start-parameters block gives every peer the
+// host's console variable "chess_MoveDelayFrames" (1 to
+// kChessMaxMoveDelayFrames).
 extern LONG g_iChessMoveDelayFrames;
+inline constexpr LONG kChessMaxMoveDelayFrames = 10000;
+// The console variable's value (registered on first use, with 30); one
+// outside 1 to kChessMaxMoveDelayFrames, or no console, gives 30.
+LONG ReadChessMoveDelayFrames();
 // The game thread's sleep while an engine thinks and nothing moves (1..100
 // ms); never changes what a frame computes. Tests set it to a no-op.
 using PFN_ChessSleep = void (*)(DWORD ms);

@@ -281,6 +281,10 @@ int VornaRun(int argc, char** argv) {
         if (IsScriptedSessionRunning() && g_pConsole != nullptr) {
           const int index = g_pConsole->FindVariable("ui_FullScreen");
           if (index > 0) g_pConsole->SetVariableSilent(index, "0");
+          // The script's input is timed by passes: the load screen hides
+          // once a game has loaded instead of waiting for a key.
+          const int wait = g_pConsole->FindVariable("ui_DontWaitKeypressAfterLoad");
+          if (wait > 0) g_pConsole->SetVariableSilent(wait, "1");
         }
       });
     }

@@ -423,8 +423,9 @@ void InitLoadGameMenu() {
 }
 
 void ShowLoadGameMenu() {
-  if (g_pGui == nullptr) return;
-  if (g_pStartLoadScreen == nullptr || ui::GetLoadScreen() != g_pStartLoadScreen) PrepareLoadScreen();
+  // Only the screen the start's first load step made is shown: a game
+  // started without the main phases' load steps has none.
+  if (g_pGui == nullptr || g_pStartLoadScreen == nullptr || ui::GetLoadScreen() != g_pStartLoadScreen) return;
   if (g_pfnOpenLoadProgress != nullptr) g_pfnOpenLoadProgress();
   g_pStartLoadScreen->Prepare();
   Activate(g_FrontEnd.pLoadGame);

@@ -96,8 +96,8 @@ CGuiDesktop* GetMainMenuDesktop();
 // "LoadGame", with its progress bar "LoadProgress"; the load's tracker is
 // made afresh (a screen and tracker of an earlier start go first).
 void InitLoadGameMenu();
-// Shows the load desktop with the load screen; makes the tracker when none
-// is open.
+// Shows the load desktop with the load screen InitLoadGameMenu made for
+// this start (none: nothing is shown); makes the tracker when none is open.
 void ShowLoadGameMenu();
 // Waits on the shown load screen in a network game, or when
 // ui_DontWaitKeypressAfterLoad is 0 (a missing variable waits for nobody),

@@ -442,6 +442,16 @@ void CLoadScreen::WaitForContinue() {
     bar->SetText(text.GetText());
     bar->SetValue(bar->GetTotal());
   }
+  // The load is over: the local row and the computer players' rows, which
+  // follow it, stand full while the screen waits.
+  const int local = GetLocalRow();
+  if (local >= 0 && local < LOADSCREEN_ROWS) {
+    m_aRows[local].iValue = m_aRows[local].iTotal;
+    for (int row = 0; row < LOADSCREEN_ROWS; ++row) {
+      const CPlayer* player = Player(m_iFirstRowSlot + row);
+      if (row != local && player != nullptr && IsComputer(*player)) m_aRows[row] = m_aRows[local];
+    }
+  }
   if (network) {
     // This machine is done: the others hear it.
     Peer()->AnnounceLoaded();

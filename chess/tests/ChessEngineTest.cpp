@@ -3,7 +3,9 @@
 // and passed over when not, a stopped think is joined and abandoned, and
 // the levels set the book limit and the table.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -14,6 +16,7 @@
 #include "chess/engine/ChessSearch.h"
 #include "chess/tests/ChessTestPositions.h"
 #include "chess/tests/ChessWorldFixture.h"
+#include "platform/win32/Win32Thread.h"
 
 namespace {
 
@@ -124,6 +127,36 @@ TEST_F(CChessEngineTest, StoppingAThinkingEngineJoinsItAndAbandonsTheThink) {
   SetupEngine(engine, &m_Start, 0, 2);
   ASSERT_TRUE(StartChessThread(engine, true));
   EXPECT_TRUE(WaitReady(engine));
+  ReleaseEngine(engine);
+}
+
+// The system's nice value of a thread (-100 when it cannot be read).
+int NiceOf(DWORD tid) {
+  errno = 0;
+  const int nice = getpriority(PRIO_PROCESS, static_cast<id_t>(tid));
+  return errno == 0 ? nice : -100;
+}
+
+TEST_F(CChessEngineTest, TheThinkingThreadRunsNicerThanTheGameUntilItIsMadeNormal) {
+  const int game = NiceOf(GetCurrentThreadId());
+  ASSERT_LE(game, 14) << "the test needs room above this thread's nice value";
+  CChessEngine engine;
+  Prepare(engine, 8);
+  ASSERT_TRUE(StartChessThread(engine, true));
+  const DWORD tid = GetThreadId(engine.m_hThread);
+  EXPECT_EQ(engine.m_iPriority, kChessPriorityBackground);
+  EXPECT_EQ(NiceOf(tid), game + 5);
+  // Back to normal where the system allows it; a refusal keeps the
+  // background priority (and is logged once).
+  SetPriorityNormal(engine);
+  if (engine.m_iPriority == kChessPriorityNormal) {
+    EXPECT_EQ(NiceOf(tid), game);
+  } else {
+    EXPECT_EQ(engine.m_iPriority, kChessPriorityBackground);
+    EXPECT_EQ(NiceOf(tid), game + 5);
+  }
+  StopChessThread(engine);
+  EXPECT_EQ(engine.m_bReady.load(), 0);
   ReleaseEngine(engine);
 }
 

@@ -1,5 +1,6 @@
 #include "game/interface/GameUiDebugView.h"
 
+#include "chess/ChessComponent.h"
 #include "game/interface/UiCommander.h"
 #include "game/interface/UiHooks.h"
 #include "world/map/Map.h"
@@ -33,6 +34,10 @@ bool CGameUiDebugView::GetMapCellValues(const MapPos& pos, SCellValues* out) {
   out->averageHeight = summary->fAvgHeight;
   return true;
 }
+
+bool CGameUiDebugView::IsChessMode() { return g_AXChess.IsActive(); }
+
+void CGameUiDebugView::ShowChessMove(const MapPos&) { g_AXChess.ShowMoves(); }
 
 void InstallGameUiDebugView(bool on) {
   static CGameUiDebugView view;

@@ -19,6 +19,7 @@
 #include "gui/Gui.h"
 #include "gui/GuiDesktop.h"
 #include "gui/GuiInput.h"
+#include "menus/FrontEnd.h"
 #include "net/NetGameMessages.h"
 #include "net/NetGamePeer.h"
 
@@ -35,6 +36,7 @@ class CInterfaceCalls : public IGameControlCalls {
  public:
   void CreateGameUi(int width, int height) override { ui::globals::CreateGameUi(width, height); }
   void HideHud() override { ui::globals::HideHud(); }
+  void ShowLoadGameMenu() override { ui::ShowLoadGameMenu(); }
   void StartGameUi(CMemoryStream* saved) override { ui::globals::StartGameUi(saved); }
   bool SaveGameUi(CMemoryStream& stream) override { return ui::globals::SaveGameUi(&stream); }
   void PrepareGameView() override {

@@ -344,21 +344,21 @@ const char* CGameControl::GetStageMovie(int) const { return ""; }
 
 bool CGameControl::IsChessScenario() const { return g_bChessScenario != 0; }
 
-bool CGameControl::SelectChessScenario(const GUID& uuid) {
+bool CGameControl::IsChessScenarioUuid(const GUID& uuid, BYTE* option) {
   char text[64] = {};
   XxxFormatGuid(uuid, text, static_cast<int>(sizeof(text)));
-  const char* found = nullptr;
+  const bool first = strcasecmp(text, kChessScenarioUuid0) == 0;
+  const bool second = strcasecmp(text, kChessScenarioUuid1) == 0;
+  if (option != nullptr) *option = second ? 1 : 0;
+  return first || second;
+}
+
+bool CGameControl::SelectChessScenario(const GUID& uuid) {
   BYTE option = 0;
-  if (strcasecmp(text, kChessScenarioUuid0) == 0) {
-    found = kChessScenarioUuid0;
-    option = 0;
-  } else if (strcasecmp(text, kChessScenarioUuid1) == 0) {
-    found = kChessScenarioUuid1;
-    option = 1;
-  }
-  g_bChessScenario = found != nullptr ? 1 : 0;
-  if (found != nullptr) SetChessOption(option);
-  return found != nullptr;
+  const bool found = IsChessScenarioUuid(uuid, &option);
+  g_bChessScenario = found ? 1 : 0;
+  if (found) SetChessOption(option);
+  return found;
 }
 
 // ----------------------------------------------------------------------- paths
@@ -419,6 +419,16 @@ void CGameControl::SerializeStartParams(bool bStore) {
     CPlayer::SetRandomStartLocations(randomStart);
     stream.Write(&randomStart, 1);
     GameControlCalls().SerializePeerStartData(stream);
+    // A chess game: every peer carries the engine's moves out after the
+    // host's delay.
+    g_iChessMoveDelayFrames = kChessDefaultMoveDelay;
+    if (IsChessScenarioUuid(m_GamePreview.GetScenarioUuid(), nullptr)) {
+      g_iChessMoveDelayFrames = ReadChessMoveDelayFrames();
+      const BYTE mark = kStartParamsChessMark;
+      stream.Write(&mark, 1);
+      const LONG delay = g_iChessMoveDelayFrames;
+      stream.Write(&delay, 4);
+    }
     const DWORD sync = NGameServerGlobals::SyncStartParameters(stream);
     if (sync != 0) throw CXxxException(sync);
     m_StartParamsBlock.assign(array.items, array.items + array.count);
@@ -442,9 +452,19 @@ void CGameControl::SerializeStartParams(bool bStore) {
   if (randomStart > 1) throw CXxxException(XXX_E_BADFORMAT);
   CPlayer::SetRandomStartLocations(randomStart);
   GameControlCalls().SerializePeerStartData(stream);
+  // The chess part (a block without it: the default delay); the rule
+  // switches that follow otherwise are 0 or 1.
+  LONG delay = kChessDefaultMoveDelay;
+  if (stream.GetRemaining() > 0 && *stream.cursor == kStartParamsChessMark) {
+    stream.Skip(1);
+    if (stream.GetRemaining() < 4) throw CXxxException(XXX_E_STREAMREAD);
+    stream.Read(&delay, 4);
+    if (delay < 1 || delay > kChessMaxMoveDelayFrames) throw CXxxException(XXX_E_BADFORMAT);
+  }
   const DWORD sync = NGameServerGlobals::SyncStartParameters(stream);
   if (sync != 0) throw CXxxException(sync);
   if (stream.GetRemaining() != 0) throw CXxxException(XXX_E_BADFORMAT);
+  g_iChessMoveDelayFrames = delay;
 }
 
 DWORD CGameControl::GetStartParamsBlock(SStartParamsBlock& out) {

@@ -69,6 +69,9 @@ inline constexpr int GAMECONTROL_MODE_REPLAY = 2;
 inline constexpr int GAMECONTROL_STAGE_CINEMATIC = 2;
 
 // The two scenarios played with the chess engine, by their Uuid's text.
+// The mark of the start-parameters block's chess part (after the peer's
+// start data; the rule switches that follow without it are 0 or 1).
+inline constexpr BYTE kStartParamsChessMark = 0x43;
 inline constexpr const char* kChessScenarioUuid0 = "cb3c047a-e2cc-4ef5-88c4-9e9df3d58532";
 inline constexpr const char* kChessScenarioUuid1 = "e312dcae-371b-456a-8519-d03f6611735d";
 
@@ -198,6 +201,9 @@ class CGameControl {
   // Sets the chess option and the chess-scenario flag when the Uuid is one
   // of the chess scenarios'; true then.
   static bool SelectChessScenario(const GUID& uuid);
+  // Whether the scenario is one of the two chess scenarios, and its
+  // variant option (0 or 1).
+  static bool IsChessScenarioUuid(const GUID& uuid, BYTE* option);
   bool IsMultiplayer() const;
 
   DWORD GetFlags() const { return m_dwFlags; }

@@ -38,8 +38,8 @@ class IGameControlCalls {
   virtual void HideHud() {}
   virtual void StartGameUi(CMemoryStream* saved) {}
   virtual void DeleteGameUi() {}
-  // The load screen of this start: not shown yet (its wait for a key
-  // holds the menu-driven sessions and their tests).
+  // Shows the load screen of this start: the program's interface shows
+  // the front end's (ui::ShowLoadGameMenu); nothing by default.
   virtual void ShowLoadGameMenu() {}
   // The interface's map view shows the starting map and loads what it
   // draws (the entity types' models among it), before the visual entities

@@ -18,6 +18,7 @@
 #include "gui/controls/GuiTextBox.h"
 #include "menus/FrontEnd.h"
 #include "menus/LoadScreen.h"
+#include "menus/MenuFrame.h"
 #include "menus/tests/MenuTestSupport.h"
 #include "net/NetGamePeer.h"
 #include "net/tests/StagingRoomFixture.h"
@@ -274,6 +275,47 @@ TEST_F(LoadScreenTest, ALocalGameThatDoesNotWaitHidesAtOnce) {
   EXPECT_EQ(g_pLoadProgress, nullptr);
   ui::ReleaseFrontEnd();
   g_pConsole->Shutdown();
+}
+
+// A key pressed at the first frame of the wait.
+class CKeyAtFirstFrame {
+ public:
+  explicit CKeyAtFirstFrame(CLoadScreen* screen) : m_pScreen(screen) {}
+  INT OnFrame() {
+    ++frames;
+    m_pScreen->OnKeyEvent(SGuiKeyEvent{}, 1);
+    return 0;
+  }
+  int frames = 0;
+  CFrontEndFrameSink sink{this, &CKeyAtFirstFrame::OnFrame};
+
+ private:
+  CLoadScreen* m_pScreen;
+};
+
+TEST_F(LoadScreenTest, WhileALocalGameWaitsItsRowAndTheComputersRowsStandFull) {
+  m_Game.iGameType = 1;
+  Computer(3, "Brun");
+  Show();
+  // The load ends before its bar's end ("End" takes a stage off).
+  Tracker()->Step("Initializing", 0);
+  Tracker()->Step("Loading objects", 0);
+  m_pScreen->OnFrame();
+  ASSERT_EQ(m_pScreen->GetRow(3).iValue, 30);
+  CKeyAtFirstFrame key(m_pScreen.get());
+  FrontEndFrameEvent().Add(&key.sink);
+  m_pScreen->WaitForContinue();
+  EXPECT_EQ(key.frames, 1);
+  EXPECT_TRUE(m_pScreen->IsContinueSet());
+  for (int row : {0, 3}) {
+    EXPECT_EQ(m_pScreen->GetRow(row).iValue, 43) << row;
+    EXPECT_EQ(m_pScreen->GetRow(row).iTotal, 43) << row;
+  }
+  auto* bar = dynamic_cast<CGuiProgressBar*>(Sub("player1")->FindChild("PlayerLoadProgress", true));
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(bar->GetValue(), 43);
+  // A human's row is not the computers'.
+  EXPECT_EQ(m_pScreen->GetRow(4).iValue, 0);
 }
 
 TEST_F(LoadScreenTest, ALocalGameWaitsForAKeyPress) {

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cerrno>
 #include <ctime>
 
 #include "platform/win32/Win32Error.h"
@@ -100,6 +105,74 @@ TEST(Thread, PriorityIsKept) {
   ResumeThread(thread);
   WaitForSingleObject(thread, 5000);
   CloseHandle(thread);
+}
+
+// The system's nice value of a thread.
+int NiceOf(DWORD tid) {
+  errno = 0;
+  const int nice = getpriority(PRIO_PROCESS, static_cast<id_t>(tid));
+  return errno == 0 ? nice : -100;
+}
+
+TEST(Thread, PrioritiesBelowNormalRaiseTheNiceValueAndNormalAsksForTheStartValue) {
+  HANDLE thread = CreateThread(nullptr, 0, ReturnParameter, nullptr, CREATE_SUSPENDED, nullptr);
+  ASSERT_NE(thread, nullptr);
+  const DWORD tid = GetThreadId(thread);
+  const int base = NiceOf(tid);
+  ASSERT_GE(base, -20);
+  ASSERT_LE(base, 0) << "the test needs room above the start value";
+  // Rising nice values only: raising one is allowed to everybody.
+  const struct {
+    int priority;
+    int nice;
+  } cases[] = {{THREAD_PRIORITY_BELOW_NORMAL, base + 5},
+               {THREAD_PRIORITY_LOWEST, base + 10},
+               {THREAD_PRIORITY_IDLE, base + 19 > 19 ? 19 : base + 19}};
+  for (const auto& c : cases) {
+    EXPECT_TRUE(SetThreadPriority(thread, c.priority)) << c.priority;
+    EXPECT_EQ(NiceOf(tid), c.nice) << c.priority;
+    EXPECT_EQ(GetThreadPriority(thread), c.priority);
+  }
+  // Back to normal: allowed here only with the privilege to lower it.
+  if (SetThreadPriority(thread, THREAD_PRIORITY_NORMAL)) {
+    EXPECT_EQ(NiceOf(tid), base);
+    EXPECT_EQ(GetThreadPriority(thread), THREAD_PRIORITY_NORMAL);
+  } else {
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(GetThreadPriority(thread), THREAD_PRIORITY_IDLE);
+  }
+  ResumeThread(thread);
+  WaitForSingleObject(thread, 5000);
+  CloseHandle(thread);
+}
+
+TEST(Thread, AReturnToNormalThatTheSystemRefusesKeepsThePriorityAndSaysSo) {
+  // In a child without the privilege to lower a nice value (an ordinary
+  // user with no nice allowance).
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const rlimit none{0, 0};
+    setrlimit(RLIMIT_NICE, &none);
+    if (geteuid() == 0 && setuid(65534) != 0) _exit(3);
+    HANDLE thread = CreateThread(nullptr, 0, ReturnParameter, nullptr, CREATE_SUSPENDED, nullptr);
+    if (thread == nullptr) _exit(4);
+    const int base = NiceOf(GetThreadId(thread));
+    if (!SetThreadPriority(thread, THREAD_PRIORITY_BELOW_NORMAL)) _exit(5);
+    if (SetThreadPriority(thread, THREAD_PRIORITY_NORMAL)) _exit(6);
+    if (GetLastError() != ERROR_ACCESS_DENIED) _exit(7);
+    if (GetThreadPriority(thread) != THREAD_PRIORITY_BELOW_NORMAL) _exit(8);
+    if (NiceOf(GetThreadId(thread)) != base + 5) _exit(9);
+    ResumeThread(thread);
+    WaitForSingleObject(thread, 5000);
+    CloseHandle(thread);
+    _exit(0);
+  }
+  int raw = 0;
+  ASSERT_EQ(waitpid(child, &raw, 0), child);
+  ASSERT_TRUE(WIFEXITED(raw));
+  if (WEXITSTATUS(raw) == 3) GTEST_SKIP() << "no ordinary user to become";
+  EXPECT_EQ(WEXITSTATUS(raw), 0);
 }
 
 TEST(ThreadTimes, OfAnotherThreadAfterItEnds) {

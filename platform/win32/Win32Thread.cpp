@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -65,6 +66,36 @@ bool OtherThreadTimes(DWORD tid, ULONGLONG* kernel, ULONGLONG* user) {
 
 DWORD SystemThreadId() { return static_cast<DWORD>(syscall(SYS_gettid)); }
 
+// The nice value a priority asks for, above the thread's nice value at its
+// start: the priorities below normal raise it; normal and above ask for the
+// start value (an ordinary program may not go below it).
+int NiceForPriority(int base, int priority) {
+  int offset = 0;
+  if (priority == THREAD_PRIORITY_BELOW_NORMAL) offset = 5;
+  if (priority == THREAD_PRIORITY_LOWEST) offset = 10;
+  if (priority == THREAD_PRIORITY_IDLE) offset = 19;
+  const int nice = base + offset;
+  return nice > 19 ? 19 : nice;
+}
+
+// Gives the system thread its nice value; false with the last error set
+// when the system refuses (lowering a nice value needs privilege).
+bool ApplyNice(DWORD tid, int base, int priority) {
+  const int wanted = NiceForPriority(base, priority);
+  errno = 0;
+  const int current = getpriority(PRIO_PROCESS, static_cast<id_t>(tid));
+  if (errno == 0 && current == wanted) return true;
+  if (setpriority(PRIO_PROCESS, static_cast<id_t>(tid), wanted) == 0) return true;
+  SetLastError(errno == EACCES || errno == EPERM ? ERROR_ACCESS_DENIED : ERROR_INVALID_HANDLE);
+  return false;
+}
+
+int OwnNice() {
+  errno = 0;
+  const int nice = getpriority(PRIO_PROCESS, static_cast<id_t>(SystemThreadId()));
+  return errno == 0 ? nice : 0;
+}
+
 class CXxxThreadObject : public CXxxWaitableObject {
  public:
   CXxxThreadObject() : CXxxWaitableObject(EXxxObjectType::Thread) {}
@@ -80,6 +111,8 @@ class CXxxThreadObject : public CXxxWaitableObject {
   bool m_bFinished = false;
   DWORD m_dwExitCode = STILL_ACTIVE;
   int m_iPriority = THREAD_PRIORITY_NORMAL;
+  // The thread's nice value when it started.
+  int m_iBaseNice = 0;
   ULONGLONG m_qwCreation = 0;
   ULONGLONG m_qwExit = 0;
   ULONGLONG m_qwKernel = 0;
@@ -89,6 +122,9 @@ class CXxxThreadObject : public CXxxWaitableObject {
 thread_local CXxxThreadObject* t_pSelf = nullptr;
 std::atomic<PFNXXXTHREADSTARTHOOK> g_pfnThreadStartHook{nullptr};
 thread_local int t_iPriority = THREAD_PRIORITY_NORMAL;
+// A thread that CreateThread did not make: its nice value at the first
+// change of its priority (-100 until then).
+thread_local int t_iBaseNice = -100;
 
 void* ThreadEntry(void* argument) {
   auto* holder = static_cast<std::shared_ptr<CXxxThreadObject>*>(argument);
@@ -97,6 +133,7 @@ void* ThreadEntry(void* argument) {
   t_pSelf = self.get();
   {
     std::unique_lock<std::mutex> lock(XxxSyncLock());
+    self->m_iBaseNice = OwnNice();
     self->m_dwThreadId = SystemThreadId();
     XxxSyncNotify();
     XxxSyncCondition().wait(lock, [&] { return self->m_dwSuspendCount == 0; });
@@ -224,6 +261,8 @@ BOOL SetThreadPriority(HANDLE thread, int priority) {
     return FALSE;
   }
   if (thread == kCurrentThreadPseudoHandle && t_pSelf == nullptr) {
+    if (t_iBaseNice == -100) t_iBaseNice = OwnNice();
+    if (!ApplyNice(SystemThreadId(), t_iBaseNice, priority)) return FALSE;
     t_iPriority = priority;
     return TRUE;
   }
@@ -235,6 +274,9 @@ BOOL SetThreadPriority(HANDLE thread, int priority) {
     target = object.get();
   }
   std::lock_guard<std::mutex> lock(XxxSyncLock());
+  // An ended thread keeps the priority it is given; a running one gets
+  // its nice value, unless the system refuses it.
+  if (!target->m_bFinished && !ApplyNice(target->m_dwThreadId, target->m_iBaseNice, priority)) return FALSE;
   target->m_iPriority = priority;
   return TRUE;
 }

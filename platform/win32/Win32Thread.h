@@ -41,9 +41,12 @@ HANDLE GetCurrentThread();
 DWORD GetCurrentThreadId();
 DWORD GetThreadId(HANDLE thread);
 
-// Priorities are kept per thread and reported back. Linux gives ordinary
-// programs no way to raise a thread above its peers, so they do not change
-// scheduling.
+// Priorities are kept per thread and reported back. Below normal they
+// raise the thread's nice value above the one it started with (5 for below
+// normal, 10 for lowest, 19 for idle); normal and above ask for the start
+// value again: Linux gives ordinary programs no way to raise a thread above
+// its peers, and lowering a nice value needs privilege. A change the system
+// refuses returns FALSE with ERROR_ACCESS_DENIED and keeps the priority.
 BOOL SetThreadPriority(HANDLE thread, int priority);
 int GetThreadPriority(HANDLE thread);
 

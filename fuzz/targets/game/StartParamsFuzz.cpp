@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "chess/ChessComponent.h"
 #include "core/errors/ResultCodes.h"
 #include "fuzz/FuzzSupport.h"
 #include "game/players/Player.h"
@@ -49,6 +50,7 @@ class CSessionScope {
     g_PlayerSession = SPlayerSessionView{};
     CPlayer::InitGame();
     ResetPlayerRecords();
+    g_iChessMoveDelayFrames = kChessDefaultMoveDelay;
   }
   CGameControl session;
 
@@ -73,9 +75,10 @@ bool Read(const std::uint8_t* data, std::size_t size) {
 
 // A block of its documented layout: the flag byte, twelve compact records
 // (slot 1 a human, the others empty), the random-start switch, the game
-// peer's part (with the start table of two machines, or none), ten rule
-// switches and the random numbers' position and increment.
-FuzzBytes StartBlockSeed(bool table) {
+// peer's part (with the start table of two machines, or none), a chess
+// game's part (or none), ten rule switches and the random numbers'
+// position and increment.
+FuzzBytes StartBlockSeed(bool table, bool chess) {
   FuzzBytes b = {0};
   auto word = [&](DWORD v) {
     for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
@@ -104,6 +107,10 @@ FuzzBytes StartBlockSeed(bool table) {
     word(2);
     word(1);
     word(2);
+  }
+  if (chess) {
+    b.push_back(kStartParamsChessMark);
+    word(45);
   }
   b.insert(b.end(), 10, 0);
   word(5);
@@ -146,8 +153,10 @@ VORNA_FUZZ_SEEDS(start_params) {
     seeds.push_back(FuzzBytes(block.pData, block.pData + block.dwSize));
   }
   // Made by hand: without and with the start table of a game between
-  // machines.
-  seeds.push_back(StartBlockSeed(false));
-  seeds.push_back(StartBlockSeed(true));
+  // machines, and with a chess game's part.
+  seeds.push_back(StartBlockSeed(false, false));
+  seeds.push_back(StartBlockSeed(true, false));
+  seeds.push_back(StartBlockSeed(false, true));
+  seeds.push_back(StartBlockSeed(true, true));
   return seeds;
 }

@@ -1,7 +1,8 @@
 // The program on a real display (Xvfb with Mesa in CI): the main menu's
-// "Skirmish" starts the sample skirmish, whose server frames run under the
-// in-game loop; closing the window shows the exit box, and its first
-// button ends the program with status 0. Skipped without a display or
+// "Skirmish" starts the sample skirmish behind the load screen (a click
+// after the load goes on), whose server frames run under the in-game
+// loop; closing the window shows the exit box, and its first button ends
+// the program with status 0. Skipped without a display or
 // without the X libraries.
 #include <gtest/gtest.h>
 
@@ -37,6 +38,9 @@ std::string ReadFile(const std::string& path) {
 
 // The menu's screen colour and its "Skirmish" button (data/gui/Menus).
 constexpr unsigned long kScreenColour = 0x182838;
+// The load screen's map description pane (data/gui/Load), where the menu's
+// title stood.
+constexpr unsigned long kLoadPaneColour = 0x101820;
 
 TEST(GameUiWindow, SkirmishFromTheMenuRunsUntilTheExitBoxEndsTheProgram) {
   CXDisplayProbe x;
@@ -71,17 +75,27 @@ TEST(GameUiWindow, SkirmishFromTheMenuRunsUntilTheExitBoxEndsTheProgram) {
     FAIL() << "no main menu";
   }
   x.Click(640, shift + 420);
-  // The game runs a while, however slowly the machine runs it: its world
-  // shows (the menu's colour and then the loading's black leave the point
-  // above the buttons), then the window shows 30 pictures of it, each at
-  // least one pass of the game's loop (and a server frame while a pass
-  // takes longer than a frame), during a second at least (30 frames at the
-  // server's rate while the passes are quicker).
-  for (int i = 0; i < 1200; ++i) {
-    const unsigned long p = x.Pixel(640, 330);
-    if (p != kScreenColour && p != 0 && p != ~0ul) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  // The load screen (its dark map pane where the menu's title stood)
+  // waits for a key or a click once the game has loaded: clicks below the
+  // pane go on. Then the game runs a while, however slowly the machine
+  // runs it: its world shows (the menu's and the load screen's colours and
+  // then the loading's black leave the points above and below the
+  // buttons), then the window shows 30 pictures of it, each at least one
+  // pass of the game's loop (and a server frame while a pass takes longer
+  // than a frame), during a second at least (30 frames at the server's rate
+  // while the passes are quicker).
+  bool loadScreen = false, world = false;
+  for (int i = 0; i < 1200 && !world; ++i) {
+    const unsigned long p = x.Pixel(640, 330), q = x.Pixel(640, 600);
+    world = p != kScreenColour && p != kLoadPaneColour && p != 0 && p != ~0ul && q != kScreenColour;
+    if (p == kLoadPaneColour) {
+      loadScreen = true;
+      if (i % 3 == 0) x.Click(640, 600);
+    }
+    if (!world) std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
+  EXPECT_TRUE(loadScreen) << "no load screen";
+  EXPECT_TRUE(world) << "no world behind the load screen";
   const auto shown = std::chrono::steady_clock::now();
   x.CountPictures(1280, 1024, 30, 120);
   std::this_thread::sleep_until(shown + std::chrono::seconds(1));

@@ -632,6 +632,57 @@ std::size_t RandomStartAt(const std::vector<BYTE>& block) {
   return at;
 }
 
+// A chess game's block carries the engine moves' delay (mark 0x43, then a
+// 32-bit count of frames) between the peer's part and the rule switches:
+// every peer plays the host's delay; a block without it plays 30.
+TEST_F(GameControlTest, TheChessPartOfAStartBlockGivesEveryPeerTheHostsDelay) {
+  const int answer = SimTestInChild([] {
+    CGameControl peer;
+    peer.InitGame(true, false);
+    const std::vector<BYTE> plain = HandMadeBlock();
+    const std::size_t at = RandomStartAt(plain) + 1;
+    const auto withPart = [&](std::vector<BYTE> part) {
+      std::vector<BYTE> block = plain;
+      block.insert(block.begin() + static_cast<std::ptrdiff_t>(at), part.begin(), part.end());
+      return block;
+    };
+    struct SCase {
+      const char* name;
+      std::vector<BYTE> block;
+      DWORD code;
+      LONG delay;  // after the read (the one before it when refused)
+    };
+    const std::vector<SCase> cases = {
+        {"45 frames", withPart({0x43, 45, 0, 0, 0}), GAMECONTROL_OK, 45},
+        {"no part", plain, GAMECONTROL_OK, 30},
+        {"the most", withPart({0x43, 0x10, 0x27, 0, 0}), GAMECONTROL_OK, 10000},
+        {"one frame", withPart({0x43, 1, 0, 0, 0}), GAMECONTROL_OK, 1},
+        {"one past the most", withPart({0x43, 0x11, 0x27, 0, 0}), 0x80048811u, 1},
+        {"none", withPart({0x43, 0, 0, 0, 0}), 0x80048811u, 1},
+        {"negative", withPart({0x43, 0xFF, 0xFF, 0xFF, 0xFF}), 0x80048811u, 1},
+        // The count runs into the rule switches: the block is a byte short.
+        {"the count cut", std::vector<BYTE>(plain.begin(), plain.begin() + static_cast<std::ptrdiff_t>(at)),
+         0x80048005u, 1},
+    };
+    for (SCase c : cases) {
+      if (std::string(c.name) == "the count cut") c.block.insert(c.block.end(), {0x43, 5, 0});
+      const DWORD code = peer.SetStartParamsBlock(c.block.data(), static_cast<DWORD>(c.block.size()));
+      if (code != c.code) {
+        std::fprintf(stderr, "%s: code %08x\n", c.name, code);
+        return 1;
+      }
+      if (g_iChessMoveDelayFrames != c.delay) {
+        std::fprintf(stderr, "%s: delay %d\n", c.name, static_cast<int>(g_iChessMoveDelayFrames));
+        return 2;
+      }
+    }
+    XxxGameSessionLink().SetSessionSettings(nullptr);
+    g_iChessMoveDelayFrames = kChessDefaultMoveDelay;
+    return 0;
+  });
+  EXPECT_EQ(answer, 0);
+}
+
 // A game between machines puts the game peer's start table behind the
 // random-start switch; a game of one machine writes the block it always
 // wrote, and blocks without the table still read.

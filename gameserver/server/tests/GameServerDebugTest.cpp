@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "files/Console.h"
 #include "gameserver/commands/tests/CommandTestSupport.h"
@@ -32,6 +33,8 @@ class CGSDebugTestView : public IGameServerDebugView {
     return hasMouse;
   }
   int GetLandId(const MapPos&) override { return 3; }
+  bool IsChessMode() override { return chessMode; }
+  void ShowChessMove(const MapPos& pos) override { chessMoves.push_back(pos.sp.x * 1000 + pos.sp.y); }
   bool GetMapCellValues(const MapPos&, SCellValues* out) override {
     out->lean = 2;
     out->terrainType = 5;
@@ -45,6 +48,8 @@ class CGSDebugTestView : public IGameServerDebugView {
   bool hasMouse = false;
   int selectionReads = 0;
   int mouseReads = 0;
+  bool chessMode = false;
+  std::vector<int> chessMoves;
 };
 
 DWORD g_dwGSDebugTicks = 0;
@@ -190,6 +195,21 @@ TEST_F(GameServerDebugTest, MouseLineIsEmptiedOnceUntilSwitchedOnAgain) {
   for (LONG frame : {15, 18}) RunFrame(frame);
   EXPECT_EQ(Debug()->GetMouseLineClears(), 2u);
   EXPECT_EQ(MouseLine()->text, "");
+}
+
+TEST_F(GameServerDebugTest, InChessModeTheMouseGoesToTheMoveDisplayAndNothingIsPrinted) {
+  view.chessMode = true;
+  SetShowMousePos(1);
+  ASSERT_EQ(g_pDebugMonitor->PrintLine(Debug()->GetTextLine(GameServerDebug::kMouseLine), "old"), 0u);
+  // Off the map: nothing to show.
+  RunFrame(3);
+  EXPECT_TRUE(view.chessMoves.empty());
+  view.hasMouse = true;
+  view.mouse.FromCell(w->World().MapEntity()->Id, 21, 19);
+  RunFrame(6);
+  EXPECT_EQ(view.chessMoves, (std::vector<int>{21019}));
+  EXPECT_EQ(MouseLine()->text, "old");
+  EXPECT_EQ(Debug()->GetMouseLineClears(), 0u);
 }
 
 TEST_F(GameServerDebugTest, FramesNotDivisibleByThreeOnlyStepTheHolder) {
