@@ -331,7 +331,7 @@ SEntity* CAITactics_Campaign_ArmyPatrol::NearestEnemyUnit(const CAIP_Army& army)
     SEntity& entity = g_pEntityTable[slot];
     if (entity.Id.uqId == 0 || entity.DeadTime != 0) continue;
     if (entity.Id.kind != 1 && entity.Id.kind != 2) continue;
-    if (GetPlayerRelation(entity.Owner, own) != kRelationEnemy) continue;
+    if (GetPlayerRelation(own, entity.Owner) != kRelationEnemy) continue;
     if (OnSkippedLayer(entity)) continue;
     const float distance = army.xmGetCenterDistFromPos(entity.mpPos);
     if (nearest == nullptr || distance < best) {

@@ -10,6 +10,7 @@
 #include "ai/army/AIArmyDestination.h"
 #include "ai/campaign/AICampaignPatrol.h"
 #include "ai/campaign/tests/AICampaignTestSupport.h"
+#include "gameserver/players/PlayerRecords.h"
 #include "gameserver/server/SyncRand.h"
 
 namespace {
@@ -19,10 +20,21 @@ using CPatrol = CAITactics_Campaign_ArmyPatrol;
 
 class AICampaignPatrol : public AICampaignTest {
  protected:
+  void SetUp() override {
+    AICampaignTest::SetUp();
+    SetEnemies(kRelationEnemy);
+  }
   void TearDown() override {
     for (CAIChain& list : m_Lists) list.DeleteAll();
+    SetEnemies(m_bKeptRelation);
     AICampaignTest::TearDown();
   }
+  void SetEnemies(BYTE relation) {
+    if (m_bKeptRelation == 0xff) m_bKeptRelation = g_aPlayerRecords[kAITestSlot].aucRelations[kAITestEnemySlot];
+    g_aPlayerRecords[kAITestSlot].aucRelations[kAITestEnemySlot] = relation;
+    g_aPlayerRecords[kAITestEnemySlot].aucRelations[kAITestSlot] = relation;
+  }
+  BYTE m_bKeptRelation = 0xff;
   CAIChain m_Lists[3];
   CAIP_Army* m_pArmy = nullptr;
 
@@ -201,7 +213,9 @@ TEST_F(AICampaignPatrol, AnArmyArrivesBelowTenFromTheCentre) {
   Centre(m_pArmy, 38, 30);
   const float distance = m_pArmy->xmGetCenterDistFromPos(patrol->GetCurrentWaypoint()->GetCentre());
   Centre(m_pArmy, 38, 30, distance - 10.0f);
+  ASSERT_EQ(m_pArmy->xmGetCenterDistFromPos(patrol->GetCurrentWaypoint()->GetCentre()), 10.0f) << distance;
   Think(patrol);
+  ASSERT_EQ(m_pArmy->xmGetCenterDistFromPos(patrol->GetCurrentWaypoint()->GetCentre()), 10.0f) << distance;
   EXPECT_EQ(patrol->m_dwState, CPatrol::kStateAdvancing);
   Centre(m_pArmy, 38, 30, distance - 9.9f);
   Think(patrol);
@@ -214,8 +228,11 @@ TEST_F(AICampaignPatrol, AnArmyArrivesBelowTenFromTheCentre) {
   patrol->PrintGoal(text, 0);
   EXPECT_EQ(text, "GuardingWP 19");
   Think(patrol, 19500);
-  // Run out: the list starts again at the same waypoint.
-  EXPECT_EQ(patrol->m_dwState, CPatrol::kStateAdvancing);
+  // Run out: the list starts again at the same waypoint, which the army,
+  // standing there, reaches in the same think.
+  EXPECT_EQ(patrol->m_dwState, CPatrol::kStateGuarding);
+  EXPECT_EQ(patrol->m_dwArrivalTime, Player().m_dwClock);
+  EXPECT_EQ(patrol->GuardTimeLeft(), 30);
 }
 
 TEST_F(AICampaignPatrol, AReinforcementWaypointWaitsForAnIncompleteCompositionOnly) {
@@ -259,7 +276,7 @@ TEST_F(AICampaignPatrol, TheLastWaypointWithKamikazeAimsAtTheNearestEnemyUnit) {
   std::string text;
   patrol->PrintGoal(text, 0);
   EXPECT_EQ(text.rfind("\nKamikaze target, ", 0), 0u) << text;
-  EXPECT_NE(text.find("owner 2  pos 45 30 "), std::string::npos) << text;
+  EXPECT_NE(text.find("owner 0  pos 45 30 "), std::string::npos) << text;
   // The nearer one dies: the far one is taken on the next think.
   near->pEntity->DeadTime = 1;
   Think(patrol);
@@ -317,7 +334,9 @@ TEST_F(AICampaignPatrol, ASavedPatrolContinuesAsTheUninterruptedOne) {
     positions.push_back(patrol->CurrentWaypointIndex());
   }
 
-  // The continued run from the save.
+  // The continued run from the save (the saved patrol goes first: the
+  // loaded one takes its ids).
+  patrol->Delete();
   *Player().GetRandomStream() = kept;
   Player().m_dwClock = clock;
   CPatrol* loaded = nullptr;
@@ -343,6 +362,7 @@ TEST_F(AICampaignPatrol, ABadPatrolRecordIsRefused) {
   m_Lists[0].AddTail(Waypoint(30, 30, 5.0f));
   CPatrol* patrol = Patrol(-1, 0);
   const std::vector<BYTE> good = SaveState(*patrol);
+  patrol->Delete();
   // The fields behind the destination: find them from the end of the
   // record (fixed list 4, reinforcement 1, target 8, previous 4).
   const std::size_t tail = good.size() - (4 + 1 + 8 + 4);
