@@ -17,7 +17,10 @@
 #include "ai/army/AIMilitary.h"
 #include "ai/campaign/AICampaignPatrol.h"
 #include "ai/campaign/AILocation.h"
+#include "ai/entities/AIShelterElement.h"
 #include "ai/entities/tests/AIServerWorldTest.h"
+#include "gameserver/grid/tests/GridFixture.h"
+#include "gameserver/pathfinder/PathCore.h"
 #include "ai/objects/AISave.h"
 #include "ai/player/AIEntityRecord.h"
 #include "ai/player/AIPlayer.h"
@@ -73,10 +76,36 @@ class AICampaignTest : public AIServerWorldTest {
     for (CXxxObjectHandle& handle : m_Objects)
       if (CAIP* object = AIObjectOf(handle)) object->Delete();
     m_Objects.clear();
+    if (m_pShelter != nullptr) {
+      Player().GetEntityRecord(m_pWorld->MapEntity())->apElements[eAIElementShelter] = nullptr;
+      if (CAIP_Map* map = AIGetMapPart(m_pPlayer)) map->RemoveElement(m_pShelter);
+      m_pShelter->Delete();
+      m_pShelter = nullptr;
+    }
+    if (m_bMadeCore) {
+      delete g_pPathCore;
+      g_pPathCore = nullptr;
+      m_bMadeCore = false;
+    }
     RemoveGameMapSide();
     AIServerWorldTest::TearDown();
   }
   CAIPlayer& Player() { return *m_pPlayer; }
+  // The walking distances: the map part with the map level's shelter
+  // element, and the path finder's core.
+  void GiveWalkingMap() {
+    EnsureGridTables();
+    if (g_pPathCore == nullptr) {
+      g_pPathCore = new CPathCore();
+      m_bMadeCore = true;
+    }
+    CAIP_Map* map = AIEnsureMapPart(m_pPlayer);
+    SEntity* mapEntity = m_pWorld->MapEntity();
+    SAIEntity* record = Player().GetEntityRecord(mapEntity);
+    m_pShelter = static_cast<CAIE_Shelter*>(AICreateShelterElement(Player(), *record, mapEntity));
+    record->apElements[eAIElementShelter] = m_pShelter;
+    map->AddElement(m_pShelter);
+  }
   template <typename T>
   T* Keep(T* object) {
     m_Objects.push_back(object->GetHandle());
@@ -150,4 +179,6 @@ class AICampaignTest : public AIServerWorldTest {
 
   CAIPlayer* m_pPlayer = nullptr;
   std::vector<CXxxObjectHandle> m_Objects;
+  CAIE_Shelter* m_pShelter = nullptr;
+  bool m_bMadeCore = false;
 };
