@@ -14,6 +14,7 @@
 #include "ai/objects/AISave.h"
 #include "ai/player/AIEntityRecord.h"
 #include "ai/player/AIPlayer.h"
+#include "ai/strategy/AIArmyComposition.h"
 #include "core/errors/XxxException.h"
 #include "core/objects/XxxMemStream.h"
 #include "gameserver/players/PlayerRecords.h"

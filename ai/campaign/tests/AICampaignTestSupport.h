@@ -29,6 +29,7 @@
 #include "core/errors/XxxException.h"
 #include "core/objects/XxxMemStream.h"
 #include "world/entities/Entity.h"
+#include "world/entities/EntityWorldAccess.h"
 
 inline constexpr DWORD kCampaignTestSwordsman = 12;
 inline constexpr DWORD kCampaignTestClock = 30000;
