@@ -8,6 +8,9 @@
 
 #include "ai/analysis/AIMapDistance.h"
 #include "ai/army/AIArmyDestination.h"
+#include "ai/bases/AIBase.h"
+#include "ai/bases/AIBaseList.h"
+#include "gamedata/entities/EntityType.h"
 #include "ai/campaign/AICampaignPatrol.h"
 #include "ai/campaign/tests/AICampaignTestSupport.h"
 #include "gameserver/players/PlayerRecords.h"
@@ -288,6 +291,41 @@ TEST_F(AICampaignPatrol, TheLastWaypointWithKamikazeAimsAtTheNearestEnemyUnit) {
   patrol->PrintGoal(text, 0);
   EXPECT_EQ(text, "\nKamikaze no target");
   EXPECT_EQ(patrol->m_dwState, CPatrol::kStateKamikaze);
+}
+
+TEST_F(AICampaignPatrol, KamikazeAimsAtTheNearestEnemyBasesMainBuilding) {
+  constexpr DWORD kHall = 98;
+  // The hall is a main building here (given back whatever happens).
+  struct SKeptFlags {
+    SEntityType& type;
+    DWORD flags;
+    ~SKeptFlags() { type.dwFlags = flags; }
+  } kept{m_pWorld->TypeOf(kHall), m_pWorld->TypeOf(kHall).dwFlags};
+  kept.type.dwFlags |= kAIMainBuildingFlag;
+  CAIP_BaseList* bases = AINew<CAIP_BaseList>(&Player(), &Player());
+  if (Player().m_pBaseList != nullptr) Player().m_pBaseList->Delete();
+  Player().m_pBaseList = bases;
+  m_Lists[0].AddTail(Waypoint(30, 30, 0.0f));
+  CPatrol* patrol = Patrol(-1, 1);
+  CAIP_BaseEnemy* far = bases->CreateEnemyBase("Far", Pos(60, 60));
+  CAIP_BaseEnemy* near = bases->CreateEnemyBase("Near", Pos(50, 30));
+  SAIEntity* hall = Unit(kHall, 50, 31, kAITestEnemySlot);
+  near->AddMember(bases->RegisterBuilding(hall, false)->GetMember());
+  // An enemy unit nearer than the bases is left alone: bases come first.
+  Unit(kCampaignTestSwordsman, 34, 30, kAITestEnemySlot);
+  Centre(m_pArmy, 30, 30);
+  Think(patrol);
+  Think(patrol);
+  ASSERT_EQ(patrol->m_dwState, CPatrol::kStateKamikaze);
+  EXPECT_EQ(patrol->m_hKamikazeBase.id, near->GetHandle().id);
+  EXPECT_TRUE(patrol->m_KamikazeTarget.SameEntity(hall->pEntity->Id));
+  EXPECT_EQ(patrol->m_pDestination->m_ToPos.sp.x, 50);
+  // The same base again keeps its main building and sets no new way.
+  patrol->m_pDestination->m_ToPos.sp.x = 1;
+  Think(patrol);
+  EXPECT_TRUE(patrol->m_KamikazeTarget.SameEntity(hall->pEntity->Id));
+  EXPECT_EQ(patrol->m_pDestination->m_ToPos.sp.x, 1);
+  (void)far;
 }
 
 TEST_F(AICampaignPatrol, AnEmptyArmyWaitsForItsCompositionAndWithoutOneThePatrolEnds) {
