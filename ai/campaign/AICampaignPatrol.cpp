@@ -51,6 +51,12 @@ std::string CampaignArmyText(const CAITactics_Campaign_Army& tactic) {
   return std::string(buffer.data(), static_cast<std::size_t>(length > 0 ? length : 0));
 }
 
+// The entity is of the type (the player's copy of a type or the game's).
+bool IsOfType(const SEntity* entity, const SEntityType* type) {
+  return entity->pType == type ||
+         (entity->pType != nullptr && entity->pType->etiIndex.dwUniqueId == type->etiIndex.dwUniqueId);
+}
+
 bool HasQueuedCommands(const SEntity* entity) {
   return entity != nullptr && g_pACommand != nullptr && g_pACommand->GetQueueLength(entity) != 0;
 }
@@ -296,7 +302,7 @@ void CAITactics_Campaign_ArmyPatrol::OrderDesignatedUnits() {
   for (_VElement* node = army->GetElements().head; node != nullptr; node = node->next) {
     CAIE_Army* member = CAIP_Army::MemberOf(node);
     SEntity* entity = member != nullptr ? member->GetEntity() : nullptr;
-    if (entity == nullptr || entity->pType != type || entity->mpPos.eidMap.GetWorld() != world) continue;
+    if (entity == nullptr || !IsOfType(entity, type) || entity->mpPos.eidMap.GetWorld() != world) continue;
     if (HasQueuedCommands(entity)) continue;
     units.push_back(entity);
   }
@@ -315,7 +321,7 @@ bool CAITactics_Campaign_ArmyPatrol::DesignatedUnitsGone() const {
   for (_VElement* node = army->GetElements().head; node != nullptr; node = node->next) {
     const CAIE_Army* member = CAIP_Army::MemberOf(node);
     const SEntity* entity = member != nullptr ? member->GetEntity() : nullptr;
-    if (entity == nullptr || entity->pType != type) continue;
+    if (entity == nullptr || !IsOfType(entity, type)) continue;
     if (entity->mpPos.eidMap.GetWorld() == world || HasQueuedCommands(entity)) return false;
   }
   return true;

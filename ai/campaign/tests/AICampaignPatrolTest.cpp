@@ -7,7 +7,10 @@
 #include <vector>
 
 #include "ai/analysis/AIMapDistance.h"
+#include "ai/analysis/AIRaceTables.h"
 #include "ai/army/AIArmyDestination.h"
+#include "ai/AIOrder.h"
+#include "world/entities/EntityTypes.h"
 #include "ai/bases/AIBase.h"
 #include "ai/bases/AIBaseList.h"
 #include "gamedata/entities/EntityType.h"
@@ -326,6 +329,66 @@ TEST_F(AICampaignPatrol, KamikazeAimsAtTheNearestEnemyBasesMainBuilding) {
   EXPECT_TRUE(patrol->m_KamikazeTarget.SameEntity(hall->pEntity->Id));
   EXPECT_EQ(patrol->m_pDestination->m_ToPos.sp.x, 1);
   (void)far;
+}
+
+TEST_F(AICampaignPatrol, At666TheDesignatedUnitsAreOrderedAndTheWaypointWaitsUntilTheyAreGone) {
+  m_Lists[0].AddTail(Waypoint(30, 30, 666.0f));
+  m_Lists[0].AddTail(Waypoint(50, 30, 0.0f));
+  CPatrol* patrol = Patrol(-1, 0);
+  // The swordsman stands for place 27 of the Horde table: its unique id is
+  // that place's while the table is made.
+  const WORD index = m_pWorld->IndexOf(kCampaignTestSwordsman);
+  std::vector<std::pair<SEntityType*, DWORD>> kept;
+  std::vector<SEntityType*> types = {&g_pEntityTypes[index]};
+  for (int p = 0; p < kTestPlayerCount; ++p)
+    if (SEntityType* type = GetPlayerEntityType(index, p)) types.push_back(type);
+  for (SEntityType* type : types) {
+    kept.emplace_back(type, type->etiIndex.dwUniqueId);
+    type->etiIndex.dwUniqueId = CAIP_RaceTable::GetEntryId(kAIRaceHorde, CPatrol::kDesignatedEntry);
+  }
+  SetGlobalEntityTypes(g_pEntityTypes, g_wEntityTypeCount);
+  CAIP*& table = Player().m_apRaceRecords[kAIRaceHorde];
+  if (table != nullptr) table->Delete();
+  table = AINew<CAIP_RaceTableHorde>(&Player(), &Player());
+  for (auto& [type, id] : kept) type->etiIndex.dwUniqueId = id;
+  SetGlobalEntityTypes(g_pEntityTypes, g_wEntityTypeCount);
+  const SEntityType* designated = AIRaceType(&Player(), kAIRaceHorde, CPatrol::kDesignatedEntry);
+  ASSERT_NE(designated, nullptr);
+  std::vector<SAIEntity*> members;
+  for (_VElement* node = m_pArmy->GetElements().head; node != nullptr; node = node->next)
+    members.push_back(CAIP_Army::MemberOf(node)->GetRecord());
+  ASSERT_EQ(members.size(), 2u);
+  ASSERT_EQ(members[0]->pEntity->pType->etiIndex.dwUniqueId, designated->etiIndex.dwUniqueId);
+
+  Centre(m_pArmy, 30, 30);
+  Think(patrol);
+  ASSERT_EQ(patrol->m_dwState, CPatrol::kStateGuarding);
+  Think(patrol);
+  // Each designated unit got one order at itself with 0, 0 and 1; the
+  // waypoint holds while they stand in its world.
+  EXPECT_EQ(patrol->m_dwState, CPatrol::kStateGuarding);
+  EXPECT_EQ(patrol->GetCurrentWaypoint(), patrol->List(0).head);
+  const CAIOrderPool& events = Player().GetEvents();
+  for (SAIEntity* member : members) {
+    int orders = 0;
+    for (size_t i = 0; i < events.GetCount(); ++i) {
+      const CAIOrder* event = events.GetAt(i);
+      if (event->ucKind != eAIOrderAttack || event->Receiver.pRecord != member) continue;
+      ++orders;
+      EXPECT_TRUE(event->Target.eid.SameEntity(member->pEntity->Id));
+      EXPECT_EQ(event->iWeaponIndex, 0);
+      EXPECT_EQ(event->dwOrderFlags, 0u);
+      EXPECT_EQ(event->bHasTarget, 1);
+    }
+    EXPECT_EQ(orders, 1);
+  }
+  // The designated units are gone from the army: the waypoint is left long
+  // before its 666 seconds.
+  for (SAIEntity* member : members) AIArmyElementOf(member, false)->LeaveArmy();
+  AIArmyElementOf(Unit(kCampaignTestSwordsman + 3, 31, 31), true)->JoinArmy(m_pArmy);
+  Think(patrol);
+  EXPECT_EQ(patrol->m_dwState, CPatrol::kStateAdvancing);
+  EXPECT_EQ(patrol->GetCurrentWaypoint(), patrol->List(0).head->next);
 }
 
 TEST_F(AICampaignPatrol, AnEmptyArmyWaitsForItsCompositionAndWithoutOneThePatrolEnds) {
