@@ -136,7 +136,10 @@ void CAITactics_Campaign_AttackArmy::Think() {
     }
     if (!gate->IsPrepared()) return;
   }
-  // 6.
+  // 6. A drop attack needs the drop tactic, which this program does not
+  // have yet: its wave keeps gathering and defending instead of leaving
+  // its units without a tactic.
+  if (m_bDropAttack != 0) return;
   Launch();
 }
 

@@ -3,7 +3,9 @@
 // when the wave is ready and its delay has passed it is launched as a
 // patrol along one of up to three waypoint lists that ends in a kamikaze
 // attack (or through a dimension gate opened first), the composition asks
-// for a larger army, and the next wave starts gathering.
+// for a larger army, and the next wave starts gathering. A wave of a drop
+// attack waits for the drop tactic: it gathers and defends, and is not
+// launched.
 #pragma once
 
 #include <string>

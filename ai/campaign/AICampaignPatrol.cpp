@@ -280,8 +280,8 @@ void CAITactics_Campaign_ArmyPatrol::Advance() {
     m_pTransport->Init(GetArmy(), nullptr);
   }
   const DWORD mode = m_pCurrent->next != nullptr ? kTransportModeOn : kTransportModeLast;
-  m_pTransport->m_fLandingRadius = kTransportRadius;
   m_pTransport->SetTransport(m_pCurrent->GetCentre(), mode, nullptr);
+  m_pTransport->m_fLandingRadius = kTransportRadius;
 }
 
 void CAITactics_Campaign_ArmyPatrol::StepToNextWaypoint() {

@@ -459,6 +459,33 @@ TEST_F(AICampaignPatrol, ASavedPatrolContinuesAsTheUninterruptedOne) {
   }
 }
 
+TEST_F(AICampaignPatrol, ATransportedPatrolMakesItsTransportAndSavesIt) {
+  m_Lists[0].AddTail(Waypoint(40, 30, 0.0f));
+  m_Lists[0].AddTail(Waypoint(50, 30, 0.0f));
+  CAILocation home = Place(30, 30, 0.0f);
+  CPatrol::SOrder order;
+  order.pLocation = &home;
+  order.pComposition = AINew<CAIArmyComposition>(&Player(), &Player(), 1.0f, 100.0f, nullptr, 0, 0);
+  order.apLists[0] = &m_Lists[0];
+  order.bTransported = 1;
+  CPatrol* patrol = Keep(AINew<CPatrol>(&Player(), &Player(), order));
+  // A transported patrol hands no composition to its army.
+  EXPECT_EQ(patrol->GetComposition(), nullptr);
+  order.pComposition->Delete();
+  AIArmyElementOf(Unit(kCampaignTestSwordsman, 30, 30), true)->JoinArmy(patrol->GetArmy());
+  Think(patrol);
+  ASSERT_NE(patrol->m_pTransport, nullptr);
+  EXPECT_EQ(patrol->m_dwState, CPatrol::kStateAdvancing);
+  const std::vector<BYTE> bytes = SaveState(*patrol);
+  patrol->Delete();
+  CPatrol* loaded = nullptr;
+  ASSERT_EQ(LoadState(bytes, &loaded), 0u);
+  Keep(loaded);
+  ASSERT_NE(loaded->m_pTransport, nullptr);
+  EXPECT_EQ(loaded->m_bTransported, 1);
+  EXPECT_EQ(SaveState(*loaded), bytes);
+}
+
 TEST_F(AICampaignPatrol, ABadPatrolRecordIsRefused) {
   m_Lists[0].AddTail(Waypoint(30, 30, 5.0f));
   CPatrol* patrol = Patrol(-1, 0);
