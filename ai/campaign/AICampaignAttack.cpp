@@ -33,10 +33,9 @@ CAITactics_Campaign_AttackArmy::CAITactics_Campaign_AttackArmy(CAIPlayer* player
   InitThink(player, kThinkInterval);
   if (order.pLocation != nullptr) m_Location = *order.pLocation;
   if (order.pAreas != nullptr) AITakeChain(m_Areas, *order.pAreas);
-  for (int i = 0; i < kListCount; ++i) {
+  for (int i = 0; i < kListCount; ++i)
     if (order.apLists[i] != nullptr) AITakeChain(m_aLists[i], *order.apLists[i]);
-    if (m_aLists[i].count > 0) ++m_lListCount;
-  }
+  m_lListCount = AICompactLists(m_aLists, nullptr);
   m_dwWaveDelay = order.dwDelaySeconds * 1000;
   m_hComposition = CAIHandle<CAIArmyComposition>(order.pComposition);
   m_fResourceIncrement = order.fResourceIncrement;

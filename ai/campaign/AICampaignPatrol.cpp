@@ -78,6 +78,19 @@ void AITakeChain(CAIChain& into, CAIChain& from) {
   }
 }
 
+LONG AICompactLists(CAIChain (&lists)[3], LONG* index) {
+  LONG filled = 0;
+  for (LONG i = 0; i < 3; ++i) {
+    if (lists[i].count == 0) continue;
+    if (i != filled) {
+      AITakeChain(lists[filled], lists[i]);
+      if (index != nullptr && *index == i) *index = filled;
+    }
+    ++filled;
+  }
+  return filled;
+}
+
 void AISerializePlaceChain(CXxxMemStream& stream, CAIChain& chain, bool waypoints) {
   if (stream.IsSaving()) {
     chain.Save(stream);
@@ -123,9 +136,9 @@ CAITactics_Campaign_ArmyPatrol::CAITactics_Campaign_ArmyPatrol(CAIPlayer* player
       AITakeChain(m_aLists[i], *list);
     else
       m_aLists[i].AppendClones(*list);
-    if (m_aLists[i].count > 0) ++m_lListCount;
   }
   m_lFixedList = order.lFixedList;
+  m_lListCount = AICompactLists(m_aLists, &m_lFixedList);
   m_bKamikazeAfterPatrol = order.bKamikazeAfterPatrol;
   m_bTransported = order.bTransported;
   Activate();

@@ -165,3 +165,7 @@ class CAITactics_Campaign_ArmyPatrol : public CAITactics_Campaign_Army {
 void AISerializePlaceChain(CXxxMemStream& stream, CAIChain& chain, bool waypoints);
 // Moves the chain's elements over (other is left empty).
 void AITakeChain(CAIChain& into, CAIChain& from);
+// Moves the non-empty lists of the three to the front, in their order (the
+// records save the first list-count lists only), and the list index, when
+// it names one that moved, with it. Answers the number of non-empty lists.
+LONG AICompactLists(CAIChain (&lists)[3], LONG* index);

@@ -213,6 +213,25 @@ TEST_F(AICampaignPatrol, ListsArePickedByThePlayersDrawOrTheFixedList) {
   }
 }
 
+TEST_F(AICampaignPatrol, ListsWithAGapMoveUpSoThatTheRecordKeepsThemAll) {
+  m_Lists[0].AddTail(Waypoint(30, 30, 0.0f));
+  m_Lists[2].AddTail(Waypoint(50, 30, 0.0f));
+  CPatrol* patrol = Patrol(2, 0);
+  EXPECT_EQ(patrol->m_lListCount, 2);
+  // The fixed list moved with its list.
+  EXPECT_EQ(patrol->m_lFixedList, 1);
+  EXPECT_EQ(patrol->GetCurrentList(), 1);
+  EXPECT_EQ(static_cast<CWaypoint*>(patrol->List(1).head)->GetCentre().sp.x, 50);
+  EXPECT_EQ(patrol->List(2).count, 0);
+  const std::vector<BYTE> bytes = SaveState(*patrol);
+  patrol->Delete();
+  CPatrol* loaded = nullptr;
+  ASSERT_EQ(LoadState(bytes, &loaded), 0u);
+  Keep(loaded);
+  EXPECT_EQ(loaded->List(1).count, 1);
+  EXPECT_EQ(loaded->GetCurrentWaypoint(), loaded->List(1).head);
+}
+
 TEST_F(AICampaignPatrol, AnArmyArrivesBelowTenFromTheCentre) {
   m_Lists[0].AddTail(Waypoint(50, 30, 30.0f));
   CPatrol* patrol = Patrol(-1, 0);
