@@ -594,6 +594,12 @@ SAIBenchResult AIBenchCampaignGame() {
       const double frames = kAIBenchTimedFrames / 2.0;
       result.dWith = timed[0] / frames;
       result.dWithout = timed[1] / frames;
+      // The patrols still in their kamikaze attack with units at the end.
+      result.dLands = 0.0;
+      for (const CXxxObjectHandle& handle : tactics)
+        if (auto* patrol = dynamic_cast<CAITactics_Campaign_ArmyPatrol*>(AIObjectOf(handle)))
+          if (patrol->m_dwState == CAITactics_Campaign_ArmyPatrol::kStateKamikaze && !patrol->ArmyIsEmpty())
+            result.dLands += 1.0;
     }
   }
   std::fclose(out);
@@ -613,6 +619,7 @@ void BM_AICampaignArmiesAgainstNone(benchmark::State& state) {
     return;
   }
   state.counters["tactics"] = result.nHolders;
+  state.counters["kamikaze_patrols"] = result.dLands;
   state.counters["frame_us_with"] = result.dWith;
   state.counters["frame_us_without"] = result.dWithout;
   state.counters["ratio"] = result.dWith / result.dWithout;
