@@ -300,4 +300,37 @@ TEST_F(AICampaignGuards, GuardRecordsContinueAndBadStatesAreRefused) {
   EXPECT_EQ(LoadState(cut, &none), XXX_E_STREAMREAD);
 }
 
+TEST_F(AICampaignGuards, AProtectRecordKeepsItsGroupAndRefusesABadState) {
+  CAILocation home = Place(30, 30, 0.0f);
+  CProtect::SOrder order;
+  order.pLocation = &home;
+  order.fRadius = 8.0f;
+  CProtect* protect = AINew<CProtect>(&Player(), &Player(), order);
+  SAIEntity* caravan = Unit(kCampaignTestSwordsman, 12, 12);
+  protect->m_Group.Add(caravan->pEntity);
+  protect->m_Group.Add(caravan->pEntity);
+  protect->m_Group.Update();
+  protect->m_dwState = AICampaignGuard::kStateBackHome;
+  protect->m_fCreationRadius = 4.0f;
+  const std::vector<BYTE> bytes = SaveState(*protect);
+  protect->m_hArmy.Clear();
+  protect->Delete();
+  CProtect* loaded = nullptr;
+  ASSERT_EQ(LoadState(bytes, &loaded), 0u);
+  EXPECT_EQ(loaded->m_Group.GetCount(), 1u);
+  EXPECT_TRUE(loaded->m_Group.m_Members[0].SameEntity(caravan->pEntity->Id));
+  EXPECT_EQ(loaded->m_Group.m_Centre.sp.x, 12);
+  EXPECT_EQ(loaded->m_fProtectRadius, 8.0f);
+  EXPECT_EQ(loaded->m_dwState, AICampaignGuard::kStateBackHome);
+  EXPECT_EQ(loaded->m_fCreationRadius, 4.0f);
+  EXPECT_EQ(SaveState(*loaded), bytes);
+  loaded->m_hArmy.Clear();
+  loaded->Delete();
+  // The state sits behind the protect radius, before the creation radius.
+  std::vector<BYTE> broken = bytes;
+  broken[bytes.size() - 8] = 0;
+  CProtect* none = nullptr;
+  EXPECT_EQ(LoadState(broken, &none), XXX_E_BADFORMAT);
+}
+
 }  // namespace
