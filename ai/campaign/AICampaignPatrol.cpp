@@ -79,12 +79,16 @@ void AITakeChain(CAIChain& into, CAIChain& from) {
 }
 
 LONG AICompactLists(CAIChain (&lists)[3], LONG* index) {
+  // An index of an empty list names an empty one after the move too (the
+  // last list is empty then).
+  const bool namesEmpty = index != nullptr && *index >= 0 && *index < 3 && lists[*index].count == 0;
+  if (namesEmpty) *index = 2;
   LONG filled = 0;
   for (LONG i = 0; i < 3; ++i) {
     if (lists[i].count == 0) continue;
     if (i != filled) {
       AITakeChain(lists[filled], lists[i]);
-      if (index != nullptr && *index == i) *index = filled;
+      if (index != nullptr && !namesEmpty && *index == i) *index = filled;
     }
     ++filled;
   }

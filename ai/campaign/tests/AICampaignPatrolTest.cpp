@@ -230,6 +230,15 @@ TEST_F(AICampaignPatrol, ListsWithAGapMoveUpSoThatTheRecordKeepsThemAll) {
   Keep(loaded);
   EXPECT_EQ(loaded->List(1).count, 1);
   EXPECT_EQ(loaded->GetCurrentWaypoint(), loaded->List(1).head);
+  // A fixed list that names an empty one still names an empty one.
+  CAIChain lists[3];
+  lists[1].AddTail(Waypoint(30, 30, 0.0f));
+  LONG fixed = 0;
+  EXPECT_EQ(AICompactLists(lists, &fixed), 1);
+  EXPECT_EQ(lists[0].count, 1);
+  EXPECT_EQ(fixed, 2);
+  EXPECT_EQ(lists[2].count, 0);
+  for (CAIChain& list : lists) list.DeleteAll();
 }
 
 TEST_F(AICampaignPatrol, AnArmyArrivesBelowTenFromTheCentre) {
