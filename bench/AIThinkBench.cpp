@@ -41,6 +41,13 @@
 #include "ai/AIComponent.h"
 #include "ai/AIPlayerHolder.h"
 #include "ai/analysis/AIMapPart.h"
+#include "ai/army/AIArmy.h"
+#include "ai/army/AIArmyElement.h"
+#include "ai/army/AIMilitary.h"
+#include "ai/campaign/AICampaignAttack.h"
+#include "ai/campaign/AICampaignGuard.h"
+#include "ai/campaign/AICampaignPatrol.h"
+#include "ai/strategy/AIArmyComposition.h"
 #include "ai/player/AIPlayer.h"
 #include "ai/strategy/AISchedule.h"
 #include "ai/strategy/AIStrategyCenter.h"
@@ -484,5 +491,139 @@ void BM_AIStrategiesAgainstEmptyOnes(benchmark::State& state) {
   state.counters["ratio"] = result.dWith / result.dWithout;
 }
 BENCHMARK(BM_AIStrategiesAgainstEmptyOnes)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The first case's game in which each of the four computer players runs two
+// campaign patrols in their kamikaze attack (ten of its units each; every
+// think walks the entity table for the nearest enemy) and one campaign
+// attack army gathering a wave that never goes, against the same game with
+// these tactics out of the think lists, by turns as the first case. "ratio"
+// is the frame with the campaign tactics against the frame without.
+std::vector<CAIThink*> AIBenchGiveCampaignArmies() {
+  std::vector<CAIThink*> tactics;
+  const int corners[kAIBenchPlayers][2] = {{30, 30}, {176, 30}, {30, 176}, {176, 176}};
+  for (int slot = 1; slot <= kAIBenchPlayers; ++slot) {
+    CAIPlayerHolder* holder = g_aPlayerRecords[slot].pAIHolder;
+    CAIPlayer* player = holder != nullptr ? holder->GetPlayer() : nullptr;
+    if (player == nullptr || AIEnsureMilitary(player) == nullptr) continue;
+    SEntity* map = nullptr;
+    std::vector<SAIEntity*> units;
+    for (DWORD i = 1; i < kEntityTableSize && g_pEntityTable != nullptr; ++i) {
+      SEntity& entity = g_pEntityTable[i];
+      if (entity.Id.uqId == 0 || entity.DeadTime != 0) continue;
+      if (map == nullptr && entity.mpPos.eidMap.uqId != 0) map = entity.mpPos.eidMap.Resolve();
+      if (entity.Owner != slot || entity.Id.kind != 1 || units.size() >= 20) continue;
+      SAIEntity* record = player->GetEntityRecord(&entity);
+      if (record != nullptr && record->pEntity == &entity) units.push_back(record);
+    }
+    if (map == nullptr) continue;
+    CAILocation home;
+    MapPos corner;
+    corner.FromCell(map->Id, static_cast<SHORT>(corners[slot - 1][0]), static_cast<SHORT>(corners[slot - 1][1]));
+    corner.FloatFromCell();
+    home.SetCentre(corner);
+    for (int n = 0; n < 2; ++n) {
+      CAITactics_Campaign_ArmyPatrol::SOrder order;
+      order.pLocation = &home;
+      order.bKamikazeAfterPatrol = 1;
+      auto* patrol = AINew<CAITactics_Campaign_ArmyPatrol>(player, player, order);
+      for (std::size_t u = static_cast<std::size_t>(n) * 10; u < units.size() && u < static_cast<std::size_t>(n + 1) * 10; ++u)
+        if (CAIE_Army* element = AIArmyElementOf(units[u], true)) element->JoinArmy(patrol->GetArmy());
+      tactics.push_back(patrol);
+    }
+    CAIChain route;
+    MapPos middle;
+    middle.FromCell(map->Id, 128, 128);
+    middle.FloatFromCell();
+    CAILocation place;
+    place.SetCentre(middle);
+    route.AddTail(AINew<CAITactics_Campaign_ArmyPatrol::CLocation>(player, place, 0.0f, BYTE{0}));
+    CAITactics_Campaign_AttackArmy::SOrder order;
+    order.pLocation = &home;
+    order.apLists[0] = &route;
+    order.dwDelaySeconds = 100000;
+    order.pComposition = AINew<CAIArmyComposition>(player, player, 1.0f, 100.0f, nullptr, BYTE{0}, DWORD{0});
+    if (CAIStrategyCenter* center = AIGetStrategyCenter(player))
+      order.pComposition->m_Queue.SetEntry(center->PlayerType(1002), 10.0f, 0, 0.0f, 4, 0);
+    tactics.push_back(AINew<CAITactics_Campaign_AttackArmy>(player, player, order));
+  }
+  return tactics;
+}
+
+SAIBenchResult AIBenchCampaignGame() {
+  SSimulationOptions options;
+  options.strScenarioDescription = AIBenchScenario();
+  options.strScriptText = AIBenchScript();
+  options.iLastFrame = 10000000;
+  std::FILE* out = std::fopen("/dev/null", "w");
+  SAIBenchResult result;
+  {
+    CSimulation run(options, out, stderr);
+    if (run.Start()) {
+      for (int i = 0; i < kAIBenchWarmFrames; ++i) run.Step();
+      std::vector<CXxxObjectHandle> tactics;
+      for (CAIThink* tactic : AIBenchGiveCampaignArmies()) tactics.push_back(tactic->GetHandle());
+      result.nHolders = static_cast<int>(tactics.size());
+      // The defending armies of the waves come and go with their attacks.
+      auto set = [&tactics](bool on) {
+        for (const CXxxObjectHandle& handle : tactics) {
+          auto* tactic = dynamic_cast<CAITactics*>(AIObjectOf(handle));
+          if (tactic == nullptr) continue;
+          CAITactics* defend = nullptr;
+          if (auto* attack = dynamic_cast<CAITactics_Campaign_AttackArmy*>(tactic)) defend = attack->GetDefend();
+          for (CAITactics* one : {tactic, defend}) {
+            if (one == nullptr) continue;
+            if (on)
+              one->Activate();
+            else
+              one->Deactivate();
+          }
+        }
+      };
+      double timed[2] = {0.0, 0.0};
+      for (int turn = 0; turn < kAIBenchTimedFrames / 3; ++turn) {
+        const bool on = turn % 2 == (turn / 20) % 2;
+        set(on);
+        for (int frame = 0; frame < 3; ++frame) {
+          const auto start = std::chrono::steady_clock::now();
+          run.Step();
+          const auto end = std::chrono::steady_clock::now();
+          timed[on ? 0 : 1] += std::chrono::duration<double, std::micro>(end - start).count();
+        }
+      }
+      set(true);
+      const double frames = kAIBenchTimedFrames / 2.0;
+      result.dWith = timed[0] / frames;
+      result.dWithout = timed[1] / frames;
+      // The patrols still in their kamikaze attack with units at the end.
+      result.dLands = 0.0;
+      for (const CXxxObjectHandle& handle : tactics)
+        if (auto* patrol = dynamic_cast<CAITactics_Campaign_ArmyPatrol*>(AIObjectOf(handle)))
+          if (patrol->m_dwState == CAITactics_Campaign_ArmyPatrol::kStateKamikaze && !patrol->ArmyIsEmpty())
+            result.dLands += 1.0;
+    }
+  }
+  std::fclose(out);
+  return result;
+}
+
+void BM_AICampaignArmiesAgainstNone(benchmark::State& state) {
+  static const bool data = BenchStartGameData();
+  if (!data) {
+    state.SkipWithError("the sample data set (build/release/data) cannot be loaded");
+    return;
+  }
+  SAIBenchResult result;
+  for (auto _ : state) result = AIBenchCampaignGame();
+  if (result.dWith < 0.0 || result.dWithout <= 0.0 || result.nHolders != 3 * kAIBenchPlayers) {
+    state.SkipWithError("the game did not start or a computer player got no campaign tactics");
+    return;
+  }
+  state.counters["tactics"] = result.nHolders;
+  state.counters["kamikaze_patrols"] = result.dLands;
+  state.counters["frame_us_with"] = result.dWith;
+  state.counters["frame_us_without"] = result.dWithout;
+  state.counters["ratio"] = result.dWith / result.dWithout;
+}
+BENCHMARK(BM_AICampaignArmiesAgainstNone)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "world/math/WorldIds.h"
 
 class CAIMapDistance;
+class CAIPlayer;
 class CXxxMemStream;
 struct SAILocationEntry;
 struct SEntity;
@@ -40,9 +41,20 @@ class CAILocation : public CAIMassObject {
   SEntity* NextInQuery();
   void EndQuery();
 
-  // The centre as its 28 raw bytes, then the radius (4 bytes). Read in the
-  // create-read mode, the centre's map id is taken to the entity now in
-  // its slot.
+  // The walking distance from the position to the centre (cells) and
+  // whether the position is reachable. The distance table is made on first
+  // use for the player: range radius + 20, renewed every 240000 ms plus
+  // the player's Random(120000). A table that cannot be made or asked
+  // gives 999.0 (not reachable), counted in the player.
+  float GetGroundDistance(CAIPlayer* player, const MapPos& pos, bool* reachable);
+
+  // The centre as its 28 raw bytes, then the radius (4 bytes; negative or
+  // not finite refused with 0x80048811), then a presence byte of the
+  // distance table (above 1 refused) and, when 1, its renewal timer
+  // (interval, last renewal, delay; 4 bytes each). A loaded table is made
+  // again on first use with the saved timer, so that it renews when it
+  // would have and draws no new random number. Read in the create-read
+  // mode, the centre's map id is taken to the entity now in its slot.
   // (As an object of a chain it is saved behind its class id.)
   void SerializeState(CXxxMemStream& stream) override;
 
@@ -53,11 +65,20 @@ class CAILocation : public CAIMassObject {
 
   float m_fRadius = 0.0f;
   MapPos m_Centre;
-  // The ground-distance field (made on first use by its own owner; none
-  // here).
+  // The ground-distance table, made on first use; owned.
   CAIMapDistance* m_pMapDistance = nullptr;
 
+  static constexpr float kGroundRangeExtra = 20.0f;
+  static constexpr DWORD kGroundRenewal = 240000;
+  static constexpr DWORD kGroundRenewalSpread = 120000;
+  static constexpr float kGroundUnknown = 999.0f;
+
  private:
+  void DeleteMapDistance();
+
   CEntityRangeQuery m_Query;
   bool m_bQuerying = false;
+  // A loaded table's timer, waiting for the table's first use.
+  BYTE m_bLoadedTimer = 0;
+  DWORD m_adwLoadedTimer[3] = {};
 };

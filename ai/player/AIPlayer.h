@@ -431,6 +431,9 @@ class CAIPlayer {
   // Set by a think run that counted its node's exception, so that the
   // think's guard does not count it again.
   bool m_bExceptionCountedByNode = false;
+  // Ground distances of campaign places that could not be computed (not
+  // saved; read by no decision).
+  DWORD m_dwGroundDistanceFailures = 0;
 
  private:
   CAIExtraNodePool m_ExtraNodes;

@@ -240,6 +240,8 @@ TEST_F(AITacticsArmy, ALocationSavedAndLoadedKeepsCentreRadiusAndMap) {
   CArmyBytes b;
   b.Pos(12, 14, 12.5f, 14.5f);
   b.F32(3.0f);
+  // No ground-distance table.
+  b.U8(0);
   CAILocation location;
   {
     CXxxMemStream stream;

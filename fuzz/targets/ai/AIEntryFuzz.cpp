@@ -62,6 +62,9 @@
 #include "ai/production/AITacticsResource.h"
 #include "ai/production/ResourceRequest.h"
 #include "ai/army/AITacticsArmyDestination.h"
+#include "ai/campaign/AICampaignAttack.h"
+#include "ai/campaign/AICampaignGuard.h"
+#include "ai/campaign/AICampaignPatrol.h"
 #include "ai/production/AIProduction.h"
 #include "ai/production/AIWorkers.h"
 #include "ai/strategy/AIArmyComposition.h"
@@ -495,6 +498,43 @@ VORNA_FUZZ_SEEDS(ai_entry) {
     seeds.push_back(AIFuzzWritten());
     // Nothing owns it: it goes once its seed is written.
     composition->Delete();
+  }
+  // The campaign armies in the think list: a patrol guarding a waypoint
+  // that waits for the designated units, a defending and a protecting
+  // army, and an attack army gathering its first wave.
+  {
+    CAILocation home;
+    home.SetCentre(place.mpPos);
+    CAIChain route;
+    route.AddTail(AINew<CAITactics_Campaign_ArmyPatrol::CLocation>(player, home, 666.0f, BYTE{1}));
+    CAITactics_Campaign_ArmyPatrol::SOrder patrolOrder;
+    patrolOrder.pLocation = &home;
+    patrolOrder.apLists[0] = &route;
+    auto* patrol = AINew<CAITactics_Campaign_ArmyPatrol>(player, player, patrolOrder);
+    patrol->m_dwState = CAITactics_Campaign_ArmyPatrol::kStateGuarding;
+    CAIChain areas;
+    areas.AddTail(AINew<CAILocation>(player, home));
+    CAITactics_Campaign_ArmyDefend::SOrder defendOrder;
+    defendOrder.pLocation = &home;
+    defendOrder.pAreas = &areas;
+    (void)AINew<CAITactics_Campaign_ArmyDefend>(player, player, defendOrder);
+    CAITactics_Campaign_ArmyProtectGroup::SOrder protectOrder;
+    protectOrder.pLocation = &home;
+    protectOrder.fRadius = 3.0f;
+    (void)AINew<CAITactics_Campaign_ArmyProtectGroup>(player, player, protectOrder);
+    CAITactics_Campaign_AttackArmy::SOrder attackOrder;
+    attackOrder.pLocation = &home;
+    attackOrder.apLists[0] = &route;
+    attackOrder.dwDelaySeconds = 60;
+    attackOrder.pComposition = AINew<CAIArmyComposition>(player, player, 1.0f, 100.0f, nullptr, BYTE{0}, DWORD{0});
+    attackOrder.fResourceIncrement = 20.0f;
+    auto* attack = AINew<CAITactics_Campaign_AttackArmy>(player, player, attackOrder);
+    player->m_bThinking = 1;
+    attack->StartWave();
+    player->m_bThinking = 0;
+    seeds.push_back(AIFuzzWritten());
+    areas.DeleteAll();
+    route.DeleteAll();
   }
   // The two records bound, the first sent into a shelter, in the idle
   // pool and holding a build assignment of the tactic.
