@@ -339,11 +339,19 @@ TEST_F(CChessComponentTest, AnEngineMoveWithoutAUnitOnItsSquareIsNotPlayedAndThe
   for (auto& unit : m.world.m_Units)
     if (unit.info.iOwner == 1) unit.alive = false;
   const size_t moves = m.world.m_Moves.size();
+  // The first think starts once the human's unit stands.
+  int firstThink = -1;
+  for (int i = 0; i < kChessDefaultMoveDelay + 15 && firstThink < 0; ++i) {
+    m.Frame();
+    firstThink = m.chess.m_iThinkStartFrame;
+  }
+  ASSERT_GE(firstThink, 0);
   for (int i = 0; i < kChessDefaultMoveDelay + 15; ++i) m.Frame();
   EXPECT_EQ(m.world.m_Moves.size(), moves);
   EXPECT_EQ(m.chess.m_ucColourToMove, 1);
-  EXPECT_GE(m.chess.GetEngine(1)->m_dwThinkCount, 2u);
-  EXPECT_GE(m.chess.m_iThinkStartFrame, 0);
+  // A second think was started on the game thread (the engine's own count
+  // follows on its thread, whenever that runs).
+  EXPECT_GT(m.chess.m_iThinkStartFrame, firstThink);
 }
 
 // Slows the thinks of one machine's engines.
