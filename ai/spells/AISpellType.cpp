@@ -90,7 +90,10 @@ float CAISpellType::GetSpellRange() const {
 
 bool CAISpellType::SetUp(CAIPlayer* player, const SEntityType* caster, LONG spell, DWORD identifier, DWORD ownPlayer,
                          BYTE side) {
-  Init(player);
+  // Owned by its spell-list entry, never named by a handle or saved: the
+  // type takes no id, so the ids of the saved objects stay as they were
+  // (and a load that builds the types again reads none).
+  m_pAIPlayer = player;
   m_pCaster = caster;
   m_dwIdentifier = identifier;
   m_dwOwnPlayer = ownPlayer;
