@@ -87,10 +87,14 @@ class CAIThink_Spell : public CAIThink {
   SAIEffectId m_SecondEffect;
   CAIEventLink m_aLinks[4];
 
- private:
+  // The affected entities gathered anew; every live one with a record
+  // gets a watch link (its world-unit element made when missing); and
+  // every link taken back.
   void Gather();
   void Register();
   void Unregister();
+
+ private:
   // Deletes the think (it leaves the think chain first).
   void End();
 

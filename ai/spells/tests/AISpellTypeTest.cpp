@@ -1,0 +1,468 @@
+// The computer player's spells: the ratings and casts of the five spell
+// kinds, the watch of a lasting cast, the combat micro's choice and the
+// heal-temple army, on the attack test world's archers and soldiers.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <vector>
+
+#include "ai/analysis/AISettings.h"
+#include "ai/analysis/AITypeInfo.h"
+#include "ai/army/AIMilitary.h"
+#include "ai/army/AITacticsHealTemple.h"
+#include "ai/army/tests/AIArmyTestSupport.h"
+#include "ai/entities/AIWorldUnitElement.h"
+#include "ai/objects/AIWeaponShell.h"
+#include "ai/spells/AICombatMicro.h"
+#include "ai/spells/AISpellType.h"
+#include "ai/spells/AIThinkSpell.h"
+#include "core/errors/ResultCodes.h"
+#include "gamedata/entities/CombatShells.h"
+#include "gamedata/entities/EntityType.h"
+#include "world/entities/EntityList.h"
+#include "world/entities/EntityQuery.h"
+
+namespace {
+
+// A spell type whose rating and cast the test sets.
+class CAITestSpell : public CAISpellType {
+ public:
+  CAITestSpell(CAIPlayer* player, const SEntityType* caster, float score) : m_fScore(score) {
+    (void)SetUp(player, caster, 0, 0, player->GetSlot(), 2);
+  }
+  CAITestSpell(const CAITestSpell&) = default;
+  AI_DECLARE_UNREGISTERED_CLASS(CAITestSpell, "CAITestSpell")
+  SAISpellRating Evaluate(const CEntityList& candidates, const Complexid* target, SEntity* caster) override {
+    if (m_bThrow) throw CXxxException(XXX_E_FAIL);
+    return {Count(), m_fScore};
+  }
+  CAIThink* Cast(SAIEntity& caster, const Complexid& target) override {
+    ++m_nCasts;
+    g_Casts.push_back(this);
+    return nullptr;
+  }
+  float m_fScore;
+  bool m_bThrow = false;
+  int m_nCasts = 0;
+  static std::vector<CAITestSpell*> g_Casts;
+};
+std::vector<CAITestSpell*> CAITestSpell::g_Casts;
+
+class AISpells : public AIArmy {
+ protected:
+  void SetUp() override {
+    AIArmy::SetUp();
+    CreateQueryMarkBuffers();
+    shell = game.Shell(900001, 6.0f);
+    game.Arm(TT_ARCHER, {shell});
+    caster = Unit(TT_ARCHER, 20, 20);
+    type = caster->pEntity->pType;
+  }
+  void TearDown() override {
+    for (CAISpellType* spell : m_Spells) spell->Delete();
+    m_Spells.clear();
+    CAITestSpell::g_Casts.clear();
+    AIArmy::TearDown();
+    FreeQueryMarkBuffers();
+  }
+  template <typename T, typename... Args>
+  T* Spell(Args&&... args) {
+    T* spell = AINew<T>(&Player(), &Player(), std::forward<Args>(args)...);
+    m_Spells.push_back(spell);
+    return spell;
+  }
+  static void List(CEntityList& list, std::initializer_list<const SAIEntity*> records) {
+    list.Clear();
+    for (const SAIEntity* record : records) list.AddEntity(record->pEntity);
+  }
+  // The caster type's spell list with one entry a spell type (the list
+  // owns them from then on).
+  SAISpellList* SpellList(std::initializer_list<std::pair<CAIP*, DWORD>> entries) {
+    SAITypeInfo* record = AIGetTypeInfoPart(&Player())->GetTypeRecord(type, true);
+    if (record->pSpellList == nullptr) record->pSpellList = AINewSpellList(&Player());
+    for (const auto& [spell, flags] : entries) {
+      auto* entry = AINew<CAIWeaponShell>(&Player());
+      entry->m_pSpellType = spell;
+      entry->m_dwFlags = flags;
+      record->pSpellList->Entries.AddTail(entry);
+    }
+    record->pSpellList->dwHead = static_cast<DWORD>(CAAttack::GetCurrentWeaponShellId(caster->pEntity));
+    return record->pSpellList;
+  }
+  CAICombatMicro& Micro() { return AIMoverOf(caster)->m_Micro; }
+  // Units of the slot in a row from the cell, two cells apart.
+  std::vector<SAIEntity*> Row(int n, SHORT x, SHORT y, BYTE owner) {
+    std::vector<SAIEntity*> units;
+    for (int i = 0; i < n; ++i) units.push_back(Unit(TT_SOLDIER, static_cast<SHORT>(x + 2 * i), y, owner));
+    return units;
+  }
+  int MarkedCount() const {
+    int marked = 0;
+    for (SEntity* entity : m_Bound)
+      if (entity->ucQueryMarks != 0) ++marked;
+    return marked;
+  }
+
+  WeaponShell* shell = nullptr;
+  SAIEntity* caster = nullptr;
+  const SEntityType* type = nullptr;
+  std::vector<CAISpellType*> m_Spells;
+};
+
+// ---- The spell types.
+
+TEST_F(AISpells, SummonRatesNothingAndActivateAlwaysAFullUse) {
+  CEntityList list;
+  List(list, {caster});
+  auto* summon = Spell<CAISpellType_Summon>(type, 0);
+  const SAISpellRating none = summon->Evaluate(list, nullptr, caster->pEntity);
+  EXPECT_EQ(none.dwSequence, 0u);
+  EXPECT_EQ(none.fScore, 0.0f);
+  EXPECT_EQ(summon->m_dwEvaluations, 0u);
+  EXPECT_EQ(summon->m_ucWantedSide, 1);
+  auto* activate = Spell<CAISpellType_Activate>(type, 0, 0u, 1u, BYTE{2});
+  const SAISpellRating full = activate->Evaluate(list, nullptr, caster->pEntity);
+  EXPECT_EQ(full.dwSequence, 1u);
+  EXPECT_EQ(full.fScore, 100.0f);
+  EXPECT_EQ(activate->m_dwEvaluations, 1u);
+}
+
+TEST_F(AISpells, ASpellIndexBeyondTheCastersListMarksEveryKindInvalid) {
+  // The archer has one spell: index 0 stands, index 1 is past the list.
+  std::vector<CAISpellType*> types = {
+      Spell<CAISpellType_Summon>(type, 1),
+      Spell<CAISpellType_Activate>(type, 1, 0u, 1u, BYTE{1}),
+      Spell<CAISpellType_Sacrifice>(type, 1, 0u, 1u, BYTE{1}),
+      Spell<CAISpellType_Resurrect>(type, 1, 0u, 1u, BYTE{1}),
+      Spell<CAISpellType_Area>(type, 1, 0u, 1u, BYTE{2}, 0u, nullptr),
+      Spell<CAISpellType_Area>(type, -1, 0u, 1u, BYTE{2}, 0u, nullptr),
+  };
+  for (CAISpellType* spell : types) EXPECT_EQ(spell->m_ucSpellIndex, CAISpellType::kInvalidIndex) << spell->GetClassName();
+  EXPECT_EQ(Spell<CAISpellType_Summon>(type, 0)->m_ucSpellIndex, 0);
+  // The archer's spell has no sacrifice, resurrection or effect element.
+  EXPECT_FALSE(Spell<CAISpellType_Sacrifice>(type, 0, 0u, 1u, BYTE{1})->IsValid());
+  EXPECT_FALSE(Spell<CAISpellType_Resurrect>(type, 0, 0u, 1u, BYTE{1})->IsValid());
+  EXPECT_FALSE(Spell<CAISpellType_Area>(type, 0, 0u, 1u, BYTE{2}, kAISpellBurst, nullptr)->IsValid());
+  // A type without an attack list has no spells at all.
+  EXPECT_FALSE(Spell<CAISpellType_Activate>(nullptr, 0, 0u, 1u, BYTE{1})->IsValid());
+}
+
+TEST_F(AISpells, SacrificeRatesTheWoundAgainstWhatTheVictimGives) {
+  auto* sacrifice = Spell<CAISpellType_Sacrifice>(type, 0, 0u, 1u, BYTE{1});
+  sacrifice->m_fRadius = 2.0f;  // the hit-point factor
+  SAIEntity* victim = Unit(TT_SOLDIER, 24, 20);
+  SAIEntity* hurt = Unit(TT_SOLDIER, 26, 20);
+  victim->pEntity->fMaxHp = 100.0f;
+  victim->pEntity->fHp = 50.0f;
+  victim->pEntity->fMaxMana = 0.0f;
+  hurt->pEntity->fMaxHp = 200.0f;
+  const Complexid target = game.Target(victim->pEntity);
+  CEntityList list;
+  List(list, {hurt});
+  struct SCase {
+    float fHurtHp;
+    float fScore;
+  };
+  // Limit = 2 x 50 = 100; the health factor (0.5 + 1) x 0.5 = 0.75.
+  for (const SCase& c : {SCase{200.0f, 0.0f}, SCase{150.0f, 37.5f}, SCase{100.0f, 75.0f}, SCase{10.0f, 75.0f}}) {
+    hurt->pEntity->fHp = c.fHurtHp;
+    EXPECT_FLOAT_EQ(sacrifice->Evaluate(list, &target, caster->pEntity).fScore, c.fScore) << c.fHurtHp;
+  }
+  EXPECT_EQ(sacrifice->m_dwEvaluations, 4u);
+  // A victim with much mana does not qualify; nor does a position.
+  victim->pEntity->fMaxMana = 101.0f;
+  EXPECT_EQ(sacrifice->Evaluate(list, &target, caster->pEntity).dwSequence, 0u);
+  victim->pEntity->fMaxMana = 0.0f;
+  Complexid position;
+  position.AssignMapPos(victim->pEntity->mpPos);
+  const SAISpellRating none = sacrifice->Evaluate(list, &position, caster->pEntity);
+  EXPECT_EQ(none.dwSequence, 0u);
+  EXPECT_EQ(none.fScore, 0.0f);
+  EXPECT_EQ(sacrifice->m_dwEvaluations, 4u);
+}
+
+TEST_F(AISpells, ResurrectScoresTheShareOfTheRequiredHitPoints) {
+  auto* resurrect = Spell<CAISpellType_Resurrect>(type, 0, 0u, 1u, BYTE{1});
+  resurrect->m_fRadius = 400.0f;  // the required hit points
+  std::vector<SAIEntity*> dead = Row(2, 24, 24, kArmySlot);
+  for (SAIEntity* record : dead) record->pEntity->fMaxHp = 100.0f;
+  CEntityList list;
+  List(list, {dead[0], dead[1]});
+  EXPECT_FLOAT_EQ(resurrect->Evaluate(list, nullptr, caster->pEntity).fScore, 50.0f);
+  resurrect->m_fRadius = 150.0f;
+  EXPECT_FLOAT_EQ(resurrect->Evaluate(list, nullptr, caster->pEntity).fScore, 100.0f);
+  EXPECT_EQ(resurrect->m_dwEvaluations, 2u);
+}
+
+TEST_F(AISpells, TheAreaKindsRateTheirSetsAsTheirOptionsSay) {
+  auto* area = Spell<CAISpellType_Area>(type, 0, 0u, 1u, BYTE{2}, 0u, nullptr);
+  area->m_ucSpellIndex = 0;
+  std::vector<SAIEntity*> enemies = Row(3, 24, 30, kArmyEnemySlot);
+  std::vector<SAIEntity*> own = Row(2, 24, 34, kArmySlot);
+  CEntityList list;
+  // The burst counts the entities: 3 give 103, 2 give 0.
+  area->m_dwOptions = kAISpellBurst;
+  List(list, {enemies[0], enemies[1], enemies[2]});
+  EXPECT_FLOAT_EQ(area->Evaluate(list, nullptr, caster->pEntity).fScore, 103.0f);
+  List(list, {enemies[0], enemies[1]});
+  EXPECT_FLOAT_EQ(area->Evaluate(list, nullptr, caster->pEntity).fScore, 0.0f);
+  // A dead second entry ends the walk: the set counts one.
+  List(list, {enemies[0], enemies[1], enemies[2], own[0]});
+  EntityId gone = enemies[1]->pEntity->Id;
+  ++gone.uqId;
+  list.Clear();
+  list.AddEntity(enemies[0]->pEntity);
+  list.AddId(gone);
+  list.AddEntity(enemies[2]->pEntity);
+  list.AddEntity(own[0]->pEntity);
+  EXPECT_FLOAT_EQ(area->Evaluate(list, nullptr, caster->pEntity).fScore, 0.0f);
+  // Weighing friend and foe against enemies: 16 - 56 - 56 = -96, 0.
+  area->m_dwOptions = 0;
+  area->m_bRelationSensitive = 1;
+  List(list, {enemies[0], own[0], own[1]});
+  EXPECT_FLOAT_EQ(area->Evaluate(list, nullptr, caster->pEntity).fScore, 0.0f);
+  List(list, {enemies[0], enemies[1], own[0]});
+  EXPECT_FLOAT_EQ(area->Evaluate(list, nullptr, caster->pEntity).fScore, 0.0f);
+  List(list, {enemies[0], enemies[1], enemies[2], enemies[0], own[0]});
+  EXPECT_FLOAT_EQ(area->Evaluate(list, nullptr, caster->pEntity).fScore, 8.0f);
+  EXPECT_EQ(area->m_dwEvaluations, 6u);
+}
+
+TEST_F(AISpells, ASingleTargetIsRatedOnItsOwnFacts) {
+  auto* area = Spell<CAISpellType_Area>(type, 0, 0u, 1u, BYTE{2}, 0u, nullptr);
+  area->m_ucSpellIndex = 0;
+  area->m_bSingleTarget = 1;
+  SAIEntity* foe = Unit(TT_SOLDIER, 24, 30, kArmyEnemySlot);
+  CEntityList list;
+  List(list, {foe});
+  foe->pEntity->fMana = 80.0f;
+  struct SCase {
+    DWORD dwOptions;
+    float fScore;
+  };
+  for (const SCase& c : {SCase{0u, 100.0f}, SCase{kAISpellNeedsMana, 100.0f}}) {
+    area->m_dwOptions = c.dwOptions;
+    EXPECT_FLOAT_EQ(area->Evaluate(list, nullptr, caster->pEntity).fScore, c.fScore) << c.dwOptions;
+  }
+  foe->pEntity->fMana = 74.0f;
+  EXPECT_FLOAT_EQ(area->Evaluate(list, nullptr, caster->pEntity).fScore, 0.0f);
+  // An empty set has no target.
+  list.Clear();
+  area->m_dwOptions = 0;
+  EXPECT_FLOAT_EQ(area->Evaluate(list, nullptr, caster->pEntity).fScore, 0.0f);
+}
+
+TEST_F(AISpells, ABurstIsCastFromWhereTheCasterReachesTheTarget) {
+  auto* area = Spell<CAISpellType_Area>(type, 0, 0u, 1u, BYTE{2}, 0u, nullptr);
+  area->m_ucSpellIndex = 0;
+  area->m_dwOptions = kAISpellBurst;
+  SAIEntity* near = Unit(TT_SOLDIER, 24, 20, kArmyEnemySlot);
+  SAIEntity* far = Unit(TT_SOLDIER, 40, 20, kArmyEnemySlot);
+  const Vec3 here = caster->pEntity->mpPos.fp;
+  const Vec3 own = area->CastPoint(caster->pEntity, game.Target(near->pEntity));
+  EXPECT_FLOAT_EQ(own.x, here.x);
+  EXPECT_FLOAT_EQ(own.y, here.y);
+  // Range 6 from the far target, on the line to the caster.
+  const Vec3 at = area->CastPoint(caster->pEntity, game.Target(far->pEntity));
+  EXPECT_NEAR(at.x, far->pEntity->mpPos.fp.x - 6.0f, 1e-3f);
+  EXPECT_NEAR(at.y, here.y, 1e-3f);
+  // A position target is handled like an entity's place.
+  Complexid position;
+  position.AssignMapPos(far->pEntity->mpPos);
+  EXPECT_NEAR(area->CastPoint(caster->pEntity, position).x, at.x, 1e-3f);
+}
+
+// ---- The watch of a cast.
+
+class AISpellThink : public AISpells {
+ protected:
+  CAIThink_Spell* Think(SAIEntity* by, const Complexid& target, DWORD order, DWORD mode) {
+    auto* spell = Spell<CAISpellType_Activate>(type, 0, 0u, 1u, BYTE{2});
+    const DWORD words[2] = {0, 0};
+    return AINew<CAIThink_Spell>(&Player(), &Player(), spell, by->pEntity, target, nullptr, 0u, order, mode, words,
+                                 nullptr, nullptr, kAISpellThinkInterval);
+  }
+  static bool Alive(const CXxxObjectHandle& handle) { return AIObjectOf(handle) != nullptr; }
+};
+
+TEST_F(AISpellThink, AnUnconfirmedCastEndsWithItsCasterAConfirmedOneOutlivesIt) {
+  SAIEntity* foe = Unit(TT_SOLDIER, 24, 20, kArmyEnemySlot);
+  SAIEntity* other = Unit(TT_ARCHER, 22, 22);
+  CAIThink_Spell* waiting = Think(caster, game.Target(foe->pEntity), 7, CAIThink_Spell::kModeOwn);
+  CAIThink_Spell* confirmed = Think(other, game.Target(foe->pEntity), 8, CAIThink_Spell::kModeOwn);
+  EXPECT_EQ(waiting->m_Timer.m_dwInterval, kAISpellThinkInterval);
+  const CXxxObjectHandle first = waiting->GetHandle();
+  const CXxxObjectHandle second = confirmed->GetHandle();
+  confirmed->OnAIMessage7(0x00050001u, 77u, 8u);
+  EXPECT_TRUE(confirmed->IsConfirmed());
+  EXPECT_EQ(confirmed->m_FirstEffect.wSlot, 5);
+  EXPECT_EQ(confirmed->m_FirstEffect.ucKind, 1);
+  EXPECT_EQ(confirmed->m_FirstEffect.dwUnique, 77u);
+  // Both casters are gone (their ids name no live entity).
+  ++waiting->m_Caster.uqId;
+  ++confirmed->m_Caster.uqId;
+  waiting->Think();
+  confirmed->Think();
+  EXPECT_FALSE(Alive(first));
+  ASSERT_TRUE(Alive(second));
+  confirmed->Delete();
+}
+
+TEST_F(AISpellThink, RemovalReportsEndTheThinkByItsModesIdentifier) {
+  SAIEntity* foe = Unit(TT_SOLDIER, 24, 20, kArmyEnemySlot);
+  CAIThink_Spell* own = Think(caster, game.Target(foe->pEntity), 7, CAIThink_Spell::kModeOwn);
+  const CXxxObjectHandle handle = own->GetHandle();
+  own->OnAIMessage7(0x00050001u, 77u, 7u);
+  own->OnAIMessage8(0x00060001u, 88u, 7u);
+  // Mode 1 passes over its second identifier; another order number is
+  // not its own.
+  own->OnAIMessage9(0x00060001u, 88u, 0u);
+  own->OnAIMessage6(0u, 0u, 9u);
+  ASSERT_TRUE(Alive(handle));
+  // Slot and unique number match, the kind byte does not: it ends.
+  own->OnAIMessage9(0x000500FFu, 77u, 0u);
+  EXPECT_FALSE(Alive(handle));
+  CAIThink_Spell* cancelled = Think(caster, game.Target(foe->pEntity), 11, CAIThink_Spell::kModeOwn);
+  const CXxxObjectHandle second = cancelled->GetHandle();
+  cancelled->OnAIMessage6(0u, 0u, 11u);
+  EXPECT_FALSE(Alive(second));
+}
+
+TEST_F(AISpellThink, AfterTwelveSecondsTheThinkEndsWhileItsEffectStands) {
+  SAIEntity* foe = Unit(TT_SOLDIER, 24, 20, kArmyEnemySlot);
+  CAIThink_Spell* think = Think(caster, game.Target(foe->pEntity), 7, CAIThink_Spell::kModeOwn);
+  think->OnAIMessage7(0x00050001u, 77u, 7u);
+  const CXxxObjectHandle handle = think->GetHandle();
+  Player().m_dwClock = kArmyClock + CAIThink_Spell::kTimeout;
+  think->Think();
+  ASSERT_TRUE(Alive(handle));
+  Player().m_dwClock = kArmyClock + CAIThink_Spell::kTimeout + 1;
+  think->Think();
+  EXPECT_FALSE(Alive(handle));
+}
+
+TEST_F(AISpellThink, EveryWatchLinkGoesWithItsThink) {
+  SAIEntity* foe = Unit(TT_SOLDIER, 24, 20, kArmyEnemySlot);
+  CAIThink_Spell* think = Think(caster, game.Target(foe->pEntity), 7, CAIThink_Spell::kModeOwn);
+  CAIThink_Spell* second = Think(caster, game.Target(foe->pEntity), 8, CAIThink_Spell::kModeOwn);
+  // The test spell reaches nobody; the lists are watched as given.
+  for (CAIThink_Spell* each : {think, second}) {
+    each->m_Affected.AddEntity(foe->pEntity);
+    each->m_Affected.AddEntity(caster->pEntity);
+    each->Register();
+  }
+  EXPECT_EQ(AICountSpellWatches(&Player(), foe->pEntity), 2);
+  EXPECT_EQ(AICountSpellWatches(&Player(), caster->pEntity), 2);
+  EXPECT_EQ(AIFindSpellWatch(&Player(), foe->pEntity, second->GetSpellType()), second);
+  // A refresh gathers nothing with no spell: its links go and none come.
+  think->OnAIMessage7(0x00050001u, 77u, 7u);
+  think->Think();
+  EXPECT_EQ(AICountSpellWatches(&Player(), foe->pEntity), 1);
+  second->Delete();
+  EXPECT_EQ(AICountSpellWatches(&Player(), foe->pEntity), 0);
+  EXPECT_EQ(AICountSpellWatches(&Player(), caster->pEntity), 0);
+  think->Delete();
+}
+
+// ---- The combat micro.
+
+TEST_F(AISpells, AScoreOfExactly75IsCastAndTheListRotates) {
+  Player().SetMode(1);
+  auto* first = AINew<CAITestSpell>(&Player(), &Player(), type, 75.0f);
+  auto* second = AINew<CAITestSpell>(&Player(), &Player(), type, 80.0f);
+  SAISpellList* list = SpellList({{first, kAIMicroEnemy}, {second, kAIMicroEnemy}});
+  Unit(TT_SOLDIER, 24, 20, kArmyEnemySlot);
+  ASSERT_TRUE(Micro().ChooseAndCast());
+  ASSERT_TRUE(Micro().ChooseAndCast());
+  ASSERT_TRUE(Micro().ChooseAndCast());
+  ASSERT_EQ(CAITestSpell::g_Casts.size(), 3u);
+  // With rotation the cast node goes last: the two spells take turns.
+  EXPECT_EQ(CAITestSpell::g_Casts[0], first);
+  EXPECT_EQ(CAITestSpell::g_Casts[1], second);
+  EXPECT_EQ(CAITestSpell::g_Casts[2], first);
+  EXPECT_EQ(static_cast<CAIWeaponShell*>(list->Entries.head)->m_pSpellType, second);
+  // Below 75 nothing is cast.
+  first->m_fScore = 74.9f;
+  second->m_fScore = 74.9f;
+  EXPECT_FALSE(Micro().ChooseAndCast());
+  // Another current attack than the list's head: nothing.
+  first->m_fScore = 90.0f;
+  list->dwHead ^= 0x5A5Au;
+  if (CAAttack::GetCurrentWeaponShellId(caster->pEntity) != -1) EXPECT_FALSE(Micro().ChooseAndCast());
+}
+
+TEST_F(AISpells, AnExceptionOfTheRatingLeavesNoMarkAndNoCast) {
+  Player().SetMode(1);
+  auto* spell = AINew<CAITestSpell>(&Player(), &Player(), type, 100.0f);
+  SpellList({{spell, kAIMicroEnemy}});
+  std::vector<SAIEntity*> foes = Row(3, 24, 20, kArmyEnemySlot);
+  // A think of this spell watches the first foe: it is marked while the
+  // method runs, and passed over.
+  const DWORD words[2] = {0, 0};
+  auto* think = AINew<CAIThink_Spell>(&Player(), &Player(), spell, caster->pEntity, game.Target(foes[0]->pEntity),
+                                      nullptr, 0u, 5u, CAIThink_Spell::kModeOwn, words, nullptr, nullptr, 500u);
+  think->m_Affected.AddEntity(foes[0]->pEntity);
+  think->Register();
+  think->OnAIMessage7(0x00050001u, 77u, 5u);
+  ASSERT_EQ(AIFindSpellWatch(&Player(), foes[0]->pEntity, spell), think);
+  spell->m_bThrow = true;
+  const DWORD exceptions = g_dwAIExceptionCount;
+  EXPECT_FALSE(Micro().ChooseAndCast());
+  EXPECT_EQ(g_dwAIExceptionCount, exceptions + 1);
+  EXPECT_EQ(MarkedCount(), 0);
+  EXPECT_TRUE(CAITestSpell::g_Casts.empty());
+  think->Delete();
+}
+
+TEST_F(AISpells, TheSelfAreaMethodWeighsTheCrowdUnlessAlwaysSelf) {
+  auto* spell = AINew<CAITestSpell>(&Player(), &Player(), type, 0.0f);
+  CAIWeaponShell* node = static_cast<CAIWeaponShell*>(SpellList({{spell, kAIMicroSelfArea}})->Entries.head);
+  Row(2, 20, 24, kArmySlot);  // with the caster, three own units
+  std::vector<SAIEntity*> foes = Row(3, 20, 28, kArmyEnemySlot);
+  float score = 0.0f;
+  Complexid target;
+  EXPECT_FALSE(Micro().EvaluateSpellTarget(*node, &score, &target));
+  Micro().m_bAlwaysSelf = 1;
+  ASSERT_TRUE(Micro().EvaluateSpellTarget(*node, &score, &target));
+  EXPECT_EQ(score, 100.0f);
+  EXPECT_TRUE(target.mpPos.Equals(caster->pEntity->mpPos));
+  Micro().m_bAlwaysSelf = 0;
+  Unit(TT_SOLDIER, 26, 28, kArmyEnemySlot);
+  ASSERT_TRUE(Micro().EvaluateSpellTarget(*node, &score, &target));
+  EXPECT_TRUE(target.mpPos.Equals(foes[0]->pEntity->mpPos) || target.kind == Complexid::KIND_MAPPOS);
+}
+
+TEST_F(AISpells, AWoundedUnitWithoutCoverStays) {
+  Player().m_dwClock = kArmyClock;
+  SAIEntity* foe = Unit(TT_SOLDIER, 22, 20, kArmyEnemySlot);
+  Engage(foe, caster);
+  caster->pEntity->fMaxHp = 100.0f;
+  caster->pEntity->fHp = 20.0f;
+  Micro().RetreatWounded(nullptr);
+  EXPECT_EQ(Micro().m_dwLastRetreat, 0u);
+  EXPECT_EQ(Micro().m_dwNextRetreat, 0u);
+}
+
+// ---- The heal-temple army.
+
+TEST_F(AISpells, TheFirstWoundedUnitMakesTheTempleArmyEachInASupplyArmyOfItsOwn) {
+  auto* temple = AINew<CAITactics_Army_HealTemple>(&Player(), &Player());
+  SAIEntity* first = Unit(TT_SOLDIER, 24, 20);
+  SAIEntity* second = Unit(TT_SOLDIER, 26, 20);
+  ASSERT_TRUE(temple->TakeUnit(first));
+  CAIP_Army* army = temple->GetArmy();
+  ASSERT_NE(army, nullptr);
+  EXPECT_EQ(army->GetName(), std::string(CAITactics_Army_HealTemple::kArmyName));
+  EXPECT_TRUE(army->IsHeldBack());
+  EXPECT_EQ(army->m_bAggression, 0);
+  ASSERT_TRUE(temple->TakeUnit(second));
+  EXPECT_EQ(temple->GetArmy(), army);
+  CAIP_Army* one = AIArmyElementOf(first, false)->GetArmy();
+  CAIP_Army* two = AIArmyElementOf(second, false)->GetArmy();
+  ASSERT_NE(one, nullptr);
+  EXPECT_NE(one, two);
+  EXPECT_NE(one, army);
+  temple->Delete();
+}
+
+}  // namespace
