@@ -58,6 +58,9 @@ class CAIThink_Spell : public CAIThink {
   void OnAIMessage7(DWORD a, DWORD b, DWORD c) override;
   void OnAIMessage8(DWORD a, DWORD b, DWORD c) override;
   void OnAIMessage9(DWORD a, DWORD b, DWORD c) override;
+  // A watch lasts at most 12 s and is not part of a saved game: a loaded
+  // game starts without watches.
+  bool IsSavedWithGame() const override { return false; }
 
   bool IsConfirmed() const { return m_bConfirmed != 0; }
   bool IsOver() const;
