@@ -466,3 +466,99 @@ TEST_F(AISpells, TheFirstWoundedUnitMakesTheTempleArmyEachInASupplyArmyOfItsOwn)
 }
 
 }  // namespace
+
+namespace {
+
+class AIHealTempleSave : public AISpells {
+ protected:
+  std::vector<BYTE> SaveState(CAIChainElement& object) {
+    CXxxDArrayBase array;
+    {
+      CXxxMemStream stream(CXxxMemStream::kModeWrite, &array);
+      AISetStreamPlayer(&stream, &Player());
+      AIResetCheckWords(stream);
+      object.SerializeState(stream);
+      AISetStreamPlayer(nullptr, nullptr);
+    }
+    return std::vector<BYTE>(array.GetItems(), array.GetItems() + array.GetCount());
+  }
+  // The code thrown, 0 when read to the end.
+  DWORD LoadState(std::vector<BYTE> bytes, CAITactics_Army_HealTemple** out) {
+    CXxxMemStream stream;
+    stream.Open(CXxxMemStream::kModeReadCreate, static_cast<DWORD>(bytes.size()), bytes.data());
+    AISetStreamPlayer(&stream, &Player());
+    AIResetCheckWords(stream);
+    Player().m_pCurrentArchive = &stream;
+    DWORD code = 0;
+    *out = nullptr;
+    try {
+      *out = AINew<CAITactics_Army_HealTemple>(&Player(), kAILoad, stream);
+      if (stream.GetRemaining() != 0) code = 1;
+    } catch (CXxxException& e) {
+      code = e.GetCode();
+    }
+    Player().m_pCurrentArchive = nullptr;
+    AISetStreamPlayer(nullptr, nullptr);
+    return code;
+  }
+};
+
+TEST_F(AIHealTempleSave, TheTempleSavesItsIdAndWhetherOneWasEverFound) {
+  auto* tactic = AINew<CAITactics_Army_HealTemple>(&Player(), &Player());
+  SAIEntity* temple = Unit(TT_SOLDIER, 30, 30);
+  tactic->m_hTemple = {temple, temple->eid.uqId};
+  tactic->m_bFound = 1;
+  const std::vector<BYTE> standing = SaveState(*tactic);
+  // The temple fell: zeros, still found.
+  ++tactic->m_hTemple.dwUnique;
+  std::vector<BYTE> fallen = SaveState(*tactic);
+  // The saved id is free again for the loads.
+  tactic->Delete();
+  ASSERT_GE(standing.size(), CAITactics_Army_HealTemple::kTempleBytes);
+  // The tail: the temple's 8-byte id, then the found byte.
+  const std::size_t tail = standing.size() - CAITactics_Army_HealTemple::kTempleBytes;
+  EXPECT_EQ(standing[tail + 2] | (standing[tail + 3] << 8), temple->pEntity->Id.wId);
+  EXPECT_EQ(standing.back(), 1);
+  CAITactics_Army_HealTemple* loaded = nullptr;
+  ASSERT_EQ(LoadState(standing, &loaded), 0u);
+  EXPECT_EQ(loaded->GetTemple(), temple);
+  EXPECT_TRUE(loaded->HasFoundTemple());
+  loaded->Delete();
+  for (std::size_t i = tail; i < tail + 8; ++i) EXPECT_EQ(fallen[i], 0) << i;
+  ASSERT_EQ(LoadState(fallen, &loaded), 0u);
+  // The loaded tactic does not look for another.
+  EXPECT_EQ(loaded->GetTemple(), nullptr);
+  EXPECT_TRUE(loaded->HasFoundTemple());
+  loaded->Delete();
+  // A found byte of 2 is refused; bytes that end early too.
+  fallen.back() = 2;
+  EXPECT_EQ(LoadState(fallen, &loaded), static_cast<DWORD>(XXX_E_BADFORMAT));
+  EXPECT_EQ(loaded, nullptr);
+  fallen.back() = 1;
+  fallen.pop_back();
+  EXPECT_EQ(LoadState(fallen, &loaded), static_cast<DWORD>(XXX_E_STREAMREAD));
+  EXPECT_EQ(loaded, nullptr);
+}
+
+TEST_F(AIHealTempleSave, AThinkReleasesTheHealedAndWithoutATempleKeepsLooking) {
+  auto* tactic = AINew<CAITactics_Army_HealTemple>(&Player(), &Player());
+  SAIEntity* healed = Unit(TT_SOLDIER, 24, 20);
+  SAIEntity* hurt = Unit(TT_SOLDIER, 26, 20);
+  for (SAIEntity* record : {healed, hurt}) {
+    record->pEntity->fMaxHp = 100.0f;
+    ASSERT_TRUE(tactic->TakeUnit(record));
+  }
+  healed->pEntity->fHp = 98.0f;
+  hurt->pEntity->fHp = 50.0f;
+  // The members stand in supply armies: the release walks the army's own
+  // members, which the supply armies hand over as they arrive.
+  for (SAIEntity* record : {healed, hurt}) AIArmyElementOf(record, false)->JoinArmy(tactic->GetArmy());
+  tactic->Think();
+  EXPECT_EQ(AIArmyElementOf(healed, false)->GetArmy(), nullptr);
+  EXPECT_EQ(AIArmyElementOf(hurt, false)->GetArmy(), tactic->GetArmy());
+  // The test world has no temple type: nothing was found.
+  EXPECT_FALSE(tactic->HasFoundTemple());
+  tactic->Delete();
+}
+
+}  // namespace
