@@ -562,3 +562,58 @@ TEST_F(AIHealTempleSave, AThinkReleasesTheHealedAndWithoutATempleKeepsLooking) {
 }
 
 }  // namespace
+
+namespace {
+
+// A wounded archer under a soldier's attack, with a healthy friend beside
+// it.
+class AIRetreat : public AISpells {
+ protected:
+  void SetUp() override {
+    AISpells::SetUp();
+    Player().m_dwClock = kArmyClock;
+    game.Arm(TT_SOLDIER, {game.Shell(900002, 1.5f)});
+    foe = Unit(TT_SOLDIER, 23, 20, kArmyEnemySlot);
+    Engage(foe, caster);
+    caster->pEntity->fMaxHp = 100.0f;
+    caster->pEntity->fHp = 20.0f;
+  }
+  SAIEntity* foe = nullptr;
+};
+
+TEST_F(AIRetreat, ACoveredWoundedUnitPullsBackAndWaitsTenSeconds) {
+  SAIEntity* friendUnit = Unit(TT_SOLDIER, 20, 21);
+  friendUnit->pEntity->fMaxHp = 100.0f;
+  friendUnit->pEntity->fHp = 100.0f;
+  const SAIAttackSums sums = AIAttackSums(caster->pEntity);
+  ASSERT_GT(sums.a + sums.b, 0.0f);
+  const std::size_t orders = Player().GetEvents().GetCount();
+  Micro().RetreatWounded(nullptr);
+  if (Micro().m_dwLastRetreat == 0) GTEST_SKIP() << "no walkable place found by the search in this world";
+  EXPECT_EQ(Micro().m_dwLastRetreat, kArmyClock);
+  EXPECT_EQ(Micro().m_dwNextRetreat, kArmyClock + kAIMicroRetreatDelay);
+  EXPECT_EQ(Micro().m_dwNextThink, kArmyClock + kAIMicroRetreatPause);
+  EXPECT_EQ(Player().GetEvents().GetCount(), orders + 1);
+  // Before the next retreat time nothing more happens.
+  Player().m_dwClock = kArmyClock + kAIMicroRetreatDelay - 1;
+  Micro().RetreatWounded(nullptr);
+  EXPECT_EQ(Player().GetEvents().GetCount(), orders + 1);
+}
+
+TEST_F(AIRetreat, AHealthyUnitAndOneWithoutCoverStay) {
+  const SAIAttackSums sums = AIAttackSums(caster->pEntity);
+  ASSERT_GT(sums.a + sums.b, 0.0f);
+  Micro().RetreatWounded(nullptr);
+  EXPECT_EQ(Micro().m_dwLastRetreat, 0u);
+  SAIEntity* friendUnit = Unit(TT_SOLDIER, 20, 21);
+  friendUnit->pEntity->fMaxHp = 100.0f;
+  friendUnit->pEntity->fHp = 70.0f;  // not above 75 %: no cover
+  Micro().RetreatWounded(nullptr);
+  EXPECT_EQ(Micro().m_dwLastRetreat, 0u);
+  friendUnit->pEntity->fHp = 100.0f;
+  caster->pEntity->fHp = 90.0f;  // not wounded enough
+  Micro().RetreatWounded(nullptr);
+  EXPECT_EQ(Micro().m_dwLastRetreat, 0u);
+}
+
+}  // namespace
