@@ -18,6 +18,7 @@
 #include "ai/objects/AIThink.h"
 #include "ai/analysis/AIMapPart.h"
 #include "ai/player/AIPlayer.h"
+#include "ai/spells/AISpellType.h"
 #include "ai/production/AIProduction.h"
 #include "ai/production/AIWorkers.h"
 #include "core/errors/ResultCodes.h"
@@ -248,6 +249,9 @@ void CAIPlayer::SerializeAdditions(CXxxMemStream& stream) {
   // The map part's lands, land maps, views and the slot-12 player's spot
   // tables.
   CAIP_Map::SerializeTail(stream, this);
+  // The spell lists' order and the spell types' counters, as the casters
+  // left them.
+  AISerializeSpellOrder(stream, this);
 }
 
 void CAIPlayer::SerializeListenerOrder(CXxxMemStream& stream) {

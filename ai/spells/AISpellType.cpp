@@ -2,12 +2,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
+#include "ai/analysis/AITypeInfo.h"
 #include "ai/entities/AIUnitQueries.h"
+#include "ai/objects/AISave.h"
+#include "ai/objects/AIWeaponShell.h"
 #include "ai/player/AIEntityRecord.h"
 #include "ai/player/AIPlayer.h"
 #include "ai/spells/AIThinkSpell.h"
 #include "ai/tactics/AISpellSetUp.h"
+#include "core/errors/ResultCodes.h"
+#include "core/errors/XxxException.h"
+#include "core/objects/XxxMemStream.h"
 #include "gamedata/actions/ActionElement.h"
 #include "gamedata/entities/CombatShells.h"
 #include "gamedata/entities/EntityType.h"
@@ -345,6 +352,78 @@ CAIThink* CAISpellType_Area::Cast(SAIEntity& caster, const Complexid& target) {
   MapPos object;
   const bool hasObject = aim.GetMapPos(&object);
   return StartThink(caster, aim, order, &point, hasObject ? &object : nullptr);
+}
+
+// ---- The saved order of the lists.
+
+void AISerializeSpellOrder(CXxxMemStream& stream, CAIPlayer* player) {
+  CAIP_TypeInfo* info = AIGetTypeInfoPart(player);
+  auto listAt = [&](DWORD index) -> SAISpellList* {
+    const SAITypeInfo* record = info != nullptr ? info->GetRecordAt(index) : nullptr;
+    return record != nullptr && record->pSpellList != nullptr && record->pSpellList->Entries.count != 0
+               ? record->pSpellList
+               : nullptr;
+  };
+  const DWORD types = info != nullptr ? info->GetTypeCount() : 0;
+  if (stream.IsSaving()) {
+    DWORD lists = 0;
+    for (DWORD index = 1; index <= types; ++index)
+      if (listAt(index) != nullptr) ++lists;
+    SerializeValue(stream, lists);
+    for (DWORD index = 1; index <= types; ++index) {
+      SAISpellList* list = listAt(index);
+      if (list == nullptr) continue;
+      DWORD at = index;
+      DWORD count = static_cast<DWORD>(list->Entries.count);
+      SerializeValue(stream, at);
+      SerializeValue(stream, count);
+      for (_VElement* element = list->Entries.head; element != nullptr; element = element->next) {
+        auto* entry = static_cast<CAIWeaponShell*>(element);
+        auto* spellType = dynamic_cast<CAISpellType*>(entry->m_pSpellType);
+        DWORD evaluations = spellType != nullptr ? spellType->m_dwEvaluations : 0;
+        SerializeValue(stream, entry->m_dwSetUpPosition);
+        SerializeValue(stream, evaluations);
+      }
+    }
+    return;
+  }
+  DWORD lists = 0;
+  SerializeValue(stream, lists);
+  if (lists > types) throw CXxxException(XXX_E_BADFORMAT);
+  DWORD previous = 0;
+  for (DWORD i = 0; i < lists; ++i) {
+    DWORD index = 0;
+    DWORD count = 0;
+    SerializeValue(stream, index);
+    SerializeValue(stream, count);
+    SAISpellList* list = index > previous ? listAt(index) : nullptr;
+    if (list == nullptr || count != static_cast<DWORD>(list->Entries.count)) throw CXxxException(XXX_E_BADFORMAT);
+    previous = index;
+    std::vector<std::pair<DWORD, DWORD>> order(count);
+    for (auto& [position, evaluations] : order) {
+      SerializeValue(stream, position);
+      SerializeValue(stream, evaluations);
+    }
+    std::vector<CAIWeaponShell*> byPosition(count, nullptr);
+    for (_VElement* element = list->Entries.head; element != nullptr; element = element->next) {
+      auto* entry = static_cast<CAIWeaponShell*>(element);
+      if (entry->m_dwSetUpPosition >= count || byPosition[entry->m_dwSetUpPosition] != nullptr)
+        throw CXxxException(XXX_E_BADFORMAT);
+      byPosition[entry->m_dwSetUpPosition] = entry;
+    }
+    std::vector<bool> seen(count, false);
+    for (const auto& [position, evaluations] : order) {
+      if (position >= count || seen[position]) throw CXxxException(XXX_E_BADFORMAT);
+      seen[position] = true;
+    }
+    // Everything checked: the list takes the saved order.
+    for (const auto& [position, evaluations] : order) {
+      CAIWeaponShell* entry = byPosition[position];
+      list->Entries.Remove(entry);
+      list->Entries.AddTail(entry);
+      if (auto* spellType = dynamic_cast<CAISpellType*>(entry->m_pSpellType)) spellType->m_dwEvaluations = evaluations;
+    }
+  }
 }
 
 // ---- The set-up's maker.

@@ -11,6 +11,7 @@
 
 class CAIThink;
 class CEntityList;
+class CXxxMemStream;
 class _TgActElement;
 struct SAIEntity;
 struct SAISpellRow;
@@ -166,6 +167,14 @@ SEntity* AIFirstLiveEntity(const CEntityList& list);
 // (the position's map), for the caster and the target.
 void AIGatherSpellTargets(_TgActElement* spell, CEntityList& out, const MapPos& where, const Vec3& point,
                           float radius, SEntity* caster, SEntity* target);
+
+// The part of the spell lists a game changes as it runs, saved with the
+// player: for each list, in type-index order, the order of its entries
+// (their set-up places) and each spell type's evaluation counter. Reading
+// puts the lists in the saved order; a list the set-up did not make, a
+// count that differs or an order that names an entry twice or one the
+// list does not have throws 0x80048811, bytes that end early 0x80048005.
+void AISerializeSpellOrder(CXxxMemStream& stream, CAIPlayer* player);
 
 // The spell type of a set-up table row (the set-up's maker).
 CAIP* AINewSpellTypeOfRow(CAIPlayer* player, const SAISpellRow& row, const SEntityType* caster, DWORD options);

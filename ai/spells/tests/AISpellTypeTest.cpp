@@ -617,3 +617,120 @@ TEST_F(AIRetreat, AHealthyUnitAndOneWithoutCoverStay) {
 }
 
 }  // namespace
+
+namespace {
+
+class AISpellOrderSave : public AISpells {
+ protected:
+  std::vector<BYTE> Save() {
+    CXxxDArrayBase array;
+    {
+      CXxxMemStream stream(CXxxMemStream::kModeWrite, &array);
+      AISerializeSpellOrder(stream, &Player());
+    }
+    return std::vector<BYTE>(array.GetItems(), array.GetItems() + array.GetCount());
+  }
+  DWORD Load(std::vector<BYTE> bytes) {
+    CXxxMemStream stream;
+    stream.Open(CXxxMemStream::kModeReadCreate, static_cast<DWORD>(bytes.size()), bytes.data());
+    try {
+      AISerializeSpellOrder(stream, &Player());
+    } catch (CXxxException& e) {
+      return e.GetCode();
+    }
+    return stream.GetRemaining() == 0 ? 0u : 1u;
+  }
+  static void Put(std::vector<BYTE>& bytes, std::size_t at, DWORD value) {
+    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<BYTE>(value >> (8 * i));
+  }
+  // The archer's list with three test spells made as the set-up makes
+  // them (their set-up places 0, 1, 2).
+  SAISpellList* ThreeSpells() {
+    CAIP_TypeInfo* info = AIGetTypeInfoPart(&Player());
+    for (int i = 0; i < 3; ++i) {
+      auto* spell = AINew<CAITestSpell>(&Player(), &Player(), type, 90.0f);
+      spells.push_back(spell);
+      (void)info->AddSpellType(type->etiIndex.dwUniqueId, 0, spell, kAIMicroEnemy);
+    }
+    SAISpellList* list = info->GetTypeRecord(type, false)->pSpellList;
+    list->dwHead = static_cast<DWORD>(CAAttack::GetCurrentWeaponShellId(caster->pEntity));
+    return list;
+  }
+  static CAIP* At(const SAISpellList* list, int n) { return static_cast<CAIWeaponShell*>(list->Entries.GetAt(n))->m_pSpellType; }
+  std::vector<CAITestSpell*> spells;
+
+  // Where the archer's list stands in the bytes: its entries' first byte.
+  std::size_t ListEntries(const std::vector<BYTE>& bytes, DWORD entries) {
+    auto u32 = [&](std::size_t at) {
+      return static_cast<DWORD>(bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | bytes[at + 3] << 24);
+    };
+    std::size_t at = 4;
+    for (DWORD i = 0; i < u32(0); ++i) {
+      const DWORD count = u32(at + 4);
+      if (count == entries && AIGetTypeInfoPart(&Player())->GetRecordAt(u32(at))->pType == type) return at + 8;
+      at += 8 + 8 * count;
+    }
+    return 0;
+  }
+  // The list back in the set-up's order, its counters cleared, as a
+  // loaded player makes it.
+  void SetUpOrder(SAISpellList* list) {
+    std::vector<CAIWeaponShell*> entries(static_cast<std::size_t>(list->Entries.count));
+    while (list->Entries.head != nullptr) {
+      auto* entry = static_cast<CAIWeaponShell*>(list->Entries.head);
+      list->Entries.Remove(entry);
+      entries[entry->m_dwSetUpPosition] = entry;
+    }
+    for (CAIWeaponShell* entry : entries) list->Entries.AddTail(entry);
+    for (CAITestSpell* spell : spells) spell->m_dwEvaluations = 0;
+  }
+};
+
+TEST_F(AISpellOrderSave, ALoadedGameTriesTheSpellsInTheRotatedOrder) {
+  SAISpellList* list = ThreeSpells();
+  Player().SetMode(1);
+  Unit(TT_SOLDIER, 24, 20, kArmyEnemySlot);
+  ASSERT_TRUE(Micro().ChooseAndCast());
+  ASSERT_EQ(At(list, 2), spells[0]);
+  const std::vector<BYTE> bytes = Save();
+  const std::size_t entries = ListEntries(bytes, 3);
+  ASSERT_NE(entries, 0u);
+  // The entries in their order: set-up places 1, 2, 0; the first spell
+  // rated once.
+  EXPECT_EQ(bytes[entries], 1);
+  EXPECT_EQ(bytes[entries + 8], 2);
+  EXPECT_EQ(bytes[entries + 16], 0);
+  EXPECT_EQ(bytes[entries + 20], 1);
+  SetUpOrder(list);
+  ASSERT_EQ(Load(bytes), 0u);
+  EXPECT_EQ(At(list, 0), spells[1]);
+  EXPECT_EQ(At(list, 1), spells[2]);
+  EXPECT_EQ(At(list, 2), spells[0]);
+  EXPECT_EQ(spells[0]->m_dwEvaluations, 1u);
+}
+
+TEST_F(AISpellOrderSave, AnOrderThatIsNoPermutationOfTheListIsRefused) {
+  SAISpellList* list = ThreeSpells();
+  const std::vector<BYTE> good = Save();
+  const std::size_t entries = ListEntries(good, 3);
+  ASSERT_NE(entries, 0u);
+  struct SCase {
+    std::size_t at;
+    DWORD value;
+  };
+  // An entry twice, a place past the list, another entry count.
+  for (const SCase& c : {SCase{entries + 8, 0u}, SCase{entries + 16, 3u}, SCase{entries - 4, 2u}}) {
+    std::vector<BYTE> bad = good;
+    Put(bad, c.at, c.value);
+    EXPECT_EQ(Load(bad), static_cast<DWORD>(XXX_E_BADFORMAT)) << c.at;
+    // The list keeps its order.
+    EXPECT_EQ(At(list, 0), spells[0]);
+    EXPECT_EQ(At(list, 2), spells[2]);
+  }
+  std::vector<BYTE> cut = good;
+  cut.pop_back();
+  EXPECT_EQ(Load(cut), static_cast<DWORD>(XXX_E_STREAMREAD));
+  EXPECT_EQ(Load(good), 0u);
+}
+
+}  // namespace
