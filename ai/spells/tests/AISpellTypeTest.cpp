@@ -387,8 +387,17 @@ TEST_F(AISpells, AScoreOfExactly75IsCastAndTheListRotates) {
   EXPECT_FALSE(Micro().ChooseAndCast());
   // Another current attack than the list's head: nothing.
   first->m_fScore = 90.0f;
-  list->dwHead ^= 0x5A5Au;
-  if (CAAttack::GetCurrentWeaponShellId(caster->pEntity) != -1) EXPECT_FALSE(Micro().ChooseAndCast());
+  // The unit attacks with its weapon now: a list whose head names
+  // another casts nothing, one whose head names it casts.
+  CAttackPart* attack = CAAttack::GetAttackPart(caster->pEntity);
+  attack->m_pCurrentWeapon = CAAttack::GetWeapon(caster->pEntity, 0);
+  const LONG current = CAAttack::GetCurrentWeaponShellId(caster->pEntity);
+  ASSERT_NE(current, -1);
+  list->dwHead = static_cast<DWORD>(current) + 1;
+  EXPECT_FALSE(Micro().ChooseAndCast());
+  list->dwHead = static_cast<DWORD>(current);
+  EXPECT_TRUE(Micro().ChooseAndCast());
+  attack->m_pCurrentWeapon = nullptr;
 }
 
 TEST_F(AISpells, AnExceptionOfTheRatingLeavesNoMarkAndNoCast) {
