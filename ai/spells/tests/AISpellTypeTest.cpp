@@ -11,6 +11,7 @@
 #include "ai/army/AIMilitary.h"
 #include "ai/army/AITacticsHealTemple.h"
 #include "ai/army/tests/AIArmyTestSupport.h"
+#include "ai/entities/AIUnitQueries.h"
 #include "ai/entities/AIWorldUnitElement.h"
 #include "ai/objects/AIWeaponShell.h"
 #include "ai/spells/AICombatMicro.h"
@@ -740,6 +741,93 @@ TEST_F(AISpellOrderSave, AnOrderThatIsNoPermutationOfTheListIsRefused) {
   cut.pop_back();
   EXPECT_EQ(Load(cut), static_cast<DWORD>(XXX_E_STREAMREAD));
   EXPECT_EQ(Load(good), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AISpells, AGroundSpellNeedsThreeAffectedInABucketAndMoreThan75) {
+  auto* spell = AINew<CAITestSpell>(&Player(), &Player(), type, 90.0f);
+  CAIWeaponShell* node = static_cast<CAIWeaponShell*>(SpellList({{spell, kAIMicroGround}})->Entries.head);
+  // Two enemies in one 4 x 4 bucket (cells 24 and 26 of row 24), two in
+  // another: no bucket holds three.
+  Row(2, 24, 24, kArmyEnemySlot);
+  Row(2, 32, 24, kArmyEnemySlot);
+  float score = 0.0f;
+  Complexid target;
+  EXPECT_FALSE(Micro().EvaluateSpellTarget(*node, &score, &target));
+  EXPECT_EQ(spell->m_dwEvaluations, 0u);
+  // A third in the first bucket: its 16 cells are rated.
+  Unit(TT_SOLDIER, 25, 25, kArmyEnemySlot);
+  ASSERT_TRUE(Micro().EvaluateSpellTarget(*node, &score, &target));
+  EXPECT_EQ(spell->m_dwEvaluations, 16u);
+  EXPECT_EQ(target.kind, Complexid::KIND_MAPPOS);
+  EXPECT_EQ(target.mpPos.sp.x / 4, 6);
+  EXPECT_EQ(target.mpPos.sp.y / 4, 6);
+  // Exactly 75 is not enough for the ground method.
+  spell->m_fScore = 75.0f;
+  EXPECT_FALSE(Micro().EvaluateSpellTarget(*node, &score, &target));
+}
+
+TEST_F(AISpells, ASingleTargetSpellPassesOverAnEntityAlreadyWatchedForIt) {
+  auto* spell = AINew<CAITestSpell>(&Player(), &Player(), type, 90.0f);
+  CAIWeaponShell* node = static_cast<CAIWeaponShell*>(SpellList({{spell, kAIMicroSingle}})->Entries.head);
+  SAIEntity* foe = Unit(TT_SOLDIER, 23, 20, kArmyEnemySlot);
+  float score = 0.0f;
+  Complexid target;
+  ASSERT_TRUE(Micro().EvaluateSpellTarget(*node, &score, &target));
+  EXPECT_EQ(target.GetEntity(), foe->pEntity);
+  const DWORD words[2] = {0, 0};
+  auto* think = AINew<CAIThink_Spell>(&Player(), &Player(), spell, caster->pEntity, game.Target(foe->pEntity), nullptr,
+                                      0u, 5u, CAIThink_Spell::kModeOwn, words, nullptr, nullptr, 500u);
+  think->m_Affected.AddEntity(foe->pEntity);
+  think->Register();
+  think->OnAIMessage7(0x00050001u, 77u, 5u);
+  EXPECT_FALSE(Micro().EvaluateSpellTarget(*node, &score, &target));
+  EXPECT_EQ(MarkedCount(), 0);
+  think->Delete();
+}
+
+TEST_F(AISpells, AHolderSpellsThinkEndsWithItsSecondEffect) {
+  auto* spell = Spell<CAISpellType_Activate>(type, 0, 0u, 1u, BYTE{2});
+  const DWORD words[2] = {0, 0};
+  auto* think = AINew<CAIThink_Spell>(&Player(), &Player(), spell, caster->pEntity, game.Target(caster->pEntity),
+                                      nullptr, 0u, 9u, CAIThink_Spell::kModeHolder, words, nullptr, nullptr, 500u);
+  // The holder mode hears list 4 as well.
+  EXPECT_TRUE(think->m_aLinks[2].IsLinked());
+  const CXxxObjectHandle handle = think->GetHandle();
+  think->OnAIMessage7(0x00050001u, 77u, 9u);
+  think->OnAIMessage8(0x00060001u, 88u, 9u);
+  think->OnAIMessage9(0x00050001u, 77u, 0u);
+  ASSERT_NE(AIObjectOf(handle), nullptr);
+  think->OnAIMessage9(0x00060001u, 88u, 0u);
+  EXPECT_EQ(AIObjectOf(handle), nullptr);
+}
+
+TEST_F(AISpells, TheSingleTargetsArmourAndHarvestOptions) {
+  auto* area = Spell<CAISpellType_Area>(type, 0, 0u, 1u, BYTE{2}, 0u, nullptr);
+  area->m_ucSpellIndex = 0;
+  area->m_bSingleTarget = 1;
+  SAIEntity* foe = Unit(TT_SOLDIER, 24, 30, kArmyEnemySlot);
+  CEntityList list;
+  List(list, {foe});
+  area->m_dwOptions = kAISpellArmourScore;
+  // The foe's type armoured 1, 2, 3 and 4 against the four damage kinds.
+  auto* foeType = const_cast<SEntityType*>(foe->pEntity->pType);
+  const OnDamage kept = foeType->onDamage;
+  foeType->onDamage.SizeResistances(4);
+  foeType->onDamage.bHasResistances = true;
+  for (int kind = 0; kind < 4; ++kind) foeType->onDamage.resistances[kind].fArmour = static_cast<float>(kind + 1);
+  const bool tabled = GetArmourTable(foe) != nullptr;
+  const float score = area->Evaluate(list, nullptr, caster->pEntity).fScore;
+  foeType->onDamage = kept;
+  ASSERT_TRUE(tabled);
+  EXPECT_FLOAT_EQ(score, 110.0f);
+  // A harvester scores 0 with option 0x008: the worker's harvest data.
+  area->m_dwOptions = kAISpellNoHarvester;
+  EXPECT_FLOAT_EQ(area->Evaluate(list, nullptr, caster->pEntity).fScore,
+                  foe->pEntity->apData[ED_HARVEST] != nullptr ? 0.0f : 100.0f);
 }
 
 }  // namespace
