@@ -364,8 +364,8 @@ void AISerializeSpellOrder(CXxxMemStream& stream, CAIPlayer* player) {
                ? record->pSpellList
                : nullptr;
   };
-  const DWORD types = info != nullptr ? info->GetTypeCount() : 0;
   if (stream.IsSaving()) {
+    const DWORD types = info != nullptr ? info->GetTypeCount() : 0;
     DWORD lists = 0;
     for (DWORD index = 1; index <= types; ++index)
       if (listAt(index) != nullptr) ++lists;
@@ -387,34 +387,35 @@ void AISerializeSpellOrder(CXxxMemStream& stream, CAIPlayer* player) {
     }
     return;
   }
-  DWORD lists = 0;
-  SerializeValue(stream, lists);
-  if (lists > types) throw CXxxException(XXX_E_BADFORMAT);
+  const DWORD lists = AISerializeCount(stream, 0, kAISpellOrderListLimit, 8, XXX_E_STREAMREAD);
   DWORD previous = 0;
   for (DWORD i = 0; i < lists; ++i) {
     DWORD index = 0;
-    DWORD count = 0;
     SerializeValue(stream, index);
-    SerializeValue(stream, count);
-    SAISpellList* list = index > previous ? listAt(index) : nullptr;
-    if (list == nullptr || count != static_cast<DWORD>(list->Entries.count)) throw CXxxException(XXX_E_BADFORMAT);
+    const DWORD count = AISerializeCount(stream, 0, kAISpellOrderListLimit, 8, XXX_E_STREAMREAD);
+    if (index <= previous) throw CXxxException(XXX_E_BADFORMAT);
     previous = index;
     std::vector<std::pair<DWORD, DWORD>> order(count);
     for (auto& [position, evaluations] : order) {
       SerializeValue(stream, position);
       SerializeValue(stream, evaluations);
     }
+    std::vector<bool> placed(count, false);
+    for (const auto& [position, evaluations] : order) {
+      if (position >= count || placed[position]) throw CXxxException(XXX_E_BADFORMAT);
+      placed[position] = true;
+    }
+    // A list this player's set-up did not make (other game data) has
+    // nothing to order; one it made holds the same entries.
+    SAISpellList* list = listAt(index);
+    if (list == nullptr) continue;
+    if (count != static_cast<DWORD>(list->Entries.count)) throw CXxxException(XXX_E_BADFORMAT);
     std::vector<CAIWeaponShell*> byPosition(count, nullptr);
     for (_VElement* element = list->Entries.head; element != nullptr; element = element->next) {
       auto* entry = static_cast<CAIWeaponShell*>(element);
       if (entry->m_dwSetUpPosition >= count || byPosition[entry->m_dwSetUpPosition] != nullptr)
         throw CXxxException(XXX_E_BADFORMAT);
       byPosition[entry->m_dwSetUpPosition] = entry;
-    }
-    std::vector<bool> seen(count, false);
-    for (const auto& [position, evaluations] : order) {
-      if (position >= count || seen[position]) throw CXxxException(XXX_E_BADFORMAT);
-      seen[position] = true;
     }
     // Everything checked: the list takes the saved order.
     for (const auto& [position, evaluations] : order) {

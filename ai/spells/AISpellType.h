@@ -171,9 +171,11 @@ void AIGatherSpellTargets(_TgActElement* spell, CEntityList& out, const MapPos& 
 // The part of the spell lists a game changes as it runs, saved with the
 // player: for each list, in type-index order, the order of its entries
 // (their set-up places) and each spell type's evaluation counter. Reading
-// puts the lists in the saved order; a list the set-up did not make, a
-// count that differs or an order that names an entry twice or one the
-// list does not have throws 0x80048811, bytes that end early 0x80048005.
+// puts the lists in the saved order (a list this player's set-up did not
+// make is passed over); a count that differs from the list's, type indices
+// that do not rise, or an order that names an entry twice or one the list
+// does not have throws 0x80048811, bytes that end early 0x80048005.
+inline constexpr DWORD kAISpellOrderListLimit = 65535;
 void AISerializeSpellOrder(CXxxMemStream& stream, CAIPlayer* player);
 
 // The spell type of a set-up table row (the set-up's maker).

@@ -740,6 +740,18 @@ TEST_F(AISpellOrderSave, AnOrderThatIsNoPermutationOfTheListIsRefused) {
   std::vector<BYTE> cut = good;
   cut.pop_back();
   EXPECT_EQ(Load(cut), static_cast<DWORD>(XXX_E_STREAMREAD));
+  // Indices that do not rise are refused; a list this player does not
+  // have (another game data's) is passed over.
+  std::vector<BYTE> twice = good;
+  Put(twice, 0, 2);
+  twice.insert(twice.end(), good.begin() + 4, good.end());
+  EXPECT_EQ(Load(twice), static_cast<DWORD>(XXX_E_BADFORMAT));
+  std::vector<BYTE> foreign = good;
+  Put(foreign, 0, 2);
+  for (DWORD value : {0xFFFFu, 1u, 0u, 0u}) {
+    for (int i = 0; i < 4; ++i) foreign.push_back(static_cast<BYTE>(value >> (8 * i)));
+  }
+  EXPECT_EQ(Load(foreign), 0u);
   EXPECT_EQ(Load(good), 0u);
 }
 
