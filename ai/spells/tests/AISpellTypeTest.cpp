@@ -843,3 +843,36 @@ TEST_F(AISpells, TheSingleTargetsArmourAndHarvestOptions) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AISpells, ASacrificeIsOrderedAndWatchedEveryHalfSecond) {
+  auto* sacrifice = Spell<CAISpellType_Sacrifice>(type, 0, 0u, 1u, BYTE{1});
+  sacrifice->m_ucSpellIndex = 0;
+  SAIEntity* victim = Unit(TT_SOLDIER, 24, 20);
+  const std::size_t orders = Player().GetEvents().GetCount();
+  CAIThink* cast = sacrifice->Cast(*caster, game.Target(victim->pEntity));
+  ASSERT_NE(cast, nullptr);
+  ASSERT_EQ(Player().GetEvents().GetCount(), orders + 1);
+  const CAIOrder* order = Player().GetEvents().GetAt(orders);
+  auto* think = dynamic_cast<CAIThink_Spell*>(cast);
+  ASSERT_NE(think, nullptr);
+  EXPECT_EQ(think->m_Timer.m_dwInterval, kAISpellThinkInterval);
+  EXPECT_EQ(think->GetOrderNumber(), order->dwId);
+  EXPECT_EQ(order->iWeaponIndex, 0);
+  EXPECT_TRUE(think->m_Target.SameEntity(victim->pEntity->Id));
+  EXPECT_EQ(think->GetSpellType(), sacrifice);
+  cast->Delete();
+}
+
+TEST_F(AISpells, ASpellTypeWhoseSetUpFailedIsNeverCast) {
+  Player().SetMode(1);
+  auto* failed = AINew<CAITestSpell>(&Player(), &Player(), type, 100.0f);
+  failed->m_ucSpellIndex = CAISpellType::kInvalidIndex;
+  SpellList({{failed, kAIMicroEnemy}, {nullptr, kAIMicroEnemy}});
+  Unit(TT_SOLDIER, 24, 20, kArmyEnemySlot);
+  EXPECT_FALSE(Micro().ChooseAndCast());
+  EXPECT_EQ(failed->m_dwEvaluations, 0u);
+}
+
+}  // namespace
