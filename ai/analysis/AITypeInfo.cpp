@@ -130,6 +130,7 @@ CAIWeaponShell* CAIP_TypeInfo::AddSpellType(DWORD typeId, LONG spellIndex, CAIP*
   CAIWeaponShell* entry = AINew<CAIWeaponShell>(GetAIPlayer());
   entry->m_pSpellType = spellType;
   entry->m_dwFlags = flags;
+  entry->m_dwSetUpPosition = static_cast<DWORD>(list->Entries.count);
   list->Entries.AddTail(entry);
   return entry;
 }

@@ -33,6 +33,10 @@ class CAIP_TypeInfo : public CAIP {
   _VirtualStruct* Clone() const override { return nullptr; }
 
   DWORD GetTypeCount() const { return m_dwTypeCount; }
+  // The record at the type index (1 to the count); null.
+  SAITypeInfo* GetRecordAt(DWORD index) const {
+    return m_ppRecords != nullptr && index >= 1 && index <= m_dwTypeCount ? m_ppRecords[index] : nullptr;
+  }
   // The record at the type's index; with create a missing one is made
   // (zeroed, for that type). Null for a null type, an index outside the
   // array, or a missing record without create.

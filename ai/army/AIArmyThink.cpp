@@ -399,7 +399,7 @@ void CAIP_Army::MicroMembers() {
       if (CAIThink* temple = manager->NearestHealTemple(*this)) m_hHealTemple = temple->GetHandle();
   for (_VElement* node = m_Elements.head; node != nullptr; node = node->next)
     if (CAIE_Army* member = MemberOf(node))
-      if (auto* mover = dynamic_cast<CAIE_Mover*>(member->m_pCompanion)) mover->m_Micro.Step();
+      if (auto* mover = dynamic_cast<CAIE_Mover*>(member->m_pCompanion)) mover->m_Micro.MicroThink(this);
 }
 
 // ---- The path.

@@ -6,6 +6,7 @@
 #include <locale.h>
 #include <vector>
 
+#include "ai/army/AITacticsHealTemple.h"
 #include "ai/analysis/AIMilitaryBlock.h"
 #include "ai/AIPlayerHolder.h"
 #include "ai/analysis/AIRaceTables.h"
@@ -608,7 +609,11 @@ CAIThink* CAIP_Military::NearestHealTemple(const CAIP_Army& army) const {
   float nearest = 0.0f;
   for (_VElement* element = nodes->head; element != nullptr; element = element->next) {
     auto* node = dynamic_cast<CAIThink*>(element);
-    if (node == nullptr || std::strcmp(node->GetClassName(), kAIHealTempleClass) != 0) continue;
+    // The class name finds the tactic; the type test keeps the tactic's
+    // source (and its factory) in every program that has a military.
+    if (node == nullptr || (dynamic_cast<CAITactics_Army_HealTemple*>(node) == nullptr &&
+                            std::strcmp(node->GetClassName(), kAIHealTempleClass) != 0))
+      continue;
     const auto* tactic = dynamic_cast<const IAIArmyTactic*>(node);
     const CAIP_Army* own = tactic != nullptr ? tactic->GetTacticArmy() : nullptr;
     const float distance = own != nullptr && own->GetMemberCount() != 0 ? own->xmGetDistFromAnother(army) : 9999.0f;

@@ -20,8 +20,9 @@ class CAITactics_Army_Heal : public CAITactics_Army {
   bool IsHealArmy() const override { return true; }
   // A unit whose type takes damage with a positive strength may be taken.
   virtual bool CanTakeUnit(SAIEntity* unit) const;
-  // The heal tactics that choose a place take the unit in.
-  virtual void TakeUnit(SAIEntity* unit) {}
+  // The heal tactics that choose a place take the unit in; whether it
+  // joined.
+  virtual bool TakeUnit(SAIEntity* unit) { return false; }
 
   // Every member at 98 % of its hit points or more leaves the army (with
   // countHeal its heal counter grows) and joins a supply army of the main

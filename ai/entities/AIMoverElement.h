@@ -6,16 +6,11 @@
 #pragma once
 
 #include "ai/objects/AIE.h"
+#include "ai/spells/AICombatMicro.h"
 #include "platform/win32/Win32Types.h"
 
 struct SEntity;
 
-// The combat micro of a unit: its fields and its step come with the combat
-// tactics; until then it holds nothing and its step does nothing.
-struct CAICombatMicro {
-  void Bind(SAIEntity* record) {}
-  void Step() {}
-};
 
 // The entry of each race's fixed table whose type takes the extra range.
 inline constexpr int kAIExtraRangeEntries[3] = {19, 18, 25};

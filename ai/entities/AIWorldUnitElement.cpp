@@ -76,6 +76,9 @@ CAIE_WorldUnit::~CAIE_WorldUnit() {
       link->m_pChain->Remove(link);
       link->m_pChain = nullptr;
     }
+  for (_VElement* link = m_SpellWatches.head; link != nullptr; link = link->next)
+    static_cast<CAISpellWatchLink*>(link)->m_pChain = nullptr;
+  m_SpellWatches.UnlinkAll();
   if (m_pPart != nullptr) m_pPart->RemoveElement(this);
 }
 

@@ -10,7 +10,27 @@
 #include "platform/win32/Win32Types.h"
 
 class CAIP_Power;
+class CAIThink;
 struct SEntityType;
+
+// One spell-cast think's watch on a unit: a link in the unit's world-unit
+// element's chain that names the think. The think owns its links; the
+// element only unlinks them (and tells them) when it goes first.
+class CAISpellWatchLink : public _VElement {
+ public:
+  explicit CAISpellWatchLink(CAIThink* think) : m_pThink(think) {}
+  CAISpellWatchLink(const CAISpellWatchLink&) = delete;
+  CAISpellWatchLink& operator=(const CAISpellWatchLink&) = delete;
+  DWORD CopyTo(void* destination) const override { return 0; }
+  DWORD GetSize() const override { return static_cast<DWORD>(sizeof(CAISpellWatchLink)); }
+  _VirtualStruct* Clone() const override { return nullptr; }
+  void Delete() override {}
+  void Serialize(CXxxMemStream& stream) override {}
+
+  CAIThink* m_pThink;
+  // The chain the link is in; null while it is in none.
+  _VElementChain* m_pChain = nullptr;
+};
 
 // The unique ids of the critter types.
 inline constexpr DWORD kAICritterTypeIds[] = {213420474, 213420493, 213420512, 11776744, 11778376, 57674488};
@@ -64,6 +84,8 @@ class CAIE_WorldUnit : public CAIE {
   CAIElementLink m_GridLink;
   CAIElementLink m_TrackLink;
   CAIElementLink m_WatchLink;
+  // The watch links of the spell-cast thinks that watch the unit.
+  CAILinkChain m_SpellWatches;
   // The type whose power value the element last computed, and the value.
   mutable const SEntityType* m_pValueType = nullptr;
   mutable float m_fTypeValue = 0.0f;

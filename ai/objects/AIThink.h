@@ -52,6 +52,8 @@ class CAIThink : public CAIP {
   virtual void OnAIMessage8(DWORD a, DWORD b, DWORD c) {}
   virtual void OnAIMessage9(DWORD a, DWORD b, DWORD c) {}
   virtual void OnAIMessage10(DWORD a, DWORD b, DWORD c) {}
+  // Whether the player's save writes the module with its think nodes.
+  virtual bool IsSavedWithGame() const { return true; }
 
   // Attach, then: active 0, reserved words 0, think count 0, creation time
   // the player's clock, the timer with the interval.

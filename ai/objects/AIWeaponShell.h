@@ -38,6 +38,9 @@ class CAIWeaponShell : public _VElement {
   // player), or null.
   CAIP* m_pSpellType = nullptr;
   DWORD m_dwFlags = 0;
+  // The entry's place in its list when the set-up made it (the list's
+  // order changes as the casters rotate their spells).
+  DWORD m_dwSetUpPosition = 0;
 };
 
 // The spell list of an entity type: the head value (set by the owner after

@@ -18,6 +18,7 @@
 #include "ai/objects/AIThink.h"
 #include "ai/analysis/AIMapPart.h"
 #include "ai/player/AIPlayer.h"
+#include "ai/spells/AISpellType.h"
 #include "ai/production/AIProduction.h"
 #include "ai/production/AIWorkers.h"
 #include "core/errors/ResultCodes.h"
@@ -145,12 +146,19 @@ namespace {
 // element (its class id and record). Read, every element is made by its
 // class's creator as a T (each taking at least entryBytes) and handed to
 // take, which appends it or refuses it (then deleted).
-template <typename T, typename F>
-void AISaveChain(CXxxMemStream& stream, _VElementChain& chain, DWORD entryBytes, F&& take) {
+// Saving passes over the elements that saved is false for (they are not
+// part of a saved game).
+template <typename T, typename F, typename S = bool (*)(const _VElement*)>
+void AISaveChain(CXxxMemStream& stream, _VElementChain& chain, DWORD entryBytes, F&& take,
+                 S saved = [](const _VElement*) { return true; }) {
   AISaveChainId(stream, chain);
   if (stream.IsSaving()) {
-    XxxWriteDword(stream, static_cast<DWORD>(chain.count));
-    for (_VElement* element = chain.head; element != nullptr; element = element->next) element->Serialize(stream);
+    DWORD count = 0;
+    for (_VElement* element = chain.head; element != nullptr; element = element->next)
+      if (saved(element)) ++count;
+    XxxWriteDword(stream, count);
+    for (_VElement* element = chain.head; element != nullptr; element = element->next)
+      if (saved(element)) element->Serialize(stream);
     return;
   }
   const DWORD count = AISerializeCount(stream, 0, kAIEntityRecordCount * 64u, entryBytes);
@@ -173,6 +181,11 @@ void CAIPlayer::SerializeThinkNodes(CXxxMemStream& stream) {
       throw CXxxException(XXX_E_BADFORMAT);
     }
     m_pThinkNodes->AddTail(node);
+  }, [](const _VElement* element) {
+    // A node that lives only while a game runs (the watch of a cast) is
+    // not saved.
+    const auto* node = dynamic_cast<const CAIThink*>(element);
+    return node == nullptr || node->IsSavedWithGame();
   });
 }
 
@@ -236,14 +249,26 @@ void CAIPlayer::SerializeAdditions(CXxxMemStream& stream) {
   // The map part's lands, land maps, views and the slot-12 player's spot
   // tables.
   CAIP_Map::SerializeTail(stream, this);
+  // The spell lists' order and the spell types' counters, as the casters
+  // left them.
+  AISerializeSpellOrder(stream, this);
 }
 
 void CAIPlayer::SerializeListenerOrder(CXxxMemStream& stream) {
   for (int chain = 0; chain < kAIListenerChains; ++chain) {
     CAILinkChain& links = m_aListeners[chain];
     if (stream.IsSaving()) {
-      XxxWriteDword(stream, static_cast<DWORD>(links.count));
+      // The links of modules that are not saved are not either.
+      auto saved = [](const _VElement* element) {
+        const CAIThink* owner = static_cast<const CAIEventLink*>(element)->m_pOwner;
+        return owner == nullptr || owner->IsSavedWithGame();
+      };
+      DWORD count = 0;
+      for (_VElement* element = links.head; element != nullptr; element = element->next)
+        if (saved(element)) ++count;
+      XxxWriteDword(stream, count);
       for (_VElement* element = links.head; element != nullptr; element = element->next) {
+        if (!saved(element)) continue;
         const CAIThink* owner = static_cast<CAIEventLink*>(element)->m_pOwner;
         const CXxxObjectHandle handle = owner != nullptr ? owner->GetHandle() : CXxxObjectHandle();
         XxxWriteDword(stream, handle.IsValid() ? handle.id : 0);

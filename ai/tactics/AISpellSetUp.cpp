@@ -3,6 +3,7 @@
 #include "ai/analysis/AITypeInfo.h"
 #include "ai/objects/AIWeaponShell.h"
 #include "ai/player/AIPlayer.h"
+#include "ai/spells/AISpellType.h"
 #include "world/entities/EntityTypes.h"
 
 const SAISpellRow kAISpellRows[kAISpellRowCount] = {
@@ -32,7 +33,7 @@ const SAISpellRow kAISpellRows[kAISpellRowCount] = {
 };
 
 namespace {
-PFN_AINEWSPELLTYPE g_pfnAINewSpellType = nullptr;
+PFN_AINEWSPELLTYPE g_pfnAINewSpellType = &AINewSpellTypeOfRow;
 
 // The slot of the player that owns the auto-cast tactic.
 constexpr BYTE kSpellAutoCastSlot = 12;
@@ -60,6 +61,7 @@ void SpellSetFlag(CAIP_TypeInfo& info, const CAIPlayer* player, DWORD id, int fl
 }  // namespace
 
 void AISetSpellTypeMaker(PFN_AINEWSPELLTYPE maker) { g_pfnAINewSpellType = maker; }
+PFN_AINEWSPELLTYPE AIGetSpellTypeMaker() { return g_pfnAINewSpellType; }
 
 DWORD AISpellRowOptions(const CAIPlayer* player, int row) {
   if (row < 0 || row >= kAISpellRowCount) return 0;

@@ -33,12 +33,13 @@ inline constexpr int kAIPlayerOptionRow = 10;
 inline constexpr DWORD kAIPlayerOptionOther = 12;
 
 // Makes the AI spell type of a row for the player and its caster type,
-// with the options to use; null when it cannot be made. The spell types
-// are not part of the game yet: without a maker installed, null (the
-// entry then holds no spell type).
+// with the options to use; null when it cannot be made. The game's maker
+// (AINewSpellTypeOfRow) is installed from the start; with null installed
+// every entry holds no spell type.
 using PFN_AINEWSPELLTYPE = CAIP* (*)(CAIPlayer* player, const SAISpellRow& row, const SEntityType* caster,
                                      DWORD options);
 void AISetSpellTypeMaker(PFN_AINEWSPELLTYPE maker);
+PFN_AINEWSPELLTYPE AIGetSpellTypeMaker();
 
 // The options of the table's row for the player.
 DWORD AISpellRowOptions(const CAIPlayer* player, int row);

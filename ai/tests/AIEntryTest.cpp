@@ -298,6 +298,9 @@ void AIEntryPlayer(CAIEntryBytes& b, const SAIEntryPlayer& p, SAIEntryPlaces* pl
     for (int i = 0; i < 9; ++i) b.U32(0);
     b.U8(0);  // no field object yet
   }
+  // The spell lists: the fixture's world has no caster of the spell
+  // table, so none.
+  b.U32(0);
   b.Check();
   b.U16(0);  // the holder: no script, nothing of the triggers
 }

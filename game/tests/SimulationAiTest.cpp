@@ -675,7 +675,7 @@ TEST_F(SimulationAiDeterminism, TwoRunsAndAContinuedOneAgreeOnEveryComputerPlaye
   // neutral players' stay empty); every player keeps the units it knows
   // in blocks.
   EXPECT_EQ(first.ai.back(),
-            "ai 600: 1:B4F2AB0F/837FB331 12:2035CE39/B26A9812 13:E93C9878/B26A9812 battle:3F637DFC armies 1: [ Meadow "
+            "ai 600: 1:EB5E5606/837FB331 12:2317D44F/B26A9812 13:6DCB8302/B26A9812 battle:3F637DFC armies 1: [ Meadow "
             "Lord [Hard Computer] 1.Base  1.LobbyArmy] 0 224,224 armies 12: armies 13:");
   // Every computer player binds every entity and gives it the same
   // elements, so the three records lines agree.
@@ -712,7 +712,7 @@ TEST_F(SimulationAiDeterminism, TheEconomysPlansAgreeInTwoRunsAndAContinuedOne) 
   EXPECT_EQ(first.economy.back(), "economy 600: build 1 1 produce 1");
   // The pinned records of the last gathering: slot 1's holds its plans.
   EXPECT_EQ(first.ai.back(),
-            "ai 600: 1:3C385BBA/00FEF4B5 12:2035CE39/B26A9812 13:79D40EA0/B26A9812 battle:3F637DFC armies 1: [ Meadow "
+            "ai 600: 1:C31BDB8C/00FEF4B5 12:2317D44F/B26A9812 13:EB06D299/B26A9812 battle:3F637DFC armies 1: [ Meadow "
             "Lord [Hard Computer] 1.Base  1.LobbyArmy] 0 224,224 armies 12: armies 13:");
 }
 
@@ -738,7 +738,7 @@ TEST_F(SimulationAiDeterminism, ATestStrategyAgreesInTwoRunsAndAContinuedOne) {
   EXPECT_EQ(first.strategy.front(), "strategy 30: -");
   EXPECT_EQ(first.strategy.back(), "strategy 600: DeterminismTest builds 0 research 1 mix 2 sequence 4 goals 0 runner 1");
   EXPECT_EQ(first.ai.back(),
-            "ai 600: 1:E71F2559/837FB331 12:2035CE39/B26A9812 13:E93C9878/B26A9812 battle:3F637DFC armies 1: [ Meadow "
+            "ai 600: 1:67BBE0F6/837FB331 12:2317D44F/B26A9812 13:6DCB8302/B26A9812 battle:3F637DFC armies 1: [ Meadow "
             "Lord [Hard Computer] 1.Base  1.LobbyArmy] 0 224,224 armies 12: armies 13:");
 }
 

@@ -11,6 +11,7 @@
 #include "ai/objects/tests/AITestSupport.h"
 #include "ai/strategy/tests/AIStrategyTestSupport.h"
 #include "ai/tactics/AISpellSetUp.h"
+#include "ai/spells/AISpellType.h"
 #include "world/entities/EntityTypes.h"
 #include "world/tests/TestWorld.h"
 
@@ -60,7 +61,7 @@ TEST_F(AISpellSetUp, TheRowsInTableOrderWithThePlayersOptions) {
   AISetSpellTypeMaker(&RecordingMaker);
   CAIP_TypeInfo* info = AINew<CAIP_TypeInfo>(player, player);
   AISetUpSpells(player, info);
-  AISetSpellTypeMaker(nullptr);
+  AISetSpellTypeMaker(&AINewSpellTypeOfRow);
   ASSERT_EQ(g_Made.size(), 23u);
   for (int row = 0; row < kAISpellRowCount; ++row) EXPECT_EQ(g_Made[row].pRow, &kAISpellRows[row]) << row;
   EXPECT_EQ(g_Made[10].pRow->dwCaster, 28u);
@@ -119,7 +120,7 @@ TEST_F(AISpellCasters, TheListsOf28And70ComeBeforeTheirRowsWithHeadMinusOne) {
   g_ListsAtRow.clear();
   AISetSpellTypeMaker(&ListWatchingMaker);
   AISetUpSpells(&player, g_pCasterInfo);
-  AISetSpellTypeMaker(nullptr);
+  AISetSpellTypeMaker(&AINewSpellTypeOfRow);
   ASSERT_EQ(g_ListsAtRow.size(), 23u);
   // Row 10 (index 9) finds the list of 28 with the head of slot -1; rows
   // before it find none. The list of 70 comes before row 12 (index 11).

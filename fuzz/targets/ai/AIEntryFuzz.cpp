@@ -38,6 +38,7 @@
 #include "ai/army/AIArmy.h"
 #include "ai/army/AIMilitary.h"
 #include "ai/army/AITacticsHeal.h"
+#include "ai/army/AITacticsHealTemple.h"
 #include "ai/army/AITacticsKamikaze.h"
 #include "ai/army/AITeam.h"
 #include "ai/bases/AIBase.h"
@@ -492,6 +493,8 @@ VORNA_FUZZ_SEEDS(ai_entry) {
   if (CAIP_Military* military = AIGetMilitary(player)) {
     AINew<CAITactics_Army_KamikazeAttack>(player, player, military->CreateTacticArmy("Kamikaze"), 1u);
     AINew<CAITactics_Army_Heal>(player, player, military->CreateTacticArmy("Heal"))->Activate();
+    // A heal-temple army whose temple fell: the found byte after the zeros.
+    AINew<CAITactics_Army_HealTemple>(player, player)->m_bFound = 1;
     auto* composition = AINew<CAIArmyComposition>(player, player, 3.0f, 0.0f, nullptr, BYTE{1}, DWORD{0});
     composition->m_Queue.SetEntry(GetPlayerEntityType(2, 1), 0.0f, 0, 0.0f, 2, 2);
     composition->Register();

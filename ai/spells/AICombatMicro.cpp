@@ -1,0 +1,546 @@
+#include "ai/spells/AICombatMicro.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "ai/AIOrder.h"
+#include "ai/analysis/AIPowerPart.h"
+#include "ai/analysis/AIRaceTables.h"
+#include "ai/analysis/AISettings.h"
+#include "ai/analysis/AITypeInfo.h"
+#include "ai/army/AIArmy.h"
+#include "ai/army/AITacticsHeal.h"
+#include "ai/entities/AIMoverElement.h"
+#include "ai/entities/AIUnitQueries.h"
+#include "ai/objects/AIWeaponShell.h"
+#include "ai/player/AIEntityRecord.h"
+#include "ai/player/AIPlayer.h"
+#include "ai/spells/AISpellType.h"
+#include "ai/spells/AIThinkSpell.h"
+#include "core/errors/XxxException.h"
+#include "ai/objects/AISave.h"
+#include "ai/tactics/AIHeadroomTactic.h"
+#include "core/objects/XxxMemStream.h"
+#include "gamedata/entities/EntityType.h"
+#include "gameserver/pathfinder/PlasmaPos.h"
+#include "gameserver/players/PlayerRecords.h"
+#include "world/attributes/combat/AttackController.h"
+#include "world/attributes/combat/Weapon.h"
+#include "world/entities/Entity.h"
+#include "world/entities/EntityList.h"
+#include "world/entities/EntityQuery.h"
+#include "world/entities/EntityRefs.h"
+#include "world/entities/EntityVisibility.h"
+#include "world/shapes/EntityDistance.h"
+#include "world/worldgrid/LevelEntities.h"
+
+namespace {
+
+// The entity kinds of units and buildings.
+constexpr signed char kMicroUnitKind = 1;
+constexpr signed char kMicroBuildingKind = 2;
+// The search of the self-area method (cells) and its limits.
+constexpr float kMicroSelfAreaReach = 16.0f;
+constexpr int kMicroCrowdOwn = 3;
+constexpr int kMicroCrowdEnemies = 8;
+// The enemy-target method's radius: the unique type with the short one.
+constexpr DWORD kMicroShortSearchType = 65;
+constexpr float kMicroShortSearch = 1.0f;
+constexpr float kMicroLongSearch = 14.0f;
+// The ground-area method: the extra reach, its cap and the bucket size.
+constexpr float kMicroGroundExtra = 6.0f;
+constexpr float kMicroReachCap = 30.0f;
+constexpr int kMicroBucket = 4;
+constexpr int kMicroBucketCrowd = 3;
+// The self method's special type (race 1, entry 17) and its rating floor.
+constexpr int kMicroSelfRatedRace = 1;
+constexpr int kMicroSelfRatedEntry = 17;
+constexpr float kMicroSelfRatingFloor = 2.5f;
+// The retreat: the loss shares and the cover's hit-point share and reach.
+constexpr float kMicroFleeShare = 1.1f;
+constexpr float kMicroLayerShare = 0.45f;
+constexpr float kMicroTempleShare = 0.4f;
+constexpr float kMicroPlainShare = 0.33f;
+constexpr float kMicroCoverShare = 0.75f;
+constexpr float kMicroCoverReach = 2.0f;
+constexpr float kMicroUnsafeReach = 10.0f;
+constexpr float kMicroFleeMargin = 2.5f;
+constexpr float kMicroPlainMargin = 1.5f;
+constexpr float kMicroFleePower = 0.1f;
+
+CAIPlayer* PlayerOf(const SAIEntity* record) { return record != nullptr ? record->pAIPlayer : nullptr; }
+
+SEntity* EntityOf(const SAIEntity* record) {
+  return record != nullptr && record->pEntity != nullptr && record->pEntity->Id.IsLive() ? record->pEntity : nullptr;
+}
+
+float FlatDistance(const Vec3& a, const Vec3& b) {
+  const float dx = a.x - b.x;
+  const float dy = a.y - b.y;
+  return std::sqrt(dx * dx + dy * dy);
+}
+
+int Relation(const SEntity* a, const SEntity* b) { return PlayerRelationIndex(GetPlayerRelation(a->Owner, b->Owner)); }
+
+bool IsUnitOrBuilding(const SEntity* entity) {
+  return entity->Id.kind == kMicroUnitKind || entity->Id.kind == kMicroBuildingKind;
+}
+
+// The live entities within reach (cells) of the position, each once,
+// nearest first (ties by slot).
+std::vector<SEntity*> Nearby(const MapPos& at, float reach) {
+  std::vector<std::pair<float, SEntity*>> found;
+  const LONG cells = static_cast<LONG>(reach / 2.0f) + 1;
+  ForEachEntityNearPos(at, cells, [&](const SEntity* entity) {
+    if (entity == nullptr || !entity->Id.IsLive()) return true;
+    const float distance = FlatDistance(entity->mpPos.fp, at.fp);
+    if (distance > reach) return true;
+    for (const auto& seen : found)
+      if (seen.second == entity) return true;
+    found.emplace_back(distance, const_cast<SEntity*>(entity));
+    return true;
+  });
+  std::sort(found.begin(), found.end(), [](const auto& x, const auto& y) {
+    return x.first != y.first ? x.first < y.first : x.second->Id.wId < y.second->Id.wId;
+  });
+  std::vector<SEntity*> out;
+  out.reserve(found.size());
+  for (const auto& entry : found) out.push_back(entry.second);
+  return out;
+}
+
+// The temporary mark of the entities already watched for one spell: its
+// bit comes from the entity mark buffers and every mark is cleared when
+// the holder goes, however the method ends.
+class CMicroMarks {
+ public:
+  CMicroMarks() : m_pBuffer(AcquireQueryMarkBuffer(kAIMicroMarkTag, __LINE__)) {}
+  CMicroMarks(const CMicroMarks&) = delete;
+  CMicroMarks& operator=(const CMicroMarks&) = delete;
+  ~CMicroMarks() {
+    if (m_pBuffer == nullptr) return;
+    m_pBuffer->ClearMarks();
+    ReleaseQueryMarkBuffer(m_pBuffer);
+  }
+  void Mark(SEntity* entity) {
+    if (m_pBuffer != nullptr) (void)m_pBuffer->Mark(entity);
+  }
+  bool IsMarked(SEntity* entity) const { return m_pBuffer != nullptr && m_pBuffer->IsMarked(entity); }
+
+ private:
+  SQueryMarkBuffer* m_pBuffer;
+};
+
+// Marks the entities near the position that a think already watches for
+// the spell type.
+void MarkWatched(CMicroMarks& marks, const CAIPlayer* player, const MapPos& at, float reach,
+                 const CAISpellType* spellType) {
+  for (SEntity* entity : Nearby(at, reach))
+    if (AIFindSpellWatch(player, entity, spellType) != nullptr) marks.Mark(entity);
+}
+
+CWeapon* SpellWeapon(const SEntity* caster, const CAISpellType& spellType) {
+  return spellType.IsValid() ? CAAttack::GetWeapon(caster, spellType.m_ucSpellIndex) : nullptr;
+}
+
+bool IsReady(const CWeapon* weapon) { return weapon != nullptr && weapon->CanFire(); }
+bool AffectsEnemies(const CWeapon* weapon) { return weapon != nullptr && !weapon->IsFriendly(); }
+bool AffectsOwnSide(const CWeapon* weapon) { return weapon != nullptr && weapon->IsFriendly(); }
+
+bool HasMovingMelee(const SEntity* entity) {
+  const CWeapon* weapon = CAAttack::GetPrimaryWeapon(entity);
+  return weapon != nullptr && weapon->IsMovingMelee();
+}
+
+bool IsFleeingType(const CAIPlayer* player, const SEntity* entity) {
+  CAIP_TypeInfo* info = AIGetTypeInfoPart(player);
+  const SAITypeInfo* record = info != nullptr ? info->GetTypeRecord(entity->pType, false) : nullptr;
+  return record != nullptr && record->ucTypeFlag1 != 0;
+}
+
+}  // namespace
+
+SAIAttackSums AIAttackSums(const SEntity* entity) {
+  SAIAttackSums sums;
+  if (entity == nullptr) return sums;
+  for (SEntity* other : Nearby(entity->mpPos, kMicroLongSearch)) {
+    if (other == entity || !AreEntitiesEnemies(other, entity) || CAAttack::GetTargetEntity(other) != entity) continue;
+    const CWeapon* weapon = CAAttack::GetPrimaryWeapon(other);
+    if (weapon == nullptr) continue;
+    float perSecond = 0.0f;
+    if (!weapon->GetDamageValues(nullptr, nullptr, nullptr, nullptr, &perSecond, nullptr)) perSecond = 0.0f;
+    if (perSecond < 0.0f) perSecond = -perSecond;
+    if (perSecond == 0.0f) perSecond = 1.0f;
+    (weapon->IsMovingMelee() ? sums.a : sums.b) += perSecond;
+  }
+  return sums;
+}
+
+SAISpellList* CAICombatMicro::GetSpellList() const {
+  const SEntity* entity = EntityOf(m_pRecord);
+  CAIP_TypeInfo* info = AIGetTypeInfoPart(PlayerOf(m_pRecord));
+  const SAITypeInfo* record = info != nullptr && entity != nullptr ? info->GetTypeRecord(entity->pType, false) : nullptr;
+  return record != nullptr ? record->pSpellList : nullptr;
+}
+
+bool CAICombatMicro::IsBusyElsewhere(const SAISpellList& list) const {
+  const LONG current = CAAttack::GetCurrentWeaponShellId(EntityOf(m_pRecord));
+  return current != -1 && static_cast<DWORD>(current) != list.dwHead;
+}
+
+void CAICombatMicro::MicroThink(CAIP_Army* army) {
+  CAIPlayer* player = PlayerOf(m_pRecord);
+  if (m_dwDisabled != 0 || player == nullptr || EntityOf(m_pRecord) == nullptr) return;
+  if (static_cast<LONG>(player->GetClock() - m_dwNextThink) < 0) return;
+  if (const SAISpellList* list = GetSpellList(); list != nullptr && IsBusyElsewhere(*list)) return;
+  const CAIP_Settings* settings = AIGetSettings(player);
+  if (settings != nullptr && settings->m_bRetreatWounded != 0) RetreatWounded(army);
+  (void)ChooseAndCast();
+}
+
+bool CAICombatMicro::ChooseAndCast() {
+  SAISpellList* list = GetSpellList();
+  CAIPlayer* player = PlayerOf(m_pRecord);
+  SEntity* caster = EntityOf(m_pRecord);
+  if (list == nullptr || player == nullptr || caster == nullptr || IsBusyElsewhere(*list)) return false;
+  try {
+    for (_VElement* element = list->Entries.head; element != nullptr; element = element->next) {
+      auto* node = static_cast<CAIWeaponShell*>(element);
+      auto* spellType = dynamic_cast<CAISpellType*>(node->m_pSpellType);
+      if (spellType == nullptr || !spellType->IsValid()) continue;
+      if (player->GetMode() != 1 && !IsReady(SpellWeapon(caster, *spellType))) continue;
+      float score = 0.0f;
+      Complexid target;
+      if (!EvaluateSpellTarget(*node, &score, &target) || score < kAIMicroCastScore) continue;
+      CAIThink* think = spellType->Cast(*m_pRecord, target);
+      m_hThink = think != nullptr ? think->GetHandle() : CXxxObjectHandle();
+      const CAIP_Settings* settings = AIGetSettings(player);
+      if (settings != nullptr && settings->m_bRotateSpells != 0 && node != list->Entries.tail) {
+        list->Entries.Remove(node);
+        list->Entries.AddTail(node);
+      }
+      return true;
+    }
+  } catch (const CXxxException&) {
+    return false;
+  }
+  return false;
+}
+
+bool CAICombatMicro::EvaluateSpellTarget(CAIWeaponShell& node, float* score, Complexid* target) {
+  if (auto* last = dynamic_cast<CAIThink_Spell*>(AIObjectOf(m_hThink)); last != nullptr && !last->IsConfirmed()) {
+    last->Delete();
+    m_hThink = CXxxObjectHandle();
+  }
+  *score = 0.0f;
+  target->Clear();
+  try {
+    if ((node.m_dwFlags & kAIMicroSelf) != 0) return TargetSelf(node, score, target);
+    if ((node.m_dwFlags & kAIMicroSelfArea) != 0) return TargetSelfArea(node, score, target);
+    if ((node.m_dwFlags & kAIMicroEnemy) != 0) return TargetEnemy(node, score, target);
+    if ((node.m_dwFlags & kAIMicroGround) != 0) return TargetGround(node, score, target);
+    if ((node.m_dwFlags & kAIMicroSingle) != 0) return TargetSingle(node, score, target);
+  } catch (...) {
+    ++g_dwAIExceptionCount;
+    throw;
+  }
+  return false;
+}
+
+bool CAICombatMicro::TargetSelf(CAIWeaponShell& node, float* score, Complexid* target) {
+  auto* spellType = dynamic_cast<CAISpellType*>(node.m_pSpellType);
+  SEntity* caster = EntityOf(m_pRecord);
+  CAIPlayer* player = PlayerOf(m_pRecord);
+  if (spellType == nullptr || caster == nullptr) return false;
+  if (AIFindSpellWatch(player, caster, spellType) != nullptr) return false;
+  if (!IsReady(SpellWeapon(caster, *spellType))) return false;
+  const CAIE_Mover* mover = AIMoverOf(m_pRecord);
+  if (mover == nullptr || !mover->IsEngaged()) return false;
+  const SEntityType* rated = AIRaceType(player, kMicroSelfRatedRace, kMicroSelfRatedEntry);
+  if (rated != nullptr && caster->pType != nullptr && rated->etiIndex.dwUniqueId == caster->pType->etiIndex.dwUniqueId) {
+    // The weapon's worth at the unit's place: the enemies it would reach.
+    float rating = 0.0f;
+    for (SEntity* other : Nearby(caster->mpPos, 1.0f))
+      if (other != caster && AreEntitiesEnemies(caster, other)) rating += 1.0f;
+    if (rating < kMicroSelfRatingFloor) return false;
+  }
+  *score = 100.0f;
+  target->AssignEntity(caster);
+  return true;
+}
+
+bool CAICombatMicro::TargetSelfArea(CAIWeaponShell& node, float* score, Complexid* target) {
+  auto* spellType = dynamic_cast<CAISpellType*>(node.m_pSpellType);
+  SEntity* caster = EntityOf(m_pRecord);
+  if (spellType == nullptr || caster == nullptr || !IsReady(SpellWeapon(caster, *spellType))) return false;
+  int counts[3] = {0, 0, 0};
+  const SEntity* firstEnemy = nullptr;
+  for (SEntity* other : Nearby(caster->mpPos, kMicroSelfAreaReach)) {
+    if (!IsUnitOrBuilding(other) || !IsEntityVisibleToPlayer(other, caster->Owner)) continue;
+    const int relation = Relation(caster, other);
+    ++counts[relation];
+    if (relation == 2 && firstEnemy == nullptr) firstEnemy = other;
+  }
+  if (counts[2] == 0) return false;
+  const MapPos at = firstEnemy != nullptr && m_bAlwaysSelf == 0 ? firstEnemy->mpPos : caster->mpPos;
+  m_LastTarget = at;
+  if (m_bAlwaysSelf == 0 && counts[0] >= kMicroCrowdOwn && counts[0] >= counts[2] && counts[2] <= kMicroCrowdEnemies)
+    return false;
+  target->AssignMapPos(at);
+  *score = 100.0f;
+  return true;
+}
+
+bool CAICombatMicro::TargetEnemy(CAIWeaponShell& node, float* score, Complexid* target) {
+  auto* spellType = dynamic_cast<CAISpellType*>(node.m_pSpellType);
+  SEntity* caster = EntityOf(m_pRecord);
+  CAIPlayer* player = PlayerOf(m_pRecord);
+  CWeapon* weapon = spellType != nullptr && caster != nullptr ? SpellWeapon(caster, *spellType) : nullptr;
+  if (!IsReady(weapon)) return false;
+  const bool shortSearch = spellType->m_pCaster != nullptr &&
+                           spellType->m_pCaster->etiIndex.dwUniqueId == kMicroShortSearchType;
+  const float radius = shortSearch ? kMicroShortSearch : kMicroLongSearch;
+  CMicroMarks marks;
+  MarkWatched(marks, player, caster->mpPos, radius + 2.0f, spellType);
+  const bool moving = AIGetGroundFacts().pfnIsMoving != nullptr && AIGetGroundFacts().pfnIsMoving(caster);
+  CEntityList affected("spelleffectEntities");
+  float best = 0.0f;
+  SEntity* bestTarget = nullptr;
+  for (SEntity* other : Nearby(caster->mpPos, radius)) {
+    if (other->Id.kind != kMicroUnitKind || Relation(caster, other) != 2 || marks.IsMarked(other)) continue;
+    if (moving && !weapon->IsTargetInRange(other)) continue;
+    Complexid candidate;
+    candidate.AssignEntity(other);
+    if (!CAAttack::CanAttackTarget(caster, candidate, weapon)) continue;
+    Vec3 point = other->mpPos.fp;
+    if (auto* area = dynamic_cast<CAISpellType_Area*>(spellType); area != nullptr && (area->m_dwOptions & kAISpellBurst) != 0)
+      point = area->CastPoint(caster, candidate);
+    AIGatherSpellTargets(spellType->m_pSpell, affected, other->mpPos, point, spellType->m_fRadius, caster, other);
+    const SAISpellRating rating = spellType->Evaluate(affected, &candidate, caster);
+    if (bestTarget == nullptr || rating.fScore > best) {
+      best = rating.fScore;
+      bestTarget = other;
+    }
+  }
+  if (bestTarget == nullptr) return false;
+  target->AssignEntity(bestTarget);
+  *score = best;
+  return true;
+}
+
+bool CAICombatMicro::TargetGround(CAIWeaponShell& node, float* score, Complexid* target) {
+  auto* spellType = dynamic_cast<CAISpellType*>(node.m_pSpellType);
+  SEntity* caster = EntityOf(m_pRecord);
+  CAIPlayer* player = PlayerOf(m_pRecord);
+  CWeapon* weapon = spellType != nullptr && caster != nullptr ? SpellWeapon(caster, *spellType) : nullptr;
+  if (!IsReady(weapon)) return false;
+  const float reach = std::min(weapon->GetRange() + kMicroGroundExtra, kMicroReachCap);
+  const int buckets = static_cast<int>(reach / kMicroBucket);
+  const bool enemies = AffectsEnemies(weapon);
+  const bool own = AffectsOwnSide(weapon);
+  CMicroMarks marks;
+  const float markReach = static_cast<float>((buckets + 2) * kMicroBucket);
+  const std::vector<SEntity*> around = Nearby(caster->mpPos, markReach);
+  for (SEntity* other : around) {
+    if ((own && !CAAttack::IsAttackingEnemy(other)) || AIFindSpellWatch(player, other, spellType) != nullptr)
+      marks.Mark(other);
+  }
+  const CellPos home = caster->mpPos.sp;
+  const int homeX = home.x / kMicroBucket;
+  const int homeY = home.y / kMicroBucket;
+  CEntityList affected("GetTargetForWeapon_AreaGround");
+  float best = 0.0f;
+  bool found = false;
+  MapPos bestAt;
+  for (int by = homeY - buckets; by <= homeY + buckets; ++by) {
+    for (int bx = homeX - buckets; bx <= homeX + buckets; ++bx) {
+      int count = 0;
+      for (SEntity* other : around) {
+        if (!IsUnitOrBuilding(other) || marks.IsMarked(other)) continue;
+        if (other->mpPos.sp.x / kMicroBucket != bx || other->mpPos.sp.y / kMicroBucket != by) continue;
+        const int relation = Relation(caster, other);
+        if ((relation == 2 && enemies) || (relation == 0 && own)) ++count;
+      }
+      if (count < kMicroBucketCrowd) continue;
+      for (int cy = 0; cy < kMicroBucket; ++cy) {
+        for (int cx = 0; cx < kMicroBucket; ++cx) {
+          MapPos at = caster->mpPos;
+          at.sp.x = static_cast<SHORT>(bx * kMicroBucket + cx);
+          at.sp.y = static_cast<SHORT>(by * kMicroBucket + cy);
+          at.FloatFromCell();
+          Complexid candidate;
+          candidate.AssignMapPos(at);
+          AIGatherSpellTargets(spellType->m_pSpell, affected, at, at.fp, spellType->m_fRadius, caster, nullptr);
+          const SAISpellRating rating = spellType->Evaluate(affected, &candidate, caster);
+          if (!found || rating.fScore > best) {
+            found = true;
+            best = rating.fScore;
+            bestAt = at;
+          }
+        }
+      }
+    }
+  }
+  if (!found || best <= kAIMicroCastScore) return false;
+  target->AssignMapPos(bestAt);
+  *score = best;
+  return true;
+}
+
+bool CAICombatMicro::TargetSingle(CAIWeaponShell& node, float* score, Complexid* target) {
+  auto* spellType = dynamic_cast<CAISpellType*>(node.m_pSpellType);
+  SEntity* caster = EntityOf(m_pRecord);
+  CAIPlayer* player = PlayerOf(m_pRecord);
+  CWeapon* weapon = spellType != nullptr && caster != nullptr ? SpellWeapon(caster, *spellType) : nullptr;
+  if (!IsReady(weapon)) return false;
+  const float reach = std::min(weapon->GetRange(), kMicroReachCap);
+  CMicroMarks marks;
+  MarkWatched(marks, player, caster->mpPos, reach, spellType);
+  const bool corpses = (spellType->m_dwOptions & kAISpellRateSingle) != 0;
+  const bool enemies = AffectsEnemies(weapon);
+  const bool own = AffectsOwnSide(weapon);
+  CEntityList affected("combat micro speel effectentities");
+  float bestIn = 0.0f;
+  float bestOut = 0.0f;
+  SEntity* in = nullptr;
+  SEntity* out = nullptr;
+  std::vector<SEntity*> candidates;
+  if (corpses) {
+    ForEachEntityNearPos(caster->mpPos, static_cast<LONG>(reach / 2.0f) + 1, [&](const SEntity* entity) {
+      if (entity != nullptr && entity->Id.kind == kMicroUnitKind && entity->fHp <= 0.0f &&
+          std::find(candidates.begin(), candidates.end(), entity) == candidates.end() &&
+          FlatDistance(entity->mpPos.fp, caster->mpPos.fp) <= reach)
+        candidates.push_back(const_cast<SEntity*>(entity));
+      return true;
+    });
+  } else {
+    for (SEntity* other : Nearby(caster->mpPos, reach)) {
+      if (!IsUnitOrBuilding(other) || marks.IsMarked(other)) continue;
+      const int relation = Relation(caster, other);
+      if (relation == 0 && enemies) continue;
+      if (relation == 2 && own) continue;
+      if (own && !CAAttack::IsAttackingEnemy(other)) continue;
+      candidates.push_back(other);
+    }
+  }
+  for (SEntity* other : candidates) {
+    Complexid candidate;
+    candidate.AssignEntity(other);
+    if (!corpses && !CAAttack::CanAttackTarget(caster, candidate, weapon)) continue;
+    AIGatherSpellTargets(spellType->m_pSpell, affected, other->mpPos, other->mpPos.fp, spellType->m_fRadius, caster,
+                         other);
+    const SAISpellRating rating = spellType->Evaluate(affected, &candidate, caster);
+    if (weapon->IsTargetInRange(other)) {
+      if (in == nullptr || rating.fScore > bestIn) {
+        bestIn = rating.fScore;
+        in = other;
+      }
+    } else if (out == nullptr || rating.fScore > bestOut) {
+      bestOut = rating.fScore;
+      out = other;
+    }
+  }
+  if (in != nullptr && bestIn > kAIMicroCastScore) {
+    target->AssignEntity(in);
+    *score = bestIn;
+    return true;
+  }
+  if (out == nullptr) return false;
+  target->AssignEntity(out);
+  *score = bestOut;
+  return true;
+}
+
+void CAICombatMicro::RetreatWounded(CAIP_Army* army) {
+  CAIPlayer* player = PlayerOf(m_pRecord);
+  SEntity* unit = EntityOf(m_pRecord);
+  if (player == nullptr || unit == nullptr || unit->fMaxHp <= 0.0f) return;
+  const SAIAttackSums sums = AIAttackSums(unit);
+  auto* temple = army != nullptr ? dynamic_cast<CAITactics_Army_Heal*>(AIObjectOf(army->m_hHealTemple)) : nullptr;
+  if (temple != nullptr && unit->fHp < unit->fMaxHp * 0.25f && (sums.a != 0.0f || sums.b != 0.0f) &&
+      temple->CanTakeUnit(m_pRecord)) {
+    (void)temple->TakeUnit(m_pRecord);
+    return;
+  }
+  const bool fleeing = IsFleeingType(player, unit);
+  float share = unit->ucLayer == 1 ? kMicroLayerShare : temple != nullptr ? kMicroTempleShare : kMicroPlainShare;
+  if (fleeing) share = kMicroFleeShare;
+  const DWORD now = player->GetClock();
+  if (static_cast<LONG>(now - m_dwNextRetreat) < 0) return;
+  if (fleeing) {
+    const CAIP_Power* power = AIGetPowerPart(player);
+    if (power == nullptr || power->IsCellBelowPower(unit->mpPos, unit->ucLayer, true, kMicroFleePower)) return;
+  } else {
+    const float s = sums.a + sums.b;
+    const float hp = unit->fHp;
+    if (s == 0.0f || hp - s - sums.d < 0.0f || hp - s > share * unit->fMaxHp) return;
+    if (HasMovingMelee(unit) && sums.a == 0.0f) return;
+    if (hp - sums.c - sums.d - sums.b < 0.0f) return;
+    bool covered = false;
+    for (SEntity* other : Nearby(unit->mpPos, kMicroCoverReach + 4.0f)) {
+      if (other == unit || !AreEntitiesFriends(unit, other) || other->fHp <= kMicroCoverShare * other->fMaxHp) continue;
+      if (EntityOutlineDistanceHalf(unit, other, true) < kMicroCoverReach) {
+        covered = true;
+        break;
+      }
+    }
+    if (!covered) return;
+  }
+  // The nearest safe place within reach.
+  const bool meleeOnly = HasMovingMelee(unit);
+  const float margin = fleeing ? kMicroFleeMargin : kMicroPlainMargin;
+  const std::vector<SEntity*> threats = Nearby(unit->mpPos, kAIMicroRetreatReach + kMicroUnsafeReach + 1.0f);
+  CPlasmaPos* search = nullptr;
+  try {
+    search = CPlasmaPos::Init(__FILE__, __LINE__);
+  } catch (const CXxxException&) {
+    return;
+  }
+  if (search == nullptr) return;
+  struct SRelease {
+    CPlasmaPos* p;
+    ~SRelease() { CPlasmaPos::Release(p); }
+  } release{search};
+  search->Start(0, unit->mpPos, unit, nullptr, GetMoveClass(AIMoverOf(m_pRecord)), unit->ucLayer, 0,
+                kAIMicroRetreatReach, 0, nullptr);
+  float nearest = kAIMicroRetreatReach;
+  bool found = false;
+  MapPos best;
+  MapPos q;
+  while (search->Next(&q)) {
+    const float away = FlatDistance(q.fp, unit->mpPos.fp);
+    if (away >= nearest) continue;
+    bool unsafe = false;
+    for (SEntity* enemy : threats) {
+      if (!AreEntitiesEnemies(unit, enemy)) continue;
+      const CWeapon* weapon = CAAttack::GetPrimaryWeapon(enemy);
+      if (weapon == nullptr || (meleeOnly && !weapon->IsMovingMelee())) continue;
+      const float distance = FlatDistance(enemy->mpPos.fp, q.fp);
+      if (distance > GetRadius(m_pRecord) + kMicroUnsafeReach) continue;
+      if (weapon->GetRange() * 0.5f + margin > distance) {
+        unsafe = true;
+        break;
+      }
+    }
+    if (unsafe) continue;
+    nearest = away;
+    best = q;
+    found = true;
+  }
+  if (!found) return;
+  CEntityRefArray units;
+  units.Add(NEntityRefs::ToRef(unit->Id));
+  Complexid to;
+  to.AssignMapPos(best);
+  (void)player->OrderMove(units, to, false, kAINoFacing, 0, nullptr);
+  m_dwLastRetreat = now;
+  m_dwNextThink = now + kAIMicroRetreatPause;
+  m_dwNextRetreat = now + (fleeing ? kAIMicroFleeDelay : kAIMicroRetreatDelay);
+}
+
+void CAICombatMicro::Serialize(CXxxMemStream& stream) {
+  SerializeValue(stream, m_dwNextThink);
+  SerializeValue(stream, m_dwNextRetreat);
+  SerializeValue(stream, m_dwLastRetreat);
+}
