@@ -15,6 +15,7 @@
 #include "ai/objects/AIThink.h"
 #include "ai/player/AIPlayer.h"
 #include "ai/strategy/AIStrategyCenter.h"
+#include "ai/tactics/AIRushTactic.h"
 #include "ai/production/AIResMgr.h"
 #include "chess/ChessComponent.h"
 #include "core/errors/XxxException.h"
@@ -258,7 +259,7 @@ void CAIPlayer::StartStrategy() {
   ChooseRace();
   const SAIPlayerFacts& facts = AIGetPlayerFacts();
   if (facts.pfnIsMultipleInstance != nullptr && facts.pfnIsMultipleInstance()) {
-    CAIThink* rush = AICreateThinkNode(this, "CAITactics_Army_Rush");
+    CAIThink* rush = AINew<CAITactics_Army_Rush>(this, this);
     m_hRushTactic = rush != nullptr ? rush->GetHandle() : CXxxObjectHandle();
     return;
   }
