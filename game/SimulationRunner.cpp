@@ -19,6 +19,7 @@
 #include "core/errors/XxxException.h"
 #include "core/errors/XxxLog.h"
 #include "core/objects/XxxMemStream.h"
+#include "ai/AIBattleSimulation.h"
 #include "ai/AIPlayerHolder.h"
 #include "files/Console.h"
 #include "files/XxxLanguage.h"
@@ -1384,6 +1385,12 @@ int RunSimulation(const SSimulationOptions& options, std::FILE* out, std::FILE* 
   // A replay plays through the game control, as the game plays it.
   if (!options.strLoadPath.empty() && IsReplayFile(options.strLoadPath)) return RunReplay(options, out, err);
   bool started = false;
+  // The rush mode for this run only.
+  struct SRushModeScope {
+    bool bPrevious = AIIsRushMode();
+    ~SRushModeScope() { AISetRushMode(bPrevious); }
+  } rushScope;
+  if (options.bRushMode) AISetRushMode(true);
   try {
     CSimulation run(options, out, err);
     started = run.Start();
@@ -1468,6 +1475,8 @@ bool ParseSimulationArguments(int argc, char** argv, SSimulationOptions& options
       }
       options.iLocalSlot = static_cast<int>(slot);
       options.bLocalSlotGiven = true;
+    } else if (arg == "-mi") {
+      options.bRushMode = true;
     } else if (arg == "-strict") {
       options.bStopOnRefusal = true;
     } else if (arg == "-stats") {

@@ -72,6 +72,9 @@ struct SSimulationOptions {
   // Set by "-local <slot>": the run plays that slot (the local player of
   // the trigger actions that change only what one machine shows).
   bool bLocalSlotGiven = false;
+  // Set by "-mi": the rush mode of the multiple-instance switch for the
+  // run (every computer player plays one rush army).
+  bool bRushMode = false;
 };
 
 // Exit statuses of a run.
