@@ -18,6 +18,7 @@
 #include "ai/economy/AIResourceElements.h"
 #include "ai/entities/AIBuilder.h"
 #include "ai/entities/AIEntity.h"
+#include "ai/entities/AIEntityIdHeap.h"
 #include "ai/entities/AIMoverElement.h"
 #include "ai/entities/AIUnitTests.h"
 #include "ai/objects/AISave.h"
@@ -225,7 +226,22 @@ bool CAITactics_Army_BaseDefend1::RefreshDefense() {
     area[1].mpPos = m_mpGathering;
     area[1].fRadius = kGatheringReach;
   }
-  const CAIMilitaryPower enemy = military->BlocksPowerIn(kRelationEnemy, area, 8);
+  CAIMilitaryPower enemy = military->BlocksPowerIn(kRelationEnemy, area, 8);
+  // The units of the enemy blocks that move on terrain index 1 (the sum of
+  // block records carries no such count).
+  {
+    CAIEntityIdHeap members(m_pAIPlayer);
+    for (_VElement* node = military->GetEnemyBlocks().head; node != nullptr; node = node->next)
+      if (CAIP_MilitaryEB* block = CAIP_MilitaryEB::OfListElement(node); block != nullptr && area.Contains(*block))
+        block->AddMembersToHeap(members, 8);
+    LONG terrain1 = 0;
+    for (CAIEntityIdHeapEntry* entry = members.Begin(); entry != nullptr; entry = CAIEntityIdHeap::Next(entry))
+      if (const SAIEntity* record = entry->m_Handle.Resolve();
+          record != nullptr && record->pEntity != nullptr && record->pEntity->pType != nullptr &&
+          record->pEntity->pType->cTerrainIndex == 1)
+        ++terrain1;
+    enemy.m_iTerrain1Count = terrain1;
+  }
   const CAIMilitaryPower own = military->BlocksPowerIn(kRelationAlly, area, 0);
   m_bEnemyPresent = 0;
   SAIEntity* building = FindEnemyBuildingNearBase();
