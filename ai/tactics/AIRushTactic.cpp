@@ -38,6 +38,9 @@ void CAITactics_Army_Rush::CreateRushArmy() {
   CAIP_Army* army = military != nullptr ? military->CreateTacticArmy("Rush") : nullptr;
   if (army == nullptr) return;
   AttachArmy(army);
+  // The tactic outlives its army (a lost army is made again by the next
+  // unit): it is not the army's order object, which goes with the army.
+  army->m_hOrder = CXxxObjectHandle();
   army->SetFormation(kAIFormationDisabled);
   army->m_dwArmyFlags = 0;
   army->m_dwMoveFlags = 0;
