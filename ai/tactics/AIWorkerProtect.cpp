@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ai/AIConsole.h"
+#include "ai/AIOrder.h"
 #include "ai/analysis/AITypeInfo.h"
 #include "ai/bases/AIBase.h"
 #include "ai/bases/AIBaseList.h"
@@ -27,9 +28,18 @@ AI_DEFINE_CREATOR(g_AIWorkerProtectCreator, CAITactics_HumanWorkerProtect);
 
 bool ProtectGarrisoned(const SEntity* entity) { return IsGarrisonedEntity(entity); }
 
-bool ProtectOnWay(const SEntity* entity) {
-  return g_pCAGarrison != nullptr && AIHasData(entity, ED_GARRISON) && !IsGarrisonedEntity(entity) &&
-         (g_pCAGarrison->IsGoingToHost(entity) || g_pCAGarrison->IsEntering(entity));
+// On its way into a garrison: a garrison order of the player for it waits,
+// or its garrison part walks to a host or enters one.
+bool ProtectOnWay(const CAIPlayer& player, const SAIEntity* record) {
+  const SEntity* entity = record->pEntity;
+  const CAIOrderPool& events = player.GetEvents();
+  for (size_t i = 0; i < events.GetCount(); ++i) {
+    const CAIOrder* event = events.GetAt(i);
+    if (event->ucKind == eAIOrderGarrison && !event->IsExecuted() && event->Receiver.pRecord == record) return true;
+  }
+  if (g_pCAGarrison == nullptr || !AIHasData(entity, ED_GARRISON) || IsGarrisonedEntity(entity)) return false;
+  if (g_pCAGarrison->IsIdle(entity)) return false;
+  return g_pCAGarrison->IsGoingToHost(entity) || g_pCAGarrison->IsEntering(entity);
 }
 
 }  // namespace
@@ -119,7 +129,7 @@ void CAITactics_HumanWorkerProtect::ProtectWorkers() {
     SEntity* entity = record != nullptr ? record->pEntity : nullptr;
     if (entity == nullptr || entity->Id.uqId == 0 || entity->DeadTime != 0) continue;
     if (bases->GetBaseAt(entity->mpPos) != base || !(element->xmGetDistFromAnother(*base) < kBaseReach)) continue;
-    if (ProtectGarrisoned(entity) || ProtectOnWay(entity)) continue;
+    if (ProtectGarrisoned(entity) || ProtectOnWay(*m_pAIPlayer, record)) continue;
     if (GetNearestHostileReach(element) > kThreatReach) continue;
     m_dwLastAction = GetTime();
     const DWORD left = g_pCAGarrison != nullptr && AIHasData(entity, ED_GARRISON)
