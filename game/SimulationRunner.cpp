@@ -1363,9 +1363,16 @@ std::string FormatSimulationTriggers(LONG frame) {
 }
 
 CSimulation::CSimulation(const SSimulationOptions& options, std::FILE* out, std::FILE* err)
-    : m_pGame(new CSimulationGame(options, out, err)) {}
+    : m_bRushModeBefore(AIIsRushMode()) {
+  // The rush mode holds for this run only.
+  if (options.bRushMode) AISetRushMode(true);
+  m_pGame = new CSimulationGame(options, out, err);
+}
 
-CSimulation::~CSimulation() { delete m_pGame; }
+CSimulation::~CSimulation() {
+  delete m_pGame;
+  AISetRushMode(m_bRushModeBefore);
+}
 
 bool CSimulation::Start() { return m_pGame->Begin(); }
 bool CSimulation::Step() { return m_pGame->Step(); }
@@ -1385,12 +1392,6 @@ int RunSimulation(const SSimulationOptions& options, std::FILE* out, std::FILE* 
   // A replay plays through the game control, as the game plays it.
   if (!options.strLoadPath.empty() && IsReplayFile(options.strLoadPath)) return RunReplay(options, out, err);
   bool started = false;
-  // The rush mode for this run only.
-  struct SRushModeScope {
-    bool bPrevious = AIIsRushMode();
-    ~SRushModeScope() { AISetRushMode(bPrevious); }
-  } rushScope;
-  if (options.bRushMode) AISetRushMode(true);
   try {
     CSimulation run(options, out, err);
     started = run.Start();

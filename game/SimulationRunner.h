@@ -116,7 +116,9 @@ class CSimulation {
   bool Save(const std::string& name);
 
  private:
-  CSimulationGame* m_pGame;
+  // The rush mode before the run (the run's own holds while it lives).
+  bool m_bRushModeBefore = false;
+  CSimulationGame* m_pGame = nullptr;
 };
 
 // The game data must be started (g_GameData); the game server must not

@@ -258,12 +258,14 @@ const SEntityType* CAIPlayer::GetRaceKeyType(int race) const {
 void CAIPlayer::StartStrategy() {
   ChooseRace();
   const SAIPlayerFacts& facts = AIGetPlayerFacts();
+  if (m_dwMode != kAIModeSelfDriven) return;
+  // The rush mode replaces the strategy of the players that choose one
+  // (the neutral players keep theirs).
   if (facts.pfnIsMultipleInstance != nullptr && facts.pfnIsMultipleInstance()) {
     CAIThink* rush = AINew<CAITactics_Army_Rush>(this, this);
     m_hRushTactic = rush != nullptr ? rush->GetHandle() : CXxxObjectHandle();
     return;
   }
-  if (m_dwMode != kAIModeSelfDriven) return;
   InitStrategy();
   // The bases of the buildings the player starts with.
   if (CAIP_BaseList* bases = AIGetBaseList(this)) bases->CreateInitialBases();

@@ -107,6 +107,11 @@ TEST_F(AIRushTactic, ThePlayerOfTheRushModeStartsTheRushTactic) {
   SAIPlayerFacts facts;
   facts.pfnIsMultipleInstance = [] { return s_bRush; };
   AISetPlayerFacts(&facts);
+  // Not for a player that chooses no strategy.
+  Player().m_dwMode = kAIModeSelfDriven + 1;
+  Player().StartStrategy();
+  EXPECT_EQ(Player().GetRushTactic(), nullptr);
+  Player().m_dwMode = kAIModeSelfDriven;
   Player().StartStrategy();
   AISetPlayerFacts(nullptr);
   auto* rush = dynamic_cast<CAITactics_Army_Rush*>(Player().GetRushTactic());
