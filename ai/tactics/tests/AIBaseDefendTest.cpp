@@ -174,6 +174,24 @@ TEST_F(AIBaseDefend, TheArmyNeverGrowsPastElevenThroughTheReinforcement) {
   EXPECT_EQ(tactic->GetArmy()->GetMemberCount(), 11u);
 }
 
+// The nearest candidate lowers what the enemy keeps and joins; the next
+// lowers it no further and the pulling in ends without it (the limits
+// apply: no enemy building).
+TEST_F(AIBaseDefend, AUnitThatLowersNothingOfTheEnemyEndsThePullingIn) {
+  Player().m_ucRace = 1;
+  CDefend* tactic = Defence(7, kAIDropOffTypeFlag);
+  const std::vector<SAIEntity*> free = FreeUnits(6);
+  EnemyBlock(26, 20, 8);
+  EXPECT_TRUE(Refresh(tactic));
+  EXPECT_EQ(tactic->GetArmy()->GetMemberCount(), 8u);
+  int joined = 0;
+  for (SAIEntity* unit : free) joined += ArmyOfUnit(unit) == tactic->GetArmy() ? 1 : 0;
+  EXPECT_EQ(joined, 1);
+  // The candidates go by their distance to the group: the last placed
+  // stands nearest to it.
+  EXPECT_EQ(ArmyOfUnit(free.back()), tactic->GetArmy());
+}
+
 TEST_F(AIBaseDefend, WhenTheEnemiesLeaveTheWorkersLeaveAndTheFightersStay) {
   CDefend* tactic = Defence(1);
   SAIEntity* fighter = tactic->GetArmy()->FirstMember()->GetRecord();
