@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "ai/AIOrder.h"
+#include "ai/analysis/AITypeInfo.h"
+#include "ai/objects/AIWeaponShell.h"
 #include "ai/production/AIResMgr.h"
 #include "ai/tactics/AIBaseDefend.h"
 #include "ai/tactics/AIWorkerProtect.h"
@@ -102,6 +104,26 @@ TEST_F(AIWorkerProtect, AThreatenedWorkerGoesIntoTheNearestBuildingWithRoom) {
   protect->ProtectWorkers();
   EXPECT_EQ(Orders(eAIOrderGarrison, worker).size(), 1u);
   EXPECT_EQ(protect->GetProtected().GetCount(), 1u);
+}
+
+TEST_F(AIWorkerProtect, TheShelterIsTheNearestWithRoomTheFirstOnATieAndNeverOfTypeFlagOne) {
+  SAIEntity* worker = Worker(25, 30);
+  // The hall stands far; a tower beside the worker takes nobody in; two
+  // buildings at the same distance: the first member wins.
+  SAIEntity* tower = Building(TT_TOWER, 25, 32);
+  SAIEntity* east = Building(TT_BUILDING, 29, 34);
+  SAIEntity* west = Building(TT_BUILDING, 21, 34);
+  for (SAIEntity* member : {tower, east, west}) m_pBases->JoinBase(m_pBase, member);
+  auto* protect = Tactic<CProtect>(&Player(), m_pBase);
+  EXPECT_EQ(protect->FindShelter(*m_pBase, *worker), east);
+  // A type with the first type flag never shelters.
+  CAIP_TypeInfo* types = AIGetTypeInfoPart(&Player());
+  ASSERT_NE(types, nullptr);
+  SAITypeInfo* info = types->GetTypeRecord(east->pEntity->pType, true);
+  ASSERT_NE(info, nullptr);
+  info->ucTypeFlag1 = 1;
+  EXPECT_EQ(protect->FindShelter(*m_pBase, *worker), nullptr);
+  info->ucTypeFlag1 = 0;
 }
 
 TEST_F(AIWorkerProtect, AWorkerThatJustCameOutIsNotSentBack) {
