@@ -12,6 +12,7 @@
 #include "ai/army/AIArmyElement.h"
 #include "ai/army/AIMilitary.h"
 #include "ai/army/AITeam.h"
+#include "ai/economy/AIEconomyFacts.h"
 #include "ai/production/AIDropOffRegister.h"
 #include "ai/tactics/AIBaseDefend.h"
 #include "ai/tactics/tests/AITacticsTestSupport.h"
@@ -190,6 +191,36 @@ TEST_F(AIBaseDefend, AUnitThatLowersNothingOfTheEnemyEndsThePullingIn) {
   // The candidates go by their distance to the group: the last placed
   // stands nearest to it.
   EXPECT_EQ(ArmyOfUnit(free.back()), tactic->GetArmy());
+}
+
+// A gathering worker's key grows by 15: a soldier farther from the group
+// goes first. The worker adds nothing to the own force (it has no weapon),
+// so taken first it would end the pulling in with nobody taken.
+TEST_F(AIBaseDefend, AGatheringWorkersKeyGrowsByFifteen) {
+  static SEntity* s_pGathering = nullptr;
+  static const SAIEconomyFacts* s_pBefore = nullptr;
+  s_pBefore = &AIGetEconomyFacts();
+  SAIEconomyFacts facts = *s_pBefore;
+  facts.pfnCanHarvestKind = [](const SEntity* e, LONG kind) { return e == s_pGathering && kind == 1; };
+  facts.pfnHarvestingKind = [](const SEntity* e) { return e == s_pGathering ? LONG{1} : LONG{-1}; };
+  Player().m_ucRace = 1;
+  CDefend* tactic = Defence(7, kAIDropOffTypeFlag);
+  EnemyBlock(26, 20, 8);
+  // The worker stands 3 cells from the group's centre, the soldier 10.
+  SAIEntity* worker = Unit(TT_WORKER, 26, 23);
+  SAIEntity* soldier = Unit(TT_SOLDIER, 26, 30);
+  // Not gathering: the worker comes first and nobody joins.
+  EXPECT_TRUE(Refresh(tactic));
+  EXPECT_EQ(ArmyOfUnit(soldier), nullptr);
+  EXPECT_EQ(ArmyOfUnit(worker), nullptr);
+  // Gathering: the soldier comes first and joins.
+  s_pGathering = worker->pEntity;
+  AISetEconomyFacts(&facts);
+  EXPECT_TRUE(Refresh(tactic));
+  AISetEconomyFacts(s_pBefore);
+  s_pGathering = nullptr;
+  EXPECT_EQ(ArmyOfUnit(soldier), tactic->GetArmy());
+  EXPECT_EQ(ArmyOfUnit(worker), nullptr);
 }
 
 TEST_F(AIBaseDefend, WhenTheEnemiesLeaveTheWorkersLeaveAndTheFightersStay) {
