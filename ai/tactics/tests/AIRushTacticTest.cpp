@@ -123,7 +123,9 @@ TEST_F(AIRushTactic, ThePlayerOfTheRushModeStartsTheRushTactic) {
   record.ucKind = 3;
   record.dwFlags |= 4;
   SAIEntity* unit = Unit(TT_SOLDIER, 10, 10);
-  if (ArmyOfUnit(unit) == nullptr) EXPECT_TRUE(AIGetMilitary(&Player())->FindArmyFor(unit));
+  if (ArmyOfUnit(unit) == nullptr) {
+    EXPECT_TRUE(AIGetMilitary(&Player())->FindArmyFor(unit));
+  }
   record = saved;
   ASSERT_NE(rush->GetArmy(), nullptr);
   EXPECT_EQ(ArmyOfUnit(unit), rush->GetArmy());
