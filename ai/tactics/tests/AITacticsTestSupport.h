@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "ai/analysis/AIBlockRefresh.h"
@@ -15,6 +17,7 @@
 #include "ai/army/tests/AIArmyTestSupport.h"
 #include "ai/bases/AIBase.h"
 #include "ai/bases/AIBaseList.h"
+#include "ai/objects/AIThink.h"
 #include "gamedata/entities/ConstructionShells.h"
 #include "gamedata/entities/EntityType.h"
 
