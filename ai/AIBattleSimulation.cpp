@@ -9,6 +9,14 @@ bool AIIsBattleSimulationService() { return g_bBattleSimulationService; }
 void AISetBattleSimulationService(bool on) { g_bBattleSimulationService = on; }
 
 namespace {
+bool g_bRushMode = false;
+}
+
+bool AIIsRushMode() { return g_bRushMode; }
+
+void AISetRushMode(bool on) { g_bRushMode = on; }
+
+namespace {
 bool g_bBattleSimulationRunning = false;
 }
 

@@ -6,6 +6,11 @@
 // Whether this copy runs the battle-simulation service (off at start).
 bool AIIsBattleSimulationService();
 void AISetBattleSimulationService(bool on);
+// The rush mode of the multiple-instance switch: every computer player of
+// a game of one machine plays one rush army instead of a strategy (off at
+// start).
+bool AIIsRushMode();
+void AISetRushMode(bool on);
 
 // Set while a battle simulation asked for through the pipe runs; the AI
 // clears it when the simulation ends. The session's frame runs server

@@ -19,6 +19,7 @@
 #include "core/errors/XxxException.h"
 #include "core/errors/XxxLog.h"
 #include "core/objects/XxxMemStream.h"
+#include "ai/AIBattleSimulation.h"
 #include "ai/AIPlayerHolder.h"
 #include "files/Console.h"
 #include "files/XxxLanguage.h"
@@ -1362,9 +1363,16 @@ std::string FormatSimulationTriggers(LONG frame) {
 }
 
 CSimulation::CSimulation(const SSimulationOptions& options, std::FILE* out, std::FILE* err)
-    : m_pGame(new CSimulationGame(options, out, err)) {}
+    : m_bRushModeBefore(AIIsRushMode()) {
+  // The rush mode holds for this run only.
+  if (options.bRushMode) AISetRushMode(true);
+  m_pGame = new CSimulationGame(options, out, err);
+}
 
-CSimulation::~CSimulation() { delete m_pGame; }
+CSimulation::~CSimulation() {
+  delete m_pGame;
+  AISetRushMode(m_bRushModeBefore);
+}
 
 bool CSimulation::Start() { return m_pGame->Begin(); }
 bool CSimulation::Step() { return m_pGame->Step(); }
@@ -1468,6 +1476,8 @@ bool ParseSimulationArguments(int argc, char** argv, SSimulationOptions& options
       }
       options.iLocalSlot = static_cast<int>(slot);
       options.bLocalSlotGiven = true;
+    } else if (arg == "-mi") {
+      options.bRushMode = true;
     } else if (arg == "-strict") {
       options.bStopOnRefusal = true;
     } else if (arg == "-stats") {

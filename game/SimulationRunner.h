@@ -72,6 +72,9 @@ struct SSimulationOptions {
   // Set by "-local <slot>": the run plays that slot (the local player of
   // the trigger actions that change only what one machine shows).
   bool bLocalSlotGiven = false;
+  // Set by "-mi": the rush mode of the multiple-instance switch for the
+  // run (every computer player plays one rush army).
+  bool bRushMode = false;
 };
 
 // Exit statuses of a run.
@@ -113,7 +116,9 @@ class CSimulation {
   bool Save(const std::string& name);
 
  private:
-  CSimulationGame* m_pGame;
+  // The rush mode before the run (the run's own holds while it lives).
+  bool m_bRushModeBefore = false;
+  CSimulationGame* m_pGame = nullptr;
 };
 
 // The game data must be started (g_GameData); the game server must not

@@ -224,6 +224,12 @@ class CAIP_Base : public CAIP_BaseStd {
   // and not kept.
   void RemoveMember(CAIE_BaseMember* member) override;
   CAIP* GetLobbyArmy() const;
+  // The base's defence tactic: the first further reference names it (the
+  // last defence tactic made for the base); the word after the army
+  // counter numbers the base's defend armies, the army counter its lobby
+  // and attack armies.
+  CAIP* GetDefenceTactic() const { return AIObjectOf(m_hArmy2); }
+  void SetDefenceTactic(const CXxxObjectHandle& tactic) { m_hArmy2 = tactic; }
   // A producer near the base that can make the type and is a building of
   // this base queues a production of it (relaxed unless strict); whether
   // one did.

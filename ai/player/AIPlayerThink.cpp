@@ -15,6 +15,7 @@
 #include "ai/objects/AIThink.h"
 #include "ai/player/AIPlayer.h"
 #include "ai/strategy/AIStrategyCenter.h"
+#include "ai/tactics/AIRushTactic.h"
 #include "ai/production/AIResMgr.h"
 #include "chess/ChessComponent.h"
 #include "core/errors/XxxException.h"
@@ -257,12 +258,14 @@ const SEntityType* CAIPlayer::GetRaceKeyType(int race) const {
 void CAIPlayer::StartStrategy() {
   ChooseRace();
   const SAIPlayerFacts& facts = AIGetPlayerFacts();
+  if (m_dwMode != kAIModeSelfDriven) return;
+  // The rush mode replaces the strategy of the players that choose one
+  // (the neutral players keep theirs).
   if (facts.pfnIsMultipleInstance != nullptr && facts.pfnIsMultipleInstance()) {
-    CAIThink* rush = AICreateThinkNode(this, "CAITactics_Army_Rush");
+    CAIThink* rush = AINew<CAITactics_Army_Rush>(this, this);
     m_hRushTactic = rush != nullptr ? rush->GetHandle() : CXxxObjectHandle();
     return;
   }
-  if (m_dwMode != kAIModeSelfDriven) return;
   InitStrategy();
   // The bases of the buildings the player starts with.
   if (CAIP_BaseList* bases = AIGetBaseList(this)) bases->CreateInitialBases();

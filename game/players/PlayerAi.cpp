@@ -50,7 +50,7 @@ const char* AiFactName(int slot) {
 }
 bool AiFactTeamMelee() { return g_PlayerSession.IsTeamMelee(); }
 // The multiple-instance switch counts only in a game of one machine.
-bool AiFactMultipleInstance() { return AIIsBattleSimulationService() && !g_GameControl.IsMultiplayer(); }
+bool AiFactMultipleInstance() { return AIIsRushMode() && !g_GameControl.IsMultiplayer(); }
 // The strategy choices stay as every machine started them.
 bool AiFactManyMachines() { return g_GameControl.IsMultiplayer(); }
 const SAIPlayerFacts kAiPlayerFacts = {&AiFactDifficulty, &AiFactNationId, &AiFactName, &AiFactTeamMelee,

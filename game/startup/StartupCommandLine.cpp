@@ -148,6 +148,7 @@ void ProcessCommandLine(const char* text) {
   if (FindSwitch(line, "mi", true, nullptr, nullptr) >= 0) {
     results.bNoMutex = true;
     AISetBattleSimulationService(true);
+    AISetRushMode(true);
   }
 
   if (FindSwitch(line, "lp", false, &value, nullptr) >= 0) {

@@ -515,7 +515,8 @@ class SimulationAiDeterminism : public SimTestRunFixture {
 
   // A run in a child process (saving at the save frame, or continuing
   // from that save), with the AI line of every gathering.
-  SAIDeterminismRun Run(const std::string& name, bool save, bool load, bool economy = false, bool strategy = false) {
+  SAIDeterminismRun Run(const std::string& name, bool save, bool load, bool economy = false, bool strategy = false,
+                        bool rush = false) {
     const fs::path out = m_Folder / (name + ".out");
     const fs::path err = m_Folder / (name + ".err");
     const fs::path ai = m_Folder / (name + ".ai");
@@ -527,6 +528,7 @@ class SimulationAiDeterminism : public SimTestRunFixture {
     options.strDumpFolder = m_Folder.string();
     options.strScriptPath = kAIDeterminismScript;
     if (save) options.extraSaves.emplace_back(kAIDeterminismSave, "at301.sav");
+    options.bRushMode = rush;
     const int answer = SimTestInChild([&] {
       std::FILE* o = std::fopen(out.c_str(), "wb");
       std::FILE* e = std::fopen(err.c_str(), "wb");
@@ -740,6 +742,34 @@ TEST_F(SimulationAiDeterminism, ATestStrategyAgreesInTwoRunsAndAContinuedOne) {
   EXPECT_EQ(first.ai.back(),
             "ai 600: 1:67BBE0F6/837FB331 12:2317D44F/B26A9812 13:6DCB8302/B26A9812 battle:3F637DFC armies 1: [ Meadow "
             "Lord [Hard Computer] 1.Base  1.LobbyArmy] 0 224,224 armies 12: armies 13:");
+}
+
+// The rush mode's form (the runner's -mi): the computer player makes its
+// rush tactic at its first think in place of a strategy and its fighting
+// units join the army "Rush"; two runs and the one continued from the save
+// at frame 301 agree on every computer player's record at every gathering.
+TEST_F(SimulationAiDeterminism, TheRushModeAgreesInTwoRunsAndAContinuedOne) {
+  const SAIDeterminismRun first = Run("first", true, false, false, false, true);
+  const SAIDeterminismRun second = Run("second", false, false, false, false, true);
+  ASSERT_EQ(first.status, kSimExitOk) << first.errors;
+  ASSERT_EQ(second.status, kSimExitOk) << second.errors;
+  ASSERT_EQ(first.ai.size(), static_cast<std::size_t>(kAIDeterminismFrames / 30));
+  EXPECT_EQ(first.ai, second.ai);
+  EXPECT_EQ(first.records, second.records);
+  EXPECT_EQ(first.gatherings, second.gatherings);
+  const SAIDeterminismRun continued = Run("continued", false, true, false, false, true);
+  ASSERT_EQ(continued.status, kSimExitOk) << continued.errors;
+  EXPECT_EQ(continued.ai, AIDeterminismFrom(first.ai, 330));
+  EXPECT_EQ(continued.records, AIDeterminismFrom(first.records, 330));
+  EXPECT_EQ(continued.states, AIDeterminismFrom(first.states, 330));
+  // No strategy and no initial base: slot 1's player holds its rush
+  // tactic and waits for new fighting units (the skirmish trains none in
+  // these frames), and the neutral players are as in the main form.
+  EXPECT_EQ(first.ai.back(),
+            "ai 600: 1:D3638E57/837FB331 12:2035CE39/B26A9812 13:E93C9878/B26A9812 battle:3F637DFC armies 1: armies "
+            "12: armies 13:");
+  ASSERT_FALSE(first.bases.empty());
+  EXPECT_EQ(first.bases.back().find("Base]"), std::string::npos) << first.bases.back();
 }
 
 // ---- The power part of a saved skirmish.

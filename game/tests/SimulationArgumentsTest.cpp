@@ -40,6 +40,11 @@ TEST(SimulationArguments, TheHeadlessModeTakesItsOptions) {
   EXPECT_EQ(options.extraSaves[1], (std::pair<LONG, std::string>{10, "b.sav"}));
   EXPECT_FALSE(options.bLocalSlotGiven);
   EXPECT_FALSE(options.bPrintStatistics);
+  EXPECT_FALSE(options.bRushMode);
+  SSimArgv rush({"-simulate", "S.scn", "-mi"});
+  SSimulationOptions rushing;
+  ASSERT_TRUE(ParseSimulationArguments(rush.Count(), rush.pointers.data(), rushing, error)) << error;
+  EXPECT_TRUE(rushing.bRushMode);
   SSimArgv stats({"-simulate", "S.scn", "-stats"});
   SSimulationOptions withStats;
   ASSERT_TRUE(ParseSimulationArguments(stats.Count(), stats.pointers.data(), withStats, error)) << error;

@@ -20,6 +20,7 @@ class StartupCommandLine : public StartupTest {
  protected:
   void TearDown() override {
     AISetBattleSimulationService(false);
+    AISetRushMode(false);
     SetPasswordInput(nullptr);
     StartupTest::TearDown();
   }
@@ -73,10 +74,13 @@ TEST_F(StartupCommandLine, SwitchesSetTheirFlags) {
     SCOPED_TRACE(c.line);
     ResetStartupState();
     AISetBattleSimulationService(false);
+    AISetRushMode(false);
     ProcessCommandLine(c.line);
     const SStartupCommandLine& r = g_Startup.commandLine;
     EXPECT_EQ(r.bNoMutex, c.noMutex);
     EXPECT_EQ(AIIsBattleSimulationService(), c.battleSimulation);
+    // The same switch starts the rush mode of the computer players.
+    EXPECT_EQ(AIIsRushMode(), c.battleSimulation);
     EXPECT_EQ(r.bStartNetwork, c.startNetwork);
     EXPECT_EQ(r.bHosting, c.hosting);
     EXPECT_EQ(r.bSkipIntro, c.skipIntro);

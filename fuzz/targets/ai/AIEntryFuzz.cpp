@@ -18,8 +18,10 @@
 // resolves the power lists' ids in, a slot-12 player whose map part
 // holds land cells waiting and spot tables, and one of the small world
 // whose map part holds its path state, lands and a labelled land map,
-// a player with a dimension gate tactic beside its armies, and one whose
-// think list holds army tactics and the composition control.
+// a player with a dimension gate tactic beside its armies, one whose
+// think list holds army tactics and the composition control, and one with
+// a base's defence and worker shelter, the rush tactic and the military
+// tactics with a campaign attack army.
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -74,6 +76,10 @@
 #include "ai/tactics/AIDimensionGate.h"
 #include "ai/strategy/AIRaceSkirmish.h"
 #include "ai/tactics/AIHeadroomTactic.h"
+#include "ai/tactics/AIBaseDefend.h"
+#include "ai/tactics/AICampaignMilitary.h"
+#include "ai/tactics/AIRushTactic.h"
+#include "ai/tactics/AIWorkerProtect.h"
 #include "files/XxxLanguage.h"
 #include "game/SimulationRunner.h"
 #include "gamedata/tables/GameData.h"
@@ -539,6 +545,34 @@ VORNA_FUZZ_SEEDS(ai_entry) {
     areas.DeleteAll();
     route.DeleteAll();
   }
+  // The fighting tactics: a base's defence in a withdraw defence with its
+  // gathering point, the base's worker shelter, the rush tactic, a
+  // campaign attack army gathering under a defence of its own, and the
+  // plain military base and its test variant (saved with their kind byte).
+  if (CAIP_BaseList* bases = AIGetBaseList(player))
+    if (CAIP_Military* military = AIGetMilitary(player)) {
+      CAIP_Base* base = bases->CreateBase("Fuzz", place.mpPos, kAIBaseKeepEmpty);
+      auto* defence = AINew<CAITactics_Army_BaseDefend1>(player, player, military->CreateArmy("Defend"), base);
+      defence->m_bDefending = 1;
+      defence->m_bWithdraw = 1;
+      defence->m_bOut = 1;
+      defence->m_bEnemyPresent = 1;
+      defence->m_fPower = 0.5f;
+      defence->m_fEnemyDistance = 8.0f;
+      defence->m_mpGathering = place.mpPos;
+      defence->m_mpArmyTarget = place.mpPos;
+      AINew<CAITactics_HumanWorkerProtect>(player, player, base)->m_dwLastAction = 3000;
+      AINew<CAITactics_Army_Rush>(player, player);
+      auto* production = AINew<CAITactics_Campaign_Produce1>(player, player, nullptr, nullptr);
+      auto* campaign = AINew<CAITactics_Campaign_Military1>(player, player, production, 60000u, 300.0f);
+      campaign->SetAttackParameters(5000u, 60000u, 300.0f, 50.0f);
+      CAIP_Army* attack = military->CreateArmy(" Fuzz  2.AttackArmy");
+      campaign->m_hAttackArmy = attack->GetHandle();
+      campaign->m_hGathering = AINew<CAITactics_Army_BaseDefend1>(player, player, attack, base)->GetHandle();
+      AINew<CAITactics_MilitaryTest1>(player, player)->m_hAttackArmy = attack->GetHandle();
+      AINew<CAITactics_Military>(player, player, 1000u)->Activate();
+      seeds.push_back(AIFuzzWritten());
+    }
   // The two records bound, the first sent into a shelter, in the idle
   // pool and holding a build assignment of the tactic.
   for (SAIEntity* record : receivers) {

@@ -41,6 +41,7 @@ bool CommandLineFuzzRead(const std::string& text) {
   SetStartupTerminator(nullptr);
   XxxSetMessageBoxAnswerer(nullptr, nullptr);
   AISetBattleSimulationService(false);
+  AISetRushMode(false);
   const SStartupCommandLine& r = g_Startup.commandLine;
   CommandLineFuzzCheck(r.szHostGame, kHostGameNameLength);
   CommandLineFuzzCheck(r.szLoginName, kLoginNameLength);
