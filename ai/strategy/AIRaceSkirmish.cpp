@@ -7,6 +7,7 @@
 #include "ai/expansion/AIExpansionTactic.h"
 #include "ai/objects/AISave.h"
 #include "ai/player/AIPlayer.h"
+#include "ai/production/AITacticsResource.h"
 #include "ai/strategy/AIStrategy.h"
 #include "ai/strategy/AIStrategyCenter.h"
 #include "ai/tactics/AIHeadroomTactic.h"
@@ -20,8 +21,9 @@ AI_DEFINE_CREATOR(g_AIHumanMultiCreator, CAITactics_Human_Multi5);
 AI_DEFINE_CREATOR(g_AIHordeMultiCreator, CAITactics_Horde_Multi1);
 AI_DEFINE_CREATOR(g_AIDaravezazMultiCreator, CAITactics_Daravezaz_Multi1);
 
-// The skirmish tactics that the AI makes by name: each that the AI has is
-// made (and enters the think list by itself); one it lacks yet is left out.
+// The skirmish tactics of the army parts, made by name: each that the AI
+// has is made (and enters the think list by itself). The worker manager is
+// made directly.
 CAIThink* RaceMakeByName(CAIPlayer* player, const char* className) { return AICreateThinkNode(player, className); }
 
 CAIP_Base* RaceBaseOf(CXxxObjectHandle base) { return CAIHandle<CAIP_Base>(base).Get(); }
@@ -43,6 +45,20 @@ LONG RaceDifficulty(const CAIPlayer* player) {
   return facts.pfnDifficulty != nullptr && player != nullptr ? facts.pfnDifficulty(player->GetSlot()) : 2;
 }
 }  // namespace
+
+CAITactics_SkirmishRace* AINewRaceSkirmishTactic(CAIPlayer* player, BYTE race) {
+  if (player == nullptr) return nullptr;
+  switch (race) {
+    case 0:
+      return AINew<CAITactics_Human_Multi5>(player, player);
+    case 1:
+      return AINew<CAITactics_Horde_Multi1>(player, player);
+    case 2:
+      return AINew<CAITactics_Daravezaz_Multi1>(player, player);
+    default:
+      return nullptr;
+  }
+}
 
 // ---- The shared part.
 
@@ -83,7 +99,7 @@ void CAITactics_SkirmishRace::FillSlots(int antiAir, bool antiAirFlag, int drop,
 
 CAITactics_Human_Multi5::CAITactics_Human_Multi5(CAIPlayer* player) : CAITactics_SkirmishRace(player) {
   Activate();
-  RaceMakeByName(player, "CAITactics_Resource1");
+  AINew<CAITactics_Resource1>(player, player);
   RaceMakeByName(player, "CAITactics_Military_Skirmish2");
   AINew<CAITactics_SkirmishExpand1>(player, player);
   Subscribe();
@@ -121,7 +137,7 @@ void CAITactics_Human_Multi5::OnNewBase(CXxxObjectHandle base) {
 
 CAITactics_Horde_Multi1::CAITactics_Horde_Multi1(CAIPlayer* player) : CAITactics_SkirmishRace(player) {
   Activate();
-  RaceMakeByName(player, "CAITactics_Resource1");
+  AINew<CAITactics_Resource1>(player, player);
   RaceMakeByName(player, "CAITactics_Military_Skirmish2");
   AINew<CAITactics_SkirmishExpand1>(player, player);
   Subscribe();
@@ -151,7 +167,7 @@ void CAITactics_Horde_Multi1::OnNewBase(CXxxObjectHandle base) {
 CAITactics_Daravezaz_Multi1::CAITactics_Daravezaz_Multi1(CAIPlayer* player) : CAITactics_SkirmishRace(player) {
   Activate();
   AINew<CAITactics_Daravezaz_HeadRoom>(player, player);
-  RaceMakeByName(player, "CAITactics_Resource1");
+  AINew<CAITactics_Resource1>(player, player);
   RaceMakeByName(player, "CAITactics_Military_Skirmish2");
   AINew<CAITactics_SkirmishExpand1>(player, player);
   Subscribe();

@@ -93,3 +93,7 @@ class CAITactics_Daravezaz_Multi1 : public CAITactics_SkirmishRace {
   static _VirtualStruct* Create(CXxxMemStream& stream);
   BYTE m_bFly = 0;
 };
+
+// The race tactic of a self-playing computer player of race 0 (Human),
+// 1 (Horde) or 2 (Daravezaz); none for another race.
+CAITactics_SkirmishRace* AINewRaceSkirmishTactic(CAIPlayer* player, BYTE race);

@@ -209,9 +209,10 @@ TEST_F(AIPlayerThink, AScenarioDrivenPlayerTakesItsRaceFromItsNation) {
   // No units of any race: the nation decides for the scenario's player.
   EXPECT_EQ(driven.GetPlayer()->GetRace(), 2);
   EXPECT_EQ(self.GetPlayer()->GetRace(), 0);
-  // No race strategy exists yet: the self-driven player keeps its script
-  // stand-in.
-  EXPECT_FALSE(self.GetPlayer()->HasStrategy());
+  // The self-driven player takes its race tactic; the scenario's player
+  // none.
+  EXPECT_TRUE(self.GetPlayer()->HasStrategy());
+  EXPECT_FALSE(driven.GetPlayer()->HasStrategy());
   EXPECT_FALSE(self.GetPlayer()->IsFirstThink());
 }
 
