@@ -46,8 +46,15 @@ LONG RaceDifficulty(const CAIPlayer* player) {
 }
 }  // namespace
 
+namespace {
+bool g_bAIRaceTacticsEnabled = true;
+}  // namespace
+
+void AISetRaceTacticsEnabled(bool enabled) { g_bAIRaceTacticsEnabled = enabled; }
+bool AIRaceTacticsEnabled() { return g_bAIRaceTacticsEnabled; }
+
 CAITactics_SkirmishRace* AINewRaceSkirmishTactic(CAIPlayer* player, BYTE race) {
-  if (player == nullptr) return nullptr;
+  if (player == nullptr || !g_bAIRaceTacticsEnabled) return nullptr;
   switch (race) {
     case 0:
       return AINew<CAITactics_Human_Multi5>(player, player);

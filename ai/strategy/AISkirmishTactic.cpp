@@ -6,6 +6,7 @@
 #include "ai/bases/AIBaseList.h"
 #include "ai/objects/AISave.h"
 #include "ai/player/AIPlayer.h"
+#include "ai/analysis/AITypeInfo.h"
 #include "ai/production/AICampaignProduce.h"
 #include "ai/production/AIProduceQueue.h"
 #include "ai/production/AIResMgr.h"
@@ -44,7 +45,11 @@ CAIProduceQueue* SkirmishQueueOfMix(CAIPlayer* player, const SAICompositionQueue
   auto* queue = AINew<CAIProduceQueue>(player, player, 0u, nullptr, 0.0f);
   if (mix != nullptr)
     for (const SAICompositionEntry& entry : mix->entries) {
-      const SEntityType* type = entry.type.Resolve();
+      // The queue's items hold the type of the id as the queue's record
+      // reads it again, so a continued game produces what the saved one
+      // would have.
+      const SEntityType* mixed = entry.type.Resolve();
+      const SEntityType* type = mixed != nullptr ? CAIP_TypeInfo::GetTypeById(mixed->etiIndex.dwUniqueId) : nullptr;
       if (type != nullptr && entry.fRatio > 0.0f) queue->SetItem(type, entry.fRatio, 0, CAIProduceQueue::kNoShareLimit, 0, 0);
     }
   return queue;
@@ -71,6 +76,16 @@ CAITactics_Skirmish::CAITactics_Skirmish(CAIPlayer* player) {
 CAITactics_Skirmish::CAITactics_Skirmish(SAILoad, CXxxMemStream& stream) : CAITactics(kAILoad, stream) {
   m_DropCheck.Init(m_pAIPlayer, kDropCheckPeriod);
   SerializeFields(stream);
+  // The runners walk lists they do not own, which their records leave
+  // out, and the resource manager's strategy is not part of its record:
+  // both follow the active strategy again (the runners and the strategies
+  // were read before this tactic), so the next think goes on as the saved
+  // game would have.
+  if (m_pActive != nullptr) {
+    if (CAITactics_Schedule* build = GetBuildRunner()) build->SetSchedules(&m_pActive->m_BuildList);
+    if (CAITactics_Schedule* research = GetResearchRunner()) research->SetSchedules(&m_pActive->m_ResearchList);
+    if (CAIP_ResMgr* resources = AIGetResMgr(m_pAIPlayer)) resources->SetStrategy(m_pActive);
+  }
 }
 
 CAIClassRegistration* CAITactics_Skirmish::GetAIClassRegistration() const {

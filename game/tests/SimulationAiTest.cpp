@@ -34,6 +34,7 @@
 #include "ai/bases/AIBaseList.h"
 #include "ai/economy/AIPlan.h"
 #include "ai/economy/AIPlanProduce.h"
+#include "ai/strategy/AIRaceSkirmish.h"
 #include "ai/strategy/AISchedule.h"
 #include "ai/strategy/AIStrategyCenter.h"
 #include "ai/entities/AIMoverElement.h"
@@ -539,6 +540,8 @@ class SimulationAiDeterminism : public SimTestRunFixture {
         // installed.
         AIInstallRecordSteps();
         AIInstallSetUpLinks();
+        // The economy's form drives the economy by hand: no race tactic.
+        AISetRaceTacticsEnabled(!economy);
         CSimulation run(options, o, e);
         if (!run.Start()) {
           status = kSimExitFailed;
@@ -675,7 +678,7 @@ TEST_F(SimulationAiDeterminism, TwoRunsAndAContinuedOneAgreeOnEveryComputerPlaye
   // neutral players' stay empty); every player keeps the units it knows
   // in blocks.
   EXPECT_EQ(first.ai.back(),
-            "ai 600: 1:B4F2AB0F/837FB331 12:2035CE39/B26A9812 13:E93C9878/B26A9812 battle:3F637DFC armies 1: [ Meadow "
+            "ai 600: 1:127C408A/DB9E9A67 12:892C7C99/B26A9812 13:3CFC0D02/B26A9812 battle:3F637DFC armies 1: [ Meadow "
             "Lord [Hard Computer] 1.Base  1.LobbyArmy] 0 224,224 armies 12: armies 13:");
   // Every computer player binds every entity and gives it the same
   // elements, so the three records lines agree.
@@ -736,9 +739,9 @@ TEST_F(SimulationAiDeterminism, ATestStrategyAgreesInTwoRunsAndAContinuedOne) {
   EXPECT_EQ(continued.records, AIDeterminismFrom(first.records, 330));
   EXPECT_EQ(continued.states, AIDeterminismFrom(first.states, 330));
   EXPECT_EQ(first.strategy.front(), "strategy 30: -");
-  EXPECT_EQ(first.strategy.back(), "strategy 600: DeterminismTest builds 0 research 1 mix 2 sequence 4 goals 0 runner 1");
+  EXPECT_EQ(first.strategy.back(), "strategy 600: DeterminismTest builds 2 research 1 mix 2 sequence 4 goals 0 runner 1");
   EXPECT_EQ(first.ai.back(),
-            "ai 600: 1:E71F2559/837FB331 12:2035CE39/B26A9812 13:E93C9878/B26A9812 battle:3F637DFC armies 1: [ Meadow "
+            "ai 600: 1:D9FE5E21/DB9E9A67 12:892C7C99/B26A9812 13:3CFC0D02/B26A9812 battle:3F637DFC armies 1: [ Meadow "
             "Lord [Hard Computer] 1.Base  1.LobbyArmy] 0 224,224 armies 12: armies 13:");
 }
 
@@ -821,6 +824,9 @@ class SimulationAiPowerSave : public SimTestRunFixture {
       {
         AIInstallRecordSteps();
         AIInstallSetUpLinks();
+        // The script's attack loses units by the second save: the computer
+        // player follows it with no race tactic of its own.
+        AISetRaceTacticsEnabled(false);
         CSimulation run(options, sink, e);
         if (!run.Start()) {
           status = 1;
