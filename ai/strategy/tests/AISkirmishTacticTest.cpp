@@ -230,6 +230,12 @@ TEST_F(AISkirmish, AContinuedTacticGoesOnWithTheSameKindDropCheckAndSubTactics) 
   CAIThink* production = tactic->GetProduction();
   CAIThink* build = tactic->GetBuildRunner();
   CAIThink* research = tactic->GetResearchRunner();
+  // Loaded runners hold no list (a list they do not own is not in their
+  // record) and a loaded resource manager no strategy: the loaded tactic
+  // hands both the active strategy again.
+  tactic->GetBuildRunner()->SetSchedules(nullptr);
+  tactic->GetResearchRunner()->SetSchedules(nullptr);
+  AIGetResMgr(player)->SetStrategy(nullptr);
   tactic->Delete();
   tactic = nullptr;
   DWORD code = 0;
@@ -245,6 +251,9 @@ TEST_F(AISkirmish, AContinuedTacticGoesOnWithTheSameKindDropCheckAndSubTactics) 
   EXPECT_EQ(loaded->GetProduction(), production);
   EXPECT_EQ(loaded->GetBuildRunner(), build);
   EXPECT_EQ(loaded->GetResearchRunner(), research);
+  EXPECT_EQ(loaded->GetBuildRunner()->GetSchedules(), &strategies[3]->m_BuildList);
+  EXPECT_EQ(loaded->GetResearchRunner()->GetSchedules(), &strategies[3]->m_ResearchList);
+  EXPECT_EQ(AIGetResMgr(player)->GetStrategy(), strategies[3]);
   EXPECT_EQ(Write([&](CXxxMemStream& s) { loaded->Serialize(s); }), bytes);
   // The next drop check comes when the uninterrupted one's does.
   player->m_dwClock = 159999;
