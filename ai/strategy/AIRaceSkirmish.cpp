@@ -6,7 +6,12 @@
 #include "ai/expansion/AIBaseTactics.h"
 #include "ai/expansion/AIExpansionTactic.h"
 #include "ai/objects/AISave.h"
+#include "ai/economy/AIPlanProduce.h"
+#include "ai/economy/AIProducer.h"
+#include "ai/player/AIEntityRecord.h"
 #include "ai/player/AIPlayer.h"
+#include "ai/production/AIProduceCheck.h"
+#include "ai/production/AIWorkers.h"
 #include "ai/production/AITacticsResource.h"
 #include "ai/strategy/AIStrategy.h"
 #include "ai/strategy/AIStrategyCenter.h"
@@ -15,6 +20,8 @@
 #include "core/errors/XxxException.h"
 #include "core/objects/VirtualClassType.h"
 #include "core/objects/XxxMemStream.h"
+#include "gamedata/entities/EntityType.h"
+#include "world/entities/Entity.h"
 
 namespace {
 AI_DEFINE_CREATOR(g_AIHumanMultiCreator, CAITactics_Human_Multi5);
@@ -38,6 +45,29 @@ template <typename T>
 CVirtualClassType* RaceClassType() {
   static CVirtualClassType* const s_pClassType = XxxFindVirtualClassType(T::AIClassName());
   return s_pClassType;
+}
+
+// The types the race steps name by id.
+constexpr DWORD kHumanTownHall = 40;
+constexpr DWORD kHumanFarm = 41;
+constexpr DWORD kHumanTownHallUpgrade = 272030063;
+constexpr DWORD kHumanKeepUpgrade = 213420013;
+constexpr DWORD kDaravezazFlyBuilding = 89;
+constexpr DWORD kDaravezazFlyUpgrade = 208980142;
+
+// The player's own type of the id; none.
+const SEntityType* RaceType(const CAIPlayer* player, DWORD uniqueId) {
+  const CAIStrategyCenter* center = AIGetStrategyCenter(player);
+  return center != nullptr ? center->PlayerType(uniqueId) : nullptr;
+}
+
+// The player's completed entities of the type (those no longer under
+// construction).
+DWORD RaceCountCompleted(const CAIPlayer* player, const SEntityType* type) {
+  const CAIP_ProduceCheck* check = AIGetProduceCheck(player);
+  const DWORD owned = player->CountOwned(type);
+  const DWORD building = check != nullptr ? check->CountBuildsInProgress(type) : 0;
+  return owned > building ? owned - building : 0;
 }
 
 LONG RaceDifficulty(const CAIPlayer* player) {
@@ -129,8 +159,46 @@ _VirtualStruct* CAITactics_Human_Multi5::Create(CXxxMemStream& stream) {
 void CAITactics_Human_Multi5::Think() {
   if (!HasMainBase()) return;
   CAITactics_Skirmish::Think();
-  // The town halls' upgrade and the added buildings come with the
-  // production orders of the producer list.
+  if (m_pActive != nullptr && m_pActive->m_bKeepToPlan != 0) return;
+  UpgradeTownHalls();
+  const SEntityType* keep = RaceType(m_pAIPlayer, kHumanKeepUpgrade);
+  // Two town halls while the keep upgrade is missing, any number after.
+  const bool keepDone = keep != nullptr && m_pAIPlayer->CountOwned(keep) > 0;
+  AddBuildingIfIdle(RaceType(m_pAIPlayer, kHumanTownHall), keepDone ? 0 : 2, RaceType(m_pAIPlayer, kHumanTownHallUpgrade));
+  AddBuildingIfIdle(RaceType(m_pAIPlayer, kHumanFarm), 0, nullptr);
+}
+
+void CAITactics_Human_Multi5::UpgradeTownHalls() {
+  const SEntityType* upgrade = RaceType(m_pAIPlayer, kHumanTownHallUpgrade);
+  if (upgrade == nullptr) return;
+  const BYTE slot = m_pAIPlayer->GetSlot();
+  for (SAIEntity* record = m_pAIPlayer->GetFirstBoundRecord(); record != nullptr; record = record->pBoundNext) {
+    const SEntity* entity = record->pEntity;
+    if (entity == nullptr || entity->Owner != slot || entity->pType == nullptr ||
+        entity->pType->etiIndex.dwUniqueId != kHumanTownHall)
+      continue;
+    CAIE_Producer* producer = AIProducerOf(record);
+    if (producer == nullptr || producer->GetEntries() != 0 || producer->IsProducing(upgrade)) continue;
+    if (!producer->CanProduce(upgrade, false, false, false, nullptr)) continue;
+    (void)m_pAIPlayer->NewProducePlan(upgrade, nullptr, CAIPlan_Produce::kFlagRelaxed, record);
+  }
+}
+
+bool CAITactics_Human_Multi5::AddBuildingIfIdle(const SEntityType* type, LONG minimum, const SEntityType* blocker) {
+  const CAIP_ProduceCheck* check = AIGetProduceCheck(m_pAIPlayer);
+  CAIP_Workers* workers = AIGetWorkers(m_pAIPlayer);
+  if (type == nullptr || check == nullptr || workers == nullptr) return false;
+  if (check->CountPendingBuilds(nullptr) != 0) return false;
+  const LONG owned = m_pAIPlayer->CountOwned(type);
+  // Never the first of a type: only more of what the player has.
+  if (owned == 0 || (minimum != 0 && owned >= minimum)) return false;
+  if (m_pAIPlayer->CountOwnedGoals(type) != 0 || (blocker != nullptr && m_pAIPlayer->CountOwnedGoals(blocker) != 0))
+    return false;
+  if (check->IsBuildInProgress(type) != nullptr) return false;
+  if (!check->MeetsBuildRequirements(type) || !check->CanAffordBuild(type, false)) return false;
+  SAIBuildingRequest request;
+  request.pType = type;
+  return workers->PlanBuilding(request);
 }
 
 void CAITactics_Human_Multi5::OnNewBase(CXxxObjectHandle base) {
@@ -204,9 +272,29 @@ _VirtualStruct* CAITactics_Daravezaz_Multi1::Create(CXxxMemStream& stream) {
 }
 
 void CAITactics_Daravezaz_Multi1::Think() {
-  // The fly step (the flying units' upgrade an ally asked for) comes with
-  // the production orders of the producer list.
+  FlyStep();
   ThinkWithMainBase();
+}
+
+void CAITactics_Daravezaz_Multi1::FlyStep() {
+  if (m_bFly == 0) return;
+  const SEntityType* nest = RaceType(m_pAIPlayer, kDaravezazFlyBuilding);
+  if (nest == nullptr) return;
+  const CAIP_ProduceCheck* check = AIGetProduceCheck(m_pAIPlayer);
+  if (RaceCountCompleted(m_pAIPlayer, nest) > 0) {
+    const SEntityType* upgrade = RaceType(m_pAIPlayer, kDaravezazFlyUpgrade);
+    if (upgrade != nullptr && m_pAIPlayer->CountOwnedGoals(upgrade) == 0)
+      (void)m_pAIPlayer->NewProducePlan(upgrade, nullptr, 0, nullptr);
+    return;
+  }
+  // None at all, present or ordered: one.
+  if (m_pAIPlayer->CountOwned(nest) != 0 || m_pAIPlayer->CountOwnedGoals(nest) != 0) return;
+  if (check != nullptr && check->IsBuildInProgress(nest) != nullptr) return;
+  if (CAIP_Workers* workers = AIGetWorkers(m_pAIPlayer)) {
+    SAIBuildingRequest request;
+    request.pType = nest;
+    (void)workers->PlanBuilding(request);
+  }
 }
 
 void CAITactics_Daravezaz_Multi1::OnNewBase(CXxxObjectHandle base) {

@@ -139,3 +139,60 @@ TEST_F(AIRaceSkirmish, TheDaravezazRecordReadsBackAndABadFlyFlagIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+class AIRaceSteps : public AIRaceSkirmish {
+ protected:
+  void SetUp() override {
+    AIRaceSkirmish::SetUp();
+    m_Kept = g_aPlayerRecords[kAITestSlot].awTypeCounters;
+  }
+  void TearDown() override {
+    g_aPlayerRecords[kAITestSlot].awTypeCounters = m_Kept;
+    AIRaceSkirmish::TearDown();
+  }
+  // The standing entities of the type's index for the player.
+  void Standing(DWORD uniqueId, WORD count) {
+    std::vector<WORD>& counters = g_aPlayerRecords[kAITestSlot].awTypeCounters;
+    const std::size_t at = static_cast<std::size_t>(CAITestWorld::IndexOf(uniqueId)) * kTypeCounterCount + kTypeCounterAlive;
+    if (counters.size() <= at) counters.resize(at + kTypeCounterCount);
+    counters[at] = count;
+  }
+  std::vector<WORD> m_Kept;
+};
+
+TEST_F(AIRaceSteps, TheBuildingStepNeverBuildsTheFirstOfATypeNorPastItsMinimum) {
+  auto* human = AINew<CAITactics_Human_Multi5>(player, player);
+  const SEntityType* barracks = T(kAIEcoBarracks);
+  EXPECT_FALSE(human->AddBuildingIfIdle(nullptr, 0, nullptr));
+  // None yet: never the first.
+  EXPECT_FALSE(human->AddBuildingIfIdle(barracks, 0, nullptr));
+  EXPECT_FALSE(human->AddBuildingIfIdle(barracks, 2, nullptr));
+  // Two of a minimum of two: enough.
+  Standing(kAIEcoBarracks, 2);
+  EXPECT_EQ(player->CountOwned(barracks), 2);
+  EXPECT_FALSE(human->AddBuildingIfIdle(barracks, 2, nullptr));
+  // One ordered (a goal of a think node) stops it, and so does an ordered
+  // blocker.
+  auto* planning = AINew<CAITestModule>(player, player, 0u);
+  planning->m_pGoal = T(kAIEcoTower);
+  planning->Activate();
+  EXPECT_FALSE(human->AddBuildingIfIdle(barracks, 0, T(kAIEcoTower)));
+  planning->Delete();
+  human->Delete();
+}
+
+TEST_F(AIRaceSteps, TheFlyStepWaitsForTheFlag) {
+  auto* dark = AINew<CAITactics_Daravezaz_Multi1>(player, player);
+  const int nodes = player->GetThinkNodes()->count;
+  dark->FlyStep();
+  EXPECT_EQ(player->GetThinkNodes()->count, nodes);
+  // The fixture has no type of id 89: the flag set, nothing can be ordered.
+  dark->m_bFly = 1;
+  dark->FlyStep();
+  EXPECT_EQ(player->GetThinkNodes()->count, nodes);
+  dark->Delete();
+}
+
+}  // namespace
