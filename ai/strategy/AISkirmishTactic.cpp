@@ -184,10 +184,13 @@ bool CAITactics_Skirmish::Choose(BYTE kind) {
 }
 
 void CAITactics_Skirmish::ChooseStrategy() {
-  // 1. Whether an enemy base can be reached by land, once a minute.
+  // 1. Whether an enemy base can be reached by land, once a minute. A
+  // player that knows no enemy base yet has none it cannot reach: it
+  // counts as reaching, as one without a base of its own does (else every
+  // player would open with its drop strategy before it has seen anyone).
   if (m_DropCheck.Check()) {
     const CAIP_BaseList* bases = AIGetBaseList(m_pAIPlayer);
-    m_bDrop = bases != nullptr && !bases->IsEnemyBaseReachable() ? 1 : 0;
+    m_bDrop = bases != nullptr && !bases->GetEnemyBases().empty() && !bases->IsEnemyBaseReachable() ? 1 : 0;
   }
   // 2.
   if (m_bDrop == 1 && GetSlot(kDrop) != nullptr) {

@@ -153,3 +153,7 @@ LONG AIRecipeMs(float factor, LONG seconds);
 bool AIRunRecipe(IAIRecipeSink& sink, EAIStrategyRecipe recipe, bool flag, float factor);
 // The Daravezaz research chain from the start time (ms, as a float).
 void AIRunDaravezazChain(IAIRecipeSink& sink, float start);
+
+class CAIStrategy;
+// The Daravezaz early-game hook's steps (the strategy's hook runs them).
+void AIRunDaravezazEarlyHook(CAIStrategy& strategy);

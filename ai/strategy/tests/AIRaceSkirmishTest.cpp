@@ -85,14 +85,14 @@ TEST_F(AIRaceSkirmish, WithoutAMainBaseThereIsNoSkirmishThink) {
     t->Think();
     EXPECT_EQ(t->GetActiveKind(), 0) << t->GetClassName();
   }
-  // With a main base the choice runs: no enemy base is known, so none can
-  // be reached by land and the drop strategy is taken.
+  // With a main base the choice runs: no enemy base is known yet, which
+  // is no enemy base out of reach, so the ground strategy is taken.
   bases->CreateBase("Main", Cell(10, 10), 0);
   for (CAITactics_Skirmish* t : {static_cast<CAITactics_Skirmish*>(horde), static_cast<CAITactics_Skirmish*>(human),
                                  static_cast<CAITactics_Skirmish*>(dark)}) {
     t->Think();
-    EXPECT_EQ(t->GetActiveKind(), 3) << t->GetClassName();
-    EXPECT_EQ(t->GetDrop(), 1);
+    EXPECT_EQ(t->GetActiveKind(), 1) << t->GetClassName();
+    EXPECT_EQ(t->GetDrop(), 0);
   }
   horde->Delete();
   human->Delete();

@@ -173,6 +173,21 @@ TEST_F(AISkirmish, TheDropCheckRunsOnceAMinuteAndAPlayerWithoutBasesReaches) {
   EXPECT_EQ(tactic->m_DropCheck.m_dwLast, 61000u);
 }
 
+TEST_F(AISkirmish, APlayerThatKnowsNoEnemyBaseCountsAsReaching) {
+  bases->CreateBase("Main", Cell(10, 10), 0);
+  // No enemy base is known: the base list answers none reachable, which is
+  // no base out of reach.
+  ASSERT_FALSE(bases->IsEnemyBaseReachable());
+  player->m_dwClock = 1000;
+  EXPECT_EQ(Choose(), 1);
+  EXPECT_EQ(tactic->GetDrop(), 0);
+  // Once one is known, the drop byte follows the base list's answer.
+  bases->CreateEnemyBase("Enemy", Cell(50, 50));
+  player->m_dwClock = 61000;
+  tactic->ChooseStrategy();
+  EXPECT_EQ(tactic->GetDrop(), bases->IsEnemyBaseReachable() ? 0 : 1);
+}
+
 TEST_F(AISkirmish, TheSameKindAgainDoesNothingButTheChatsKindFiveSwitchesAtOnce) {
   EXPECT_EQ(Choose(), 1);
   // A slot changed behind the tactic's back is not switched to.
