@@ -3,10 +3,10 @@
 #include <cstdio>
 
 #include "ai/AIComponent.h"
+#include "ai/analysis/AITypeInfo.h"
 #include "ai/bases/AIBaseList.h"
 #include "ai/objects/AISave.h"
 #include "ai/player/AIPlayer.h"
-#include "ai/analysis/AITypeInfo.h"
 #include "ai/production/AICampaignProduce.h"
 #include "ai/production/AIProduceQueue.h"
 #include "ai/production/AIResMgr.h"
@@ -17,6 +17,7 @@
 #include "core/errors/XxxException.h"
 #include "core/objects/VirtualClassType.h"
 #include "core/objects/XxxMemStream.h"
+#include "gamedata/entities/EntityType.h"
 
 namespace {
 AI_DEFINE_CREATOR(g_AISkirmishCreator, CAITactics_Skirmish);
