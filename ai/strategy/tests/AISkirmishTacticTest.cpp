@@ -7,8 +7,10 @@
 
 #include <cstring>
 
+#include "ai/analysis/AITypeInfo.h"
 #include "ai/objects/tests/AITestSupport.h"
 #include "ai/production/AICampaignProduce.h"
+#include "ai/production/AIProduceQueue.h"
 #include "ai/production/AIResMgr.h"
 #include "ai/strategy/AISkirmishTactic.h"
 #include "ai/strategy/AIStrategy.h"
@@ -89,6 +91,10 @@ TEST_F(AISkirmish, WithoutARatingTheGroundStrategyIsTakenAtOnceAndHandedOn) {
   CAIProduceQueue* queue = tactic->GetProduction()->GetQueue();
   ASSERT_NE(queue, nullptr);
   ASSERT_NE(tactic->GetProduction()->GetSecond(), nullptr);
+  // The queue's item holds the type of the mix's id as the queue's record
+  // reads it back, so that a continued game produces the same.
+  ASSERT_NE(queue->FirstItem(), nullptr);
+  EXPECT_EQ(queue->FirstItem()->m_pType, CAIP_TypeInfo::GetTypeById(kAIEcoSwordsman));
   // The strategy's lists stay the strategy's.
   tactic->Delete();
   tactic = AINew<CAITactics_Skirmish>(player, player);
