@@ -196,3 +196,44 @@ TEST_F(AIRaceSteps, TheFlyStepWaitsForTheFlag) {
 }
 
 }  // namespace
+
+namespace {
+
+int g_iAITestHealTemples = 0;
+int g_iAITestDropControls = 0;
+
+TEST_F(AIRaceSkirmish, TheHealTempleComesWithDifficultyTwoAndTheDropControlWithADrawAbove57) {
+  const CAIThinkNodeFactory temple("CAITactics_Army_HealTemple", [](CAIPlayer*) -> CAIThink* {
+    ++g_iAITestHealTemples;
+    return nullptr;
+  });
+  const CAIThinkNodeFactory drop("CAITactics_DropControl", [](CAIPlayer*) -> CAIThink* {
+    ++g_iAITestDropControls;
+    return nullptr;
+  });
+  static LONG s_lLevel = 0;
+  SAIPlayerFacts facts;
+  facts.pfnDifficulty = [](int) { return s_lLevel; };
+  AISetPlayerFacts(&facts);
+  // Compared unsigned: a negative level counts as high.
+  for (const auto& [level, made] : {std::pair<LONG, int>{0, 0}, {1, 0}, {2, 1}, {5, 1}, {-1, 1}}) {
+    s_lLevel = level;
+    g_iAITestHealTemples = 0;
+    auto* human = AINew<CAITactics_Human_Multi5>(player, player);
+    EXPECT_EQ(g_iAITestHealTemples, made) << level;
+    human->Delete();
+  }
+  AISetPlayerFacts(nullptr);
+  // The draw comes from the player's stream: as many drop controls as
+  // draws above 57.
+  int above = 0;
+  g_iAITestDropControls = 0;
+  for (int i = 0; i < 20; ++i) {
+    auto* horde = AINew<CAITactics_Horde_Multi1>(player, player);
+    if (horde->m_fDraw > CAITactics_Horde_Multi1::kDropControlDraw) ++above;
+    horde->Delete();
+  }
+  EXPECT_EQ(g_iAITestDropControls, above);
+}
+
+}  // namespace
