@@ -56,7 +56,7 @@ constexpr DWORD kDaravezazFlyBuilding = 89;
 constexpr DWORD kDaravezazFlyUpgrade = 208980142;
 
 // The player's own type of the id; none.
-const SEntityType* RaceType(const CAIPlayer* player, DWORD uniqueId) {
+const SEntityType* RaceOwnType(const CAIPlayer* player, DWORD uniqueId) {
   const CAIStrategyCenter* center = AIGetStrategyCenter(player);
   return center != nullptr ? center->PlayerType(uniqueId) : nullptr;
 }
@@ -161,15 +161,15 @@ void CAITactics_Human_Multi5::Think() {
   CAITactics_Skirmish::Think();
   if (m_pActive != nullptr && m_pActive->m_bKeepToPlan != 0) return;
   UpgradeTownHalls();
-  const SEntityType* keep = RaceType(m_pAIPlayer, kHumanKeepUpgrade);
+  const SEntityType* keep = RaceOwnType(m_pAIPlayer, kHumanKeepUpgrade);
   // Two town halls while the keep upgrade is missing, any number after.
   const bool keepDone = keep != nullptr && m_pAIPlayer->CountOwned(keep) > 0;
-  AddBuildingIfIdle(RaceType(m_pAIPlayer, kHumanTownHall), keepDone ? 0 : 2, RaceType(m_pAIPlayer, kHumanTownHallUpgrade));
-  AddBuildingIfIdle(RaceType(m_pAIPlayer, kHumanFarm), 0, nullptr);
+  AddBuildingIfIdle(RaceOwnType(m_pAIPlayer, kHumanTownHall), keepDone ? 0 : 2, RaceOwnType(m_pAIPlayer, kHumanTownHallUpgrade));
+  AddBuildingIfIdle(RaceOwnType(m_pAIPlayer, kHumanFarm), 0, nullptr);
 }
 
 void CAITactics_Human_Multi5::UpgradeTownHalls() {
-  const SEntityType* upgrade = RaceType(m_pAIPlayer, kHumanTownHallUpgrade);
+  const SEntityType* upgrade = RaceOwnType(m_pAIPlayer, kHumanTownHallUpgrade);
   if (upgrade == nullptr) return;
   const BYTE slot = m_pAIPlayer->GetSlot();
   for (SAIEntity* record = m_pAIPlayer->GetFirstBoundRecord(); record != nullptr; record = record->pBoundNext) {
@@ -278,11 +278,11 @@ void CAITactics_Daravezaz_Multi1::Think() {
 
 void CAITactics_Daravezaz_Multi1::FlyStep() {
   if (m_bFly == 0) return;
-  const SEntityType* nest = RaceType(m_pAIPlayer, kDaravezazFlyBuilding);
+  const SEntityType* nest = RaceOwnType(m_pAIPlayer, kDaravezazFlyBuilding);
   if (nest == nullptr) return;
   const CAIP_ProduceCheck* check = AIGetProduceCheck(m_pAIPlayer);
   if (RaceCountCompleted(m_pAIPlayer, nest) > 0) {
-    const SEntityType* upgrade = RaceType(m_pAIPlayer, kDaravezazFlyUpgrade);
+    const SEntityType* upgrade = RaceOwnType(m_pAIPlayer, kDaravezazFlyUpgrade);
     if (upgrade != nullptr && m_pAIPlayer->CountOwnedGoals(upgrade) == 0)
       (void)m_pAIPlayer->NewProducePlan(upgrade, nullptr, 0, nullptr);
     return;
