@@ -77,7 +77,9 @@ LONG RaceDifficulty(const CAIPlayer* player) {
 }  // namespace
 
 namespace {
-bool g_bAIRaceTacticsEnabled = true;
+// Off until a continued skirmish agrees with the uninterrupted one at every
+// save of the sample's whole run (a save late in the run still parts).
+bool g_bAIRaceTacticsEnabled = false;
 }  // namespace
 
 void AISetRaceTacticsEnabled(bool enabled) { g_bAIRaceTacticsEnabled = enabled; }

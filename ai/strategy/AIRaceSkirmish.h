@@ -112,7 +112,9 @@ class CAITactics_Daravezaz_Multi1 : public CAITactics_SkirmishRace {
 // The race tactic of a self-playing computer player of race 0 (Human),
 // 1 (Horde) or 2 (Daravezaz); none for another race.
 CAITactics_SkirmishRace* AINewRaceSkirmishTactic(CAIPlayer* player, BYTE race);
-// Whether self-playing computer players take their race tactic (on; the
-// tests that drive a computer player's economy by hand turn it off).
+// Whether self-playing computer players take their race tactic. Off in the
+// game for now (the script stand-in plays); the determinism scenario's
+// main and strategy forms turn it on, the hand-driven economy forms keep it
+// off.
 void AISetRaceTacticsEnabled(bool enabled);
 bool AIRaceTacticsEnabled();

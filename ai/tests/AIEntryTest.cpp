@@ -478,16 +478,7 @@ TEST_F(AIEntry, APlayerSavedMidwayLoadsToTheSameBytesAndThinksOn) {
   EXPECT_EQ(loaded.GetRandomStream()->m_dwPointer, pointer);
   ASSERT_NE(AIGetWorkers(&loaded), nullptr);
   EXPECT_EQ(AIGetWorkers(&loaded)->GetPenaltyUntil(), penalty);
-  // The three modules first, then the race tactic the first think made
-  // with its own tactics.
-  ASSERT_GT(loaded.GetThinkNodes()->count, 3);
-  auto countRaceTactics = [&loaded] {
-    int n = 0;
-    for (_VElement* e = loaded.GetThinkNodes()->head; e != nullptr; e = e->next)
-      if (std::strcmp(static_cast<CAIThink*>(e)->GetClassName(), "CAITactics_Human_Multi5") == 0) ++n;
-    return n;
-  };
-  EXPECT_EQ(countRaceTactics(), 1);
+  ASSERT_EQ(loaded.GetThinkNodes()->count, 3);
   auto* la = dynamic_cast<CAITestModule*>(loaded.GetThinkNodes()->head);
   auto* lb = dynamic_cast<CAITestModule*>(la->next);
   auto* lc = dynamic_cast<CAITestModule*>(lb->next);
@@ -498,14 +489,12 @@ TEST_F(AIEntry, APlayerSavedMidwayLoadsToTheSameBytesAndThinksOn) {
   EXPECT_EQ(loaded.GetListeners(2).tail, &la->m_Link);
   EXPECT_EQ(loaded.GetFirstBoundRecord(), &loaded.GetEntityRecords()[7]);
   // The next think goes on: the modules' timers and the notifications as
-  // saved; no race chosen again, no strategy made again; the relations
-  // followed.
+  // saved; no race chosen again, no strategy; the relations followed.
   g_aPlayerRecords[1].aucRelations[2] = kRelationEnemy;
   const DWORD bThinks = lb->m_dwThinks;
   ThinkAt(loaded, 15, 495);
   EXPECT_EQ(loaded.GetRace(), 1);
-  EXPECT_TRUE(loaded.HasStrategy());
-  EXPECT_EQ(countRaceTactics(), 1);
+  EXPECT_FALSE(loaded.HasStrategy());
   EXPECT_EQ(loaded.GetRelations()[2], kRelationEnemy);
   EXPECT_EQ(loaded.GetNotifications()->count, 0);
   EXPECT_EQ(la->m_Heard.size(), 1u);

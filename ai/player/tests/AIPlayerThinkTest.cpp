@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "ai/objects/tests/AITestSupport.h"
+#include "ai/strategy/AIRaceSkirmish.h"
 #include "chess/ChessComponent.h"
 #include "gameserver/server/SyncRand.h"
 #include "world/entities/EntityManager.h"
@@ -204,8 +205,11 @@ TEST_F(AIPlayerThink, AScenarioDrivenPlayerTakesItsRaceFromItsNation) {
   driven.SetScenarioDriven();
   CAIPlayerHolder self(5, nullptr);
   self.SetSelfDriven();
+  const bool kept = AIRaceTacticsEnabled();
+  AISetRaceTacticsEnabled(true);
   ThinkAt(*driven.GetPlayer(), 3, 99);
   ThinkAt(*self.GetPlayer(), 3, 99);
+  AISetRaceTacticsEnabled(kept);
   // No units of any race: the nation decides for the scenario's player.
   EXPECT_EQ(driven.GetPlayer()->GetRace(), 2);
   EXPECT_EQ(self.GetPlayer()->GetRace(), 0);
