@@ -102,6 +102,22 @@ CAIRecordingSink RunRecipe(EAIStrategyRecipe recipe, bool flag, float factor = 1
   return sink;
 }
 
+// The Human research lists, sorted by due time (before the tests: their
+// ids are the recipes', not rules of the sample data).
+constexpr const char* kRocResearch =
+    "780000 1261; 840000 170970; 900000 10014; 1020000 1262; 1080000 170954; 1140000 10002; ";
+constexpr const char* kKnightResearch =
+    "720000 1261; 780000 170970; 840000 10014; 960000 1262; 1020000 170954; 1080000 10002; ";
+constexpr const char* kBalancedResearch =
+    "720000 1261; 780000 170970; 840000 10014; 960000 1262; 1020000 170954; 1080000 10002; 1200000 208980089; ";
+constexpr const char* kAllAirResearch =
+    "480000 75881177; 600000 272030080; 720000 10014; 840000 10002; 1200000 10004; ";
+constexpr const char* kRangerGroundResearch =
+    "480000 1261; 540000 170970; 600000 10014; 720000 1262; 780000 170954; 840000 10002; 1080000 208980089; ";
+constexpr const char* kRangerAirResearch =
+    "480000 10014; 600000 10002; 660000 272030088; 780000 272030089; 900000 10004; 1080000 208980089; "
+    "1440000 163790203; ";
+
 constexpr const char* kHumanA = "0 0 0 0 0 0 0 0 0 0 3 3 1 1 1 3 0 0 1 1c1 0c2 ";
 
 TEST(AIRecipes, TheModelRecipeHumanAlmaRoc) {
@@ -112,8 +128,7 @@ TEST(AIRecipes, TheModelRecipeHumanAlmaRoc) {
             "340000 B 41x2; 420000 B 42x2; 460000 U 75881109x2 f0; 600000 B 46x1; 720000 B 14x1; "
             "720000 C 41; 720000 C 40; 720000 C 43; ");
   EXPECT_EQ(roc.mix, "22: 12 40, 32 50, 34 10,");
-  EXPECT_EQ(roc.Research(),
-            "780000 1261; 840000 170970; 900000 10014; 1020000 1262; 1080000 170954; 1140000 10002; ");
+  EXPECT_EQ(roc.Research(), kRocResearch);
   EXPECT_EQ(roc.sequence, kHumanA);
   EXPECT_EQ(roc.SequenceLength(), 21);
   EXPECT_EQ(roc.display, "SwordRoc");
@@ -147,8 +162,7 @@ TEST(AIRecipes, TheHumanCatalogue) {
     LONG late;
     LONG siege;
   };
-  const char* const knightResearch =
-      "720000 1261; 780000 170970; 840000 10014; 960000 1262; 1020000 170954; 1080000 10002; ";
+  const char* const knightResearch = kKnightResearch;
   const SRow rows[] = {
       {eAIHumanAlmaKnight, false,
        "0 CAISchedule_HumanHousing1; 21000 B 40x1; 41000 B 14x1; 201000 B 42x1; 221000 U 75881109x1 f0; "
@@ -164,14 +178,13 @@ TEST(AIRecipes, TheHumanCatalogue) {
        "240000 B 41x1; 300000 U 213420013x1 f0; 360000 B 145550142x1; 360000 B 46x1; 360000 U 272030062x1 f1; "
        "480000 U 103320012x1 f0; 540000 B 213420014x1; 660000 B 44x1; 720000 B 40x1; 780000 U 272030062x2 f1; "
        "780000 C 41; 780000 C 40; 780000 C 43; ",
-       "6: 12 45, 27 10, 22 20, 23 10, 32 20, 34 10, 35 10,",
-       "720000 1261; 780000 170970; 840000 10014; 960000 1262; 1020000 170954; 1080000 10002; 1200000 208980089; ",
+       "6: 12 45, 27 10, 22 20, 23 10, 32 20, 34 10, 35 10,", kBalancedResearch,
        "Mixed", 0, 720000},
       {eAIHumanAlmaAllAir, false,
        "0 CAISchedule_HumanHousing1; 21000 B 40x1; 41000 B 42x1; 81000 U 75881109x1 f0; 81000 B 42x2; "
        "140000 U 213420013x1 f0; 140000 B 41x1; 141000 U 75881109x2 f0; 200000 B 145550142x1; 200000 B 41x2; "
        "480000 B 46x1; 600000 B 14x1; 660000 B 43x1; 660000 C 41; 660000 C 40; 660000 C 43; ",
-       "22: 32 100,", "480000 75881177; 600000 272030080; 720000 10014; 840000 10002; 1200000 10004; ", "AllAir",
+       "22: 32 100,", kAllAirResearch, "AllAir",
        0, 0},
   };
   for (const SRow& row : rows) {
@@ -203,12 +216,8 @@ TEST(AIRecipes, TheTwoRangerVariantsShareTheirBuildList) {
   EXPECT_EQ(ground.build.back().time, 960000u);
   EXPECT_EQ(ground.mix, "6: 12 60, 22 30, 34 10, 35 10,");
   EXPECT_EQ(air.mix, "6: 22 100, 34 5, 35 7.5,");
-  EXPECT_EQ(ground.Research(),
-            "480000 1261; 540000 170970; 600000 10014; 720000 1262; 780000 170954; 840000 10002; "
-            "1080000 208980089; ");
-  EXPECT_EQ(air.Research(),
-            "480000 10014; 600000 10002; 660000 272030088; 780000 272030089; 900000 10004; 1080000 208980089; "
-            "1440000 163790203; ");
+  EXPECT_EQ(ground.Research(), kRangerGroundResearch);
+  EXPECT_EQ(air.Research(), kRangerAirResearch);
   EXPECT_EQ(ground.display, "AGRangers");
   EXPECT_EQ(air.display, "AARangers");
   EXPECT_EQ(ground.late, 1320000);
