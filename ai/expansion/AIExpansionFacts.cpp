@@ -202,8 +202,11 @@ DWORD ExpGameIdleHarvesters(CAIPlayer& player) {
 
 SAIExpansionStrategy ExpGameStrategy(CAIPlayer& player) {
   SAIExpansionStrategy figures;
-  const auto* center = dynamic_cast<const CAIStrategyCenter*>(player.GetStrategyCenter());
-  const CAIStrategy* strategy = center != nullptr ? center->GetCurrent() : nullptr;
+  // The active strategy, as the skirmish tactic hands it to the resource
+  // manager (the centre's strategy under construction is only the last one
+  // a recipe filled, and no part of a saved game).
+  const CAIP_ResMgr* resources = AIGetResMgr(&player);
+  const auto* strategy = resources != nullptr ? dynamic_cast<const CAIStrategy*>(resources->GetStrategy()) : nullptr;
   if (strategy == nullptr) return figures;
   figures.bHas = true;
   figures.bExpansionAllowed = strategy->m_bExpansionAllowed != 0;

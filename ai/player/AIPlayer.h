@@ -320,6 +320,7 @@ class CAIPlayer {
   void UpdateRelations();
   void ChooseRace();
   void StartStrategy();
+  // The race's skirmish tactic (none while the race tactics are off).
   void InitStrategy();
   void RunThinkNodes();
   void RunNewElementSteps();

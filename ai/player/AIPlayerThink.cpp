@@ -14,6 +14,7 @@
 #include "ai/objects/AIP.h"
 #include "ai/objects/AIThink.h"
 #include "ai/player/AIPlayer.h"
+#include "ai/strategy/AIRaceSkirmish.h"
 #include "ai/strategy/AIStrategyCenter.h"
 #include "ai/tactics/AIRushTactic.h"
 #include "ai/production/AIResMgr.h"
@@ -275,12 +276,10 @@ void CAIPlayer::StartStrategy() {
 void CAIPlayer::InitStrategy() {
   // The slot's AI script comes with the script interface: none.
   if (m_pRandom != nullptr) m_pRandom->Next();
-  static const char* const kRaceStrategies[3] = {"CAITactics_Human_Multi5", "CAITactics_Horde_Multi1",
-                                                 "CAITactics_Daravezaz_Multi1"};
   if (m_ucRace > 2) return;
-  // Until the race strategies are there, none is made and the player keeps
-  // its script stand-in.
-  if (AICreateThinkNode(this, kRaceStrategies[m_ucRace]) != nullptr) m_bStrategyStarted = 1;
+  // The race's skirmish tactic, made directly (so every program that
+  // links the player links the race tactics too).
+  if (AINewRaceSkirmishTactic(this, m_ucRace) != nullptr) m_bStrategyStarted = 1;
 }
 
 void CAIPlayer::RunNewElementSteps() {

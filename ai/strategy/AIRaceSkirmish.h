@@ -50,7 +50,17 @@ class CAITactics_Human_Multi5 : public CAITactics_SkirmishRace {
   const char* GetClassName() const override { return AIClassName(); }
   CAIClassRegistration* GetAIClassRegistration() const override;
   CVirtualClassType* GetClassType() const override;
+  // The skirmish think; then, unless the active strategy keeps to its
+  // plan, the town-hall step and the two building steps.
   void Think() override;
+  // Every idle own town hall (id 40) that can take the upgrade (id
+  // 272030063) and has not been ordered it is ordered it.
+  void UpgradeTownHalls();
+  // One more building of the type when the player has at least one and
+  // fewer than minimum (any number with 0), none is ordered (nor the
+  // blocker), no building plan is pending, its requirements are met and it
+  // is affordable. Whether one was ordered.
+  bool AddBuildingIfIdle(const SEntityType* type, LONG minimum, const SEntityType* blocker);
   // The base's defence, its army defence and its worker guard.
   void OnNewBase(CXxxObjectHandle base) override;
   static _VirtualStruct* Create(CXxxMemStream& stream);
@@ -88,8 +98,23 @@ class CAITactics_Daravezaz_Multi1 : public CAITactics_SkirmishRace {
   // The race part's record, then the fly flag (0 or 1; another value
   // throws 0x80048811).
   void SerializeState(CXxxMemStream& stream) override;
+  // The fly step, then the skirmish think while there is a main base.
   void Think() override;
+  // While the fly flag is set: with a completed id 89, the flying units'
+  // upgrade (id 208980142) unless ordered; without any id 89, present or
+  // ordered, one id 89 building.
+  void FlyStep();
   void OnNewBase(CXxxObjectHandle base) override;
   static _VirtualStruct* Create(CXxxMemStream& stream);
   BYTE m_bFly = 0;
 };
+
+// The race tactic of a self-playing computer player of race 0 (Human),
+// 1 (Horde) or 2 (Daravezaz); none for another race.
+CAITactics_SkirmishRace* AINewRaceSkirmishTactic(CAIPlayer* player, BYTE race);
+// Whether self-playing computer players take their race tactic. Off in the
+// game for now (the script stand-in plays); the determinism scenario's
+// main and strategy forms turn it on, the hand-driven economy forms keep it
+// off.
+void AISetRaceTacticsEnabled(bool enabled);
+bool AIRaceTacticsEnabled();

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "ai/AIComponent.h"
+#include "ai/analysis/AITypeInfo.h"
 #include "ai/bases/AIBaseList.h"
 #include "ai/objects/AISave.h"
 #include "ai/player/AIPlayer.h"
@@ -16,6 +17,7 @@
 #include "core/errors/XxxException.h"
 #include "core/objects/VirtualClassType.h"
 #include "core/objects/XxxMemStream.h"
+#include "gamedata/entities/EntityType.h"
 
 namespace {
 AI_DEFINE_CREATOR(g_AISkirmishCreator, CAITactics_Skirmish);
@@ -44,7 +46,11 @@ CAIProduceQueue* SkirmishQueueOfMix(CAIPlayer* player, const SAICompositionQueue
   auto* queue = AINew<CAIProduceQueue>(player, player, 0u, nullptr, 0.0f);
   if (mix != nullptr)
     for (const SAICompositionEntry& entry : mix->entries) {
-      const SEntityType* type = entry.type.Resolve();
+      // The queue's items hold the type of the id as the queue's record
+      // reads it again, so a continued game produces what the saved one
+      // would have.
+      const SEntityType* mixed = entry.type.Resolve();
+      const SEntityType* type = mixed != nullptr ? CAIP_TypeInfo::GetTypeById(mixed->etiIndex.dwUniqueId) : nullptr;
       if (type != nullptr && entry.fRatio > 0.0f) queue->SetItem(type, entry.fRatio, 0, CAIProduceQueue::kNoShareLimit, 0, 0);
     }
   return queue;
@@ -71,6 +77,16 @@ CAITactics_Skirmish::CAITactics_Skirmish(CAIPlayer* player) {
 CAITactics_Skirmish::CAITactics_Skirmish(SAILoad, CXxxMemStream& stream) : CAITactics(kAILoad, stream) {
   m_DropCheck.Init(m_pAIPlayer, kDropCheckPeriod);
   SerializeFields(stream);
+  // The runners walk lists they do not own, which their records leave
+  // out, and the resource manager's strategy is not part of its record:
+  // both follow the active strategy again (the runners and the strategies
+  // were read before this tactic), so the next think goes on as the saved
+  // game would have.
+  if (m_pActive != nullptr) {
+    if (CAITactics_Schedule* build = GetBuildRunner()) build->SetSchedules(&m_pActive->m_BuildList);
+    if (CAITactics_Schedule* research = GetResearchRunner()) research->SetSchedules(&m_pActive->m_ResearchList);
+    if (CAIP_ResMgr* resources = AIGetResMgr(m_pAIPlayer)) resources->SetStrategy(m_pActive);
+  }
 }
 
 CAIClassRegistration* CAITactics_Skirmish::GetAIClassRegistration() const {
@@ -169,10 +185,13 @@ bool CAITactics_Skirmish::Choose(BYTE kind) {
 }
 
 void CAITactics_Skirmish::ChooseStrategy() {
-  // 1. Whether an enemy base can be reached by land, once a minute.
+  // 1. Whether an enemy base can be reached by land, once a minute. A
+  // player that knows no enemy base yet has none it cannot reach: it
+  // counts as reaching, as one without a base of its own does (else every
+  // player would open with its drop strategy before it has seen anyone).
   if (m_DropCheck.Check()) {
     const CAIP_BaseList* bases = AIGetBaseList(m_pAIPlayer);
-    m_bDrop = bases != nullptr && !bases->IsEnemyBaseReachable() ? 1 : 0;
+    m_bDrop = bases != nullptr && !bases->GetEnemyBases().empty() && !bases->IsEnemyBaseReachable() ? 1 : 0;
   }
   // 2.
   if (m_bDrop == 1 && GetSlot(kDrop) != nullptr) {

@@ -10,6 +10,7 @@
 #include "ai/objects/AISave.h"
 #include "ai/player/AIPlayer.h"
 #include "ai/production/AIProduceCheck.h"
+#include "ai/strategy/recipes/AIRecipes.h"
 #include "core/errors/ResultCodes.h"
 #include "core/errors/XxxException.h"
 #include "core/objects/VirtualClassType.h"
@@ -79,7 +80,12 @@ CAISchedule* AIMakeSchedule(const char* className, CAIPlayer* player, const SAIS
 }
 
 void AIDaravezazEarlyHook(CAIStrategy& strategy) {
-  if (g_pfnAIDaravezazEarlyHookBody != nullptr) g_pfnAIDaravezazEarlyHookBody(strategy);
+  // A test's body stands in for the hook's own steps.
+  if (g_pfnAIDaravezazEarlyHookBody != nullptr) {
+    g_pfnAIDaravezazEarlyHookBody(strategy);
+    return;
+  }
+  AIRunDaravezazEarlyHook(strategy);
 }
 
 void AISetDaravezazEarlyHookBody(PFN_AISTRATEGYHOOK body) { g_pfnAIDaravezazEarlyHookBody = body; }

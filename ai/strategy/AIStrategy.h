@@ -39,8 +39,8 @@ class CAIScheduleMaker {
 CAISchedule* AIMakeSchedule(const char* className, CAIPlayer* player, const SAIScheduleArgs& args);
 
 // The think hook of a strategy. The only one is the Daravezaz early-game
-// hook, saved as the value 1; its body is installed by the Daravezaz
-// recipes (nothing until then).
+// hook, saved as the value 1; it runs its own steps unless a test installs
+// a body of its own (null: the hook's steps again).
 using PFN_AISTRATEGYHOOK = void (*)(CAIStrategy& strategy);
 void AIDaravezazEarlyHook(CAIStrategy& strategy);
 void AISetDaravezazEarlyHookBody(PFN_AISTRATEGYHOOK body);

@@ -6,11 +6,15 @@
 #include "ai/AIConsole.h"
 #include "ai/objects/AISave.h"
 #include "ai/player/AIPlayer.h"
+#include "ai/production/AIBuildSchedules.h"
+#include "ai/production/AISchedule.h"
+#include "ai/strategy/recipes/AIRecipes.h"
 #include "core/errors/ResultCodes.h"
 #include "core/errors/XxxException.h"
 #include "core/errors/XxxLog.h"
 #include "core/objects/VirtualClassType.h"
 #include "core/objects/XxxMemStream.h"
+#include "gamedata/entities/EntityType.h"
 #include "world/entities/EntityTypes.h"
 
 namespace {
@@ -65,6 +69,81 @@ void AILogSkippedStep(const std::string& key, const char* strategy, const char* 
   if (!s_Logged.insert(key).second) return;
   XxxLog("AI strategy %s: %s, step skipped", strategy != nullptr ? strategy : "", what);
 }
+
+// The schedule classes the recipes name, made directly (a maker of the
+// class's name, a test's, goes first); null for a class the AI lacks.
+CAISchedule* AIRecipeSchedule(const char* className, CAIPlayer* player, const SAIScheduleArgs& args) {
+  if (CAISchedule* made = AIMakeSchedule(className, player, args)) return made;
+  const std::string name = className;
+  if (name == CAISchedule_Build::AIClassName())
+    return AINew<CAISchedule_Build>(player, player, args.dwTime, static_cast<DWORD>(args.lCount),
+                                    static_cast<BYTE>(args.dwFlags), args.pType);
+  if (name == CAISchedule_UpgradeLine::AIClassName())
+    return AINew<CAISchedule_UpgradeLine>(player, player, args.dwTime, static_cast<DWORD>(args.lCount), args.pType,
+                                          args.bFlag);
+  if (name == CAISchedule_MaintainCapacity::AIClassName())
+    return AINew<CAISchedule_MaintainCapacity>(player, player, args.dwTime, args.pType);
+  if (name == CAISchedule_HumanHousing1::AIClassName())
+    return AINew<CAISchedule_HumanHousing1>(player, player, args.dwTime);
+  if (name == CAISchedule_HordeSupply1::AIClassName())
+    return AINew<CAISchedule_HordeSupply1>(player, player, args.dwTime);
+  return nullptr;
+}
+
+// The recipes' steps on the centre's current strategy.
+class CAICenterRecipeSink final : public IAIRecipeSink {
+ public:
+  explicit CAICenterRecipeSink(CAIStrategyCenter& center) : m_Center(center) {}
+  void FirstSchedule(const char* className, DWORD time) override { m_Center.AddFirstSchedule(className, time); }
+  void Build(DWORD time, DWORD id, LONG count) override { m_Center.AddBuildById(time, id, count); }
+  void UpgradeLine(DWORD time, DWORD id, LONG count, BYTE flag) override {
+    m_Center.AddUpgradeLine(time, id, count, flag);
+  }
+  void Capacity(DWORD time, DWORD id) override {
+    const SEntityType* type = m_Center.PlayerType(id);
+    if (type == nullptr) {
+      m_Center.LogMissing(id);
+      return;
+    }
+    m_Center.AddMaintainCapacity(time, type);
+  }
+  DWORD LatestBuildTime() const override { return m_Center.LatestBuildTime(); }
+  void Research(DWORD id, DWORD time) override { m_Center.AddResearchById(id, time); }
+  float ResearchDuration(DWORD id) const override { return m_Center.ResearchDuration(id); }
+  void MixParameter(DWORD value) override {
+    if (CAIStrategy* strategy = m_Center.GetCurrent()) strategy->SetUnitMixParameter(value);
+  }
+  void MixEntry(DWORD id, float ratio, DWORD flag, float limit) override {
+    CAIStrategy* strategy = m_Center.GetCurrent();
+    const SEntityType* type = m_Center.PlayerType(id);
+    if (strategy == nullptr) return;
+    if (type == nullptr) {
+      m_Center.LogMissing(id);
+      return;
+    }
+    strategy->SetUnitMixEntry(type, ratio, flag, limit);
+  }
+  void Wave(BYTE unitClass, LONG count, BYTE condition) override { m_Center.AddWave(unitClass, count, condition); }
+  void Options(const SAIRecipe& recipe, const char* display, LONG late, LONG siegeStart, LONG tacticStart) override {
+    CAIStrategy* strategy = m_Center.GetCurrent();
+    if (strategy == nullptr) return;
+    if (display != nullptr) m_Center.SetDisplayName(display);
+    strategy->m_bExpansionSite = recipe.ucSite;
+    strategy->m_bKeepToPlan = recipe.ucKeep;
+    strategy->m_bExpansionAllowed = 1;
+    strategy->m_lEarliestExpansion = recipe.lEarliestExpansion;
+    if (recipe.pszLayout != nullptr) strategy->m_LayoutName = recipe.pszLayout;
+    strategy->m_bMayGiveWay = recipe.ucMayGiveWay;
+    if (recipe.ucHighDifficulty != 0) strategy->m_bHighDifficulty = 1;
+    if (recipe.ucHook != 0) strategy->m_pfnHook = &AIDaravezazEarlyHook;
+    strategy->m_lTacticStart = tacticStart;
+    strategy->m_lLateGame = late;
+    if (recipe.ucSiege != 0) strategy->SetSiege(1, siegeStart);
+  }
+
+ private:
+  CAIStrategyCenter& m_Center;
+};
 }  // namespace
 
 const char* AIStrategyRecipeName(EAIStrategyRecipe recipe, bool flag) {
@@ -162,7 +241,13 @@ CAIStrategy* CAIStrategyCenter::MakeRecipe(EAIStrategyRecipe recipe, bool flag) 
   if (name == nullptr) return nullptr;
   bool created = false;
   CAIStrategy* strategy = BeginStrategy(name, &created);
-  if (created && g_apfnAIRecipeSteps[recipe] != nullptr) g_apfnAIRecipeSteps[recipe](*this, flag);
+  if (!created) return strategy;
+  if (g_apfnAIRecipeSteps[recipe] != nullptr) {
+    g_apfnAIRecipeSteps[recipe](*this, flag);
+  } else {
+    CAICenterRecipeSink sink(*this);
+    AIRunRecipe(sink, recipe, flag, m_pAIPlayer != nullptr ? m_pAIPlayer->GetTimeFactor().fFactor : 1.0f);
+  }
   return strategy;
 }
 
@@ -177,7 +262,7 @@ const SEntityType* CAIStrategyCenter::PlayerType(DWORD uniqueId) const {
 BYTE CAIStrategyCenter::AddSchedule(const char* className, const SAIScheduleArgs& args) {
   if (m_pCurrent == nullptr) return 0;
   if (args.pType == nullptr) return 0;
-  CAISchedule* schedule = AIMakeSchedule(className, m_pAIPlayer, args);
+  CAISchedule* schedule = AIRecipeSchedule(className, m_pAIPlayer, args);
   if (schedule == nullptr) {
     AILogSkippedStep(std::string("class ") + className, m_pCurrent->GetName().c_str(),
                      (std::string("no schedule class ") + className).c_str());
@@ -249,6 +334,54 @@ void CAIStrategyCenter::AddWave(BYTE unitClass, LONG count, BYTE condition) {
 
 void CAIStrategyCenter::SetDisplayName(const char* text) {
   if (m_pCurrent != nullptr) m_pCurrent->m_DisplayName = text != nullptr ? text : "";
+}
+
+void CAIStrategyCenter::LogMissing(DWORD uniqueId) const {
+  AILogSkippedStep("id " + std::to_string(uniqueId), m_pCurrent != nullptr ? m_pCurrent->GetName().c_str() : "",
+                   ("no type of id " + std::to_string(uniqueId)).c_str());
+}
+
+void CAIStrategyCenter::AddFirstSchedule(const char* className, DWORD time) {
+  if (m_pCurrent == nullptr) return;
+  SAIScheduleArgs args;
+  args.dwTime = time;
+  CAISchedule* schedule = AIRecipeSchedule(className, m_pAIPlayer, args);
+  if (schedule == nullptr) {
+    AILogSkippedStep(std::string("class ") + className, m_pCurrent->GetName().c_str(),
+                     (std::string("no schedule class ") + className).c_str());
+    return;
+  }
+  m_pCurrent->AddBuildSchedule(schedule);
+}
+
+DWORD CAIStrategyCenter::LatestBuildTime() const {
+  if (m_pCurrent == nullptr || m_pCurrent->m_BuildList.tail == nullptr) return 0;
+  return static_cast<const CAISchedule*>(m_pCurrent->m_BuildList.tail)->m_dwStartTime;
+}
+
+BYTE CAIStrategyCenter::AddRaceCapacity(BYTE race, DWORD time) {
+  if (race > 2) return 0;
+  const DWORD due = time == 0 ? LatestBuildTime() : time;
+  const DWORD* ids = AIRecipeCapacityIds(static_cast<EAIRecipeRace>(race));
+  for (int i = 0; i < 3; ++i) {
+    const SEntityType* type = PlayerType(ids[i]);
+    if (type == nullptr) {
+      LogMissing(ids[i]);
+      continue;
+    }
+    AddMaintainCapacity(due, type);
+  }
+  return 0;
+}
+
+float CAIStrategyCenter::ResearchDuration(DWORD uniqueId) const {
+  const SEntityType* type = PlayerType(uniqueId);
+  return type != nullptr && type->OnProduceShell ? type->OnProduceShell->fBuildTime : 0.0f;
+}
+
+void CAIStrategyCenter::AddDaravezazResearchChain(float start) {
+  CAICenterRecipeSink sink(*this);
+  AIRunDaravezazChain(sink, start);
 }
 
 // ---- The choice.

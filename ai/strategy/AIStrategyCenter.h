@@ -89,8 +89,22 @@ class CAIStrategyCenter : public CAIP {
   void AddResearchById(DWORD uniqueId, DWORD time);
   void AddWave(BYTE unitClass, LONG count, BYTE condition);
   void SetDisplayName(const char* text);
+  // The race's three capacity schedules due at time; 0 takes the latest
+  // due time of the build list now. race: 0 Human, 1 Horde, 2 Daravezaz.
+  BYTE AddRaceCapacity(BYTE race, DWORD time);
+  // The six researches of the Daravezaz chain from start (ms), each due
+  // when the one before it would end.
+  void AddDaravezazResearchChain(float start);
+  // The research duration of the player's type of the id (0: none).
+  float ResearchDuration(DWORD uniqueId) const;
   // The player's own type of the unique id; none.
   const SEntityType* PlayerType(DWORD uniqueId) const;
+  // A race's first schedule of the class, due at time (skipped, logged
+  // once, when the AI lacks the class).
+  void AddFirstSchedule(const char* className, DWORD time);
+  // The due time of the build list's last schedule (0 for an empty list).
+  DWORD LatestBuildTime() const;
+  void LogMissing(DWORD uniqueId) const;
 
   // Takes the slot's choice from the choice table (once; later calls keep
   // the first).

@@ -22,6 +22,7 @@
 #include "ai/entities/AIEntity.h"
 #include "ai/entities/AIUnitTests.h"
 #include "ai/player/AIPlayer.h"
+#include "ai/strategy/AIRaceSkirmish.h"
 #include "game/SimulationRunner.h"
 #include "game/tests/SimulationTestSupport.h"
 #include "gamedata/entities/EntityType.h"
@@ -230,6 +231,9 @@ class SimulationAiEconomy : public SimTestRunFixture {
       {
         AIInstallRecordSteps();
         AIInstallSetUpLinks();
+        // The economy is driven by hand here: the computer player takes no
+        // race tactic of its own (the child process's setting only).
+        AISetRaceTacticsEnabled(false);
         CSimulation run(options, o, e);
         SAiEconomyWatch watch(ask);
         if (!run.Start()) {

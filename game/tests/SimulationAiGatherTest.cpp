@@ -19,6 +19,7 @@
 #include "ai/player/AIPlayer.h"
 #include "ai/production/AIResMgr.h"
 #include "ai/production/AITacticsResource.h"
+#include "ai/strategy/AIRaceSkirmish.h"
 #include "game/SimulationRunner.h"
 #include "game/tests/SimulationTestSupport.h"
 #include "gameserver/players/PlayerRecords.h"
@@ -102,6 +103,9 @@ class SimulationAiGathering : public SimTestRunFixture {
       {
         AIInstallRecordSteps();
         AIInstallSetUpLinks();
+        // The economy is driven by hand here: the computer player takes no
+        // race tactic of its own (the child process's setting only).
+        AISetRaceTacticsEnabled(false);
         CSimulation run(options, o, e);
         if (!run.Start()) {
           status = kSimExitFailed;

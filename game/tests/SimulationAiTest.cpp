@@ -34,6 +34,7 @@
 #include "ai/bases/AIBaseList.h"
 #include "ai/economy/AIPlan.h"
 #include "ai/economy/AIPlanProduce.h"
+#include "ai/strategy/AIRaceSkirmish.h"
 #include "ai/strategy/AISchedule.h"
 #include "ai/strategy/AIStrategyCenter.h"
 #include "ai/entities/AIMoverElement.h"
@@ -541,6 +542,8 @@ class SimulationAiDeterminism : public SimTestRunFixture {
         // installed.
         AIInstallRecordSteps();
         AIInstallSetUpLinks();
+        // The economy's form drives the economy by hand: no race tactic.
+        AISetRaceTacticsEnabled(!economy);
         CSimulation run(options, o, e);
         if (!run.Start()) {
           status = kSimExitFailed;
@@ -738,7 +741,7 @@ TEST_F(SimulationAiDeterminism, ATestStrategyAgreesInTwoRunsAndAContinuedOne) {
   EXPECT_EQ(continued.records, AIDeterminismFrom(first.records, 330));
   EXPECT_EQ(continued.states, AIDeterminismFrom(first.states, 330));
   EXPECT_EQ(first.strategy.front(), "strategy 30: -");
-  EXPECT_EQ(first.strategy.back(), "strategy 600: DeterminismTest builds 0 research 1 mix 2 sequence 4 goals 0 runner 1");
+  EXPECT_EQ(first.strategy.back(), "strategy 600: DeterminismTest builds 2 research 1 mix 2 sequence 4 goals 0 runner 1");
   EXPECT_EQ(first.ai.back(),
             "ai 600: 1:67BBE0F6/837FB331 12:2317D44F/B26A9812 13:6DCB8302/B26A9812 battle:3F637DFC armies 1: [ Meadow "
             "Lord [Hard Computer] 1.Base  1.LobbyArmy] 0 224,224 armies 12: armies 13:");
@@ -851,6 +854,9 @@ class SimulationAiPowerSave : public SimTestRunFixture {
       {
         AIInstallRecordSteps();
         AIInstallSetUpLinks();
+        // The script's attack loses units by the second save: the computer
+        // player follows it with no race tactic of its own.
+        AISetRaceTacticsEnabled(false);
         CSimulation run(options, sink, e);
         if (!run.Start()) {
           status = 1;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "ai/objects/tests/AITestSupport.h"
+#include "ai/strategy/AIRaceSkirmish.h"
 #include "chess/ChessComponent.h"
 #include "gameserver/server/SyncRand.h"
 #include "world/entities/EntityManager.h"
@@ -228,14 +229,18 @@ TEST_F(AIPlayerThink, AScenarioDrivenPlayerTakesItsRaceFromItsNation) {
   driven.SetScenarioDriven();
   CAIPlayerHolder self(5, nullptr);
   self.SetSelfDriven();
+  const bool kept = AIRaceTacticsEnabled();
+  AISetRaceTacticsEnabled(true);
   ThinkAt(*driven.GetPlayer(), 3, 99);
   ThinkAt(*self.GetPlayer(), 3, 99);
+  AISetRaceTacticsEnabled(kept);
   // No units of any race: the nation decides for the scenario's player.
   EXPECT_EQ(driven.GetPlayer()->GetRace(), 2);
   EXPECT_EQ(self.GetPlayer()->GetRace(), 0);
-  // No race strategy exists yet: the self-driven player keeps its script
-  // stand-in.
-  EXPECT_FALSE(self.GetPlayer()->HasStrategy());
+  // The self-driven player takes its race tactic; the scenario's player
+  // none.
+  EXPECT_TRUE(self.GetPlayer()->HasStrategy());
+  EXPECT_FALSE(driven.GetPlayer()->HasStrategy());
   EXPECT_FALSE(self.GetPlayer()->IsFirstThink());
 }
 

@@ -85,14 +85,14 @@ TEST_F(AIRaceSkirmish, WithoutAMainBaseThereIsNoSkirmishThink) {
     t->Think();
     EXPECT_EQ(t->GetActiveKind(), 0) << t->GetClassName();
   }
-  // With a main base the choice runs: no enemy base is known, so none can
-  // be reached by land and the drop strategy is taken.
+  // With a main base the choice runs: no enemy base is known yet, which
+  // is no enemy base out of reach, so the ground strategy is taken.
   bases->CreateBase("Main", Cell(10, 10), 0);
   for (CAITactics_Skirmish* t : {static_cast<CAITactics_Skirmish*>(horde), static_cast<CAITactics_Skirmish*>(human),
                                  static_cast<CAITactics_Skirmish*>(dark)}) {
     t->Think();
-    EXPECT_EQ(t->GetActiveKind(), 3) << t->GetClassName();
-    EXPECT_EQ(t->GetDrop(), 1);
+    EXPECT_EQ(t->GetActiveKind(), 1) << t->GetClassName();
+    EXPECT_EQ(t->GetDrop(), 0);
   }
   horde->Delete();
   human->Delete();
@@ -136,6 +136,104 @@ TEST_F(AIRaceSkirmish, TheDaravezazRecordReadsBackAndABadFlyFlagIsRefused) {
   bad.pop_back();
   EXPECT_EQ(LoadAs<CAITactics_Daravezaz_Multi1>(bad, &code), nullptr);
   EXPECT_NE(code, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+class AIRaceSteps : public AIRaceSkirmish {
+ protected:
+  void SetUp() override {
+    AIRaceSkirmish::SetUp();
+    m_Kept = g_aPlayerRecords[kAITestSlot].awTypeCounters;
+  }
+  void TearDown() override {
+    g_aPlayerRecords[kAITestSlot].awTypeCounters = m_Kept;
+    AIRaceSkirmish::TearDown();
+  }
+  // The standing entities of the type's index for the player.
+  void Standing(DWORD uniqueId, WORD count) {
+    std::vector<WORD>& counters = g_aPlayerRecords[kAITestSlot].awTypeCounters;
+    const std::size_t at = static_cast<std::size_t>(CAITestWorld::IndexOf(uniqueId)) * kTypeCounterCount + kTypeCounterAlive;
+    if (counters.size() <= at) counters.resize(at + kTypeCounterCount);
+    counters[at] = count;
+  }
+  std::vector<WORD> m_Kept;
+};
+
+TEST_F(AIRaceSteps, TheBuildingStepNeverBuildsTheFirstOfATypeNorPastItsMinimum) {
+  auto* human = AINew<CAITactics_Human_Multi5>(player, player);
+  const SEntityType* barracks = T(kAIEcoBarracks);
+  EXPECT_FALSE(human->AddBuildingIfIdle(nullptr, 0, nullptr));
+  // None yet: never the first.
+  EXPECT_FALSE(human->AddBuildingIfIdle(barracks, 0, nullptr));
+  EXPECT_FALSE(human->AddBuildingIfIdle(barracks, 2, nullptr));
+  // Two of a minimum of two: enough.
+  Standing(kAIEcoBarracks, 2);
+  EXPECT_EQ(player->CountOwned(barracks), 2);
+  EXPECT_FALSE(human->AddBuildingIfIdle(barracks, 2, nullptr));
+  // One ordered (a goal of a think node) stops it, and so does an ordered
+  // blocker.
+  auto* planning = AINew<CAITestModule>(player, player, 0u);
+  planning->m_pGoal = T(kAIEcoTower);
+  planning->Activate();
+  EXPECT_FALSE(human->AddBuildingIfIdle(barracks, 0, T(kAIEcoTower)));
+  planning->Delete();
+  human->Delete();
+}
+
+TEST_F(AIRaceSteps, TheFlyStepWaitsForTheFlag) {
+  auto* dark = AINew<CAITactics_Daravezaz_Multi1>(player, player);
+  const int nodes = player->GetThinkNodes()->count;
+  dark->FlyStep();
+  EXPECT_EQ(player->GetThinkNodes()->count, nodes);
+  // The fixture has no type of id 89: the flag set, nothing can be ordered.
+  dark->m_bFly = 1;
+  dark->FlyStep();
+  EXPECT_EQ(player->GetThinkNodes()->count, nodes);
+  dark->Delete();
+}
+
+}  // namespace
+
+namespace {
+
+int g_iAITestHealTemples = 0;
+int g_iAITestDropControls = 0;
+
+TEST_F(AIRaceSkirmish, TheHealTempleComesWithDifficultyTwoAndTheDropControlWithADrawAbove57) {
+  const CAIThinkNodeFactory temple("CAITactics_Army_HealTemple", [](CAIPlayer*) -> CAIThink* {
+    ++g_iAITestHealTemples;
+    return nullptr;
+  });
+  const CAIThinkNodeFactory drop("CAITactics_DropControl", [](CAIPlayer*) -> CAIThink* {
+    ++g_iAITestDropControls;
+    return nullptr;
+  });
+  static LONG s_lLevel = 0;
+  SAIPlayerFacts facts;
+  facts.pfnDifficulty = [](int) { return s_lLevel; };
+  AISetPlayerFacts(&facts);
+  // Compared unsigned: a negative level counts as high.
+  for (const auto& [level, made] : {std::pair<LONG, int>{0, 0}, {1, 0}, {2, 1}, {5, 1}, {-1, 1}}) {
+    s_lLevel = level;
+    g_iAITestHealTemples = 0;
+    auto* human = AINew<CAITactics_Human_Multi5>(player, player);
+    EXPECT_EQ(g_iAITestHealTemples, made) << level;
+    human->Delete();
+  }
+  AISetPlayerFacts(nullptr);
+  // The draw comes from the player's stream: as many drop controls as
+  // draws above 57.
+  int above = 0;
+  g_iAITestDropControls = 0;
+  for (int i = 0; i < 20; ++i) {
+    auto* horde = AINew<CAITactics_Horde_Multi1>(player, player);
+    if (horde->m_fDraw > CAITactics_Horde_Multi1::kDropControlDraw) ++above;
+    horde->Delete();
+  }
+  EXPECT_EQ(g_iAITestDropControls, above);
 }
 
 }  // namespace

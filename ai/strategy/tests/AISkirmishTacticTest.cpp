@@ -7,8 +7,10 @@
 
 #include <cstring>
 
+#include "ai/analysis/AITypeInfo.h"
 #include "ai/objects/tests/AITestSupport.h"
 #include "ai/production/AICampaignProduce.h"
+#include "ai/production/AIProduceQueue.h"
 #include "ai/production/AIResMgr.h"
 #include "ai/strategy/AISkirmishTactic.h"
 #include "ai/strategy/AIStrategy.h"
@@ -89,6 +91,10 @@ TEST_F(AISkirmish, WithoutARatingTheGroundStrategyIsTakenAtOnceAndHandedOn) {
   CAIProduceQueue* queue = tactic->GetProduction()->GetQueue();
   ASSERT_NE(queue, nullptr);
   ASSERT_NE(tactic->GetProduction()->GetSecond(), nullptr);
+  // The queue's item holds the type of the mix's id as the queue's record
+  // reads it back, so that a continued game produces the same.
+  ASSERT_NE(queue->FirstItem(), nullptr);
+  EXPECT_EQ(queue->FirstItem()->m_pType, CAIP_TypeInfo::GetTypeById(kAIEcoSwordsman));
   // The strategy's lists stay the strategy's.
   tactic->Delete();
   tactic = AINew<CAITactics_Skirmish>(player, player);
@@ -173,6 +179,21 @@ TEST_F(AISkirmish, TheDropCheckRunsOnceAMinuteAndAPlayerWithoutBasesReaches) {
   EXPECT_EQ(tactic->m_DropCheck.m_dwLast, 61000u);
 }
 
+TEST_F(AISkirmish, APlayerThatKnowsNoEnemyBaseCountsAsReaching) {
+  bases->CreateBase("Main", Cell(10, 10), 0);
+  // No enemy base is known: the base list answers none reachable, which is
+  // no base out of reach.
+  ASSERT_FALSE(bases->IsEnemyBaseReachable());
+  player->m_dwClock = 1000;
+  EXPECT_EQ(Choose(), 1);
+  EXPECT_EQ(tactic->GetDrop(), 0);
+  // Once one is known, the drop byte follows the base list's answer.
+  bases->CreateEnemyBase("Enemy", Cell(50, 50));
+  player->m_dwClock = 61000;
+  tactic->ChooseStrategy();
+  EXPECT_EQ(tactic->GetDrop(), bases->IsEnemyBaseReachable() ? 0 : 1);
+}
+
 TEST_F(AISkirmish, TheSameKindAgainDoesNothingButTheChatsKindFiveSwitchesAtOnce) {
   EXPECT_EQ(Choose(), 1);
   // A slot changed behind the tactic's back is not switched to.
@@ -230,6 +251,12 @@ TEST_F(AISkirmish, AContinuedTacticGoesOnWithTheSameKindDropCheckAndSubTactics) 
   CAIThink* production = tactic->GetProduction();
   CAIThink* build = tactic->GetBuildRunner();
   CAIThink* research = tactic->GetResearchRunner();
+  // Loaded runners hold no list (a list they do not own is not in their
+  // record) and a loaded resource manager no strategy: the loaded tactic
+  // hands both the active strategy again.
+  tactic->GetBuildRunner()->SetSchedules(nullptr);
+  tactic->GetResearchRunner()->SetSchedules(nullptr);
+  AIGetResMgr(player)->SetStrategy(nullptr);
   tactic->Delete();
   tactic = nullptr;
   DWORD code = 0;
@@ -245,6 +272,9 @@ TEST_F(AISkirmish, AContinuedTacticGoesOnWithTheSameKindDropCheckAndSubTactics) 
   EXPECT_EQ(loaded->GetProduction(), production);
   EXPECT_EQ(loaded->GetBuildRunner(), build);
   EXPECT_EQ(loaded->GetResearchRunner(), research);
+  EXPECT_EQ(loaded->GetBuildRunner()->GetSchedules(), &strategies[3]->m_BuildList);
+  EXPECT_EQ(loaded->GetResearchRunner()->GetSchedules(), &strategies[3]->m_ResearchList);
+  EXPECT_EQ(AIGetResMgr(player)->GetStrategy(), strategies[3]);
   EXPECT_EQ(Write([&](CXxxMemStream& s) { loaded->Serialize(s); }), bytes);
   // The next drop check comes when the uninterrupted one's does.
   player->m_dwClock = 159999;

@@ -127,9 +127,12 @@ TEST_F(AIStrategyCenters, AStepWithoutItsScheduleClassIsSkipped) {
   center->AddUpgradeLine(1000, kAIEcoTower, 1, 0);
   center->AddMaintainCapacity(1000, center->PlayerType(kAIEcoTower));
   EXPECT_EQ(center->AddBuild(1000, center->PlayerType(kAIEcoTower), 1), 0);
-  // The upgrade line has no schedule class: the capacity and build steps
-  // are in the list.
-  EXPECT_EQ(center->GetCurrent()->m_BuildList.count, 2);
+  // The summoner schedule has no class yet: the upgrade line, capacity and
+  // build steps are in the list.
+  center->AddFirstSchedule("CAISchedule_DaravezazSummoner", 0);
+  EXPECT_EQ(center->GetCurrent()->m_BuildList.count, 3);
+  EXPECT_STREQ(static_cast<CAISchedule*>(center->GetCurrent()->m_BuildList.head)->GetClassName(),
+               "CAISchedule_UpgradeLine");
   EXPECT_EQ(center->PlayerType(999999), nullptr);
 }
 
