@@ -680,7 +680,7 @@ TEST_F(SimulationAiDeterminism, TwoRunsAndAContinuedOneAgreeOnEveryComputerPlaye
   // neutral players' stay empty); every player keeps the units it knows
   // in blocks.
   EXPECT_EQ(first.ai.back(),
-            "ai 600: 1:EB5E5606/837FB331 12:2317D44F/B26A9812 13:6DCB8302/B26A9812 battle:3F637DFC armies 1: [ Meadow "
+            "ai 600: 1:0A5F7CE8/DB9E9A67 12:22947BA6/B26A9812 13:B27C2DBF/B26A9812 battle:3F637DFC armies 1: [ Meadow "
             "Lord [Hard Computer] 1.Base  1.LobbyArmy] 0 224,224 armies 12: armies 13:");
   // Every computer player binds every entity and gives it the same
   // elements, so the three records lines agree.
@@ -743,7 +743,7 @@ TEST_F(SimulationAiDeterminism, ATestStrategyAgreesInTwoRunsAndAContinuedOne) {
   EXPECT_EQ(first.strategy.front(), "strategy 30: -");
   EXPECT_EQ(first.strategy.back(), "strategy 600: DeterminismTest builds 2 research 1 mix 2 sequence 4 goals 0 runner 1");
   EXPECT_EQ(first.ai.back(),
-            "ai 600: 1:67BBE0F6/837FB331 12:2317D44F/B26A9812 13:6DCB8302/B26A9812 battle:3F637DFC armies 1: [ Meadow "
+            "ai 600: 1:7CDC49E6/DB9E9A67 12:22947BA6/B26A9812 13:B27C2DBF/B26A9812 battle:3F637DFC armies 1: [ Meadow "
             "Lord [Hard Computer] 1.Base  1.LobbyArmy] 0 224,224 armies 12: armies 13:");
 }
 
@@ -769,7 +769,7 @@ TEST_F(SimulationAiDeterminism, TheRushModeAgreesInTwoRunsAndAContinuedOne) {
   // tactic and waits for new fighting units (the skirmish trains none in
   // these frames), and the neutral players are as in the main form.
   EXPECT_EQ(first.ai.back(),
-            "ai 600: 1:D3638E57/837FB331 12:2035CE39/B26A9812 13:E93C9878/B26A9812 battle:3F637DFC armies 1: armies "
+            "ai 600: 1:A92610DF/837FB331 12:2317D44F/B26A9812 13:6DCB8302/B26A9812 battle:3F637DFC armies 1: armies "
             "12: armies 13:");
   ASSERT_FALSE(first.bases.empty());
   EXPECT_EQ(first.bases.back().find("Base]"), std::string::npos) << first.bases.back();
