@@ -49,8 +49,17 @@ CAITactics_Campaign_AttackArmy::CAITactics_Campaign_AttackArmy(CAIPlayer* player
 
 CAITactics_Campaign_AttackArmy::CAITactics_Campaign_AttackArmy(SAILoad, CXxxMemStream& stream)
     : CAITactics(kAILoad, stream) {
-  m_Location.SerializeState(stream);
-  SaveLoad(stream);
+  try {
+    m_Location.SerializeState(stream);
+    SaveLoad(stream);
+  } catch (...) {
+    // What the record read before it broke off has no tactic to own it.
+    if (CAIArmyComposition* composition = m_hComposition.Get()) composition->Delete();
+    m_hComposition.Clear();
+    for (CAIChain& list : m_aLists) list.DeleteAll();
+    m_Areas.DeleteAll();
+    throw;
+  }
 }
 
 CAITactics_Campaign_AttackArmy::~CAITactics_Campaign_AttackArmy() {

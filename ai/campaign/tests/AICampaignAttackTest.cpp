@@ -248,6 +248,24 @@ TEST_F(AICampaignAttack, ASavedWaveGoesAtTheSameTimeWithTheSameList) {
   EXPECT_EQ(loaded->GetComposition()->m_fResourceTarget, 60.0f);
 }
 
+TEST_F(AICampaignAttack, ARecordBrokenOffAfterItsCompositionLeavesNoComposition) {
+  m_Lists[0].AddTail(Waypoint(50, 30, 0.0f));
+  CAttack* attack = Attack(20, Composition(50.0f));
+  Think(attack, 0);
+  const CXxxObjectHandle composition = attack->GetComposition()->GetHandle();
+  const std::vector<BYTE> good = SaveState(*attack);
+  attack->Delete();
+  ASSERT_EQ(composition.GetObject(), nullptr);
+  CAttack* loaded = nullptr;
+  // The last bytes are the continued wave's fields, after the composition.
+  EXPECT_EQ(LoadState(std::vector<BYTE>(good.begin(), good.end() - 2), &loaded), XXX_E_STREAMREAD);
+  EXPECT_EQ(composition.GetObject(), nullptr);
+  ASSERT_EQ(LoadState(good, &loaded), 0u);
+  ASSERT_NE(loaded->GetComposition(), nullptr);
+  EXPECT_EQ(loaded->GetComposition()->m_fResourceTarget, 50.0f);
+  loaded->Delete();
+}
+
 TEST_F(AICampaignAttack, ABadAttackRecordIsRefused) {
   m_Lists[0].AddTail(Waypoint(50, 30, 0.0f));
   CAttack* attack = Attack(20, nullptr);
