@@ -15,7 +15,9 @@
 #include "ai/production/AIWorkers.h"
 #include "ai/strategy/AIStrategy.h"
 #include "ai/strategy/AIStrategyCenter.h"
+#include "ai/tactics/AIBaseDefend.h"
 #include "ai/tactics/AIHeadroomTactic.h"
+#include "ai/tactics/AIWorkerProtect.h"
 #include "core/errors/ResultCodes.h"
 #include "core/errors/XxxException.h"
 #include "core/objects/VirtualClassType.h"
@@ -206,8 +208,8 @@ bool CAITactics_Human_Multi5::AddBuildingIfIdle(const SEntityType* type, LONG mi
 void CAITactics_Human_Multi5::OnNewBase(CXxxObjectHandle base) {
   CAIP_Base* own = RaceBaseOf(base);
   AINew<CAITactics_BaseDefense>(m_pAIPlayer, m_pAIPlayer, own, kBaseDefenseInterval);
-  // The army's base defence and the Human worker guard come with the army
-  // tactics.
+  AINew<CAITactics_Army_BaseDefend1>(m_pAIPlayer, m_pAIPlayer, nullptr, own);
+  AINew<CAITactics_HumanWorkerProtect>(m_pAIPlayer, m_pAIPlayer, own);
 }
 
 // ---- Horde.
@@ -235,8 +237,9 @@ _VirtualStruct* CAITactics_Horde_Multi1::Create(CXxxMemStream& stream) {
 }
 
 void CAITactics_Horde_Multi1::OnNewBase(CXxxObjectHandle base) {
-  // The army's base defence (first) comes with the army tactics.
-  AINew<CAITactics_BaseDefense>(m_pAIPlayer, m_pAIPlayer, RaceBaseOf(base), kBaseDefenseInterval);
+  CAIP_Base* own = RaceBaseOf(base);
+  AINew<CAITactics_Army_BaseDefend1>(m_pAIPlayer, m_pAIPlayer, nullptr, own);
+  AINew<CAITactics_BaseDefense>(m_pAIPlayer, m_pAIPlayer, own, kBaseDefenseInterval);
 }
 
 // ---- Daravezaz.
@@ -302,5 +305,6 @@ void CAITactics_Daravezaz_Multi1::FlyStep() {
 void CAITactics_Daravezaz_Multi1::OnNewBase(CXxxObjectHandle base) {
   CAIP_Base* own = RaceBaseOf(base);
   AINew<CAITactics_BaseDefense>(m_pAIPlayer, m_pAIPlayer, own, kBaseDefenseInterval);
+  AINew<CAITactics_Army_BaseDefend1>(m_pAIPlayer, m_pAIPlayer, nullptr, own);
   AINew<CAITactics_DarkWorkerProtect>(m_pAIPlayer, m_pAIPlayer, own);
 }

@@ -4,6 +4,7 @@
 // back to the same bytes, a fly flag other than 0 and 1 refused.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -100,18 +101,35 @@ TEST_F(AIRaceSkirmish, WithoutAMainBaseThereIsNoSkirmishThink) {
 }
 
 TEST_F(AIRaceSkirmish, ANewBaseGetsTheRacesDefenceTacticsInOrder) {
-  auto* dark = AINew<CAITactics_Daravezaz_Multi1>(player, player);
-  const std::size_t before = NodeNames().size();
-  CAIP_Base* base = bases->CreateBase("Main", Cell(10, 10), 0);
-  const std::vector<std::string> names = NodeNames();
-  ASSERT_EQ(names.size(), before + 2);
-  EXPECT_EQ(names[before], "CAITactics_BaseDefense");
-  EXPECT_EQ(names[before + 1], "CAITactics_DarkWorkerProtect");
-  EXPECT_NE(base, nullptr);
-  // Gone (it leaves the think list), the tactic hears no more bases.
-  dark->Delete();
-  bases->CreateBase("Second", Cell(40, 40), 0);
-  EXPECT_EQ(NodeNames().size(), before + 1);
+  struct SCase {
+    const char* race;
+    std::function<CAIThink*()> make;
+    std::vector<std::string> made;
+  } cases[] = {
+      {"Human", [&] { return AINew<CAITactics_Human_Multi5>(player, player); },
+       {"CAITactics_BaseDefense", "CAITactics_Army_BaseDefend1", "CAITactics_HumanWorkerProtect"}},
+      {"Horde", [&] { return AINew<CAITactics_Horde_Multi1>(player, player); },
+       {"CAITactics_Army_BaseDefend1", "CAITactics_BaseDefense"}},
+      {"Daravezaz", [&] { return AINew<CAITactics_Daravezaz_Multi1>(player, player); },
+       {"CAITactics_BaseDefense", "CAITactics_Army_BaseDefend1", "CAITactics_DarkWorkerProtect"}},
+  };
+  int n = 0;
+  for (const SCase& c : cases) {
+    CAIThink* race = c.make();
+    const std::size_t before = NodeNames().size();
+    CAIP_Base* base = bases->CreateBase(("Main" + std::to_string(n)).c_str(), Cell(10 + 10 * n, 10), 0);
+    ++n;
+    EXPECT_NE(base, nullptr) << c.race;
+    const std::vector<std::string> names = NodeNames();
+    ASSERT_EQ(names.size(), before + c.made.size()) << c.race;
+    EXPECT_EQ(std::vector<std::string>(names.begin() + static_cast<std::ptrdiff_t>(before), names.end()), c.made)
+        << c.race;
+    // Gone (it leaves the think list), the tactic hears no more bases.
+    race->Delete();
+    const std::size_t after = NodeNames().size();
+    bases->CreateBase(("Later" + std::to_string(n)).c_str(), Cell(10 + 10 * n, 40), 0);
+    EXPECT_EQ(NodeNames().size(), after) << c.race;
+  }
 }
 
 TEST_F(AIRaceSkirmish, TheDaravezazRecordReadsBackAndABadFlyFlagIsRefused) {
