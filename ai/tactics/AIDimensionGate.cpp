@@ -217,6 +217,38 @@ bool CAIGateAreaCache::IsAreaFree(const CAIPlayer& player, const MapPos& pos) {
     CMapGrid* grid = m_Centre.GetMapGrid();
     m_lWidth = access != nullptr && grid != nullptr && access->GetMapGridInfo(grid, &info) ? info.width : 0;
     m_lHeight = m_lWidth != 0 ? info.height : 0;
+    m_Offsets.resize(static_cast<std::size_t>(m_lCount));
+    m_lExtent = 0;
+    for (LONG i = 0; i < m_lCount; ++i) {
+      const LONG dx = m_pCells[i].dx;
+      const LONG dy = m_pCells[i].dy;
+      m_Offsets[static_cast<std::size_t>(i)] = dy * kSide + dx;
+      m_lExtent = std::max({m_lExtent, dx < 0 ? -dx : dx, dy < 0 ? -dy : dy});
+    }
+  }
+  const LONG x = pos.sp.x;
+  const LONG y = pos.sp.y;
+  const LONG wx = x - m_Centre.sp.x + kReach;
+  const LONG wy = y - m_Centre.sp.y + kReach;
+  const LONG e = m_lExtent;
+  if (x - e >= 0 && x + e < m_lWidth && y - e >= 0 && y + e < m_lHeight && wx - e >= 0 && wx + e < kSide &&
+      wy - e >= 0 && wy + e < kSide) {
+    // Every cell of the area lies in the grid and in the window: the same
+    // walk in the same order, without the bounds of each cell.
+    BYTE* const base = m_Verdicts.data() + static_cast<std::ptrdiff_t>(wy) * kSide + wx;
+    const LONG* const offsets = m_Offsets.data();
+    const RangeCell* const cells = m_pCells;
+    const LONG count = m_lCount;
+    for (LONG i = 0; i < count; ++i) {
+      BYTE& verdict = base[offsets[i]];
+      if (verdict == 1) continue;
+      if (verdict == 2) return false;
+      const CellPos cell{static_cast<SHORT>(x + cells[i].dx), static_cast<SHORT>(y + cells[i].dy), pos.sp.level};
+      const bool passes = AIPlaceTest(m_Context, pos, cell, 11);
+      verdict = passes ? 1 : 2;
+      if (!passes) return false;
+    }
+    return true;
   }
   for (LONG i = 0; i < m_lCount; ++i) {
     CellPos cell;

@@ -91,6 +91,11 @@ class CAIGateAreaCache {
   LONG m_lCount = 0;
   LONG m_lWidth = 0;
   LONG m_lHeight = 0;
+  // The area's cells as offsets into the verdict window, and how far the
+  // area reaches from its cell: an area wholly inside the grid and the
+  // window is looked up without per-cell bounds.
+  std::vector<LONG> m_Offsets;
+  LONG m_lExtent = 0;
   // 0 not tested, 1 passed, 2 refused.
   std::vector<BYTE> m_Verdicts;
 };
