@@ -313,6 +313,7 @@ RangeVector* BuildRangeVector(int shapeNumber, int range) {
   }
   if (shapeNumber == 0) BuildOctants(rv);
   rv->BuildAllRows();
+  rv->MeasureExtent();
   return rv;
 }
 
@@ -420,6 +421,22 @@ void RangeVector::WriteData(CXxxDataFile& file) const {
   }
 }
 
+void RangeVector::MeasureExtent() {
+  if (iRange < 0 || iRange >= kRangeSlots) return;
+  LONG extent = 0;
+  LONG i = 0;
+  for (LONG r = 0; r <= iRange; ++r) {
+    // Counts that do not grow with the range leave the rest unmeasured.
+    if (aiCount[r] < i || (aiCount[r] > 0 && pRangeCells == nullptr)) return;
+    for (; i < aiCount[r]; ++i) {
+      const LONG dx = pRangeCells[i].dx;
+      const LONG dy = pRangeCells[i].dy;
+      extent = std::max({extent, dx < 0 ? -dx : dx, dy < 0 ? -dy : dy});
+    }
+    aiExtent[r] = extent;
+  }
+}
+
 bool RangeVector::ReadData(CXxxDataFile& file, LONG fileSize) {
   LONG size = 0;
   if (!file.Read(&size, 4) || size < 0 || size > fileSize - 8) return false;
@@ -433,6 +450,7 @@ bool RangeVector::ReadData(CXxxDataFile& file, LONG fileSize) {
     if (!pBlock) return false;
     if (FillBody(body.data(), size, this, static_cast<BYTE*>(pBlock))) {
       BuildAllRows();
+      MeasureExtent();
       return true;
     }
     FreeArrays();

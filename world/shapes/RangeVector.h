@@ -64,6 +64,13 @@ struct RangeVector {
   RangeCell* pRangeCells;
   RangeOctant aOctant[8];
   RangeRows aRows[kRangeSlots];
+  // Per range, the largest |dx| or |dy| of its cells, measured once they
+  // are made or read (until then larger than any grid): walks whose square
+  // of that reach lies inside their grid skip the bounds of each cell.
+  LONG aiExtent[kRangeSlots] = {0x7FFF, 0x7FFF, 0x7FFF, 0x7FFF, 0x7FFF, 0x7FFF, 0x7FFF, 0x7FFF,
+                                0x7FFF, 0x7FFF, 0x7FFF, 0x7FFF, 0x7FFF, 0x7FFF, 0x7FFF, 0x7FFF,
+                                0x7FFF, 0x7FFF, 0x7FFF, 0x7FFF, 0x7FFF, 0x7FFF, 0x7FFF, 0x7FFF,
+                                0x7FFF, 0x7FFF, 0x7FFF, 0x7FFF, 0x7FFF, 0x7FFF, 0x7FFF};
 
   // Writes the cache file; false when it could not be written.
   bool Save() const;
@@ -74,6 +81,7 @@ struct RangeVector {
   void BuildRows(int range);
   // The rows of every range 0..iRange in one pass over the cells.
   void BuildAllRows();
+  void MeasureExtent();
   void FreeArrays();
 };
 

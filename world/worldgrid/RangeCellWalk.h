@@ -22,10 +22,23 @@ ERangeCellWalk WalkRangeCellChains(CWorldAttribute& world, LONG cx, LONG cy, LON
   const CGridShape* shape = FindGridShape(0);
   const RangeVector* rv = shape != nullptr ? shape->pRangeVector : nullptr;
   if (rv == nullptr || rv->pRangeCells == nullptr || range < 0) return ERangeCellWalk::kNoShapes;
-  const LONG count = rv->aiCount[std::min(static_cast<int>(range), static_cast<int>(rv->iRange))];
+  const int slot = std::min(static_cast<int>(range), static_cast<int>(rv->iRange));
+  const LONG count = rv->aiCount[slot];
   const LONG width = world.GetWidth();
   const LONG height = world.GetHeight();
   const RangeCell* cell = rv->pRangeCells;
+  // When the square of the vector's reach lies inside the world, no cell
+  // needs its own bounds.
+  const LONG reach = rv->aiExtent[slot];
+  if (cx - reach >= 0 && cy - reach >= 0 && cx + reach < width && cy + reach < height) {
+    SCellChain* const centre = &world.Chain(cx, cy);
+    for (LONG i = 0; i < count; ++i, ++cell) {
+      const SCellChain& chain = centre[static_cast<std::ptrdiff_t>(cell->dy) * width + cell->dx];
+      for (const SCellNode* node = chain.pHead; node != nullptr; node = node->pNext)
+        if (node->pEntity != nullptr && pred(node->pEntity)) return ERangeCellWalk::kFound;
+    }
+    return ERangeCellWalk::kNone;
+  }
   for (LONG i = 0; i < count; ++i, ++cell) {
     const LONG x = cx + cell->dx;
     const LONG y = cy + cell->dy;

@@ -101,6 +101,25 @@ TEST_F(RangeVectorCacheTest, HandMadeFileIsRead) {
   EXPECT_EQ(read->aOctant[7].iTotal, 1);
   EXPECT_EQ(read->aOctant[7].pEntries[0].dx, 1);
   EXPECT_EQ(read->aOctant[6].iTotal, 0);
+  EXPECT_EQ(read->aiExtent[0], built->aiExtent[0]);
+  ReleaseRangeVector(&read);
+  ReleaseRangeVector(&built);
+}
+
+// The reach of each range is measured from the cells a file holds, not
+// assumed from the range: a cell farther out than its range widens it, so
+// walks near a grid's edge keep their bounds.
+TEST_F(RangeVectorCacheTest, AFilesCellsGiveTheReachOfTheirRange) {
+  RangeVector* built = BuildRangeVector(1, 0);
+  ASSERT_GT(built->aiCount[0], 0);
+  EXPECT_LE(built->aiExtent[0], 1);
+  std::vector<BYTE> file = HandMadeCache(*built, 0.25f, 20);
+  file[12] = static_cast<BYTE>(-40);  // the first cell's dx
+  WriteFile(GetRangeVectorCachePath(1, 0), file);
+  RangeVector* read = LoadRangeVector(1, 0, false);
+  ASSERT_NE(read->pBlock, nullptr);
+  EXPECT_EQ(read->pRangeCells[0].dx, -40);
+  EXPECT_EQ(read->aiExtent[0], 40);
   ReleaseRangeVector(&read);
   ReleaseRangeVector(&built);
 }

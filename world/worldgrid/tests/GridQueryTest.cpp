@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
+#include "world/worldgrid/RangeCellWalk.h"
 #include "world/worldgrid/tests/WorldGridFixture.h"
 
 namespace {
@@ -201,6 +203,48 @@ TEST_F(GridQuery, TheVisibleAreaQueryWalksTheVisibleCellsRowByRow) {
   }
   EXPECT_EQ(cells, (std::vector<std::pair<LONG, LONG>>{{10, 10}, {11, 10}, {12, 10}, {9, 11}, {10, 11}, {11, 11},
                                                         {9, 12}}));
+}
+
+}  // namespace
+
+namespace {
+
+class GridRangeWalk : public WorldGridFixture {};
+
+// The plain chain walk the placement tests ask first visits the entities
+// of the same cells as an area query of the range without marks (once per
+// cell an entity covers), inside the world, at its edges and beyond them.
+TEST_F(GridRangeWalk, TheChainWalkMeetsWhatTheAreaQueryMeets) {
+  for (SHORT i = 0; i < 9; ++i)
+    Place(i % 3 == 0 ? TT_BUILDING : TT_SOLDIER, static_cast<float>(2 + 14 * i), static_cast<float>(4 + 11 * i));
+  Place(TT_SOLDIER, 0, 0);
+  const LONG side = grid->GetWidth();
+  const LONG centres[] = {-3, 0, 1, 4, 7, 8, 20, side - 9, side - 8, side - 1, side, side + 2};
+  for (const LONG range : {3L, 7L})
+    for (const LONG cy : centres)
+      for (const LONG cx : centres) {
+        std::vector<SEntity*> walked;
+        const ERangeCellWalk result = WalkRangeCellChains(*grid, cx, cy, range, [&](SEntity* e) {
+          walked.push_back(e);
+          return false;
+        });
+        ASSERT_EQ(result, ERangeCellWalk::kNone);
+        CAreaQuery* q = CAreaQuery::Begin(grid, cx, cy, FindGridShape(0), range, nullptr, false, 1, "test", __LINE__);
+        std::vector<SEntity*> queried;
+        while (SEntity* e = q->Next()) queried.push_back(e);
+        std::sort(walked.begin(), walked.end());
+        std::sort(queried.begin(), queried.end());
+        EXPECT_EQ(walked, queried) << "centre " << cx << " " << cy << " range " << range;
+      }
+  // The walk stops at the first entity its test takes.
+  int asked = 0;
+  EXPECT_EQ(WalkRangeCellChains(*grid, 1, 2, 7,
+                                [&](SEntity*) {
+                                  ++asked;
+                                  return true;
+                                }),
+            ERangeCellWalk::kFound);
+  EXPECT_EQ(asked, 1);
 }
 
 }  // namespace
