@@ -418,6 +418,71 @@ TEST_F(EditorScenarioFileTest, VersionsAndRefusals) {
   EXPECT_EQ(other.GetMapCount(), 0);
 }
 
+// A map block made by hand: an 8 x 8 map with dense heights, then the given
+// base height chunks.
+std::vector<BYTE> HandMadeMap(const std::vector<std::pair<DWORD, std::vector<BYTE>>>& chunks, bool withHeights) {
+  CMemoryStream stream;
+  stream.OpenWrite(0x1000, 0x1000);
+  CChunkArchive ar;
+  ar.SetStream(&stream);
+  ar.WriteHeader();
+  const DWORD words[4] = {0, 0, 23, 25};
+  ar.WriteChunk(kScenarioChunkHeader, words, sizeof(words));
+  ar.BeginBlock(kMapChunk);
+  BYTE create[48] = {8, 0, 0, 0, 8, 0, 0, 0, 0, 0, 0, 0, 16, 0, 0, 0, 'H', 0};
+  ar.WriteChunk(kMapChunkCreate, create, sizeof(create));
+  if (withHeights) {
+    std::vector<float> heights(81);
+    for (std::size_t i = 0; i < heights.size(); ++i) heights[i] = 0.0001f * static_cast<float>(i);
+    ar.WriteChunk(kMapChunkHeights, heights.data(), static_cast<DWORD>(heights.size() * 4));
+  }
+  for (const auto& [id, bytes] : chunks) ar.WriteChunk(id, bytes.data(), static_cast<DWORD>(bytes.size()));
+  ar.EndBlock();
+  ar.Close();
+  ar.SetStream(nullptr);
+  return std::vector<BYTE>(stream.GetBuffer(), stream.GetBuffer() + stream.GetSize());
+}
+
+TEST_F(EditorScenarioFileTest, HandMadeBaseHeightChunksInAMapBlock) {
+  // Sparse: (1, 1) = 655 and (9, 0) past the last column; dense of 80
+  // values for 81 vertices: ignored.
+  const std::vector<BYTE> bytes = HandMadeMap(
+      {{kMapChunkEditorSparse, {1, 0, 1, 0, 0x8F, 0x02, 9, 0, 0, 0, 1, 0}},
+       {kMapChunkEditorDense, std::vector<BYTE>(160, 0x11)}},
+      true);
+  CScenario scenario(false);
+  ASSERT_EQ(LoadEditorScenarioStream(scenario, bytes.data(), static_cast<DWORD>(bytes.size())), XXX_OK);
+  auto* map = dynamic_cast<CEditorMap*>(scenario.GetFirstMap());
+  ASSERT_NE(map, nullptr);
+  ASSERT_EQ(map->m_BaseHeights.size(), 81u);
+  for (DWORD i = 0; i < 81; ++i) {
+    // Heights kept as stored (the game's reader rounds to thousandths).
+    ASSERT_EQ(map->m_pVertices[i].fHeight, 0.0001f * static_cast<float>(i)) << i;
+    if (i != 10) ASSERT_EQ(map->m_BaseHeights[i], map->m_pVertices[i].fHeight) << i;
+  }
+  EXPECT_NEAR(map->m_BaseHeights[10], 0.99948f, 0.00001f);
+
+  // A dense chunk of the right size sets every vertex.
+  std::vector<BYTE> dense(162, 0);
+  dense[2 * 80] = 0xFF;
+  dense[2 * 80 + 1] = 0x7F;
+  const std::vector<BYTE> denseBytes = HandMadeMap({{kMapChunkEditorDense, dense}}, true);
+  CScenario denseScenario(false);
+  ASSERT_EQ(LoadEditorScenarioStream(denseScenario, denseBytes.data(), static_cast<DWORD>(denseBytes.size())), XXX_OK);
+  auto* denseMap = dynamic_cast<CEditorMap*>(denseScenario.GetFirstMap());
+  ASSERT_NE(denseMap, nullptr);
+  EXPECT_EQ(denseMap->m_BaseHeights[3], 0.0f);
+  EXPECT_FLOAT_EQ(denseMap->m_BaseHeights[80], 32767.0f * 3.0518509e-05f * 50.0f);
+
+  // Without a heights chunk the base layer stays zero.
+  const std::vector<BYTE> bare = HandMadeMap({}, false);
+  CScenario bareScenario(false);
+  ASSERT_EQ(LoadEditorScenarioStream(bareScenario, bare.data(), static_cast<DWORD>(bare.size())), XXX_OK);
+  auto* bareMap = dynamic_cast<CEditorMap*>(bareScenario.GetFirstMap());
+  ASSERT_NE(bareMap, nullptr);
+  for (float h : bareMap->m_BaseHeights) ASSERT_EQ(h, 0.0f);
+}
+
 TEST_F(EditorScenarioFileTest, DeveloperOnlyScenariosAreRefused) {
   CMemoryStream stream;
   stream.OpenWrite(0x100, 0x100);
