@@ -18,7 +18,9 @@
 #include "core/controlkit/ControlKit.h"
 #include "core/errors/ResultCodes.h"
 #include "editor/data/EditorMap.h"
+#include "VornaTestPaths.h"
 #include "editor/data/EditorScenarioFile.h"
+#include "editor/data/EntityRecords.h"
 #include "editor/data/ProgressMeter.h"
 #include "files/ChunkArchive.h"
 #include "files/FileMemory.h"
@@ -99,6 +101,7 @@ std::vector<BYTE> ReadAll(const fs::path& path) {
 
 // The package's entries by name; empty for a missing one.
 std::vector<BYTE> Entry(const std::vector<BYTE>& package, const char* name, DWORD* position = nullptr) {
+  if (package.empty()) return {};
   CPackArchiveReader reader(kScenarioPackageKey1, kScenarioPackageKey2, "");
   CZlibPacker zlib;
   reader.AddPacker(&zlib);
@@ -481,6 +484,47 @@ TEST_F(EditorScenarioFileTest, HandMadeBaseHeightChunksInAMapBlock) {
   auto* bareMap = dynamic_cast<CEditorMap*>(bareScenario.GetFirstMap());
   ASSERT_NE(bareMap, nullptr);
   for (float h : bareMap->m_BaseHeights) ASSERT_EQ(h, 0.0f);
+}
+
+// The file the game's reader tests read (world/scenario/tests): two maps
+// with boundaries in cells and an entity list of two units, as the editor
+// writes them. Its chunk stream must stay what the writer makes; when the
+// writer changes on purpose, the new file is left beside the test's folder
+// to replace the fixture.
+TEST_F(EditorScenarioFileTest, GameFixtureIsWhatTheEditorWrites) {
+  CScenario scenario(false);
+  CEditorMap* first = AddMap(scenario, 16, 0x101, "North");
+  first->SetPlayableRect({1, 2, 13, 12});
+  CEditorMap* second = AddMap(scenario, 8, 0x202, "South");
+  second->SetPlayableRect({0, 0, 8, 8});
+  scenario.m_strName = "Editor fixture";
+  SEntityRecordData a;
+  a.dwTypeUniqueId = 98;
+  a.id = {1, 2, 501};
+  a.ucOwner = 0;
+  a.dwMapId = 0x101;
+  a.cell = {4, 5, 0};
+  a.position = {4.0f, 5.0f, 0.0f};
+  a.centre = {4.5f, 5.5f, 0.0f};
+  a.fHp = 10.0f;
+  SEntityRecordData b = a;
+  b.dwTypeUniqueId = 50;
+  b.id = {1, 3, 502};
+  b.ucOwner = 1;
+  b.cColour = 2;
+  b.references = {501};
+  source.entityList = WriteEntityList(1, {"", "Hall"}, {0x101, 0x202}, {a, b});
+  const std::string written = (folder / "EditorSaved.scn").string();
+  ASSERT_EQ(scenario.SaveToFile(written.c_str()), XXX_OK);
+  const std::string fixture = VornaSourcePath("/world/scenario/tests/fixtures/EditorSaved.scn");
+  const std::vector<BYTE> expected = Entry(ReadAll(fixture), "Scenario.scn");
+  const std::vector<BYTE> actual = Entry(ReadAll(written), "Scenario.scn");
+  ASSERT_FALSE(actual.empty());
+  if (actual != expected) {
+    const fs::path kept = fs::temp_directory_path() / "EditorSaved.scn.new";
+    fs::copy_file(written, kept, fs::copy_options::overwrite_existing);
+    FAIL() << "the editor's writer no longer makes " << fixture << "; its new output is " << kept;
+  }
 }
 
 TEST_F(EditorScenarioFileTest, DeveloperOnlyScenariosAreRefused) {
