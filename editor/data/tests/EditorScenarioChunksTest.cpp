@@ -121,7 +121,9 @@ TEST_F(EditorBaseHeightsTest, HandMadeSparseRecordsSetTheirVerticesAndSkipThoseO
   EXPECT_NEAR(map.m_BaseHeights[66], 0.99948f, 0.00001f);
   EXPECT_FLOAT_EQ(map.m_BaseHeights[4224], -32767.0f * 3.0518509e-05f * 50.0f);
   for (DWORD i = 0; i < map.m_dwVertexCount; ++i)
-    if (i != 66 && i != 4224) EXPECT_EQ(map.m_BaseHeights[i], before[i]) << i;
+    if (i != 66 && i != 4224) {
+      EXPECT_EQ(map.m_BaseHeights[i], before[i]) << i;
+    }
 }
 
 TEST_F(EditorBaseHeightsTest, HandMadeDenseChunkNeedsExactlyTwoBytesPerVertex) {

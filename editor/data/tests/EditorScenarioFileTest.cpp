@@ -32,7 +32,10 @@
 #include "platform/win32/Win32Dialogs.h"
 #include "platform/win32/Win32MessageBox.h"
 #include "world/map/MapChunk.h"
+#include "files/TextTable.h"
+#include "files/XxxLanguage.h"
 #include "world/scenario/QuickInfo.h"
+#include "world/scenario/ScenarioPreview.h"
 #include "world/scenario/Scenario.h"
 #include "world/scenario/ScenarioPackage.h"
 
@@ -186,7 +189,9 @@ TEST_F(EditorScenarioFileTest, RoundTripKeepsHeightsBitForBitAndTheKeptItems) {
     EXPECT_EQ(read->m_dwMapId, saved->m_dwMapId);
     for (DWORD i = 0; i < read->m_dwVertexCount; ++i) {
       ASSERT_EQ(std::memcmp(&read->m_pVertices[i].fHeight, &saved->m_pVertices[i].fHeight, 4), 0) << i;
-      if (i != 3) ASSERT_EQ(read->m_BaseHeights[i], saved->m_pVertices[i].fHeight) << i;
+      if (i != 3) {
+        ASSERT_EQ(read->m_BaseHeights[i], saved->m_pVertices[i].fHeight) << i;
+      }
     }
     EXPECT_NEAR(read->m_BaseHeights[3], 0.99948f, 0.00001f);
     // Boundaries stay in cells.
@@ -461,7 +466,9 @@ TEST_F(EditorScenarioFileTest, HandMadeBaseHeightChunksInAMapBlock) {
   for (DWORD i = 0; i < 81; ++i) {
     // Heights kept as stored (the game's reader rounds to thousandths).
     ASSERT_EQ(map->m_pVertices[i].fHeight, 0.0001f * static_cast<float>(i)) << i;
-    if (i != 10) ASSERT_EQ(map->m_BaseHeights[i], map->m_pVertices[i].fHeight) << i;
+    if (i != 10) {
+      ASSERT_EQ(map->m_BaseHeights[i], map->m_pVertices[i].fHeight) << i;
+    }
   }
   EXPECT_NEAR(map->m_BaseHeights[10], 0.99948f, 0.00001f);
 
@@ -525,6 +532,32 @@ TEST_F(EditorScenarioFileTest, GameFixtureIsWhatTheEditorWrites) {
     fs::copy_file(written, kept, fs::copy_options::overwrite_existing);
     FAIL() << "the editor's writer no longer makes " << fixture << "; its new output is " << kept;
   }
+}
+
+TEST_F(EditorScenarioFileTest, PreviewShowsTheStoredTextsNotTheLocalisedOnes) {
+  CScenario scenario(false);
+  AddMap(scenario, 8, 1, "M");
+  scenario.m_strName = "Stored";
+  CTextTable table;
+  table.AddText("Scenario.Name", "Localised", "", "Scenario Data");
+  STextEntry entry = *table.Find("Scenario.Name");
+  entry.translation = "Localised";
+  entry.state = TEXT_STATE_TRANSLATED;
+  table.SetEntry("Scenario.Name", entry);
+  std::vector<char> xml;
+  table.ExportExcelXmlToMemory(xml, false);
+  scenario.m_LocalisationFiles[XxxFindLanguage(0)->GetFileName().GetText()] = std::vector<BYTE>(xml.begin(), xml.end());
+  ASSERT_EQ(scenario.SaveToFile(path.c_str()), XXX_OK);
+  CScenarioPreview preview;
+  ASSERT_EQ(preview.ScanFile(path.c_str()), XXX_OK);
+  EXPECT_STREQ(preview.m_strName.GetText(), "Stored");
+  EXPECT_EQ(preview.m_ucFailed, 0);
+  ASSERT_EQ(preview.m_Maps.size(), 1u);
+  // A package without "Scenario.scn".
+  CScenarioPreview none;
+  const BYTE junk[16] = {};
+  EXPECT_EQ(none.ScanBytes(junk, sizeof(junk)), XXX_E_FAIL);
+  EXPECT_EQ(none.m_ucFailed, 1);
 }
 
 TEST_F(EditorScenarioFileTest, DeveloperOnlyScenariosAreRefused) {
