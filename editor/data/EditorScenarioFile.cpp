@@ -77,16 +77,22 @@ class CEditorMapChunks : public IMapChunkExtension {
   }
 };
 
-// The editor world's side of a save when no other source is installed:
-// nothing but the scenario's own trigger text.
+// A save's source when no other is installed: the scenario's own trigger
+// text, no entities, and the entity-type overrides and entity list the
+// scenario was loaded with (written back unchanged, so that nothing read is
+// lost), or empty archives for a scenario that has none.
 class CNoSource : public IEditorScenarioSource {
  public:
   explicit CNoSource(const CScenario& scenario) : m_Scenario(scenario) {}
   const char* GetTriggerText() override { return m_Scenario.GetTriggerScript(); }
   void CollectEntities(std::vector<SEditorEntityInfo>&) override {}
   int GetEntityTypeCount() override { return 0; }
-  void WriteTypeOverrides(std::vector<BYTE>& out) override { out = EmptyArchive(); }
-  void WriteEntityList(std::vector<BYTE>& out) override { out = EmptyArchive(); }
+  void WriteTypeOverrides(std::vector<BYTE>& out) override {
+    out = m_Scenario.m_EntityTypeData.empty() ? EmptyArchive() : m_Scenario.m_EntityTypeData;
+  }
+  void WriteEntityList(std::vector<BYTE>& out) override {
+    out = m_Scenario.m_PlacedEntities.empty() ? EmptyArchive() : m_Scenario.m_PlacedEntities;
+  }
   void RecalcLights(CEditorMap& map) override { EditorRecalcLights(map, {}); }
   bool HasCliffEntityInCell(CEditorMap&, LONG, LONG) override { return false; }
 

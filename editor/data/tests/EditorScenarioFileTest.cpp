@@ -560,6 +560,28 @@ TEST_F(EditorScenarioFileTest, PreviewShowsTheStoredTextsNotTheLocalisedOnes) {
   EXPECT_EQ(none.m_ucFailed, 1);
 }
 
+TEST_F(EditorScenarioFileTest, WithoutASourceTheKeptItemsAreWrittenBack) {
+  CScenario scenario(false);
+  Fill(scenario);
+  ASSERT_EQ(scenario.SaveToFile(path.c_str()), XXX_OK);
+  SetEditorScenarioSource(nullptr);
+  CScenario loaded(false);
+  ASSERT_EQ(loaded.LoadFromFile(path.c_str()), XXX_OK);
+  ASSERT_EQ(SaveEditorScenarioStream(loaded), XXX_OK);
+  CScenario again(false);
+  ASSERT_EQ(LoadEditorScenarioStream(again, loaded.GetSavedData(), loaded.GetSavedSize()), XXX_OK);
+  EXPECT_EQ(again.m_PlacedEntities, source.entityList);
+  EXPECT_EQ(again.m_EntityTypeData, source.overrides);
+  // A new scenario gets empty archives for both.
+  CScenario fresh(false);
+  AddMap(fresh, 8, 1, "M");
+  ASSERT_EQ(SaveEditorScenarioStream(fresh), XXX_OK);
+  CScenario freshLoaded(false);
+  ASSERT_EQ(LoadEditorScenarioStream(freshLoaded, fresh.GetSavedData(), fresh.GetSavedSize()), XXX_OK);
+  EXPECT_FALSE(freshLoaded.m_PlacedEntities.empty());
+  EXPECT_EQ(freshLoaded.m_PlacedEntities, freshLoaded.m_EntityTypeData);
+}
+
 TEST_F(EditorScenarioFileTest, DeveloperOnlyScenariosAreRefused) {
   CMemoryStream stream;
   stream.OpenWrite(0x100, 0x100);
