@@ -1,0 +1,138 @@
+// The entity list between the editor's world and the scenario: written
+// from the world's entities with their overrides and read back into a new
+// world on the same maps, with the records it cannot place dropped.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "editor/data/EditorEntityList.h"
+#include "editor/data/EditorEntityTypes.h"
+#include "editor/data/EditorMap.h"
+#include "editor/shell/DimensionGrid.h"
+#include "editor/shell/EditorWorld.h"
+#include "gamedata/entities/EntityType.h"
+#include "world/entities/EntityQuery.h"
+#include "world/entities/EntityTypeHash.h"
+#include "world/entities/EntityTypes.h"
+#include "world/scenario/Scenario.h"
+
+namespace {
+
+// 1 the world, 2 the dimension, 3 a unit (37), 4 a building, 5 type 39.
+class EditorEntityListTest : public ::testing::Test {
+ protected:
+  EditorEntityListTest() : m_Types(6) {
+    const BYTE kinds[6] = {0, 5, 6, 1, 2, 1};
+    const DWORD ids[6] = {0, 9101, 9102, 37, 9104, 39};
+    for (WORD i = 1; i <= 5; ++i) {
+      m_Types[i].etiIndex.dwUniqueId = ids[i];
+      m_Types[i].etiIndex.index = i;
+      m_Types[i].cType = kinds[i];
+      m_Types[i].fP.Hp = 100.0f;
+      m_Types[i].fP.Mana = 20.0f;
+    }
+    m_Types[3].szName = "Soldier";
+    SetGlobalEntityTypes(m_Types.data(), 5);
+    CreateQueryMarkBuffers();
+    m_Scenario.AppendMap(new CEditorMap(16, 16, &m_Scenario));
+    m_Scenario.GetFirstMap()->m_dwMapId = 0x55;
+  }
+  ~EditorEntityListTest() override {
+    FreeQueryMarkBuffers();
+    ReleaseEditorPlayerTypeTables();
+    FreeEntityTypeHash();
+    SetGlobalEntityTypes(nullptr, 0);
+  }
+
+  std::vector<SEntityType> m_Types;
+  CScenario m_Scenario{false};
+};
+
+TEST_F(EditorEntityListTest, WorldToListToWorldKeepsEntitiesAndOverrides) {
+  std::vector<BYTE> list;
+  CEditorEntityListIO io(&m_Scenario, 25, 8);
+  {
+    CEditorWorldHolder holder;
+    ASSERT_EQ(holder.Create(false), 0);
+    CEditorWorld& world = *holder.GetWorld();
+    SEntity* dimension = world.CreateMapDimension(m_Scenario.GetFirstMap(), true);
+    ASSERT_NE(dimension, nullptr);
+    DimensionGrid* grid = world.GetDimensionGrid(dimension);
+    SEntity* unit = world.CreateEntityAt(grid, CellPos{5, 6, 0}, 3, 2, nullptr, 0.0f, 0.0f);
+    SEntity* plain = world.CreateEntityAt(grid, CellPos{8, 9, 0}, 3, 3, nullptr, 0.0f, 0.0f);
+    ASSERT_NE(unit, nullptr);
+    ASSERT_NE(plain, nullptr);
+    unit->fHp = 40.0f;
+    unit->cColorIndex = 4;
+    io.GetProps(*unit).dwValue = 77;
+    ASSERT_EQ(world.SaveToStream(io, list), 0);
+    holder.Release();
+  }
+  CEditorEntityListIO reader(&m_Scenario, 25, 8);
+  CEditorWorldHolder holder;
+  ASSERT_EQ(holder.Create(false), 0);
+  CEditorWorld& world = *holder.GetWorld();
+  ASSERT_EQ(world.Load(reader, list), 0);
+  EXPECT_EQ(reader.m_iDropped, 0);
+  std::vector<SEntity*> units;
+  for (DWORD slot = 2; slot <= world.GetHighestSlot(); ++slot)
+    if (SEntity* e = world.GetAt(slot); e != nullptr && e->Id.kind != kEntityMapKind) units.push_back(e);
+  ASSERT_EQ(units.size(), 2u);
+  EXPECT_EQ(units[0]->spPos.x, 5);
+  EXPECT_EQ(units[0]->spPos.y, 6);
+  EXPECT_EQ(units[0]->Owner, 2);
+  EXPECT_EQ(units[0]->fHp, 40.0f);
+  EXPECT_EQ(units[0]->cColorIndex, 4);
+  EXPECT_EQ(reader.GetProps(*units[0]).dwValue, 77u);
+  EXPECT_EQ(units[1]->fHp, 100.0f);
+  EXPECT_EQ(units[1]->cColorIndex, -1);
+  EXPECT_EQ(units[1]->Owner, 3);
+  // The world written again gives the same list.
+  std::vector<BYTE> again;
+  ASSERT_EQ(world.SaveToStream(reader, again), 0);
+  EXPECT_EQ(again, list);
+  holder.Release();
+}
+
+TEST_F(EditorEntityListTest, RecordsWithoutTypeOrMapAreDroppedAndDamageIsRefused) {
+  SEntityRecordData known;
+  known.dwTypeUniqueId = 37;
+  known.id = {1, 3, 11};
+  known.dwMapId = 0x55;
+  known.cell = {4, 4, 0};
+  SEntityRecordData unknownType = known;
+  unknownType.dwTypeUniqueId = 123456;
+  unknownType.id.uqId = 12;
+  SEntityRecordData otherMap = known;
+  otherMap.dwMapId = 0x66;
+  otherMap.id.uqId = 13;
+  // Version 13, type 39, no type 38: placed as 37.
+  SEntityRecordData old = known;
+  old.dwTypeUniqueId = 39;
+  old.id.uqId = 14;
+  old.cell = {6, 6, 0};
+  const std::vector<BYTE> list = WriteEntityList(1, {}, {0x55}, {known, unknownType, otherMap, old});
+  CEditorEntityListIO reader(&m_Scenario, 13, 8);
+  CEditorWorldHolder holder;
+  ASSERT_EQ(holder.Create(false), 0);
+  CEditorWorld& world = *holder.GetWorld();
+  ASSERT_EQ(world.Load(reader, list), 0);
+  EXPECT_EQ(reader.m_iDropped, 2);
+  const SEntity* placedOld = world.FindById(14);
+  ASSERT_NE(placedOld, nullptr);
+  EXPECT_EQ(placedOld->pType->etiIndex.dwUniqueId, 37u);
+
+  CEditorEntityListIO damaged(&m_Scenario, 25, 8);
+  const std::vector<BYTE> junk = {1, 2, 3, 4, 5};
+  EXPECT_EQ(static_cast<DWORD>(damaged.ReadEntityList(world, junk)), 0x80048811u);
+  std::vector<BYTE> cut(list.begin(), list.begin() + static_cast<long>(list.size() / 2));
+  CEditorWorldHolder other;
+  ASSERT_EQ(other.Create(false), 0);
+  CEditorEntityListIO cutReader(&m_Scenario, 25, 8);
+  const int code = other.GetWorld()->Load(cutReader, cut);
+  EXPECT_LT(code, 0);
+  other.Release();
+  holder.Release();
+}
+
+}  // namespace
