@@ -6,6 +6,8 @@
 
 #include "core/errors/ResultCodes.h"
 #include "core/errors/XxxException.h"
+#include "editor/data/EditorLights.h"
+#include "editor/data/EditorMap.h"
 #include "editor/shell/DimensionGrid.h"
 #include "files/ChunkArchive.h"
 #include "files/MemoryStream.h"
@@ -14,6 +16,7 @@
 #include "world/entities/EntityTypes.h"
 #include "world/map/Map.h"
 #include "world/map/MapChunkIo.h"
+#include "world/scenario/Scenario.h"
 
 namespace {
 
@@ -211,4 +214,46 @@ int CEditorEntityListIO::ReadEntityList(CEditorWorld& world, const std::vector<B
   }
   ar.SetStream(nullptr);
   return result;
+}
+
+const char* CEditorWorldScenarioSource::GetTriggerText() { return m_Scenario.GetTriggerScript(); }
+
+void CEditorWorldScenarioSource::CollectEntities(std::vector<SEditorEntityInfo>& out) {
+  out.clear();
+  for (DWORD slot = 2; slot <= m_World.GetHighestSlot(); ++slot) {
+    const SEntity* e = m_World.GetAt(slot);
+    if (e == nullptr || e->pType == nullptr) continue;
+    out.push_back({e->pType->etiIndex.dwUniqueId, e->wTypeIndex, e->pType->cType, e->Owner, e->Id.kind});
+  }
+}
+
+int CEditorWorldScenarioSource::GetEntityTypeCount() { return g_wEntityTypeCount; }
+
+void CEditorWorldScenarioSource::WriteTypeOverrides(std::vector<BYTE>& out) {
+  if (!m_Scenario.m_EntityTypeData.empty()) {
+    out = m_Scenario.m_EntityTypeData;
+    return;
+  }
+  CMemoryStream stream;
+  stream.OpenWrite(0x8000, 0x10000);
+  CChunkArchive ar;
+  ar.SetStream(&stream);
+  ar.WriteHeader();
+  ar.Close();
+  ar.SetStream(nullptr);
+  out.assign(stream.GetBuffer(), stream.GetBuffer() + stream.GetSize());
+}
+
+void CEditorWorldScenarioSource::WriteEntityList(std::vector<BYTE>& out) { m_World.SaveToStream(m_List, out); }
+
+void CEditorWorldScenarioSource::RecalcLights(CEditorMap& map) { EditorRecalcLights(map, {}); }
+
+bool CEditorWorldScenarioSource::HasCliffEntityInCell(CEditorMap& map, LONG x, LONG y) {
+  for (DWORD slot = 2; slot <= m_World.GetHighestSlot(); ++slot) {
+    const SEntity* e = m_World.GetAt(slot);
+    if (e == nullptr || e->pType == nullptr || (e->pType->dwFlags & kEditorTypeCliffElement) == 0) continue;
+    const DimensionGrid* grid = m_World.GetEntityGrid(e);
+    if (grid != nullptr && grid->GetMap() == &map && e->spPos.x == x && e->spPos.y == y) return true;
+  }
+  return false;
 }

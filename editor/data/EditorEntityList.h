@@ -7,6 +7,7 @@
 #include <map>
 #include <vector>
 
+#include "editor/data/EditorScenarioFile.h"
 #include "editor/data/EntityRecords.h"
 #include "editor/shell/EditorWorld.h"
 
@@ -38,4 +39,26 @@ class CEditorEntityListIO : public IEditorEntityListIO {
   DWORD m_dwFileVersion;
   int m_iColourCount;
   std::map<DWORD, SEntityEditorProps> m_Props;
+};
+
+// A save's source over the editor world: its live entities, its entity
+// list through the list's reader and writer, the scenario's trigger text
+// (the document copies the trigger editor's text into it before saving)
+// and the entity-type overrides the scenario keeps.
+class CEditorWorldScenarioSource : public IEditorScenarioSource {
+ public:
+  CEditorWorldScenarioSource(CScenario& scenario, CEditorWorld& world, CEditorEntityListIO& list)
+      : m_Scenario(scenario), m_World(world), m_List(list) {}
+  const char* GetTriggerText() override;
+  void CollectEntities(std::vector<SEditorEntityInfo>& out) override;
+  int GetEntityTypeCount() override;
+  void WriteTypeOverrides(std::vector<BYTE>& out) override;
+  void WriteEntityList(std::vector<BYTE>& out) override;
+  void RecalcLights(CEditorMap& map) override;
+  bool HasCliffEntityInCell(CEditorMap& map, LONG x, LONG y) override;
+
+ private:
+  CScenario& m_Scenario;
+  CEditorWorld& m_World;
+  CEditorEntityListIO& m_List;
 };

@@ -5,9 +5,11 @@
 
 #include <vector>
 
+#include "core/errors/ResultCodes.h"
 #include "editor/data/EditorEntityList.h"
 #include "editor/data/EditorEntityTypes.h"
 #include "editor/data/EditorMap.h"
+#include "editor/data/EditorScenarioFile.h"
 #include "editor/shell/DimensionGrid.h"
 #include "editor/shell/EditorWorld.h"
 #include "gamedata/entities/EntityType.h"
@@ -132,6 +134,39 @@ TEST_F(EditorEntityListTest, RecordsWithoutTypeOrMapAreDroppedAndDamageIsRefused
   const int code = other.GetWorld()->Load(cutReader, cut);
   EXPECT_LT(code, 0);
   other.Release();
+  holder.Release();
+}
+
+TEST_F(EditorEntityListTest, ASaveTakesTheWorldsEntitiesAndTheirTypes) {
+  // Before the world copies the types into the players' tables.
+  m_Types[4].dwFlags = kEditorTypeCliffElement;
+  CEditorWorldHolder holder;
+  ASSERT_EQ(holder.Create(false), 0);
+  CEditorWorld& world = *holder.GetWorld();
+  CEditorMap* map = dynamic_cast<CEditorMap*>(m_Scenario.GetFirstMap());
+  DimensionGrid* grid = world.GetDimensionGrid(world.CreateMapDimension(map, true));
+  ASSERT_NE(grid, nullptr);
+  ASSERT_NE(world.CreateEntityAt(grid, CellPos{5, 6, 0}, 3, 2, nullptr, 0.0f, 0.0f), nullptr);
+  ASSERT_NE(world.CreateEntityAt(grid, CellPos{7, 6, 0}, 3, 2, nullptr, 0.0f, 0.0f), nullptr);
+  ASSERT_NE(world.CreateEntityAt(grid, CellPos{9, 9, 0}, 4, 4, nullptr, 0.0f, 0.0f), nullptr);
+  CEditorEntityListIO list(&m_Scenario, 25, 8);
+  CEditorWorldScenarioSource source(m_Scenario, world, list);
+  EXPECT_TRUE(source.HasCliffEntityInCell(*map, 9, 9));
+  EXPECT_FALSE(source.HasCliffEntityInCell(*map, 5, 6));
+  m_Scenario.SetTriggerScript("Create Type: 9104");
+  SetEditorScenarioSource(&source);
+  const DWORD saved = SaveEditorScenarioStream(m_Scenario);
+  SetEditorScenarioSource(nullptr);
+  ASSERT_EQ(saved, XXX_OK);
+  CScenario loaded(false);
+  CEditorEntityListIO other(&loaded, 25, 8);
+  ASSERT_EQ(LoadEditorScenarioStream(loaded, m_Scenario.GetSavedData(), m_Scenario.GetSavedSize()), XXX_OK);
+  EXPECT_EQ(loaded.m_aPlayerTypeIds[2], (std::vector<DWORD>{37}));
+  EXPECT_EQ(loaded.m_aPlayerTypeIds[4], (std::vector<DWORD>{9104}));
+  EXPECT_EQ(loaded.m_NeededTypeIds, (std::vector<DWORD>{9104}));
+  std::vector<BYTE> expected;
+  ASSERT_EQ(world.SaveToStream(list, expected), 0);
+  EXPECT_EQ(loaded.m_PlacedEntities, expected);
   holder.Release();
 }
 
