@@ -13,6 +13,8 @@
 #include "files/MemoryStream.h"
 #include "gamedata/entities/CombatShells.h"
 #include "gamedata/entities/EntityType.h"
+#include "gamedata/entities/EntityTypeTable.h"
+#include "gamedata/tables/ScenarioTypeSettings.h"
 #include "world/entities/EntityTypes.h"
 #include "world/map/Map.h"
 #include "world/map/MapChunkIo.h"
@@ -230,6 +232,15 @@ void CEditorWorldScenarioSource::CollectEntities(std::vector<SEditorEntityInfo>&
 int CEditorWorldScenarioSource::GetEntityTypeCount() { return g_wEntityTypeCount; }
 
 void CEditorWorldScenarioSource::WriteTypeOverrides(std::vector<BYTE>& out) {
+  if (m_pTypes != nullptr) {
+    // A block per type whose settings differ from the game data's.
+    CMemoryStream stream;
+    stream.OpenWrite(0x8000, 0x10000);
+    CEntityTypeScenarioSettings settings(m_pTypes, m_pTypes->GetCount());
+    settings.Write(&stream);
+    out.assign(stream.GetBuffer(), stream.GetBuffer() + stream.GetSize());
+    return;
+  }
   if (!m_Scenario.m_EntityTypeData.empty()) {
     out = m_Scenario.m_EntityTypeData;
     return;

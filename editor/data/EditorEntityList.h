@@ -11,6 +11,7 @@
 #include "editor/data/EntityRecords.h"
 #include "editor/shell/EditorWorld.h"
 
+class CEntityTypeTable;
 struct SMapChainOwner;
 
 class CEditorEntityListIO : public IEditorEntityListIO {
@@ -56,8 +57,12 @@ class CEditorWorldScenarioSource : public IEditorScenarioSource {
   void WriteEntityList(std::vector<BYTE>& out) override;
   void RecalcLights(CEditorMap& map) override;
   bool HasCliffEntityInCell(CEditorMap& map, LONG x, LONG y) override;
+  // The game data's entity types whose scenario settings the overrides
+  // chunk holds (none: the scenario's kept chunk is written back).
+  void SetEntityTypeTable(CEntityTypeTable* table) { m_pTypes = table; }
 
  private:
+  CEntityTypeTable* m_pTypes = nullptr;
   CScenario& m_Scenario;
   CEditorWorld& m_World;
   CEditorEntityListIO& m_List;

@@ -12,7 +12,10 @@
 #include "editor/data/EditorScenarioFile.h"
 #include "editor/shell/DimensionGrid.h"
 #include "editor/shell/EditorWorld.h"
+#include "editor/data/ScenarioResources.h"
 #include "gamedata/entities/EntityType.h"
+#include "gamedata/entities/EntityTypeTable.h"
+#include "gamedata/tables/GameDataTables.h"
 #include "world/entities/EntityQuery.h"
 #include "world/entities/EntityTypeHash.h"
 #include "world/entities/EntityTypes.h"
@@ -167,6 +170,38 @@ TEST_F(EditorEntityListTest, ASaveTakesTheWorldsEntitiesAndTheirTypes) {
   std::vector<BYTE> expected;
   ASSERT_EQ(world.SaveToStream(list, expected), 0);
   EXPECT_EQ(loaded.m_PlacedEntities, expected);
+  holder.Release();
+}
+
+TEST_F(EditorEntityListTest, TypeOverridesComeFromTheTypesSettings) {
+  CEditorWorldHolder holder;
+  ASSERT_EQ(holder.Create(false), 0);
+  CEditorEntityListIO list(&m_Scenario, 25, 8);
+  CEditorWorldScenarioSource source(m_Scenario, *holder.GetWorld(), list);
+  // Without a table the kept chunk goes back unchanged.
+  m_Scenario.m_EntityTypeData = {9, 8, 7};
+  std::vector<BYTE> out;
+  source.WriteTypeOverrides(out);
+  EXPECT_EQ(out, m_Scenario.m_EntityTypeData);
+  // With one, a block for the type whose shown name the scenario changed.
+  CEntityTypeTable table;
+  table.Types().resize(kReservedEntityTypes + 2);
+  for (int i = 0; i < 2; ++i) {
+    table.Types()[kReservedEntityTypes + i].etiIndex.dwUniqueId = 9200u + i;
+    table.Types()[kReservedEntityTypes + i].bDwFlagsBit25 = 1;
+  }
+  table.Types()[kReservedEntityTypes + 1].szShowName = "Renamed";
+  source.SetEntityTypeTable(&table);
+  source.WriteTypeOverrides(out);
+  ASSERT_FALSE(out.empty());
+  CEntityTypeTable fresh;
+  fresh.Types().resize(kReservedEntityTypes + 2);
+  for (int i = 0; i < 2; ++i) {
+    fresh.Types()[kReservedEntityTypes + i].etiIndex.dwUniqueId = 9200u + i;
+    fresh.Types()[kReservedEntityTypes + i].bDwFlagsBit25 = 1;
+  }
+  ASSERT_EQ(ApplyEntityTypeSettings(fresh, out.data(), static_cast<DWORD>(out.size())), 0u);
+  EXPECT_STREQ(fresh.Types()[kReservedEntityTypes + 1].szShowName.GetText(), "Renamed");
   holder.Release();
 }
 
