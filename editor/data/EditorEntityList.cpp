@@ -15,6 +15,7 @@
 #include "gamedata/entities/EntityType.h"
 #include "gamedata/entities/EntityTypeTable.h"
 #include "gamedata/tables/ScenarioTypeSettings.h"
+#include "world/entities/EntityList.h"
 #include "world/entities/EntityTypes.h"
 #include "world/map/Map.h"
 #include "world/map/MapChunkIo.h"
@@ -79,6 +80,9 @@ SEntityRecordData CEditorEntityListIO::MakeRecord(const CEditorWorld& world, con
   r.fHp = e.fHp;
   r.fMana = e.fMana;
   r.cColour = e.cColorIndex;
+  // The entities it holds, by their unique numbers.
+  for (const CEntityListNode* node = e.ListA.GetHead(); node != nullptr; node = CEntityList::NextOf(node))
+    if (node->m_Id.uqId != 0) r.references.push_back(node->m_Id.uqId);
   auto it = m_Props.find(e.Id.uqId);
   if (it != m_Props.end()) {
     r.props = it->second;
@@ -115,6 +119,7 @@ int CEditorEntityListIO::ReadEntityList(CEditorWorld& world, const std::vector<B
   CChunkArchive ar;
   ar.SetStream(&input);
   std::map<DWORD, DimensionGrid*> grids;
+  std::vector<std::pair<SEntity*, std::vector<DWORD>>> held;
   int result = 0;
   try {
     if (ar.ReadHeader()) {
@@ -210,7 +215,15 @@ int CEditorEntityListIO::ReadEntityList(CEditorWorld& world, const std::vector<B
       entity->fMana = r.fMana;
       entity->cColorIndex = r.cColour;
       m_Props[entity->Id.uqId] = r.props;
+      if (!r.references.empty()) held.emplace_back(entity, r.references);
     });
+    // References are linked once every record is made; each named entity
+    // once, an unknown number passed over.
+    for (auto& [entity, numbers] : held)
+      for (DWORD number : numbers) {
+        SEntity* other = world.FindById(number);
+        if (other != nullptr && other != entity && !entity->ListA.Contains(other)) entity->ListA.AddEntity(other);
+      }
   } catch (CXxxException& e) {
     result = static_cast<int>(static_cast<LONG>(e.GetCode()) < 0 ? e.GetCode() : XXX_E_BADFORMAT);
   }

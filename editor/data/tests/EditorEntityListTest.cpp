@@ -69,6 +69,7 @@ TEST_F(EditorEntityListTest, WorldToListToWorldKeepsEntitiesAndOverrides) {
     ASSERT_NE(plain, nullptr);
     unit->fHp = 40.0f;
     unit->cColorIndex = 4;
+    unit->ListA.AddEntity(plain);
     io.GetProps(*unit).dwValue = 77;
     ASSERT_EQ(world.SaveToStream(io, list), 0);
     holder.Release();
@@ -89,6 +90,9 @@ TEST_F(EditorEntityListTest, WorldToListToWorldKeepsEntitiesAndOverrides) {
   EXPECT_EQ(units[0]->fHp, 40.0f);
   EXPECT_EQ(units[0]->cColorIndex, 4);
   EXPECT_EQ(reader.GetProps(*units[0]).dwValue, 77u);
+  ASSERT_EQ(units[0]->ListA.GetCount(), 1);
+  EXPECT_TRUE(units[0]->ListA.Contains(units[1]));
+  EXPECT_EQ(units[1]->ListA.GetCount(), 0);
   EXPECT_EQ(units[1]->fHp, 100.0f);
   EXPECT_EQ(units[1]->cColorIndex, -1);
   EXPECT_EQ(units[1]->Owner, 3);
