@@ -177,6 +177,40 @@ TEST_F(EditorEntityListTest, ASaveTakesTheWorldsEntitiesAndTheirTypes) {
   holder.Release();
 }
 
+TEST_F(EditorEntityListTest, EveryCutOfAListIsReadOrRefusedWithoutHarm) {
+  SEntityRecordData unit;
+  unit.dwTypeUniqueId = 37;
+  unit.id = {1, 3, 11};
+  unit.dwMapId = 0x55;
+  unit.cell = {4, 4, 0};
+  unit.fHp = 40.0f;
+  unit.references = {12};
+  unit.cColour = 3;
+  unit.props.afDieResources[1] = 2.0f;
+  SEntityRecordData other = unit;
+  other.id = {1, 4, 12};
+  other.cell = {8, 8, 0};
+  other.references = {11};
+  const std::vector<BYTE> list = WriteEntityList(1, {"", "Unit"}, {0x55}, {unit, other});
+  int refused = 0;
+  for (std::size_t cut = 0; cut < list.size(); cut += 3) {
+    CEditorWorldHolder holder;
+    ASSERT_EQ(holder.Create(false), 0);
+    CEditorEntityListIO reader(&m_Scenario, 25, 8);
+    const std::vector<BYTE> part(list.begin(), list.begin() + static_cast<long>(cut));
+    const int code = holder.GetWorld()->Load(reader, part);
+    if (code != 0) {
+      ++refused;
+      EXPECT_EQ(static_cast<DWORD>(code) & 0xFFFF0000u, 0x80040000u) << cut;
+    }
+    // Whatever was made before the damage is a complete entity.
+    for (DWORD slot = 2; slot <= holder.GetWorld()->GetHighestSlot(); ++slot)
+      if (const SEntity* e = holder.GetWorld()->GetAt(slot)) EXPECT_NE(e->pType, nullptr) << cut;
+    holder.Release();
+  }
+  EXPECT_GT(refused, 0);
+}
+
 TEST_F(EditorEntityListTest, TypeOverridesComeFromTheTypesSettings) {
   CEditorWorldHolder holder;
   ASSERT_EQ(holder.Create(false), 0);
