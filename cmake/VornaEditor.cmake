@@ -61,7 +61,7 @@ vorna_editor_variant(vorna_editor)
 vorna_fuzz_instrument(vorna_editor)
 
 add_executable(Editor ${CMAKE_SOURCE_DIR}/editor/main/EditorEntry.cpp)
-target_link_libraries(Editor PRIVATE vorna_editor vorna_resources)
+target_link_libraries(Editor PRIVATE vorna_editor vorna_resources vorna_kit_resources)
 vorna_editor_variant(Editor)
 
 # The editor world's benchmark, built by the release preset: it links the
@@ -80,7 +80,7 @@ if(VORNA_TESTS)
   file(GLOB_RECURSE VORNA_EDITOR_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/editor/*.cpp)
   list(FILTER VORNA_EDITOR_TEST_SOURCES INCLUDE REGEX "/editor/(.*/)?tests/[^/]*\\.cpp$")
   add_executable(editor_tests ${VORNA_EDITOR_TEST_SOURCES} ${CMAKE_SOURCE_DIR}/core/main/VornaTestMain.cpp)
-  target_link_libraries(editor_tests PRIVATE vorna_editor vorna_test_paths GTest::gtest GTest::gmock Threads::Threads)
+  target_link_libraries(editor_tests PRIVATE vorna_editor vorna_kit_resources vorna_test_paths GTest::gtest GTest::gmock Threads::Threads)
   target_compile_options(editor_tests PRIVATE ${VORNA_TEST_COMPILE_OPTIONS})
   if(VORNA_TEST_UNITY_BUILD)
     set_target_properties(editor_tests PROPERTIES UNITY_BUILD ON)

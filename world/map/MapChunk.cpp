@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/system/BuildVariant.h"
 #include "core/system/FloatRounding.h"
 #include "core/errors/ResultCodes.h"
 #include "core/errors/XxxException.h"
@@ -274,6 +275,13 @@ struct SMapSaveMode {
 
 }  // namespace
 
+namespace {
+IMapChunkExtension* g_pMapChunkExtension = nullptr;
+}  // namespace
+
+void SetMapChunkExtension(IMapChunkExtension* extension) { g_pMapChunkExtension = extension; }
+IMapChunkExtension* GetMapChunkExtension() { return g_pMapChunkExtension; }
+
 void WriteMapChunk(CChunkArchive& ar, CMap& map) {
   const SMapSaveMode saveMode(map.m_pTerrain);
   const LONG W = map.m_iWidth, H = map.m_iHeight;
@@ -299,6 +307,7 @@ void WriteMapChunk(CChunkArchive& ar, CMap& map) {
         ar, kMapChunkHeights, kMapChunkHeights, VW, H + 1, [&](LONG x, LONG y) { return vertex(x, y)->fHeight; },
         [&](LONG x, LONG y) { return vertex(x, y)->fHeight != 0.0f; }, false);
   }
+  if (g_pMapChunkExtension != nullptr) g_pMapChunkExtension->WriteAfterHeights(ar, map);
   if ((map.m_dwFlags & MAP_FLAG_CAMERA_HEIGHTMAP) != 0) {
     DWORD n = 0;
     for (DWORD i = 0; i < map.m_dwVertexCount; ++i)
@@ -453,7 +462,8 @@ struct SMapReader {
       throw CVrnException(XXX_E_BADFORMAT);
     fileW = w;
     fileH = h;
-    map = std::make_unique<CMap>(madeW, madeH, scenario);
+    map.reset(g_pMapChunkExtension != nullptr ? g_pMapChunkExtension->CreateMap(madeW, madeH, scenario)
+                                              : new CMap(madeW, madeH, scenario));
     ++totals.dwMaps;
     totals.dwCells += cells;
     WORD offset = GetU16(record + 12);
@@ -466,6 +476,13 @@ struct SMapReader {
 
   // A height the file gives: a value that is not finite, or beyond what the
   // loaded map keeps (whole thousandths in 32 bits), is damage, not terrain.
+  // The game keeps heights in whole thousandths; the editor keeps them as
+  // stored, so that a load and a save change no height.
+  static float KeptHeight(float v) {
+    if constexpr (kXxxEditorBuild) return v;
+    return RoundThousandth(v);
+  }
+
   static float CheckHeight(float v) {
     if (!(v >= -kMapMaxHeight && v <= kMapMaxHeight)) throw CVrnException(XXX_E_BADFORMAT);
     return v;
@@ -489,6 +506,7 @@ struct SMapReader {
     }
     heightsRead = true;
     m.RecalcCells(nullptr, nullptr);
+    if (g_pMapChunkExtension != nullptr) g_pMapChunkExtension->OnHeightsRead(m);
   }
 
   // Dense values in index order into the start of an array of count slots.
@@ -729,9 +747,9 @@ struct SMapReader {
         break;
       case kMapChunkHeights2Sparse: {
         std::vector<BYTE> leaf = ReadPending(ar);
-        for (DWORD i = 0; i < m.m_dwVertexCount; ++i) m.m_pVertices[i].fHeight2 = RoundThousandth(m.m_pVertices[i].fHeight);
+        for (DWORD i = 0; i < m.m_dwVertexCount; ++i) m.m_pVertices[i].fHeight2 = KeptHeight(m.m_pVertices[i].fHeight);
         ForEachSparse(leaf, [&](WORD x, WORD y, float v) {
-          if (x <= m.m_iWidth && y <= m.m_iHeight) m.GetVertex(x, y)->fHeight2 = RoundThousandth(CheckHeight(v));
+          if (x <= m.m_iWidth && y <= m.m_iHeight) m.GetVertex(x, y)->fHeight2 = KeptHeight(CheckHeight(v));
         });
         break;
       }
@@ -801,7 +819,9 @@ struct SMapReader {
       case kMapChunkPlayableRect:
         if (MapChunkIsBlock(ar, size)) ReadPlayableRect();
         break;
-      default: break;
+      default:
+        if (g_pMapChunkExtension != nullptr) g_pMapChunkExtension->ReadItem(ar, m, id, size);
+        break;
     }
   }
 
@@ -810,7 +830,7 @@ struct SMapReader {
     totals.dwEnvKeys += m.m_Tracks.GetKeyCount();
     if (!heightsRead && !diagonalsRead)
       for (DWORD i = 0; i < m.m_dwVertexCount; ++i) m.m_pVertices[i].fHeight = 0.0f;
-    for (DWORD i = 0; i < m.m_dwVertexCount; ++i) m.m_pVertices[i].fHeight = RoundThousandth(m.m_pVertices[i].fHeight);
+    for (DWORD i = 0; i < m.m_dwVertexCount; ++i) m.m_pVertices[i].fHeight = KeptHeight(m.m_pVertices[i].fHeight);
     if (!diagonalsRead) m.ChooseDiagonals(nullptr, nullptr);
     // A map without weights takes them from its cell records.
     if (!terrainRead && m.m_pTerrain != nullptr) m.m_pTerrain->BuildFromCells();

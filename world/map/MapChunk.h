@@ -42,6 +42,24 @@ inline constexpr DWORD kMapChunkPlayableRect = 0x9019100;
 inline constexpr DWORD kMapPreviewSide = 192;
 inline constexpr DWORD kMapPreviewChunkSize = 4 + kMapPreviewSide * kMapPreviewSide * 2;
 
+// What the editor adds to the map block: the map it makes for a block, the
+// items it writes after the heights chunk and reads back. The game installs
+// none; the editor's scenario files install theirs.
+class IMapChunkExtension {
+ public:
+  virtual ~IMapChunkExtension() = default;
+  // The map for a block of the made size (a multiple of 8 each way).
+  virtual CMap* CreateMap(LONG width, LONG height, SMapChainOwner* scenario) = 0;
+  // Right after chunk 0x9010300 was written.
+  virtual void WriteAfterHeights(CChunkArchive& ar, CMap& map) = 0;
+  // Right after the heights chunk was read.
+  virtual void OnHeightsRead(CMap& map) = 0;
+  // An item the game's reader does not know; true when taken.
+  virtual bool ReadItem(CChunkArchive& ar, CMap& map, DWORD id, DWORD size) = 0;
+};
+void SetMapChunkExtension(IMapChunkExtension* extension);
+IMapChunkExtension* GetMapChunkExtension();
+
 // Writes the map as one block 0x9010000.
 void WriteMapChunk(CChunkArchive& ar, CMap& map);
 

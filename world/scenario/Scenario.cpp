@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include "core/errors/ResultCodes.h"
+#include "core/system/BuildVariant.h"
 #include "core/errors/XxxException.h"
 #include "files/TextTable.h"
 #include "gamedata/tables/GameData.h"
@@ -22,6 +23,7 @@
 namespace {
 
 CSoundDescTable* g_pSoundTable = nullptr;
+IScenarioSaveExtension* g_pSaveExtension = nullptr;
 const CSeasonTable* g_pSeasonTable = nullptr;
 
 bool IsFailure(DWORD code) { return static_cast<LONG>(code) < 0; }
@@ -66,13 +68,16 @@ void CScenarioProgress::BeginPhase(const char* pszText, int iShare, int iSteps) 
   m_iShare = iShare;
   m_iSteps = iSteps;
   m_iStep = 0;
-  if (m_pListener != nullptr) m_pListener->OnPhase(pszText, iSteps);
+  if (m_pListener != nullptr) m_pListener->OnPhase(pszText, iShare, iSteps);
 }
 
 void CScenarioProgress::Step(int iStep) {
   m_iStep = iStep;
   if (m_pListener != nullptr) m_pListener->OnStep(iStep);
 }
+
+void SetScenarioSaveExtension(IScenarioSaveExtension* extension) { g_pSaveExtension = extension; }
+IScenarioSaveExtension* GetScenarioSaveExtension() { return g_pSaveExtension; }
 
 void SetScenarioSoundTable(CSoundDescTable* pTable) { g_pSoundTable = pTable; }
 CSoundDescTable* GetScenarioSoundTable() { return g_pSoundTable; }
@@ -295,7 +300,8 @@ DWORD CScenario::Load(const void* pData, DWORD dwSize) {
     return result;
   }
   if (IsSoundTableScenario()) g_pSoundTable->UpdateNextId();
-  m_Environment.SetupAfterLoad(pFirstMap);
+  // The editor sets its environment up when it prepares the maps.
+  if constexpr (!kXxxEditorBuild) m_Environment.SetupAfterLoad(pFirstMap);
   return result;
 }
 
@@ -315,7 +321,10 @@ DWORD CScenario::LoadChunks(std::vector<CMap*>& loaded) {
       result = ReadHeader();
       if (IsFailure(result)) return result;
     } else if (id == kScenarioChunkSettings) {
-      if (MapChunkIsBlock(m_Archive, size)) result = ReadSettings();
+      if (MapChunkIsBlock(m_Archive, size)) {
+        result = ReadSettings();
+        if (IsFailure(result)) return result;
+      }
     } else {
       ReadTopLevelChunk(id, size, loaded);
     }
@@ -446,6 +455,10 @@ DWORD CScenario::ReadSettings() {
       default: break;
     }
   });
+  // The editor does not open a scenario marked for its developers only (a
+  // convenience: the flag is never written).
+  if constexpr (kXxxEditorBuild)
+    if (m_ucDeveloperOnly != 0) return 0xFFFFFFFFu;
   return XXX_OK;
 }
 
@@ -532,20 +545,26 @@ DWORD CScenario::Save() {
   m_pProgress->BeginPhase("Saving map(s)", 70, GetMapCount());
   int step = 0;
   for (CMap* m = pFirstMap; m != nullptr; m = m->m_pNextMap) {
-    WriteMapChunk(m_Archive, *m);
+    if (g_pSaveExtension != nullptr)
+      g_pSaveExtension->WriteMap(*this, *m);
+    else
+      WriteMapChunk(m_Archive, *m);
     m_pProgress->Step(++step);
   }
   m_pProgress->BeginPhase("Saving scenario", 20, 20);
-  if (!m_EntityTypeData.empty())
+  // The editor computes these items anew and writes the first two always.
+  const bool computed = g_pSaveExtension != nullptr;
+  if (computed) g_pSaveExtension->ComputeItems(*this);
+  if (computed || !m_EntityTypeData.empty())
     m_Archive.WriteChunk(kScenarioChunkEntityTypeData, m_EntityTypeData.data(),
                          static_cast<DWORD>(m_EntityTypeData.size()));
   m_pProgress->Step(1);
-  if (!m_PlacedEntities.empty())
+  if (computed || !m_PlacedEntities.empty())
     m_Archive.WriteChunk(kScenarioChunkPlacedEntities, m_PlacedEntities.data(),
                          static_cast<DWORD>(m_PlacedEntities.size()));
   m_pProgress->Step(5);
   WriteNeededTypeIds();
-  WritePlayerTypeIds();
+  WritePlayerTypeIds(computed);
   m_pProgress->Step(6);
   WriteStartLocations();
   m_pProgress->Step(7);

@@ -156,7 +156,7 @@ class CScenarioProgress {
   class IListener {
    public:
     virtual ~IListener() = default;
-    virtual void OnPhase(const char* pszText, int iSteps) = 0;
+    virtual void OnPhase(const char* pszText, int iShare, int iSteps) = 0;
     virtual void OnStep(int iStep) = 0;
   };
 
@@ -187,6 +187,20 @@ void SetScenarioSeasonTable(const CSeasonTable* pTable);
 const CSeasonTable* GetScenarioSeasonTable();
 
 class CScenario;
+
+// What the editor adds to the scenario's save: its own map writer (the
+// derived data brought up to date first) and the items it computes before
+// the scenario-level items are written (entity-type overrides, entity list,
+// referenced types, per-player types). The game installs none.
+class IScenarioSaveExtension {
+ public:
+  virtual ~IScenarioSaveExtension() = default;
+  virtual void WriteMap(CScenario& scenario, CMap& map) = 0;
+  virtual void ComputeItems(CScenario& scenario) = 0;
+};
+void SetScenarioSaveExtension(IScenarioSaveExtension* extension);
+IScenarioSaveExtension* GetScenarioSaveExtension();
+
 // The spells' environment transitions between the first two keys of every
 // map of the scenario, from game time now; nothing before the scenario's
 // environment is set up.
@@ -208,6 +222,15 @@ class CScenario : public SMapChainOwner {
   // Opens a scenario package held in memory and loads its "Scenario.scn".
   DWORD LoadFromMemory(const void* pData, DWORD dwSize, CTextTable* pTexts, LANGID langId);
   DWORD LoadFromFile(const char* pszPath, CTextTable* pTexts, LANGID langId);
+
+  // The editor's file operations (editor/data/EditorScenarioFile.cpp): the
+  // package written to the path with numbered backups and replaced in one
+  // step; a package file read for editing, with the warning about a newer
+  // file; the steps after such a load; the editor's map writer.
+  DWORD SaveToFile(const char* pszPath);
+  DWORD LoadFromFile(const char* pszPath);
+  void PrepareForEditing(int iLocalStartLocation);
+  void WriteMap(CMap& map);
 
   // Writes the chunk stream into the scenario's stream (GetSavedData).
   DWORD Save();
@@ -321,7 +344,8 @@ class CScenario : public SMapChainOwner {
   void WriteSoundDescriptions();
   void ReadSoundDescription();
   void WriteNeededTypeIds();
-  void WritePlayerTypeIds();
+  // bAlways: the block even when every list is empty.
+  void WritePlayerTypeIds(bool bAlways);
   void ReadPlayerTypeIds();
   void ReadExtraSoundIds();
 

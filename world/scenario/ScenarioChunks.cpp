@@ -215,8 +215,8 @@ void CScenario::WriteNeededTypeIds() {
   if (!m_NeededTypeIds.empty()) WriteIdLeaf(m_Archive, kScenarioChunkNeededTypes, m_NeededTypeIds);
 }
 
-void CScenario::WritePlayerTypeIds() {
-  bool any = false;
+void CScenario::WritePlayerTypeIds(bool bAlways) {
+  bool any = bAlways;
   for (const std::vector<DWORD>& ids : m_aPlayerTypeIds) any = any || !ids.empty();
   if (!any) return;
   m_Archive.BeginBlock(kScenarioChunkPlayerTypes);

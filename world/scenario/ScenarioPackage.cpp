@@ -7,9 +7,11 @@
 #include "core/containers/TextUtilities.h"
 #include "core/errors/ResultCodes.h"
 #include "core/errors/XxxException.h"
+#include "core/system/BuildVariant.h"
 #include "files/XxxFileHeader.h"
 #include "files/FileMemory.h"
 #include "files/FileStream.h"
+#include "files/AtomicFile.h"
 #include "files/FileUtils.h"
 #include "files/MemoryStream.h"
 #include "files/PackArchive.h"
@@ -60,10 +62,13 @@ void AddEntry(CPackArchive& package, const char* name, const void* data, DWORD s
   package.Flush();
 }
 
-void WriteFileHeader(CPackArchive& package) {
+void WriteFileHeader(CPackArchive& package, const CXxxAppInfo* appInfo, const XxxVersion& fileVersion) {
   CXxxFileHeader header;
-  header.appInfo.Set("Vorna", "Vorna", GUID{}, XxxVersion{}, XxxVersion{}, 0);
-  header.fileInfo = CXxxFileInfo("Scenario", XxxNewGuid(), XxxVersion{});
+  if (appInfo != nullptr)
+    header.appInfo = *appInfo;
+  else
+    header.appInfo.Set("Vorna", "Vorna", GUID{}, XxxVersion{}, XxxVersion{}, 0);
+  header.fileInfo = CXxxFileInfo("Scenario", XxxNewGuid(), fileVersion);
   CMemoryStream stream;
   stream.OpenWrite(0x1000, 0x1000);
   CXmlPropertyArchive archive(&stream);
@@ -95,6 +100,9 @@ bool OpenScenarioPackage(const void* pData, DWORD dwSize, std::vector<BYTE>& ent
     XxxFileFree(bytes);
     if (pScenario != nullptr && pScenario->IsSoundTableScenario()) AddCustomFiles(reader, *GetScenarioSoundTable());
     if (pTexts != nullptr) LoadScenarioTextTable(&reader, *pTexts, langId);
+    // The editor keeps the "loc\" tables to write them back unchanged.
+    if constexpr (kXxxEditorBuild)
+      if (pScenario != nullptr) LoadLocalisationFiles(*pScenario, &reader);
   } catch (CXxxException&) {
     entry.clear();
     return false;
@@ -127,30 +135,34 @@ DWORD CScenario::LoadFromFile(const char* pszPath, CTextTable* pTexts, LANGID la
   return LoadFromMemory(buffer.data(), static_cast<DWORD>(buffer.size()), pTexts, langId);
 }
 
-void WriteScenarioPackage(CScenario& scenario, CPackArchive& package) {
-  scenario.Save();
-  AddEntry(package, kScenarioEntryStream, scenario.GetSavedData(), scenario.GetSavedSize());
+void WriteScenarioPackageEntries(CScenario& scenario, CPackArchive& package, const SScenarioPackageStyle& style) {
+  auto stream = [&] { AddEntry(package, kScenarioEntryStream, scenario.GetSavedData(), scenario.GetSavedSize()); };
+  auto quickInfo = [&] { WriteScenarioQuickInfo(*scenario.m_pQuickInfo, scenario, package); };
+  if (style.bStreamLast) {
+    quickInfo();
+  } else {
+    stream();
+  }
   if (scenario.IsSoundTableScenario()) {
     for (auto it = GetScenarioSoundTable()->m_CustomFiles.Begin(); it; it.Next())
       if (it.Value().pData != nullptr) AddEntry(package, it.Key(), it.Value().pData, it.Value().dwSize);
   }
   WriteLocalisationFiles(scenario, package);
-  WriteScenarioQuickInfo(*scenario.m_pQuickInfo, scenario, package);
-  WriteFileHeader(package);
+  if (!style.bStreamLast) quickInfo();
+  WriteFileHeader(package, style.pAppInfo, style.fileVersion);
+  if (style.bStreamLast) {
+    if (style.pProgress != nullptr) style.pProgress->Step(15);
+    stream();
+    if (style.pProgress != nullptr) style.pProgress->Step(20);
+  }
 }
 
-void SaveScenarioPackage(CScenario& scenario, const char* pszPath) {
-  // A new package: an old file of that name is not merged.
-  std::remove(XxxHostPath(pszPath).c_str());
-  CPackArchive package(kScenarioPackageKey1, kScenarioPackageKey2, pszPath);
-  CZlibPacker zlib;
-  package.AddPacker(&zlib);
-  package.SetDefaultPacker(&zlib);
-  WriteScenarioPackage(scenario, package);
-  package.CloseStream();
+void WriteScenarioPackage(CScenario& scenario, CPackArchive& package) {
+  scenario.Save();
+  WriteScenarioPackageEntries(scenario, package, SScenarioPackageStyle{});
 }
 
-std::vector<BYTE> BuildScenarioPackage(CScenario& scenario) {
+std::vector<BYTE> BuildScenarioPackageBytes(CScenario& scenario, const SScenarioPackageStyle& style) {
   CMemoryStream stream;
   stream.OpenWrite(0x8000, 0x10000);
   CPackArchive package(kScenarioPackageKey1, kScenarioPackageKey2, "");
@@ -158,8 +170,20 @@ std::vector<BYTE> BuildScenarioPackage(CScenario& scenario) {
   package.AddPacker(&zlib);
   package.SetDefaultPacker(&zlib);
   package.SetStream(&stream);
-  WriteScenarioPackage(scenario, package);
+  WriteScenarioPackageEntries(scenario, package, style);
   return std::vector<BYTE>(stream.GetBuffer(), stream.GetBuffer() + stream.GetSize());
+}
+
+void SaveScenarioPackage(CScenario& scenario, const char* pszPath) {
+  const std::vector<BYTE> bytes = BuildScenarioPackage(scenario);
+  // The target's folders are made as the package file's creation made them.
+  CreateFoldersForPath(pszPath);
+  XxxWriteFileAtomic(pszPath, bytes.data(), static_cast<int>(bytes.size()));
+}
+
+std::vector<BYTE> BuildScenarioPackage(CScenario& scenario) {
+  scenario.Save();
+  return BuildScenarioPackageBytes(scenario, SScenarioPackageStyle{});
 }
 
 bool IsSafeScenarioName(const char* pszName) {

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "core/errors/ResultCodes.h"
+#include "core/system/BuildVariant.h"
 #include "core/errors/XxxException.h"
 #include "files/FileUtils.h"
 #include "files/TextTable.h"
@@ -83,7 +84,8 @@ DWORD CScenarioPreview::ScanBytes(const void* pData, DWORD dwSize) {
     return XXX_E_FAIL;
   }
   const DWORD result = ScanStream(entry.data(), static_cast<DWORD>(entry.size()));
-  if (static_cast<LONG>(result) >= 0) {
+  // The editor shows the stored texts, not the localised ones.
+  if (static_cast<LONG>(result) >= 0 && !kXxxEditorBuild) {
     m_strName = texts.Lookup("Scenario.Name", m_strName);
     m_strLoadingTitle = LookupScenarioLoadingTitle(texts, m_strLoadingTitle);
     m_strDescription = texts.Lookup("Scenario.Description", m_strDescription);

@@ -173,7 +173,7 @@ TEST(ScenarioEnvironment, ALoadSetsUpTheEnvironmentThatItsMapsSelect) {
 
 class CPhaseLog : public CScenarioProgress::IListener {
  public:
-  void OnPhase(const char* text, int steps) override { phases.emplace_back(text, steps); }
+  void OnPhase(const char* text, int, int steps) override { phases.emplace_back(text, steps); }
   void OnStep(int) override { ++steps; }
   std::vector<std::pair<std::string, int>> phases;
   int steps = 0;

@@ -1,0 +1,69 @@
+// The scenario's entity list read into the editor's entity world and
+// written from it: map entities become the maps' dimensions, records become
+// placed entities with their per-unit overrides, and the editor properties
+// of every entity are kept here by unique number.
+#pragma once
+
+#include <map>
+#include <vector>
+
+#include "editor/data/EditorScenarioFile.h"
+#include "editor/data/EntityRecords.h"
+#include "editor/shell/EditorWorld.h"
+
+class CEntityTypeTable;
+struct SMapChainOwner;
+
+class CEditorEntityListIO : public IEditorEntityListIO {
+ public:
+  // maps: the scenario's maps (found by id); fileVersion: the scenario's
+  // (old files name other types); colourCount: the game data's colours.
+  CEditorEntityListIO(const SMapChainOwner* maps, DWORD fileVersion, int colourCount)
+      : m_pMaps(maps), m_dwFileVersion(fileVersion), m_iColourCount(colourCount) {}
+
+  // 0, or 0x80048811 for bytes that are no chunk archive or are damaged
+  // (the entities made before the damage stay).
+  int ReadEntityList(CEditorWorld& world, const std::vector<BYTE>& kept) override;
+  int WriteEntityList(const CEditorWorld& world, std::vector<BYTE>& stream) override;
+
+  // The record of an entity of the world as the list holds it.
+  SEntityRecordData MakeRecord(const CEditorWorld& world, const SEntity& entity) const;
+  SEntityEditorProps& GetProps(const SEntity& entity);
+
+  // The header value written as leaf 2.
+  DWORD m_dwHeader = 1;
+  // Records dropped on reading (unknown type, no map).
+  int m_iDropped = 0;
+
+ private:
+  const SMapChainOwner* m_pMaps;
+  DWORD m_dwFileVersion;
+  int m_iColourCount;
+  std::map<DWORD, SEntityEditorProps> m_Props;
+};
+
+// A save's source over the editor world: its live entities, its entity
+// list through the list's reader and writer, the scenario's trigger text
+// (the document copies the trigger editor's text into it before saving)
+// and the entity-type overrides the scenario keeps.
+class CEditorWorldScenarioSource : public IEditorScenarioSource {
+ public:
+  CEditorWorldScenarioSource(CScenario& scenario, CEditorWorld& world, CEditorEntityListIO& list)
+      : m_Scenario(scenario), m_World(world), m_List(list) {}
+  const char* GetTriggerText() override;
+  void CollectEntities(std::vector<SEditorEntityInfo>& out) override;
+  int GetEntityTypeCount() override;
+  void WriteTypeOverrides(std::vector<BYTE>& out) override;
+  void WriteEntityList(std::vector<BYTE>& out) override;
+  void RecalcLights(CEditorMap& map) override;
+  bool HasCliffEntityInCell(CEditorMap& map, LONG x, LONG y) override;
+  // The game data's entity types whose scenario settings the overrides
+  // chunk holds (none: the scenario's kept chunk is written back).
+  void SetEntityTypeTable(CEntityTypeTable* table) { m_pTypes = table; }
+
+ private:
+  CEntityTypeTable* m_pTypes = nullptr;
+  CScenario& m_Scenario;
+  CEditorWorld& m_World;
+  CEditorEntityListIO& m_List;
+};

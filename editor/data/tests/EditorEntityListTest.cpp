@@ -1,0 +1,246 @@
+// The entity list between the editor's world and the scenario: written
+// from the world's entities with their overrides and read back into a new
+// world on the same maps, with the records it cannot place dropped.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "core/errors/ResultCodes.h"
+#include "editor/data/EditorEntityList.h"
+#include "editor/data/EditorEntityTypes.h"
+#include "editor/data/EditorMap.h"
+#include "editor/data/EditorScenarioFile.h"
+#include "editor/shell/DimensionGrid.h"
+#include "editor/shell/EditorWorld.h"
+#include "editor/data/ScenarioResources.h"
+#include "gamedata/entities/EntityType.h"
+#include "gamedata/entities/EntityTypeTable.h"
+#include "gamedata/tables/GameDataTables.h"
+#include "world/entities/EntityQuery.h"
+#include "world/entities/EntityTypeHash.h"
+#include "world/entities/EntityTypes.h"
+#include "world/scenario/Scenario.h"
+
+namespace {
+
+// 1 the world, 2 the dimension, 3 a unit (37), 4 a building, 5 type 39.
+class EditorEntityListTest : public ::testing::Test {
+ protected:
+  EditorEntityListTest() : m_Types(6) {
+    const BYTE kinds[6] = {0, 5, 6, 1, 2, 1};
+    const DWORD ids[6] = {0, 9101, 9102, 37, 9104, 39};
+    for (WORD i = 1; i <= 5; ++i) {
+      m_Types[i].etiIndex.dwUniqueId = ids[i];
+      m_Types[i].etiIndex.index = i;
+      m_Types[i].cType = kinds[i];
+      m_Types[i].fP.Hp = 100.0f;
+      m_Types[i].fP.Mana = 20.0f;
+    }
+    m_Types[3].szName = "Soldier";
+    SetGlobalEntityTypes(m_Types.data(), 5);
+    CreateQueryMarkBuffers();
+    m_Scenario.AppendMap(new CEditorMap(16, 16, &m_Scenario));
+    m_Scenario.GetFirstMap()->m_dwMapId = 0x55;
+  }
+  ~EditorEntityListTest() override {
+    FreeQueryMarkBuffers();
+    ReleaseEditorPlayerTypeTables();
+    FreeEntityTypeHash();
+    SetGlobalEntityTypes(nullptr, 0);
+  }
+
+  std::vector<SEntityType> m_Types;
+  CScenario m_Scenario{false};
+};
+
+TEST_F(EditorEntityListTest, WorldToListToWorldKeepsEntitiesAndOverrides) {
+  std::vector<BYTE> list;
+  CEditorEntityListIO io(&m_Scenario, 25, 8);
+  {
+    CEditorWorldHolder holder;
+    ASSERT_EQ(holder.Create(false), 0);
+    CEditorWorld& world = *holder.GetWorld();
+    SEntity* dimension = world.CreateMapDimension(m_Scenario.GetFirstMap(), true);
+    ASSERT_NE(dimension, nullptr);
+    DimensionGrid* grid = world.GetDimensionGrid(dimension);
+    SEntity* unit = world.CreateEntityAt(grid, CellPos{5, 6, 0}, 3, 2, nullptr, 0.0f, 0.0f);
+    SEntity* plain = world.CreateEntityAt(grid, CellPos{8, 9, 0}, 3, 3, nullptr, 0.0f, 0.0f);
+    ASSERT_NE(unit, nullptr);
+    ASSERT_NE(plain, nullptr);
+    unit->fHp = 40.0f;
+    unit->cColorIndex = 4;
+    unit->ListA.AddEntity(plain);
+    io.GetProps(*unit).dwValue = 77;
+    ASSERT_EQ(world.SaveToStream(io, list), 0);
+    holder.Release();
+  }
+  CEditorEntityListIO reader(&m_Scenario, 25, 8);
+  CEditorWorldHolder holder;
+  ASSERT_EQ(holder.Create(false), 0);
+  CEditorWorld& world = *holder.GetWorld();
+  ASSERT_EQ(world.Load(reader, list), 0);
+  EXPECT_EQ(reader.m_iDropped, 0);
+  std::vector<SEntity*> units;
+  for (DWORD slot = 2; slot <= world.GetHighestSlot(); ++slot)
+    if (SEntity* e = world.GetAt(slot); e != nullptr && e->Id.kind != kEntityMapKind) units.push_back(e);
+  ASSERT_EQ(units.size(), 2u);
+  EXPECT_EQ(units[0]->spPos.x, 5);
+  EXPECT_EQ(units[0]->spPos.y, 6);
+  EXPECT_EQ(units[0]->Owner, 2);
+  EXPECT_EQ(units[0]->fHp, 40.0f);
+  EXPECT_EQ(units[0]->cColorIndex, 4);
+  EXPECT_EQ(reader.GetProps(*units[0]).dwValue, 77u);
+  ASSERT_EQ(units[0]->ListA.GetCount(), 1);
+  EXPECT_TRUE(units[0]->ListA.Contains(units[1]));
+  EXPECT_EQ(units[1]->ListA.GetCount(), 0);
+  EXPECT_EQ(units[1]->fHp, 100.0f);
+  EXPECT_EQ(units[1]->cColorIndex, -1);
+  EXPECT_EQ(units[1]->Owner, 3);
+  // The world written again gives the same list.
+  std::vector<BYTE> again;
+  ASSERT_EQ(world.SaveToStream(reader, again), 0);
+  EXPECT_EQ(again, list);
+  holder.Release();
+}
+
+TEST_F(EditorEntityListTest, RecordsWithoutTypeOrMapAreDroppedAndDamageIsRefused) {
+  SEntityRecordData known;
+  known.dwTypeUniqueId = 37;
+  known.id = {1, 3, 11};
+  known.dwMapId = 0x55;
+  known.cell = {4, 4, 0};
+  SEntityRecordData unknownType = known;
+  unknownType.dwTypeUniqueId = 123456;
+  unknownType.id.uqId = 12;
+  SEntityRecordData otherMap = known;
+  otherMap.dwMapId = 0x66;
+  otherMap.id.uqId = 13;
+  // Version 13, type 39, no type 38: placed as 37.
+  SEntityRecordData old = known;
+  old.dwTypeUniqueId = 39;
+  old.id.uqId = 14;
+  old.cell = {6, 6, 0};
+  const std::vector<BYTE> list = WriteEntityList(1, {}, {0x55}, {known, unknownType, otherMap, old});
+  CEditorEntityListIO reader(&m_Scenario, 13, 8);
+  CEditorWorldHolder holder;
+  ASSERT_EQ(holder.Create(false), 0);
+  CEditorWorld& world = *holder.GetWorld();
+  ASSERT_EQ(world.Load(reader, list), 0);
+  EXPECT_EQ(reader.m_iDropped, 2);
+  const SEntity* placedOld = world.FindById(14);
+  ASSERT_NE(placedOld, nullptr);
+  EXPECT_EQ(placedOld->pType->etiIndex.dwUniqueId, 37u);
+
+  CEditorEntityListIO damaged(&m_Scenario, 25, 8);
+  const std::vector<BYTE> junk = {1, 2, 3, 4, 5};
+  EXPECT_EQ(static_cast<DWORD>(damaged.ReadEntityList(world, junk)), 0x80048811u);
+  std::vector<BYTE> cut(list.begin(), list.begin() + static_cast<long>(list.size() / 2));
+  CEditorWorldHolder other;
+  ASSERT_EQ(other.Create(false), 0);
+  CEditorEntityListIO cutReader(&m_Scenario, 25, 8);
+  const int code = other.GetWorld()->Load(cutReader, cut);
+  EXPECT_LT(code, 0);
+  other.Release();
+  holder.Release();
+}
+
+TEST_F(EditorEntityListTest, ASaveTakesTheWorldsEntitiesAndTheirTypes) {
+  // Before the world copies the types into the players' tables.
+  m_Types[4].dwFlags = kEditorTypeCliffElement;
+  CEditorWorldHolder holder;
+  ASSERT_EQ(holder.Create(false), 0);
+  CEditorWorld& world = *holder.GetWorld();
+  CEditorMap* map = dynamic_cast<CEditorMap*>(m_Scenario.GetFirstMap());
+  DimensionGrid* grid = world.GetDimensionGrid(world.CreateMapDimension(map, true));
+  ASSERT_NE(grid, nullptr);
+  ASSERT_NE(world.CreateEntityAt(grid, CellPos{5, 6, 0}, 3, 2, nullptr, 0.0f, 0.0f), nullptr);
+  ASSERT_NE(world.CreateEntityAt(grid, CellPos{7, 6, 0}, 3, 2, nullptr, 0.0f, 0.0f), nullptr);
+  ASSERT_NE(world.CreateEntityAt(grid, CellPos{9, 9, 0}, 4, 4, nullptr, 0.0f, 0.0f), nullptr);
+  CEditorEntityListIO list(&m_Scenario, 25, 8);
+  CEditorWorldScenarioSource source(m_Scenario, world, list);
+  EXPECT_TRUE(source.HasCliffEntityInCell(*map, 9, 9));
+  EXPECT_FALSE(source.HasCliffEntityInCell(*map, 5, 6));
+  m_Scenario.SetTriggerScript("Create Type: 9104");
+  SetEditorScenarioSource(&source);
+  const DWORD saved = SaveEditorScenarioStream(m_Scenario);
+  SetEditorScenarioSource(nullptr);
+  ASSERT_EQ(saved, XXX_OK);
+  CScenario loaded(false);
+  CEditorEntityListIO other(&loaded, 25, 8);
+  ASSERT_EQ(LoadEditorScenarioStream(loaded, m_Scenario.GetSavedData(), m_Scenario.GetSavedSize()), XXX_OK);
+  EXPECT_EQ(loaded.m_aPlayerTypeIds[2], (std::vector<DWORD>{37}));
+  EXPECT_EQ(loaded.m_aPlayerTypeIds[4], (std::vector<DWORD>{9104}));
+  EXPECT_EQ(loaded.m_NeededTypeIds, (std::vector<DWORD>{9104}));
+  std::vector<BYTE> expected;
+  ASSERT_EQ(world.SaveToStream(list, expected), 0);
+  EXPECT_EQ(loaded.m_PlacedEntities, expected);
+  holder.Release();
+}
+
+TEST_F(EditorEntityListTest, EveryCutOfAListIsReadOrRefusedWithoutHarm) {
+  SEntityRecordData unit;
+  unit.dwTypeUniqueId = 37;
+  unit.id = {1, 3, 11};
+  unit.dwMapId = 0x55;
+  unit.cell = {4, 4, 0};
+  unit.fHp = 40.0f;
+  unit.references = {12};
+  unit.cColour = 3;
+  unit.props.afDieResources[1] = 2.0f;
+  SEntityRecordData other = unit;
+  other.id = {1, 4, 12};
+  other.cell = {8, 8, 0};
+  other.references = {11};
+  const std::vector<BYTE> list = WriteEntityList(1, {"", "Unit"}, {0x55}, {unit, other});
+  int refused = 0;
+  for (std::size_t cut = 0; cut < list.size(); cut += 3) {
+    CEditorWorldHolder holder;
+    ASSERT_EQ(holder.Create(false), 0);
+    CEditorEntityListIO reader(&m_Scenario, 25, 8);
+    const std::vector<BYTE> part(list.begin(), list.begin() + static_cast<long>(cut));
+    const int code = holder.GetWorld()->Load(reader, part);
+    if (code != 0) {
+      ++refused;
+      EXPECT_EQ(static_cast<DWORD>(code) & 0xFFFF0000u, 0x80040000u) << cut;
+    }
+    // Whatever was made before the damage is a complete entity.
+    for (DWORD slot = 2; slot <= holder.GetWorld()->GetHighestSlot(); ++slot)
+      if (const SEntity* e = holder.GetWorld()->GetAt(slot)) EXPECT_NE(e->pType, nullptr) << cut;
+    holder.Release();
+  }
+  EXPECT_GT(refused, 0);
+}
+
+TEST_F(EditorEntityListTest, TypeOverridesComeFromTheTypesSettings) {
+  CEditorWorldHolder holder;
+  ASSERT_EQ(holder.Create(false), 0);
+  CEditorEntityListIO list(&m_Scenario, 25, 8);
+  CEditorWorldScenarioSource source(m_Scenario, *holder.GetWorld(), list);
+  // Without a table the kept chunk goes back unchanged.
+  m_Scenario.m_EntityTypeData = {9, 8, 7};
+  std::vector<BYTE> out;
+  source.WriteTypeOverrides(out);
+  EXPECT_EQ(out, m_Scenario.m_EntityTypeData);
+  // With one, a block for the type whose shown name the scenario changed.
+  CEntityTypeTable table;
+  table.Types().resize(kReservedEntityTypes + 2);
+  for (int i = 0; i < 2; ++i) {
+    table.Types()[kReservedEntityTypes + i].etiIndex.dwUniqueId = 9200u + i;
+    table.Types()[kReservedEntityTypes + i].bDwFlagsBit25 = 1;
+  }
+  table.Types()[kReservedEntityTypes + 1].szShowName = "Renamed";
+  source.SetEntityTypeTable(&table);
+  source.WriteTypeOverrides(out);
+  ASSERT_FALSE(out.empty());
+  CEntityTypeTable fresh;
+  fresh.Types().resize(kReservedEntityTypes + 2);
+  for (int i = 0; i < 2; ++i) {
+    fresh.Types()[kReservedEntityTypes + i].etiIndex.dwUniqueId = 9200u + i;
+    fresh.Types()[kReservedEntityTypes + i].bDwFlagsBit25 = 1;
+  }
+  ASSERT_EQ(ApplyEntityTypeSettings(fresh, out.data(), static_cast<DWORD>(out.size())), 0u);
+  EXPECT_STREQ(fresh.Types()[kReservedEntityTypes + 1].szShowName.GetText(), "Renamed");
+  holder.Release();
+}
+
+}  // namespace
