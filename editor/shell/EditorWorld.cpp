@@ -522,6 +522,11 @@ int CEditorWorld::ResizeDimension(DimensionGrid* grid, LONG width, LONG height, 
     entity->fpPos.y += static_cast<float>(dz);
     entity->fpCenterPos.x += static_cast<float>(dx);
     entity->fpCenterPos.y += static_cast<float>(dz);
+    // A wall piece's record counts in half cells.
+    if (CEntityAreaBox* box = GetAreaBox(entity)) {
+      box->fpCenter.x += static_cast<float>(2 * dx);
+      box->fpCenter.y += static_cast<float>(2 * dz);
+    }
   }
   for (SEntity* entity : lost) {
     if (IsInUse(entity)) m_EntityGrids[entity->Id.wId] = nullptr;
