@@ -70,7 +70,10 @@ void ResetPlayerTable() {
 const std::vector<BYTE>& GetEditorRaceEnabled() { return g_EditorRaceEnabled; }
 const std::vector<LONG>& GetEditorRaceOrder() { return g_EditorRaceOrder; }
 
-void CopyPlayerSettings(CPlayer& to, const CPlayer& from) { to.CopyFrom(from); }
+void CopyPlayerSettings(CPlayer& to, const CPlayer& from) {
+  to.CopyFrom(from);
+  to.SetViewValue(from.GetViewValue());
+}
 
 std::string GetTeamName(LONG team) { return CPlayer::GetTeamName(team, false); }
 

@@ -492,7 +492,14 @@ int CEditorWorld::FillArea(DimensionGrid* grid, const CellPos& cell, const std::
     at.x = static_cast<SHORT>(cell.x + offset.x);
     at.y = static_cast<SHORT>(cell.y + offset.y);
     if (!CanPlace(grid, at, typeIndex, owner, footprint)) continue;
-    if (CreateEntityAt(grid, at, typeIndex, owner, footprint, 0.0f, facing) != nullptr) ++created;
+    // On its grid's map each entity stands at the highest cell under its
+    // footprint (flying ones that far below their flying height).
+    const CMap* map = grid->GetMap();
+    const float height = map != nullptr ? PlacementHeightUnderShape(*map, at, FootprintOrCell(footprint)) : 0.0f;
+    SEntity* entity = CreateEntityAt(grid, at, typeIndex, owner, footprint, 0.0f, facing);
+    if (entity == nullptr) continue;
+    SetEntityHeight(entity, height);
+    ++created;
   }
   return created;
 }

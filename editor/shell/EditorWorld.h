@@ -153,7 +153,9 @@ class CEditorWorld {
   bool CanPlace(const DimensionGrid* grid, const CellPos& cell, WORD typeIndex, BYTE owner,
                 const std::vector<CellPos>* footprint) const;
   // One entity on every cell of the area (offsets from the cell) where
-  // CanPlace allows it; the number created.
+  // CanPlace allows it, standing at the height of its footprint on the
+  // grid's map (PlacementHeightUnderShape; 0 on a grid without a map); the
+  // number created.
   int FillArea(DimensionGrid* grid, const CellPos& cell, const std::vector<CellPos>& area, WORD typeIndex,
                BYTE owner, const std::vector<CellPos>* footprint, float facing);
   // Removes the entities of the cell's list until it is empty.

@@ -57,6 +57,8 @@ CPlayer& CPlayer::operator=(const CPlayer& other) {
   std::memcpy(m_abPublicAddress, other.m_abPublicAddress, sizeof(m_abPublicAddress));
   std::memcpy(m_abPrivateAddress, other.m_abPrivateAddress, sizeof(m_abPrivateAddress));
   std::memcpy(m_aiStartClasses, other.m_aiStartClasses, sizeof(m_aiStartClasses));
+  std::memcpy(m_aiAiSettings, other.m_aiAiSettings, sizeof(m_aiAiSettings));
+  m_iViewValue = other.m_iViewValue;
   if (!IsInTable()) {
     m_pRelations = other.m_pRelations;
     m_pHandicap = other.m_pHandicap;

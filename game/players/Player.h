@@ -41,6 +41,8 @@ inline constexpr int kPlayerNameSize = 93;
 inline constexpr int kPlayerCustomIconSize = 128;
 inline constexpr int kPlayerLobbyIdSize = 52;
 inline constexpr int kPlayerStartClasses = 14;
+// The values of a record's computer-player settings.
+inline constexpr int kPlayerAiSettingCount = 11;
 inline constexpr int kPlayerNetAddressSize = 24;
 inline constexpr int kPlayerUsedColorSlots = 18;
 // Entries of the player-to-scenario-player tables (players 0-14).
@@ -436,6 +438,13 @@ class CPlayer : public CXxxObject {
   BYTE m_abPublicAddress[kPlayerNetAddressSize] = {};
   BYTE m_abPrivateAddress[kPlayerNetAddressSize] = {};
   LONG m_aiStartClasses[kPlayerStartClasses] = {};
+  // The computer player's settings of the record, in their stored order.
+  LONG m_aiAiSettings[kPlayerAiSettingCount] = {};
+
+  LONG GetViewValue() const { return m_iViewValue; }
+  // Stores the record's view value; in the editor the display colours of
+  // the first 15 slots follow when the record is the local player's.
+  void SetViewValue(LONG value);
 
  private:
   friend struct CPlayerTableAccess;
@@ -474,6 +483,7 @@ class CPlayer : public CXxxObject {
   LONG m_iDisplayColor = -1;
   LONG m_iSecondColor = -1;
   BYTE m_ucImpersonated = kPlayerNone;
+  LONG m_iViewValue = 0;
 
   static SPlayerCounters s_Counters;
   static bool s_abRacesInPlay[kPlayerRaceCount];
