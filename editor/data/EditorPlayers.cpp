@@ -26,6 +26,15 @@ void BindEditorRecords() {
     CPlayer& player = CPlayer::s_aTable[id];
     CPlayerTableAccess::Bind(player, id);
     CPlayerTableAccess::SetRelations(player, &g_EditorPlayerBlock.aRelations[id]);
+    // Slots 0 to 14 keep their handicap, resources and statistics in the
+    // block; the others have none.
+    if (id < kEditorPlayerAreaSlots) {
+      SEditorPlayerTableBlock& block = g_EditorPlayerBlock;
+      CPlayerTableAccess::SetAreas(player, block.aafHandicap[id], block.aafResources[id],
+                                   block.aabTypesAndStatistics[id]);
+    } else {
+      CPlayerTableAccess::SetAreas(player, nullptr, nullptr, nullptr);
+    }
   }
 }
 

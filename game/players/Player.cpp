@@ -63,8 +63,8 @@ CPlayer& CPlayer::operator=(const CPlayer& other) {
     m_pRelations = other.m_pRelations;
     m_pHandicap = other.m_pHandicap;
     m_pResources = other.m_pResources;
-    m_pEntityTypes = other.m_pEntityTypes;
-    m_pStatistics = other.m_pStatistics;
+    m_pResourceArea = other.m_pResourceArea;
+    m_pStatisticsArea = other.m_pStatisticsArea;
     m_ucId = other.m_ucId;
   }
   // The scenario definition is part of the record: a copy has its own.

@@ -418,6 +418,11 @@ class CPlayer : public CXxxObject {
   SPlayerRelations* RelationsRecord() const { return m_pRelations; }
   // The slot record (resources, entity types, statistics); none for 15-27.
   SPlayerRecord* SlotRecord() const { return m_pResources; }
+  // The slot's handicap, resources and statistics areas: the slot record's
+  // in the game, the table block's in the editor; none for 15-27.
+  float* HandicapRecord() const { return m_pHandicap; }
+  void* ResourcesArea() const { return m_pResourceArea; }
+  void* StatisticsArea() const { return m_pStatisticsArea; }
   SPlayerSetup& ScenarioDefinition() const { return *m_pScenario; }
   // The player's own icon, shown in place of his nation's: a GUI picture
   // name, empty for none (cut to kPlayerCustomIconSize - 1 characters).
@@ -466,8 +471,8 @@ class CPlayer : public CXxxObject {
   SPlayerRelations* m_pRelations = nullptr;
   float* m_pHandicap = nullptr;
   SPlayerRecord* m_pResources = nullptr;
-  SPlayerRecord* m_pEntityTypes = nullptr;
-  SPlayerRecord* m_pStatistics = nullptr;
+  void* m_pResourceArea = nullptr;
+  void* m_pStatisticsArea = nullptr;
   // The scenario definition: the slot record's for records 0-14 of the
   // table, else the record's own.
   SPlayerSetup* m_pScenario = &m_OwnScenario;

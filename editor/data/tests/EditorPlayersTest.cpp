@@ -58,6 +58,37 @@ TEST_F(EditorPlayersTest, ResetGivesEachSlotItsNameColourAndTeam) {
   EXPECT_EQ(CPlayer::Counters().observer, 0);
 }
 
+TEST_F(EditorPlayersTest, SlotsUpTo14KeepTheirAreasInTheBlock) {
+  SEditorPlayerTableBlock& block = GetEditorPlayerBlock();
+  for (int id : {0, 3, 14}) {
+    const CPlayer& p = *CPlayer::Get(id);
+    EXPECT_EQ(p.HandicapRecord(), block.aafHandicap[id]) << id;
+    EXPECT_EQ(p.ResourcesArea(), block.aafResources[id]) << id;
+    EXPECT_EQ(p.StatisticsArea(), block.aabTypesAndStatistics[id]) << id;
+  }
+  for (int id : {15, 27}) {
+    const CPlayer& p = *CPlayer::Get(id);
+    EXPECT_EQ(p.HandicapRecord(), nullptr) << id;
+    EXPECT_EQ(p.ResourcesArea(), nullptr) << id;
+    EXPECT_EQ(p.StatisticsArea(), nullptr) << id;
+    EXPECT_EQ(p.RelationsRecord(), &block.aRelations[id]) << id;
+  }
+  // The areas lie apart and inside the block.
+  const BYTE* begin = reinterpret_cast<const BYTE*>(&block);
+  const BYTE* last = reinterpret_cast<const BYTE*>(&block.aucInUse[kEditorPlayerAreaSlots - 1]);
+  EXPECT_LT(last, begin + kEditorPlayerBlockSize);
+  EXPECT_EQ(reinterpret_cast<const BYTE*>(block.aafHandicap[1]) - reinterpret_cast<const BYTE*>(block.aafHandicap[0]),
+            24);
+  // A reset clears what a slot kept there; a working copy reads the same
+  // areas as its record.
+  block.aafResources[3][0] = 250.0f;
+  CPlayer copy(*CPlayer::Get(3));
+  EXPECT_EQ(copy.ResourcesArea(), block.aafResources[3]);
+  ResetPlayerTable();
+  EXPECT_EQ(block.aafResources[3][0], 0.0f);
+  EXPECT_EQ(CPlayer::Get(3)->ResourcesArea(), block.aafResources[3]);
+}
+
 TEST_F(EditorPlayersTest, TeamAndDifficultyTexts) {
   EXPECT_EQ(GetTeamName(0), "Player.Team.1.Name");
   EXPECT_EQ(GetTeamName(14), "Player.Team.15.Name");
