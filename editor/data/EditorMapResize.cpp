@@ -3,6 +3,7 @@
 // switched over and everything with a position is moved.
 #include <algorithm>
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <new>
 #include <utility>
@@ -40,6 +41,27 @@ void ResizeFree(T*& block) {
   XxxFree(block);
   block = nullptr;
 }
+
+// The steps after the switch-over: each runs even when an earlier one
+// failed, so that the map is whole at its new size; the first failure is
+// kept and raised at the end.
+class CLateSteps {
+ public:
+  template <typename F>
+  void Run(F&& step) {
+    try {
+      step();
+    } catch (...) {
+      if (!m_Failure) m_Failure = std::current_exception();
+    }
+  }
+  void RaiseFirst() {
+    if (m_Failure) std::rethrow_exception(m_Failure);
+  }
+
+ private:
+  std::exception_ptr m_Failure;
+};
 
 // A standard container or object made under the same failure rule.
 template <typename F>
@@ -160,13 +182,17 @@ void CEditorMap::Resize(IEditorMapDocument& document, LONG width, LONG height, L
     return 0;
   });
 
-  // ---- the switch: nothing below allocates in this map.
+  // ---- the switch: nothing below allocates in this map. What the
+  // editor's ties do after it (moving the entities, shifting the cliffs,
+  // refreshing the view) may fail; the map's own steps still all run and
+  // the first failure is raised at the end.
+  CLateSteps late;
   if (CEditorDocument* undo = document.GetUndoBuffer()) {
     undo->MarkChangedWithoutUndo();
     undo->ClearUndo();
   }
   ICliffPlacement* placement = GetCliffPlacement();
-  if (placement != nullptr) placement->UnregisterMap(*this);
+  if (placement != nullptr) late.Run([&] { placement->UnregisterMap(*this); });
 
   m_iWidth = width;
   m_iHeight = height;
@@ -201,6 +227,8 @@ void CEditorMap::Resize(IEditorMapDocument& document, LONG width, LONG height, L
 
   DestroyStaticLightControl(m_pStaticLights);
   m_pStaticLights = made.lightControl.release();
+  delete m_pMinimap;
+  m_pMinimap = made.minimap.release();
 
   // Old grids kept aside until their copy is done.
   SMapVertex* const oldVertices = std::exchange(m_pVertices, std::exchange(made.vertices, nullptr));
@@ -267,13 +295,13 @@ void CEditorMap::Resize(IEditorMapDocument& document, LONG width, LONG height, L
 
   IEditorMapSite* site = GetEditorMapSite();
   if (site != nullptr) {
-    site->DeselectLights(*this);
-    site->MoveEntities(*this, width, height, dx, dy);
+    late.Run([&] { site->DeselectLights(*this); });
+    late.Run([&] { site->MoveEntities(*this, width, height, dx, dy); });
   }
-  if (placement != nullptr) placement->ShiftMap(*this, oldWidth, oldHeight, dx, dy, made.stacks);
+  if (placement != nullptr) late.Run([&] { placement->ShiftMap(*this, oldWidth, oldHeight, dx, dy, made.stacks); });
   ResizeFree(made.stacks);
 
-  RecalcCells(nullptr, nullptr);
+  late.Run([&] { RecalcCells(nullptr, nullptr); });
 
   if (std::vector<SMapLocation>* locations = document.GetMapLocations()) {
     std::vector<SMapLocation>& list = *locations;
@@ -299,7 +327,7 @@ void CEditorMap::Resize(IEditorMapDocument& document, LONG width, LONG height, L
       if (!Inside(start.iX, start.iY, width, height)) start.iX = -1;
     }
   }
-  document.CheckStartLocations(false);
+  late.Run([&] { document.CheckStartLocations(false); });
 
   m_PlayRect.x0 += dx;
   m_PlayRect.x1 += dx;
@@ -307,11 +335,10 @@ void CEditorMap::Resize(IEditorMapDocument& document, LONG width, LONG height, L
   m_PlayRect.y1 += dy;
   ClampBoundaries();
 
-  if (placement != nullptr) placement->RegisterMap(*this);
-  ApplyEdgeFrame();
-  UpdateVertexColors(nullptr, nullptr);
-  if (m_pTerrain != nullptr) m_pTerrain->RebuildAll();
-  delete m_pMinimap;
-  m_pMinimap = made.minimap.release();
-  if (site != nullptr) site->RefreshView(*this);
+  if (placement != nullptr) late.Run([&] { placement->RegisterMap(*this); });
+  late.Run([&] { ApplyEdgeFrame(); });
+  late.Run([&] { UpdateVertexColors(nullptr, nullptr); });
+  if (m_pTerrain != nullptr) late.Run([&] { m_pTerrain->RebuildAll(); });
+  if (site != nullptr) late.Run([&] { site->RefreshView(*this); });
+  late.RaiseFirst();
 }

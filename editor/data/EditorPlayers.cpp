@@ -26,6 +26,15 @@ void BindEditorRecords() {
     CPlayer& player = CPlayer::s_aTable[id];
     CPlayerTableAccess::Bind(player, id);
     CPlayerTableAccess::SetRelations(player, &g_EditorPlayerBlock.aRelations[id]);
+    // Slots 0 to 14 keep their handicap, resources and statistics in the
+    // block; the others have none.
+    if (id < kEditorPlayerAreaSlots) {
+      SEditorPlayerTableBlock& block = g_EditorPlayerBlock;
+      CPlayerTableAccess::SetAreas(player, block.aafHandicap[id], block.aafResources[id],
+                                   block.aabTypesAndStatistics[id]);
+    } else {
+      CPlayerTableAccess::SetAreas(player, nullptr, nullptr, nullptr);
+    }
   }
 }
 
@@ -70,7 +79,10 @@ void ResetPlayerTable() {
 const std::vector<BYTE>& GetEditorRaceEnabled() { return g_EditorRaceEnabled; }
 const std::vector<LONG>& GetEditorRaceOrder() { return g_EditorRaceOrder; }
 
-void CopyPlayerSettings(CPlayer& to, const CPlayer& from) { to.CopyFrom(from); }
+void CopyPlayerSettings(CPlayer& to, const CPlayer& from) {
+  to.CopyFrom(from);
+  to.SetViewValue(from.GetViewValue());
+}
 
 std::string GetTeamName(LONG team) { return CPlayer::GetTeamName(team, false); }
 

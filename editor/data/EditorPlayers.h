@@ -10,26 +10,28 @@
 #include "game/players/Player.h"
 
 // The per-slot data the table's records point into: a relation area for
-// each of the 28 slots and, for slots 0 to 14, four further areas. The
-// block keeps the size the scenario tools have always reserved; what lies
-// past the areas is spare.
-struct SEditorPlayerSlotAreas {
-  BYTE abHandicap[24];
-  BYTE abResources[64];
-  BYTE abTypesAndStatistics[2652];
-  BYTE ucInUse;
-};
+// each of the 28 slots and, for slots 0 to 14, four further areas (the
+// handicap factors, the resources, the type counts with the statistics,
+// and the slot's use marker), each kind in an array of its own so that
+// every area keeps its values' alignment. The block keeps the size the
+// scenario tools have always reserved; what lies past the areas is spare.
 inline constexpr int kEditorPlayerAreaSlots = 15;
 inline constexpr size_t kEditorPlayerBlockSize = 59444;
-inline constexpr size_t kEditorPlayerAreasSize =
-    kPlayerTableSize * sizeof(SPlayerRelations) + kEditorPlayerAreaSlots * sizeof(SEditorPlayerSlotAreas);
-struct SEditorPlayerTableBlock {
+struct SEditorPlayerTableBlockAreas {
   SPlayerRelations aRelations[kPlayerTableSize];
-  SEditorPlayerSlotAreas aSlots[kEditorPlayerAreaSlots];
-  BYTE abSpare[kEditorPlayerBlockSize - kEditorPlayerAreasSize];
+  float aafHandicap[kEditorPlayerAreaSlots][6];
+  float aafResources[kEditorPlayerAreaSlots][16];
+  BYTE aabTypesAndStatistics[kEditorPlayerAreaSlots][2652];
+  BYTE aucInUse[kEditorPlayerAreaSlots];
+};
+struct SEditorPlayerTableBlock : SEditorPlayerTableBlockAreas {
+  BYTE abSpare[kEditorPlayerBlockSize - sizeof(SEditorPlayerTableBlockAreas)];
 };
 static_assert(sizeof(SPlayerRelations) == 308);
-static_assert(sizeof(SEditorPlayerSlotAreas) == 24 + 64 + 2652 + 1);
+static_assert(sizeof(SEditorPlayerTableBlockAreas::aafHandicap[0]) == 24);
+static_assert(sizeof(SEditorPlayerTableBlockAreas::aafResources[0]) == 64);
+static_assert(sizeof(SEditorPlayerTableBlockAreas::aabTypesAndStatistics[0]) == 2652);
+static_assert(sizeof(SEditorPlayerTableBlockAreas::aucInUse[0]) == 1);
 static_assert(sizeof(SEditorPlayerTableBlock) == kEditorPlayerBlockSize);
 // Byte offsets within a relation area that the scenario's set-up pages show.
 inline constexpr size_t kEditorAllianceBytes = 124;

@@ -116,34 +116,44 @@ std::vector<SEntity*> DimensionGrid::GetRegistered() const {
 }
 
 std::vector<SEntity*> DimensionGrid::Resize(LONG width, LONG height, LONG dx, LONG dz) {
-  struct SMoved {
-    SEntity* entity;
-    CellPos anchor;
-    std::vector<CellPos> offsets;
-  };
-  std::vector<SMoved> moved;
-  // Slot order keeps the cells' lists in a stable order after the resize.
+  // Everything that allocates comes first: a failure leaves the grid and
+  // its registrations as they were.
   std::vector<SEntity*> entities = GetRegistered();
+  // Slot order keeps the cells' lists in a stable order after the resize.
   std::sort(entities.begin(), entities.end());
-  for (SEntity* entity : entities) {
-    const SFootprint& footprint = m_Footprints[entity];
-    CellPos anchor = footprint.anchor;
-    anchor.x = static_cast<SHORT>(anchor.x + dx);
-    anchor.y = static_cast<SHORT>(anchor.y + dz);
-    moved.push_back({entity, anchor, footprint.offsets});
-    Unregister(entity);
-  }
-  m_iWidth = width > 0 ? width : 0;
-  m_iHeight = height > 0 ? height : 0;
-  const size_t cells = static_cast<size_t>(m_iWidth) * static_cast<size_t>(m_iHeight);
-  m_Heads.assign(cells, nullptr);
-  m_Tails.assign(cells, nullptr);
+  const LONG newWidth = width > 0 ? width : 0;
+  const LONG newHeight = height > 0 ? height : 0;
+  const size_t cells = static_cast<size_t>(newWidth) * static_cast<size_t>(newHeight);
+  std::vector<SCellNode*> heads(cells, nullptr);
+  std::vector<SCellNode*> tails(cells, nullptr);
   std::vector<SEntity*> lost;
-  for (const SMoved& m : moved)
-    if (!Register(m.entity, m.anchor, m.offsets)) {
-      Unregister(m.entity);
-      lost.push_back(m.entity);
+  lost.reserve(entities.size());
+
+  // The footprints' own nodes are linked again into the new lists.
+  m_Heads.swap(heads);
+  m_Tails.swap(tails);
+  m_iWidth = newWidth;
+  m_iHeight = newHeight;
+  for (SEntity* entity : entities) {
+    SFootprint& footprint = m_Footprints.find(entity)->second;
+    footprint.anchor.x = static_cast<SHORT>(footprint.anchor.x + dx);
+    footprint.anchor.y = static_cast<SHORT>(footprint.anchor.y + dz);
+    footprint.linked = 0;
+    for (size_t i = 0; i < footprint.offsets.size(); ++i) {
+      const LONG x = footprint.anchor.x + footprint.offsets[i].x;
+      const LONG z = footprint.anchor.y + footprint.offsets[i].y;
+      if (!IsInsideMargin(x, z)) break;
+      SCellNode& node = footprint.nodes[i];
+      node.pNext = nullptr;
+      node.pPrev = nullptr;
+      Link(&node, x, z);
+      footprint.linked = i + 1;
     }
+    if (footprint.linked < footprint.offsets.size()) {
+      Unregister(entity);
+      lost.push_back(entity);
+    }
+  }
   return lost;
 }
 

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "editor/data/EditorEntityTypes.h"
+#include "editor/shell/EditorWorldSetup.h"
 #include "gamedata/entities/EntityType.h"
 #include "gameserver/server/SyncRand.h"
 #include "platform/win32/Win32Time.h"
@@ -59,6 +60,11 @@ int CEditorWorld::Init(bool seedRandom) {
   m_AreaBoxes.clear();
   m_AreaBoxes.resize(kEntityTableSize);
   m_Rotating.assign(kEntityTableSize, SRotatingFootprint{});
+  m_Variants.assign(kEntityTableSize, SVariant{});
+  if (!m_bVariantListsBuilt) {
+    BuildEditorTypeVariantLists();
+    m_bVariantListsBuilt = true;
+  }
   InitEditorPlayerTypeTables();
   Reset();
   if (CreateEntity(nullptr, kEditorWorldEntityType, kEditorNeutralOwner, 0, 0.0f) == nullptr) {
@@ -118,6 +124,7 @@ void CEditorWorld::Reset() {
     m_OwnGrids[slot].reset();
     m_AreaBoxes[slot].reset();
     m_Rotating[slot] = SRotatingFootprint{};
+    m_Variants[slot] = SVariant{};
     m_Nodes[slot] = SSlotNode{{nullptr, nullptr}, static_cast<WORD>(slot), false};
   }
   for (DWORD slot = kEditorFirstSlot; slot <= kEditorLastSlot; ++slot) m_FreeList.AddTail(&m_Nodes[slot]);
@@ -160,7 +167,6 @@ SEntity* CEditorWorld::AllocEntity() {
 
 SEntity* CEditorWorld::CreateEntity(SEntity* parent, WORD typeIndex, BYTE owner, BYTE variant, float facing) {
   (void)parent;
-  (void)variant;
   if (m_pTable == nullptr) return nullptr;
   SEntityType* type = GetEditorPlayerEntityType(owner, typeIndex);
   if (type == nullptr) return nullptr;
@@ -179,7 +185,36 @@ SEntity* CEditorWorld::CreateEntity(SEntity* parent, WORD typeIndex, BYTE owner,
   entity->ucLayer = type->cTerrainIndex == 1 ? kEditorAirLayer : 0;
   entity->BoreTime = GetTickCount();
   entity->strName = type->szName;
+  SVariant& kept = m_Variants[entity->Id.wId];
+  kept.variant = variant;
+  const std::vector<SEditorTypeVariant>* variants = GetEditorTypeVariants(typeIndex);
+  kept.name = variants != nullptr && variant < variants->size() ? (*variants)[variant].name : std::string();
   return entity;
+}
+
+BYTE CEditorWorld::GetEntityVariant(const SEntity* entity) const {
+  return IsInUse(entity) ? m_Variants[entity->Id.wId].variant : 0;
+}
+
+const std::string* CEditorWorld::GetEntityVariantName(const SEntity* entity) const {
+  return IsInUse(entity) ? &m_Variants[entity->Id.wId].name : nullptr;
+}
+
+void CEditorWorld::SetEntityVariantName(SEntity* entity, const std::string& name) {
+  if (IsInUse(entity)) m_Variants[entity->Id.wId].name = name;
+}
+
+int CEditorWorld::ResolveVariantsByName() {
+  int missing = 0;
+  for (DWORD slot = 0; slot <= m_dwHighestSlot && slot < kEntityTableSize; ++slot) {
+    if (!m_Nodes[slot].used) continue;
+    SVariant& kept = m_Variants[slot];
+    if (kept.name.empty()) continue;
+    const int at = FindEditorTypeVariant(m_pTable[slot].wTypeIndex, kept.name);
+    if (at < 0) ++missing;
+    kept.variant = at > 0 && at <= 255 ? static_cast<BYTE>(at) : 0;
+  }
+  return missing;
 }
 
 bool CEditorWorld::IsInUse(const SEntity* entity) const {
@@ -213,6 +248,7 @@ void CEditorWorld::RemoveEntity(SEntity* entity) {
   }
   m_AreaBoxes[slot].reset();
   m_Rotating[slot] = SRotatingFootprint{};
+  m_Variants[slot] = SVariant{};
   m_UsedList.Remove(&node);
   node.used = false;
   entity->Clear();
@@ -247,11 +283,12 @@ Vec3 HalfFootprint(const std::vector<CellPos>& offsets) {
 }  // namespace
 
 SEntity* CEditorWorld::CreateEntityAt(DimensionGrid* grid, const CellPos& cell, WORD typeIndex, BYTE owner,
-                                      const std::vector<CellPos>* footprint, float height, float facing) {
+                                      const std::vector<CellPos>* footprint, float height, float facing,
+                                      BYTE variant) {
   if (grid == nullptr || m_pTable == nullptr) return nullptr;
   const std::vector<CellPos>& offsets = FootprintOrCell(footprint);
   if (!FootprintInsideMargin(*grid, cell, offsets)) return nullptr;
-  SEntity* entity = CreateEntity(nullptr, typeIndex, owner, 0, facing);
+  SEntity* entity = CreateEntity(nullptr, typeIndex, owner, variant, facing);
   if (entity == nullptr) return nullptr;
   entity->spPos = cell;
   entity->fpPos = {static_cast<float>(cell.x), static_cast<float>(cell.y), height};
@@ -492,7 +529,14 @@ int CEditorWorld::FillArea(DimensionGrid* grid, const CellPos& cell, const std::
     at.x = static_cast<SHORT>(cell.x + offset.x);
     at.y = static_cast<SHORT>(cell.y + offset.y);
     if (!CanPlace(grid, at, typeIndex, owner, footprint)) continue;
-    if (CreateEntityAt(grid, at, typeIndex, owner, footprint, 0.0f, facing) != nullptr) ++created;
+    // On its grid's map each entity stands at the highest cell under its
+    // footprint (flying ones that far below their flying height).
+    const CMap* map = grid->GetMap();
+    const float height = map != nullptr ? PlacementHeightUnderShape(*map, at, FootprintOrCell(footprint)) : 0.0f;
+    SEntity* entity = CreateEntityAt(grid, at, typeIndex, owner, footprint, 0.0f, facing);
+    if (entity == nullptr) continue;
+    SetEntityHeight(entity, height);
+    ++created;
   }
   return created;
 }
@@ -522,6 +566,11 @@ int CEditorWorld::ResizeDimension(DimensionGrid* grid, LONG width, LONG height, 
     entity->fpPos.y += static_cast<float>(dz);
     entity->fpCenterPos.x += static_cast<float>(dx);
     entity->fpCenterPos.y += static_cast<float>(dz);
+    // A wall piece's record counts in half cells.
+    if (CEntityAreaBox* box = GetAreaBox(entity)) {
+      box->fpCenter.x += static_cast<float>(2 * dx);
+      box->fpCenter.y += static_cast<float>(2 * dz);
+    }
   }
   for (SEntity* entity : lost) {
     if (IsInUse(entity)) m_EntityGrids[entity->Id.wId] = nullptr;
@@ -538,10 +587,11 @@ bool CEditorWorld::CreateEntityFromRecord(const SEditorCreationRecord& record) {
     m_Pending = {0, free->slot, record.uqId};
   }
   const float height = record.worldPos != nullptr ? record.worldPos->z : 0.0f;
-  SEntity* entity =
-      CreateEntityAt(record.grid, record.cell, record.typeIndex, record.owner, record.footprint, height, record.facing);
+  SEntity* entity = CreateEntityAt(record.grid, record.cell, record.typeIndex, record.owner, record.footprint, height,
+                                   record.facing, record.variant);
   m_Pending = SEditorPendingId();
   if (entity == nullptr) return false;
+  if (!record.variantName.empty()) SetEntityVariantName(entity, record.variantName);
   if (record.uqId > m_dwUniqueCounter) m_dwUniqueCounter = record.uqId;
   if (record.worldPos != nullptr) {
     const float dx = record.worldPos->x - entity->fpPos.x, dy = record.worldPos->y - entity->fpPos.y;
@@ -611,7 +661,9 @@ void CEditorWorld::RemoveAllDimensions() {
 int CEditorWorld::Load(IEditorEntityListIO& io, const std::vector<BYTE>& kept) {
   if (m_pTable == nullptr) return kEditorWorldOutOfMemory;
   if (kept.empty()) return 0;
-  return io.ReadEntityList(*this, kept);
+  const int read = io.ReadEntityList(*this, kept);
+  ResolveVariantsByName();
+  return read;
 }
 
 int CEditorWorld::SaveToStream(IEditorEntityListIO& io, std::vector<BYTE>& stream) const {

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/containers/XxxSimpleList.h"
@@ -66,6 +67,10 @@ struct SEditorCreationRecord {
   DWORD uqId = 0;
   const std::vector<CellPos>* footprint = nullptr;
   float facing = 0.0f;
+  // The variant by position in the type's list, and the name a stored
+  // entity gave it (empty: the list's name of the variant).
+  BYTE variant = 0;
+  std::string variantName;
 };
 
 class CEditorWorld;
@@ -135,8 +140,9 @@ class CEditorWorld {
   // is left), then the entity.
   void RemoveEntityDeep(SEntity* entity);
   void RemoveAllDimensions();
-  // The kept entity-list bytes read into this world, or the world written
-  // to the stream, through the scenario module's reader and writer.
+  // The kept entity-list bytes read into this world (the variants then
+  // resolved by name), or the world written to the stream, through the
+  // scenario module's reader and writer.
   int Load(IEditorEntityListIO& io, const std::vector<BYTE>& kept);
   int SaveToStream(IEditorEntityListIO& io, std::vector<BYTE>& stream) const;
 
@@ -146,14 +152,16 @@ class CEditorWorld {
   // registers its footprint in the grid. Null when the footprint leaves the
   // margin or the creation fails.
   SEntity* CreateEntityAt(DimensionGrid* grid, const CellPos& cell, WORD typeIndex, BYTE owner,
-                          const std::vector<CellPos>* footprint, float height, float facing);
+                          const std::vector<CellPos>* footprint, float height, float facing, BYTE variant = 0);
   // Whether a new entity's footprint may stand there: inside the margin and
   // no footprint cell holding an entity of the same movement layer; always
   // with "Force place" on.
   bool CanPlace(const DimensionGrid* grid, const CellPos& cell, WORD typeIndex, BYTE owner,
                 const std::vector<CellPos>* footprint) const;
   // One entity on every cell of the area (offsets from the cell) where
-  // CanPlace allows it; the number created.
+  // CanPlace allows it, standing at the height of its footprint on the
+  // grid's map (PlacementHeightUnderShape; 0 on a grid without a map); the
+  // number created.
   int FillArea(DimensionGrid* grid, const CellPos& cell, const std::vector<CellPos>& area, WORD typeIndex,
                BYTE owner, const std::vector<CellPos>* footprint, float facing);
   // Removes the entities of the cell's list until it is empty.
@@ -209,6 +217,17 @@ class CEditorWorld {
   // segment longer than 4.0; null for none.
   SEntity* FindWallPostAt(const DimensionGrid* grid, LONG x, LONG z, BYTE owner) const;
 
+  // An entity's variant (its position in the type's variant list) and the
+  // variant's name; 0 and none for a record not in use.
+  BYTE GetEntityVariant(const SEntity* entity) const;
+  const std::string* GetEntityVariantName(const SEntity* entity) const;
+  void SetEntityVariantName(SEntity* entity, const std::string& name);
+  // Every entity with a variant name takes the position of that name in
+  // its type's variant list; a name the list lacks gives variant 0 and is
+  // kept. The number of names not found.
+  int ResolveVariantsByName();
+  bool AreVariantListsBuilt() const { return m_bVariantListsBuilt; }
+
   // The entity among slots 0 to the highest used slot with the unique id,
   // or with the key (the 32-bit value after its id); null for none or 0.
   SEntity* FindById(DWORD uqId) const;
@@ -248,7 +267,13 @@ class CEditorWorld {
     bool used = false;
   };
   std::vector<SRotatingFootprint> m_Rotating;
+  struct SVariant {
+    BYTE variant = 0;
+    std::string name;
+  };
+  std::vector<SVariant> m_Variants;
   bool m_bOwnsMarkBuffers = false;
+  bool m_bVariantListsBuilt = false;
 
   void TakeSlot(SSlotNode& node);
   void ReleaseVisuals();

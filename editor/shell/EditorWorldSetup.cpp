@@ -1,5 +1,6 @@
 #include "editor/shell/EditorWorldSetup.h"
 
+#include <algorithm>
 #include <new>
 
 #include "gamedata/entities/FootprintShells.h"
@@ -9,6 +10,7 @@ namespace {
 
 std::vector<SEditorTypeDefaults> g_EditorTypeDefaults;
 std::vector<std::vector<SEditorTypeVariant>> g_EditorTypeVariants;
+PFN_EditorModelParts g_pfnEditorModelParts = nullptr;
 
 // A type has a footprint when it carries a square base or stands on the world.
 bool SetupTypeHasFootprint(const SEntityType& type) { return type.SquareBaseShell != nullptr || type.OnWorldShell != nullptr; }
@@ -38,7 +40,7 @@ int EditorSetupWorld() {
     const char* name = type.szName;
     if (name != nullptr && name[0] != '\0' && SetupTypeHasFootprint(type) && type.etiIndex.dwUniqueId != kEditorNoVariantType) {
       type.dwFlags2 |= kEditorVariantFlag2;
-      g_EditorTypeVariants[static_cast<size_t>(index)] = {{0, name}};
+      g_EditorTypeVariants[static_cast<size_t>(index)] = {{0, name, nullptr, 0}};
     }
   }
   return 0;
@@ -58,4 +60,32 @@ const std::vector<SEditorTypeVariant>* GetEditorTypeVariants(int index) {
   if (index < 0 || static_cast<size_t>(index) >= g_EditorTypeVariants.size()) return nullptr;
   const std::vector<SEditorTypeVariant>& list = g_EditorTypeVariants[static_cast<size_t>(index)];
   return list.empty() ? nullptr : &list;
+}
+
+void SetEditorModelPartSource(PFN_EditorModelParts source) { g_pfnEditorModelParts = source; }
+
+void BuildEditorTypeVariantLists() {
+  if (g_pfnEditorModelParts == nullptr || g_pEntityTypes == nullptr) return;
+  std::vector<SEditorModelPart> parts;
+  const size_t count = std::min<size_t>(g_EditorTypeVariants.size(), static_cast<size_t>(g_wEntityTypeCount) + 1);
+  for (size_t index = 1; index < count; ++index) {
+    std::vector<SEditorTypeVariant>& list = g_EditorTypeVariants[index];
+    if (list.empty()) continue;
+    parts.clear();
+    if (!g_pfnEditorModelParts(g_pEntityTypes[index], parts)) continue;
+    for (const SEditorModelPart& part : parts) {
+      if (part.name.empty()) continue;
+      const bool listed = std::any_of(list.begin(), list.end(),
+                                      [&](const SEditorTypeVariant& v) { return v.name == part.name; });
+      if (!listed) list.push_back({part.index, part.name, part.pObject, 0});
+    }
+  }
+}
+
+int FindEditorTypeVariant(int index, const std::string& name) {
+  const std::vector<SEditorTypeVariant>* list = GetEditorTypeVariants(index);
+  if (list == nullptr) return -1;
+  for (size_t i = 0; i < list->size(); ++i)
+    if ((*list)[i].name == name) return static_cast<int>(i);
+  return -1;
 }

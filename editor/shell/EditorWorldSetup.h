@@ -12,10 +12,24 @@
 struct SEditorTypeDefaults {
   LONG values[6] = {0, 0, -1, -1, 0, 0};
 };
+// A variant of a type: its index, name, the model part it shows (none for
+// the type's whole model) and its flags.
 struct SEditorTypeVariant {
   int index = 0;
   std::string name;
+  const void* pPart = nullptr;
+  DWORD dwFlags = 0;
 };
+// A named part of a type's model.
+struct SEditorModelPart {
+  int index = 0;
+  const void* pObject = nullptr;
+  std::string name;
+};
+// The named parts of the model of a type's first variant; false for a
+// model without them. The engine side installs the real one; tests a fake.
+using PFN_EditorModelParts = bool (*)(const SEntityType& type, std::vector<SEditorModelPart>& parts);
+void SetEditorModelPartSource(PFN_EditorModelParts source);
 // The one type that never gets a variant list of its own.
 inline constexpr DWORD kEditorNoVariantType = 75883771u;
 // Type flags of the set-up.
@@ -33,3 +47,9 @@ void FreeGlobalTypes();
 // for a type without them.
 const SEditorTypeDefaults* GetEditorTypeDefaults(int index);
 const std::vector<SEditorTypeVariant>* GetEditorTypeVariants(int index);
+// For every type with a variant list whose first variant's model has named
+// parts: each part whose name the list lacks is appended as a variant with
+// the part's index, object and name. Repeating it adds nothing.
+void BuildEditorTypeVariantLists();
+// The position of the named variant in the type's list; -1 for none.
+int FindEditorTypeVariant(int index, const std::string& name);

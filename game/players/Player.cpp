@@ -57,12 +57,14 @@ CPlayer& CPlayer::operator=(const CPlayer& other) {
   std::memcpy(m_abPublicAddress, other.m_abPublicAddress, sizeof(m_abPublicAddress));
   std::memcpy(m_abPrivateAddress, other.m_abPrivateAddress, sizeof(m_abPrivateAddress));
   std::memcpy(m_aiStartClasses, other.m_aiStartClasses, sizeof(m_aiStartClasses));
+  std::memcpy(m_aiAiSettings, other.m_aiAiSettings, sizeof(m_aiAiSettings));
+  m_iViewValue = other.m_iViewValue;
   if (!IsInTable()) {
     m_pRelations = other.m_pRelations;
     m_pHandicap = other.m_pHandicap;
     m_pResources = other.m_pResources;
-    m_pEntityTypes = other.m_pEntityTypes;
-    m_pStatistics = other.m_pStatistics;
+    m_pResourceArea = other.m_pResourceArea;
+    m_pStatisticsArea = other.m_pStatisticsArea;
     m_ucId = other.m_ucId;
   }
   // The scenario definition is part of the record: a copy has its own.

@@ -41,6 +41,8 @@ inline constexpr int kPlayerNameSize = 93;
 inline constexpr int kPlayerCustomIconSize = 128;
 inline constexpr int kPlayerLobbyIdSize = 52;
 inline constexpr int kPlayerStartClasses = 14;
+// The values of a record's computer-player settings.
+inline constexpr int kPlayerAiSettingCount = 11;
 inline constexpr int kPlayerNetAddressSize = 24;
 inline constexpr int kPlayerUsedColorSlots = 18;
 // Entries of the player-to-scenario-player tables (players 0-14).
@@ -416,6 +418,11 @@ class CPlayer : public CXxxObject {
   SPlayerRelations* RelationsRecord() const { return m_pRelations; }
   // The slot record (resources, entity types, statistics); none for 15-27.
   SPlayerRecord* SlotRecord() const { return m_pResources; }
+  // The slot's handicap, resources and statistics areas: the slot record's
+  // in the game, the table block's in the editor; none for 15-27.
+  float* HandicapRecord() const { return m_pHandicap; }
+  void* ResourcesArea() const { return m_pResourceArea; }
+  void* StatisticsArea() const { return m_pStatisticsArea; }
   SPlayerSetup& ScenarioDefinition() const { return *m_pScenario; }
   // The player's own icon, shown in place of his nation's: a GUI picture
   // name, empty for none (cut to kPlayerCustomIconSize - 1 characters).
@@ -436,6 +443,13 @@ class CPlayer : public CXxxObject {
   BYTE m_abPublicAddress[kPlayerNetAddressSize] = {};
   BYTE m_abPrivateAddress[kPlayerNetAddressSize] = {};
   LONG m_aiStartClasses[kPlayerStartClasses] = {};
+  // The computer player's settings of the record, in their stored order.
+  LONG m_aiAiSettings[kPlayerAiSettingCount] = {};
+
+  LONG GetViewValue() const { return m_iViewValue; }
+  // Stores the record's view value; in the editor the display colours of
+  // the first 15 slots follow when the record is the local player's.
+  void SetViewValue(LONG value);
 
  private:
   friend struct CPlayerTableAccess;
@@ -457,8 +471,8 @@ class CPlayer : public CXxxObject {
   SPlayerRelations* m_pRelations = nullptr;
   float* m_pHandicap = nullptr;
   SPlayerRecord* m_pResources = nullptr;
-  SPlayerRecord* m_pEntityTypes = nullptr;
-  SPlayerRecord* m_pStatistics = nullptr;
+  void* m_pResourceArea = nullptr;
+  void* m_pStatisticsArea = nullptr;
   // The scenario definition: the slot record's for records 0-14 of the
   // table, else the record's own.
   SPlayerSetup* m_pScenario = &m_OwnScenario;
@@ -474,6 +488,7 @@ class CPlayer : public CXxxObject {
   LONG m_iDisplayColor = -1;
   LONG m_iSecondColor = -1;
   BYTE m_ucImpersonated = kPlayerNone;
+  LONG m_iViewValue = 0;
 
   static SPlayerCounters s_Counters;
   static bool s_abRacesInPlay[kPlayerRaceCount];

@@ -180,6 +180,14 @@ void CPlayer::SetAllyColorMode(int mode) {
   for (int id = 0; id < kPlayerSlotCount; ++id) s_aTable[id].UpdateDisplayColor();
 }
 
+void CPlayer::SetViewValue(LONG value) {
+  m_iViewValue = value;
+  if constexpr (kXxxEditorBuild) {
+    if (IsInTable() && m_ucId == g_ucLocalPlayerSlot)
+      for (int id = 0; id < kPlayerSlotCount; ++id) s_aTable[id].UpdateDisplayColor();
+  }
+}
+
 // ---------------------------------------------------------------- defaults
 
 void CPlayer::Reset() {
@@ -226,6 +234,9 @@ void CPlayer::Reset() {
     SetOutOfSync(false);
     m_iScenarioDifficulty = -1;
     m_adwNetId[1] = 0;
+    m_iViewValue = 0;
+    static constexpr LONG kEditorAiDefaults[kPlayerAiSettingCount] = {0, -1, 4, -1, -1, 1, 0, 1, 50, 0, 0};
+    std::memcpy(m_aiAiSettings, kEditorAiDefaults, sizeof(m_aiAiSettings));
     return;
   }
   const bool created = s_bGameCreated;

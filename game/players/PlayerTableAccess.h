@@ -19,15 +19,15 @@ struct CPlayerTableAccess {
       player.m_pRelations = &slot;
       player.m_pHandicap = slot.afFactors;
       player.m_pResources = &slot;
-      player.m_pEntityTypes = &slot;
-      player.m_pStatistics = &slot;
+      player.m_pResourceArea = slot.afResources;
+      player.m_pStatisticsArea = &slot;
       player.m_pScenario = &slot.setup;
     } else {
       player.m_pRelations = &g_aExtraRelations[id - kPlayerSlotCount];
       player.m_pHandicap = nullptr;
       player.m_pResources = nullptr;
-      player.m_pEntityTypes = nullptr;
-      player.m_pStatistics = nullptr;
+      player.m_pResourceArea = nullptr;
+      player.m_pStatisticsArea = nullptr;
       player.m_pScenario = &player.m_OwnScenario;
     }
   }
@@ -47,6 +47,11 @@ struct CPlayerTableAccess {
   // The editor's table: its own relation areas, the counters and the record
   // fields its reset clears.
   static void SetRelations(CPlayer& player, SPlayerRelations* relations) { player.m_pRelations = relations; }
+  static void SetAreas(CPlayer& player, float* handicap, void* resources, void* statistics) {
+    player.m_pHandicap = handicap;
+    player.m_pResourceArea = resources;
+    player.m_pStatisticsArea = statistics;
+  }
   static void ClearCounters() { CPlayer::s_Counters = SPlayerCounters{}; }
   static void ClearIdentity(CPlayer& player) {
     player.m_Uuid = GUID{};

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/errors/ResultCodes.h"
+#include "core/errors/XxxException.h"
 #include "editor/data/CliffFootprintGrid.h"
 #include "editor/data/EditorMap.h"
 #include "gamedata/entities/EntityType.h"
@@ -65,13 +67,17 @@ class CFakeEditorMapSite : public IEditorMapSite {
   void MoveEntities(CEditorMap&, LONG width, LONG height, LONG dx, LONG dy) override {
     calls.push_back("move " + std::to_string(width) + "x" + std::to_string(height) + " " + std::to_string(dx) + "," +
                     std::to_string(dy));
+    if (failMove) throw CXxxException(XXX_E_OUTOFMEMORY);
     for (SEntity* e : onMap) {
       e->spPos.x = static_cast<SHORT>(e->spPos.x + dx);
       e->spPos.y = static_cast<SHORT>(e->spPos.y + dy);
     }
   }
   void DeselectLights(CEditorMap&) override { calls.push_back("deselect lights"); }
-  void RefreshView(CEditorMap&) override { calls.push_back("refresh"); }
+  void RefreshView(CEditorMap&) override {
+    calls.push_back("refresh");
+    if (failRefresh) throw CXxxException(XXX_E_FAIL);
+  }
 
   std::vector<SEntity*> onMap;
   std::map<const SEntityType*, std::vector<CellPos>> footprints;
@@ -80,6 +86,10 @@ class CFakeEditorMapSite : public IEditorMapSite {
   std::map<const SEntity*, SEditorEntityProps> props;
   std::vector<std::string> calls;
   int baseCalls = 0;
+  // The world's move or the view's refresh fails as the memory control or
+  // the device would.
+  bool failMove = false;
+  bool failRefresh = false;
 
  private:
   std::deque<SEntity> m_Entities;
@@ -95,6 +105,7 @@ class CFakeCliffPlacement : public ICliffPlacement {
   void ShiftMap(CEditorMap&, LONG oldWidth, LONG oldHeight, LONG dx, LONG dy, const void* oldCells) override {
     calls.push_back("shift " + std::to_string(oldWidth) + "x" + std::to_string(oldHeight) + " " + std::to_string(dx) +
                     "," + std::to_string(dy) + (oldCells != nullptr ? " cells" : " none"));
+    if (failShift) throw CXxxException(XXX_E_OUTOFMEMORY);
   }
   bool Fits(CEditorMap&, LONG column, LONG row, const SCliffShapeTable*, int) override {
     return misfits.count({column, row}) == 0;
@@ -106,6 +117,7 @@ class CFakeCliffPlacement : public ICliffPlacement {
   std::map<std::pair<LONG, LONG>, bool> misfits;
   std::vector<SEntity*> removed;
   const SCliffShapeTable* table = nullptr;
+  bool failShift = false;
 };
 
 // A chain owner for maps made in a test (the maps then have colours, cell

@@ -298,6 +298,66 @@ TEST_F(EditorMapResizeTest, FailedAllocationAtAnyPointLeavesTheMapAndHistoryWhol
   EXPECT_EQ(doc.undo.newestAction, nullptr);
 }
 
+// A tie of the editor that fails after the switch-over: the map still
+// finishes every step of its own at the new size, and the failure is raised.
+TEST_F(EditorMapResizeTest, AFailureAfterTheSwitchLeavesTheMapWholeAtItsNewSize) {
+  const struct {
+    const char* name;
+    bool move, shift, refresh;
+    DWORD code;
+  } cases[] = {{"move", true, false, false, XXX_E_OUTOFMEMORY},
+               {"shift", false, true, false, XXX_E_OUTOFMEMORY},
+               {"refresh", false, false, true, XXX_E_FAIL},
+               {"move and shift", true, true, false, XXX_E_OUTOFMEMORY}};
+  for (const auto& c : cases) {
+    SEditorMapTestScenario owner;
+    CEditorMap fresh(64, 64, &owner);
+    fresh.m_dwMapId = 3;
+    for (LONG y = 0; y <= 64; ++y)
+      for (LONG x = 0; x <= 64; ++x) fresh.GetVertex(x, y)->fHeight = float(x + 100 * y);
+    fresh.m_pStoredChunks->lights = {LightAt(4.5f, 30.0f)};
+    doc.locations = {Location(5, 5, 3, "a")};
+    doc.starts[0] = {3, 3, 3};
+    doc.checks.clear();
+    site.calls.clear();
+    placement.calls.clear();
+    site.failMove = c.move;
+    site.failRefresh = c.refresh;
+    placement.failShift = c.shift;
+    DWORD code = 0;
+    try {
+      fresh.Resize(doc, 96, 80, 16, 8);
+    } catch (CXxxException& e) {
+      code = e.GetCode();
+    }
+    site.failMove = site.failRefresh = placement.failShift = false;
+    EXPECT_EQ(code, c.code) << c.name;
+    EXPECT_EQ(fresh.m_iWidth, 96) << c.name;
+    EXPECT_EQ(fresh.m_dwVertexCount, 97u * 81u) << c.name;
+    // The cells were recalculated from the moved vertices.
+    const float corners = fresh.GetVertex(26, 28)->fHeight + fresh.GetVertex(27, 28)->fHeight +
+                          fresh.GetVertex(26, 29)->fHeight + fresh.GetVertex(27, 29)->fHeight;
+    EXPECT_FLOAT_EQ(fresh.GetCellSummary(26, 28)->fAvgHeight, corners / 4.0f) << c.name;
+    EXPECT_EQ(fresh.m_PlayRect.x0, 18) << c.name;
+    EXPECT_EQ(fresh.m_PlayRect.y1, 70) << c.name;
+    ASSERT_EQ(fresh.m_pStoredChunks->lights.size(), 1u) << c.name;
+    EXPECT_FLOAT_EQ(fresh.m_pStoredChunks->lights[0].afPos[0], 20.5f) << c.name;
+    ASSERT_EQ(doc.locations.size(), 1u) << c.name;
+    EXPECT_EQ(doc.locations[0].iX, 21) << c.name;
+    EXPECT_EQ(doc.starts[0].iX, 19) << c.name;
+    EXPECT_EQ(doc.checks, std::vector<bool>{false}) << c.name;
+    // The new frame and a minimap for the new size.
+    EXPECT_EQ(fresh.m_pVertexColors[96 + 80 * 97].ucBlend, 100) << c.name;
+    ASSERT_NE(fresh.m_pMinimap, nullptr) << c.name;
+    EXPECT_EQ(fresh.m_pMinimap->GetWidth(), 168) << c.name;
+    // The cliff placement has the map again and the view was refreshed.
+    ASSERT_FALSE(placement.calls.empty()) << c.name;
+    EXPECT_EQ(placement.calls.back(), "register") << c.name;
+    ASSERT_FALSE(site.calls.empty()) << c.name;
+    EXPECT_EQ(site.calls.back(), "refresh") << c.name;
+  }
+}
+
 TEST_F(EditorMapResizeTest, ASizeBeyondTheLimitIsRefused) {
   EXPECT_THROW(map.Resize(doc, kMapMaxCells + 1, 64, 0, 0), CXxxException);
   EXPECT_THROW(map.Resize(doc, 64, 0, 0, 0), CXxxException);

@@ -7,9 +7,44 @@
 
 #include "editor/data/EditorMinimap.h"
 #include "editor/data/tests/EditorMapFakes.h"
+#include "engine/world/PackedPixels.h"
+#include "gamedata/entities/EconomyShells.h"
 #include "gameserver/players/PlayerRecords.h"
+#include "world/entities/EntityTypes.h"
 
 namespace {
+
+void GivePictureKind(SEntityType& type, BYTE kind) {
+  type.OnHarvestShell = std::make_unique<OnHarvestShell>();
+  type.OnHarvestShell->cResourceType = kind;
+}
+
+// Pictures of one opaque texel of the colour, by image number.
+class CFakeMinimapPictures : public IMinimapImageSource {
+ public:
+  CFakeMinimapPictures() { m_pBefore = SetMinimapImageSource(this); }
+  ~CFakeMinimapPictures() override { SetMinimapImageSource(m_pBefore); }
+  bool LockImage(LONG image, SMinimapTexels* texels) override {
+    auto it = colors.find(image);
+    if (it == colors.end()) return false;
+    texels->pBits = reinterpret_cast<const BYTE*>(&it->second);
+    texels->dwSize = 4;
+    texels->iWidth = 1;
+    texels->iHeight = 1;
+    texels->iPitch = 4;
+    texels->dwFormat = 21;
+    ++locks;
+    return true;
+  }
+  void UnlockImage(LONG) override { ++unlocks; }
+
+  std::map<LONG, DWORD> colors;
+  int locks = 0;
+  int unlocks = 0;
+
+ private:
+  IMinimapImageSource* m_pBefore = nullptr;
+};
 
 class EditorMinimapTest : public ::testing::Test {
  protected:
@@ -22,6 +57,8 @@ class EditorMinimapTest : public ::testing::Test {
     owned.dwFlags2 |= 0x02;
     hidden.dwFlags2 = 0;
     building.cType = 2;
+    // Drawn on the entity layer: a picture of kind 1.
+    for (SEntityType* type : {&owned, &hidden, &pictured}) GivePictureKind(*type, 1);
     pictured.iMinimapImage = 4;
     cliff.dwFlags = kEditorTypeCliffElement;
   }
@@ -60,7 +97,7 @@ class EditorMinimapTest : public ::testing::Test {
 
 TEST_F(EditorMinimapTest, CliffFlagAloneDrawsCliffElementsAndNoUnits) {
   Place(&cliff, 20.5f, 20.5f);
-  Place(&unit, 40.5f, 40.5f);
+  Place(&pictured, 40.5f, 40.5f);
   layers.DrawEntityLayer(kEditorMinimapCliffs);
   EXPECT_TRUE(DrawnNear(20.5f, 20.5f));
   EXPECT_FALSE(DrawnNear(40.5f, 40.5f));
@@ -85,8 +122,12 @@ TEST_F(EditorMinimapTest, OwnerColourOnlyWithTheTypesFlag) {
   const DWORD saved = g_aPlayerRecords[3].dwDisplayColor;
   g_aPlayerRecords[3].dwDisplayColor = 0x00112233u;
   // On the picture's edge column, which the smoothing leaves as drawn.
+  SEntityType plain;
+  plain.dwFlags2 = 0x01;
+  plain.dwMinimapColor = 0x00405060u;
+  GivePictureKind(plain, 1);
   Place(&owned, 0.5f, 10.5f, 3);
-  Place(&unit, 0.5f, 30.5f, 3);
+  Place(&plain, 0.5f, 30.5f, 3);
   Place(&hidden, 0.5f, 50.5f, 3);
   layers.DrawEntityLayer(kEditorMinimapEntities);
   const std::vector<DWORD>& layer = layers.GetEntityLayer();
@@ -96,10 +137,45 @@ TEST_F(EditorMinimapTest, OwnerColourOnlyWithTheTypesFlag) {
   g_aPlayerRecords[3].dwDisplayColor = saved;
 }
 
+TEST_F(EditorMinimapTest, EntityLayerTakesOnlyPicturesOfTheEntityKind) {
+  SEntityType marker, special;
+  for (SEntityType* type : {&marker, &special}) {
+    type->dwFlags2 = 0x01;
+    type->dwMinimapColor = 0x00405060u;
+  }
+  GivePictureKind(marker, 0);
+  GivePictureKind(special, 2);
+  // On the edge column, which the smoothing leaves as drawn.
+  Place(&unit, 0.5f, 10.5f);
+  Place(&marker, 0.5f, 20.5f);
+  Place(&special, 0.5f, 30.5f);
+  layers.DrawEntityLayer(kEditorMinimapEntities);
+  for (float y : {10.5f, 20.5f, 30.5f}) EXPECT_EQ(layers.GetEntityLayer()[std::size_t(Pixel(0.5f, y))], 0u) << y;
+}
+
+TEST_F(EditorMinimapTest, EntityWithAPictureIsDrawnAsItTintedByItsColour) {
+  CFakeMinimapPictures pictures;
+  pictures.colors[4] = 0xFF8080FFu;
+  // The type's minimap offset moves it onto the edge column, which the
+  // smoothing leaves as drawn: +2 columns, +1 row.
+  pictured.VisualObject.afCorrect[1] = 2.0f;
+  pictured.VisualObject.afCorrect[2] = 1.0f;
+  Place(&pictured, -2.0f, 9.5f);
+  layers.DrawEntityLayer(kEditorMinimapEntities);
+  EXPECT_EQ(pictures.locks, 1);
+  EXPECT_EQ(pictures.unlocks, 1);
+  DWORD tinted = 0;
+  MmxMulColor(0xFF8080FFu, 0xFF405060u, &tinted);
+  EXPECT_EQ(layers.GetEntityLayer()[std::size_t(Pixel(0.0f, 10.5f))], tinted);
+  EXPECT_EQ(layers.GetEntityLayer()[std::size_t(Pixel(0.0f, 9.5f))], 0u);
+}
+
 TEST_F(EditorMinimapTest, ClassLayerDrawsTheAskedClasses) {
   Place(&unit, 0.5f, 10.5f);
   Place(&building, 0.5f, 20.5f);
   Place(&pictured, 0.5f, 30.5f);
+  SEntity* off = Place(&unit, 0.5f, 40.5f);
+  off->dwFlags2 |= 0x80000000u;
   layers.DrawClassLayer(kEditorMinimapUnits2);
   const std::vector<DWORD>& layer = layers.GetEntityLayer();
   EXPECT_EQ(layer[std::size_t(Pixel(0.5f, 10.5f))], 0u);
@@ -107,6 +183,103 @@ TEST_F(EditorMinimapTest, ClassLayerDrawsTheAskedClasses) {
   layers.DrawClassLayer(kEditorMinimapUnits1);
   EXPECT_EQ(layer[std::size_t(Pixel(0.5f, 10.5f))], 0xFF405060u);
   EXPECT_EQ(layer[std::size_t(Pixel(0.5f, 30.5f))], 0u);
+  EXPECT_EQ(layer[std::size_t(Pixel(0.5f, 40.5f))], 0u);
+}
+
+// Special objects of each picture kind and the marker type, in a table of
+// their own.
+class EditorMinimapSpecialTest : public EditorMinimapTest {
+ protected:
+  EditorMinimapSpecialTest() {
+    for (SEntityType* type : {&marked, &specialDrawn, &specialMine, &plainDrawn})
+      type->etiIndex.dwUniqueId = 75881328u;
+    for (SEntityType* type : {&marked, &specialDrawn, &specialMine, &plainDrawn})
+      type->dwMinimapColor = 0x00306090u;
+    plainDrawn.etiIndex.dwUniqueId = 777001u;
+    GivePictureKind(marked, 0);
+    GivePictureKind(specialDrawn, 3);
+    GivePictureKind(specialMine, 1);
+    GivePictureKind(plainDrawn, 3);
+    m_Types[1].etiIndex.dwUniqueId = kMinimapClusterTypeId;
+    m_Types[1].iMinimapImage = 7;
+    m_pSavedTypes = g_pEntityTypes;
+    m_wSavedCount = g_wEntityTypeCount;
+    SetGlobalEntityTypes(m_Types, 1);
+  }
+  ~EditorMinimapSpecialTest() override { SetGlobalEntityTypes(m_pSavedTypes, m_wSavedCount); }
+
+  DWORD MarkerAt(float x, float y) const { return layers.GetMarkerLayer()[std::size_t(Pixel(x, y))]; }
+
+  SEntityType marked, specialDrawn, specialMine, plainDrawn;
+  SEntityType m_Types[2];
+  SEntityType* m_pSavedTypes = nullptr;
+  WORD m_wSavedCount = 0;
+};
+
+TEST_F(EditorMinimapSpecialTest, SpecialObjectsOfTheOtherKindsAreDrawnInTheirColour) {
+  Place(&specialDrawn, 10.5f, 10.5f);
+  Place(&marked, 20.5f, 10.5f);
+  Place(&specialMine, 30.5f, 10.5f);
+  Place(&plainDrawn, 40.5f, 10.5f);
+  layers.DrawSpecialObjects(0x800);
+  EXPECT_EQ(MarkerAt(10.5f, 10.5f), 0u);
+  layers.DrawSpecialObjects(kEditorMinimapSpecial);
+  EXPECT_EQ(MarkerAt(10.5f, 10.5f), 0xFF306090u);
+  EXPECT_EQ(MarkerAt(20.5f, 10.5f), 0u);
+  EXPECT_EQ(MarkerAt(30.5f, 10.5f), 0u);
+  EXPECT_EQ(MarkerAt(40.5f, 10.5f), 0u);
+  // Drawn again from a cleared layer: a removed object leaves nothing.
+  site.onMap.clear();
+  layers.DrawSpecialObjects(kEditorMinimapSpecial);
+  EXPECT_EQ(MarkerAt(10.5f, 10.5f), 0u);
+}
+
+TEST_F(EditorMinimapSpecialTest, MarkersAreFlaggedByTheObjectsNowOnTheMap) {
+  CFakeMinimapPictures pictures;
+  pictures.colors[7] = 0xFFFFFFFFu;
+  site.footprints[&marked] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+  SEntity* first = Place(&marked, 20.0f, 20.0f);
+  Place(&marked, 40.0f, 40.0f);
+  Place(&specialDrawn, 50.0f, 50.0f);
+  layers.RebuildMarkers();
+  // A white texel untinted, as the blit multiplies it.
+  DWORD white = 0;
+  MmxMulColor(0xFFFFFFFFu, 0xFFFFFFFFu, &white);
+  ASSERT_EQ(layers.GetMarkers().size(), 2u);
+  EXPECT_EQ(layers.GetMarkers()[0].x0, 20);
+  EXPECT_EQ(layers.GetMarkers()[0].x1, 21);
+  EXPECT_EQ(layers.GetMarkers()[0].y1, 21);
+  EXPECT_FALSE(layers.GetMarkers()[0].bFlagged);
+
+  layers.DrawMarkers(0x40);
+  EXPECT_FALSE(layers.GetMarkers()[0].bFlagged);
+  layers.DrawMarkers(kEditorMinimapSpecial);
+  EXPECT_TRUE(layers.GetMarkers()[0].bFlagged);
+  EXPECT_TRUE(layers.GetMarkers()[1].bFlagged);
+  // Untinted, at the centre of the rectangle.
+  EXPECT_EQ(MarkerAt(20.5f, 20.5f), white);
+  EXPECT_EQ(MarkerAt(40.5f, 40.5f), white);
+
+  // The first object moved away: its record is no longer flagged.
+  first->fpCenterPos = {30.0f, 30.0f, 0.0f};
+  layers.DrawSpecialObjects(kEditorMinimapSpecial);
+  layers.DrawMarkers(kEditorMinimapSpecial);
+  EXPECT_FALSE(layers.GetMarkers()[0].bFlagged);
+  EXPECT_TRUE(layers.GetMarkers()[1].bFlagged);
+  EXPECT_EQ(MarkerAt(20.5f, 20.5f), 0u);
+  EXPECT_EQ(MarkerAt(40.5f, 40.5f), white);
+}
+
+TEST_F(EditorMinimapSpecialTest, WithoutAMarkerPictureRecordsAreFlaggedButNothingIsDrawn) {
+  Place(&marked, 20.0f, 20.0f);
+  layers.RebuildMarkers();
+  ASSERT_EQ(layers.GetMarkers().size(), 1u);
+  // No footprint: the rounded centre's cell.
+  EXPECT_EQ(layers.GetMarkers()[0].x0, 20);
+  EXPECT_EQ(layers.GetMarkers()[0].x1, 20);
+  layers.DrawMarkers(kEditorMinimapSpecial);
+  EXPECT_TRUE(layers.GetMarkers()[0].bFlagged);
+  for (DWORD pixel : layers.GetMarkerLayer()) ASSERT_EQ(pixel, 0u);
 }
 
 struct SBlocked {

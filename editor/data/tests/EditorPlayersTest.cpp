@@ -37,6 +37,15 @@ TEST_F(EditorPlayersTest, ResetGivesEachSlotItsNameColourAndTeam) {
   EXPECT_EQ(p3.GetTeam(), 3);
   EXPECT_EQ(p3.m_iHandicap, 100);
   EXPECT_EQ(p3.m_iDifficulty, 0);
+  const LONG ai[kPlayerAiSettingCount] = {0, -1, 4, -1, -1, 1, 0, 1, 50, 0, 0};
+  for (int i = 0; i < kPlayerAiSettingCount; ++i) EXPECT_EQ(p3.m_aiAiSettings[i], ai[i]) << i;
+  EXPECT_EQ(CPlayer::Get(14)->m_aiAiSettings[8], 50);
+  // A changed record takes the defaults again.
+  p3.m_aiAiSettings[2] = 9;
+  p3.SetViewValue(7);
+  p3.Reset();
+  EXPECT_EQ(p3.m_aiAiSettings[2], 4);
+  EXPECT_EQ(p3.GetViewValue(), 0);
 
   const CPlayer& p14 = *CPlayer::Get(14);
   EXPECT_STREQ(p14.GetName(), "Local Observer Vision");
@@ -47,6 +56,37 @@ TEST_F(EditorPlayersTest, ResetGivesEachSlotItsNameColourAndTeam) {
   EXPECT_EQ(CPlayer::Get(13)->GetType(), kPlayerTypeCampaignAI);
   EXPECT_EQ(CPlayer::GetLocalPlayerId(), kPlayerNone);
   EXPECT_EQ(CPlayer::Counters().observer, 0);
+}
+
+TEST_F(EditorPlayersTest, SlotsUpTo14KeepTheirAreasInTheBlock) {
+  SEditorPlayerTableBlock& block = GetEditorPlayerBlock();
+  for (int id : {0, 3, 14}) {
+    const CPlayer& p = *CPlayer::Get(id);
+    EXPECT_EQ(p.HandicapRecord(), block.aafHandicap[id]) << id;
+    EXPECT_EQ(p.ResourcesArea(), block.aafResources[id]) << id;
+    EXPECT_EQ(p.StatisticsArea(), block.aabTypesAndStatistics[id]) << id;
+  }
+  for (int id : {15, 27}) {
+    const CPlayer& p = *CPlayer::Get(id);
+    EXPECT_EQ(p.HandicapRecord(), nullptr) << id;
+    EXPECT_EQ(p.ResourcesArea(), nullptr) << id;
+    EXPECT_EQ(p.StatisticsArea(), nullptr) << id;
+    EXPECT_EQ(p.RelationsRecord(), &block.aRelations[id]) << id;
+  }
+  // The areas lie apart and inside the block.
+  const BYTE* begin = reinterpret_cast<const BYTE*>(&block);
+  const BYTE* last = reinterpret_cast<const BYTE*>(&block.aucInUse[kEditorPlayerAreaSlots - 1]);
+  EXPECT_LT(last, begin + kEditorPlayerBlockSize);
+  EXPECT_EQ(reinterpret_cast<const BYTE*>(block.aafHandicap[1]) - reinterpret_cast<const BYTE*>(block.aafHandicap[0]),
+            24);
+  // A reset clears what a slot kept there; a working copy reads the same
+  // areas as its record.
+  block.aafResources[3][0] = 250.0f;
+  CPlayer copy(*CPlayer::Get(3));
+  EXPECT_EQ(copy.ResourcesArea(), block.aafResources[3]);
+  ResetPlayerTable();
+  EXPECT_EQ(block.aafResources[3][0], 0.0f);
+  EXPECT_EQ(CPlayer::Get(3)->ResourcesArea(), block.aafResources[3]);
 }
 
 TEST_F(EditorPlayersTest, TeamAndDifficultyTexts) {
@@ -72,6 +112,32 @@ TEST_F(EditorPlayersTest, DisplayColourFollowsTheChosenColourWithinTheTable) {
   CPlayer::SetAllyColorMode(2);
   EXPECT_EQ(p.GetDisplayColor(), 4);
   CPlayer::SetAllyColorMode(0);
+}
+
+TEST_F(EditorPlayersTest, TheLocalPlayersViewValueRecomputesTheDisplayColours) {
+  CPlayer& local = *CPlayer::Get(2);
+  CPlayer& other = *CPlayer::Get(5);
+  other.SetColorId(kColors - 1);
+  ASSERT_EQ(other.GetDisplayColor(), kColors - 1);
+  SetLocalPlayer(2);
+  // Fewer colours now: the display colours change only when recomputed.
+  m_Table.iDisplay = kColors - 1;
+  other.SetViewValue(3);
+  EXPECT_EQ(other.GetViewValue(), 3);
+  EXPECT_EQ(other.GetDisplayColor(), kColors - 1);
+  local.SetViewValue(4);
+  EXPECT_EQ(local.GetViewValue(), 4);
+  EXPECT_EQ(other.GetDisplayColor(), -1);
+  EXPECT_EQ(other.GetSecondColor(), -1);
+  // A working copy of the local record is not the table's.
+  m_Table.iDisplay = kColors;
+  CPlayer copy(local);
+  copy.SetViewValue(5);
+  EXPECT_EQ(other.GetDisplayColor(), -1);
+  // Copying settings carries the view value.
+  CopyPlayerSettings(other, copy);
+  EXPECT_EQ(other.GetViewValue(), 5);
+  m_Table.iDisplay = kColors;
 }
 
 TEST_F(EditorPlayersTest, AWorkingCopyMovesNoCounter) {

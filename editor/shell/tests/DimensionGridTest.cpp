@@ -128,6 +128,22 @@ TEST_F(DimensionGridTest, ResizedGridHoldsEveryEntityAtItsShiftedCell) {
   EXPECT_EQ(m_Grid.GetCellHead(26, 32)->pEntity, placed[2]);
 }
 
+TEST_F(DimensionGridTest, ResizeMovesAWallPiecesRecordInHalfCells) {
+  SEntity* piece = Building(10, 20);
+  ASSERT_NE(piece, nullptr);
+  CEntityAreaBox box;
+  box.fpCenter = {21.0f, 41.0f, 3.0f};
+  box.ucKind = CEntityAreaBox::KIND_SEGMENT;
+  World().SetAreaBox(piece, box);
+  EXPECT_EQ(World().ResizeDimension(&m_Grid, 96, 80, 16, -8), 0);
+  const CEntityAreaBox* moved = World().GetAreaBox(piece);
+  ASSERT_NE(moved, nullptr);
+  EXPECT_FLOAT_EQ(moved->fpCenter.x, 21.0f + 32.0f);
+  EXPECT_FLOAT_EQ(moved->fpCenter.y, 41.0f - 16.0f);
+  EXPECT_FLOAT_EQ(moved->fpCenter.z, 3.0f);
+  EXPECT_EQ(m_Grid.GetCellHead(26, 12)->pEntity, piece);
+}
+
 TEST_F(DimensionGridTest, RectangleQueryReturnsAMultiCellEntityOnce) {
   SEntity* b = Building(10, 10);
   SEntity* u = World().CreateEntityAt(&m_Grid, Cell(13, 11), 3, 0, nullptr, 0, 0);

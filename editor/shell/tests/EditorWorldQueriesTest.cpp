@@ -133,6 +133,35 @@ TEST_F(EditorWorldQueriesTest, HeightUnderAShapeWithoutCellsIsTheMarkerAndPlacem
   EXPECT_EQ(MaxCellHeightInArea(map, QCell(0, 0), {QCell(0, 0), QCell(1, 0)}), -499.0f);
 }
 
+TEST_F(EditorWorldQueriesTest, FillAreaPlacesEachEntityAtItsFootprintsHeightOnTheMap) {
+  SMapChainOwner owner;
+  CMap map{64, 64, &owner};
+  for (LONG y = 0; y < 64; ++y)
+    for (LONG x = 0; x < 64; ++x) map.GetCellSummary(x, y)->fAvgHeight = static_cast<float>(x) + 0.25f * y;
+  SEntity* dimension = World().CreateMapDimension(&map, true);
+  ASSERT_NE(dimension, nullptr);
+  DimensionGrid* grid = World().GetDimensionGrid(dimension);
+  ASSERT_EQ(grid->GetMap(), &map);
+  const std::vector<CellPos> area = {QCell(0, 0), QCell(4, 0)};
+  // A 2 x 2 footprint stands at its highest cell: column + 1, row + 1.
+  ASSERT_EQ(World().FillArea(grid, QCell(10, 20), area, 9, 0, &kQueriesTwoByTwo, 0.0f), 2);
+  const SEntity* tree = grid->GetCellHead(10, 20)->pEntity;
+  EXPECT_FLOAT_EQ(tree->fpPos.z, 11.0f + 0.25f * 21);
+  EXPECT_FLOAT_EQ(tree->fpCenterPos.z, 11.0f + 0.25f * 21);
+  EXPECT_FLOAT_EQ(grid->GetCellHead(14, 20)->pEntity->fpPos.z, 15.0f + 0.25f * 21);
+  // No footprint: the cell's own height; a flyer that far below its
+  // flying height.
+  ASSERT_EQ(World().FillArea(grid, QCell(30, 40), {QCell(0, 0)}, 3, 0, nullptr, 0.0f), 1);
+  EXPECT_FLOAT_EQ(grid->GetCellHead(30, 40)->pEntity->fpPos.z, 30.0f + 10.0f);
+  const std::vector<CellPos> none;
+  ASSERT_EQ(World().FillArea(grid, QCell(40, 40), {QCell(0, 0)}, 4, 0, &none, 0.0f), 1);
+  EXPECT_FLOAT_EQ(grid->GetCellHead(40, 40)->pEntity->fpPos.z, 40.0f + 10.0f + 7.0f);
+  // A grid without a map keeps them at 0.
+  ASSERT_EQ(World().FillArea(m_pGrid, QCell(30, 40), {QCell(0, 0)}, 3, 0, nullptr, 0.0f), 1);
+  EXPECT_FLOAT_EQ(m_pGrid->GetCellHead(30, 40)->pEntity->fpPos.z, 0.0f);
+  World().RemoveEntityDeep(dimension);
+}
+
 TEST_F(EditorWorldQueriesTest, ResourcesAndTheirNeighboursKeepFiveCellsApart) {
   ASSERT_NE(Place(6, 20, 20), nullptr);
   const struct {
