@@ -829,6 +829,24 @@ TEST_F(AISpellOrderSave, AnOrderThatIsNoPermutationOfTheListIsRefused) {
 
 namespace {
 
+// The head a list takes when the set-up registers its first spell type is
+// the identifier of the caster type's first weapon shell, the one a unit
+// fighting with that weapon is known by: such a caster is not busy.
+TEST_F(AISpells, TheSetUpsHeadIsTheFirstWeaponsIdentifier) {
+  CAIP_TypeInfo* info = AIGetTypeInfoPart(&Player());
+  auto* spell = AINew<CAITestSpell>(&Player(), &Player(), type, 90.0f);
+  ASSERT_NE(info->AddSpellType(type->etiIndex.dwUniqueId, 0, spell, kAIMicroEnemy), nullptr);
+  const SAISpellList* list = info->GetTypeRecord(type, false)->pSpellList;
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->dwHead, shell->dwUniqueId);
+  // Attacking with that weapon.
+  CAttackPart* attack = CAAttack::GetAttackPart(caster->pEntity);
+  attack->m_pCurrentWeapon = CAAttack::GetWeapon(caster->pEntity, 0);
+  EXPECT_EQ(CAAttack::GetCurrentWeaponShellId(caster->pEntity), static_cast<LONG>(shell->dwUniqueId));
+  EXPECT_FALSE(Micro().IsBusyElsewhere(*list));
+  attack->m_pCurrentWeapon = nullptr;
+}
+
 TEST_F(AISpells, AGroundSpellNeedsThreeAffectedInABucketAndMoreThan75) {
   auto* spell = AINew<CAITestSpell>(&Player(), &Player(), type, 90.0f);
   CAIWeaponShell* node = static_cast<CAIWeaponShell*>(SpellList({{spell, kAIMicroGround}})->Entries.head);
