@@ -319,17 +319,33 @@ void ReadAIPlayerRecords(CXxxMemStream& stream, PFN_AIREADSCRIPT reader, ServerS
 
 }  // namespace
 
+namespace {
+
+DWORD g_dwAIEntryReadVersion = kAIEntryVersion;
+
+// The version being read, back to the current one on every way out.
+struct SAIEntryVersionScope {
+  ~SAIEntryVersionScope() { g_dwAIEntryReadVersion = kAIEntryVersion; }
+};
+
+}  // namespace
+
+DWORD AIEntryReadVersion() { return g_dwAIEntryReadVersion; }
+
 DWORD ReadAIPlayers(CXxxMemStream& stream, PFN_AIREADSCRIPT reader, ServerSide* side) {
   DeleteAIPlayers();
   AIResetCheckWords(stream);
+  SAIEntryVersionScope versionScope;
   try {
     const DWORD version = XxxReadDword(stream);
-    if (version == kAIEntryVersionScriptsOnly)
+    if (version == kAIEntryVersionScriptsOnly) {
       ReadAIPlayersScriptsOnly(stream, reader, side);
-    else if (version == kAIEntryVersion)
+    } else if (version == kAIEntryVersion || version == kAIEntryVersionNoMicro) {
+      g_dwAIEntryReadVersion = version;
       ReadAIPlayerRecords(stream, reader, side);
-    else
+    } else {
       throw CXxxException(XXX_E_BADFORMAT);
+    }
     if (stream.GetRemaining() != 0) throw CXxxException(XXX_E_BADFORMAT);
   } catch (CXxxCException& e) {
     DeleteAIPlayers();

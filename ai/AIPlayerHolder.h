@@ -371,8 +371,13 @@ void DeleteAIPlayers();
 // it to its player (nothing for another player's command).
 void AINotifyCommandExecuted(const CmdBase& command);
 // Limits of the entry.
-inline constexpr DWORD kAIEntryVersion = 2;
+inline constexpr DWORD kAIEntryVersion = 3;
 inline constexpr DWORD kAIEntryVersionScriptsOnly = 1;
+// The version before the units' combat micro times were saved with their
+// bound records (it still loads, the times as a new unit's).
+inline constexpr DWORD kAIEntryVersionNoMicro = 2;
+// The version of the entry being read (kAIEntryVersion while none is).
+DWORD AIEntryReadVersion();
 // The end marker of the entry's records.
 inline constexpr LONG kAIEntryEnd = -1;
 inline constexpr DWORD kAIEntryMaxName = 260;

@@ -173,7 +173,9 @@ LONG CAIP_TypeInfo::GetSpellId(const SEntityType* type, LONG slot) {
   if (type == nullptr || slot < 0 || type->AttackShell == nullptr) return -1;
   const auto& weapons = type->AttackShell->weapons;
   if (static_cast<std::size_t>(slot) >= weapons.size() || weapons[slot].pWeapon == nullptr) return -1;
-  return static_cast<LONG>(weapons[slot].pWeapon->wTypeUniqueId);
+  // The identifier the weapon's shell holds: the one a unit's current
+  // attack is known by, which the combat micro compares with a list's head.
+  return static_cast<LONG>(weapons[slot].pWeapon->dwUniqueId);
 }
 
 CAIP_TypeInfo* AIGetTypeInfoPart(const CAIPlayer* player) {

@@ -78,7 +78,8 @@ class CAIP_TypeInfo : public CAIP {
   static const SEntityType* GetTypeById(DWORD uniqueId);
   // The cost of the type's OnProduceShell, else of its OnBuildShell; null.
   static const SResourceValues* GetTypeCostRecord(const SEntityType* type);
-  // The id of the spell in the type's slot: the weapon of that index;
+  // The id of the spell in the type's slot: the identifier of the weapon
+  // shell of that index (a unit's current attack is known by the same);
   // -1 for an empty slot.
   static LONG GetSpellId(const SEntityType* type, LONG slot);
 

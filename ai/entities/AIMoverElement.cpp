@@ -12,6 +12,9 @@
 #include "ai/entities/AIUnitTests.h"
 #include "ai/entities/AIWorldUnitElement.h"
 #include "ai/player/AIPlayer.h"
+#include "core/errors/ResultCodes.h"
+#include "core/errors/XxxException.h"
+#include "core/objects/XxxMemStream.h"
 #include "gamedata/entities/EntityType.h"
 #include "gameserver/players/PlayerRecords.h"
 #include "world/attributes/combat/AttackController.h"
@@ -139,6 +142,25 @@ SEntity* CAIE_Mover::GetOrderTarget() const {
 
 CAIE_Mover* AIMoverOf(const SAIEntity* record) {
   return record != nullptr ? dynamic_cast<CAIE_Mover*>(record->apElements[eAIElementMover]) : nullptr;
+}
+
+void AISerializeMoverState(CXxxMemStream& stream, SAIEntity& record) {
+  CAIE_Mover* mover = AIMoverOf(&record);
+  // A unit that has died or left the game gets no mover element when a
+  // loaded game sets its records up again: its times are not written.
+  BYTE present =
+      mover != nullptr && (!stream.IsSaving() || (record.IsCurrent() && !AIIsDeadEntity(record.pEntity))) ? 1 : 0;
+  SerializeValue(stream, present);
+  if (stream.IsSaving()) {
+    if (present != 0) mover->m_Micro.Serialize(stream);
+    return;
+  }
+  if (present > 1) throw CXxxException(XXX_E_BADFORMAT);
+  if (present == 0) return;
+  // A record whose set-up made no mover element this time reads the times
+  // into a micro of its own.
+  CAICombatMicro passed;
+  (mover != nullptr ? mover->m_Micro : passed).Serialize(stream);
 }
 
 CAIE* AICreateMoverElement(CAIPlayer& player, SAIEntity& record, SEntity* entity) {

@@ -69,4 +69,10 @@ class CAIE_Mover : public CAIE {
 };
 
 CAIE_Mover* AIMoverOf(const SAIEntity* record);
+// The combat micro's times of a bound record: u8 1 when the record has a
+// mover element and its unit lives, then its next think,
+// next retreat and last retreat (u32 each, AI clock); u8 0 otherwise. Read into a record without a
+// mover element, the times are passed over; a byte other than 0 or 1
+// throws 0x80048811.
+void AISerializeMoverState(CXxxMemStream& stream, SAIEntity& record);
 CAIE* AICreateMoverElement(CAIPlayer& player, SAIEntity& record, SEntity* entity);

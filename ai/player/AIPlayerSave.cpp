@@ -6,12 +6,14 @@
 #include <cstring>
 #include <vector>
 
+#include "ai/AIPlayerHolder.h"
 #include "ai/analysis/AIPowerPart.h"
 #include "ai/analysis/AISettings.h"
 #include "ai/army/AITeam.h"
 #include "ai/bases/AIBaseList.h"
 #include "ai/entities/AIBuilder.h"
 #include "ai/entities/AIEntity.h"
+#include "ai/entities/AIMoverElement.h"
 #include "ai/objects/AIEventLink.h"
 #include "ai/objects/AIP.h"
 #include "ai/objects/AISave.h"
@@ -322,6 +324,7 @@ void CAIPlayer::SerializeBoundRecords(CXxxMemStream& stream) {
       SerializeValue(stream, slot);
       SerializeBuilderLinks(stream, *record);
       AISerializeRecordState(stream, *this, *record);
+      AISerializeMoverState(stream, *record);
     }
     return;
   }
@@ -340,5 +343,8 @@ void CAIPlayer::SerializeBoundRecords(CXxxMemStream& stream) {
     LinkBoundRecord(record);
     SerializeBuilderLinks(stream, *record);
     AISerializeRecordState(stream, *this, *record);
+    // An entry of the version before holds no micro times: the unit's
+    // micro starts as a new unit's.
+    if (AIEntryReadVersion() != kAIEntryVersionNoMicro) AISerializeMoverState(stream, *record);
   }
 }

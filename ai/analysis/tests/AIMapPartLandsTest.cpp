@@ -185,6 +185,49 @@ TEST_F(AIMapPartLands, AFloodLabelsOneSideOfAWallAndANewCellJoinsTheSmallerLandT
   EXPECT_EQ(map->GetLand(4), nullptr);
 }
 
+// Two lands of equal size, each one column between walls (x 31 and x 35),
+// numbered in the order given; a corridor at row 40 through the walls
+// between them (x 32 to 34) is opened and labelled from one end: the flood
+// meets the land beside its start first and the other two cells later, and
+// of equal lands the later met wins, whatever their numbers. The number
+// every labelled cell carries afterwards.
+class AIMapPartEqualLands : public AIMapPartLands {
+ protected:
+  DWORD MergeFrom(LONG start, bool leftFirst) {
+    for (LONG x : {30, 32, 33, 34, 36}) Column(x, 2);
+    const LONG first = leftFirst ? 31 : 35;
+    const LONG second = leftFirst ? 35 : 31;
+    map->LabelLandFrom(Cell(first, 40));
+    map->LabelLandFrom(Cell(second, 40));
+    EXPECT_EQ(map->GetLandCount(), 2u);
+    EXPECT_EQ(CountOf(1), CountOf(2));
+    EXPECT_GT(CountOf(1), 10u);
+    for (LONG x : {32, 33, 34}) Open(x, 40);
+    map->LabelLandFrom(Cell(start, 40));
+    EXPECT_EQ(Word(31, 40), Word(35, 40));
+    EXPECT_EQ(Word(33, 40), Word(31, 40));
+    return Word(31, 40);
+  }
+};
+
+TEST_F(AIMapPartEqualLands, FromTheLeftEndTheRightLandWinsAsTheLaterMet) {
+  // Numbered left 1, right 2: the right one (2) is met later.
+  EXPECT_EQ(MergeFrom(32, true), 2u);
+  EXPECT_EQ(map->GetLand(1)->dwCellCount, 0u);
+  EXPECT_EQ(map->GetLand(2)->dwCellCount, CountOf(2));
+}
+
+TEST_F(AIMapPartEqualLands, FromTheRightEndTheLeftLandWinsWhateverItsNumber) {
+  // Numbered right 1, left 2, the corridor from the right end: the left
+  // one (2) is met later.
+  EXPECT_EQ(MergeFrom(34, false), 2u);
+}
+
+TEST_F(AIMapPartEqualLands, FromTheRightEndTheLeftLandWinsAlsoAsNumberOne) {
+  EXPECT_EQ(MergeFrom(34, true), 1u);
+  EXPECT_EQ(map->GetLand(2)->dwCellCount, 0u);
+}
+
 TEST_F(AIMapPartLands, OnlyTheMeasuresPlayerQueuesAFootprint) {
   SEntity* unit = world.SpawnOf(15, kAITestSlot, 10, 10);
   ASSERT_NE(unit, nullptr);

@@ -127,9 +127,11 @@ TEST_F(AITypeInfo, AnEquivalentListHoldsAtMostFour) {
 TEST_F(AITypeInfo, SpellListsAreMadeOnceWithTheSlotsSpell) {
   CAIPlayer& player = NewPlayer(kAITestSlot);
   CAIP_TypeInfo& info = Info(player);
-  // The ranger's weapons: slot 0 casts spell 701, slot 1 is empty.
+  // The ranger's weapons: slot 0 casts spell 701 (its shell's identifier,
+  // not the shell's type word), slot 1 is empty.
   WeaponShell spell;
-  spell.wTypeUniqueId = 701;
+  spell.dwUniqueId = 701;
+  spell.wTypeUniqueId = 702;
   world.TypeOf(22).AttackShell->weapons.resize(2);
   world.TypeOf(22).AttackShell->weapons[0].pWeapon = &spell;
 

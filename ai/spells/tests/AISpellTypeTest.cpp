@@ -11,6 +11,7 @@
 #include "ai/army/AIMilitary.h"
 #include "ai/army/AITacticsHealTemple.h"
 #include "ai/army/tests/AIArmyTestSupport.h"
+#include "ai/entities/AIMoverElement.h"
 #include "ai/entities/AIUnitQueries.h"
 #include "ai/entities/AIWorldUnitElement.h"
 #include "ai/objects/AIWeaponShell.h"
@@ -18,6 +19,7 @@
 #include "ai/spells/AISpellType.h"
 #include "ai/spells/AIThinkSpell.h"
 #include "core/errors/ResultCodes.h"
+#include "core/objects/XxxMemStream.h"
 #include "gamedata/entities/CombatShells.h"
 #include "gamedata/entities/EntityType.h"
 #include "world/entities/EntityList.h"
@@ -626,6 +628,74 @@ TEST_F(AIRetreat, AHealthyUnitAndOneWithoutCoverStay) {
   EXPECT_EQ(Micro().m_dwLastRetreat, 0u);
 }
 
+// The micro's times with the caster's bound record, by hand: u8 1, then
+// next think, next retreat and last retreat.
+std::vector<BYTE> AIMoverStateBytes(BYTE present, std::initializer_list<DWORD> times) {
+  std::vector<BYTE> bytes{present};
+  for (DWORD time : times)
+    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<BYTE>(time >> (8 * i)));
+  return bytes;
+}
+
+std::vector<BYTE> AIWriteMoverState(SAIEntity& record) {
+  CXxxDArrayBase array;
+  {
+    CXxxMemStream stream(CXxxMemStream::kModeWrite, &array);
+    AISerializeMoverState(stream, record);
+  }
+  return std::vector<BYTE>(array.GetItems(), array.GetItems() + array.GetCount());
+}
+
+DWORD AIReadMoverState(SAIEntity& record, std::vector<BYTE> bytes) {
+  CXxxMemStream stream;
+  stream.Open(CXxxMemStream::kModeRead, static_cast<DWORD>(bytes.size()), bytes.data());
+  try {
+    AISerializeMoverState(stream, record);
+  } catch (CXxxException& e) {
+    return e.GetCode();
+  }
+  return stream.GetRemaining() == 0 ? XXX_OK : XXX_E_FAIL;
+}
+
+TEST_F(AISpells, TheMicrosThreeTimesAreSavedWithTheUnitsRecord) {
+  Micro().m_dwNextThink = kArmyClock + kAIMicroRetreatPause;
+  Micro().m_dwNextRetreat = kArmyClock + kAIMicroRetreatDelay;
+  Micro().m_dwLastRetreat = kArmyClock;
+  EXPECT_EQ(AIWriteMoverState(*caster),
+            AIMoverStateBytes(1, {kArmyClock + kAIMicroRetreatPause, kArmyClock + kAIMicroRetreatDelay, kArmyClock}));
+  // Read back by hand into the unit's micro.
+  ASSERT_EQ(AIReadMoverState(*caster, AIMoverStateBytes(1, {7, 0xFFFFFFF0u, 9})), static_cast<DWORD>(XXX_OK));
+  EXPECT_EQ(Micro().m_dwNextThink, 7u);
+  EXPECT_EQ(Micro().m_dwNextRetreat, 0xFFFFFFF0u);
+  EXPECT_EQ(Micro().m_dwLastRetreat, 9u);
+  // A record saved without a mover leaves the times; a flag byte of 2 and
+  // bytes that end early are refused.
+  const struct {
+    const char* what;
+    std::vector<BYTE> bytes;
+    DWORD code;
+  } cases[] = {
+      {"no mover", AIMoverStateBytes(0, {}), XXX_OK},
+      {"flag 2", AIMoverStateBytes(2, {1, 2, 3}), XXX_E_BADFORMAT},
+      {"cut in the last time", std::vector<BYTE>{1, 1, 0, 0, 0, 2, 0, 0, 0, 3}, XXX_E_STREAMREAD},
+      {"no flag", std::vector<BYTE>{}, XXX_E_STREAMREAD},
+  };
+  for (const auto& c : cases) {
+    Micro().m_dwNextThink = 7;
+    EXPECT_EQ(AIReadMoverState(*caster, c.bytes), static_cast<DWORD>(c.code)) << c.what;
+    if (c.code != XXX_E_STREAMREAD) EXPECT_EQ(Micro().m_dwNextThink, 7u) << c.what;
+  }
+  // A unit that has died writes 0: a loaded game sets its record up again
+  // without a mover element.
+  caster->pEntity->DeadTime = 1;
+  EXPECT_EQ(AIWriteMoverState(*caster), AIMoverStateBytes(0, {}));
+  caster->pEntity->DeadTime = 0;
+  // A record without a mover element writes 0 and passes over saved times.
+  SAIEntity none{};
+  EXPECT_EQ(AIWriteMoverState(none), AIMoverStateBytes(0, {}));
+  EXPECT_EQ(AIReadMoverState(none, AIMoverStateBytes(1, {4, 5, 6})), static_cast<DWORD>(XXX_OK));
+}
+
 }  // namespace
 
 namespace {
@@ -758,6 +828,24 @@ TEST_F(AISpellOrderSave, AnOrderThatIsNoPermutationOfTheListIsRefused) {
 }  // namespace
 
 namespace {
+
+// The head a list takes when the set-up registers its first spell type is
+// the identifier of the caster type's first weapon shell, the one a unit
+// fighting with that weapon is known by: such a caster is not busy.
+TEST_F(AISpells, TheSetUpsHeadIsTheFirstWeaponsIdentifier) {
+  CAIP_TypeInfo* info = AIGetTypeInfoPart(&Player());
+  auto* spell = AINew<CAITestSpell>(&Player(), &Player(), type, 90.0f);
+  ASSERT_NE(info->AddSpellType(type->etiIndex.dwUniqueId, 0, spell, kAIMicroEnemy), nullptr);
+  const SAISpellList* list = info->GetTypeRecord(type, false)->pSpellList;
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->dwHead, shell->dwUniqueId);
+  // Attacking with that weapon.
+  CAttackPart* attack = CAAttack::GetAttackPart(caster->pEntity);
+  attack->m_pCurrentWeapon = CAAttack::GetWeapon(caster->pEntity, 0);
+  EXPECT_EQ(CAAttack::GetCurrentWeaponShellId(caster->pEntity), static_cast<LONG>(shell->dwUniqueId));
+  EXPECT_FALSE(Micro().IsBusyElsewhere(*list));
+  attack->m_pCurrentWeapon = nullptr;
+}
 
 TEST_F(AISpells, AGroundSpellNeedsThreeAffectedInABucketAndMoreThan75) {
   auto* spell = AINew<CAITestSpell>(&Player(), &Player(), type, 90.0f);
