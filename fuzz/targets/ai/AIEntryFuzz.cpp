@@ -42,7 +42,10 @@
 #include "ai/army/AITacticsHeal.h"
 #include "ai/army/AITacticsHealTemple.h"
 #include "ai/army/AITacticsKamikaze.h"
+#include "ai/army/AITacticsCooperativeSpell.h"
 #include "ai/army/AITacticsDropAttack.h"
+#include "ai/army/AITacticsDropControl.h"
+#include "ai/army/AITacticsPlaneShift.h"
 #include "ai/production/AIScheduleRace2.h"
 #include "ai/army/AITeam.h"
 #include "ai/bases/AIBase.h"
@@ -691,6 +694,36 @@ VORNA_FUZZ_SEEDS(ai_entry) {
     runner->AddSchedule(AINew<CAISchedule_DaravezazSummoner>(player, player, 5000));
     seeds.push_back(AIFuzzWritten());
     runner->Delete();
+  }
+  // The race-1 specials: a cooperative spell gathering, casting and
+  // completed; a plane-shift intruder in each state, one holding its
+  // counting token; a drop control before and after its first think.
+  {
+    for (BYTE step = 0; step < 3; ++step) {
+      auto* cooperative = AINew<CAITactics_CooperativeSpell>(player, player, DWORD{step});
+      cooperative->m_bCasting = step >= 1 ? 1 : 0;
+      cooperative->m_bCompleted = step == 2 ? 1 : 0;
+      if (step == 1)
+        cooperative->m_NewUnitLink.Subscribe(kAIListenerCallbacks, cooperative,
+                                             [](CAIEventLink*, void*, DWORD) {});
+      seeds.push_back(AIFuzzWritten());
+      cooperative->Delete();
+    }
+    for (DWORD state = 0; state < CAITactics_PlaneShift::kStateCount; ++state) {
+      auto* shift = AINew<CAITactics_PlaneShift>(player, player, 60000u + state, state == 1);
+      shift->m_dwState = state;
+      shift->m_dwLastCast = 500 * state;
+      shift->m_RaidPos.sp = {12, 13, 0};
+      shift->m_fArrivalHitPoints = 40.0f;
+      seeds.push_back(AIFuzzWritten());
+      shift->Delete();
+    }
+    for (BYTE initialised = 0; initialised < 2; ++initialised) {
+      auto* control = AINew<CAITactics_DropControl>(player, player);
+      control->m_bInitialised = initialised;
+      seeds.push_back(AIFuzzWritten());
+      control->Delete();
+    }
   }
   AIFreeReference(assignment);
   for (SAIEntity* record : receivers) record->ReleaseRecord();
