@@ -83,7 +83,7 @@ void AISetCooperativeFacts(const SAICooperativeFacts* facts) {
 const SAICooperativeFacts& AICooperativeFacts() { return g_AICoopFacts; }
 
 CAITactics_CooperativeSpell::CAITactics_CooperativeSpell(CAIPlayer* player, DWORD casterCode)
-    : CAITactics_Army(player, nullptr, 0) {
+    : CAITactics_Army(player, nullptr, kThinkInterval) {
   Activate();
   m_dwCasterCode = casterCode;
   auto* composition = AINew<CAIArmyComposition>(player, player, 0.0f, 0.0f, nullptr, BYTE{0}, DWORD{0});

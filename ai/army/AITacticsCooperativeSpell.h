@@ -35,6 +35,7 @@ const SAICooperativeFacts& AICooperativeFacts();
 
 class CAITactics_CooperativeSpell : public CAITactics_Army {
  public:
+  static constexpr DWORD kThinkInterval = 1000;
   static constexpr const char* kArmyName = "CooperativeSpell";
   static constexpr DWORD kHighestCode = 2;
   static constexpr LONG kCasters = 3;

@@ -162,7 +162,7 @@ void CAICountingToken::Serialize(CXxxMemStream& stream, CAIPlayer* player) {
 // ---- The intruder.
 
 CAITactics_PlaneShift::CAITactics_PlaneShift(CAIPlayer* player, DWORD activationTime, bool token)
-    : CAITactics_Army(player, nullptr, 0) {
+    : CAITactics_Army(player, nullptr, kThinkInterval) {
   Activate();
   if (CAIP_Military* military = AIEnsureMilitary(player)) {
     AttachArmy(military->CreateTacticArmy(kArmyName));

@@ -71,6 +71,7 @@ const SAIPlaneShiftFacts& AIPlaneShiftFacts();
 
 class CAITactics_PlaneShift : public CAITactics_Army {
  public:
+  static constexpr DWORD kThinkInterval = 1000;
   static constexpr const char* kArmyName = "PlaneShiftIntrude";
   static constexpr const char* kLingsName = "Lings";
   // States.
