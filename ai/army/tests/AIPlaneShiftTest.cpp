@@ -218,7 +218,9 @@ TEST_F(AIPlaneShift, RagingGoesOnUntilHurtAndLowOnManaThenShiftsHome) {
     EXPECT_EQ(shift->GetArmy()->m_Target.ucKind, kAIRefObject6);
     EXPECT_EQ(shift->m_dwState, c.home ? CShift::kStateRegenerating : CShift::kStateRaging);
     EXPECT_EQ(SShiftAnswers::casts.size(), c.home ? 1u : 0u);
-    if (c.home) EXPECT_EQ(SShiftAnswers::casts[0], (std::pair<SHORT, SHORT>{10, 10}));
+    if (c.home) {
+      EXPECT_EQ(SShiftAnswers::casts[0], (std::pair<SHORT, SHORT>{10, 10}));
+    }
     shift->Delete();
   }
 }
@@ -300,6 +302,44 @@ TEST_F(AIPlaneShift, TheTokenRaisesBothCountersOnceAndTheDeletedTacticLowersThem
   loaded->Delete();
   EXPECT_EQ(expansion->m_dwDisabled, disabled);
   EXPECT_EQ(military->m_dwAttackWord, attack);
+}
+
+// Saved while raging and read back, the raid goes on as the uninterrupted
+// one: the same casts at the same times.
+TEST_F(AIPlaneShift, ARaidSavedWhileRagingContinuesAsTheUninterruptedOne) {
+  CShift* shift = Raider(400.0f);
+  CAIP_BaseEnemy* enemy = Enemy(50, 40);
+  SShiftAnswers::entries[enemy] = 1;
+  Think(shift);
+  ASSERT_EQ(shift->m_dwState, CShift::kStateRaging);
+  const std::vector<BYTE> bytes = SaveState(*shift);
+  const DWORD clock = Player().m_dwClock;
+  const CSyncRand kept = *Player().GetRandomStream();
+  const auto run = [&](CShift* tactic) {
+    std::vector<std::pair<DWORD, std::pair<SHORT, SHORT>>> casts;
+    SShiftAnswers::casts.clear();
+    for (int i = 0; i < 8; ++i) {
+      // Hurt on the third think, healed and full of mana on the sixth.
+      if (i == 2) m_pHero->pEntity->fHp = 20.0f, m_pHero->pEntity->fMana = 100.0f;
+      if (i == 5) m_pHero->pEntity->fHp = 50.0f, m_pHero->pEntity->fMana = 400.0f;
+      const size_t before = SShiftAnswers::casts.size();
+      Think(tactic, 1500);
+      if (SShiftAnswers::casts.size() != before) casts.emplace_back(Player().m_dwClock, SShiftAnswers::casts.back());
+    }
+    return casts;
+  };
+  const auto uninterrupted = run(shift);
+  ASSERT_GE(uninterrupted.size(), 2u);
+  shift->Delete();
+  Player().m_dwClock = clock;
+  *Player().GetRandomStream() = kept;
+  m_pHero->pEntity->fHp = 50.0f;
+  m_pHero->pEntity->fMana = 400.0f;
+  CShift* loaded = nullptr;
+  ASSERT_EQ(LoadState(bytes, &loaded), 0u);
+  Keep(loaded);
+  ASSERT_EQ(loaded->GetIntruder(), m_pHero->pEntity);
+  EXPECT_EQ(run(loaded), uninterrupted);
 }
 
 TEST_F(AIPlaneShift, TheRecordRefusesABadStateOrTokenFlag) {
