@@ -44,6 +44,22 @@ class CDropWorldAccess : public CEntityWorldAccess {
   SWorld m_World{};
 };
 
+// The same with the map level's grid of 128 x 128 cells at the origin, for
+// the debug drawing (installed only around it).
+class CDrawWorldAccess : public CDropWorldAccess {
+ public:
+  CMapGrid* GetShelterMapGrid(const SEntity*) override { return reinterpret_cast<CMapGrid*>(&m_Grid); }
+  bool GetMapGridInfo(const CMapGrid* grid, SMapGridInfo* info) override {
+    if (grid != reinterpret_cast<const CMapGrid*>(&m_Grid)) return false;
+    info->width = info->height = 128;
+    info->originX = info->originY = 0;
+    return true;
+  }
+
+ private:
+  long long m_Grid = 0;
+};
+
 class AIDropAttack : public AICampaignTest {
  protected:
   void SetUp() override {
@@ -271,6 +287,21 @@ TEST_F(AIDropAttack, TheTextCountsThePlacesBeforeTheirEntriesAndTheDrawingColour
   text.clear();
   drop->PrintText(text);
   EXPECT_NE(text.find("\nTarget 50 30 (4.0)\nPhase 2\nLocations 3\n"), std::string::npos) << text;
+  // The drawing: a circle a place, red for the threatened one, blue for
+  // the others, in chain order.
+  std::vector<DWORD> colours;
+  {
+    CDrawWorldAccess access;
+    CAIDebugGfx gfx;
+    gfx.GetElement().alwaysVisible = 1;
+    drop->DebugDraw(&gfx);
+    for (const CDebugDrawable& drawable : gfx.GetElement().GetDrawables()) colours.push_back(drawable.colour);
+  }
+  ASSERT_FALSE(colours.empty());
+  std::vector<DWORD> runs;
+  for (DWORD colour : colours)
+    if (colour != CAIDebugGfx::kCrossEndColour && (runs.empty() || runs.back() != colour)) runs.push_back(colour);
+  EXPECT_EQ(runs, (std::vector<DWORD>{CDrop::kPeaceColour, CDrop::kThreatColour, CDrop::kPeaceColour}));
 }
 
 // The record after the army-tactic part and the transport's: phase, the
