@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ai/army/AITacticsHealTemple.h"
+#include "ai/bases/AIBaseList.h"
 #include "ai/analysis/AIMilitaryBlock.h"
 #include "ai/AIPlayerHolder.h"
 #include "ai/analysis/AIRaceTables.h"
@@ -626,9 +627,9 @@ CAIThink* CAIP_Military::NearestHealTemple(const CAIP_Army& army) const {
 }
 
 CAIP_Army* CAIP_Military::GetMainBaseDefence() const {
-  // The main base is the base list's largest base: none is known until the
-  // bases come, and then no defence defends it.
-  const CAIP* main = nullptr;
+  // The main base is the base list's largest base.
+  const CAIP_BaseList* bases = AIGetBaseList(m_pAIPlayer);
+  const CAIP* main = bases != nullptr ? bases->GetMainBase() : nullptr;
   const _VElementChain* nodes = m_pAIPlayer != nullptr ? m_pAIPlayer->GetThinkNodes() : nullptr;
   if (nodes == nullptr || main == nullptr) return nullptr;
   for (_VElement* element = nodes->head; element != nullptr; element = element->next) {

@@ -4,6 +4,7 @@
 #include "ai/army/AIArmy.h"
 #include "ai/army/AIArmyElement.h"
 #include "ai/army/AIString.h"
+#include "ai/army/AITacticsDropAttack.h"
 #include "ai/campaign/AICampaignGuard.h"
 #include "ai/campaign/AICampaignPatrol.h"
 #include "ai/objects/AISave.h"
@@ -91,6 +92,10 @@ CAITactics_Campaign_ArmyDefend* CAITactics_Campaign_AttackArmy::GetDefend() cons
   return CAIHandle<CAITactics_Campaign_ArmyDefend>(m_hDefend).Get();
 }
 
+CAITactics_Campaign_ArmyDropAttack* CAITactics_Campaign_AttackArmy::GetDrop() const {
+  return CAIHandle<CAITactics_Campaign_ArmyDropAttack>(m_hDrop).Get();
+}
+
 CAITactics_DimensionGate* CAITactics_Campaign_AttackArmy::GetGate() const {
   return CAIHandle<CAITactics_DimensionGate>(m_hGate).Get();
 }
@@ -144,10 +149,6 @@ void CAITactics_Campaign_AttackArmy::Think() {
     }
     if (!gate->IsPrepared()) return;
   }
-  // 6. A drop attack needs the drop tactic, which this program does not
-  // have yet: its wave keeps gathering and defending instead of leaving
-  // its units without a tactic.
-  if (m_bDropAttack != 0) return;
   Launch();
 }
 
@@ -164,6 +165,11 @@ void CAITactics_Campaign_AttackArmy::StartWave() {
   order.pAreas = &m_Areas;
   auto* defend = AINew<CAITactics_Campaign_ArmyDefend>(m_pAIPlayer, m_pAIPlayer, order);
   m_hDefend = defend->GetHandle();
+  if (m_bDropAttack != 0) {
+    auto* drop = AINew<CAITactics_Campaign_ArmyDropAttack>(m_pAIPlayer, m_pAIPlayer);
+    m_hDrop = drop->GetHandle();
+    drop->SetArmy(defend->GetArmy(), m_Location.GetCentre());
+  }
   if (CAIP_Army* army = defend->GetArmy()) {
     CAIString name(m_pAIPlayer);
     name.SetFormat(m_bDropAttack != 0 ? "%s Campaign DropAttackArmy" : "%s Campaign AttackArmy",
@@ -179,7 +185,16 @@ void CAITactics_Campaign_AttackArmy::Launch() {
   if (composition != nullptr) composition->Unregister();
   CAITactics_Campaign_ArmyDefend* defend = GetDefend();
   CAIP_Army* gathered = defend != nullptr ? defend->GetArmy() : nullptr;
-  if (m_bDropAttack == 0) {
+  if (m_bDropAttack != 0) {
+    // The drop tactic flies the wave over a copy of the chosen list (the
+    // next wave chooses from the lists again).
+    if (CAITactics_Campaign_ArmyDropAttack* drop = GetDrop()) {
+      CAIChain places;
+      if (m_lChosenList >= 0 && m_lChosenList < kListCount) places.AppendClones(m_aLists[m_lChosenList]);
+      drop->SetLocations(places);
+      if (gathered != nullptr) gathered->m_hAux = drop->GetHandle();
+    }
+  } else {
     CAITactics_Campaign_ArmyPatrol::SOrder order;
     order.pLocation = &m_Location;
     order.dwFlags = kPatrolFlags;

@@ -4,8 +4,7 @@
 // patrol along one of up to three waypoint lists that ends in a kamikaze
 // attack (or through a dimension gate opened first), the composition asks
 // for a larger army, and the next wave starts gathering. A wave of a drop
-// attack waits for the drop tactic: it gathers and defends, and is not
-// launched.
+// attack is flown by its drop tactic over the places of the chosen list.
 #pragma once
 
 #include <string>
@@ -17,6 +16,7 @@
 class CAIArmyComposition;
 class CAIP_Army;
 class CAITactics_Campaign_ArmyDefend;
+class CAITactics_Campaign_ArmyDropAttack;
 class CAITactics_DimensionGate;
 
 class CAITactics_Campaign_AttackArmy : public CAITactics {
@@ -88,6 +88,7 @@ class CAITactics_Campaign_AttackArmy : public CAITactics {
   void SerializeState(CXxxMemStream& stream) override;
 
   CAITactics_Campaign_ArmyDefend* GetDefend() const;
+  CAITactics_Campaign_ArmyDropAttack* GetDrop() const;
   CAITactics_DimensionGate* GetGate() const;
   CAIArmyComposition* GetComposition() const;
   CAIChain& List(LONG index) { return m_aLists[index]; }

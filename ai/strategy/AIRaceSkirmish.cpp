@@ -1,6 +1,7 @@
 #include "ai/strategy/AIRaceSkirmish.h"
 
 #include "ai/AIComponent.h"
+#include "ai/army/AITacticsDropControl.h"
 #include "ai/bases/AIBase.h"
 #include "ai/bases/AIBaseList.h"
 #include "ai/economy/AIPlanProduce.h"
@@ -24,6 +25,11 @@
 #include "core/objects/XxxMemStream.h"
 #include "gamedata/entities/EntityType.h"
 #include "world/entities/Entity.h"
+
+// The drop control is made by name; this reference links its source (and
+// its factory) wherever the race tactics are.
+extern PFN_AINEWTHINKNODE const g_pfnAIDropControlLink;
+PFN_AINEWTHINKNODE const g_pfnAIDropControlLink = &CAITactics_DropControl::New;
 
 namespace {
 AI_DEFINE_CREATOR(g_AIHumanMultiCreator, CAITactics_Human_Multi5);
@@ -222,7 +228,7 @@ CAITactics_Horde_Multi1::CAITactics_Horde_Multi1(CAIPlayer* player) : CAITactics
   Subscribe();
   AINew<CAITactics_DetectorControl>(player, player);
   m_fDraw = player->RandomFloat(0.0f, 100.0f);
-  if (m_fDraw > kDropControlDraw) RaceMakeByName(player, "CAITactics_DropControl");
+  if (m_fDraw > kDropControlDraw) RaceMakeByName(player, CAITactics_DropControl::AIClassName());
   FillSlots(eAIHordeAlmaLizzard, true, eAIHordeAlmaAllAir, eAIHordeAlmaBalanced);
 }
 

@@ -8,6 +8,7 @@
 #include "ai/player/AIPlayer.h"
 #include "ai/production/AIBuildSchedules.h"
 #include "ai/production/AISchedule.h"
+#include "ai/production/AIScheduleRace2.h"
 #include "ai/strategy/recipes/AIRecipes.h"
 #include "core/errors/ResultCodes.h"
 #include "core/errors/XxxException.h"
@@ -87,6 +88,11 @@ CAISchedule* AIRecipeSchedule(const char* className, CAIPlayer* player, const SA
     return AINew<CAISchedule_HumanHousing1>(player, player, args.dwTime);
   if (name == CAISchedule_HordeSupply1::AIClassName())
     return AINew<CAISchedule_HordeSupply1>(player, player, args.dwTime);
+  // The Daravezaz schedules (made here too, so that their source is linked).
+  if (name == CAISchedule_DaravEzazEyeTower::AIClassName())
+    return AINew<CAISchedule_DaravEzazEyeTower>(player, player, args.dwTime);
+  if (name == CAISchedule_DaravezazSummoner::AIClassName())
+    return AINew<CAISchedule_DaravezazSummoner>(player, player, args.dwTime);
   return nullptr;
 }
 

@@ -287,8 +287,11 @@ void CAITactics_Daravezaz_HeadRoom::KeepOnGround() {
       }
     }
     if (!found) {
-      // The failed search is noted with the pass stamp; the walk ends here.
+      // The failed search is noted with the pass stamp, and the bases
+      // record the shortage of ground (the eye-tower schedule builds
+      // more); the walk ends here.
       m_dwGroundShortStamp = m_pAIPlayer->GetPassStamp();
+      if (CAIP_BaseList* bases = AIGetBaseList(m_pAIPlayer)) bases->RequestEyeTower();
       return;
     }
     CEntityRefArray units;

@@ -5,6 +5,7 @@
 // ids. Later tests place their units on it.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -57,45 +58,59 @@ class CAITestWorld : public CTestWorld {
   explicit CAITestWorld(LONG mapSide)
       : CTestWorld({kAITestEnemySlot, kAITestSlot, kAITestNeutralSlot}, mapSide, &CAITestWorld::AddTypes) {}
 
+  // The same world with more types after the fixture's (a test's own,
+  // made with AddRecipe or by hand).
+  CAITestWorld(LONG mapSide, const std::function<void(std::vector<SEntityType>&)>& moreTypes)
+      : CTestWorld({kAITestEnemySlot, kAITestSlot, kAITestNeutralSlot}, mapSide,
+                   [moreTypes](std::vector<SEntityType>& types) {
+                     AddTypes(types);
+                     moreTypes(types);
+                   }) {}
+
   // The table index of the fixture type of that unique id; 0 for none.
   static WORD IndexOf(DWORD uniqueId) { return GetEntityTypeIndexByUniqueId(uniqueId); }
   SEntityType& TypeOf(DWORD uniqueId) { return Type(IndexOf(uniqueId)); }
   SEntity* SpawnOf(DWORD uniqueId, BYTE owner, SHORT x, SHORT y) { return Spawn(IndexOf(uniqueId), owner, x, y); }
 
+ public:
+  // Appends a type made as the fixture's types of its role are.
+  static SEntityType& AddRecipe(std::vector<SEntityType>& types, const SAITestTypeRecipe& recipe) {
+    SEntityType& type = types.emplace_back();
+    type.szName = recipe.pszName;
+    type.etiIndex.index = static_cast<WORD>(types.size() - 1);
+    type.etiIndex.dwUniqueId = recipe.dwUniqueId;
+    const bool unit = recipe.eRole <= eAITestFlyer;
+    type.cType = unit ? 1 : 2;
+    type.fP.MaxHp = type.fP.Hp = unit ? 50.0f : 400.0f;
+    if (unit) type.MoveShell = std::make_unique<MoveShell>();
+    switch (recipe.eRole) {
+      case eAITestWorker:
+        type.BuildShell = std::make_unique<BuildShell>();
+        type.HarvestShell = std::make_unique<HarvestShell>();
+        break;
+      case eAITestFlyer:
+        type.fFlyHeight = 4.0f;
+        type.cTerrainIndex = 1;
+        [[fallthrough]];
+      case eAITestFighter:
+        type.AttackShell = std::make_unique<AttackShell>();
+        break;
+      case eAITestHall:
+        type.ProduceShell = std::make_unique<ProduceShell>();
+        [[fallthrough]];
+      case eAITestBuilding:
+        type.OnBuildShell = std::make_unique<OnBuildShell>();
+        break;
+    }
+    type.SquareBaseShell = std::make_unique<SquareBaseShell>();
+    type.OnWorldShell = std::make_unique<OnWorldShell>();
+    type.DieShell = std::make_unique<DieShell>();
+    CAOnWorld::InitShellCentreOffset(type);
+    return type;
+  }
+
  private:
   static void AddTypes(std::vector<SEntityType>& types) {
-    for (const SAITestTypeRecipe& recipe : kAITestTypes) {
-      SEntityType& type = types.emplace_back();
-      type.szName = recipe.pszName;
-      type.etiIndex.index = static_cast<WORD>(types.size() - 1);
-      type.etiIndex.dwUniqueId = recipe.dwUniqueId;
-      const bool unit = recipe.eRole <= eAITestFlyer;
-      type.cType = unit ? 1 : 2;
-      type.fP.MaxHp = type.fP.Hp = unit ? 50.0f : 400.0f;
-      if (unit) type.MoveShell = std::make_unique<MoveShell>();
-      switch (recipe.eRole) {
-        case eAITestWorker:
-          type.BuildShell = std::make_unique<BuildShell>();
-          type.HarvestShell = std::make_unique<HarvestShell>();
-          break;
-        case eAITestFlyer:
-          type.fFlyHeight = 4.0f;
-          type.cTerrainIndex = 1;
-          [[fallthrough]];
-        case eAITestFighter:
-          type.AttackShell = std::make_unique<AttackShell>();
-          break;
-        case eAITestHall:
-          type.ProduceShell = std::make_unique<ProduceShell>();
-          [[fallthrough]];
-        case eAITestBuilding:
-          type.OnBuildShell = std::make_unique<OnBuildShell>();
-          break;
-      }
-      type.SquareBaseShell = std::make_unique<SquareBaseShell>();
-      type.OnWorldShell = std::make_unique<OnWorldShell>();
-      type.DieShell = std::make_unique<DieShell>();
-      CAOnWorld::InitShellCentreOffset(type);
-    }
+    for (const SAITestTypeRecipe& recipe : kAITestTypes) AddRecipe(types, recipe);
   }
 };

@@ -127,9 +127,9 @@ TEST_F(AIStrategyCenters, AStepWithoutItsScheduleClassIsSkipped) {
   center->AddUpgradeLine(1000, kAIEcoTower, 1, 0);
   center->AddMaintainCapacity(1000, center->PlayerType(kAIEcoTower));
   EXPECT_EQ(center->AddBuild(1000, center->PlayerType(kAIEcoTower), 1), 0);
-  // The summoner schedule has no class yet: the upgrade line, capacity and
-  // build steps are in the list.
-  center->AddFirstSchedule("CAISchedule_DaravezazSummoner", 0);
+  // No schedule class of that name: the upgrade line, capacity and build
+  // steps are in the list.
+  center->AddFirstSchedule("CAISchedule_NoSuchSchedule", 0);
   EXPECT_EQ(center->GetCurrent()->m_BuildList.count, 3);
   EXPECT_STREQ(static_cast<CAISchedule*>(center->GetCurrent()->m_BuildList.head)->GetClassName(),
                "CAISchedule_UpgradeLine");

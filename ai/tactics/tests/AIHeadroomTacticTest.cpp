@@ -236,6 +236,8 @@ TEST_F(AIHeadroom, StraysAreOrderedBackUntilOneFindsNoPlace) {
   SGround::places[lost->pEntity] = {At(34, 34)};
   SGround::places[later->pEntity] = {At(41, 41)};
   Player().m_dwPassStamp = 77;
+  AIGetBaseList(&Player())->m_adwValues[3] = 0;
+  Player().m_dwThinkTime = 6000;
   tactic->KeepOnGround();
   const std::vector<CAIOrder*> moves = Moves();
   ASSERT_EQ(moves.size(), 1u);
@@ -243,6 +245,9 @@ TEST_F(AIHeadroom, StraysAreOrderedBackUntilOneFindsNoPlace) {
   EXPECT_EQ(SGround::searches, 2);
   EXPECT_EQ(SGround::open, 0);
   EXPECT_EQ(tactic->m_dwGroundShortStamp, 77u);
+  // The bases note the shortage at the think's time.
+  EXPECT_EQ(AIGetBaseList(&Player())->m_adwValues[3], 6000u);
+  EXPECT_TRUE(AIGetBaseList(&Player())->IsEyeTowerWanted());
 }
 
 TEST_F(AIHeadroom, ThePlaceSearchTakesAtMostItsLimit) {

@@ -42,6 +42,11 @@
 #include "ai/army/AITacticsHeal.h"
 #include "ai/army/AITacticsHealTemple.h"
 #include "ai/army/AITacticsKamikaze.h"
+#include "ai/army/AITacticsCooperativeSpell.h"
+#include "ai/army/AITacticsDropAttack.h"
+#include "ai/army/AITacticsDropControl.h"
+#include "ai/army/AITacticsPlaneShift.h"
+#include "ai/production/AIScheduleRace2.h"
 #include "ai/army/AITeam.h"
 #include "ai/bases/AIBase.h"
 #include "ai/bases/AIBaseList.h"
@@ -657,6 +662,68 @@ VORNA_FUZZ_SEEDS(ai_entry) {
     (void)g_AISpotTables.Append(0, spot);
     seeds.push_back(AIFuzzWritten());
     g_AISpotTables.Reset();
+  }
+  // The campaign drop attack in each of its phases, over two places with
+  // the second one its target from the choice on, and the Daravezaz
+  // eye-tower and summoner schedules in a schedule runner.
+  {
+    MapPos escape;
+    escape.sp = {4, 5, 0};
+    for (DWORD phase = 0; phase < CAITactics_Campaign_ArmyDropAttack::kPhaseCount; ++phase) {
+      auto* drop = AINew<CAITactics_Campaign_ArmyDropAttack>(player, player);
+      CAIP_Military* military = AIGetMilitary(player);
+      drop->SetArmy(military != nullptr ? military->CreateTacticArmy("Dropped") : nullptr, escape);
+      CAIChain places;
+      for (SHORT x : {SHORT{9}, SHORT{14}}) {
+        CAILocation place;
+        MapPos centre;
+        centre.sp = {x, 9, 0};
+        place.SetCentre(centre);
+        place.SetRadius(3.0f);
+        places.AddTail(AINew<CAILocation>(player, place));
+      }
+      if (phase != 0) drop->SetLocations(places);
+      drop->m_ePhase = phase;
+      if (phase >= 2) drop->m_pTargetLocation = static_cast<CAILocation*>(drop->Locations().tail);
+      seeds.push_back(AIFuzzWritten());
+      places.DeleteAll();
+      drop->Delete();
+    }
+    auto* runner = AINew<CAITactics_Schedule>(player, player, true);
+    runner->AddSchedule(AINew<CAISchedule_DaravEzazEyeTower>(player, player, 3000));
+    runner->AddSchedule(AINew<CAISchedule_DaravezazSummoner>(player, player, 5000));
+    seeds.push_back(AIFuzzWritten());
+    runner->Delete();
+  }
+  // The race-1 specials: a cooperative spell gathering, casting and
+  // completed; a plane-shift intruder in each state, one holding its
+  // counting token; a drop control before and after its first think.
+  {
+    for (BYTE step = 0; step < 3; ++step) {
+      auto* cooperative = AINew<CAITactics_CooperativeSpell>(player, player, DWORD{step});
+      cooperative->m_bCasting = step >= 1 ? 1 : 0;
+      cooperative->m_bCompleted = step == 2 ? 1 : 0;
+      if (step == 1)
+        cooperative->m_NewUnitLink.Subscribe(kAIListenerCallbacks, cooperative,
+                                             [](CAIEventLink*, void*, DWORD) {});
+      seeds.push_back(AIFuzzWritten());
+      cooperative->Delete();
+    }
+    for (DWORD state = 0; state < CAITactics_PlaneShift::kStateCount; ++state) {
+      auto* shift = AINew<CAITactics_PlaneShift>(player, player, 60000u + state, state == 1);
+      shift->m_dwState = state;
+      shift->m_dwLastCast = 500 * state;
+      shift->m_RaidPos.sp = {12, 13, 0};
+      shift->m_fArrivalHitPoints = 40.0f;
+      seeds.push_back(AIFuzzWritten());
+      shift->Delete();
+    }
+    for (BYTE initialised = 0; initialised < 2; ++initialised) {
+      auto* control = AINew<CAITactics_DropControl>(player, player);
+      control->m_bInitialised = initialised;
+      seeds.push_back(AIFuzzWritten());
+      control->Delete();
+    }
   }
   AIFreeReference(assignment);
   for (SAIEntity* record : receivers) record->ReleaseRecord();
