@@ -15,7 +15,12 @@ void StoredGameFuzzCheck(bool ok) {
 bool StoredGameFuzzRun(const std::uint8_t* data, std::size_t size) {
   const std::vector<BYTE> block(data, data + size);
   SStagingStoredGame game;
-  if (!DecodeStoredGame(block, game)) return false;
+  game.strFileName = "kept";
+  // A refused block leaves the record as it was.
+  if (!DecodeStoredGame(block, game)) {
+    StoredGameFuzzCheck(game.strFileName == "kept" && game.iKind == 1);
+    return true;
+  }
   StoredGameFuzzCheck(EncodeStoredGame(game) == block);
   StoredGameFuzzCheck(!game.strFileName.empty() && game.strFileName.size() <= kStoredGameNameMax);
   StoredGameFuzzCheck(game.strFileName.find_first_of("\\/:") == std::string::npos);
