@@ -24,7 +24,7 @@
 #include "tools/lobbyd/LobbyServer.h"
 #include "tools/lobbyd/LobbyService.h"
 #include "tools/lobbyd/LobbyStore.h"
-#include "tools/tests/LobbydTestSupport.h"
+#include "net/tests/LobbyTlsTestSupport.h"
 
 extern char** environ;
 
