@@ -5,6 +5,7 @@
 #include "menus/CreateGameWnd.h"
 #include "menus/SinglePlayerMenu.h"
 #include "menus/LanDesktop.h"
+#include "menus/InternetLogin.h"
 #include "menus/MultiplayerMenu.h"
 
 #include <cstdio>
@@ -219,6 +220,7 @@ void BuildMenus() {
   RegisterCreateGameWnds();
   RegisterCampaignMenus();
   RegisterMultiplayerMenu();
+  RegisterInternetLoginMenu();
   RegisterLanDesktop();
   {
     // A started skirmish comes back to the single-player menu; the
@@ -361,6 +363,7 @@ void ReleaseFrontEnd() {
   const SFrontEndActions actions = g_FrontEnd.actions;
   StopMenuMusic();
   GetCampaignDesktop().DestroyAll();
+  CInternetDesktop::Release();
   g_FrontEnd = SFrontEnd{};
   g_FrontEnd.actions = actions;
   TakeMenuReturnScreen();

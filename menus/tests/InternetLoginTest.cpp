@@ -1,0 +1,257 @@
+// The internet login menu and dialog, headless, with the data set's
+// layouts and the online lobby on a connection the test feeds: the checks
+// of the fields in their order, the login's success and failure boxes,
+// held Enter, Cancel back to the multiplayer menu, the remembered e-mail
+// and nickname, and the account-service layout without an e-mail.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/errors/ErrorMessages.h"
+#include "core/system/XxxSystem.h"
+#include "files/Console.h"
+#include "gui/Gui.h"
+#include "gui/GuiInteraction.h"
+#include "gui/controls/GuiLabel.h"
+#include "menus/FrontEnd.h"
+#include "menus/InternetLogin.h"
+#include "menus/MenuScreen.h"
+#include "menus/tests/MenuTestSupport.h"
+#include "net/Lobby.h"
+#include "net/lobby/LobbyClient.h"
+#include "platform/win32/Win32Keyboard.h"
+
+namespace {
+
+std::deque<std::string> g_LoginIn;
+std::vector<std::string> g_LoginOut;
+
+class CLoginTestConnection final : public NGameNet::ILobbyConnection {
+ public:
+  void Send(const std::string& line) override { g_LoginOut.push_back(line); }
+  bool TakeLine(std::string& line) override {
+    if (g_LoginIn.empty()) return false;
+    line = g_LoginIn.front();
+    g_LoginIn.pop_front();
+    return true;
+  }
+  bool TakeOutcome(DWORD& code, std::string& text) override {
+    if (m_bTold) return false;
+    m_bTold = true;
+    code = 0;
+    text.clear();
+    return true;
+  }
+
+ private:
+  bool m_bTold = false;
+};
+
+std::unique_ptr<NGameNet::ILobbyConnection> OpenLoginTestConnection(const std::string&, int, const std::string&) {
+  return std::make_unique<CLoginTestConnection>();
+}
+
+const char kGoodAnswer[] = "OK LOGIN profile=7&nick=Alda&email=alda&token=0123456789abcdef0123456789abcdef";
+
+SGuiKeyEvent LoginKey(DWORD key, bool repeat) {
+  SGuiKeyEvent event;
+  event.dwVirtualKey = key;
+  event.bRepeat = repeat ? 1 : 0;
+  return event;
+}
+
+class InternetLoginTest : public menus_test::MenuFixture {
+ protected:
+  void SetUp() override {
+    MenuFixture::SetUp();
+    for (const char* name : {"Gui\\InternetDesktop1280.xml", "Gui\\InternetLoginMenu1280.xml", "Gui\\InternetLoginDlg.xml",
+                             "Gui\\InternetLoginDlg_Tessaly.xml", "Gui\\MenuMessageBox.xml"}) {
+      std::string relative = std::string("data/gui/") + (name + 4);
+      for (char& c : relative)
+        if (c == '\\') c = '/';
+      m_Files.Put(name, menus_test::SourceBytes(relative));
+    }
+    if (g_pConsole == nullptr) {
+      ASSERT_EQ(CreateConsole(0, CONSOLE_VERSION), 0u);
+      m_bConsole = true;
+    }
+    ASSERT_EQ(LobbyRegisterConsoleVariables(), 0u);
+    Set("inet_LobbyServer", "127.0.0.1:1");
+    Set("inet_UseAccountService", "0");
+    NGameNet::CLobby::SetConnectionOpener(&OpenLoginTestConnection);
+    g_LoginIn.clear();
+    g_LoginOut.clear();
+    InternetForgetLogin();
+    SInternetLoginCalls calls;
+    calls.showMainMenu = [this] { ++m_nMainMenuShown; };
+    calls.showMultiplayerMenu = [this] { ++m_nMultiplayerShown; };
+    SetInternetLoginCalls(calls);
+    ui::ReleaseFrontEnd();
+    BuildMenus();
+    m_pMenu = static_cast<CInternetLoginMenu*>(g_pInternetLoginMenu);
+    ASSERT_NE(m_pMenu, nullptr);
+  }
+  void TearDown() override {
+    ui::ReleaseFrontEnd();
+    ReleaseLobby();
+    SetLobbyMaker(nullptr);
+    NGameNet::CLobby::SetConnectionOpener(nullptr);
+    SetInternetLoginCalls(SInternetLoginCalls{});
+    InternetForgetLogin();
+    Set("inet_LobbyServer", "");
+    if (m_bConsole) g_pConsole->Shutdown();
+    MenuFixture::TearDown();
+  }
+  static void Set(const char* name, const char* value) {
+    g_pConsole->SetVariableText(g_pConsole->FindVariable(name), value);
+  }
+  void Show() {
+    m_pMenu->SetVisible(true);
+    g_pGui->m_FadeAnimator.Stop();
+  }
+  CInternetLoginDlg& Dialog() { return m_pMenu->GetDialog(); }
+  static void Type(CGuiTextBox* box, const char* text) {
+    box->Clear();
+    ui::SetControlText(box, text, '\n');
+  }
+  std::string BoxText() { return Dialog().GetMessageBox().GetTextLabel()->GetText().GetText(); }
+  // Lobby steps: the connection's outcome, then the lines given.
+  void Answer(std::vector<std::string> lines) {
+    if (CLobby* lobby = PeekLobby()) lobby->Think();
+    g_LoginIn.assign(lines.begin(), lines.end());
+    if (CLobby* lobby = PeekLobby()) lobby->Think();
+  }
+
+  CInternetLoginMenu* m_pMenu = nullptr;
+  int m_nMainMenuShown = 0;
+  int m_nMultiplayerShown = 0;
+  bool m_bConsole = false;
+};
+
+TEST_F(InternetLoginTest, EmptyFieldsAreReportedInTheirOrderWithTheFocusOnTheBox) {
+  Show();
+  ASSERT_NE(Dialog().GetEmailBox(), nullptr);
+  EXPECT_EQ(GuiGetFocus(), Dialog().GetEmailBox());
+  struct SCase {
+    const char* email;
+    const char* nick;
+    const char* password;
+    const char* key;
+    CGuiTextBox* (CInternetLoginDlg::*box)() const;
+  } cases[] = {
+      {"", "", "", "Menu.Inet.EnterEmail", &CInternetLoginDlg::GetEmailBox},
+      {"alda@example.org", "", "", "Menu.Inet.EnterNickname", &CInternetLoginDlg::GetNicknameBox},
+      {"alda@example.org", "Alda", "", "Menu.Inet.EnterPassword", &CInternetLoginDlg::GetPasswordBox},
+  };
+  for (const SCase& c : cases) {
+    Type(Dialog().GetEmailBox(), c.email);
+    Type(Dialog().GetNicknameBox(), c.nick);
+    Type(Dialog().GetPasswordBox(), c.password);
+    Dialog().GetLoginButton()->Click();
+    ASSERT_TRUE(Dialog().GetMessageBox().IsOpen()) << c.key;
+    EXPECT_EQ(BoxText(), XxxGetLocalizedTextC(c.key, "").GetText()) << c.key;
+    EXPECT_EQ(Dialog().GetRememberedFocus(), (Dialog().*c.box)()) << c.key;
+    Dialog().GetMessageBox().Close(MENUMB_OK);
+    EXPECT_EQ(GuiGetFocus(), (Dialog().*c.box)()) << c.key;
+    EXPECT_TRUE(g_LoginOut.empty()) << c.key;
+  }
+}
+
+TEST_F(InternetLoginTest, ARightLoginShowsTheMainMenuAndTheNextVisitRemembersTheBoxes) {
+  Show();
+  Type(Dialog().GetEmailBox(), "alda@example.org");
+  Type(Dialog().GetNicknameBox(), "Alda");
+  Type(Dialog().GetPasswordBox(), "riverstone");
+  // Held Enter presses Login once.
+  EXPECT_EQ(Dialog().OnKeyEvent(LoginKey(VK_RETURN, false), 1), 1);
+  Dialog().OnKeyEvent(LoginKey(VK_RETURN, true), 1);
+  ASSERT_TRUE(Dialog().GetMessageBox().IsOpen());
+  EXPECT_EQ(BoxText(), XxxGetLocalizedTextC("Menu.Inet.Login.Initiate", "").GetText());
+  Answer({kGoodAnswer});
+  ASSERT_EQ(g_LoginOut.size(), 1u);
+  EXPECT_EQ(g_LoginOut[0].compare(0, 47, "LOGIN nick=Alda&email=alda%40example%2eorg&pass"), 0) << g_LoginOut[0];
+  EXPECT_EQ(m_nMainMenuShown, 1);
+  EXPECT_FALSE(m_pMenu->IsVisible());
+  EXPECT_FALSE(Dialog().GetMessageBox().IsOpen());
+  auto* lobby = NGameNet::GetOnlineLobby();
+  ASSERT_NE(lobby, nullptr);
+  EXPECT_EQ(lobby->GetState(), NGameNet::kLobbyStateOnline);
+  EXPECT_STREQ(InternetRememberedEmail(), "alda@example.org");
+  EXPECT_STREQ(InternetRememberedNickname(), "Alda");
+  // Back again: e-mail and nickname filled, the password empty and focused.
+  Show();
+  EXPECT_STREQ(Dialog().GetEmailBox()->GetLine(0).GetText(), "alda@example.org");
+  EXPECT_STREQ(Dialog().GetNicknameBox()->GetLine(0).GetText(), "Alda");
+  EXPECT_STREQ(Dialog().GetPasswordBox()->GetLine(0).GetText(), "");
+  EXPECT_EQ(GuiGetFocus(), Dialog().GetPasswordBox());
+}
+
+TEST_F(InternetLoginTest, ANicknamePastThirtyIsRememberedCut) {
+  Show();
+  const std::string nick(31, 'n');
+  // The box itself takes 30: without its limit the remembered text is cut.
+  Dialog().GetNicknameBox()->SetPropertyByName("LimitText", static_cast<DWORD>(CGuiTextBox::NO_LIMIT));
+  Type(Dialog().GetEmailBox(), "alda@example.org");
+  Type(Dialog().GetNicknameBox(), nick.c_str());
+  Type(Dialog().GetPasswordBox(), "riverstone");
+  Dialog().GetLoginButton()->Click();
+  Answer({kGoodAnswer});
+  ASSERT_EQ(m_nMainMenuShown, 1);
+  EXPECT_EQ(std::string(InternetRememberedNickname()), nick.substr(0, 30));
+}
+
+TEST_F(InternetLoginTest, AFailedLoginShowsTheServicesCodeAndTheBoxesCancelStopsTheLogin) {
+  Show();
+  Type(Dialog().GetEmailBox(), "alda@example.org");
+  Type(Dialog().GetNicknameBox(), "Alda");
+  Type(Dialog().GetPasswordBox(), "wrongstone");
+  Dialog().GetLoginButton()->Click();
+  Answer({"ERR 8004A044 wrong nickname or password"});
+  ASSERT_TRUE(Dialog().GetMessageBox().IsOpen());
+  EXPECT_EQ(BoxText(), XxxGetErrorText(0x8004A044u));
+  EXPECT_STREQ(Dialog().GetMessageBox().GetCaptionLabel()->GetText().GetText(),
+               XxxGetLocalizedTextC("Menu.Inet.LogonFailed", "").GetText());
+  EXPECT_EQ(m_nMainMenuShown, 0);
+  EXPECT_TRUE(m_pMenu->IsVisible());
+  Dialog().GetMessageBox().Close(MENUMB_OK);
+  // The login-started box's Cancel cancels the lobby's login.
+  Dialog().GetLoginButton()->Click();
+  ASSERT_TRUE(Dialog().GetMessageBox().IsOpen());
+  Dialog().GetMessageBox().Close(MENUMB_CANCEL);
+  EXPECT_EQ(NGameNet::GetOnlineLobby()->GetState(), NGameNet::kLobbyStateIdle);
+  EXPECT_TRUE(NGameNet::GetOnlineLobby()->Password().empty());
+}
+
+TEST_F(InternetLoginTest, CancelReleasesTheLobbyAndShowsTheMultiplayerMenu) {
+  Show();
+  Type(Dialog().GetEmailBox(), "alda@example.org");
+  Type(Dialog().GetNicknameBox(), "Alda");
+  Type(Dialog().GetPasswordBox(), "riverstone");
+  Dialog().GetLoginButton()->Click();
+  Dialog().GetMessageBox().Close(MENUMB_CANCEL);
+  ASSERT_NE(PeekLobby(), nullptr);
+  EXPECT_EQ(Dialog().OnKeyEvent(LoginKey(VK_ESCAPE, false), 1), 1);
+  EXPECT_EQ(PeekLobby(), nullptr);
+  EXPECT_EQ(m_nMultiplayerShown, 1);
+  EXPECT_FALSE(m_pMenu->IsVisible());
+}
+
+TEST_F(InternetLoginTest, TheAccountServiceLayoutSendsNoEmail) {
+  Set("inet_UseAccountService", "1");
+  Show();
+  EXPECT_EQ(Dialog().GetEmailBox(), nullptr);
+  EXPECT_EQ(GuiGetFocus(), Dialog().GetNicknameBox());
+  Type(Dialog().GetNicknameBox(), "Alda");
+  Type(Dialog().GetPasswordBox(), "riverstone");
+  Dialog().GetLoginButton()->Click();
+  Answer({kGoodAnswer});
+  ASSERT_EQ(g_LoginOut.size(), 1u);
+  EXPECT_EQ(g_LoginOut[0].find("email="), std::string::npos) << g_LoginOut[0];
+  EXPECT_NE(g_LoginOut[0].find("service=1"), std::string::npos) << g_LoginOut[0];
+  EXPECT_EQ(m_nMainMenuShown, 1);
+}
+
+}  // namespace
