@@ -6,6 +6,7 @@
 #include "menus/SinglePlayerMenu.h"
 #include "menus/LanDesktop.h"
 #include "menus/InternetLogin.h"
+#include "menus/InternetMainMenu.h"
 #include "menus/MultiplayerMenu.h"
 
 #include <cstdio>
@@ -221,6 +222,7 @@ void BuildMenus() {
   RegisterCampaignMenus();
   RegisterMultiplayerMenu();
   RegisterInternetLoginMenu();
+  RegisterInternetMainMenu();
   RegisterLanDesktop();
   {
     // A started skirmish comes back to the single-player menu; the
@@ -364,6 +366,10 @@ void ReleaseFrontEnd() {
   StopMenuMusic();
   GetCampaignDesktop().DestroyAll();
   CInternetDesktop::Release();
+  // The internet screens leave their desktop when hidden: one that stands
+  // on none goes with the front end.
+  for (CMenuScreen* screen : {g_pInternetMainMenu, g_pInternetLoginMenu})
+    if (screen != nullptr && screen->GetParent() == nullptr) delete screen;
   g_FrontEnd = SFrontEnd{};
   g_FrontEnd.actions = actions;
   TakeMenuReturnScreen();

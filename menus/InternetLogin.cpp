@@ -16,6 +16,7 @@
 #include "gui/GuiInteraction.h"
 #include "gui/controls/GuiLabel.h"
 #include "menus/FrontEnd.h"
+#include "menus/InternetMainMenu.h"
 #include "menus/MenuFrame.h"
 #include "menus/MenuText.h"
 #include "menus/ScreenEffects.h"
@@ -253,7 +254,8 @@ INT CInternetLoginDlg::OnLoginResult(DWORD code, const char*) {
   if (m_pOwner != nullptr) m_pOwner->SetVisible(false);
   if (g_LoginCalls.showMainMenu) {
     g_LoginCalls.showMainMenu();
-  } else if (CMenuScreen* main = FindMenuScreen("InternetMainMenu")) {
+  } else if (auto* main = dynamic_cast<CInternetMainMenu*>(g_pInternetMainMenu)) {
+    main->OnLoggedIn(false);
     main->SetVisible(true);
   } else {
     MenuLogWarning("no internet main menu to show");

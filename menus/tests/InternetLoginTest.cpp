@@ -18,6 +18,8 @@
 #include "gui/controls/GuiLabel.h"
 #include "menus/FrontEnd.h"
 #include "menus/InternetLogin.h"
+#include "menus/InternetMainMenu.h"
+#include "menus/staging/StagingRoomMenu.h"
 #include "menus/MenuScreen.h"
 #include "menus/tests/MenuTestSupport.h"
 #include "net/Lobby.h"
@@ -28,6 +30,9 @@ namespace {
 
 std::deque<std::string> g_LoginIn;
 std::vector<std::string> g_LoginOut;
+// The next connections fail to reach the service; the live one is lost.
+bool g_bServiceDown = false;
+bool g_bLoseConnection = false;
 
 class CLoginTestConnection final : public NGameNet::ILobbyConnection {
  public:
@@ -39,15 +44,23 @@ class CLoginTestConnection final : public NGameNet::ILobbyConnection {
     return true;
   }
   bool TakeOutcome(DWORD& code, std::string& text) override {
-    if (m_bTold) return false;
-    m_bTold = true;
-    code = 0;
     text.clear();
+    if (m_bTold) {
+      if (!g_bLoseConnection || m_bDown) return false;
+      g_bLoseConnection = false;
+      m_bDown = true;
+      code = NGameNet::kLobbyConnectionLost;
+      return true;
+    }
+    m_bTold = true;
+    m_bDown = g_bServiceDown;
+    code = m_bDown ? NGameNet::kLobbyConnectionLost : 0;
     return true;
   }
 
  private:
   bool m_bTold = false;
+  bool m_bDown = false;
 };
 
 std::unique_ptr<NGameNet::ILobbyConnection> OpenLoginTestConnection(const std::string&, int, const std::string&) {
@@ -68,7 +81,8 @@ class InternetLoginTest : public menus_test::MenuFixture {
   void SetUp() override {
     MenuFixture::SetUp();
     for (const char* name : {"Gui\\InternetDesktop1280.xml", "Gui\\InternetLoginMenu1280.xml", "Gui\\InternetLoginDlg.xml",
-                             "Gui\\InternetLoginDlg_Tessaly.xml", "Gui\\MenuMessageBox.xml"}) {
+                             "Gui\\InternetLoginDlg_Tessaly.xml", "Gui\\MenuMessageBox.xml",
+                             "Gui\\inet\\InternetMainMenu.xml"}) {
       std::string relative = std::string("data/gui/") + (name + 4);
       for (char& c : relative)
         if (c == '\\') c = '/';
@@ -84,6 +98,7 @@ class InternetLoginTest : public menus_test::MenuFixture {
     NGameNet::CLobby::SetConnectionOpener(&OpenLoginTestConnection);
     g_LoginIn.clear();
     g_LoginOut.clear();
+    g_bServiceDown = g_bLoseConnection = false;
     InternetForgetLogin();
     SInternetLoginCalls calls;
     calls.showMainMenu = [this] { ++m_nMainMenuShown; };
@@ -252,6 +267,133 @@ TEST_F(InternetLoginTest, TheAccountServiceLayoutSendsNoEmail) {
   EXPECT_EQ(g_LoginOut[0].find("email="), std::string::npos) << g_LoginOut[0];
   EXPECT_NE(g_LoginOut[0].find("service=1"), std::string::npos) << g_LoginOut[0];
   EXPECT_EQ(m_nMainMenuShown, 1);
+}
+
+// The internet main menu after a login: a lost connection shows one box
+// and logs on again every 5,000 ms counted from the last failure; the
+// service's "no relogon" answer leaves for the multiplayer menu.
+class InternetMainMenuTest : public InternetLoginTest {
+ protected:
+  void SetUp() override {
+    InternetLoginTest::SetUp();
+    SetInternetLoginCalls(SInternetLoginCalls{});
+    m_pMain = static_cast<CInternetMainMenu*>(g_pInternetMainMenu);
+    ASSERT_NE(m_pMain, nullptr);
+    m_pMain->SetClock([this] { return m_dwNow; });
+    InternetMainMenuEvents().m_LoggedIn.Add(&m_LoggedInSink);
+  }
+  void TearDown() override {
+    m_LoggedInSink.Reconnect(nullptr);
+    InternetLoginTest::TearDown();
+  }
+  void LogIn() {
+    Show();
+    Type(Dialog().GetEmailBox(), "alda@example.org");
+    Type(Dialog().GetNicknameBox(), "Alda");
+    Type(Dialog().GetPasswordBox(), "riverstone");
+    Dialog().GetLoginButton()->Click();
+    Answer({kGoodAnswer});
+    g_pGui->m_FadeAnimator.Stop();
+  }
+  void Tick(DWORD now) {
+    m_dwNow = now;
+    m_pMain->OnMenuTick();
+  }
+  INT OnLoggedIn(bool relogon) {
+    m_LoggedIn.push_back(relogon);
+    return 0;
+  }
+  CInternetMainMenu* m_pMain = nullptr;
+  DWORD m_dwNow = 100000;
+  std::vector<bool> m_LoggedIn;
+  CEventSink<INT, bool> m_LoggedInSink{this, &InternetMainMenuTest::OnLoggedIn};
+};
+
+TEST_F(InternetMainMenuTest, ALostConnectionIsLoggedOnToAgainEveryFiveSecondsWithOneBox) {
+  LogIn();
+  ASSERT_TRUE(m_pMain->IsVisible());
+  EXPECT_EQ(m_LoggedIn, std::vector<bool>{false});
+  auto* lobby = NGameNet::GetOnlineLobby();
+  ASSERT_NE(lobby, nullptr);
+  ASSERT_TRUE(lobby->IsOnline());
+  // The service goes away.
+  g_bServiceDown = true;
+  g_bLoseConnection = true;
+  lobby->Think();
+  EXPECT_TRUE(m_pMain->GetDisconnectBox().IsOpen());
+  EXPECT_TRUE(m_pMain->IsRelogonPending());
+  const size_t sent = g_LoginOut.size();
+  Tick(100000 + 5000);
+  EXPECT_EQ(g_LoginOut.size(), sent);
+  EXPECT_TRUE(m_pMain->IsRelogonPending());
+  // The attempt after 5,000 ms fails: the wait starts again from then.
+  Tick(100000 + 5001);
+  EXPECT_FALSE(m_pMain->IsRelogonPending());
+  lobby->Think();
+  EXPECT_TRUE(m_pMain->IsRelogonPending());
+  EXPECT_TRUE(m_pMain->GetDisconnectBox().IsOpen());
+  EXPECT_FALSE(m_pMain->GetNoticeBox().IsOpen());
+  Tick(100000 + 10001);
+  EXPECT_TRUE(m_pMain->IsRelogonPending());
+  // The service is back: the next attempt logs in and the box closes.
+  g_bServiceDown = false;
+  Tick(100000 + 10002);
+  Answer({kGoodAnswer});
+  EXPECT_TRUE(lobby->IsOnline());
+  EXPECT_FALSE(m_pMain->IsRelogonPending());
+  EXPECT_FALSE(m_pMain->GetDisconnectBox().IsOpen());
+  EXPECT_TRUE(m_pMain->GetNoticeBox().IsOpen());
+  EXPECT_EQ(m_LoggedIn, (std::vector<bool>{false, true}));
+  EXPECT_EQ(g_LoginOut.back().compare(0, 10, "LOGIN nick"), 0);
+}
+
+TEST_F(InternetMainMenuTest, TheNoRelogonAnswerShowsOnlyItsBoxAndLeavesForTheMultiplayerMenu) {
+  LogIn();
+  ASSERT_TRUE(m_pMain->IsVisible());
+  Answer({"EV DISCONNECT code=8004A02E&text=Disabled"});
+  ASSERT_TRUE(m_pMain->GetDisconnectBox().IsOpen());
+  EXPECT_FALSE(m_pMain->IsRelogonPending());
+  const size_t sent = g_LoginOut.size();
+  Tick(100000 + 60000);
+  EXPECT_EQ(g_LoginOut.size(), sent);
+  m_pMain->GetDisconnectBox().Close(MENUMB_OK);
+  EXPECT_FALSE(m_pMain->IsVisible());
+  EXPECT_EQ(PeekLobby(), nullptr);
+  ASSERT_NE(FindMenuScreen("MultiplayerMenu"), nullptr);
+  EXPECT_TRUE(FindMenuScreen("MultiplayerMenu")->IsVisible());
+}
+
+TEST_F(InternetMainMenuTest, ShowingThePanelsAndTheExitBox) {
+  LogIn();
+  auto* a = new CMenuScreen("PanelA");
+  auto* b = new CMenuScreen("PanelB");
+  m_pMain->ShowPanel(a);
+  EXPECT_EQ(m_pMain->GetCurrentPanel(), a);
+  EXPECT_TRUE(a->IsVisible());
+  m_pMain->ShowPanel(b);
+  EXPECT_FALSE(a->IsVisible());
+  EXPECT_TRUE(b->IsVisible());
+  // The current panel again: shown, nothing hidden first.
+  m_pMain->ShowPanel(b);
+  EXPECT_TRUE(b->IsVisible());
+  m_pMain->HidePanel(b);
+  EXPECT_EQ(m_pMain->GetCurrentPanel(), nullptr);
+  EXPECT_EQ(b->GetParent(), nullptr);
+  delete b;
+  m_pMain->HidePanel(a);
+  delete a;
+  m_pMain->ConfirmExitLobby();
+  ASSERT_TRUE(m_pMain->GetExitBox().IsOpen());
+  m_pMain->GetExitBox().Close(MENUMB_NO);
+  EXPECT_TRUE(m_pMain->IsVisible());
+  EXPECT_NE(PeekLobby(), nullptr);
+  m_pMain->ConfirmExitLobby();
+  m_pMain->GetExitBox().Close(MENUMB_YES);
+  EXPECT_FALSE(m_pMain->IsVisible());
+  EXPECT_EQ(PeekLobby(), nullptr);
+  // Leaving again while hidden does nothing.
+  m_pMain->ExitLobby();
+  EXPECT_FALSE(m_pMain->IsVisible());
 }
 
 }  // namespace
