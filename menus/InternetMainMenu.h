@@ -10,6 +10,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "gui/GuiEventSinks.h"
 #include "menus/MenuFrame.h"
