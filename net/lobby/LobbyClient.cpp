@@ -292,6 +292,8 @@ DWORD CLobby::Connect() {
 }
 
 DWORD CLobby::Login(const char* nickname, const char* email, const char* password, const char* country, bool create) {
+  // A login under way or done answers only once.
+  if (m_iState == kLobbyStateLoggingIn || m_iState == kLobbyStateOnline) return kLobbyBusy;
   const std::string nick = nickname != nullptr ? nickname : "";
   const std::string mail = email != nullptr ? email : "";
   std::string pass = password != nullptr ? password : "";

@@ -64,8 +64,9 @@ class CLobby : public ::CLobby {
   int GetState() const { return m_iState; }
   bool UsesAccountService() const;
   // Stores the login's data and logs in (connecting first when needed):
-  // kLobbyLoginStarted, or the first failing check's code. The outcome
-  // arrives through the login-result event.
+  // kLobbyLoginStarted, or the first failing check's code (kLobbyBusy while
+  // a login is under way or done). The outcome arrives through the
+  // login-result event.
   DWORD Login(const char* nickname, const char* email, const char* password, const char* country, bool create);
   // Ends the connection (disconnected event with 0 and an empty text) and
   // wipes the password.

@@ -193,6 +193,7 @@ TEST_F(LobbyClientTest, ConnectLoginFailuresAndTheLoggedInState) {
   EXPECT_GT(lobby->m_iProfileId, 0);
   EXPECT_EQ(lobby->m_strOwnNickname, "Alda");
   EXPECT_EQ(lobby->Connect(), kLobbyBusy);
+  EXPECT_EQ(lobby->Login("Alda", "alda@example.org", "riverstone", "", false), kLobbyBusy);
   EXPECT_EQ(lobby->SetStatus(1, nullptr, nullptr), 0u);
   // Cancelling ends the connection and wipes the password.
   lobby->CancelLogin();
@@ -350,7 +351,11 @@ TEST_F(LobbyClientTest, TheServicesLinesAreCheckedAndUnknownOnesDropped) {
   lobby->Think();
   ASSERT_EQ(out.size(), 1u);
   EXPECT_EQ(out[0], "LOGIN nick=Alda&pass=riverstone&country=US&service=1");
-  // Creation through the account service checks the password and e-mail.
+  // A login under way answers once; creation through the account service
+  // checks the password and e-mail first.
+  EXPECT_EQ(lobby->Login("Alda", "", "riverstone", "", false), kLobbyBusy);
+  ReleaseLobby();
+  lobby = dynamic_cast<CLobby*>(GetLobby());
   EXPECT_EQ(lobby->Login("Alda", "alda@example.org", "abc", "", true), kLobbyErrShortPassword);
   EXPECT_EQ(lobby->Login("Alda", "alda.example@org", "abcd", "", true), kLobbyErrBadEmail);
   Set("inet_UseAccountService", "0");

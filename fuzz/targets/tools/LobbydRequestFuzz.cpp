@@ -21,11 +21,19 @@ void LobbydFuzzCheck(bool ok) {
   if (!ok) std::abort();
 }
 
-// One store for the process: made once, its sessions ended by each run.
+char g_szLobbydFuzzFolder[] = "/tmp/vorna_lobbyd_fuzz_XXXXXX";
+
+void LobbydFuzzRemoveFolder() {
+  std::error_code ignored;
+  std::filesystem::remove_all(g_szLobbydFuzzFolder, ignored);
+}
+
+// One store for the process: made once, its sessions ended by each run,
+// its folder removed when the process ends.
 CLobbyStore& LobbydFuzzStore() {
   static CLobbyStore* store = [] {
-    char name[] = "/tmp/vorna_lobbyd_fuzz_XXXXXX";
-    const char* folder = mkdtemp(name);
+    const char* folder = mkdtemp(g_szLobbydFuzzFolder);
+    if (folder != nullptr) std::atexit(&LobbydFuzzRemoveFolder);
     auto* made = new CLobbyStore;
     std::string error;
     if (folder == nullptr || !made->Open(std::string(folder) + "/lobby.db", error)) std::abort();
