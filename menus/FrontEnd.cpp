@@ -5,6 +5,7 @@
 #include "menus/CreateGameWnd.h"
 #include "menus/SinglePlayerMenu.h"
 #include "menus/LanDesktop.h"
+#include "menus/InetPreMainMenu.h"
 #include "menus/InternetLogin.h"
 #include "menus/InternetMainMenu.h"
 #include "menus/MultiplayerMenu.h"
@@ -223,6 +224,7 @@ void BuildMenus() {
   RegisterMultiplayerMenu();
   RegisterInternetLoginMenu();
   RegisterInternetMainMenu();
+  RegisterInetPreMainMenu();
   RegisterLanDesktop();
   {
     // A started skirmish comes back to the single-player menu; the
@@ -368,7 +370,7 @@ void ReleaseFrontEnd() {
   CInternetDesktop::Release();
   // The internet screens leave their desktop when hidden: one that stands
   // on none goes with the front end.
-  for (CMenuScreen* screen : {g_pInternetMainMenu, g_pInternetLoginMenu})
+  for (CMenuScreen* screen : {g_pInternetMainMenu, g_pInternetLoginMenu, g_pInetPreMainMenu})
     if (screen != nullptr && screen->GetParent() == nullptr) delete screen;
   g_FrontEnd = SFrontEnd{};
   g_FrontEnd.actions = actions;

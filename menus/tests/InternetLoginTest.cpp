@@ -5,7 +5,12 @@
 // and nickname, and the account-service layout without an e-mail.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <deque>
+#include <filesystem>
+#include <fstream>
+#include <thread>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,10 +22,12 @@
 #include "gui/GuiInteraction.h"
 #include "gui/controls/GuiLabel.h"
 #include "menus/FrontEnd.h"
+#include "menus/InetPreMainMenu.h"
 #include "menus/InternetLogin.h"
 #include "menus/InternetMainMenu.h"
 #include "menus/staging/StagingRoomMenu.h"
 #include "menus/MenuScreen.h"
+#include "menus/ScreenEffects.h"
 #include "menus/tests/MenuTestSupport.h"
 #include "net/Lobby.h"
 #include "net/lobby/LobbyClient.h"
@@ -82,7 +89,7 @@ class InternetLoginTest : public menus_test::MenuFixture {
     MenuFixture::SetUp();
     for (const char* name : {"Gui\\InternetDesktop1280.xml", "Gui\\InternetLoginMenu1280.xml", "Gui\\InternetLoginDlg.xml",
                              "Gui\\InternetLoginDlg_Tessaly.xml", "Gui\\MenuMessageBox.xml",
-                             "Gui\\inet\\InternetMainMenu.xml"}) {
+                             "Gui\\inet\\InternetMainMenu.xml", "gui\\inet\\InetPreMainMenu.xml"}) {
       std::string relative = std::string("data/gui/") + (name + 4);
       for (char& c : relative)
         if (c == '\\') c = '/';
@@ -394,6 +401,80 @@ TEST_F(InternetMainMenuTest, ShowingThePanelsAndTheExitBox) {
   // Leaving again while hidden does nothing.
   m_pMain->ExitLobby();
   EXPECT_FALSE(m_pMain->IsVisible());
+}
+
+// The lobby pre-menu, the main menu's first panel.
+TEST_F(InternetMainMenuTest, ThePreMenuIsTheFirstPanelAndBindsItsButtonsOnce) {
+  int games = 0, shown = 0, toTop = 0;
+  bool optionsOpen = false;
+  SInetPreMenuCalls calls;
+  calls.showCustomGameList = [&] { ++games; };
+  calls.optionsShown = [&] { return optionsOpen; };
+  calls.showOptions = [&] { ++shown; };
+  calls.optionsToTop = [&] { ++toTop; };
+  SetInetPreMenuCalls(calls);
+  LogIn();
+  auto* pre = static_cast<CInetPreMainMenu*>(g_pInetPreMainMenu);
+  ASSERT_NE(pre, nullptr);
+  EXPECT_EQ(m_pMain->GetCurrentPanel(), pre);
+  EXPECT_TRUE(pre->IsVisible());
+  pre->SetVisible(true);
+  pre->GetButton(INETPRE_HELP)->Click();
+  EXPECT_TRUE(pre->IsVisible());
+  pre->GetButton(INETPRE_OPTION)->Click();
+  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(toTop, 1);
+  optionsOpen = true;
+  pre->GetButton(INETPRE_OPTION)->Click();
+  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(toTop, 2);
+  ui::HideMenuShade();
+  pre->GetButton(INETPRE_GAME)->Click();
+  EXPECT_EQ(games, 1);
+  EXPECT_FALSE(pre->IsVisible());
+  EXPECT_EQ(m_pMain->GetCurrentPanel(), nullptr);
+  // Hiding a hidden pre-menu changes nothing; shown again, Escape asks to
+  // leave the lobby.
+  pre->SetVisible(false);
+  pre->SetVisible(true);
+  EXPECT_EQ(pre->OnKeyEvent(LoginKey(VK_ESCAPE, false), 1), 1);
+  EXPECT_TRUE(m_pMain->GetExitBox().IsOpen());
+  SetInetPreMenuCalls(SInetPreMenuCalls{});
+}
+
+TEST_F(InternetMainMenuTest, RankingOpensOnlyTheConfiguredWebAddressAsOneArgument) {
+  LogIn();
+  auto* pre = static_cast<CInetPreMainMenu*>(g_pInetPreMainMenu);
+  ASSERT_NE(pre, nullptr);
+  char name[] = "/tmp/vorna_rank_XXXXXX";
+  ASSERT_NE(mkdtemp(name), nullptr);
+  const std::string folder = name;
+  {
+    std::ofstream script(folder + "/xdg-open");
+    script << "#!/bin/sh\necho $# \"$@\" > \"" << folder << "/seen.tmp\"\nmv \"" << folder << "/seen.tmp\" \"" << folder
+           << "/seen\"\n";
+  }
+  std::filesystem::permissions(folder + "/xdg-open", std::filesystem::perms::owner_all);
+  const char* path = std::getenv("PATH");
+  const std::string oldPath = path != nullptr ? path : "";
+  setenv("PATH", (folder + ":" + oldPath).c_str(), 1);
+  Set("inet_RankingUrl", "https://stats.example.org/ranking?player=Alda&x=1");
+  pre->GetButton(INETPRE_RANKING)->Click();
+  std::string seen;
+  for (int i = 0; i < 300 && seen.empty(); ++i) {
+    std::ifstream file(folder + "/seen");
+    std::getline(file, seen);
+    if (seen.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(seen, "1 https://stats.example.org/ranking?player=Alda&x=1");
+  std::remove((folder + "/seen").c_str());
+  Set("inet_RankingUrl", "ftp://stats.example.org/ranking");
+  pre->GetButton(INETPRE_RANKING)->Click();
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_FALSE(std::ifstream(folder + "/seen").good());
+  setenv("PATH", oldPath.c_str(), 1);
+  Set("inet_RankingUrl", "");
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace
