@@ -477,4 +477,17 @@ TEST_F(InternetMainMenuTest, RankingOpensOnlyTheConfiguredWebAddressAsOneArgumen
   std::filesystem::remove_all(folder);
 }
 
+// The staging room and the create-game window set the main menu's current
+// panel through the internet screens.
+TEST_F(InternetMainMenuTest, TheInternetScreensSetTheMainMenusCurrentPanel) {
+  LogIn();
+  ASSERT_EQ(m_pMain->GetCurrentPanel(), g_pInetPreMainMenu);
+  CMenuScreen room("RoomStandIn");
+  GetInternetScreens().SetCurrentPanel(&room);
+  EXPECT_EQ(m_pMain->GetCurrentPanel(), &room);
+  EXPECT_FALSE(g_pInetPreMainMenu->IsVisible());
+  GetInternetScreens().SetCurrentPanel(nullptr);
+  EXPECT_EQ(m_pMain->GetCurrentPanel(), nullptr);
+}
+
 }  // namespace
