@@ -118,6 +118,16 @@ bool IsUsableSelection(const std::string& path, const CGuiFileList* list) {
 
 }  // namespace
 
+SStagingStoredGame StoredGameOfRecord(const CGameFile& record, const std::string& path) {
+  SStagingStoredGame game;
+  game.iKind = record.GetKind();
+  game.gameFileUuid = record.GetGameFileUuid();
+  game.dwGameFileSize = record.GetGameFileSize();
+  const size_t cut = path.find_last_of("\\/");
+  game.strFileName = cut == std::string::npos ? path : path.substr(cut + 1);
+  return game;
+}
+
 void SetCreateGameCalls(const SCreateGameCalls& calls) { g_CreateCalls = calls; }
 
 bool ReadDataSetFolder(const char* folder, CGuiFileList::SFound& found) {
@@ -545,10 +555,14 @@ INT CCreateGameWnd::OnCreate(CGuiButton*) {
                                                                : g_pLanStagingRoom);
   if (room != nullptr) room->AttachToRoom(mgr);
   const CGameSettings& settings = g_GameControl.GetGameSettings();
-  // The stored game of a saved game or replay travels with the room once
-  // the game-file record keeps it.
+  // A saved game or replay: the room holds the file, and its start names
+  // the file to the guests.
+  const CGameFile& record = g_GameControl.GetGamePreview();
+  SStagingStoredGame stored;
+  const bool fromFile = record.GetKind() == CREATEGAME_KIND_SAVEDGAME || record.GetKind() == CREATEGAME_KIND_REPLAY;
+  if (fromFile) stored = StoredGameOfRecord(record, s_strSelectedPath);
   const DWORD opened = mgr != nullptr ? mgr->OpenRoom(settings.GetGameName(), -1, settings.GetGameDesc().GetText(),
-                                                      settings.IsPrivateGame(), 0, nullptr)
+                                                      settings.IsPrivateGame(), 0, fromFile ? &stored : nullptr)
                                       : XXX_E_FAIL;
   if (XxxFailed(opened)) {
     XxxLog("ERROR: create game: the staging room did not open (error: %#010x) for \"%s\"",

@@ -19,6 +19,7 @@
 #include "menus/MenuMessageBox.h"
 #include "menus/MenuScreen.h"
 #include "menus/TabControl.h"
+#include "net/StagingRoomMgr.h"
 
 class CGameFile;
 class CGuiLabel;
@@ -82,6 +83,10 @@ struct SCreateGameCalls {
   std::function<void()> showLanDesktop;
 };
 void SetCreateGameCalls(const SCreateGameCalls& calls);
+
+// The stored game a room opens for: the record's kind, file identifier and
+// size, and the file's name (the path's last component).
+SStagingStoredGame StoredGameOfRecord(const CGameFile& record, const std::string& path);
 
 // The names one folder of the data folder's archives holds (a folder given
 // relative, as "Scenarios\"): its files and its sub-folders, each once,

@@ -5,6 +5,9 @@
 #include "menus/CreateGameWnd.h"
 #include "menus/SinglePlayerMenu.h"
 #include "menus/LanDesktop.h"
+#include "menus/InetPreMainMenu.h"
+#include "menus/InternetLogin.h"
+#include "menus/InternetMainMenu.h"
 #include "menus/MultiplayerMenu.h"
 
 #include <cstdio>
@@ -219,6 +222,9 @@ void BuildMenus() {
   RegisterCreateGameWnds();
   RegisterCampaignMenus();
   RegisterMultiplayerMenu();
+  RegisterInternetLoginMenu();
+  RegisterInternetMainMenu();
+  RegisterInetPreMainMenu();
   RegisterLanDesktop();
   {
     // A started skirmish comes back to the single-player menu; the
@@ -361,6 +367,11 @@ void ReleaseFrontEnd() {
   const SFrontEndActions actions = g_FrontEnd.actions;
   StopMenuMusic();
   GetCampaignDesktop().DestroyAll();
+  CInternetDesktop::Release();
+  // The internet screens leave their desktop when hidden: one that stands
+  // on none goes with the front end.
+  for (CMenuScreen* screen : {g_pInternetMainMenu, g_pInternetLoginMenu, g_pInetPreMainMenu})
+    if (screen != nullptr && screen->GetParent() == nullptr) delete screen;
   g_FrontEnd = SFrontEnd{};
   g_FrontEnd.actions = actions;
   TakeMenuReturnScreen();

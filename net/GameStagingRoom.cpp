@@ -507,7 +507,11 @@ void CGameStagingRoom::HandleHostMessage(const BYTE* data, DWORD size) {
       m_bStartAnnounced = true;
       m_dwRemaining = 0;
       // A guest that cannot build the host's game leaves the room instead.
-      const DWORD code = m_Manager.m_iGameKind == 0 ? m_Manager.BuildGuestGame(StartData()) : 0;
+      // A saved game or replay: the block names the host's file (a host that
+      // names none leaves the guest's own set-up as it is).
+      const DWORD code = m_Manager.m_iGameKind == 0 ? m_Manager.BuildGuestGame(StartData())
+                         : StartData().empty()      ? 0
+                                                    : m_Manager.BuildGuestStoredGame(StartData());
       if (code != 0) {
         XxxLog("net: the room's game cannot start here (%#x)", static_cast<unsigned>(code));
         EndAsGuest(code, true);

@@ -9,6 +9,7 @@
 #include "net/NetAddress.h"
 #include "net/NetGamePeer.h"
 #include "net/StagingRoomMgr.h"
+#include "net/lobby/LobbyClient.h"
 #include "net/NetStatusMessages.h"
 
 namespace {
@@ -34,7 +35,7 @@ DWORD NetRegisterConsoleVariables() {
     const DWORD result = g_pConsole->RegisterVariable(variable.name, variable.value, 0, nullptr, nullptr, nullptr);
     if (XxxFailed(result)) return result;
   }
-  return 0;
+  return LobbyRegisterConsoleVariables();
 }
 
 void NetLeaveAll() {

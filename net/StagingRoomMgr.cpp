@@ -1,14 +1,18 @@
 #include "net/StagingRoomMgr.h"
 
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <random>
 
 #include "core/errors/XxxException.h"
+#include "core/containers/TextUtilities.h"
 #include "core/errors/XxxLog.h"
 #include "files/Console.h"
+#include "game/gamefiles/GameFile.h"
 #include "game/players/Player.h"
 #include "game/session/GameControl.h"
+#include "game/settings/GameSessionLink.h"
 #include "game/settings/GameSettings.h"
 #include "net/GameStagingRoom.h"
 #include "net/NetAddress.h"
@@ -435,6 +439,9 @@ void CStagingRoomMgr::ResetRoom() {
   m_iFirstSlot = 0;
   m_iLastSlot = 11;
   m_iCampaignSize = 0;
+  m_bHasStoredGame = false;
+  m_StoredGame = SStagingStoredGame{};
+  m_strScenarioId.clear();
   for (LONG& t : m_aiTransfer) t = -1;
 }
 
@@ -457,10 +464,14 @@ DWORD CStagingRoomMgr::OpenRoom(const char* gameName, int players, const char* d
                                 int unused, const void* storedGame) {
   (void)privateGame;
   (void)unused;
-  (void)storedGame;
   ResetRoom();
+  const auto* stored = static_cast<const SStagingStoredGame*>(storedGame);
+  if (stored != nullptr && stored->iKind != 1 && stored->iKind != 2) return kRoomErrorRefused;
   if (m_bNetworked && !m_Transport.IsOpen() && !m_bDetached) return kRoomErrorStart;
-  if (!UseGameKind(m_iNextGameKind >= 0 ? m_iNextGameKind : g_GameControl.GetGameMode())) UseGameKind(0);
+  if (stored != nullptr)
+    UseGameKind(stored->iKind);
+  else if (!UseGameKind(m_iNextGameKind >= 0 ? m_iNextGameKind : g_GameControl.GetGameMode()))
+    UseGameKind(0);
   m_strGameName = gameName != nullptr ? gameName : "";
   m_strGameDesc = description != nullptr ? description : "";
   m_bTeamChange = true;
@@ -482,6 +493,13 @@ DWORD CStagingRoomMgr::OpenRoom(const char* gameName, int players, const char* d
   else
     m_Room = std::make_unique<CLocalStagingRoom>(*this);
   m_pRoom = m_Room.get();
+  if (stored != nullptr) {
+    m_StoredGame = *stored;
+    m_bHasStoredGame = true;
+    char id[64] = {};
+    XxxFormatGuid(stored->gameFileUuid, id, sizeof(id));
+    m_strScenarioId = id;
+  }
   // The room begins a network session: hiding its screen leaves it.
   if (this == g_pStagingRoomMgr.get()) g_bStagingRoomClosed = false;
   UpdateFlags();
@@ -532,6 +550,9 @@ DWORD CStagingRoomMgr::StartCountdown(DWORD total, DWORD lock) {
     } catch (CXxxException& e) {
       return e.GetCode();
     }
+  } else if (m_bHasStoredGame) {
+    // The guests start the same saved game or replay of their own folder.
+    data = EncodeStoredGame(m_StoredGame);
   }
   return m_pRoom->StartCountdown(total, lock, data);
 }
@@ -702,6 +723,61 @@ DWORD CStagingRoomMgr::BuildGuestGame(const std::vector<BYTE>& block) {
   if (code != 0) return code;
   const GUID local = LocalScenario();
   return std::memcmp(&named, &local, sizeof(GUID)) == 0 ? 0 : kRoomErrorNoGameFile;
+}
+
+DWORD CStagingRoomMgr::BuildGuestStoredGame(const std::vector<BYTE>& block) {
+  SStagingStoredGame game;
+  if (!DecodeStoredGame(block, game) || game.iKind != m_iGameKind) return kRoomErrorNoGameFile;
+  DWORD code = 0;
+  if (m_StoredGameLoader) {
+    code = m_StoredGameLoader(game);
+  } else {
+    const IGameSessionLink& link = XxxGameSessionLink();
+    const std::string path = (game.iKind == 1 ? link.GetProfileFolder() + "SavedGame\\Multiplayer\\"
+                                              : link.GetSaveFolder() + "Replay\\") +
+                             game.strFileName;
+    code = g_GameControl.CreateGame(path.c_str(), nullptr, game.iKind, -1, nullptr);
+    if (!XxxFailed(code)) {
+      const CGameFile& file = g_GameControl.GetGamePreview();
+      const bool same = std::memcmp(&file.GetGameFileUuid(), &game.gameFileUuid, sizeof(GUID)) == 0 &&
+                        file.GetGameFileSize() == game.dwGameFileSize;
+      code = same ? 0 : kRoomErrorNoGameFile;
+    }
+  }
+  if (code != 0) return code;
+  m_OnGameCreated.Broadcast<CCollectAll<INT>>();
+  return 0;
+}
+
+std::vector<BYTE> EncodeStoredGame(const SStagingStoredGame& game) {
+  std::vector<BYTE> out;
+  out.push_back(static_cast<BYTE>(game.iKind));
+  const BYTE* id = reinterpret_cast<const BYTE*>(&game.gameFileUuid);
+  out.insert(out.end(), id, id + sizeof(GUID));
+  NetPutDword(out, game.dwGameFileSize);
+  const size_t length = std::min(game.strFileName.size(), kStoredGameNameMax);
+  out.push_back(static_cast<BYTE>(length));
+  out.insert(out.end(), game.strFileName.begin(), game.strFileName.begin() + static_cast<std::ptrdiff_t>(length));
+  return out;
+}
+
+bool DecodeStoredGame(const std::vector<BYTE>& block, SStagingStoredGame& game) {
+  constexpr size_t kFixed = 1 + sizeof(GUID) + 4 + 1;
+  if (block.size() < kFixed) return false;
+  const size_t length = block[kFixed - 1];
+  if (length == 0 || length > kStoredGameNameMax || block.size() != kFixed + length) return false;
+  if (block[0] != 1 && block[0] != 2) return false;
+  std::string name(block.begin() + kFixed, block.end());
+  for (const char c : name)
+    if (static_cast<unsigned char>(c) < 0x20 || c == '\\' || c == '/' || c == ':') return false;
+  if (name == "." || name == "..") return false;
+  game.iKind = block[0];
+  std::memcpy(&game.gameFileUuid, block.data() + 1, sizeof(GUID));
+  const BYTE* size = block.data() + 1 + sizeof(GUID);
+  game.dwGameFileSize = static_cast<DWORD>(size[0]) | static_cast<DWORD>(size[1]) << 8 |
+                        static_cast<DWORD>(size[2]) << 16 | static_cast<DWORD>(size[3]) << 24;
+  game.strFileName = std::move(name);
+  return true;
 }
 
 // ---------------------------------------------------------------- program

@@ -36,6 +36,27 @@ struct SLanGame {
   std::string strScenarioId;
 };
 
+// The saved game or replay a room is opened for: its kind, the identity of
+// its file and the file's name in the player's folder of that kind (the
+// multiplayer saved games, or the replays). The room's start names it, and
+// each guest starts the same file of its own folder.
+struct SStagingStoredGame {
+  int iKind = 1;
+  GUID gameFileUuid{};
+  DWORD dwGameFileSize = 0;
+  std::string strFileName;
+};
+// The longest file name a stored game's start block carries.
+inline constexpr size_t kStoredGameNameMax = 63;
+// The start block of a stored game: the kind (byte), the file's identifier
+// (16 bytes), its size (32 bits, little-endian), the name's length (byte)
+// and the name.
+std::vector<BYTE> EncodeStoredGame(const SStagingStoredGame& game);
+// False for a block of another length or layout, a kind outside 1-2, or a
+// name that is empty, too long, holds a control byte, a path separator,
+// a drive colon or is "." or "..".
+bool DecodeStoredGame(const std::vector<BYTE>& block, SStagingStoredGame& game);
+
 // One stored key change (slot -1: a game key).
 struct SRoomKeyChange {
   int iSlot = -1;
@@ -86,13 +107,22 @@ class CStagingRoomMgr : public INetTransportListener {
   // Takes the game kind and the slot range that goes with it (0-11, or
   // 15-26 for a replay); false for a kind outside 0-2.
   bool UseGameKind(int kind);
+  // How a guest starts the host's stored game: creates the game of its own
+  // file of that kind and name and answers 0 when the file's identifier and
+  // size are the named ones, else a refusal (null: the game control creates
+  // it from the profile's multiplayer saved games or the replays).
+  using PFN_STORED_GAME_LOADER = std::function<DWORD(const SStagingStoredGame&)>;
+  void SetStoredGameLoader(PFN_STORED_GAME_LOADER loader) { m_StoredGameLoader = std::move(loader); }
   // The protocol version join requests carry (tests of a differing one).
   void SetJoinVersion(BYTE version) { m_ucJoinVersion = version; }
 
   // ---- Operations.
   // Resets the manager, copies the settings into the game keys, makes the
   // local player the host in its slot and creates the room (players -1:
-  // every open slot of 0..11). 0, or a negative code.
+  // every open slot of 0..11). storedGame: null, or the SStagingStoredGame
+  // of a saved game or replay, whose kind the room takes and whose file its
+  // start names; a stored game of another kind is refused with
+  // kRoomErrorRefused. 0, or a negative code.
   DWORD OpenRoom(const char* gameName, int players, const char* description, bool privateGame, int unused,
                  const void* storedGame);
   // Joins the LAN room at that address ("a.b.c.d:port"); the result event
@@ -125,6 +155,12 @@ class CStagingRoomMgr : public INetTransportListener {
   // refusal or kRoomErrorNoGameFile when the block names another scenario
   // than this computer's file (the guest then leaves the room).
   DWORD BuildGuestGame(const std::vector<BYTE>& block);
+  // A guest's stored game starts from the host's block: 0, or
+  // kRoomErrorNoGameFile for a block that names no stored game of the
+  // room's kind, or the loader's refusal.
+  DWORD BuildGuestStoredGame(const std::vector<BYTE>& block);
+  // The stored game of the room this computer hosts (null: a new game).
+  const SStagingStoredGame* StoredGame() const { return m_bHasStoredGame ? &m_StoredGame : nullptr; }
   CNetGamePeer* GamePeer() const { return m_pGamePeer; }
   // Sends a LAN query to that address (null: the broadcast address) on its
   // port or the game port; the answers collect in LanGames.
@@ -230,6 +266,9 @@ class CStagingRoomMgr : public INetTransportListener {
   std::function<std::vector<BYTE>()> m_StartDataSource;
   PFN_START_BLOCK_READER m_StartBlockReader;
   std::function<GUID()> m_LocalScenario;
+  PFN_STORED_GAME_LOADER m_StoredGameLoader;
+  SStagingStoredGame m_StoredGame;
+  bool m_bHasStoredGame = false;
   std::set<std::pair<DWORD, int>> m_Refusals;
   std::vector<SLanGame> m_LanGames;
   int m_iLocalSlot = 0;

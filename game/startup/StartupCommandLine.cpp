@@ -1,8 +1,16 @@
 #include "game/startup/StartupCommandLine.h"
 
+#include <fcntl.h>
+#include <openssl/crypto.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "ai/AIBattleSimulation.h"
+#include "core/errors/XxxLog.h"
 #include "core/errors/XxxMessageBox.h"
 #include "core/system/CommandLine.h"
 #include "game/startup/AppPaths.h"
@@ -101,6 +109,39 @@ void ReadPassword(char* buffer, int limit) {
   std::memset(line, 0, sizeof(line));
 }
 
+// "-ppass @file": the first line of a file of the user's own that no one
+// else may read or write (a regular file, not a link); else the password
+// stays empty and the reason is told.
+void ReadPasswordFile(const std::string& path, char* buffer, int limit) {
+  buffer[0] = '\0';
+  const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  struct stat info {};
+  const char* refusal = nullptr;
+  if (fd < 0 || fstat(fd, &info) != 0) {
+    refusal = "cannot be opened";
+  } else if (!S_ISREG(info.st_mode)) {
+    refusal = "is not a regular file";
+  } else if (info.st_uid != geteuid()) {
+    refusal = "belongs to another user";
+  } else if ((info.st_mode & 077) != 0) {
+    refusal = "may be read or written by other users (give it no group or other permissions: chmod 600)";
+  }
+  if (refusal != nullptr) {
+    XxxLog("ERROR: the password file \"%s\" %s; no password is taken from it", path.c_str(), refusal);
+    std::fprintf(stderr, "Vorna: the password file \"%s\" %s; no password is taken from it\n", path.c_str(), refusal);
+    if (fd >= 0) close(fd);
+    return;
+  }
+  char text[256] = {};
+  const ssize_t got = read(fd, text, sizeof(text) - 1);
+  close(fd);
+  if (got > 0) {
+    text[std::strcspn(text, "\r\n")] = '\0';
+    CopyTextBounded(buffer, text, limit + 1);
+  }
+  OPENSSL_cleanse(text, sizeof(text));
+}
+
 }  // namespace
 
 const SStartupSwitch* StartupSwitches(int* count) {
@@ -196,9 +237,17 @@ void ProcessCommandLine(const char* text) {
 
   NextWord(line, FindSwitch(line, "player", true, nullptr, nullptr), results.szLoginName, kLoginNameLength);
   const int password = FindSwitch(line, "ppass", true, nullptr, nullptr);
-  if (NextWord(line, password, results.szLoginPassword, kLoginPasswordLength) &&
-      std::strcmp(results.szLoginPassword, "-") == 0) {
-    ReadPassword(results.szLoginPassword, kLoginPasswordLength);
+  if (password >= 0 && password + 1 < line.GetWordCount() && line.GetWordLength(password + 1) > 1 &&
+      line.GetWord(password + 1)[0] == '@') {
+    const std::string path(line.GetWord(password + 1) + 1, static_cast<size_t>(line.GetWordLength(password + 1) - 1));
+    ReadPasswordFile(path, results.szLoginPassword, kLoginPasswordLength);
+  } else if (NextWord(line, password, results.szLoginPassword, kLoginPasswordLength)) {
+    if (std::strcmp(results.szLoginPassword, "-") == 0) {
+      ReadPassword(results.szLoginPassword, kLoginPasswordLength);
+    } else if (results.szLoginPassword[0] != 0) {
+      XxxLog("WARNING: a password given on the command line (\"-ppass\") can be read by other users of this "
+             "computer; give \"-ppass -\" (standard input) or \"-ppass @file\" instead");
+    }
   }
   NextWord(line, FindSwitch(line, "pem", true, nullptr, nullptr), results.szLoginEmail, kLoginEmailLength);
   char port[6] = {};

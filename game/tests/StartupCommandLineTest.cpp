@@ -1,7 +1,10 @@
 // The command line's switches: what each sets, what it leaves, and the
 // limits of their values.
 #include <arpa/inet.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -226,6 +229,42 @@ TEST_F(StartupCommandLine, PasswordFromStandardInputAndHiddenFromTheProcessList)
   EXPECT_STREQ(argv[4], "******");
   EXPECT_STREQ(argv[2], "Bob");
   EXPECT_EQ(text, "-player Bob -ppass ****** -pem b@x");
+}
+
+// "-ppass @file" takes a file of the user's own that no one else may read
+// or write; any other file gives no password.
+TEST_F(StartupCommandLine, PasswordFromAFileOnlyWhenOthersCannotReadIt) {
+  char folderName[] = "/tmp/vorna_ppass_XXXXXX";
+  ASSERT_NE(mkdtemp(folderName), nullptr);
+  const std::string folder = folderName;
+  const std::string file = folder + "/a-long-folder-name-past-thirty-characters.txt";
+  struct SCase {
+    int mode;
+    const char* password;
+  } cases[] = {{0600, "riverstone"}, {0400, "riverstone"}, {0640, ""}, {0604, ""}, {0620, ""}};
+  for (const SCase& c : cases) {
+    FILE* out = std::fopen(file.c_str(), "w");
+    ASSERT_NE(out, nullptr);
+    std::fputs("riverstone\nsecond line\n", out);
+    std::fclose(out);
+    ASSERT_EQ(chmod(file.c_str(), static_cast<mode_t>(c.mode)), 0);
+    ResetStartupState();
+    ProcessCommandLine(("-player Bob -ppass @" + file).c_str());
+    EXPECT_STREQ(g_Startup.commandLine.szLoginPassword, c.password) << std::oct << c.mode;
+    EXPECT_STREQ(g_Startup.commandLine.szLoginName, "Bob");
+  }
+  // A missing file and a link to a good one give none either.
+  ASSERT_EQ(chmod(file.c_str(), 0600), 0);
+  const std::string link = folder + "/link";
+  ASSERT_EQ(symlink(file.c_str(), link.c_str()), 0);
+  for (const std::string& path : {folder + "/missing", link}) {
+    ResetStartupState();
+    ProcessCommandLine(("-ppass @" + path).c_str());
+    EXPECT_STREQ(g_Startup.commandLine.szLoginPassword, "") << path;
+  }
+  std::remove(link.c_str());
+  std::remove(file.c_str());
+  rmdir(folder.c_str());
 }
 
 TEST_F(StartupCommandLine, CommandLineTextQuotesWordsWithBlanksAndLeavesTheDataFolderOut) {

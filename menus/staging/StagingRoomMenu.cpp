@@ -27,6 +27,7 @@
 #include "net/StagingRoomMgr.h"
 #include "engine/device/W3Device.h"
 #include "engine/texture/W3Texture.h"
+#include "menus/InternetMainMenu.h"
 #include "platform/win32/Win32Keyboard.h"
 
 CMenuScreen* g_pSkirmishStagingRoom = nullptr;
@@ -35,12 +36,21 @@ CMenuScreen* g_pInternetStagingRoom = nullptr;
 
 namespace {
 
+// Until the chat window exists: no chat tabs; the current panel is the
+// internet main menu's.
 class CNoInternetScreens final : public IInternetScreens {
  public:
   INT AddChatTab(const char*, const char*) override { return 0; }
   void RemoveChatTab(INT) override {}
   void UpdateCloseButton(INT) override {}
-  void SetCurrentPanel(CGuiObject*) override {}
+  void SetCurrentPanel(CGuiObject* screen) override {
+    auto* main = dynamic_cast<CInternetMainMenu*>(g_pInternetMainMenu);
+    if (main == nullptr) return;
+    if (screen != nullptr)
+      main->SetCurrentPanel(dynamic_cast<CMenuScreen*>(screen));
+    else
+      main->ForgetPanel(main->GetCurrentPanel());
+  }
 };
 CNoInternetScreens g_NoInternetScreens;
 IInternetScreens* g_pInternetScreens = nullptr;

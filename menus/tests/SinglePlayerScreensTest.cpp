@@ -11,7 +11,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <memory>
 #include <string>
@@ -20,8 +23,10 @@
 
 #include "core/errors/ErrorMessages.h"
 #include "files/Console.h"
+#include "files/TextTable.h"
 #include "game/dialogs/GameFileListInsert.h"
 #include "game/gamefiles/GameFile.h"
+#include "game/gamefiles/tests/GameFileRecordBuilder.h"
 #include "game/gamefiles/tests/GameFileTestSupport.h"
 #include "game/players/Player.h"
 #include "game/players/PlayerSession.h"
@@ -420,6 +425,60 @@ TEST_F(SinglePlayerScreensTest, AFailedCreationShowsItsCodeUnderTheRequestsCapti
   EXPECT_EQ(m_pSide->mgr.m_pRoom, nullptr);
   m_pWnd->GetMessageBox().Close(MENUMB_OK);
   EXPECT_TRUE(m_pWnd->IsVisible());
+}
+
+// The LAN host's saved game: the room opens for that file (its kind, its
+// identifier and size, its name in the folder), so that the start names it
+// to the guests; a scenario's room holds no stored game.
+TEST_F(SinglePlayerScreensTest, TheLanHostsSavedGameOpensARoomThatHoldsIt) {
+  CScopedSettingsConsole console;
+  auto* lan = static_cast<CCreateGameWnd*>(g_pLanCreateGameWnd);
+  ASSERT_NE(lan, nullptr);
+  WriteFileBytes((m_Tree.root / "save/Profiles/Alda/SavedGame/Multiplayer/Night.sav").string(), {'x'});
+  const GUID fileId = {0x5A7E0002u, 0x1111, 0x2222, {9, 8, 7, 6, 5, 4, 3, 2}};
+  int recordKind = CREATEGAME_KIND_SAVEDGAME;
+  SCreateGameCalls calls = GetCreateGameCalls();
+  calls.createGame = [&](const char* path, int kind, GameModeParams*) {
+    m_Creates.emplace_back(path, kind);
+    CGameFileRecordBuilder(g_GameControl.GetGamePreview()).Kind(recordKind).GameFile(fileId, 777);
+    return kGameFileLoaded;
+  };
+  calls.showLanDesktop = [] {};
+  calls.localPlayerInSavedGame = [] { return true; };
+  SetCreateGameCalls(calls);
+  m_pSide->mgr.SetGameKind(-1);
+  // A saved game of a multiplayer session.
+  SetGameFilePreviewReader([](const char*, SGameFilePreview& preview) {
+    preview.strName.clear();
+    preview.iMultiplayer = 1;
+    return true;
+  });
+  CCreateGameWnd::SetMode(CREATEGAME_KIND_SAVEDGAME, false);
+  lan->SetVisible(true);
+  g_pGui->m_FadeAnimator.Stop();
+  CGuiFileList* list = lan->GetFileList();
+  INT row = -1;
+  for (INT r = 0; r < list->GetRowCount(); ++r)
+    if (std::string(list->GetEntry(r)->m_FileName.GetText()) == "Night.sav") row = r;
+  ASSERT_GE(row, 0);
+  list->SelectRow(row);
+  lan->GetCreateButton()->Click();
+  ASSERT_EQ(m_Creates.size(), 1u);
+  EXPECT_EQ(m_Creates[0].second, CREATEGAME_KIND_SAVEDGAME);
+  ASSERT_NE(m_pSide->mgr.m_pRoom, nullptr);
+  EXPECT_EQ(m_pSide->mgr.m_iGameKind, 1);
+  const SStagingStoredGame* stored = m_pSide->mgr.StoredGame();
+  ASSERT_NE(stored, nullptr);
+  EXPECT_EQ(stored->iKind, 1);
+  EXPECT_EQ(std::memcmp(&stored->gameFileUuid, &fileId, sizeof(GUID)), 0);
+  EXPECT_EQ(stored->dwGameFileSize, 777u);
+  EXPECT_EQ(stored->strFileName, "Night.sav");
+  EXPECT_EQ(m_pSide->mgr.StartCountdown(300, 100), 0u);
+  EXPECT_EQ(m_pSide->mgr.m_pRoom->StartData(), EncodeStoredGame(*stored));
+  m_pSide->mgr.LeaveRoom(0, 0);
+  g_pLanStagingRoom->SetVisible(false);
+  g_GameControl.GetGamePreview().Clear();
+  m_pSide->mgr.SetGameKind(0);
 }
 
 TEST_F(SinglePlayerScreensTest, ABlankGameNameGivesTheProfilesName) {
@@ -944,6 +1003,25 @@ TEST_F(CampaignMenuTest, TheDifficultyIsClampedIntoTheThreeItems) {
   m_pCampaignMenu->GetDifficulty()->SelectIndex(0);
   m_pCampaignMenu->OnDifficultyChanged(m_pCampaignMenu->GetDifficulty(), "");
   EXPECT_EQ(Var("ui_CampaignDifficulty"), 0);
+}
+
+// The sample data set's text tables name the three difficulties and the
+// label before them.
+TEST(CampaignMenuTexts, TheSampleTablesCarryTheDifficultyNames) {
+  auto table = [](const char* file) {
+    std::ifstream in(VornaSourcePath(file), std::ios::binary);
+    const std::string workbook((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto texts = std::make_unique<CTextTable>();
+    texts->LoadExcelXml(workbook.data(), static_cast<int>(workbook.size()), true);
+    return texts;
+  };
+  const auto master = table("/data/Archive/Localization/Master/English (United States) {0409}.xml");
+  const std::pair<const char*, const char*> names[] = {
+      {"GameSettings.Difficulty.1.Name", "Easy"}, {"GameSettings.Difficulty.2.Name", "Normal"},
+      {"GameSettings.Difficulty.3.Name", "Hard"}};
+  for (const auto& [key, name] : names) EXPECT_STREQ(master->Lookup(key, ""), name) << key;
+  const auto gui = table("/data/Archive/Localization/Gui/English (United States) {0409}.xml");
+  EXPECT_STRNE(gui->Lookup("Campaign1StageMenu.DifficultyPanel.DifficultyLabel.Text", ""), "");
 }
 
 TEST_F(CampaignMenuTest, AFirstStartRequestsItsPhaseAndAStartedCampaignOpensItsStageMenu) {

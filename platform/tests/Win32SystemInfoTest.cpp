@@ -115,6 +115,29 @@ TEST(Win32SystemInfoTest, OpenHandsAnExistingFileToTheDesktopsOpener) {
             SE_ERR_FNF);
   EXPECT_EQ(reinterpret_cast<INT_PTR>(ShellExecuteA(nullptr, "print", document.c_str(), nullptr, nullptr, 1)),
             SE_ERR_NOASSOC);
+  // A web address: an encrypted one or this computer's, as one argument.
+  setenv("PATH", (dir + ":" + oldPath).c_str(), 1);
+  for (const char* address : {"https://stats.example.org/rank?a=1&b=2;echo$(id)", "http://127.0.0.1:7400/rank"}) {
+    std::remove((dir + "/seen").c_str());
+    EXPECT_GT(reinterpret_cast<INT_PTR>(ShellExecuteA(nullptr, "open", address, nullptr, nullptr, 1)), 32) << address;
+    seen.clear();
+    for (int i = 0; i < 200 && seen.empty(); ++i) {
+      std::ifstream file(dir + "/seen");
+      std::getline(file, seen);
+      if (seen.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(seen, std::string(address) + "|");
+  }
+  std::remove((dir + "/seen").c_str());
+  for (const char* refused : {"http://stats.example.org/", "file:///etc/passwd", "ftp://x.org/", "https://",
+                              "javascript://x", "https://a b", "https://a\tb", "http://127.0.0.10/"}) {
+    EXPECT_EQ(reinterpret_cast<INT_PTR>(ShellExecuteA(nullptr, "open", refused, nullptr, nullptr, 1)),
+              SE_ERR_ACCESSDENIED)
+        << refused;
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_FALSE(std::ifstream(dir + "/seen").good());
+  setenv("PATH", oldPath.c_str(), 1);
   std::remove(document.c_str());
   std::remove((dir + "/seen").c_str());
   std::remove(opener.c_str());

@@ -195,7 +195,20 @@ HINSTANCE ShellExecuteA(HWND, LPCSTR verb, LPCSTR file, LPCSTR, LPCSTR, int) {
   const auto answer = [](INT_PTR value) { return reinterpret_cast<HINSTANCE>(value); };
   if (verb != nullptr && strcasecmp(verb, "open") != 0) return answer(SE_ERR_NOASSOC);
   std::string path;
-  if (file == nullptr || !XxxResolvePath(file, &path)) return answer(SE_ERR_FNF);
+  const char* scheme = file;
+  while (scheme != nullptr && ((*scheme >= 'a' && *scheme <= 'z') || (*scheme >= 'A' && *scheme <= 'Z'))) ++scheme;
+  if (file != nullptr && scheme != file && std::strncmp(scheme, "://", 3) == 0) {
+    // A web address: only an encrypted one, or this computer's.
+    path = file;
+    const std::string local = "http://127.0.0.1";
+    bool allowed = (path.compare(0, 8, "https://") == 0 && path.size() > 8) ||
+                   (path.compare(0, local.size(), local) == 0 &&
+                    (path.size() == local.size() || path[local.size()] == ':' || path[local.size()] == '/'));
+    for (const char c : path) allowed = allowed && static_cast<unsigned char>(c) > 0x20 && c != 0x7F;
+    if (!allowed) return answer(SE_ERR_ACCESSDENIED);
+  } else if (file == nullptr || !XxxResolvePath(file, &path)) {
+    return answer(SE_ERR_FNF);
+  }
   char opener[] = "xdg-open";
   char* arguments[] = {opener, path.data(), nullptr};
   pid_t child = 0;

@@ -61,11 +61,16 @@ UINT RegisterClipboardFormatA(LPCSTR name);
 
 inline constexpr INT_PTR SE_ERR_FNF = 2;
 inline constexpr INT_PTR SE_ERR_PNF = 3;
+inline constexpr INT_PTR SE_ERR_ACCESSDENIED = 5;
 inline constexpr INT_PTR SE_ERR_NOASSOC = 31;
 // "open" (or a null verb) hands the file (a program path, resolved as the
 // file layer does) to the desktop's opener: xdg-open started with the path
-// as its one argument (an argument vector, never a shell). Answers a value
-// above 32 once it started; SE_ERR_FNF for a missing file, SE_ERR_NOASSOC
-// for another verb or an opener that cannot be started. The parameters and
-// the folder are not used.
+// as its one argument (an argument vector, never a shell). A web address
+// (letters and "://" first) is opened only as an "https://" address or one
+// of this computer ("http://127.0.0.1" followed by ":", "/" or nothing),
+// without a blank or control byte; any other address answers
+// SE_ERR_ACCESSDENIED. Answers a value above 32 once it started;
+// SE_ERR_FNF for a missing file, SE_ERR_NOASSOC for another verb or an
+// opener that cannot be started. The parameters and the folder are not
+// used.
 HINSTANCE ShellExecuteA(HWND window, LPCSTR verb, LPCSTR file, LPCSTR parameters, LPCSTR folder, int show);

@@ -50,6 +50,12 @@ class CGameFileRecordBuilder {
     m_File.m_iPlayerCount = players;
     return *this;
   }
+  // The saved game's or replay's own file: its identifier and size.
+  CGameFileRecordBuilder& GameFile(const GUID& uuid, DWORD size) {
+    m_File.m_GameFileUuid = uuid;
+    m_File.m_dwGameFileSize = size;
+    return *this;
+  }
   CGameFileRecordBuilder& Text(int i, const char* text) {
     m_File.SetText(i, text);
     return *this;

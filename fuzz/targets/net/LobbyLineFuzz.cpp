@@ -1,0 +1,116 @@
+// The lobby client's reader and state machine fed arbitrary lines from the
+// service: a login goes out on a connection the target feeds, then the
+// input, split at line feeds, arrives as the service's lines (the first
+// byte picks the account-service login and whether a status request is
+// pending). Whatever comes, the state is one of the lobby's, the stored
+// nickname and e-mail keep their sizes, an online lobby holds a profile id
+// in range, and a connection dropped by a line is gone.
+#include <cstdlib>
+#include <deque>
+#include <memory>
+#include <string>
+
+#include "files/Console.h"
+#include "fuzz/FuzzSupport.h"
+#include "net/lobby/LobbyClient.h"
+
+namespace {
+
+void LobbyLineFuzzCheck(bool ok) {
+  if (!ok) std::abort();
+}
+
+std::deque<std::string> g_FuzzLobbyIn;
+
+class CFuzzLobbyConnection final : public NGameNet::ILobbyConnection {
+ public:
+  void Send(const std::string&) override {}
+  bool TakeLine(std::string& line) override {
+    if (g_FuzzLobbyIn.empty()) return false;
+    line = g_FuzzLobbyIn.front();
+    g_FuzzLobbyIn.pop_front();
+    return true;
+  }
+  bool TakeOutcome(DWORD& code, std::string& text) override {
+    if (m_bTold) return false;
+    m_bTold = true;
+    code = 0;
+    text.clear();
+    return true;
+  }
+
+ private:
+  bool m_bTold = false;
+};
+
+std::unique_ptr<NGameNet::ILobbyConnection> OpenFuzzLobbyConnection(const std::string&, int, const std::string&) {
+  return std::make_unique<CFuzzLobbyConnection>();
+}
+
+void LobbyFuzzSet(const char* name, const char* value) {
+  g_pConsole->SetVariableText(g_pConsole->FindVariable(name), value);
+}
+
+bool LobbyLineFuzzRun(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return false;
+  if (g_pConsole == nullptr && CreateConsole(0, CONSOLE_VERSION) != 0) return false;
+  LobbyRegisterConsoleVariables();
+  SetLobbyMaker(nullptr);
+  LobbyFuzzSet("inet_LobbyServer", "127.0.0.1:1");
+  LobbyFuzzSet("inet_UseAccountService", (data[0] & 1) != 0 ? "1" : "0");
+  NGameNet::CLobby::SetConnectionOpener(&OpenFuzzLobbyConnection);
+  {
+    NGameNet::CLobby lobby;
+    g_FuzzLobbyIn.clear();
+    lobby.Login("Alda", "alda@example.org", "riverstone", "", false);
+    lobby.Think();
+    const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
+    size_t start = 0;
+    while (start <= text.size()) {
+      const size_t feed = text.find('\n', start);
+      g_FuzzLobbyIn.push_back(text.substr(start, feed == std::string::npos ? std::string::npos : feed - start));
+      if (feed == std::string::npos) break;
+      start = feed + 1;
+    }
+    lobby.Think();
+    if ((data[0] & 2) != 0 && lobby.IsOnline()) {
+      lobby.SetStatus(1, nullptr, nullptr);
+      lobby.Think();
+    }
+    const int state = lobby.GetState();
+    LobbyLineFuzzCheck(state == NGameNet::kLobbyStateIdle || state == NGameNet::kLobbyStateConnected ||
+                       state == NGameNet::kLobbyStateLoggingIn || state == NGameNet::kLobbyStateOnline);
+    LobbyLineFuzzCheck(std::char_traits<char>::length(lobby.m_szNickname) < sizeof(lobby.m_szNickname));
+    LobbyLineFuzzCheck(std::char_traits<char>::length(lobby.m_szEmail) < sizeof(lobby.m_szEmail));
+    if (lobby.IsOnline()) LobbyLineFuzzCheck(lobby.m_iProfileId >= 1 && lobby.m_strOwnNickname.size() <= kLobbyNickMax);
+  }
+  NGameNet::CLobby::SetConnectionOpener(nullptr);
+  g_FuzzLobbyIn.clear();
+  return true;
+}
+
+FuzzBytes LobbyFuzzLines(BYTE selector, const std::string& lines) {
+  FuzzBytes out{selector};
+  out.insert(out.end(), lines.begin(), lines.end());
+  return out;
+}
+
+}  // namespace
+
+VORNA_FUZZ_TARGET(lobby_line) {
+  FuzzRunReader([&] { return LobbyLineFuzzRun(data, size); });
+  return 0;
+}
+
+VORNA_FUZZ_SEEDS(lobby_line) {
+  const std::string token = "0123456789abcdef0123456789abcdef";
+  return {
+      LobbyFuzzLines(0, "OK LOGIN profile=7&nick=Alda&email=a&token=" + token),
+      LobbyFuzzLines(2, "OK LOGIN profile=7&nick=Alda&token=" + token + "\nOK STATUS status=1\nEV NOTICE text=hi"),
+      LobbyFuzzLines(1, "ERR 8004A044 wrong\nOK LOGIN profile=1&nick=B&token=" + token),
+      LobbyFuzzLines(0, "EV DISCONNECT code=8004A02E&text=Gone"),
+      LobbyFuzzLines(0, "EV MESSAGE from=Brun&text=hello\nHELLO\nOK LOGIN profile=%zz"),
+      LobbyFuzzLines(0, "OK LOGIN profile=2147483648&nick=Alda&token=" + token),
+      LobbyFuzzLines(0, std::string(5000, 'x')),
+  };
+}

@@ -1,0 +1,97 @@
+// The lobby service's request lines as a session handles them, against a
+// store in a temporary folder holding one account: the input is split at
+// line feeds into requests (the first byte picks whether creating accounts
+// is offered). Whatever comes, every answer is one line of the protocol
+// ("OK ..." or "ERR <code> ..."), the service's store stays whole, and no
+// answer holds the account's password.
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "fuzz/FuzzSupport.h"
+#include "net/lobby/LobbyProtocol.h"
+#include "tools/lobbyd/LobbyService.h"
+#include "tools/lobbyd/LobbyStore.h"
+
+namespace {
+
+void LobbydFuzzCheck(bool ok) {
+  if (!ok) std::abort();
+}
+
+char g_szLobbydFuzzFolder[] = "/tmp/vorna_lobbyd_fuzz_XXXXXX";
+
+void LobbydFuzzRemoveFolder() {
+  std::error_code ignored;
+  std::filesystem::remove_all(g_szLobbydFuzzFolder, ignored);
+}
+
+// One store for the process: made once, its sessions ended by each run,
+// its folder removed when the process ends.
+CLobbyStore& LobbydFuzzStore() {
+  static CLobbyStore* store = [] {
+    const char* folder = mkdtemp(g_szLobbydFuzzFolder);
+    if (folder != nullptr) std::atexit(&LobbydFuzzRemoveFolder);
+    auto* made = new CLobbyStore;
+    std::string error;
+    if (folder == nullptr || !made->Open(std::string(folder) + "/lobby.db", error)) std::abort();
+    made->SetIterations(1);
+    made->AddAccount("Alda", "alda@example.org", "riverstone", nullptr);
+    return made;
+  }();
+  return *store;
+}
+
+bool LobbydFuzzRun(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return false;
+  CLobbyStore& store = LobbydFuzzStore();
+  SLobbyServiceConfig config;
+  config.iIterations = 1;
+  config.bAllowCreate = (data[0] & 1) != 0;
+  CLobbySession session(store, config);
+  const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
+  size_t start = 0;
+  std::uint64_t now = 0;
+  while (start <= text.size()) {
+    const size_t feed = text.find('\n', start);
+    const std::string line = text.substr(start, feed == std::string::npos ? std::string::npos : feed - start);
+    bool close = false;
+    const std::string answer = session.Handle(line, now += 10, close);
+    LobbydFuzzCheck(answer.find('\n') == std::string::npos && answer.size() <= kLobbyLineMax);
+    LobbydFuzzCheck(answer.find("riverstone") == std::string::npos);
+    SLobbyLine parsed;
+    LobbydFuzzCheck(ParseLobbyAnswer(answer, parsed) == 0);
+    LobbydFuzzCheck(parsed.strVerb == "OK" || parsed.strVerb == "ERR");
+    if (close || feed == std::string::npos) break;
+    start = feed + 1;
+  }
+  if (session.LoggedIn()) store.EndSession(session.Token());
+  return true;
+}
+
+FuzzBytes LobbydLines(BYTE selector, const std::string& lines) {
+  FuzzBytes out{selector};
+  out.insert(out.end(), lines.begin(), lines.end());
+  return out;
+}
+
+}  // namespace
+
+VORNA_FUZZ_TARGET(lobbyd_request) {
+  FuzzRunReader([&] { return LobbydFuzzRun(data, size); });
+  return 0;
+}
+
+VORNA_FUZZ_SEEDS(lobbyd_request) {
+  return {
+      LobbydLines(0, "PING"),
+      LobbydLines(0, "LOGIN nick=Alda&email=alda%40example.org&pass=riverstone\nSTATUS status=1&text=Ready\nLOGOUT"),
+      LobbydLines(0, "LOGIN nick=Alda&pass=riverstone&service=1\nSTATUS status=9"),
+      LobbydLines(1, "LOGIN nick=Brun&email=brun%40example.org&pass=abcd&create=1\nLOGIN nick=Brun&pass=x"),
+      LobbydLines(0, "LOGIN nick=Alda&pass=x%zz\nFETCH\nstatus\nLOGIN nick=a&nick=b"),
+      LobbydLines(0, "PING x=" + std::string(4100, 'a')),
+      LobbydLines(0, "STATUS status=1\nLOGOUT\nLOGIN "),
+  };
+}

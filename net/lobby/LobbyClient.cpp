@@ -1,0 +1,492 @@
+#include "net/lobby/LobbyClient.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netdb.h>
+#include <openssl/crypto.h>
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+#include <openssl/x509v3.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstring>
+
+#include "core/errors/XxxLog.h"
+#include "files/Console.h"
+
+namespace NGameNet {
+
+namespace {
+
+CLobby::PFN_OPEN_CONNECTION g_pfnOpenConnection = nullptr;
+
+void LobbyWipe(std::string& text) {
+  if (!text.empty()) OPENSSL_cleanse(text.data(), text.size());
+  text.clear();
+}
+
+bool LobbyHexCode(const std::string& text, DWORD& code) {
+  if (text.size() != 8) return false;
+  DWORD value = 0;
+  for (char c : text) {
+    int digit = -1;
+    if (c >= '0' && c <= '9') digit = c - '0';
+    if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+    if (digit < 0) return false;
+    value = value << 4 | static_cast<DWORD>(digit);
+  }
+  code = value;
+  return true;
+}
+
+bool LobbySplitAddress(const std::string& text, std::string& host, int& port) {
+  const size_t colon = text.rfind(':');
+  if (colon == std::string::npos || colon == 0 || colon + 1 >= text.size() || text.size() - colon > 6) return false;
+  host = text.substr(0, colon);
+  port = 0;
+  for (size_t i = colon + 1; i < text.size(); ++i) {
+    if (text[i] < '0' || text[i] > '9') return false;
+    port = port * 10 + (text[i] - '0');
+  }
+  return port > 0 && port <= 65535;
+}
+
+class CTlsLobbyConnection final : public ILobbyConnection {
+ public:
+  CTlsLobbyConnection(std::string host, int port, std::string caFile)
+      : m_strHost(std::move(host)), m_iPort(port), m_strCaFile(std::move(caFile)) {
+    if (pipe2(m_aiWake, O_CLOEXEC | O_NONBLOCK) != 0) m_aiWake[0] = m_aiWake[1] = -1;
+    m_Worker = std::thread([this] { Run(); });
+  }
+  ~CTlsLobbyConnection() override {
+    m_bStop = true;
+    Wake();
+    if (m_Worker.joinable()) m_Worker.join();
+    std::lock_guard<std::mutex> hold(m_Lock);
+    for (std::string& line : m_Out) LobbyWipe(line);
+    for (int fd : m_aiWake)
+      if (fd >= 0) close(fd);
+  }
+  void Send(const std::string& line) override {
+    {
+      std::lock_guard<std::mutex> hold(m_Lock);
+      m_Out.push_back(line + "\n");
+    }
+    Wake();
+  }
+  bool TakeLine(std::string& line) override {
+    std::lock_guard<std::mutex> hold(m_Lock);
+    if (m_In.empty()) return false;
+    line = std::move(m_In.front());
+    m_In.pop_front();
+    return true;
+  }
+  bool TakeOutcome(DWORD& code, std::string& text) override {
+    std::lock_guard<std::mutex> hold(m_Lock);
+    if (m_Outcomes.empty()) return false;
+    code = m_Outcomes.front().first;
+    text = m_Outcomes.front().second;
+    m_Outcomes.pop_front();
+    return true;
+  }
+
+ private:
+  void Wake() {
+    const char byte = 1;
+    if (m_aiWake[1] >= 0) (void)!write(m_aiWake[1], &byte, 1);
+  }
+  void Outcome(DWORD code, const std::string& text) {
+    std::lock_guard<std::mutex> hold(m_Lock);
+    m_Outcomes.emplace_back(code, text);
+  }
+  int ConnectSocket() {
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (getaddrinfo(m_strHost.c_str(), std::to_string(m_iPort).c_str(), &hints, &found) != 0) return -1;
+    int fd = -1;
+    for (addrinfo* a = found; a != nullptr && fd < 0 && !m_bStop; a = a->ai_next) {
+      fd = socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, a->ai_protocol);
+      if (fd < 0) continue;
+      if (connect(fd, a->ai_addr, a->ai_addrlen) != 0 && errno != EINPROGRESS) {
+        close(fd);
+        fd = -1;
+        continue;
+      }
+      pollfd wait{fd, POLLOUT, 0};
+      int error = 0;
+      socklen_t size = sizeof(error);
+      if (poll(&wait, 1, 10000) != 1 || getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0 || error != 0) {
+        close(fd);
+        fd = -1;
+      }
+    }
+    freeaddrinfo(found);
+    return fd;
+  }
+  // Waits until the socket can go on (or the stop): false on the stop or
+  // after the time-out.
+  bool WaitFor(int fd, int error, int ms) {
+    pollfd wait[2] = {{fd, static_cast<short>(error == SSL_ERROR_WANT_WRITE ? POLLOUT : POLLIN), 0},
+                      {m_aiWake[0], POLLIN, 0}};
+    return !m_bStop && poll(wait, 2, ms) > 0 && (wait[0].revents != 0 || !m_bStop);
+  }
+  void Run() {
+    const int fd = ConnectSocket();
+    if (fd < 0) {
+      Outcome(kLobbyConnectionLost, "The lobby service cannot be reached.");
+      return;
+    }
+    SSL_CTX* context = SSL_CTX_new(TLS_client_method());
+    SSL* ssl = context != nullptr ? SSL_new(context) : nullptr;
+    bool up = false;
+    if (ssl != nullptr) {
+      SSL_CTX_set_min_proto_version(context, TLS1_2_VERSION);
+      SSL_set_verify(ssl, SSL_VERIFY_PEER, nullptr);
+      const bool trusted = m_strCaFile.empty() ? SSL_CTX_set_default_verify_paths(context) == 1
+                                               : SSL_CTX_load_verify_locations(context, m_strCaFile.c_str(), nullptr) == 1;
+      in6_addr any6{};
+      in_addr any4{};
+      const bool ip = inet_pton(AF_INET, m_strHost.c_str(), &any4) == 1 || inet_pton(AF_INET6, m_strHost.c_str(), &any6) == 1;
+      X509_VERIFY_PARAM* param = SSL_get0_param(ssl);
+      const bool named = ip ? X509_VERIFY_PARAM_set1_ip_asc(param, m_strHost.c_str()) == 1
+                            : (SSL_set_tlsext_host_name(ssl, m_strHost.c_str()) == 1 &&
+                               X509_VERIFY_PARAM_set1_host(param, m_strHost.c_str(), 0) == 1);
+      SSL_set_fd(ssl, fd);
+      if (trusted && named) {
+        for (;;) {
+          const int done = SSL_connect(ssl);
+          if (done == 1) {
+            up = SSL_get_verify_result(ssl) == X509_V_OK;
+            break;
+          }
+          const int error = SSL_get_error(ssl, done);
+          if ((error != SSL_ERROR_WANT_READ && error != SSL_ERROR_WANT_WRITE) || !WaitFor(fd, error, 10000)) break;
+        }
+      }
+    }
+    if (!up) {
+      Outcome(kLobbyCertificateRefused, "The lobby service's certificate was refused.");
+    } else {
+      Outcome(0, "");
+      Serve(ssl, fd);
+    }
+    if (ssl != nullptr) SSL_free(ssl);
+    if (context != nullptr) SSL_CTX_free(context);
+    close(fd);
+  }
+  void Serve(SSL* ssl, int fd) {
+    std::string buffer;
+    while (!m_bStop) {
+      std::string next;
+      {
+        std::lock_guard<std::mutex> hold(m_Lock);
+        if (!m_Out.empty()) {
+          next = std::move(m_Out.front());
+          m_Out.pop_front();
+        }
+      }
+      if (!next.empty()) {
+        size_t done = 0;
+        while (done < next.size() && !m_bStop) {
+          const int put = SSL_write(ssl, next.data() + done, static_cast<int>(next.size() - done));
+          if (put > 0) {
+            done += static_cast<size_t>(put);
+            continue;
+          }
+          const int error = SSL_get_error(ssl, put);
+          if ((error != SSL_ERROR_WANT_READ && error != SSL_ERROR_WANT_WRITE) || !WaitFor(fd, error, 10000)) break;
+        }
+        const bool whole = done == next.size();
+        LobbyWipe(next);
+        if (!whole) {
+          if (!m_bStop) Outcome(kLobbyConnectionLost, "The connection to the lobby service was lost.");
+          return;
+        }
+        continue;
+      }
+      char chunk[2048];
+      const int got = SSL_read(ssl, chunk, sizeof(chunk));
+      if (got > 0) {
+        buffer.append(chunk, static_cast<size_t>(got));
+        for (size_t feed; (feed = buffer.find('\n')) != std::string::npos;) {
+          std::string line = buffer.substr(0, feed);
+          buffer.erase(0, feed + 1);
+          if (!line.empty() && line.back() == '\r') line.pop_back();
+          std::lock_guard<std::mutex> hold(m_Lock);
+          m_In.push_back(std::move(line));
+        }
+        if (buffer.size() > kLobbyLineMax + 1) {
+          Outcome(kLobbyErrLineTooLong, "The lobby service sent a line that is too long.");
+          return;
+        }
+        continue;
+      }
+      const int error = SSL_get_error(ssl, got);
+      if (error == SSL_ERROR_WANT_READ || error == SSL_ERROR_WANT_WRITE) {
+        pollfd wait[2] = {{fd, static_cast<short>(error == SSL_ERROR_WANT_WRITE ? POLLOUT : POLLIN), 0},
+                          {m_aiWake[0], POLLIN, 0}};
+        poll(wait, 2, 200);
+        if (wait[1].revents != 0) {
+          char drain[64];
+          while (read(m_aiWake[0], drain, sizeof(drain)) > 0) {
+          }
+        }
+        continue;
+      }
+      if (!m_bStop) Outcome(kLobbyConnectionLost, "The connection to the lobby service was lost.");
+      return;
+    }
+  }
+
+  std::string m_strHost;
+  int m_iPort;
+  std::string m_strCaFile;
+  int m_aiWake[2] = {-1, -1};
+  std::atomic<bool> m_bStop{false};
+  std::mutex m_Lock;
+  std::deque<std::string> m_In;
+  std::deque<std::string> m_Out;
+  std::deque<std::pair<DWORD, std::string>> m_Outcomes;
+  std::thread m_Worker;
+};
+
+::CLobby* MakeOnlineLobby() { return new CLobby(); }
+
+}  // namespace
+
+std::unique_ptr<ILobbyConnection> OpenLobbyTlsConnection(const std::string& host, int port, const std::string& caFile) {
+  return std::make_unique<CTlsLobbyConnection>(host, port, caFile);
+}
+
+void CLobby::SetConnectionOpener(PFN_OPEN_CONNECTION open) { g_pfnOpenConnection = open; }
+
+CLobby::CLobby() = default;
+
+CLobby::~CLobby() {
+  m_Connection.reset();
+  WipePassword();
+  LobbyWipe(m_strToken);
+}
+
+void CLobby::WipePassword() { LobbyWipe(m_strPassword); }
+
+bool CLobby::UsesAccountService() const { return LobbyConsoleText("inet_UseAccountService") == "1"; }
+
+DWORD CLobby::Connect() {
+  if (m_iState >= kLobbyStateConnecting && m_iState <= 10) return kLobbyBusy;
+  std::string host;
+  int port = 0;
+  if (!LobbySplitAddress(LobbyConsoleText("inet_LobbyServer"), host, port)) return kLobbyNotConnected;
+  m_Pending.clear();
+  m_Connection = (g_pfnOpenConnection != nullptr ? g_pfnOpenConnection : &OpenLobbyTlsConnection)(
+      host, port, LobbyConsoleText("inet_CaFile"));
+  if (!m_Connection) return kLobbyNotConnected;
+  m_iState = kLobbyStateConnecting;
+  return 0;
+}
+
+DWORD CLobby::Login(const char* nickname, const char* email, const char* password, const char* country, bool create) {
+  // A login under way or done answers only once.
+  if (m_iState == kLobbyStateLoggingIn || m_iState == kLobbyStateOnline) return kLobbyBusy;
+  const std::string nick = nickname != nullptr ? nickname : "";
+  const std::string mail = email != nullptr ? email : "";
+  std::string pass = password != nullptr ? password : "";
+  if (create && UsesAccountService()) {
+    if (pass.size() <= 3) return kLobbyErrShortPassword;
+    const size_t at = mail.find('@');
+    if (at == std::string::npos || mail.find('.', at) == std::string::npos) return kLobbyErrBadEmail;
+  }
+  std::snprintf(m_szNickname, sizeof(m_szNickname), "%s", nick.c_str());
+  std::snprintf(m_szEmail, sizeof(m_szEmail), "%s", mail.c_str());
+  WipePassword();
+  m_strPassword = pass.substr(0, kLobbyPasswordMax);
+  LobbyWipe(pass);
+  m_strCountry = country != nullptr && *country != 0 ? std::string(country).substr(0, kLobbyCountryMax) : "US";
+  m_bCreate = create;
+  m_bLoginWanted = true;
+  if (m_iState == kLobbyStateConnected) {
+    SendLogin();
+  } else if (m_iState < kLobbyStateConnecting) {
+    const DWORD code = Connect();
+    if (code != 0) {
+      m_bLoginWanted = false;
+      return code;
+    }
+  }
+  return kLobbyLoginStarted;
+}
+
+DWORD CLobby::Relogon() {
+  if (m_strPassword.empty() || m_szNickname[0] == 0) return kLobbyNoStoredLogin;
+  if (m_iState == kLobbyStateOnline || m_iState == kLobbyStateLoggingIn) return kLobbyBusy;
+  m_bLoginWanted = true;
+  m_bCreate = false;
+  if (m_iState == kLobbyStateConnected) {
+    SendLogin();
+    return kLobbyLoginStarted;
+  }
+  const DWORD code = m_iState == kLobbyStateConnecting ? 0 : Connect();
+  if (code != 0) m_bLoginWanted = false;
+  return code != 0 ? code : kLobbyLoginStarted;
+}
+
+void CLobby::CancelLogin() {
+  m_bLoginWanted = false;
+  WipePassword();
+  Drop(0, "", true);
+}
+
+DWORD CLobby::SetStatus(int status, const char* text, const char* detail) {
+  if (m_iState != kLobbyStateOnline || !m_Connection) return kLobbyNotConnected;
+  static const char* const kNames[6] = {"Offline", "Online", "Playing", "Staging", "Chatting", "Away"};
+  const std::string shown =
+      text != nullptr && *text != 0 ? std::string(text) : status >= 0 && status < 6 ? kNames[status] : "";
+  m_Connection->Send(FormatLobbyLine("STATUS", {{"status", std::to_string(status)},
+                                                {"text", shown.substr(0, kLobbyStatusTextMax)},
+                                                {"detail", std::string(detail != nullptr ? detail : "").substr(0, kLobbyStatusTextMax)}}));
+  m_Pending.push_back("STATUS");
+  return 0;
+}
+
+void CLobby::SendLogin() {
+  SLobbyFields fields{{"nick", m_szNickname}};
+  const bool service = UsesAccountService();
+  if (!service) fields.emplace_back("email", m_szEmail);
+  fields.emplace_back("pass", m_strPassword);
+  fields.emplace_back("country", m_strCountry);
+  if (m_bCreate) fields.emplace_back("create", "1");
+  if (service) fields.emplace_back("service", "1");
+  std::string line = FormatLobbyLine("LOGIN", fields);
+  LobbyWipe(fields[service ? 1 : 2].second);
+  m_Connection->Send(line);
+  LobbyWipe(line);
+  m_Pending.push_back("LOGIN");
+  m_bLoginWanted = false;
+  m_iState = kLobbyStateLoggingIn;
+}
+
+void CLobby::Drop(DWORD code, const char* text, bool raise) {
+  m_Connection.reset();
+  m_Pending.clear();
+  LobbyWipe(m_strToken);
+  m_iState = kLobbyStateIdle;
+  if (raise) m_OnDisconnected.Broadcast<CCollectAll<INT>>(code, text);
+}
+
+void CLobby::Think() {
+  DWORD code = 0;
+  std::string text;
+  while (m_Connection && m_Connection->TakeOutcome(code, text)) {
+    if (m_iState == kLobbyStateConnecting) {
+      if (code == 0) {
+        m_iState = kLobbyStateConnected;
+        m_OnConnectResult.Broadcast<CCollectAll<INT>>(DWORD{0}, "");
+        if (m_bLoginWanted && m_Connection) SendLogin();
+      } else {
+        const bool login = m_bLoginWanted;
+        m_bLoginWanted = false;
+        Drop(code, text.c_str(), false);
+        m_OnConnectResult.Broadcast<CCollectAll<INT>>(code, text.c_str());
+        if (login) m_OnLoginResult.Broadcast<CCollectAll<INT>>(code, text.c_str());
+      }
+    } else if (code != 0) {
+      const bool loggingIn = m_iState == kLobbyStateLoggingIn;
+      Drop(code, text.c_str(), !loggingIn);
+      if (loggingIn) m_OnLoginResult.Broadcast<CCollectAll<INT>>(code, text.c_str());
+    }
+  }
+  std::string line;
+  while (m_Connection && m_Connection->TakeLine(line)) HandleLine(line);
+}
+
+void CLobby::HandleLine(const std::string& line) {
+  SLobbyLine answer;
+  if (ParseLobbyAnswer(line, answer) != 0) {
+    XxxLog("lobby: a line of the service was not understood and is dropped");
+    return;
+  }
+  if (answer.strVerb == "EV") {
+    if (answer.strName == "DISCONNECT") {
+      DWORD code = kLobbyConnectionLost;
+      const std::string* given = answer.Field("code");
+      if (given != nullptr && !LobbyHexCode(*given, code)) return;
+      const std::string* reason = answer.Field("text");
+      const std::string shown = LobbyPlainText(reason != nullptr ? reason->substr(0, 255) : "");
+      Drop(code, shown.c_str(), true);
+    } else if (answer.strName == "MESSAGE") {
+      const std::string* from = answer.Field("from");
+      const std::string* said = answer.Field("text");
+      if (from == nullptr || said == nullptr || from->empty() || from->size() > kLobbyNickMax || said->size() > 1023) return;
+      m_OnPrivateMessage.Broadcast<CCollectAll<INT>>(LobbyPlainText(*from).c_str(), LobbyPlainText(*said).c_str());
+    }
+    return;
+  }
+  if (m_Pending.empty()) return;
+  const std::string request = m_Pending.front();
+  m_Pending.pop_front();
+  if (request != "LOGIN") return;
+  if (answer.strVerb == "ERR") {
+    DWORD code = kLobbyErrLoginFailed;
+    LobbyHexCode(answer.strName, code);
+    m_iState = kLobbyStateConnected;
+    m_OnLoginResult.Broadcast<CCollectAll<INT>>(code, answer.strText.substr(0, 255).c_str());
+    return;
+  }
+  const std::string* profile = answer.Field("profile");
+  const std::string* nick = answer.Field("nick");
+  const std::string* token = answer.Field("token");
+  long long id = 0;
+  bool good = answer.strName == "LOGIN" && profile != nullptr && nick != nullptr && token != nullptr &&
+              !profile->empty() && profile->size() <= 10 && !nick->empty() && nick->size() <= kLobbyNickMax &&
+              token->size() == kLobbyTokenHex;
+  if (good) {
+    for (char c : *profile) good = good && c >= '0' && c <= '9';
+    for (char c : *token) good = good && ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'));
+    if (good) id = std::stoll(*profile);
+    good = good && id >= 1 && id <= 0x7FFFFFFF;
+  }
+  if (!good) {
+    m_iState = kLobbyStateConnected;
+    m_OnLoginResult.Broadcast<CCollectAll<INT>>(kLobbyErrBadEncoding, "");
+    return;
+  }
+  m_iProfileId = static_cast<int>(id);
+  m_strOwnNickname = LobbyPlainText(*nick);
+  m_strToken = *token;
+  m_iState = kLobbyStateOnline;
+  m_OnLoginResult.Broadcast<CCollectAll<INT>>(DWORD{0}, "");
+}
+
+CLobby* GetOnlineLobby() { return dynamic_cast<CLobby*>(PeekLobby()); }
+
+}  // namespace NGameNet
+
+std::string LobbyConsoleText(const char* name) {
+  if (g_pConsole == nullptr) return "";
+  const int index = g_pConsole->FindVariable(name);
+  if (index <= 0) return "";
+  const char* text = g_pConsole->GetVariableString(index);
+  return text != nullptr ? text : "";
+}
+
+DWORD LobbyRegisterConsoleVariables() {
+  if (g_pConsole == nullptr) return CONSOLE_E_NOTFOUND;
+  const struct {
+    const char* name;
+    const char* value;
+  } kVariables[] = {{"inet_LobbyServer", ""}, {"inet_WebServer", ""},   {"inet_ChatServer", ""},
+                    {"inet_CaFile", ""},      {"inet_RankingUrl", ""}, {"inet_UseAccountService", "0"}};
+  for (const auto& variable : kVariables) {
+    if (g_pConsole->FindVariable(variable.name) > 0) continue;
+    const DWORD result = g_pConsole->RegisterVariable(variable.name, variable.value, 0, nullptr, nullptr, nullptr);
+    if (XxxFailed(result)) return result;
+  }
+  SetLobbyMaker(&NGameNet::MakeOnlineLobby);
+  return 0;
+}

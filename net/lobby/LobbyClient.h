@@ -1,0 +1,125 @@
+// The online lobby's client: the connection to the lobby service (TLS, the
+// line protocol of docs/formats.md "Lobby service protocol"), its state
+// machine, the login and its stored data, and the events the front end
+// listens to, raised from the per-frame step (CNet::Think) on the main
+// thread. The connection's reading and writing run on a worker thread.
+#pragma once
+
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "net/Lobby.h"
+#include "net/lobby/LobbyProtocol.h"
+
+namespace NGameNet {
+
+// The lobby's states.
+inline constexpr int kLobbyStateIdle = 0;
+inline constexpr int kLobbyStateConnecting = 5;
+inline constexpr int kLobbyStateConnected = 6;
+inline constexpr int kLobbyStateLoggingIn = 7;
+inline constexpr int kLobbyStateOnline = 8;
+
+// A connection is already in progress.
+inline constexpr DWORD kLobbyBusy = 0x80048003u;
+// The lobby's ordinary success code of a login request.
+inline constexpr DWORD kLobbyLoginStarted = 0x00048000u;
+// The connection to the service failed or was lost.
+inline constexpr DWORD kLobbyConnectionLost = 0x8004A034u;
+// The service's certificate or name did not check.
+inline constexpr DWORD kLobbyCertificateRefused = 0x8004A04Bu;
+// No password is kept for a relogon.
+inline constexpr DWORD kLobbyNoStoredLogin = 0x8004A04Cu;
+
+// The line connection under the lobby: a TLS connection on a worker thread
+// (tests put in their own).
+class ILobbyConnection {
+ public:
+  virtual ~ILobbyConnection() = default;
+  // Sends one line (a line feed is added).
+  virtual void Send(const std::string& line) = 0;
+  // Takes what arrived: lines, and once the connection is up or has
+  // failed, its outcome (0 up, else a code with its text). False when
+  // nothing is waiting.
+  virtual bool TakeLine(std::string& line) = 0;
+  virtual bool TakeOutcome(DWORD& code, std::string& text) = 0;
+};
+
+// A TLS connection to host:port on a worker thread; the certificate must
+// chain to the CA file (empty: the system's) and name the host.
+std::unique_ptr<ILobbyConnection> OpenLobbyTlsConnection(const std::string& host, int port, const std::string& caFile);
+
+class CLobby : public ::CLobby {
+ public:
+  CLobby();
+  ~CLobby() override;
+
+  DWORD Connect() override;
+  bool IsOnline() const override { return m_iState == kLobbyStateOnline; }
+  void Think() override;
+
+  int GetState() const { return m_iState; }
+  bool UsesAccountService() const;
+  // Stores the login's data and logs in (connecting first when needed):
+  // kLobbyLoginStarted, or the first failing check's code (kLobbyBusy while
+  // a login is under way or done). The outcome arrives through the
+  // login-result event.
+  DWORD Login(const char* nickname, const char* email, const char* password, const char* country, bool create);
+  // Ends the connection (disconnected event with 0 and an empty text) and
+  // wipes the password.
+  void CancelLogin();
+  // A new login with the stored data.
+  DWORD Relogon();
+  // Status 1 is online; without a text the status's name is sent.
+  DWORD SetStatus(int status, const char* text, const char* detail);
+  // Wipes the stored password (the lobby's release does too).
+  void WipePassword();
+
+  // Fields the screens read.
+  char m_szNickname[61] = {};
+  char m_szEmail[51] = {};
+  int m_iProfileId = 0;
+  std::string m_strOwnNickname;
+  const std::string& Password() const { return m_strPassword; }
+
+  // One line from the service, as the per-frame step handles it (tests and
+  // the fuzz target feed lines here).
+  void HandleLine(const std::string& line);
+  // The connection tests use instead of TLS (before Connect).
+  using PFN_OPEN_CONNECTION = std::unique_ptr<ILobbyConnection> (*)(const std::string& host, int port,
+                                                                     const std::string& caFile);
+  static void SetConnectionOpener(PFN_OPEN_CONNECTION open);
+
+  CEventSinkList<INT, DWORD, const char*> m_OnLoginResult;
+  CEventSinkList<INT, DWORD, const char*> m_OnDisconnected;
+  CEventSinkList<INT, const char*, const char*> m_OnPrivateMessage;
+
+ private:
+  void SendLogin();
+  void Drop(DWORD code, const char* text, bool raise);
+  std::unique_ptr<ILobbyConnection> m_Connection;
+  std::deque<std::string> m_Pending;
+  std::string m_strPassword;
+  std::string m_strCountry;
+  std::string m_strToken;
+  bool m_bCreate = false;
+  bool m_bLoginWanted = false;
+  int m_iState = kLobbyStateIdle;
+};
+
+// The program's lobby when it is the online one, else null.
+CLobby* GetOnlineLobby();
+
+}  // namespace NGameNet
+
+// Registers the internet road's console variables (inet_LobbyServer,
+// inet_WebServer, inet_ChatServer, inet_CaFile, inet_RankingUrl,
+// inet_UseAccountService; saved with the configuration, all empty or 0)
+// and installs the online lobby as the program's lobby maker: with
+// inet_LobbyServer empty its Connect fails with 0x8004A008.
+DWORD LobbyRegisterConsoleVariables();
+// A console variable's text ("" when unknown).
+std::string LobbyConsoleText(const char* name);

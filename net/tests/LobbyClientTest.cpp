@@ -1,0 +1,366 @@
+// The online lobby's client against our lobby service (vorna-lobbyd, started
+// by the test on a free loopback port with a certificate made at test time
+// and a throwaway database): connecting, the login and its failures, a lost
+// service and the relogon, the "no relogon" answer, and the password kept
+// only in the lobby object. Lines the service might send are checked on a
+// connection the test feeds.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "VornaTestPaths.h"
+#include "files/Console.h"
+#include "net/Lobby.h"
+#include "net/NetSystem.h"
+#include "net/lobby/LobbyClient.h"
+#include "net/tests/LobbyTlsTestSupport.h"
+
+extern char** environ;
+
+namespace {
+
+using NGameNet::CLobby;
+using NGameNet::ILobbyConnection;
+using NGameNet::kLobbyBusy;
+using NGameNet::kLobbyLoginStarted;
+using NGameNet::kLobbyNoStoredLogin;
+using NGameNet::kLobbyStateConnected;
+using NGameNet::kLobbyStateConnecting;
+using NGameNet::kLobbyStateIdle;
+using NGameNet::kLobbyStateLoggingIn;
+using NGameNet::kLobbyStateOnline;
+
+std::string ClientFileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The service as a process of its own, its standard error in a file.
+class CLobbydProcess {
+ public:
+  explicit CLobbydProcess(const std::string& folder) : m_strFolder(folder) {}
+  ~CLobbydProcess() { Stop(); }
+  bool Start(int port) {
+    const std::string portFile = m_strFolder + "/port";
+    std::remove(portFile.c_str());
+    const std::string listen = "127.0.0.1:" + std::to_string(port);
+    m_iPid = Spawn({"serve", "--data", m_strFolder, "--cert", m_strFolder + "/cert.pem", "--key", m_strFolder + "/key.pem",
+                    "--iterations", "10", "--port-file", portFile, "--listen", listen},
+                   "");
+    for (int i = 0; i < 500 && m_iPort == 0; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      const int read = std::atoi(ClientFileText(portFile).c_str());
+      if (read > 0) m_iPort = read;
+    }
+    return m_iPid > 0 && m_iPort > 0;
+  }
+  void Stop() {
+    if (m_iPid <= 0) return;
+    kill(m_iPid, SIGTERM);
+    int status = 0;
+    waitpid(m_iPid, &status, 0);
+    m_iPid = -1;
+  }
+  int Port() const { return m_iPort; }
+  void ForgetPort() { m_iPort = 0; }
+  // Runs a command of the program with that standard input; its status.
+  int Run(const std::vector<std::string>& words, const std::string& input) {
+    const pid_t pid = Spawn(words, input);
+    int status = 0;
+    if (pid <= 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+  }
+
+ private:
+  pid_t Spawn(const std::vector<std::string>& words, const std::string& input) {
+    std::vector<char*> argv;
+    const std::string program = VornaBuildPath("/vorna-lobbyd");
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& w : words) argv.push_back(const_cast<char*>(w.c_str()));
+    argv.push_back(nullptr);
+    int fds[2] = {-1, -1};
+    if (pipe(fds) != 0) return -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[0], 0);
+    posix_spawn_file_actions_addclose(&actions, fds[1]);
+    const std::string log = m_strFolder + "/lobbyd.log";
+    posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[0]);
+    if (!input.empty()) (void)!write(fds[1], input.data(), input.size());
+    close(fds[1]);
+    return pid;
+  }
+  std::string m_strFolder;
+  pid_t m_iPid = -1;
+  int m_iPort = 0;
+};
+
+struct SLobbyEvents {
+  std::vector<std::string> lines;
+  INT OnConnect(DWORD code, const char*) { return Add("connect", code); }
+  INT OnLogin(DWORD code, const char*) { return Add("login", code); }
+  INT OnDisconnected(DWORD code, const char*) { return Add("disconnected", code); }
+  INT Add(const char* what, DWORD code) {
+    char line[64];
+    std::snprintf(line, sizeof(line), "%s %08X", what, static_cast<unsigned>(code));
+    lines.emplace_back(line);
+    return 0;
+  }
+  CEventSink<INT, DWORD, const char*> connect{this, &SLobbyEvents::OnConnect};
+  CEventSink<INT, DWORD, const char*> login{this, &SLobbyEvents::OnLogin};
+  CEventSink<INT, DWORD, const char*> disconnected{this, &SLobbyEvents::OnDisconnected};
+  void Bind(CLobby& lobby) {
+    lobby.m_OnConnectResult.Add(&connect);
+    lobby.m_OnLoginResult.Add(&login);
+    lobby.m_OnDisconnected.Add(&disconnected);
+  }
+};
+
+class LobbyClientTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(CreateConsole(0, CONSOLE_VERSION), 0u);
+    ASSERT_EQ(NetRegisterConsoleVariables(), 0u);
+    ASSERT_TRUE(LobbydMakeCertificate(m_Folder.Path()));
+    m_pService = std::make_unique<CLobbydProcess>(m_Folder.Path());
+    ASSERT_EQ(m_pService->Run({"add-account", "--data", m_Folder.Path(), "--iterations", "10", "Alda", "alda@example.org"},
+                              "riverstone\n"),
+              0);
+    ASSERT_TRUE(m_pService->Start(0));
+    Set("inet_LobbyServer", "127.0.0.1:" + std::to_string(m_pService->Port()));
+    Set("inet_CaFile", m_Folder.Path() + "/cert.pem");
+  }
+  void TearDown() override {
+    ReleaseLobby();
+    SetLobbyMaker(nullptr);
+    m_pService.reset();
+    g_pConsole->Shutdown();
+  }
+  static void Set(const char* name, const std::string& value) {
+    g_pConsole->SetVariableText(g_pConsole->FindVariable(name), value.c_str());
+  }
+  // Steps the lobby until the event list has n lines (at most 10 s).
+  void PumpUntil(CLobby& lobby, size_t n) {
+    for (int i = 0; i < 2000 && m_Events.lines.size() < n; ++i) {
+      lobby.Think();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+  CLobbydFolder m_Folder;
+  std::unique_ptr<CLobbydProcess> m_pService;
+  SLobbyEvents m_Events;
+};
+
+TEST_F(LobbyClientTest, ConnectLoginFailuresAndTheLoggedInState) {
+  auto* lobby = dynamic_cast<CLobby*>(GetLobby());
+  ASSERT_NE(lobby, nullptr);
+  m_Events.Bind(*lobby);
+  ASSERT_EQ(lobby->Connect(), 0u);
+  EXPECT_EQ(lobby->GetState(), kLobbyStateConnecting);
+  EXPECT_EQ(lobby->Connect(), kLobbyBusy);
+  PumpUntil(*lobby, 1);
+  ASSERT_EQ(m_Events.lines, std::vector<std::string>{"connect 00000000"});
+  EXPECT_EQ(lobby->GetState(), kLobbyStateConnected);
+  EXPECT_EQ(lobby->Login("Alda", "alda@example.org", "wrongstone", "", false), kLobbyLoginStarted);
+  PumpUntil(*lobby, 2);
+  ASSERT_EQ(m_Events.lines.size(), 2u);
+  EXPECT_EQ(m_Events.lines[1], "login 8004A044");
+  EXPECT_EQ(lobby->GetState(), kLobbyStateConnected);
+  EXPECT_EQ(lobby->Login("Alda", "alda@example.org", "riverstone", "", false), kLobbyLoginStarted);
+  PumpUntil(*lobby, 3);
+  ASSERT_EQ(m_Events.lines.size(), 3u);
+  EXPECT_EQ(m_Events.lines[2], "login 00000000");
+  EXPECT_EQ(lobby->GetState(), kLobbyStateOnline);
+  EXPECT_TRUE(lobby->IsOnline());
+  EXPECT_GT(lobby->m_iProfileId, 0);
+  EXPECT_EQ(lobby->m_strOwnNickname, "Alda");
+  EXPECT_EQ(lobby->Connect(), kLobbyBusy);
+  EXPECT_EQ(lobby->Login("Alda", "alda@example.org", "riverstone", "", false), kLobbyBusy);
+  EXPECT_EQ(lobby->SetStatus(1, nullptr, nullptr), 0u);
+  // Cancelling ends the connection and wipes the password.
+  lobby->CancelLogin();
+  EXPECT_EQ(m_Events.lines.back(), "disconnected 00000000");
+  EXPECT_EQ(lobby->GetState(), kLobbyStateIdle);
+  EXPECT_TRUE(lobby->Password().empty());
+  EXPECT_EQ(lobby->Relogon(), kLobbyNoStoredLogin);
+}
+
+TEST_F(LobbyClientTest, NoServerConfiguredAndAnUntrustedCertificate) {
+  auto* lobby = dynamic_cast<CLobby*>(GetLobby());
+  ASSERT_NE(lobby, nullptr);
+  m_Events.Bind(*lobby);
+  for (const char* address : {"", "127.0.0.1", "127.0.0.1:0", "127.0.0.1:70000", "127.0.0.1:x"}) {
+    Set("inet_LobbyServer", address);
+    EXPECT_EQ(lobby->Connect(), kLobbyNotConnected) << address;
+    EXPECT_EQ(lobby->GetState(), kLobbyStateIdle);
+  }
+  // The login without a server: the same code, nothing kept running.
+  EXPECT_EQ(lobby->Login("Alda", "alda@example.org", "riverstone", "", false), kLobbyNotConnected);
+  CLobbydFolder other;
+  ASSERT_TRUE(LobbydMakeCertificate(other.Path()));
+  Set("inet_LobbyServer", "127.0.0.1:" + std::to_string(m_pService->Port()));
+  Set("inet_CaFile", other.Path() + "/cert.pem");
+  ASSERT_EQ(lobby->Connect(), 0u);
+  PumpUntil(*lobby, 1);
+  ASSERT_EQ(m_Events.lines.size(), 1u);
+  EXPECT_EQ(m_Events.lines[0], "connect 8004A04B");
+  EXPECT_EQ(lobby->GetState(), kLobbyStateIdle);
+}
+
+TEST_F(LobbyClientTest, ALostServiceIsLoggedOnToAgainAndADisabledAccountIsNot) {
+  auto* lobby = dynamic_cast<CLobby*>(GetLobby());
+  ASSERT_NE(lobby, nullptr);
+  m_Events.Bind(*lobby);
+  // The login connects by itself.
+  ASSERT_EQ(lobby->Login("Alda", "alda@example.org", "riverstone", "DE", false), kLobbyLoginStarted);
+  PumpUntil(*lobby, 2);
+  ASSERT_EQ(m_Events.lines, (std::vector<std::string>{"connect 00000000", "login 00000000"}));
+  const int port = m_pService->Port();
+  m_pService->Stop();
+  PumpUntil(*lobby, 3);
+  ASSERT_EQ(m_Events.lines.size(), 3u);
+  EXPECT_EQ(m_Events.lines[2], "disconnected 8004A034");
+  EXPECT_EQ(lobby->GetState(), kLobbyStateIdle);
+  // The password stays for the relogon; the service is still down.
+  EXPECT_EQ(lobby->Password(), "riverstone");
+  EXPECT_EQ(lobby->Relogon(), kLobbyLoginStarted);
+  PumpUntil(*lobby, 5);
+  ASSERT_EQ(m_Events.lines.size(), 5u);
+  EXPECT_EQ(m_Events.lines[3], "connect 8004A034");
+  EXPECT_EQ(m_Events.lines[4], "login 8004A034");
+  m_pService->ForgetPort();
+  ASSERT_TRUE(m_pService->Start(port));
+  EXPECT_EQ(lobby->Relogon(), kLobbyLoginStarted);
+  PumpUntil(*lobby, 7);
+  ASSERT_EQ(m_Events.lines.size(), 7u);
+  EXPECT_EQ(m_Events.lines[6], "login 00000000");
+  EXPECT_TRUE(lobby->IsOnline());
+  // Disabled: the service's "no relogon" answer.
+  EXPECT_EQ(m_pService->Run({"disable-account", "--data", m_Folder.Path(), "Alda"}, ""), 0);
+  lobby->CancelLogin();
+  ASSERT_EQ(lobby->Login("Alda", "alda@example.org", "riverstone", "", false), kLobbyLoginStarted);
+  PumpUntil(*lobby, 10);
+  ASSERT_EQ(m_Events.lines.size(), 10u);
+  EXPECT_EQ(m_Events.lines[9], "login 8004A02E");
+  ReleaseLobby();
+  m_pService->Stop();
+  // The password is in no file of the service's folder and its log.
+  for (const auto& entry : std::filesystem::directory_iterator(m_Folder.Path()))
+    EXPECT_EQ(ClientFileText(entry.path().string()).find("riverstone"), std::string::npos) << entry.path();
+}
+
+// A connection the test feeds: the lines the service might send.
+class CFedConnection final : public ILobbyConnection {
+ public:
+  static std::deque<std::string>* s_pIn;
+  static std::vector<std::string>* s_pOut;
+  void Send(const std::string& line) override { s_pOut->push_back(line); }
+  bool TakeLine(std::string& line) override {
+    if (s_pIn->empty()) return false;
+    line = s_pIn->front();
+    s_pIn->pop_front();
+    return true;
+  }
+  bool TakeOutcome(DWORD& code, std::string& text) override {
+    if (m_bTold) return false;
+    m_bTold = true;
+    code = 0;
+    text.clear();
+    return true;
+  }
+
+ private:
+  bool m_bTold = false;
+};
+std::deque<std::string>* CFedConnection::s_pIn = nullptr;
+std::vector<std::string>* CFedConnection::s_pOut = nullptr;
+
+std::unique_ptr<ILobbyConnection> OpenFed(const std::string&, int, const std::string&) {
+  return std::make_unique<CFedConnection>();
+}
+
+TEST_F(LobbyClientTest, TheServicesLinesAreCheckedAndUnknownOnesDropped) {
+  std::deque<std::string> in;
+  std::vector<std::string> out;
+  CFedConnection::s_pIn = &in;
+  CFedConnection::s_pOut = &out;
+  CLobby::SetConnectionOpener(&OpenFed);
+  struct SCase {
+    const char* what;
+    std::vector<std::string> lines;
+    const char* last;  // the last event (the connection's, when the lines raise none)
+    int state;
+  } cases[] = {
+      {"a good login", {"OK LOGIN profile=7&nick=Alda&email=a&token=0123456789abcdef0123456789abcdef"}, "login 00000000",
+       kLobbyStateOnline},
+      {"a refusal", {"ERR 8004A044 wrong"}, "login 8004A044", kLobbyStateConnected},
+      {"a profile past 31 bits", {"OK LOGIN profile=2147483648&nick=Alda&token=0123456789abcdef0123456789abcdef"},
+       "login 8004A041", kLobbyStateConnected},
+      {"a short token", {"OK LOGIN profile=7&nick=Alda&token=0123"}, "login 8004A041", kLobbyStateConnected},
+      {"a nick past 30", {"OK LOGIN profile=7&nick=" + std::string(31, 'n') + "&token=0123456789abcdef0123456789abcdef"},
+       "login 8004A041", kLobbyStateConnected},
+      {"unknown and malformed lines first",
+       {"HELLO", "EV WEATHER sun=1", "OK LOGIN profile=%zz", "ERR 8004A044 wrong"}, "login 8004A044",
+       kLobbyStateConnected},
+      {"no relogon pushed", {"EV DISCONNECT code=8004A02E&text=Gone%07"}, "disconnected 8004A02E", kLobbyStateIdle},
+      {"a bad code pushed", {"EV DISCONNECT code=80zz"}, "connect 00000000", kLobbyStateLoggingIn},
+  };
+  for (const SCase& c : cases) {
+    m_Events.lines.clear();
+    ReleaseLobby();
+    auto* lobby = dynamic_cast<CLobby*>(GetLobby());
+    ASSERT_NE(lobby, nullptr);
+    m_Events.Bind(*lobby);
+    out.clear();
+    in.clear();
+    ASSERT_EQ(lobby->Login("Alda", "alda@example.org", "riverstone", "", false), kLobbyLoginStarted);
+    lobby->Think();
+    ASSERT_EQ(out.size(), 1u) << c.what;
+    EXPECT_EQ(out[0], "LOGIN nick=Alda&email=alda%40example%2eorg&pass=riverstone&country=US") << c.what;
+    in.assign(c.lines.begin(), c.lines.end());
+    lobby->Think();
+    ASSERT_FALSE(m_Events.lines.empty()) << c.what;
+    EXPECT_EQ(m_Events.lines.front(), "connect 00000000") << c.what;
+    EXPECT_EQ(m_Events.lines.back(), std::string(c.last)) << c.what;
+    EXPECT_EQ(lobby->GetState(), c.state) << c.what;
+  }
+  // The account-service login sends no e-mail.
+  ReleaseLobby();
+  Set("inet_UseAccountService", "1");
+  auto* lobby = dynamic_cast<CLobby*>(GetLobby());
+  out.clear();
+  ASSERT_EQ(lobby->Login("Alda", "", "riverstone", "", false), kLobbyLoginStarted);
+  lobby->Think();
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0], "LOGIN nick=Alda&pass=riverstone&country=US&service=1");
+  // A login under way answers once; creation through the account service
+  // checks the password and e-mail first.
+  EXPECT_EQ(lobby->Login("Alda", "", "riverstone", "", false), kLobbyBusy);
+  ReleaseLobby();
+  lobby = dynamic_cast<CLobby*>(GetLobby());
+  EXPECT_EQ(lobby->Login("Alda", "alda@example.org", "abc", "", true), kLobbyErrShortPassword);
+  EXPECT_EQ(lobby->Login("Alda", "alda.example@org", "abcd", "", true), kLobbyErrBadEmail);
+  Set("inet_UseAccountService", "0");
+  ReleaseLobby();
+  CLobby::SetConnectionOpener(nullptr);
+}
+
+}  // namespace

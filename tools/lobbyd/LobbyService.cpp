@@ -1,0 +1,210 @@
+#include "tools/lobbyd/LobbyService.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <sstream>
+
+namespace {
+
+std::string Trimmed(const std::string& text) {
+  const size_t first = text.find_first_not_of(" \t\r");
+  if (first == std::string::npos) return "";
+  const size_t last = text.find_last_not_of(" \t\r");
+  return text.substr(first, last - first + 1);
+}
+
+bool ParseConfigInt(const std::string& text, int low, int high, int& out) {
+  if (text.empty() || text.size() > 9) return false;
+  for (char c : text)
+    if (c < '0' || c > '9') return false;
+  const int value = std::atoi(text.c_str());
+  if (value < low || value > high) return false;
+  out = value;
+  return true;
+}
+
+bool ParseNumberField(const std::string* text, int low, int high, int& out) {
+  if (text == nullptr || text->empty() || text->size() > 6) return false;
+  size_t i = 0;
+  bool negative = false;
+  if ((*text)[0] == '-') {
+    negative = true;
+    i = 1;
+  }
+  if (i == text->size()) return false;
+  int value = 0;
+  for (; i < text->size(); ++i) {
+    const char c = (*text)[i];
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + (c - '0');
+  }
+  if (negative) value = -value;
+  if (value < low || value > high) return false;
+  out = value;
+  return true;
+}
+
+bool LengthIn(const std::string* text, size_t low, size_t high) {
+  return text != nullptr && text->size() >= low && text->size() <= high;
+}
+
+}  // namespace
+
+bool LobbyReadConfig(const std::string& text, SLobbyServiceConfig& config, std::string& error) {
+  std::istringstream in(text);
+  std::string line;
+  int number = 0;
+  SLobbyServiceConfig read = config;
+  while (std::getline(in, line)) {
+    ++number;
+    const size_t hash = line.find('#');
+    if (hash != std::string::npos) line.resize(hash);
+    line = Trimmed(line);
+    if (line.empty()) continue;
+    const size_t equals = line.find('=');
+    const std::string name = equals == std::string::npos ? line : Trimmed(line.substr(0, equals));
+    const std::string value = equals == std::string::npos ? "" : Trimmed(line.substr(equals + 1));
+    bool ok = equals != std::string::npos;
+    if (!ok) {
+    } else if (name == "listen") {
+      read.strListen = value;
+    } else if (name == "data") {
+      read.strDataFolder = value;
+    } else if (name == "cert") {
+      read.strCertFile = value;
+    } else if (name == "key") {
+      read.strKeyFile = value;
+    } else if (name == "iterations") {
+      ok = ParseConfigInt(value, 1, 100000000, read.iIterations);
+    } else if (name == "allow_create") {
+      int flag = 0;
+      ok = ParseConfigInt(value, 0, 1, flag);
+      read.bAllowCreate = flag != 0;
+    } else if (name == "requests_per_second") {
+      ok = ParseConfigInt(value, 1, 100000, read.iRequestsPerSecond);
+    } else if (name == "max_clients") {
+      ok = ParseConfigInt(value, 1, 10000, read.iMaxClients);
+    } else {
+      error = "line " + std::to_string(number) + ": unknown setting \"" + name + "\"";
+      return false;
+    }
+    if (!ok) {
+      error = "line " + std::to_string(number) + ": bad value for \"" + name + "\"";
+      return false;
+    }
+  }
+  config = read;
+  return true;
+}
+
+bool CLobbySession::TakeRequest(std::uint64_t nowMs) {
+  const double rate = m_Config.iRequestsPerSecond;
+  if (m_dAllowance < 0) {
+    m_dAllowance = rate;
+    m_uLastMs = nowMs;
+  }
+  if (nowMs > m_uLastMs) {
+    m_dAllowance = std::min(rate, m_dAllowance + static_cast<double>(nowMs - m_uLastMs) * rate / 1000.0);
+    m_uLastMs = nowMs;
+  }
+  if (m_dAllowance < 1.0) return false;
+  m_dAllowance -= 1.0;
+  return true;
+}
+
+std::string CLobbySession::Handle(const std::string& line, std::uint64_t nowMs, bool& close) {
+  close = false;
+  if (line.size() > kLobbyLineMax) {
+    close = true;
+    return FormatLobbyError(kLobbyErrLineTooLong, "line too long");
+  }
+  if (!TakeRequest(nowMs)) return FormatLobbyError(kLobbyErrTooManyRequests, "too many requests");
+  SLobbyLine request;
+  const DWORD parsed = ParseLobbyRequest(line, request);
+  if (parsed != 0) return FormatLobbyError(parsed, "bad field encoding");
+  if (request.strVerb == "PING") return FormatLobbyOk("PING", {});
+  if (request.strVerb == "LOGIN") return Login(request);
+  if (request.strVerb == "STATUS" || request.strVerb == "LOGOUT") {
+    if (!LoggedIn()) return FormatLobbyError(kLobbyErrNotLoggedIn, "not logged in");
+    if (request.strVerb == "STATUS") return Status(request);
+    m_Store.EndSession(m_strToken);
+    m_strToken.clear();
+    close = true;
+    return FormatLobbyOk("LOGOUT", {});
+  }
+  return FormatLobbyError(kLobbyErrUnknownVerb, "unknown request");
+}
+
+std::string CLobbySession::Login(const SLobbyLine& request) {
+  if (LoggedIn()) return FormatLobbyError(kLobbyErrAlreadyLoggedIn, "already logged in");
+  const std::string* nick = request.Field("nick");
+  const std::string* email = request.Field("email");
+  const std::string* pass = request.Field("pass");
+  const std::string* country = request.Field("country");
+  const std::string* create = request.Field("create");
+  const std::string* service = request.Field("service");
+  const bool accountService = service != nullptr && *service == "1";
+  if (service != nullptr && *service != "0" && *service != "1")
+    return FormatLobbyError(kLobbyErrBadField, "bad field: service");
+  if (create != nullptr && *create != "0" && *create != "1") return FormatLobbyError(kLobbyErrBadField, "bad field: create");
+  if (!LengthIn(nick, 1, kLobbyNickMax)) return FormatLobbyError(kLobbyErrBadField, "bad field: nick");
+  if (!LengthIn(pass, 1, kLobbyPasswordMax)) return FormatLobbyError(kLobbyErrBadField, "bad field: pass");
+  if (email != nullptr && email->size() > kLobbyEmailMax) return FormatLobbyError(kLobbyErrBadField, "bad field: email");
+  if (!accountService && !LengthIn(email, 1, kLobbyEmailMax)) return FormatLobbyError(kLobbyErrBadField, "bad field: email");
+  if (country != nullptr && country->size() > kLobbyCountryMax)
+    return FormatLobbyError(kLobbyErrBadField, "bad field: country");
+  for (char c : *nick)
+    if (static_cast<unsigned char>(c) < 0x21 || c == 0x7F) return FormatLobbyError(kLobbyErrBadField, "bad field: nick");
+  const std::string mail = email != nullptr ? *email : "";
+  if (create != nullptr && *create == "1") {
+    if (!m_Config.bAllowCreate) return FormatLobbyError(kLobbyErrNoCreate, "accounts are not created here");
+    if (pass->size() <= 3) return FormatLobbyError(kLobbyErrShortPassword, "password too short");
+    const size_t at = mail.find('@');
+    if (at == std::string::npos || mail.find('.', at) == std::string::npos)
+      return FormatLobbyError(kLobbyErrBadEmail, "bad e-mail address");
+    const ELobbyStore made = m_Store.AddAccount(*nick, mail, *pass, nullptr);
+    if (made == ELobbyStore::Exists) return FormatLobbyError(kLobbyErrAccountExists, "the nickname is taken");
+    if (made != ELobbyStore::Ok) return FormatLobbyError(kLobbyErrStore, "the service cannot store");
+  }
+  SLobbyAccount account;
+  switch (m_Store.CheckLogin(*nick, accountService ? "" : mail, *pass, account)) {
+    case ELobbyStore::Ok: break;
+    case ELobbyStore::Disabled: return FormatLobbyError(kLobbyErrNoRelogon, "the account may not log on");
+    case ELobbyStore::WrongPassword: return FormatLobbyError(kLobbyErrLoginFailed, "wrong nickname or password");
+    default: return FormatLobbyError(kLobbyErrStore, "the service cannot store");
+  }
+  std::string token;
+  if (m_Store.CreateSession(account.iId, token) != ELobbyStore::Ok)
+    return FormatLobbyError(kLobbyErrStore, "the service cannot store");
+  m_strToken = token;
+  m_Account = account;
+  return FormatLobbyOk("LOGIN", {{"profile", std::to_string(account.iId)},
+                                 {"nick", account.strNick},
+                                 {"email", account.strEmail},
+                                 {"token", token}});
+}
+
+std::string CLobbySession::Status(const SLobbyLine& request) {
+  int status = 0;
+  if (!ParseNumberField(request.Field("status"), 0, 5, status))
+    return FormatLobbyError(kLobbyErrBadField, "bad field: status");
+  const std::string* text = request.Field("text");
+  const std::string* detail = request.Field("detail");
+  if ((text != nullptr && text->size() > kLobbyStatusTextMax) || (detail != nullptr && detail->size() > kLobbyStatusTextMax))
+    return FormatLobbyError(kLobbyErrBadField, "bad field: text");
+  if (m_Store.SetStatus(m_strToken, status, text != nullptr ? *text : "") != ELobbyStore::Ok)
+    return FormatLobbyError(kLobbyErrStore, "the service cannot store");
+  return FormatLobbyOk("STATUS", {{"status", std::to_string(status)}});
+}
+
+SLobbyWebAnswer LobbyAnswerWeb(CLobbyStore& store, const SLobbyWebRequest& request) {
+  if (request.strMethod != "POST") return {405, "error<Method>\r\n"};
+  if (request.strPath != "/_cusnum.asp") return {404, "error<Page>\r\n"};
+  SLobbyAccount account;
+  if (request.strCookieSession.size() != kLobbyTokenHex ||
+      store.FindSession(request.strCookieSession, account) != ELobbyStore::Ok)
+    return {403, "error<Session>\r\n"};
+  int count = 0;
+  if (store.CountCustomGame(account.iId, count) != ELobbyStore::Ok) return {500, "error<Store>\r\n"};
+  return {200, "cusnum<" + std::to_string(count) + ">\r\nend\r\n"};
+}

@@ -1,0 +1,70 @@
+// What the lobby service answers: one connection's session of the line
+// protocol (docs/formats.md, "Lobby service protocol") and the statistics
+// web pages, against the store. No I/O here: the server hands in lines and
+// requests and writes out the answers.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "net/lobby/LobbyProtocol.h"
+#include "tools/lobbyd/LobbyStore.h"
+
+struct SLobbyServiceConfig {
+  // "host:port" to listen on (port 0: the system chooses).
+  std::string strListen = "127.0.0.1:0";
+  std::string strDataFolder;
+  std::string strCertFile;
+  std::string strKeyFile;
+  int iIterations = 100000;
+  // LOGIN with create=1 may make an account.
+  bool bAllowCreate = false;
+  // Requests a connection may make per second (a burst of as many).
+  int iRequestsPerSecond = 20;
+  // At most this many connections at once.
+  int iMaxClients = 64;
+};
+
+// Reads "name = value" lines ("#" starts a comment) into the config:
+// listen, data, cert, key, iterations, allow_create, requests_per_second,
+// max_clients. False with the line's number and reason for an unknown
+// name or a bad value.
+bool LobbyReadConfig(const std::string& text, SLobbyServiceConfig& config, std::string& error);
+
+class CLobbySession {
+ public:
+  CLobbySession(CLobbyStore& store, const SLobbyServiceConfig& config) : m_Store(store), m_Config(config) {}
+  // One request line (its line feed removed) at that time: the answer
+  // line. close is set when the connection ends after the answer.
+  std::string Handle(const std::string& line, std::uint64_t nowMs, bool& close);
+  bool LoggedIn() const { return !m_strToken.empty(); }
+  const std::string& Token() const { return m_strToken; }
+  const SLobbyAccount& Account() const { return m_Account; }
+
+ private:
+  std::string Login(const SLobbyLine& request);
+  std::string Status(const SLobbyLine& request);
+  bool TakeRequest(std::uint64_t nowMs);
+  CLobbyStore& m_Store;
+  const SLobbyServiceConfig& m_Config;
+  std::string m_strToken;
+  SLobbyAccount m_Account;
+  double m_dAllowance = -1;
+  std::uint64_t m_uLastMs = 0;
+};
+
+// One HTTP request of the web pages.
+struct SLobbyWebRequest {
+  std::string strMethod;
+  std::string strPath;
+  std::string strCookieSession;
+  std::string strBody;
+};
+struct SLobbyWebAnswer {
+  int iStatus = 200;
+  std::string strBody;
+};
+// The page's answer: POST only, a session cookie of a live session
+// required; "/_cusnum.asp" counts the session's account's custom game and
+// answers "cusnum<n>" and "end" lines.
+SLobbyWebAnswer LobbyAnswerWeb(CLobbyStore& store, const SLobbyWebRequest& request);
