@@ -9,6 +9,7 @@
 #include "core/thinkers/Thinker.h"
 #include "core/errors/XxxException.h"
 #include "gameserver/players/PlayerRecords.h"
+#include "gameserver/commands/CommandContainer.h"
 #include "gameserver/commands/CommandServices.h"
 #include "gamedata/entities/EntityType.h"
 #include "gamedata/entities/MovementShells.h"
@@ -365,6 +366,35 @@ TEST_F(HarvestTest, AWalkTowardsAFarResourceIsNotOrderedAgainWhenItEndsShort) {
   // The walk to the resource itself follows, and a later trip may walk
   // near again.
   EXPECT_EQ(Part(worker)->GetHarvestTarget()->flags & kHarvestTargetWalkedNear, 0u);
+}
+
+// A loaded worker whose wait on its walk the load took up again goes on
+// as soon as that wait ends, as the worker of the uninterrupted game does:
+// it does not wait a second time for a move that has begun since.
+TEST_F(HarvestTest, AWaitTheLoadTookUpAgainEndsOnceAndTheTripGoesOn) {
+  for (const bool loaded : {false, true}) {
+    SCOPED_TRACE(loaded ? "loaded" : "uninterrupted");
+    const SHORT y = loaded ? 40 : 20;
+    SEntity* worker = Make(TT_WORKER, 10, y);
+    SEntity* tree = Make(TT_TREE, 45, y);
+    SEntity* far = Make(TT_BUILDING, 10, static_cast<SHORT>(y + 12), 2);
+    Home(8, y);
+    ASSERT_TRUE(g_pCAHarvest->StartHarvest(worker, tree, 0, 0, 0));
+    for (int frame = 0; frame < 5 && Part(worker)->m_ucActionState != eHarvestGoingToResourceNear; ++frame) Frames(1);
+    ASSERT_EQ(Part(worker)->m_ucActionState, eHarvestGoingToResourceNear);
+    ASSERT_EQ(Part(worker)->GetState(), CThinker::WAITING);
+    // As a load leaves it: active when saved, its wait on the walk taken
+    // up again by the move's own load.
+    if (loaded) Part(worker)->m_bResumeWait = 1;
+    Frames(3);
+    // The walk ends, and before the worker's next step another one begins.
+    g_pCAMove->Stop(worker);
+    ASSERT_TRUE(g_pCAMove->MoveTo(worker, CommandContainer::TargetOf(far), eTypeHarvest, 0, nullptr, 0.0f, 1.0f));
+    Frames(1);
+    EXPECT_EQ(Part(worker)->m_bResumeWait, 0);
+    EXPECT_EQ(Part(worker)->m_ucActionState, eHarvestGoingToResource);
+    EXPECT_EQ(g_pCAHarvest->GetTargetEntity(worker), tree);
+  }
 }
 
 TEST_F(HarvestTest, ATripFillsInFiveFramesWalksHomeDeliversAndRests) { HarvestCheckWholeTrip(*this); }
