@@ -85,8 +85,10 @@ LONG RaceDifficulty(const CAIPlayer* player) {
 }  // namespace
 
 namespace {
-// Off until a continued skirmish agrees with the uninterrupted one at every
-// save of the sample's whole run (a save late in the run still parts).
+// Off in the game for now: the sample data's Human types do not carry the
+// ids the strategies name yet, and the sample scenarios' runs are pinned
+// with the script stand-in playing alone. A skirmish with the race tactics
+// continues exactly from a save at any gathering.
 bool g_bAIRaceTacticsEnabled = false;
 }  // namespace
 

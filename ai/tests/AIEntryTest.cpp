@@ -11,6 +11,7 @@
 #include "ai/objects/AIChainElement.h"
 #include "ai/objects/tests/AITestSupport.h"
 #include "ai/production/AIWorkers.h"
+#include "ai/strategy/AIRaceSkirmish.h"
 #include "core/objects/VirtualClassType.h"
 #include "gamedata/entities/EntityType.h"
 #include "gameserver/server/GameServerComponent.h"
@@ -450,6 +451,12 @@ TEST_F(AIEntry, ANewPlayersRecordHoldsNothingOfTheTablesMadeBefore) {
 
 TEST_F(AIEntry, APlayerSavedMidwayLoadsToTheSameBytesAndThinksOn) {
   ASSERT_TRUE(LoadTestSyncTable());
+  // The player's think modules are the test's own: it takes no race tactic.
+  struct SRaceTacticsOff {
+    const bool kept = AIRaceTacticsEnabled();
+    SRaceTacticsOff() { AISetRaceTacticsEnabled(false); }
+    ~SRaceTacticsOff() { AISetRaceTacticsEnabled(kept); }
+  } raceTacticsOff;
   g_aPlayerRecords[1].dwFlags = kPlayerFlagActive | kPlayerFlagExisting;
   g_aPlayerRecords[2].dwFlags = kPlayerFlagActive | kPlayerFlagExisting;
   for (int slot : {12, 13, 1}) g_aPlayerRecords[slot].pAIHolder = new CAIPlayerHolder(slot, nullptr);

@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "VornaTestPaths.h"
+#include "ai/strategy/AIRaceSkirmish.h"
 #include "files/XxxLanguage.h"
 #include "gameserver/players/PlayerRecords.h"
 #include "game/SimulationRunner.h"
@@ -906,6 +907,84 @@ TEST_F(SkirmishContinued, SavedAtAnyGatheringItAgreesToTheEnd) {
     ExpectAgreesToTheEnd(runs, 100 - skip, loadedEntities);
   }
   EXPECT_TRUE(parted.empty()) << "saves that part from the uninterrupted run: " << ::testing::PrintToString(parted);
+}
+
+// ---- The computer player alone.
+//
+// The sample skirmish for 12 game minutes (21,600 frames) with no script:
+// player 0 gives no order and player 1's computer player follows no
+// script of orders; it plays by its race tactic (switched on for these
+// runs). Two runs agree in every line and entity, and a run saved at 6
+// minutes and continued in a fresh process agrees with the uninterrupted
+// one to the end; no think of a computer player fails.
+class SkirmishSelfPlaying : public SkirmishContinued {
+ protected:
+  static constexpr LONG kFrames = 21600;
+  static constexpr LONG kSaveFrame = 10800;
+
+  SSimulationOptions AloneOptions(const std::string& entities) const {
+    SSimulationOptions options = FolderOptions(kSkirmishScenario, kFrames);
+    options.bComputerScripts = false;
+    options.strEntitiesPath = (m_Folder / entities).string();
+    return options;
+  }
+  // The runs' child processes take the switch as it stands here.
+  SRun RunWithRaceTactics(const SSimulationOptions& options, const std::string& name) {
+    const bool kept = AIRaceTacticsEnabled();
+    AISetRaceTacticsEnabled(true);
+    SRun run = Run(options, name);
+    AISetRaceTacticsEnabled(kept);
+    return run;
+  }
+};
+
+TEST_F(SkirmishSelfPlaying, TwelveMinutesAgreeInTwoRunsAndSavedAtSixMinutes) {
+  SSimulationOptions whole = AloneOptions("whole.entities");
+  whole.extraSaves.emplace_back(kSaveFrame, "at10800.sav");
+  SPair runs;
+  runs.whole = RunWithRaceTactics(whole, "whole");
+  const SRun repeat = RunWithRaceTactics(AloneOptions("repeat.entities"), "repeat");
+  ASSERT_EQ(runs.whole.status, kSimExitOk) << runs.whole.errors;
+  ASSERT_EQ(repeat.status, kSimExitOk) << repeat.errors;
+  ASSERT_EQ(runs.whole.lines.size(), static_cast<std::size_t>(kFrames / 30));
+  ASSERT_EQ(runs.whole.states.size(), static_cast<std::size_t>(kFrames / 30));
+  // The save in the first run changes nothing in it.
+  EXPECT_EQ(runs.whole.out, repeat.out);
+  EXPECT_EQ(SimTestReadText(m_Folder / "whole.entities"), SimTestReadText(m_Folder / "repeat.entities"));
+  for (const SRun* run : {static_cast<const SRun*>(&runs.whole), &repeat}) {
+    EXPECT_EQ(run->errors.find("AIException"), std::string::npos) << run->errors;
+    EXPECT_EQ(run->errors.find("computer player 1 gives"), std::string::npos) << run->errors;
+  }
+  // The computer player's miners bring gold in all game long.
+  EXPECT_GT(SimTestStateValue(runs.whole.states, kFrames, 1, "gold"),
+            SimTestStateValue(runs.whole.states, kSaveFrame, 1, "gold"));
+  EXPECT_GT(SimTestStateValue(runs.whole.states, kSaveFrame, 1, "gold"),
+            SimTestStateValue(runs.whole.states, 30, 1, "gold"));
+  // The race tactic plays: without it the computer player's first 6
+  // minutes go otherwise.
+  SSimulationOptions without = AloneOptions("without.entities");
+  without.iLastFrame = kSaveFrame;
+  const bool kept = AIRaceTacticsEnabled();
+  AISetRaceTacticsEnabled(false);
+  const SRun idle = Run(without, "without");
+  AISetRaceTacticsEnabled(kept);
+  ASSERT_EQ(idle.status, kSimExitOk) << idle.errors;
+  ASSERT_EQ(idle.states.size(), static_cast<std::size_t>(kSaveFrame / 30));
+  EXPECT_NE(idle.states, std::vector<std::string>(runs.whole.states.begin(),
+                                                  runs.whole.states.begin() + static_cast<long>(idle.states.size())));
+  // Continued from the save at 6 minutes: every gathering, state line and
+  // entity at the end as in the uninterrupted run.
+  SSimulationOptions continued = AloneOptions("loaded.entities");
+  continued.strScenario.clear();
+  continued.strLoadPath = SimTestContinuedSave(m_Folder / "at10800.sav").string();
+  runs.loaded = RunWithRaceTactics(continued, "loaded");
+  ASSERT_EQ(runs.loaded.status, kSimExitOk) << runs.loaded.errors;
+  EXPECT_EQ(runs.loaded.errors.find("AIException"), std::string::npos) << runs.loaded.errors;
+  EXPECT_EQ(runs.loaded.errors.find("computer player 1 gives"), std::string::npos) << runs.loaded.errors;
+  const std::size_t skip = static_cast<std::size_t>(kSaveFrame / 30);
+  runs.lines.assign(runs.whole.lines.begin() + static_cast<long>(skip), runs.whole.lines.end());
+  runs.states.assign(runs.whole.states.begin() + static_cast<long>(skip), runs.whole.states.end());
+  ExpectAgreesToTheEnd(runs, static_cast<std::size_t>(kFrames / 30) - skip);
 }
 
 // ---- Damaged saves of the skirmish.

@@ -1,5 +1,7 @@
 #include "world/attributes/harvest/Harvest.h"
 
+#include "core/errors/ResultCodes.h"
+#include "core/errors/XxxException.h"
 #include "core/system/Measure.h"
 #include "gameserver/players/PlayerRecords.h"
 #include "gamedata/entities/EntityType.h"
@@ -180,6 +182,15 @@ void CHarvestPart::SerializePart(CWorldStream& stream) {
   stream.SerializeU8(m_bClaim);
   stream.SerializeFloat(m_fClaimAmount);
   m_eidClaim.Serialize(stream);
+  // The walk to the resource ordered once already, the last search's find
+  // and the two ways it found: a loaded worker takes the ways it would have
+  // taken (a way searched again can differ) and does not order its walk
+  // twice.
+  stream.SerializeU8(m_bMoveOrdered);
+  if (!stream.IsWriting() && m_bMoveOrdered > 1) throw CXxxException(XXX_E_BADFORMAT);
+  stream.SerializeFloat(m_fFoundStep);
+  m_pResourcePath->Serialize(stream);
+  m_pHomePath->Serialize(stream);
   SerializeThinkerPlace(stream);
   if (!stream.IsWriting()) m_bResumeWait = GetState() == ACTION ? 1 : 0;
 }
@@ -269,6 +280,8 @@ bool CHarvestPart::WaitForThinker(CThinker* other) {
 }
 
 void CHarvestPart::OnWaitEnd(CThinker*, DWORD_PTR argument) {
+  // A wait the load took up again has ended: the step goes on from here.
+  m_bResumeWait = 0;
   switch (argument) {
     case 0:
     case 1:  // a failed path request: the state decides anew

@@ -71,9 +71,14 @@ inline constexpr LONG kHarvestDropSiteRadius = 25;
 
 // The saved size of the harvest target after its base record.
 inline constexpr std::size_t kHarvestTargetExtraSize = 12;
-// The saved size of the harvest part's own fields (after the part record),
-// its place among the controller's thinkers (4) the last of them.
-inline constexpr std::size_t kHarvestPartFieldsSize = 73;
+// The saved size of a way without points (the route record: point count,
+// break point, four bytes, size, request frame, range, target, start and
+// break position); each point adds 12.
+inline constexpr std::size_t kHarvestEmptyPathSize = 113;
+// The saved size of the harvest part's own fields (after the part record)
+// with both ways empty, its place among the controller's thinkers (4) the
+// last of them.
+inline constexpr std::size_t kHarvestPartFieldsSize = 78 + 2 * kHarvestEmptyPathSize;
 
 class HarvestTarget : public CAttributeTarget {
  public:
@@ -141,8 +146,11 @@ class CHarvestPart : public CAttributePart {
   BYTE m_bMoveOrdered = 0;
   // The path distance at which the last search found its entity.
   float m_fFoundStep = 0.0f;
-  // Set by a load: a wait on the worker's own move or garrison does not
-  // survive the save, so the first step after the load takes it up again.
+  // Set by a load of an active part: a wait on the worker's own move or
+  // garrison that the load did not take up again itself is taken up at the
+  // first step. A wait the load did take up clears it when it ends (the
+  // step then goes on as in the uninterrupted game, which would not wait
+  // for the same move twice).
   BYTE m_bResumeWait = 0;
 
  private:

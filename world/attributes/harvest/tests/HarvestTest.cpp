@@ -9,6 +9,7 @@
 #include "core/thinkers/Thinker.h"
 #include "core/errors/XxxException.h"
 #include "gameserver/players/PlayerRecords.h"
+#include "gameserver/commands/CommandContainer.h"
 #include "gameserver/commands/CommandServices.h"
 #include "gamedata/entities/EntityType.h"
 #include "gamedata/entities/MovementShells.h"
@@ -367,6 +368,35 @@ TEST_F(HarvestTest, AWalkTowardsAFarResourceIsNotOrderedAgainWhenItEndsShort) {
   EXPECT_EQ(Part(worker)->GetHarvestTarget()->flags & kHarvestTargetWalkedNear, 0u);
 }
 
+// A loaded worker whose wait on its walk the load took up again goes on
+// as soon as that wait ends, as the worker of the uninterrupted game does:
+// it does not wait a second time for a move that has begun since.
+TEST_F(HarvestTest, AWaitTheLoadTookUpAgainEndsOnceAndTheTripGoesOn) {
+  for (const bool loaded : {false, true}) {
+    SCOPED_TRACE(loaded ? "loaded" : "uninterrupted");
+    const SHORT y = loaded ? 40 : 20;
+    SEntity* worker = Make(TT_WORKER, 10, y);
+    SEntity* tree = Make(TT_TREE, 45, y);
+    SEntity* far = Make(TT_BUILDING, 10, static_cast<SHORT>(y + 12), 2);
+    Home(8, y);
+    ASSERT_TRUE(g_pCAHarvest->StartHarvest(worker, tree, 0, 0, 0));
+    for (int frame = 0; frame < 5 && Part(worker)->m_ucActionState != eHarvestGoingToResourceNear; ++frame) Frames(1);
+    ASSERT_EQ(Part(worker)->m_ucActionState, eHarvestGoingToResourceNear);
+    ASSERT_EQ(Part(worker)->GetState(), CThinker::WAITING);
+    // As a load leaves it: active when saved, its wait on the walk taken
+    // up again by the move's own load.
+    if (loaded) Part(worker)->m_bResumeWait = 1;
+    Frames(3);
+    // The walk ends, and before the worker's next step another one begins.
+    g_pCAMove->Stop(worker);
+    ASSERT_TRUE(g_pCAMove->MoveTo(worker, CommandContainer::TargetOf(far), eTypeHarvest, 0, nullptr, 0.0f, 1.0f));
+    Frames(1);
+    EXPECT_EQ(Part(worker)->m_bResumeWait, 0);
+    EXPECT_EQ(Part(worker)->m_ucActionState, eHarvestGoingToResource);
+    EXPECT_EQ(g_pCAHarvest->GetTargetEntity(worker), tree);
+  }
+}
+
 TEST_F(HarvestTest, ATripFillsInFiveFramesWalksHomeDeliversAndRests) { HarvestCheckWholeTrip(*this); }
 
 // A started game's map grid is complete: the home's footprint closes the
@@ -495,9 +525,27 @@ TEST_F(HarvestTest, TheCommandsReachTheControllersThroughTheirServices) {
   EXPECT_EQ(g_pCAHarvest->GetTargetEntity(worker), nullptr);
 }
 
+// A hand-made way: no points, or one point (no entity, cell 5, 7) with
+// its break point at it; final, successful, size 1, asked at frame 300,
+// range 2, no target, start and break position zero.
+void PutHarvestPath(std::vector<BYTE>& bytes, bool onePoint) {
+  PutU32(bytes, onePoint ? 1u : 0u);
+  if (onePoint) {
+    bytes.resize(bytes.size() + 8, 0);
+    for (BYTE b : {5, 0, 7, 0}) bytes.push_back(b);
+  }
+  PutU32(bytes, onePoint ? 0u : 0xFFFFFFFFu);  // break-point index (-1 none)
+  for (BYTE b : {BYTE{onePoint}, BYTE{onePoint}, BYTE{0}, BYTE{0}}) bytes.push_back(b);
+  PutU32(bytes, 0x3F800000u);  // size 1
+  PutU32(bytes, 300);          // request frame
+  PutU32(bytes, 0x40000000u);  // range 2
+  bytes.resize(bytes.size() + 37 + 26 + 26, 0);
+}
+
 // The hand-made record of a worker's part: thinker (sleep 0, IDLE), the
 // target's base record (58 zero bytes: no target), order word 0x42, no
-// resource, action frame 9, state 7, then the fields.
+// resource, action frame 9, state 7, then the fields: the walk ordered, the
+// last find 12 steps away, a way of one point to the resource, none home.
 std::vector<BYTE> HarvestRecordFixture() {
   std::vector<BYTE> bytes = {0, 0};
   bytes.resize(bytes.size() + kAttributeTargetRecordSize, 0);
@@ -521,14 +569,21 @@ std::vector<BYTE> HarvestRecordFixture() {
   bytes.push_back(1);          // claim flag
   PutU32(bytes, 0x40800000u);  // claim 4
   bytes.resize(bytes.size() + 8, 0);
+  bytes.push_back(1);          // walk ordered
+  PutU32(bytes, 0x41400000u);  // found 12 steps away
+  PutHarvestPath(bytes, true);
+  PutHarvestPath(bytes, false);
   PutU32(bytes, 0xFFFFFFFFu);  // no place among the thinkers: resting
   return bytes;
 }
 
+// Where the byte of the walk ordered stands in the fixture.
+constexpr std::size_t kHarvestFixtureMoveOrderedFromEnd = 4 + (kHarvestEmptyPathSize + 12) + kHarvestEmptyPathSize + 4 + 1;
+
 TEST_F(HarvestTest, TheRecordReadsFromItsBytesAndEveryCutIsRefused) {
   SEntity* worker = Make(TT_WORKER, 20, 20);
   const std::vector<BYTE> bytes = HarvestRecordFixture();
-  ASSERT_EQ(bytes.size(), 2 + kAttributeTargetRecordSize + kHarvestTargetExtraSize + 5 + kHarvestPartFieldsSize);
+  ASSERT_EQ(bytes.size(), 2 + kAttributeTargetRecordSize + kHarvestTargetExtraSize + 5 + kHarvestPartFieldsSize + 12);
   CWorldStream in(0, bytes.data(), bytes.size());
   g_pCAHarvest->SerializeEntityData(worker, in);
   EXPECT_EQ(in.GetRemaining(), 0u);
@@ -546,7 +601,36 @@ TEST_F(HarvestTest, TheRecordReadsFromItsBytesAndEveryCutIsRefused) {
   EXPECT_EQ(part->m_bOutOfWork, 1);
   EXPECT_EQ(part->m_bClaim, 1);
   EXPECT_EQ(part->m_fClaimAmount, 4.0f);
+  EXPECT_EQ(part->m_bMoveOrdered, 1);
+  EXPECT_EQ(part->m_fFoundStep, 12.0f);
+  ASSERT_EQ(part->m_pResourcePath->GetPointCount(), 1);
+  EXPECT_EQ(part->m_pResourcePath->GetPoints()[0].x, 5);
+  EXPECT_EQ(part->m_pResourcePath->GetPoints()[0].y, 7);
+  EXPECT_EQ(part->m_pResourcePath->m_iBreakpointIndex, 0);
+  EXPECT_EQ(part->m_pResourcePath->m_bFinalBreakpoint, 1);
+  EXPECT_EQ(part->m_pResourcePath->m_dwPathAskTime, 300u);
+  EXPECT_EQ(part->m_pResourcePath->m_fMaxRange, 2.0f);
+  EXPECT_EQ(part->m_pHomePath->GetPointCount(), 0);
+  EXPECT_EQ(part->m_pHomePath->m_iBreakpointIndex, -1);
   ExpectHarvestRecordBytes(g_pCAHarvest, worker, Make(TT_WORKER, 30, 30), bytes);
+}
+
+// The byte of the walk ordered is 0 or 1; a way's point count at its limit
+// reads (the stream then ends early), one past it is refused.
+TEST_F(HarvestTest, ARecordWithABadWalkByteOrWayCountIsRefused) {
+  const std::vector<BYTE> fixture = HarvestRecordFixture();
+  const std::size_t at = fixture.size() - kHarvestFixtureMoveOrderedFromEnd;
+  ASSERT_EQ(fixture[at], 1);
+  std::vector<BYTE> walk = fixture;
+  walk[at] = 2;
+  EXPECT_EQ(HarvestRecordReadCode(g_pCAHarvest, Make(TT_WORKER, 20, 20), walk.data(), walk.size()), XXX_E_BADFORMAT);
+  const std::size_t count = at + 1 + 4;
+  for (const auto& [points, code] : {std::pair{DWORD{kAttackPathLimit}, XXX_E_STREAMREAD},
+                                     std::pair{DWORD{kAttackPathLimit + 1}, XXX_E_BADFORMAT}}) {
+    std::vector<BYTE> bytes = fixture;
+    for (int i = 0; i < 4; ++i) bytes[count + static_cast<std::size_t>(i)] = static_cast<BYTE>(points >> (8 * i));
+    EXPECT_EQ(HarvestRecordReadCode(g_pCAHarvest, Make(TT_WORKER, 30, 20), bytes.data(), bytes.size()), code) << points;
+  }
 }
 
 // Read from a game's save, the frame of the last step may not lie after the
@@ -555,7 +639,7 @@ TEST_F(HarvestTest, TheLastStepOfALoadedRecordIsNotAfterTheSave) {
   w->SetFrame(400);
   const DWORD now = XxxGetGameServerFrame();
   const std::vector<BYTE> fixture = HarvestRecordFixture();
-  const std::size_t at = fixture.size() - 4 - 8 - 4 - 1 - 1 - 4;
+  const std::size_t at = fixture.size() - kHarvestFixtureMoveOrderedFromEnd - 8 - 4 - 1 - 1 - 4;
   ASSERT_EQ(fixture[at], 321 & 0xFF);
   std::vector<DWORD> remap(kLoadRemapSize, 0);
   DWORD* const before = g_pLoadRemap;
