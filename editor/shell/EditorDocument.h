@@ -5,9 +5,13 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
+#include "core/errors/ResultCodes.h"
 #include "editor/tools/EditAction.h"
 #include "platform/win32/Win32Types.h"
+#include "world/scenario/Scenario.h"
 
 class CEditorView;
 
@@ -82,9 +86,76 @@ class CEditorDocument;
 // The open document (at most one), or null.
 extern CEditorDocument* g_pActiveDocument;
 
-class CEditorDocument {
+class CEditorMap;
+
+// What the document asks of the rest of the editor while it is created,
+// saved and closed: the checks and dialogs before a save and the trigger
+// editor. The program installs the editor's; tests answer through their own.
+// Every default answers as a user who accepts and has no triggers.
+class IEditorDocumentShell {
  public:
-  CEditorDocument() = default;
+  virtual ~IEditorDocumentShell() = default;
+  // The player-settings check before saving; false refuses the save.
+  virtual bool CheckPlayerSettings(CEditorDocument& /*document*/) { return true; }
+  // Dialog 384 (the author is "Unknown"): true for "&Change &later"; false
+  // for "&Change now" (the scenario properties were opened).
+  virtual bool AuthorUnknownChangeLater(CEditorDocument& /*document*/) { return true; }
+  // The trigger editor's check of the scenario's texts; false refuses.
+  virtual bool CheckTriggerTexts(CEditorDocument& /*document*/) { return true; }
+  // The scenario save dialog: the chosen path, or false when cancelled.
+  virtual bool ChooseSavePath(const char* /*filter*/, const char* /*defaultExtension*/, const char* /*proposed*/,
+                              std::string* /*chosen*/) {
+    return false;
+  }
+  // The trigger files, loaded once per run: the success code or the failure.
+  virtual DWORD LoadTriggerFiles() { return XXX_OK; }
+  // The melee trigger text a new scenario starts with.
+  virtual std::string MeleeTriggerText() { return {}; }
+  // Clears the trigger editor's scenario text and text tree.
+  virtual void ClearTriggerEditor() {}
+  // Loads a scenario's trigger script into the trigger editor (success or
+  // failure code); and the script and its sounds as the trigger editor has them.
+  virtual DWORD TriggerLoadText(const char* /*text*/) { return XXX_OK; }
+  virtual std::string TriggerStoreText() { return {}; }
+  virtual std::vector<DWORD> TriggerSoundIds() { return {}; }
+};
+// The shell the document asks (null: the defaults).
+void SetEditorDocumentShell(IEditorDocumentShell* shell);
+IEditorDocumentShell& GetEditorDocumentShell();
+
+inline constexpr char kEditorUntitledName[] = "Untitled.scn";
+inline constexpr char kEditorNewMapName[] = "Unnamed map";
+inline constexpr char kEditorScenarioFilter[] = "Vorna Scenarios (.scn)|*.scn|All Files (*.*)|*.*||";
+inline constexpr char kEditorNoUserPlayerText[] = "At least one user controlled player is required!";
+inline constexpr char kEditorCantSaveCaption[] = "Can't save file";
+inline constexpr char kEditorOfficialMapText[] = "Can't overwrite official map!\nYou should save with a different file name.";
+inline constexpr char kEditorScenarioCaption[] = "Scenario";
+inline constexpr char kEditorOutOfVideoMemoryText[] =
+    "Out of video memory.\n\nYou may increase Morventa Scenario Editor performance by making some of the "
+    "following actions:\n- Reduce desktop resolution\n- Reduce Shadow detail in the Options of the Scenario "
+    "Editor\n- Reduce Texture detail in the Options of the Scenario Editor\nand restart Scenario Editor.";
+inline constexpr DWORD kEditorOutOfVideoMemory = 0x80049004u;
+inline constexpr DWORD kEditorOutOfMemory = 0x80048008u;
+inline constexpr DWORD kEditorTriggerLoadFailed = 0x80048001u;
+// The user-controlled player kinds.
+inline constexpr DWORD kEditorUserKindA = 2;
+inline constexpr DWORD kEditorUserKindB = 7;
+// Start locations closer than these (in map units) are near (1) or very
+// near (2).
+inline constexpr float kEditorStartVeryNear = 0.5f;
+inline constexpr float kEditorStartNear = 0.7f;
+inline constexpr int kEditorStartPlayers = 12;
+
+// Editor-wide: the last scenario is reopened at the next start.
+extern bool g_bEditorReopenLast;
+
+// Shows the code's text (or the out-of-video-memory advice) in an error box
+// owned by the main window.
+void EditorErrorBox(DWORD code);
+
+class CEditorDocument : public CScenario {
+ public:
+  CEditorDocument() : CScenario(false) {}
   CEditorDocument(const CEditorDocument&) = delete;
   CEditorDocument& operator=(const CEditorDocument&) = delete;
   virtual ~CEditorDocument();
@@ -110,8 +181,37 @@ class CEditorDocument {
   void UndoLabel(char* text, std::size_t size) const;
   void RedoLabel(char* text, std::size_t size) const;
 
+  // A one-map scenario of the size, tile set and season (an unknown season
+  // is the default one); the document becomes the active one. XXX_OK or the
+  // failure, after which the caller destroys the document.
+  DWORD New(LONG width, LONG height, DWORD tilesetId, DWORD terrainId, DWORD seasonId);
+  // Reads the file of the current scenario folder; XXX_OK or the failure.
+  DWORD Load(const char* fileName);
+  // The checks, the dialog when needed and the write; true when written.
+  bool Save(bool saveAs);
+  // Asks "Save changes?" when modified; false when cancelled or a save
+  // failed. Closes the document (destroying it) unless askOnly.
+  bool QuerySaveChanges(bool closeFlag, bool askOnly, bool noAsk);
+  // Releases everything the document owns, clears the title and the active
+  // document, and destroys the document.
+  void Close();
+  // The main window's title for the names.
+  void UpdateTitle(const char* fileName, const char* folder, const char* path, bool modified);
+  // The saved state is out of reach; the title shows the change.
+  void MarkModified();
+  // The start-location proximity table of the 12 players (not while the
+  // fixed-relations option is set, unless forced).
+  void CheckStartLocations(bool force);
+  // False, after a message, when no player slot is user controlled.
+  bool CheckUserPlayers();
+  bool IsCameraNameFree(const char* name) const;
+  bool IsCameraIdFree(DWORD id) const;
+  bool IsUntitled() const { return (stateFlags & kDocUntitled) != 0; }
+
   // The window that owns the buffer's boxes.
   HWND mainWindow = nullptr;
+  // The title last set.
+  std::string title;
 
   // Fields of the buffer, in order.
   std::uint32_t stateFlags = 0;
@@ -123,6 +223,10 @@ class CEditorDocument {
   std::uint32_t undoCount = 0;
   std::uint32_t redoCount = 0;
   std::uint32_t savedMarker = 0;
+
+  // The two arrays the document keeps for its tools.
+  std::vector<DWORD> firstIds;
+  std::vector<DWORD> secondIds;
 
  protected:
   // The view the buffer works with, or null.
@@ -136,7 +240,7 @@ class CEditorDocument {
   // point, recentres the viewport and renders.
   virtual void RestoreViewState(const float /*point*/[3], std::int32_t /*mapIndex*/) {}
   // The main window's title with or without the modified mark.
-  virtual void UpdateTitle(bool /*modified*/) {}
+  virtual void UpdateTitle(bool modified);
 
  private:
   void FreeAction(UndoAction* action);

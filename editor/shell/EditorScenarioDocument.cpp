@@ -1,0 +1,307 @@
+// The scenario document: created new or read from a file, saved with its
+// checks, closed after asking, and named in the main window's title.
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "core/containers/TextUtilities.h"
+#include "core/errors/ErrorMessages.h"
+#include "core/errors/ResultCodes.h"
+#include "editor/data/EditorMap.h"
+#include "editor/shell/EditorDocument.h"
+#include "editor/shell/EditorMain.h"
+#include "editor/shell/EditorSettings.h"
+#include "game/players/Player.h"
+#include "gamedata/tables/SeasonTable.h"
+#include "platform/win32/Win32Input.h"
+#include "platform/win32/Win32MessageBox.h"
+#include "platform/win32/Win32WindowClass.h"
+#include "world/map/MapGameData.h"
+#include "world/scenario/QuickInfo.h"
+
+bool g_bEditorReopenLast = false;
+
+namespace {
+
+IEditorDocumentShell g_DefaultDocumentShell;
+IEditorDocumentShell* g_pDocumentShell = nullptr;
+
+// The wait cursor while the document works; the arrow afterwards.
+class CDocumentWaitCursor {
+ public:
+  CDocumentWaitCursor() { SetCursor(LoadCursorA(nullptr, IDC_WAIT)); }
+  ~CDocumentWaitCursor() { SetCursor(LoadCursorA(nullptr, IDC_ARROW)); }
+  CDocumentWaitCursor(const CDocumentWaitCursor&) = delete;
+  CDocumentWaitCursor& operator=(const CDocumentWaitCursor&) = delete;
+};
+
+bool SameTextNoCase(const char* a, const char* b) {
+  for (;; ++a, ++b) {
+    const int ca = static_cast<unsigned char>(*a);
+    const int cb = static_cast<unsigned char>(*b);
+    const int la = (ca >= 'A' && ca <= 'Z') ? ca + 32 : ca;
+    const int lb = (cb >= 'A' && cb <= 'Z') ? cb + 32 : cb;
+    if (la != lb) return false;
+    if (ca == 0) return true;
+  }
+}
+
+// Folders compared as paths: either separator, a trailing one or not, and
+// letter case aside.
+std::string NormalisedFolder(const char* folder) {
+  std::string out;
+  for (const char* p = folder; *p != 0; ++p) {
+    char c = *p == '\\' ? '/' : *p;
+    if (c == '/' && !out.empty() && out.back() == '/') continue;
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    out.push_back(c);
+  }
+  while (out.size() > 1 && out.back() == '/') out.pop_back();
+  return out;
+}
+
+void SplitPath(const std::string& path, std::string* folder, std::string* file) {
+  const std::size_t cut = path.find_last_of("/\\");
+  if (cut == std::string::npos) {
+    folder->clear();
+    *file = path;
+  } else {
+    *folder = path.substr(0, cut + 1);
+    *file = path.substr(cut + 1);
+  }
+}
+
+bool Failed(DWORD code) { return (code & 0x80000000u) != 0; }
+
+const char* Text(const CXxxString& text) { return text.GetText() != nullptr ? text.GetText() : ""; }
+
+}  // namespace
+
+void SetEditorDocumentShell(IEditorDocumentShell* shell) { g_pDocumentShell = shell; }
+IEditorDocumentShell& GetEditorDocumentShell() {
+  return g_pDocumentShell != nullptr ? *g_pDocumentShell : g_DefaultDocumentShell;
+}
+
+void EditorErrorBox(DWORD code) {
+  HWND owner = g_pActiveDocument != nullptr ? g_pActiveDocument->mainWindow : nullptr;
+  const char* text = code == kEditorOutOfVideoMemory ? kEditorOutOfVideoMemoryText : XxxGetErrorText(code);
+  MessageBoxA(owner, text, kEditorTitle, MB_OK | MB_ICONERROR);
+}
+
+void CEditorDocument::UpdateTitle(bool modified) {
+  UpdateTitle(Text(m_strFileName), Text(m_strFolder), Text(m_strPath), modified);
+}
+
+void CEditorDocument::UpdateTitle(const char* fileName, const char* folder, const char* path, bool modified) {
+  std::string shown;
+  if (fileName != nullptr && *fileName != 0) {
+    const bool inScenarioFolder =
+        folder != nullptr && NormalisedFolder(folder) == NormalisedFolder(g_EditorFolders.scenario);
+    shown = inScenarioFolder ? fileName : (path != nullptr ? path : fileName);
+  }
+  if (modified) shown += " *";
+  if (!shown.empty()) shown += " - ";
+  shown += kEditorTitle;
+  title = shown;
+  if (mainWindow != nullptr) SetWindowTextA(mainWindow, title.c_str());
+}
+
+void CEditorDocument::MarkModified() {
+  savedMarker = kUndoSavedNone;
+  UpdateTitle(true);
+}
+
+bool CEditorDocument::CheckUserPlayers() {
+  for (int i = 0; i < kPlayerTableSize && i < 14; ++i) {
+    const DWORD kind = CPlayer::Get(i)->ScenarioDefinition().dwType;
+    if (kind == kEditorUserKindA || kind == kEditorUserKindB) return true;
+  }
+  MessageBoxA(mainWindow, kEditorNoUserPlayerText, kEditorCantSaveCaption, MB_OK | MB_ICONERROR);
+  return false;
+}
+
+void CEditorDocument::CheckStartLocations(bool force) {
+  if (m_ucPlayerSetupOption != 0 && !force) return;
+  for (int i = 0; i < kEditorStartPlayers; ++i) {
+    SPlayerSetup& setup = CPlayer::Get(i)->ScenarioDefinition();
+    for (int j = 0; j < kEditorStartPlayers; ++j) {
+      LONG value = 0;
+      const SStartLocation& a = m_aStartLocations[i];
+      const SStartLocation& b = m_aStartLocations[j];
+      const CMap* map = i != j && a.iX != -1 && b.iX != -1 && a.dwMapId == b.dwMapId ? FindMapById(a.dwMapId) : nullptr;
+      if (map != nullptr && map->m_iWidth != 0 && map->m_iHeight != 0) {
+        const double width = static_cast<double>(static_cast<DWORD>(map->m_iWidth));
+        const double height = static_cast<double>(static_cast<DWORD>(map->m_iHeight));
+        const double dx = a.iX / width - b.iX / width;
+        const double dy = a.iY / height - b.iY / height;
+        const float distance = static_cast<float>(std::sqrt(dx * dx + dy * dy));
+        if (distance < kEditorStartVeryNear)
+          value = 2;
+        else if (distance < kEditorStartNear)
+          value = 1;
+      }
+      setup.adwSlotValues[j] = static_cast<DWORD>(value);
+    }
+  }
+}
+
+bool CEditorDocument::IsCameraNameFree(const char* name) const {
+  for (const SScenarioCamera& camera : m_Cameras)
+    if (std::strcmp(Text(camera.strName), name) == 0) return false;
+  return true;
+}
+
+bool CEditorDocument::IsCameraIdFree(DWORD id) const {
+  for (const SScenarioCamera& camera : m_Cameras)
+    if (camera.dwNumber == id) return false;
+  return true;
+}
+
+DWORD CEditorDocument::New(LONG width, LONG height, DWORD tilesetId, DWORD terrainId, DWORD seasonId) {
+  (void)terrainId;
+  CDocumentWaitCursor wait;
+  stateFlags = kDocUntitled;
+  m_strFileName = kEditorUntitledName;
+  m_strFolder = g_EditorFolders.scenario;
+  m_strPath = (std::string(g_EditorFolders.scenario) + kEditorUntitledName).c_str();
+
+  const CSeasonTable* seasons = GetScenarioSeasonTable();
+  if (seasons != nullptr && seasons->FindByUniqueId(seasonId) == nullptr) seasonId = seasons->GetDefaultSeasonId();
+  m_dwSeason = seasonId;
+
+  CEditorMap* map = nullptr;
+  try {
+    map = new CEditorMap(width, height, this);
+  } catch (...) {
+    return kEditorOutOfMemory;
+  }
+  map->SetName(kEditorNewMapName);
+  if (IMapGameData* data = GetMapGameData()) {
+    if (const STilesetRecord* tileset = data->FindTileset(tilesetId)) map->SetTileset(tileset);
+  }
+  map->ApplyEdgeFrame();
+  AppendMap(map);
+
+  g_pActiveDocument = this;
+  IEditorDocumentShell& shell = GetEditorDocumentShell();
+  if (const DWORD code = shell.LoadTriggerFiles(); Failed(code)) return code;
+  shell.ClearTriggerEditor();
+  const std::string melee = shell.MeleeTriggerText();
+  if (const DWORD code = shell.TriggerLoadText(melee.c_str()); Failed(code)) return code;
+  SetTriggerScript(melee.c_str());
+  UpdateTitle(IsModified());
+  return XXX_OK;
+}
+
+DWORD CEditorDocument::Load(const char* fileName) {
+  CDocumentWaitCursor wait;
+  stateFlags = 0;
+  m_strFileName = fileName;
+  m_strFolder = g_EditorFolders.scenario;
+  m_strPath = (std::string(g_EditorFolders.scenario) + fileName).c_str();
+  if (const DWORD code = LoadFromFile(Text(m_strPath)); Failed(code)) return code;
+  for (int i = 0; i < GetMapCount(); ++i) {
+    if (auto* map = dynamic_cast<CEditorMap*>(GetMap(i))) map->CheckLegacyCliffs(m_dwFileVersion);
+  }
+  PrepareForEditing(-1);
+  if (m_ucPlayerSetupOption == 0) CheckStartLocations(true);
+  g_pActiveDocument = this;
+  IEditorDocumentShell& shell = GetEditorDocumentShell();
+  if (const DWORD code = shell.LoadTriggerFiles(); Failed(code)) return code;
+  const char* script = GetTriggerScript();
+  const DWORD loaded = shell.TriggerLoadText(script != nullptr ? script : "");
+  SetTriggerScript(nullptr);
+  if (Failed(loaded)) return kEditorTriggerLoadFailed;
+  AddRecentFile(Text(m_strFileName), Text(m_strFolder));
+  UpdateTitle(IsModified());
+  return XXX_OK;
+}
+
+bool CEditorDocument::Save(bool saveAs) {
+  IEditorDocumentShell& shell = GetEditorDocumentShell();
+  if (!shell.CheckPlayerSettings(*this)) return false;
+  if (!CheckUserPlayers()) return false;
+  if (SameTextNoCase(Text(m_strAuthor), "Unknown") && !shell.AuthorUnknownChangeLater(*this)) return false;
+  if (!shell.CheckTriggerTexts(*this)) return false;
+
+  const std::string oldFile = Text(m_strFileName);
+  const std::string oldFolder = Text(m_strFolder);
+  const std::string oldPath = Text(m_strPath);
+  auto restore = [&] {
+    m_strFileName = oldFile.c_str();
+    m_strFolder = oldFolder.c_str();
+    m_strPath = oldPath.c_str();
+  };
+
+  std::string proposed = oldPath;
+  const bool redirect = m_ucOption9500 != 0;
+  if (redirect) {
+    proposed = std::string(g_EditorFolders.save) + "Scenario/" + oldFile;
+    saveAs = true;
+  }
+  if (saveAs || IsUntitled()) {
+    std::string chosen;
+    if (!shell.ChooseSavePath(kEditorScenarioFilter, ".scn", proposed.c_str(), &chosen) || chosen.empty())
+      return false;
+    std::string folder;
+    std::string file;
+    SplitPath(chosen, &folder, &file);
+    std::snprintf(g_EditorFolders.scenario, sizeof(g_EditorFolders.scenario), "%s", folder.c_str());
+    m_strFileName = file.c_str();
+    m_strFolder = folder.c_str();
+  }
+
+  CDocumentWaitCursor wait;
+  const std::string path = std::string(Text(m_strFolder)) + Text(m_strFileName);
+  CScenarioQuickInfo existing;
+  if (ReadScenarioQuickInfo(existing, path.c_str()) && existing.m_ucFlag40 != 0) {
+    MessageBoxA(mainWindow, kEditorOfficialMapText, kEditorTitle, MB_OK | MB_ICONERROR);
+    restore();
+    return false;
+  }
+  if (*Text(m_strName) == 0) {
+    std::string name = Text(m_strFileName);
+    if (name.size() >= 4 && SameTextNoCase(name.c_str() + name.size() - 4, ".scn")) name.resize(name.size() - 4);
+    m_strName = name.c_str();
+  }
+  m_ScenarioId = XxxNewGuid();
+
+  SetTriggerScript(shell.TriggerStoreText().c_str());
+  m_ExtraSoundIds = shell.TriggerSoundIds();
+  const DWORD code = SaveToFile(path.c_str());
+  SetTriggerScript(nullptr);
+  if (Failed(code)) {
+    restore();
+    EditorErrorBox(code);
+    return false;
+  }
+  m_strPath = path.c_str();
+  if (saveAs || IsUntitled()) AddRecentFile(Text(m_strFileName), Text(m_strFolder));
+  MarkSaved();
+  stateFlags &= ~kDocUntitled;
+  m_ucOption9500 = 0;
+  UpdateTitle(false);
+  return true;
+}
+
+bool CEditorDocument::QuerySaveChanges(bool closeFlag, bool askOnly, bool noAsk) {
+  if (!noAsk && IsModified()) {
+    const std::string question =
+        IsUntitled() ? std::string("Save changes?") : "Save changes to " + std::string(Text(m_strPath)) + "?";
+    const int answer = MessageBoxA(mainWindow, question.c_str(), kEditorScenarioCaption, MB_YESNOCANCEL | MB_ICONQUESTION);
+    if (answer == IDCANCEL) return false;
+    if (answer == IDYES && !Save(false)) return false;
+  }
+  if (askOnly) return true;
+  g_bEditorReopenLast = !(closeFlag || IsUntitled());
+  Close();
+  return true;
+}
+
+void CEditorDocument::Close() {
+  UpdateTitle("", "", "", false);
+  if (g_pActiveDocument == this) g_pActiveDocument = nullptr;
+  delete this;
+}
