@@ -18,8 +18,13 @@
 #include "editor/data/EditorScenarioFile.h"
 #include "editor/shell/EditorDocument.h"
 #include "editor/shell/EditorSettings.h"
+#include "files/ChunkArchive.h"
+#include "files/MemoryStream.h"
+#include "files/PackArchive.h"
+#include "files/Packer.h"
 #include "game/players/Player.h"
 #include "platform/win32/Win32MessageBox.h"
+#include "world/scenario/ScenarioPackage.h"
 
 namespace {
 
@@ -75,6 +80,34 @@ struct SShownBox {
 };
 
 int AnswerBox(void* context, HWND, LPCSTR text, LPCSTR caption, UINT type);
+
+// A scenario package holding only a quick info whose official-map leaf (40)
+// is set, made by hand.
+void WriteOfficialMapPackage(const std::string& path) {
+  CMemoryStream info;
+  info.OpenWrite(0x100, 0x100);
+  CChunkArchive ar;
+  ar.SetStream(&info);
+  ar.WriteHeader();
+  const BYTE official = 1;
+  ar.WriteChunk(40, &official, 1);
+  ar.Close();
+  ar.SetStream(nullptr);
+
+  CMemoryStream stream;
+  stream.OpenWrite(0x1000, 0x1000);
+  CPackArchive package(kScenarioPackageKey1, kScenarioPackageKey2, "");
+  CZlibPacker zlib;
+  package.AddPacker(&zlib);
+  package.SetDefaultPacker(&zlib);
+  package.SetStream(&stream);
+  CMemoryStream input;
+  input.OpenRead(info.GetBuffer(), static_cast<int>(info.GetSize()));
+  package.AddFileFromMemory("quickinfo", &input, -1, nullptr);
+  package.Flush();
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(stream.GetBuffer()), static_cast<std::streamsize>(stream.GetSize()));
+}
 
 class EditorScenarioDocumentTest : public ::testing::Test {
  protected:
@@ -278,6 +311,21 @@ TEST_F(EditorScenarioDocumentTest, FailedSaveKeepsTheOldFileTheNamesAndTheModifi
   EXPECT_FALSE(document->Save(false));
   EXPECT_EQ(ReadAll(keep), before);
   EXPECT_TRUE(document->IsModified());
+}
+
+TEST_F(EditorScenarioDocumentTest, OfficialMapIsNotOverwritten) {
+  CEditorDocument* document = NewDocument();
+  const std::string official = ScenarioPath("official.scn");
+  WriteOfficialMapPackage(official);
+  const std::vector<BYTE> before = ReadAll(official);
+  shell.answer = official;
+  EXPECT_FALSE(document->Save(false));
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "Can't overwrite official map!\nYou should save with a different file name.");
+  EXPECT_EQ(boxes[0].type, MB_OK | MB_ICONERROR);
+  EXPECT_EQ(ReadAll(official), before);
+  EXPECT_STREQ(document->m_strFileName.GetText(), "Untitled.scn");
+  EXPECT_TRUE(document->IsUntitled());
 }
 
 TEST_F(EditorScenarioDocumentTest, RedirectFlagProposesTheSaveFolderAndSavesAs) {
