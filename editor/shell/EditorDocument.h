@@ -118,6 +118,10 @@ class IEditorDocumentShell {
   virtual DWORD TriggerLoadText(const char* /*text*/) { return XXX_OK; }
   virtual std::string TriggerStoreText() { return {}; }
   virtual std::vector<DWORD> TriggerSoundIds() { return {}; }
+  // The scenario-open dialog: the chosen path, or false when cancelled.
+  virtual bool ChooseOpenPath(const char* /*proposed*/, std::string* /*chosen*/) { return false; }
+  // The 3-D device lets go of the textures nothing uses any more.
+  virtual void ReleaseUnusedTextures() {}
 };
 // The shell the document asks (null: the defaults).
 void SetEditorDocumentShell(IEditorDocumentShell* shell);
@@ -152,6 +156,15 @@ extern bool g_bEditorReopenLast;
 // Shows the code's text (or the out-of-video-memory advice) in an error box
 // owned by the main window.
 void EditorErrorBox(DWORD code);
+
+// The New command's work: closes the active document (asking), then creates
+// a new one; a failure is shown and returned.
+DWORD EditorNewScenario(LONG width, LONG height, DWORD tilesetId, DWORD terrainId, DWORD seasonId);
+// Opens the path (null: the open dialog). 0 when opened or cancelled, -1
+// on failure (after a message).
+int EditorOpenScenario(const char* path);
+// Save (as) of the active document; false when there is none.
+bool EditorSaveActive(bool saveAs);
 
 class CEditorDocument : public CScenario {
  public:

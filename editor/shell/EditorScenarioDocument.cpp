@@ -305,3 +305,65 @@ void CEditorDocument::Close() {
   if (g_pActiveDocument == this) g_pActiveDocument = nullptr;
   delete this;
 }
+
+DWORD EditorNewScenario(LONG width, LONG height, DWORD tilesetId, DWORD terrainId, DWORD seasonId) {
+  if (g_pActiveDocument != nullptr && !g_pActiveDocument->QuerySaveChanges(false, false, false)) return XXX_OK;
+  g_bEditorReopenLast = false;
+  CEditorDocument* document = nullptr;
+  try {
+    document = new CEditorDocument;
+  } catch (...) {
+    EditorErrorBox(kEditorOutOfMemory);
+    return kEditorOutOfMemory;
+  }
+  const DWORD code = document->New(width, height, tilesetId, terrainId, seasonId);
+  if (Failed(code)) {
+    document->Close();
+    EditorErrorBox(code);
+  }
+  return code;
+}
+
+int EditorOpenScenario(const char* path) {
+  CEditorDocument* open = g_pActiveDocument;
+  g_bEditorReopenLast = open != nullptr && !open->IsUntitled();
+  if (open != nullptr && !open->QuerySaveChanges(false, true, false)) return 0;
+  IEditorDocumentShell& shell = GetEditorDocumentShell();
+  std::string chosen;
+  if (path == nullptr) {
+    const char* proposed = open != nullptr ? Text(open->m_strPath) : g_EditorFolders.scenario;
+    if (!shell.ChooseOpenPath(proposed, &chosen) || chosen.empty()) return 0;
+  } else {
+    chosen = path;
+  }
+  std::string folder;
+  std::string file;
+  SplitPath(chosen, &folder, &file);
+  if (folder.size() >= sizeof(g_EditorFolders.scenario) || file.empty()) {
+    EditorErrorBox(XXX_E_BADROOTKEY);
+    return -1;
+  }
+  std::snprintf(g_EditorFolders.scenario, sizeof(g_EditorFolders.scenario), "%s", folder.c_str());
+  if (open != nullptr) {
+    g_bEditorReopenLast = !open->IsUntitled();
+    open->Close();
+    shell.ReleaseUnusedTextures();
+  }
+  CEditorDocument* document = nullptr;
+  try {
+    document = new CEditorDocument;
+  } catch (...) {
+    EditorErrorBox(kEditorOutOfMemory);
+    return -1;
+  }
+  const DWORD code = document->Load(file.c_str());
+  if (Failed(code)) {
+    document->Close();
+    EditorErrorBox(code);
+    return -1;
+  }
+  g_bEditorReopenLast = true;
+  return 0;
+}
+
+bool EditorSaveActive(bool saveAs) { return g_pActiveDocument != nullptr && g_pActiveDocument->Save(saveAs); }

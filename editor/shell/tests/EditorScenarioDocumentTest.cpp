@@ -448,4 +448,56 @@ TEST_F(EditorScenarioDocumentTest, ProximityTableFromNormalisedDistances) {
   EXPECT_EQ(CPlayer::Get(2)->ScenarioDefinition().adwSlotValues[5], 0u);
 }
 
+TEST_F(EditorScenarioDocumentTest, OpenScenarioByPathReplacesTheDocument) {
+  CEditorDocument* first = NewDocument();
+  shell.answer = folder.string() + "/other/o.scn";
+  ASSERT_TRUE(first->Save(false));
+  std::snprintf(g_EditorFolders.scenario, sizeof(g_EditorFolders.scenario), "%s/save/Scenario/", folder.c_str());
+
+  ASSERT_EQ(EditorOpenScenario((folder.string() + "/other/o.scn").c_str()), 0);
+  ASSERT_NE(g_pActiveDocument, nullptr);
+  EXPECT_NE(g_pActiveDocument, first);
+  EXPECT_STREQ(g_pActiveDocument->m_strFileName.GetText(), "o.scn");
+  EXPECT_EQ(std::string(g_EditorFolders.scenario), folder.string() + "/other/");
+  EXPECT_EQ(g_pActiveDocument->title, "o.scn - Morventa Scenario Editor");
+  EXPECT_TRUE(g_bEditorReopenLast);
+  EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(EditorScenarioDocumentTest, OpenOfABrokenFileShowsItsCodeAndLeavesNoDocument) {
+  const std::string broken = ScenarioPath("broken.scn");
+  std::ofstream(broken, std::ios::binary) << "not a package";
+  EXPECT_EQ(EditorOpenScenario(broken.c_str()), -1);
+  EXPECT_EQ(g_pActiveDocument, nullptr);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].type, MB_OK | MB_ICONERROR);
+}
+
+TEST_F(EditorScenarioDocumentTest, OpenCancelledInTheQuestionKeepsTheDocument) {
+  CEditorDocument* document = NewDocument();
+  document->MarkModified();
+  boxAnswer = IDCANCEL;
+  EXPECT_EQ(EditorOpenScenario(ScenarioPath("whatever.scn").c_str()), 0);
+  EXPECT_EQ(g_pActiveDocument, document);
+}
+
+TEST_F(EditorScenarioDocumentTest, NewScenarioRefusedByMissingTriggerFilesKeepsRunning) {
+  shell.triggerFilesResult = 0x80048806u;
+  EXPECT_EQ(EditorNewScenario(64, 64, 0, 0, 0), 0x80048806u);
+  EXPECT_EQ(g_pActiveDocument, nullptr);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, XxxGetErrorText(0x80048806u));
+  shell.triggerFilesResult = XXX_OK;
+  EXPECT_EQ(EditorNewScenario(16, 16, 0, 0, 0), XXX_OK);
+  ASSERT_NE(g_pActiveDocument, nullptr);
+  EXPECT_FALSE(EditorSaveActive(false));  // the dialog is cancelled
+}
+
+TEST_F(EditorScenarioDocumentTest, OutOfVideoMemoryHasItsAdvice) {
+  EditorErrorBox(0x80049004u);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text.rfind("Out of video memory.\n\nYou may increase Morventa Scenario Editor performance", 0), 0u);
+  EXPECT_NE(boxes[0].text.find("and restart Scenario Editor."), std::string::npos);
+}
+
 }  // namespace
