@@ -87,6 +87,7 @@ class CEditorDocument;
 extern CEditorDocument* g_pActiveDocument;
 
 class CEditorMap;
+class CEditorWorldHolder;
 
 // What the document asks of the rest of the editor while it is created,
 // saved and closed: the checks and dialogs before a save and the trigger
@@ -237,6 +238,8 @@ class CEditorDocument : public CScenario {
   std::uint32_t redoCount = 0;
   std::uint32_t savedMarker = 0;
 
+  // The document's entity world (owned; current while the document works).
+  CEditorWorldHolder* worldHolder = nullptr;
   // The two arrays the document keeps for its tools.
   std::vector<DWORD> firstIds;
   std::vector<DWORD> secondIds;
@@ -256,6 +259,9 @@ class CEditorDocument : public CScenario {
   virtual void UpdateTitle(bool modified);
 
  private:
+  // Lets the world holder release the scenario's world and destroys it.
+  void ReleaseWorld();
+  DWORD CreateWorld();
   void FreeAction(UndoAction* action);
   void FreeActionChainFrom(UndoAction* action);
   void DropRedoActions();

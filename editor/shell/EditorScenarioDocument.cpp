@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "core/containers/TextUtilities.h"
@@ -13,6 +14,7 @@
 #include "editor/shell/EditorDocument.h"
 #include "editor/shell/EditorMain.h"
 #include "editor/shell/EditorSettings.h"
+#include "editor/shell/EditorWorld.h"
 #include "game/players/Player.h"
 #include "gamedata/tables/SeasonTable.h"
 #include "platform/win32/Win32Input.h"
@@ -159,6 +161,25 @@ bool CEditorDocument::IsCameraIdFree(DWORD id) const {
   return true;
 }
 
+DWORD CEditorDocument::CreateWorld() {
+  ReleaseWorld();
+  worldHolder = new (std::nothrow) CEditorWorldHolder;
+  if (worldHolder == nullptr) return kEditorOutOfMemory;
+  const int result = worldHolder->Create();
+  if (result == 0) return XXX_OK;
+  return result == kEditorWorldOutOfMemory ? kEditorOutOfMemory : XXX_E_FAIL;
+}
+
+void CEditorDocument::ReleaseWorld() {
+  if (worldHolder == nullptr) return;
+  CEditorWorldHolder* previous = g_pCurrentWorldHolder;
+  worldHolder->MakeCurrent();
+  worldHolder->Release();
+  delete worldHolder;
+  if (previous != nullptr && previous != worldHolder) previous->MakeCurrent();
+  worldHolder = nullptr;
+}
+
 DWORD CEditorDocument::New(LONG width, LONG height, DWORD tilesetId, DWORD terrainId, DWORD seasonId) {
   (void)terrainId;
   CDocumentWaitCursor wait;
@@ -183,6 +204,7 @@ DWORD CEditorDocument::New(LONG width, LONG height, DWORD tilesetId, DWORD terra
   }
   map->ApplyEdgeFrame();
   AppendMap(map);
+  if (const DWORD code = CreateWorld(); Failed(code)) return code;
 
   g_pActiveDocument = this;
   IEditorDocumentShell& shell = GetEditorDocumentShell();
@@ -201,6 +223,7 @@ DWORD CEditorDocument::Load(const char* fileName) {
   m_strFileName = fileName;
   m_strFolder = g_EditorFolders.scenario;
   m_strPath = (std::string(g_EditorFolders.scenario) + fileName).c_str();
+  if (const DWORD code = CreateWorld(); Failed(code)) return code;
   if (const DWORD code = LoadFromFile(Text(m_strPath)); Failed(code)) return code;
   for (int i = 0; i < GetMapCount(); ++i) {
     if (auto* map = dynamic_cast<CEditorMap*>(GetMap(i))) map->CheckLegacyCliffs(m_dwFileVersion);
@@ -302,6 +325,7 @@ bool CEditorDocument::QuerySaveChanges(bool closeFlag, bool askOnly, bool noAsk)
 
 void CEditorDocument::Close() {
   UpdateTitle("", "", "", false);
+  ReleaseWorld();
   if (g_pActiveDocument == this) g_pActiveDocument = nullptr;
   delete this;
 }

@@ -64,6 +64,7 @@ void EnableCommand(UINT command, bool enable) {
 }
 
 CEditorDocument::~CEditorDocument() {
+  ReleaseWorld();
   if (recording != nullptr) FreeAction(recording);
   recording = nullptr;
   FreeActionChainFrom(newestAction);

@@ -18,6 +18,11 @@
 #include "editor/data/EditorScenarioFile.h"
 #include "editor/shell/EditorDocument.h"
 #include "editor/shell/EditorSettings.h"
+#include "editor/shell/EditorWorld.h"
+#include "editor/data/EditorEntityTypes.h"
+#include "gamedata/entities/EntityType.h"
+#include "world/entities/EntityTypeHash.h"
+#include "world/entities/EntityTypes.h"
 #include "files/ChunkArchive.h"
 #include "files/MemoryStream.h"
 #include "files/PackArchive.h"
@@ -80,6 +85,27 @@ struct SShownBox {
 };
 
 int AnswerBox(void* context, HWND, LPCSTR text, LPCSTR caption, UINT type);
+
+// The entity types a document's world needs: the world entity's type.
+class CDocumentWorldTypes {
+ public:
+  CDocumentWorldTypes() : m_Types(2) {
+    m_Types[1].etiIndex.dwUniqueId = 7301;
+    m_Types[1].cType = 5;
+    m_Types[1].szName = "World";
+    SetGlobalEntityTypes(m_Types.data(), 1);
+  }
+  ~CDocumentWorldTypes() {
+    ReleaseEditorPlayerTypeTables();
+    FreeEntityTypeHash();
+    SetGlobalEntityTypes(nullptr, 0);
+  }
+  CDocumentWorldTypes(const CDocumentWorldTypes&) = delete;
+  CDocumentWorldTypes& operator=(const CDocumentWorldTypes&) = delete;
+
+ private:
+  std::vector<SEntityType> m_Types;
+};
 
 // A scenario package holding only a quick info whose official-map leaf (40)
 // is set, made by hand.
@@ -163,6 +189,7 @@ class EditorScenarioDocumentTest : public ::testing::Test {
   int boxAnswer = IDOK;
 
  protected:
+  CDocumentWorldTypes types;
   SEditorFolders savedFolders{};
   DWORD savedKinds[14] = {};
   DWORD savedTable[12][12] = {};
@@ -209,6 +236,30 @@ TEST_F(EditorScenarioDocumentTest, NewScenarioIsUntitledAndItsFirstSaveAsksForTh
   EXPECT_EQ(shell.dialogs.size(), 1u);
   EXPECT_NE(std::memcmp(&first, &document->m_ScenarioId, sizeof(GUID)), 0);
   EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(EditorScenarioDocumentTest, DocumentOwnsItsWorldAndGivesBackThePreviousOne) {
+  CEditorWorldHolder outside;
+  ASSERT_EQ(outside.Create(false), 0);
+  const int holders = GetEditorWorldHolderCount();
+  CEditorDocument* document = NewDocument();
+  ASSERT_NE(document->worldHolder, nullptr);
+  EXPECT_EQ(g_pCurrentWorldHolder, document->worldHolder);
+  EXPECT_NE(g_pEditorWorld, nullptr);
+  EXPECT_EQ(GetEditorWorldHolderCount(), holders + 1);
+  // Closed while its own world is current: none is current afterwards.
+  document->Close();
+  EXPECT_EQ(GetEditorWorldHolderCount(), holders);
+  EXPECT_EQ(g_pCurrentWorldHolder, nullptr);
+  EXPECT_EQ(g_pEditorWorld, nullptr);
+
+  // Closed while another is current: that one stays current.
+  document = NewDocument();
+  outside.MakeCurrent();
+  document->Close();
+  EXPECT_EQ(GetEditorWorldHolderCount(), holders);
+  EXPECT_EQ(g_pCurrentWorldHolder, &outside);
+  EXPECT_EQ(g_pEditorWorld, outside.GetWorld());
 }
 
 TEST_F(EditorScenarioDocumentTest, SavedScenarioLoadsAgainWithTheSameChunks) {
