@@ -158,6 +158,15 @@ extern bool g_bEditorReopenLast;
 // owned by the main window.
 void EditorErrorBox(DWORD code);
 
+// A map made or read for editing: its derived data rebuilt, registered with
+// the cliff placement, and the shared cell-mark buffer grown to its cells.
+// (With fill, the terrain is the tile set's terrain of that id first.)
+// XXX_OK, or 0x80048008 when the buffer cannot grow.
+DWORD InitEditorMap(CEditorMap& map, bool fill, DWORD terrainId);
+// The shared cell-mark buffer: one byte per cell of the largest map
+// prepared so far; freed when the document closes.
+std::vector<BYTE>& EditorCellMarks();
+
 // The New command's work: closes the active document (asking), then creates
 // a new one; a failure is shown and returned.
 DWORD EditorNewScenario(LONG width, LONG height, DWORD tilesetId, DWORD terrainId, DWORD seasonId);

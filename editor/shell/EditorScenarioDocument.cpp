@@ -25,6 +25,29 @@
 
 bool g_bEditorReopenLast = false;
 
+std::vector<BYTE>& EditorCellMarks() {
+  static std::vector<BYTE> marks;
+  return marks;
+}
+
+DWORD InitEditorMap(CEditorMap& map, bool fill, DWORD terrainId) {
+  (void)fill;
+  (void)terrainId;
+  map.RecalcCells(nullptr, nullptr);
+  map.RegisterWithCliffPlacement();
+  const std::size_t cells = static_cast<std::size_t>(map.m_iWidth) * static_cast<std::size_t>(map.m_iHeight);
+  std::vector<BYTE>& marks = EditorCellMarks();
+  if (marks.size() < cells) {
+    try {
+      std::vector<BYTE> larger(cells, 0);
+      marks.swap(larger);
+    } catch (...) {
+      return kEditorOutOfMemory;
+    }
+  }
+  return XXX_OK;
+}
+
 namespace {
 
 IEditorDocumentShell g_DefaultDocumentShell;
@@ -181,7 +204,6 @@ void CEditorDocument::ReleaseWorld() {
 }
 
 DWORD CEditorDocument::New(LONG width, LONG height, DWORD tilesetId, DWORD terrainId, DWORD seasonId) {
-  (void)terrainId;
   CDocumentWaitCursor wait;
   stateFlags = kDocUntitled;
   m_strFileName = kEditorUntitledName;
@@ -205,6 +227,7 @@ DWORD CEditorDocument::New(LONG width, LONG height, DWORD tilesetId, DWORD terra
   map->ApplyEdgeFrame();
   AppendMap(map);
   if (const DWORD code = CreateWorld(); Failed(code)) return code;
+  if (const DWORD code = InitEditorMap(*map, true, terrainId); Failed(code)) return code;
 
   g_pActiveDocument = this;
   IEditorDocumentShell& shell = GetEditorDocumentShell();
@@ -226,7 +249,10 @@ DWORD CEditorDocument::Load(const char* fileName) {
   if (const DWORD code = CreateWorld(); Failed(code)) return code;
   if (const DWORD code = LoadFromFile(Text(m_strPath)); Failed(code)) return code;
   for (int i = 0; i < GetMapCount(); ++i) {
-    if (auto* map = dynamic_cast<CEditorMap*>(GetMap(i))) map->CheckLegacyCliffs(m_dwFileVersion);
+    auto* map = dynamic_cast<CEditorMap*>(GetMap(i));
+    if (map == nullptr) continue;
+    if (const DWORD code = InitEditorMap(*map, false, 0); Failed(code)) return code;
+    map->CheckLegacyCliffs(m_dwFileVersion);
   }
   PrepareForEditing(-1);
   if (m_ucPlayerSetupOption == 0) CheckStartLocations(true);
@@ -326,6 +352,7 @@ bool CEditorDocument::QuerySaveChanges(bool closeFlag, bool askOnly, bool noAsk)
 void CEditorDocument::Close() {
   UpdateTitle("", "", "", false);
   ReleaseWorld();
+  std::vector<BYTE>().swap(EditorCellMarks());
   if (g_pActiveDocument == this) g_pActiveDocument = nullptr;
   delete this;
 }

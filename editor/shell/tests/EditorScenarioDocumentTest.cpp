@@ -247,14 +247,17 @@ TEST_F(EditorScenarioDocumentTest, DocumentOwnsItsWorldAndGivesBackThePreviousOn
   EXPECT_EQ(g_pCurrentWorldHolder, document->worldHolder);
   EXPECT_NE(g_pEditorWorld, nullptr);
   EXPECT_EQ(GetEditorWorldHolderCount(), holders + 1);
+  EXPECT_EQ(EditorCellMarks().size(), 64u * 64u);
   // Closed while its own world is current: none is current afterwards.
   document->Close();
   EXPECT_EQ(GetEditorWorldHolderCount(), holders);
   EXPECT_EQ(g_pCurrentWorldHolder, nullptr);
   EXPECT_EQ(g_pEditorWorld, nullptr);
 
+  EXPECT_TRUE(EditorCellMarks().empty());
   // Closed while another is current: that one stays current.
-  document = NewDocument();
+  document = NewDocument(16);
+  EXPECT_EQ(EditorCellMarks().size(), 16u * 16u);
   outside.MakeCurrent();
   document->Close();
   EXPECT_EQ(GetEditorWorldHolderCount(), holders);
