@@ -109,7 +109,7 @@ class IEditorDocumentShell {
     return false;
   }
   // The trigger files, loaded once per run: the success code or the failure.
-  virtual DWORD LoadTriggerFiles() { return XXX_OK; }
+  virtual DWORD LoadTriggerFiles();
   // The melee trigger text a new scenario starts with.
   virtual std::string MeleeTriggerText() { return {}; }
   // Clears the trigger editor's scenario text and text tree.

@@ -14,6 +14,7 @@
 #include "editor/shell/EditorDocument.h"
 #include "editor/shell/EditorMain.h"
 #include "editor/shell/EditorSettings.h"
+#include "editor/shell/EditorTriggerFiles.h"
 #include "editor/shell/EditorWorld.h"
 #include "game/players/Player.h"
 #include "gamedata/tables/SeasonTable.h"
@@ -103,6 +104,8 @@ bool Failed(DWORD code) { return (code & 0x80000000u) != 0; }
 const char* Text(const CXxxString& text) { return text.GetText() != nullptr ? text.GetText() : ""; }
 
 }  // namespace
+
+DWORD IEditorDocumentShell::LoadTriggerFiles() { return EditorLoadTriggerFiles(); }
 
 void SetEditorDocumentShell(IEditorDocumentShell* shell) { g_pDocumentShell = shell; }
 IEditorDocumentShell& GetEditorDocumentShell() {
