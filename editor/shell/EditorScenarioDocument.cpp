@@ -349,6 +349,7 @@ bool CEditorDocument::QuerySaveChanges(bool closeFlag, bool askOnly, bool noAsk)
   if (askOnly) return true;
   g_bEditorReopenLast = !(closeFlag || IsUntitled());
   Close();
+  GetEditorDocumentShell().ReleaseUnusedTextures();
   return true;
 }
 

@@ -67,6 +67,8 @@ class CTestShell : public IEditorDocumentShell {
     return XXX_OK;
   }
   std::string TriggerStoreText() override { return "Stored: 2"; }
+  void ReleaseUnusedTextures() override { ++textureReleases; }
+  int textureReleases = 0;
 
   std::vector<std::string> dialogs;
   std::string lastFilter;
@@ -441,6 +443,21 @@ TEST_F(EditorScenarioDocumentTest, QuerySaveChangesAsksOnlyWhenModified) {
   EXPECT_EQ(boxes[0].text, "Save changes to " + ScenarioPath("q.scn") + "?");
   EXPECT_EQ(g_pActiveDocument, nullptr);
   EXPECT_TRUE(g_bEditorReopenLast);
+  EXPECT_EQ(shell.textureReleases, 1);
+}
+
+TEST_F(EditorScenarioDocumentTest, CloseCommandAndUntitledDocumentsAreNotReopened) {
+  CEditorDocument* document = NewDocument();
+  shell.answer = ScenarioPath("c.scn");
+  ASSERT_TRUE(document->Save(false));
+  g_bEditorReopenLast = true;
+  EXPECT_TRUE(document->QuerySaveChanges(true, false, false));
+  EXPECT_FALSE(g_bEditorReopenLast);
+  document = NewDocument();
+  g_bEditorReopenLast = true;
+  EXPECT_TRUE(document->QuerySaveChanges(false, false, false));
+  EXPECT_FALSE(g_bEditorReopenLast);
+  EXPECT_TRUE(boxes.empty());
 }
 
 TEST_F(EditorScenarioDocumentTest, MissingTriggerFilesRefuseNew) {
