@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/errors/ResultCodes.h"
+#include "editor/data/ProgressMeter.h"
 #include "editor/tools/EditAction.h"
 #include "platform/win32/Win32Types.h"
 #include "world/scenario/Scenario.h"
@@ -235,6 +236,8 @@ class CEditorDocument : public CScenario {
   HWND mainWindow = nullptr;
   // The title last set.
   std::string title;
+  // The meter New, Load and Save show their stages on.
+  CProgressMeter meter;
 
   // Fields of the buffer, in order.
   std::uint32_t stateFlags = 0;

@@ -11,6 +11,7 @@
 #include "core/errors/ErrorMessages.h"
 #include "core/errors/ResultCodes.h"
 #include "editor/data/EditorMap.h"
+#include "editor/data/EditorScenarioFile.h"
 #include "editor/shell/EditorDocument.h"
 #include "editor/shell/EditorMain.h"
 #include "editor/shell/EditorSettings.h"
@@ -61,6 +62,25 @@ class CDocumentWaitCursor {
   ~CDocumentWaitCursor() { SetCursor(LoadCursorA(nullptr, IDC_ARROW)); }
   CDocumentWaitCursor(const CDocumentWaitCursor&) = delete;
   CDocumentWaitCursor& operator=(const CDocumentWaitCursor&) = delete;
+};
+
+// The document's meter while a step runs: open with the title, given to the
+// scenario file's stages, closed on every way out.
+class CDocumentMeter {
+ public:
+  CDocumentMeter(CProgressMeter& meter, HWND owner, const char* title) : meter_(meter) {
+    meter_.Open(owner, title);
+    SetEditorScenarioMeter(&meter_);
+  }
+  ~CDocumentMeter() {
+    SetEditorScenarioMeter(nullptr);
+    meter_.Close();
+  }
+  CDocumentMeter(const CDocumentMeter&) = delete;
+  CDocumentMeter& operator=(const CDocumentMeter&) = delete;
+
+ private:
+  CProgressMeter& meter_;
 };
 
 bool SameTextNoCase(const char* a, const char* b) {
@@ -217,6 +237,8 @@ DWORD CEditorDocument::New(LONG width, LONG height, DWORD tilesetId, DWORD terra
   if (seasons != nullptr && seasons->FindByUniqueId(seasonId) == nullptr) seasonId = seasons->GetDefaultSeasonId();
   m_dwSeason = seasonId;
 
+  CDocumentMeter progress(meter, mainWindow, "Creating new scenario...");
+  meter.BeginStage("Creating map", 5, 1);
   CEditorMap* map = nullptr;
   try {
     map = new CEditorMap(width, height, this);
@@ -230,9 +252,11 @@ DWORD CEditorDocument::New(LONG width, LONG height, DWORD tilesetId, DWORD terra
   map->ApplyEdgeFrame();
   AppendMap(map);
   if (const DWORD code = CreateWorld(); Failed(code)) return code;
+  meter.BeginStage("Initializing map", 2, 1);
   if (const DWORD code = InitEditorMap(*map, true, terrainId); Failed(code)) return code;
 
   g_pActiveDocument = this;
+  meter.BeginStage("Loading triggers", 3, 1);
   IEditorDocumentShell& shell = GetEditorDocumentShell();
   if (const DWORD code = shell.LoadTriggerFiles(); Failed(code)) return code;
   shell.ClearTriggerEditor();
@@ -250,7 +274,10 @@ DWORD CEditorDocument::Load(const char* fileName) {
   m_strFolder = g_EditorFolders.scenario;
   m_strPath = (std::string(g_EditorFolders.scenario) + fileName).c_str();
   if (const DWORD code = CreateWorld(); Failed(code)) return code;
+  CDocumentMeter progress(meter, mainWindow, "Loading...");
+  meter.BeginStage("Loading scenario", 5, 1);
   if (const DWORD code = LoadFromFile(Text(m_strPath)); Failed(code)) return code;
+  meter.BeginStage("Initializing map(s)", 2, 1);
   for (int i = 0; i < GetMapCount(); ++i) {
     auto* map = dynamic_cast<CEditorMap*>(GetMap(i));
     if (map == nullptr) continue;
@@ -260,6 +287,7 @@ DWORD CEditorDocument::Load(const char* fileName) {
   PrepareForEditing(-1);
   if (m_ucPlayerSetupOption == 0) CheckStartLocations(true);
   g_pActiveDocument = this;
+  meter.BeginStage("Loading triggers", 3, 1);
   IEditorDocumentShell& shell = GetEditorDocumentShell();
   if (const DWORD code = shell.LoadTriggerFiles(); Failed(code)) return code;
   const char* script = GetTriggerScript();
@@ -320,10 +348,15 @@ bool CEditorDocument::Save(bool saveAs) {
   }
   m_ScenarioId = XxxNewGuid();
 
-  SetTriggerScript(shell.TriggerStoreText().c_str());
-  m_ExtraSoundIds = shell.TriggerSoundIds();
-  const DWORD code = SaveToFile(path.c_str());
-  SetTriggerScript(nullptr);
+  DWORD code = XXX_OK;
+  {
+    CDocumentMeter progress(meter, mainWindow, "Saving...");
+    meter.BeginStage("Saving triggers", 10, 1);
+    SetTriggerScript(shell.TriggerStoreText().c_str());
+    m_ExtraSoundIds = shell.TriggerSoundIds();
+    code = SaveToFile(path.c_str());
+    SetTriggerScript(nullptr);
+  }
   if (Failed(code)) {
     restore();
     EditorErrorBox(code);

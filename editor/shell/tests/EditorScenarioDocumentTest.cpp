@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/controlkit/ControlKit.h"
 #include "core/errors/ErrorMessages.h"
 #include "core/errors/ResultCodes.h"
 #include "editor/data/EditorMap.h"
@@ -238,6 +239,28 @@ TEST_F(EditorScenarioDocumentTest, NewScenarioIsUntitledAndItsFirstSaveAsksForTh
   EXPECT_EQ(shell.dialogs.size(), 1u);
   EXPECT_NE(std::memcmp(&first, &document->m_ScenarioId, sizeof(GUID)), 0);
   EXPECT_TRUE(boxes.empty());
+  EXPECT_FALSE(document->meter.IsActive());
+}
+
+TEST_F(EditorScenarioDocumentTest, MeterIsClosedAfterEveryStepAlsoAFailedOne) {
+  ASSERT_EQ(WXInit(0, 0, 0, 0, 0, 0, 0, 0, nullptr), 0u);
+  CEditorDocument* document = NewDocument();
+  EXPECT_FALSE(document->meter.IsActive());
+  shell.answer = ScenarioPath("m.scn");
+  SetEditorScenarioSaveFault(EEditorSaveFault::kWrite, 0x80048806u);
+  EXPECT_FALSE(document->Save(false));
+  EXPECT_FALSE(document->meter.IsActive());
+  SetEditorScenarioSaveFault(EEditorSaveFault::kNone, 0);
+  ASSERT_TRUE(document->Save(false));
+  // The file's stages went through the meter: it reached the end.
+  EXPECT_EQ(document->meter.GetLastShown(), 100);
+  EXPECT_FALSE(document->meter.IsActive());
+  document->Close();
+  auto* broken = new CEditorDocument;
+  std::ofstream(ScenarioPath("b.scn"), std::ios::binary) << "no";
+  EXPECT_NE(broken->Load("b.scn"), XXX_OK);
+  EXPECT_FALSE(broken->meter.IsActive());
+  broken->Close();
 }
 
 TEST_F(EditorScenarioDocumentTest, DocumentOwnsItsWorldAndGivesBackThePreviousOne) {
