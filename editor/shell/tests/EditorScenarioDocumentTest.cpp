@@ -261,6 +261,7 @@ TEST_F(EditorScenarioDocumentTest, MeterIsClosedAfterEveryStepAlsoAFailedOne) {
   EXPECT_NE(broken->Load("b.scn"), XXX_OK);
   EXPECT_FALSE(broken->meter.IsActive());
   broken->Close();
+  WXShutdown();
 }
 
 TEST_F(EditorScenarioDocumentTest, DocumentOwnsItsWorldAndGivesBackThePreviousOne) {
