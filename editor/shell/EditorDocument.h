@@ -231,6 +231,15 @@ class CEditorDocument : public CScenario {
   bool IsCameraNameFree(const char* name) const;
   bool IsCameraIdFree(DWORD id) const;
   bool IsUntitled() const { return (stateFlags & kDocUntitled) != 0; }
+  // Makes the view of the document's maps (XXX_OK, or 0x80048008); with
+  // activate it is rendered.
+  DWORD CreateView(bool activate, CEditorView** out);
+  // The view's cursor cell refreshed and the view rendered.
+  void RedrawViews(bool minimap);
+  // The view's camera point and map, kept for an undo action (given back
+  // by RestoreViewState).
+  void SaveViewState(float point[3], std::int32_t* mapIndex) { GetViewState(point, mapIndex); }
+  CEditorView* GetView() const { return view; }
 
   // The window that owns the buffer's boxes.
   HWND mainWindow = nullptr;
@@ -250,6 +259,8 @@ class CEditorDocument : public CScenario {
   std::uint32_t redoCount = 0;
   std::uint32_t savedMarker = 0;
 
+  // The document's view (owned), or null.
+  CEditorView* view = nullptr;
   // The document's entity world (owned; current while the document works).
   CEditorWorldHolder* worldHolder = nullptr;
   // The two arrays the document keeps for its tools.
@@ -258,15 +269,16 @@ class CEditorDocument : public CScenario {
 
  protected:
   // The view the buffer works with, or null.
-  virtual CEditorView* ActiveView() { return nullptr; }
-  // The view's camera point and map index.
-  virtual void GetViewState(float point[3], std::int32_t* mapIndex) {
-    point[0] = point[1] = point[2] = 0.0f;
-    *mapIndex = 0;
-  }
+  virtual CEditorView* ActiveView() { return view; }
+  // The view's camera point and map index (zeros without a view).
+  virtual void GetViewState(float point[3], std::int32_t* mapIndex);
+
+ public:
   // Switches the view to the map when it shows another, sets the camera
   // point, recentres the viewport and renders.
-  virtual void RestoreViewState(const float /*point*/[3], std::int32_t /*mapIndex*/) {}
+  virtual void RestoreViewState(const float point[3], std::int32_t mapIndex);
+
+ protected:
   // The main window's title with or without the modified mark.
   virtual void UpdateTitle(bool modified);
 

@@ -16,6 +16,7 @@
 #include "editor/shell/EditorMain.h"
 #include "editor/shell/EditorSettings.h"
 #include "editor/shell/EditorTriggerFiles.h"
+#include "editor/shell/EditorView.h"
 #include "editor/shell/EditorWorld.h"
 #include "game/players/Player.h"
 #include "gamedata/tables/SeasonTable.h"
@@ -207,6 +208,36 @@ bool CEditorDocument::IsCameraIdFree(DWORD id) const {
   return true;
 }
 
+void CEditorDocument::GetViewState(float point[3], std::int32_t* mapIndex) {
+  for (int i = 0; i < 3; ++i) point[i] = view != nullptr ? view->camera[i] : 0.0f;
+  *mapIndex = view != nullptr ? view->shownMap : 0;
+}
+
+void CEditorDocument::RestoreViewState(const float point[3], std::int32_t mapIndex) {
+  if (view == nullptr) return;
+  if (mapIndex != view->shownMap) view->SelectMap(mapIndex);
+  for (int i = 0; i < 3; ++i) view->camera[i] = point[i];
+  view->Render();
+}
+
+DWORD CEditorDocument::CreateView(bool activate, CEditorView** out) {
+  auto* made = new (std::nothrow) CEditorView;
+  if (made == nullptr) return kEditorOutOfMemory;
+  delete view;
+  view = made;
+  for (int i = 0; i < GetMapCount(); ++i) view->AddMap(GetMap(i));
+  UpdateTitle(IsModified());
+  if (activate) view->Render();
+  if (out != nullptr) *out = view;
+  return XXX_OK;
+}
+
+void CEditorDocument::RedrawViews(bool /*minimap*/) {
+  if (view == nullptr) return;
+  view->RefreshCursorCell();
+  view->Render();
+}
+
 DWORD CEditorDocument::CreateWorld() {
   ReleaseWorld();
   worldHolder = new (std::nothrow) CEditorWorldHolder;
@@ -263,7 +294,9 @@ DWORD CEditorDocument::New(LONG width, LONG height, DWORD tilesetId, DWORD terra
   const std::string melee = shell.MeleeTriggerText();
   if (const DWORD code = shell.TriggerLoadText(melee.c_str()); Failed(code)) return code;
   SetTriggerScript(melee.c_str());
-  UpdateTitle(IsModified());
+  if (const DWORD code = CreateView(false, nullptr); Failed(code)) return code;
+  view->Render();
+  view->SelectMap(0);
   return XXX_OK;
 }
 
@@ -294,8 +327,10 @@ DWORD CEditorDocument::Load(const char* fileName) {
   const DWORD loaded = shell.TriggerLoadText(script != nullptr ? script : "");
   SetTriggerScript(nullptr);
   if (Failed(loaded)) return kEditorTriggerLoadFailed;
+  if (const DWORD code = CreateView(false, nullptr); Failed(code)) return code;
+  view->Render();
+  view->SelectMap(0);
   AddRecentFile(Text(m_strFileName), Text(m_strFolder));
-  UpdateTitle(IsModified());
   return XXX_OK;
 }
 
@@ -368,6 +403,7 @@ bool CEditorDocument::Save(bool saveAs) {
   stateFlags &= ~kDocUntitled;
   m_ucOption9500 = 0;
   UpdateTitle(false);
+  RedrawViews(true);
   return true;
 }
 
@@ -387,6 +423,8 @@ bool CEditorDocument::QuerySaveChanges(bool closeFlag, bool askOnly, bool noAsk)
 }
 
 void CEditorDocument::Close() {
+  delete view;
+  view = nullptr;
   UpdateTitle("", "", "", false);
   ReleaseWorld();
   std::vector<BYTE>().swap(EditorCellMarks());

@@ -19,6 +19,7 @@
 #include "editor/data/EditorScenarioFile.h"
 #include "editor/shell/EditorDocument.h"
 #include "editor/shell/EditorSettings.h"
+#include "editor/shell/EditorView.h"
 #include "editor/shell/EditorWorld.h"
 #include "editor/data/EditorEntityTypes.h"
 #include "gamedata/entities/EntityType.h"
@@ -490,6 +491,30 @@ TEST_F(EditorScenarioDocumentTest, MissingTriggerFilesRefuseNew) {
   EXPECT_EQ(document->New(64, 64, 0, 0, 0), 0x80048806u);
   document->Close();
   EXPECT_EQ(g_pActiveDocument, nullptr);
+}
+
+TEST_F(EditorScenarioDocumentTest, ViewShowsTheMapsAndKeepsItsCameraForUndo) {
+  CEditorDocument* document = NewDocument(16);
+  CEditorView* view = document->GetView();
+  ASSERT_NE(view, nullptr);
+  ASSERT_EQ(view->maps.size(), 1u);
+  EXPECT_EQ(view->maps[0], document->GetMap(0));
+  EXPECT_EQ(view->shownMap, 0);
+  const int renders = view->renders;
+  EXPECT_GE(renders, 1);
+  view->camera[0] = 3.0f;
+  float point[3] = {};
+  std::int32_t map = -1;
+  document->SaveViewState(point, &map);
+  EXPECT_EQ(point[0], 3.0f);
+  EXPECT_EQ(map, 0);
+  view->camera[0] = 9.0f;
+  document->RestoreViewState(point, 5);  // no such map: the shown one stays
+  EXPECT_EQ(view->camera[0], 3.0f);
+  EXPECT_EQ(view->shownMap, 0);
+  EXPECT_EQ(view->renders, renders + 1);
+  document->RedrawViews(true);
+  EXPECT_EQ(view->cursorRefreshes, 1);
 }
 
 TEST_F(EditorScenarioDocumentTest, CameraNamesAndIds) {
