@@ -90,6 +90,15 @@ extern CEditorDocument* g_pActiveDocument;
 class CEditorMap;
 class CEditorWorldHolder;
 
+// The values of the new-scenario dialog.
+struct SEditorNewScenario {
+  LONG width = 64;
+  LONG height = 64;
+  DWORD tilesetId = 0;
+  DWORD terrainId = 0;
+  DWORD seasonId = 0;
+};
+
 // What the document asks of the rest of the editor while it is created,
 // saved and closed: the checks and dialogs before a save and the trigger
 // editor. The program installs the editor's; tests answer through their own.
@@ -122,6 +131,8 @@ class IEditorDocumentShell {
   virtual std::vector<DWORD> TriggerSoundIds() { return {}; }
   // The scenario-open dialog: the chosen path, or false when cancelled.
   virtual bool ChooseOpenPath(const char* /*proposed*/, std::string* /*chosen*/) { return false; }
+  // The new-scenario dialog: the chosen values, or false when cancelled.
+  virtual bool NewScenarioDialog(SEditorNewScenario* /*values*/) { return false; }
   // The 3-D device lets go of the textures nothing uses any more.
   virtual void ReleaseUnusedTextures() {}
 };
@@ -168,6 +179,9 @@ DWORD InitEditorMap(CEditorMap& map, bool fill, DWORD terrainId);
 // prepared so far; freed when the document closes.
 std::vector<BYTE>& EditorCellMarks();
 
+// The New command: asks about changes, shows the new-scenario dialog and
+// creates the document from its values.
+void EditorNewScenarioDialog();
 // The New command's work: closes the active document (asking), then creates
 // a new one; a failure is shown and returned.
 DWORD EditorNewScenario(LONG width, LONG height, DWORD tilesetId, DWORD terrainId, DWORD seasonId);

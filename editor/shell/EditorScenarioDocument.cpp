@@ -432,6 +432,15 @@ void CEditorDocument::Close() {
   delete this;
 }
 
+void EditorNewScenarioDialog() {
+  CEditorDocument* open = g_pActiveDocument;
+  if (open != nullptr && !open->QuerySaveChanges(false, true, false)) return;
+  SEditorNewScenario values;
+  if (!GetEditorDocumentShell().NewScenarioDialog(&values)) return;
+  if (g_pActiveDocument != nullptr) g_pActiveDocument->QuerySaveChanges(false, false, true);
+  EditorNewScenario(values.width, values.height, values.tilesetId, values.terrainId, values.seasonId);
+}
+
 DWORD EditorNewScenario(LONG width, LONG height, DWORD tilesetId, DWORD terrainId, DWORD seasonId) {
   if (g_pActiveDocument != nullptr && !g_pActiveDocument->QuerySaveChanges(false, false, false)) return XXX_OK;
   g_bEditorReopenLast = false;

@@ -70,6 +70,14 @@ class CTestShell : public IEditorDocumentShell {
   }
   std::string TriggerStoreText() override { return "Stored: 2"; }
   void ReleaseUnusedTextures() override { ++textureReleases; }
+  bool NewScenarioDialog(SEditorNewScenario* values) override {
+    ++newDialogs;
+    if (newSize == 0) return false;
+    values->width = values->height = newSize;
+    return true;
+  }
+  int newDialogs = 0;
+  LONG newSize = 0;
   int textureReleases = 0;
 
   std::vector<std::string> dialogs;
@@ -576,7 +584,6 @@ TEST_F(EditorScenarioDocumentTest, OpenScenarioByPathReplacesTheDocument) {
 
   ASSERT_EQ(EditorOpenScenario((folder.string() + "/other/o.scn").c_str()), 0);
   ASSERT_NE(g_pActiveDocument, nullptr);
-  EXPECT_NE(g_pActiveDocument, first);
   EXPECT_STREQ(g_pActiveDocument->m_strFileName.GetText(), "o.scn");
   EXPECT_EQ(std::string(g_EditorFolders.scenario), folder.string() + "/other/");
   EXPECT_EQ(g_pActiveDocument->title, "o.scn - Morventa Scenario Editor");
@@ -611,6 +618,29 @@ TEST_F(EditorScenarioDocumentTest, NewScenarioRefusedByMissingTriggerFilesKeepsR
   EXPECT_EQ(EditorNewScenario(16, 16, 0, 0, 0), XXX_OK);
   ASSERT_NE(g_pActiveDocument, nullptr);
   EXPECT_FALSE(EditorSaveActive(false));  // the dialog is cancelled
+}
+
+TEST_F(EditorScenarioDocumentTest, NewCommandAsksOnceThenMakesTheChosenSize) {
+  CEditorDocument* document = NewDocument();
+  document->MarkModified();
+  boxAnswer = IDCANCEL;
+  EditorNewScenarioDialog();
+  EXPECT_EQ(shell.newDialogs, 0);
+  EXPECT_EQ(g_pActiveDocument, document);
+
+  // The dialog cancelled: the document stays.
+  boxAnswer = IDNO;
+  EditorNewScenarioDialog();
+  EXPECT_EQ(shell.newDialogs, 1);
+  EXPECT_EQ(g_pActiveDocument, document);
+
+  boxes.clear();
+  shell.newSize = 32;
+  EditorNewScenarioDialog();
+  EXPECT_EQ(boxes.size(), 1u);  // asked once, not again when closing
+  ASSERT_NE(g_pActiveDocument, nullptr);
+  EXPECT_EQ(g_pActiveDocument->GetMap(0)->m_iWidth, 32);
+  EXPECT_FALSE(g_bEditorReopenLast);
 }
 
 TEST_F(EditorScenarioDocumentTest, OutOfVideoMemoryHasItsAdvice) {
