@@ -220,7 +220,8 @@ class CEditorDocument : public CScenario {
   void RedoLabel(char* text, std::size_t size) const;
 
   // A one-map scenario of the size, tile set and season (an unknown season
-  // is the default one); the document becomes the active one. XXX_OK or the
+  // is the default one); the document becomes the active one. A size
+  // outside 1 to 512 cells is refused (0x80048001). XXX_OK or the
   // failure, after which the caller destroys the document.
   DWORD New(LONG width, LONG height, DWORD tilesetId, DWORD terrainId, DWORD seasonId);
   // Reads the file of the current scenario folder; XXX_OK or the failure.

@@ -23,6 +23,7 @@
 #include "platform/win32/Win32Input.h"
 #include "platform/win32/Win32MessageBox.h"
 #include "platform/win32/Win32WindowClass.h"
+#include "world/map/Map.h"
 #include "world/map/MapGameData.h"
 #include "world/scenario/QuickInfo.h"
 
@@ -258,6 +259,7 @@ void CEditorDocument::ReleaseWorld() {
 }
 
 DWORD CEditorDocument::New(LONG width, LONG height, DWORD tilesetId, DWORD terrainId, DWORD seasonId) {
+  if (width < 1 || height < 1 || width > kMapMaxCells || height > kMapMaxCells) return XXX_E_FAIL;
   CDocumentWaitCursor wait;
   stateFlags = kDocUntitled;
   m_strFileName = kEditorUntitledName;

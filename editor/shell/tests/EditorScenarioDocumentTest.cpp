@@ -525,6 +525,21 @@ TEST_F(EditorScenarioDocumentTest, ViewShowsTheMapsAndKeepsItsCameraForUndo) {
   EXPECT_EQ(view->cursorRefreshes, 1);
 }
 
+TEST_F(EditorScenarioDocumentTest, MapSizeFromOneToTheLargest) {
+  const struct {
+    LONG width, height;
+    DWORD expected;
+  } cases[] = {{0, 64, XXX_E_FAIL}, {64, 0, XXX_E_FAIL}, {-1, 64, XXX_E_FAIL}, {513, 64, XXX_E_FAIL},
+               {64, 513, XXX_E_FAIL}, {1, 1, XXX_OK},      {512, 8, XXX_OK}};
+  for (const auto& c : cases) {
+    auto* document = new CEditorDocument;
+    EXPECT_EQ(document->New(c.width, c.height, 0, 0, 0), c.expected) << c.width << " x " << c.height;
+    if (c.expected == XXX_OK) EXPECT_EQ(document->GetMap(0)->m_iWidth, c.width);
+    document->Close();
+  }
+  EXPECT_EQ(g_pActiveDocument, nullptr);
+}
+
 TEST_F(EditorScenarioDocumentTest, CameraNamesAndIds) {
   CEditorDocument* document = NewDocument();
   EXPECT_TRUE(document->IsCameraNameFree("Unnamed camera"));
