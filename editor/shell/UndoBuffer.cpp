@@ -5,6 +5,7 @@
 
 #include "core/memory/MemoryControl.h"
 #include "editor/shell/EditorDocument.h"
+#include "editor/shell/EditorView.h"
 #include "platform/win32/Win32Input.h"
 #include "platform/win32/Win32MessageBox.h"
 
@@ -64,6 +65,9 @@ void EnableCommand(UINT command, bool enable) {
 }
 
 CEditorDocument::~CEditorDocument() {
+  delete view;
+  view = nullptr;
+  ReleaseWorld();
   if (recording != nullptr) FreeAction(recording);
   recording = nullptr;
   FreeActionChainFrom(newestAction);
