@@ -289,6 +289,9 @@ TEST(NetManager, MultiplayerFlagFollowsNetInitialize) {
   EXPECT_TRUE(NetIsMultiplayer());
   NetInitialize(false);
   EXPECT_FALSE(NetIsMultiplayer());
+  // The game socket stays open for the next visit of the multiplayer menu:
+  // later tests start from no socket layer held.
+  NetRelease();
 }
 
 }  // namespace
