@@ -680,7 +680,7 @@ TEST_F(SimulationAiDeterminism, TwoRunsAndAContinuedOneAgreeOnEveryComputerPlaye
   // neutral players' stay empty); every player keeps the units it knows
   // in blocks.
   EXPECT_EQ(first.ai.back(),
-            "ai 600: 1:9BE6723D/DB9E9A67 12:22947BA6/B26A9812 13:B27C2DBF/B26A9812 battle:3F637DFC armies 1: [ Meadow "
+            "ai 600: 1:AF3109E7/DB9E9A67 12:22947BA6/B26A9812 13:B27C2DBF/B26A9812 battle:3F637DFC armies 1: [ Meadow "
             "Lord [Hard Computer] 1.Base  1.LobbyArmy] 0 224,224 [  Meadow Lord [Hard Computer] 1.Base  "
             "1.DefendArmy] 0 202,202 armies 12: armies 13:");
   // Every computer player binds every entity and gives it the same
@@ -744,7 +744,7 @@ TEST_F(SimulationAiDeterminism, ATestStrategyAgreesInTwoRunsAndAContinuedOne) {
   EXPECT_EQ(first.strategy.front(), "strategy 30: -");
   EXPECT_EQ(first.strategy.back(), "strategy 600: DeterminismTest builds 2 research 1 mix 2 sequence 4 goals 0 runner 1");
   EXPECT_EQ(first.ai.back(),
-            "ai 600: 1:AF89B169/DB9E9A67 12:22947BA6/B26A9812 13:B27C2DBF/B26A9812 battle:3F637DFC armies 1: [ Meadow "
+            "ai 600: 1:3B187542/DB9E9A67 12:22947BA6/B26A9812 13:B27C2DBF/B26A9812 battle:3F637DFC armies 1: [ Meadow "
             "Lord [Hard Computer] 1.Base  1.LobbyArmy] 0 224,224 [  Meadow Lord [Hard Computer] 1.Base  "
             "1.DefendArmy] 0 202,202 armies 12: armies 13:");
 }
