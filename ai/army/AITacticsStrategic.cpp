@@ -146,7 +146,7 @@ CAITactics_Army_Strategic1::CAITactics_Army_Strategic1(SAILoad, CXxxMemStream& s
     SaveLoad(stream);
   } catch (...) {
     // Nothing half-read stays behind.
-    delete m_pDropTransport;
+    if (m_pDropTransport != nullptr) m_pDropTransport->Delete();
     m_pDropTransport = nullptr;
     m_Path.Clear();
     throw;

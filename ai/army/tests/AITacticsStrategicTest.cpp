@@ -10,10 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "ai/analysis/AIMapPart.h"
+#include "ai/analysis/AITypeInfo.h"
 #include "ai/army/AIArmy.h"
 #include "ai/army/AIMilitary.h"
 #include "ai/army/AITacticsStrategic.h"
 #include "ai/army/AITeam.h"
+#include "ai/entities/AIEntityIdHeap.h"
+#include "gameserver/players/PlayerRecords.h"
 #include "ai/tactics/AIBaseDefend.h"
 #include "ai/tactics/tests/AITacticsTestSupport.h"
 #include "core/errors/ResultCodes.h"
@@ -248,6 +252,33 @@ TEST_F(AITacticsStrategic, NearABaseWhoseDefenceHoldsItsUnitsTheArmyMergesIntoIt
   EXPECT_GE(members, 1u);
 }
 
+TEST_F(AITacticsStrategic, TheCounterUnitDiscountRemovesTwoNPlusOneFlaggedEnemies) {
+  CStrategic* tactic = Field(1);
+  CAIP_MilitaryEB* block = EnemyBlock(60, 40, 8);
+  (void)block;
+  CAIEntityIdHeap all(&Player());
+  m_pMilitary->ForBlocksNear(kRelationEnemy, all, Cell(60, 40), 5.0f, CStrategic::kEnemyBlockFilter);
+  ASSERT_EQ(all.GetCount(), 8u);
+  CAIP_TypeInfo* types = AIGetTypeInfoPart(&Player());
+  ASSERT_NE(types, nullptr);
+  SAITypeInfo* info = types->GetTypeRecord(all.Begin()->m_Handle.Resolve()->pEntity->pType, true);
+  ASSERT_NE(info, nullptr);
+  const BYTE kept = info->ucTypeFlag1;
+  struct SCase {
+    LONG n;
+    BYTE flag;
+    DWORD left;
+  } cases[] = {{0, 1, 8}, {1, 1, 5}, {2, 1, 3}, {3, 1, 1}, {4, 1, 0}, {3, 0, 8}};
+  for (const SCase& c : cases) {
+    info->ucTypeFlag1 = c.flag;
+    CAIEntityIdHeap enemies(&Player());
+    m_pMilitary->ForBlocksNear(kRelationEnemy, enemies, Cell(60, 40), 5.0f, CStrategic::kEnemyBlockFilter);
+    tactic->DiscountCounterUnits(enemies, c.n);
+    EXPECT_EQ(enemies.GetCount(), c.left) << c.n << " " << int(c.flag);
+  }
+  info->ucTypeFlag1 = kept;
+}
+
 // ---- The target choice.
 
 TEST_F(AITacticsStrategic, TheTargetIsTheClosestEnemyBaseAndTheWeakestSlotCopiesIt) {
@@ -458,6 +489,23 @@ TEST_F(AITacticsStrategic, ARetreatingArmyIsSentHomeHeldBack) {
   EXPECT_EQ(m_pArmy->m_dwArmyFlags & 2u, 0u);
   EXPECT_EQ(m_pArmy->GetTargetMapPos().sp.x, 10);
   EXPECT_EQ(tactic->m_LastMovePos.sp.x, 10);
+}
+
+TEST_F(AITacticsStrategic, WithoutAThreatCloseByTheAttackOrderGoesToThePathsNodeNearestTheArmy) {
+  CStrategic* tactic = Field(2);
+  Path(*tactic, 30, 30, Cell(0, 0));
+  tactic->m_LastMovePos = Cell(5, 5);
+  m_pArmy->SetHeldBack(true);
+  EnemyBlock(110, 40, 1);
+  tactic->AttackOrder(*m_pArmy);
+  MapPos at;
+  m_pArmy->GetMapPos(&at);
+  const LONG index = CAIP_Map::NearestPathPointIndex(tactic->m_Path, at, 3.0f);
+  EXPECT_EQ(m_pArmy->GetTargetMapPos().sp.x, 30 + index);
+  EXPECT_NEAR(static_cast<float>(m_pArmy->GetTargetMapPos().sp.x), 40.0f, 3.0f);
+  EXPECT_FALSE(m_pArmy->IsHeldBack());
+  EXPECT_EQ(m_pArmy->m_bRole, 2);
+  EXPECT_FALSE(tactic->m_LastMovePos.IsOnGrid());
 }
 
 TEST_F(AITacticsStrategic, ThePowerFactorFallsWithTheResourceValue) {
