@@ -16,6 +16,7 @@
 #include "ai/player/AIEntityRecord.h"
 #include "ai/player/AIPlayer.h"
 #include "gameserver/players/PlayerRecords.h"
+#include "world/entities/Entity.h"
 
 namespace {
 
