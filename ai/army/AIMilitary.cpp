@@ -8,6 +8,7 @@
 
 #include "ai/army/AITacticsHealTemple.h"
 #include "ai/bases/AIBaseList.h"
+#include "ai/army/AITacticsStrategic.h"
 #include "ai/analysis/AIMilitaryBlock.h"
 #include "ai/AIPlayerHolder.h"
 #include "ai/analysis/AIRaceTables.h"
@@ -599,7 +600,9 @@ CAIThink* CAIP_Military::FirstModule() const {
 
 CAIP_Army* CAIP_Military::GetStrategicArmy() const {
   CAIThink* node = m_pAIPlayer != nullptr ? m_pAIPlayer->FindThinkNode(kAIStrategicArmyClass) : nullptr;
-  const auto* tactic = dynamic_cast<const IAIArmyTactic*>(node);
+  // The type test keeps the field army's source in every program that has
+  // a military.
+  const IAIArmyTactic* tactic = dynamic_cast<const CAITactics_Army_Strategic1*>(node);
   return tactic != nullptr ? tactic->GetTacticArmy() : nullptr;
 }
 

@@ -774,6 +774,15 @@ void CAIP_BasePlan::SaveLoad(CXxxMemStream& stream) {
   SerializeEntityType(stream, m_pType);
 }
 
+// ---- Enemy bases.
+
+void CAIP_BaseEnemy::RemoveMember(CAIE_BaseMember* member) {
+  if (member == nullptr || member->m_pBase != this) return;
+  CAIP_BaseStd::RemoveMember(member);
+  if (GetMemberCount() != 0) return;
+  if (CAIP_BaseList* list = AIGetBaseList(m_pAIPlayer)) list->RemoveEnemyBase(this);
+}
+
 // ---- Neutral bases.
 
 CAIP_BasePNeutral::CAIP_BasePNeutral(CAIPlayer* player, const char* name, DWORD flags)
@@ -782,6 +791,13 @@ CAIP_BasePNeutral::CAIP_BasePNeutral(CAIPlayer* player, const char* name, DWORD 
 }
 
 CAIP_BasePNeutral::CAIP_BasePNeutral(SAILoad, CAIPlayer* player) : CAIP_BaseStd(kAILoad, player) { m_Power.Reset(); }
+
+void CAIP_BasePNeutral::RemoveMember(CAIE_BaseMember* member) {
+  if (member == nullptr || member->m_pBase != this) return;
+  CAIP_BaseStd::RemoveMember(member);
+  if (GetMemberCount() != 0) return;
+  if (CAIP_BaseList* list = AIGetBaseList(m_pAIPlayer)) list->RemoveNeutralBase(this);
+}
 
 void CAIP_BasePNeutral::TakePower(const CAIMilitaryPower& power) {
   m_Power = power;

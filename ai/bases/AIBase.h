@@ -287,6 +287,8 @@ class CAIP_BaseEnemy : public CAIP_BaseStd {
   static const char* AIClassName() { return "CAIP_BaseEnemy"; }
   const char* GetClassName() const override { return AIClassName(); }
   DWORD GetSize() const override { return static_cast<DWORD>(sizeof(CAIP_BaseEnemy)); }
+  // The last member leaving drops the view from the base list (deleted).
+  void RemoveMember(CAIE_BaseMember* member) override;
 };
 
 class CAIP_BasePNeutral : public CAIP_BaseStd {
@@ -296,6 +298,8 @@ class CAIP_BasePNeutral : public CAIP_BaseStd {
   static const char* AIClassName() { return "CAIP_BasePNeutral"; }
   const char* GetClassName() const override { return AIClassName(); }
   DWORD GetSize() const override { return static_cast<DWORD>(sizeof(CAIP_BasePNeutral)); }
+  // The last member leaving drops the view from the base list (deleted).
+  void RemoveMember(CAIE_BaseMember* member) override;
   // A cleared power record handed over (slot 0 only).
   void TakePower(const CAIMilitaryPower& power);
   bool HasPower() const { return m_bHasPower != 0; }

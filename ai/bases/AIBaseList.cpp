@@ -276,6 +276,15 @@ CAIP_BasePNeutral* CAIP_BaseList::CreateNeutralBase(const char* name, const MapP
   return base;
 }
 
+void CAIP_BaseList::RemoveNeutralBase(CAIP_BasePNeutral* base) {
+  for (CAIP_BasePNeutral* known : m_NeutralBases)
+    if (known == base) {
+      EraseFrom(m_NeutralBases, base);
+      base->Delete();
+      return;
+    }
+}
+
 namespace {
 
 struct SKnownBaseWalk {

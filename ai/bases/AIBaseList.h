@@ -73,6 +73,9 @@ class CAIP_BaseList : public CAIP {
   CAIP_BaseEnemy* CreateEnemyBase(const char* name, const MapPos& pos);
   void RemoveEnemyBase(CAIP_BaseEnemy* base);
   CAIP_BasePNeutral* CreateNeutralBase(const char* name, const MapPos& pos);
+  // Takes the neutral base out of the list and deletes it (nothing for a
+  // base the list does not hold).
+  void RemoveNeutralBase(CAIP_BasePNeutral* base);
   // The base of a building of an owner in that relation nearest to the
   // position within the radius; null.
   CAIP_BaseStd* KnownBaseNear(BYTE relation, const MapPos& pos, float radius, float* distance) const;

@@ -6,6 +6,7 @@
 #include "ai/analysis/AIMapPart.h"
 #include "ai/analysis/AIMilitaryBlock.h"
 #include "ai/army/AIArmy.h"
+#include "ai/army/AIArmyElement.h"
 #include "ai/army/AIMilitary.h"
 #include "ai/army/AITacticsArmy.h"
 #include "ai/army/AITacticsKamikaze.h"
@@ -36,6 +37,13 @@ CAIP_Army* MilitaryBaseArmy(const CAIP_Base* base) {
   return base != nullptr ? dynamic_cast<CAIP_Army*>(base->GetLobbyArmy()) : nullptr;
 }
 
+// The land of the army's representative; 0 without one or a land map.
+DWORD MilitaryArmyLand(const CAIPlayer* player, const CAIP_Army& army) {
+  const CAIP_Map* map = AIGetMapPart(player);
+  const CAIE_Army* representative = army.GetRepresentative();
+  return map != nullptr && representative != nullptr ? map->GetLandOfEntity(representative->GetRecord()) : 0;
+}
+
 }  // namespace
 
 // The creator of the military base's class: the kind byte chooses the
@@ -63,22 +71,39 @@ CAITactics_Military::CAITactics_Military(SAILoad, CXxxMemStream& stream) : CAITa
 
 bool CAITactics_Military::Reinforce(CAIP_Army* target, DWORD minCount, float minPower, DWORD period,
                                     DWORD classFlags) {
-  (void)target;
-  (void)minCount;
-  (void)minPower;
-  (void)period;
-  (void)classFlags;
-  return false;
+  CAIP_BaseList* bases = AIGetBaseList(m_pAIPlayer);
+  if (target == nullptr || bases == nullptr) return false;
+  const DWORD land = MilitaryArmyLand(m_pAIPlayer, *target);
+  const DWORD now = m_pAIPlayer->GetClock();
+  bool moved = false;
+  const std::vector<CAIP_Base*> own = bases->GetBases();
+  for (CAIP_Base* base : own) {
+    CAIP_Army* army = MilitaryBaseArmy(base);
+    if (army == nullptr || army == target || MilitaryArmyLand(m_pAIPlayer, *army) != land) continue;
+    // A base army without such units has nothing to give.
+    const DWORD count = army->CountClass(classFlags);
+    if (count == 0) continue;
+    if (now < m_dwLastReinforceTime + period && army->GetPower(classFlags, true) < minPower && count < minCount)
+      continue;
+    CAIP_Army* supply = target->CreateSupplyArmy();
+    if (supply == nullptr) continue;
+    army->TransferUnits(supply, 0.0f, classFlags, false);
+    m_dwLastReinforceTime = now;
+    moved = true;
+  }
+  return moved;
 }
 
 bool CAITactics_Military::TransferIfReady(CAIP_Army* destination, CAIP_Army* source, DWORD minCount, float minPower,
                                           DWORD classFlags) {
-  (void)destination;
-  (void)source;
-  (void)minCount;
-  (void)minPower;
-  (void)classFlags;
-  return false;
+  if (source == nullptr) return false;
+  if (source->GetPower(classFlags, true) < minPower && source->CountClass(classFlags) < minCount) return false;
+  if (source->TransferUnits(nullptr, 0.0f, classFlags, false) == 0) return false;
+  if (destination == nullptr) return true;
+  if (destination->GetMemberCount() != 0) destination = destination->CreateSupplyArmy();
+  if (destination == nullptr) return false;
+  source->TransferUnits(destination, 0.0f, classFlags, false);
+  return true;
 }
 
 void CAITactics_Military::SaveLoad(CXxxMemStream& stream) { SerializeValue(stream, m_dwLastReinforceTime); }

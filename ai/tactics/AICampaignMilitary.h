@@ -28,12 +28,14 @@ class CAITactics_Military : public CAITactics {
   // increment per wave: nothing here.
   virtual void SetAttackParameters(DWORD nextAttack, DWORD interval, float requiredPower, float increment) {}
 
-  // Moves units of the bases' armies into a supply army of the target
-  // army. The skirmish field army brings the body: until then nothing
-  // moves and the answer is false.
+  // Moves the units of those classes of every own base's army on the
+  // target's land into a new supply army of the target, once the period
+  // since the last reinforcement has passed or the base army holds the
+  // power or the count; whether any moved.
   bool Reinforce(CAIP_Army* target, DWORD minCount, float minPower, DWORD period, DWORD classFlags);
-  // Moves the source's units into the destination when the source is
-  // ready: the same, nothing and false until then.
+  // Whether the source holds the power or the count and a unit of those
+  // classes; with a destination (a new supply army of it when it has
+  // members) the units move there.
   bool TransferIfReady(CAIP_Army* destination, CAIP_Army* source, DWORD minCount, float minPower, DWORD classFlags);
 
   // Saving: the tactic part; both ways: the last reinforcement time.

@@ -216,7 +216,8 @@ TEST_F(AIBaseList, TheSetUpsBuildingElementIsTheListsClassifiedAndLeavesItsSlotW
   bases->ForgetBuilding(building);
   EXPECT_EQ(record.apElements[eAIElementConstruction], nullptr);
   EXPECT_EQ(bases->FindBuilding(&record), nullptr);
-  EXPECT_EQ(bases->GetEnemyBases()[0]->GetMemberCount(), 0u);
+  // Its last member gone, the enemy base's view goes too.
+  EXPECT_TRUE(bases->GetEnemyBases().empty());
   // A record of an entity that is not its own, or a player without a list,
   // gets none.
   SEntity* other = world.SpawnOf(kAIEcoBarracks, kAITestEnemySlot, 30, 10);

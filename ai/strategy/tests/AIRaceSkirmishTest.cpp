@@ -69,7 +69,8 @@ TEST_F(AIRaceSkirmish, TheDaravezazTacticMakesItsSubTacticsInOrder) {
   const std::vector<std::string> made(names.begin() + static_cast<std::ptrdiff_t>(before), names.end());
   const std::vector<std::string> expected = {"CAITactics_Campaign_Produce1", "CAITactics_Schedule", "CAITactics_Schedule",
                                              "CAITactics_Daravezaz_Multi1", "CAITactics_Daravezaz_HeadRoom",
-                                             "CAITactics_Resource1", "CAITactics_SkirmishExpand1",
+                                             "CAITactics_Resource1", "CAITactics_Military_Skirmish2",
+                                             "CAITactics_SkirmishExpand1",
                                              "CAITactics_DetectorControl"};
   EXPECT_EQ(made, expected);
   EXPECT_TRUE(dark->m_NewBaseLink.IsLinked());

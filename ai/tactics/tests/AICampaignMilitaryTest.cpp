@@ -273,14 +273,4 @@ TEST_F(AICampaignMilitary, TheRecordsReadBackAndTheMilitaryBaseCarriesItsKind) {
   EXPECT_EQ(code, XXX_E_BADFORMAT);
 }
 
-TEST_F(AICampaignMilitary, TheReinforcementOfTheMilitaryBaseMovesNothingYet) {
-  CAIP_Army* baseArmy = MainBase(3);
-  CAIP_Army* target = Army("Target");
-  auto* military = Tactic<CAITactics_Military>(&Player(), 1000u);
-  EXPECT_FALSE(military->Reinforce(target, 0, 0.0f, 0, 0));
-  EXPECT_FALSE(military->TransferIfReady(target, baseArmy, 0, 0.0f, 0));
-  EXPECT_EQ(baseArmy->GetMemberCount(), 3u);
-  EXPECT_EQ(military->m_dwLastReinforceTime, 0u);
-}
-
 }  // namespace

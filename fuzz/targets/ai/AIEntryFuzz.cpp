@@ -47,6 +47,8 @@
 #include "ai/army/AITacticsDropControl.h"
 #include "ai/army/AITacticsPlaneShift.h"
 #include "ai/production/AIScheduleRace2.h"
+#include "ai/army/AITacticsMilitarySkirmish.h"
+#include "ai/army/AITacticsStrategic.h"
 #include "ai/army/AITeam.h"
 #include "ai/bases/AIBase.h"
 #include "ai/bases/AIBaseList.h"
@@ -641,6 +643,34 @@ VORNA_FUZZ_SEEDS(ai_entry) {
     if (CAIP_Production* production = AIEnsureProduction(player)) production->Step();
     player->m_bThinking = 0;
     seeds.push_back(AIFuzzWritten());
+  }
+  // The skirmish military with its field army: advancing along a path,
+  // retreating, and in the attack mode's phase 2.
+  if (CAIP_Military* fieldMilitary = AIEnsureMilitary(player)) {
+    auto* skirmish = AINew<CAITactics_Military_Skirmish2>(player, player);
+    CAIP_Army* fieldArmy = skirmish->CreateStrategicArmy();
+    if (CAITactics_Army_Strategic1* field = AIGetStrategicTactic(player); field != nullptr && fieldArmy != nullptr) {
+      MapPos node;
+      node.sp = {12, 14, 0};
+      field->m_Path.AppendPos(node);
+      node.sp = {13, 14, 0};
+      field->m_Path.AppendPos(node);
+      field->m_Path.AppendTransport(EntityId(), EntityId());
+      field->m_iHoldNode = 1;
+      field->m_eStrategicState = CAITactics_Army_Strategic1::kStateAdvance;
+      field->m_eMode = CAITactics_Army_Strategic1::kModeStrategicMove;
+      field->m_eTargetKind = CAITactics_Army_Strategic1::kTargetClosest;
+      seeds.push_back(AIFuzzWritten());
+      field->m_eStrategicState = CAITactics_Army_Strategic1::kStateRetreat;
+      field->m_bForce = 1;
+      seeds.push_back(AIFuzzWritten());
+      field->m_eMode = CAITactics_Army_Strategic1::kModeAttack;
+      field->m_iArcadePhase = 2;
+      fieldMilitary->m_bAttackMode = 1;
+      seeds.push_back(AIFuzzWritten());
+      field->Delete();
+    }
+    skirmish->Delete();
   }
   // The slot-12 player's map part with land cells waiting and a spot
   // table filled, and slot 1's views of the tables.

@@ -1,0 +1,310 @@
+// The strategic army's walk along its path from the home base through the
+// army to the target, holding at the last node where the power still
+// favours it, and the team guide that follows a team-mate's lead.
+#include <vector>
+
+#include "ai/analysis/AIMapPart.h"
+#include "ai/analysis/AIMilitaryBlock.h"
+#include "ai/army/AIArmy.h"
+#include "ai/army/AIArmyElement.h"
+#include "ai/army/AITacticsStrategic.h"
+#include "ai/army/AITeam.h"
+#include "ai/bases/AIBase.h"
+#include "ai/bases/AIBaseList.h"
+#include "ai/bases/AINeutralBase.h"
+#include "ai/entities/AIEntityIdHeap.h"
+#include "ai/player/AIEntityRecord.h"
+#include "ai/player/AIPlayer.h"
+#include "gameserver/players/PlayerRecords.h"
+#include "world/entities/Entity.h"
+
+namespace {
+
+// The nodes of a path by index.
+std::vector<WaypointNode*> PathNodes(const WaypointList& path) {
+  std::vector<WaypointNode*> nodes;
+  nodes.reserve(static_cast<std::size_t>(path.m_iCount > 0 ? path.m_iCount : 0));
+  for (WaypointNode* node = path.m_pFirst; node != nullptr; node = node->next) nodes.push_back(node);
+  return nodes;
+}
+
+MapPos PosOfNode(const WaypointNode* node) {
+  MapPos pos;
+  if (node == nullptr) return pos;
+  pos.eidMap = node->map;
+  pos.sp = CellPos{node->x, node->y, 0};
+  return pos;
+}
+
+MapPos PosOf(const CAIMassObject* object) {
+  MapPos pos;
+  if (object != nullptr) object->GetMapPos(&pos);
+  return pos;
+}
+
+// The aggression orders of a strategic army.
+void Hold(CAIP_Army& army) {
+  army.SetRecallAggression(false);
+  army.SetHeldBack(true);
+  army.SetAggression(0);
+}
+
+void Press(CAIP_Army& army, bool recall) {
+  army.SetRecallAggression(recall);
+  army.SetHeldBack(false);
+  army.SetAggression(4);
+}
+
+constexpr DWORD kArmyFlagAdvance = 0x2;
+
+}  // namespace
+
+MapPos CAITactics_Army_Strategic1::NodePos(LONG index) const { return PosOfNode(m_Path.NodeAt(index)); }
+
+LONG CAITactics_Army_Strategic1::Settle(LONG index) const {
+  const std::vector<WaypointNode*> nodes = PathNodes(m_Path);
+  const LONG last = static_cast<LONG>(nodes.size()) - 1;
+  if (last < 0) return 0;
+  if (index > last) index = last;
+  if (index < 0) index = 0;
+  bool backward = false;
+  while (!IsStoppingNode(nodes[static_cast<std::size_t>(index)])) {
+    if (index == 0 && backward) return 0;
+    if (!backward && index == last) backward = true;
+    if (backward) {
+      if (index == 0) return 0;
+      --index;
+    } else {
+      ++index;
+    }
+  }
+  return index;
+}
+
+bool CAITactics_Army_Strategic1::ProbePower(const MapPos& pos, float threshold) {
+  ++m_dwProbes;
+  CAIP_Military* military = AIGetMilitary(m_pAIPlayer);
+  CAIEntityIdHeap enemies(m_pAIPlayer);
+  if (military != nullptr) military->ForBlocksNear(kRelationEnemy, enemies, pos, kProbeReach, kEnemyBlockFilter);
+  DiscountCounterUnits(enemies, m_nCounterUnits);
+  const CAIMilitaryPower enemy = EnemyRecord(enemies);
+  const float ratio = m_AlliedPower.BattleCompare(enemy, nullptr);
+  m_Probe.mpPos = pos;
+  m_Probe.fThreshold = threshold;
+  m_Probe.fRadius = kPowerReach;
+  m_Probe.fRatio = ratio;
+  m_fProbeRatio = ratio;
+  return threshold <= ratio;
+}
+
+LONG CAITactics_Army_Strategic1::FindHoldNode(float threshold, float* outRatio, bool* outForward,
+                                              bool* outReachedEnd) {
+  const std::vector<WaypointNode*> nodes = PathNodes(m_Path);
+  const LONG last = static_cast<LONG>(nodes.size()) - 1;
+  if (outReachedEnd != nullptr) *outReachedEnd = false;
+  if (outForward != nullptr) *outForward = false;
+  if (last < 0) return 0;
+  auto stopping = [&](LONG i) { return IsStoppingNode(nodes[static_cast<std::size_t>(i)]); };
+  LONG cursor = Settle(m_iArmyNode);
+  bool passed = false;
+  bool reachedEnd = false;
+  for (;;) {
+    if (!ProbePower(PosOfNode(nodes[static_cast<std::size_t>(cursor)]), threshold)) break;
+    passed = true;
+    if (cursor == last) {
+      reachedEnd = true;
+      break;
+    }
+    LONG steps = 0;
+    do {
+      if (cursor == last) break;
+      ++cursor;
+      ++steps;
+    } while (steps < 4 || !stopping(cursor));
+  }
+  m_ProbeShown = m_Probe;
+  if (outRatio != nullptr) *outRatio = m_Probe.fRatio;
+  if (outReachedEnd != nullptr) *outReachedEnd = reachedEnd;
+  if (passed) {
+    if (outForward != nullptr) *outForward = true;
+    return cursor;
+  }
+  cursor = m_iArmyNode < 0 ? 0 : (m_iArmyNode > last ? last : m_iArmyNode);
+  for (;;) {
+    LONG steps = 0;
+    do {
+      if (cursor == 0) return 0;
+      --cursor;
+      ++steps;
+    } while (steps < 4 || !stopping(cursor));
+    if (cursor == 0) return 0;
+    if (ProbePower(PosOfNode(nodes[static_cast<std::size_t>(cursor)]), threshold)) return cursor;
+  }
+}
+
+void CAITactics_Army_Strategic1::StrategicMove(CAIP_Army& army) {
+  CAIP_Base* home = GetHomeBase();
+  CAIMassObject* target = GetTarget();
+  if (home == nullptr || target == nullptr) return;
+  const MapPos homePos = PosOf(home);
+  const MapPos targetPos = PosOf(target);
+  MapPos armyPos;
+  army.GetMapPos(&armyPos);
+  // 1. Retreat home.
+  if (m_eStrategicState == kStateRetreat) {
+    m_LastMovePos = homePos;
+    army.m_dwArmyFlags &= ~kArmyFlagAdvance;
+    Hold(army);
+    army.SetTarget(homePos);
+    return;
+  }
+  // 2. A neutral base's guard close by.
+  if (m_eTargetKind == kTargetNeutral) {
+    auto* neutral = dynamic_cast<CAIP_BasePNeutral*>(target);
+    SAIEntity* guard = neutral != nullptr ? AIFirstGuard(*neutral) : nullptr;
+    if (guard != nullptr && guard->pEntity != nullptr && army.xmGetDistFromPos(guard->pEntity->mpPos) < 10.0f) {
+      army.SetRecallAggression(false);
+      army.m_dwArmyFlags |= kArmyFlagAdvance;
+      army.SetHeldBack(false);
+      army.SetAggression(4);
+      army.SetTarget(guard->pEntity->mpPos);
+      return;
+    }
+  }
+  // 3. Path upkeep.
+  LONG armyNode = m_Path.m_iCount > 0 ? CAIP_Map::NearestPathPointIndex(m_Path, armyPos, 3.0f) : 0;
+  bool keep = m_Path.m_iCount > 0;
+  if (keep) {
+    keep = CAIP_Military::MapPosDistanceHalf(NodePos(0), homePos) <= 1.0f &&
+           CAIP_Military::MapPosDistanceHalf(NodePos(m_Path.m_iCount - 1), targetPos) <= 1.0f &&
+           army.xmGetDistFromPos(NodePos(armyNode)) <= 1.0f;
+  }
+  if (!keep) {
+    EmptyPath();
+    CAIP_Map* map = AIGetMapPart(m_pAIPlayer);
+    CAIE_Army* leader = army.GetLeader();
+    SEntity* entity = leader != nullptr ? leader->GetEntity() : nullptr;
+    if (map != nullptr && entity != nullptr) {
+      WaypointList first;
+      WaypointList second;
+      first.Init(kPathCapacity);
+      second.Init(kPathCapacity);
+      map->FindPathForEntity(first, entity, homePos, armyPos, 0, 2, 0);
+      map->FindPathForEntity(second, entity, armyPos, targetPos, 0, 2, 0);
+      m_Path.InsertBefore(m_Path.m_iCount, first);
+      m_Path.InsertBefore(m_Path.m_iCount, second);
+    }
+    armyNode = m_Path.m_iCount > 0 ? CAIP_Map::NearestPathPointIndex(m_Path, armyPos, 3.0f) : 0;
+  }
+  if (m_Path.m_iCount <= 0) return;
+  const LONG count = m_Path.m_iCount;
+  // 4. The required ratio.
+  CAIP_Military* military = AIGetMilitary(m_pAIPlayer);
+  if (military != nullptr && military->m_bAttackMode != 0) {
+    m_fRequiredRatio = m_iArcadePhase == 2 ? 0.3f : (m_iArcadePhase == 1 ? 1.25f : 0.5f);
+  } else {
+    m_fRequiredRatio = CAIP_Military::PowerFactor(m_AlliedPower.m_fValue);
+    if (m_eTargetKind == kTargetThreatened) m_fRequiredRatio = 0.9f;
+    if (m_bForce != 0) m_fRequiredRatio = 0.75f;
+  }
+  // 5.-7. The hold node.
+  m_iArmyNode = armyNode;
+  m_fArmyRadius = army.xmGetRadius();
+  m_fProbeRadius = m_fArmyRadius + kPowerReach;
+  float ratio = 0.0f;
+  bool forward = false;
+  bool reachedEnd = false;
+  LONG n = FindHoldNode(m_fRequiredRatio, &ratio, &forward, &reachedEnd);
+  if (n < 0) n = 0;
+  if (!reachedEnd) n = Settle(n <= 30 ? 0 : n - 30);
+  m_iHoldNode = n;
+  const bool nearEnd = n + 10 > count - 1 || armyNode < n - 30;
+  // 8.-9. The destination and the stance.
+  m_StrategicPos = NodePos(n);
+  MapPos destination;
+  if (!forward) {
+    m_eStrategicState = kStateRetreat;
+    army.m_dwArmyFlags &= ~kArmyFlagAdvance;
+    Hold(army);
+    destination = homePos;
+  } else {
+    destination = m_StrategicPos;
+    army.SetRecallAggression(nearEnd && m_fPowerRatio < 1.75f);
+    army.m_dwArmyFlags |= kArmyFlagAdvance;
+    army.SetHeldBack(false);
+    army.SetAggression(4);
+  }
+  // 10. Sent again only when it moved on far enough.
+  if (!m_LastMovePos.IsOnGrid() || army.IsHeldBack() ||
+      CAIP_Military::MapPosDistanceHalf(destination, m_LastMovePos) >= 15.0f) {
+    m_LastMovePos = destination;
+    SendTo(army, destination);
+  }
+  // 11.-12. The measures of the display.
+  const LONG ahead = armyNode + 10 < count - 1 ? armyNode + 10 : count - 1;
+  m_fLookAheadLength = MapPos::CellDistance(NodePos(armyNode), NodePos(ahead));
+  m_fPathEndDistance = army.xmGetDistFromPos(NodePos(count - 1));
+  if (IsThreatStuck(n, count)) {
+    m_bThreatStuck = 1;
+    m_fHoldDistance = army.xmGetDistFromPos(NodePos(n));
+  } else {
+    m_bThreatStuck = 0;
+    m_fHoldDistance = 999.0f;
+  }
+}
+
+bool CAITactics_Army_Strategic1::TeamGuide(CAIP_Army& army) {
+  CAIP_Team* team = AIGetTeam(m_pAIPlayer);
+  if (team == nullptr) return false;
+  if (team->m_bAttackSignal == 0 && team->m_bDefendSignal == 0) {
+    if (team->m_nRole != 3) return false;
+    CAIP_MilitaryEB* block = team->GetTeamBlock();
+    if (block == nullptr) return true;
+    army.m_dwArmyFlags |= kArmyFlagAdvance;
+    MapPos aim;
+    SAIEntity* attacked = block->GetAttackedUnit();
+    if (attacked != nullptr && attacked->pEntity != nullptr) {
+      Press(army, team->m_bSiege != 0);
+      aim = attacked->pEntity->mpPos;
+    } else {
+      Hold(army);
+      block->GetMapPos(&aim);
+    }
+    army.SetTarget(aim);
+    return true;
+  }
+  MapPos armyPos;
+  army.GetMapPos(&armyPos);
+  const bool signal = team->m_SignalPos.IsValid();
+  const MapPos q = signal ? team->m_SignalPos : armyPos;
+  const float r = army.xmGetRadius() + 30.0f;
+  CAIP_Military* military = AIGetMilitary(m_pAIPlayer);
+  float d1 = 0.0f;
+  CAIP_MilitaryEB* block = military != nullptr ? military->NearestEnemyBlockOnLand(q, &d1) : nullptr;
+  float d2 = 0.0f;
+  CAIP_BaseList* bases = AIGetBaseList(m_pAIPlayer);
+  CAIP_BaseEnemy* base = bases != nullptr ? bases->GetNearestEnemyBase(q, &d2) : nullptr;
+  if (team->m_bDefendSignal != 0) {
+    if (block != nullptr && d1 > r) block = nullptr;
+    if (base != nullptr && d2 > r) base = nullptr;
+  }
+  MapPos aim;
+  if (base != nullptr && (block == nullptr || d2 + 10.0f <= d1))
+    aim = PosOf(base);
+  else if (block != nullptr)
+    aim = PosOf(block);
+  else if (team->m_bDefendSignal != 0)
+    aim = q;
+  else
+    return false;
+  CAIP_Map* map = AIGetMapPart(m_pAIPlayer);
+  const bool sameLand = map == nullptr || map->GetLandAt(q) == map->GetLandAt(aim);
+  const float distance = sameLand ? 0.5f * MapPos::CellDistance(q, aim) : 999.0f;
+  army.SetTarget(aim);
+  army.m_dwArmyFlags |= kArmyFlagAdvance;
+  if (signal && !(army.xmGetRadius() + 20.0f < distance))
+    Hold(army);
+  else
+    Press(army, team->m_bSiege != 0);
+  return true;
+}

@@ -1,0 +1,215 @@
+// The skirmish military: the base armies' units that go into the field
+// army, the field army made again after it was destroyed, the
+// reinforcement of an army from the bases on its land, the wave count of
+// race 2 and the record.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ai/analysis/AISettings.h"
+#include "ai/army/AIArmy.h"
+#include "ai/army/AIMilitary.h"
+#include "ai/army/AITacticsMilitarySkirmish.h"
+#include "ai/army/AITacticsStrategic.h"
+#include "ai/tactics/tests/AITacticsTestSupport.h"
+#include "core/errors/ResultCodes.h"
+#include "gameserver/server/SyncRand.h"
+
+namespace {
+
+using CSkirmish = CAITactics_Military_Skirmish2;
+
+class AITacticsMilitarySkirmish : public AITacticsWorld {
+ protected:
+  void SetUp() override {
+    AITacticsWorld::SetUp();
+    AIEnsureMilitary(&Player());
+    m_ucRace = Player().m_ucRace;
+  }
+  void TearDown() override {
+    // The field tactics the military made go with the test.
+    while (CAITactics_Army_Strategic1* tactic = AIGetStrategicTactic(&Player())) {
+      ForgetTactic(tactic);
+      tactic->Delete();
+    }
+    Player().m_ucRace = m_ucRace;
+    AITacticsWorld::TearDown();
+  }
+  // A base at (x, 20) with n soldiers in its army.
+  CAIP_Army* BaseArmy(int n, SHORT x = 20) {
+    CAIP_Base* base = Base(x, 20, 4.0f);
+    auto* army = dynamic_cast<CAIP_Army*>(base->GetLobbyArmy());
+    EXPECT_NE(army, nullptr);
+    for (int i = 0; i < n && army != nullptr; ++i) Join(Unit(TT_SOLDIER, static_cast<SHORT>(x - 6 + 2 * i), 26), army);
+    return army;
+  }
+  BYTE m_ucRace = 0;
+};
+
+TEST_F(AITacticsMilitarySkirmish, ABaseArmyOfOneUnitGoesIntoTheFieldArmy) {
+  CAIP_Army* base = BaseArmy(1);
+  auto* military = Tactic<CSkirmish>(&Player());
+  EXPECT_TRUE(military->IsActive());
+  EXPECT_EQ(military->m_Timer.m_dwInterval, 1000u);
+  military->Think();
+  CAIP_Army* field = military->GetStrategicArmy();
+  ASSERT_NE(field, nullptr);
+  EXPECT_STREQ(field->GetName(), "1.StrategicArmy");
+  EXPECT_EQ(field->GetMemberCount(), 1u);
+  EXPECT_EQ(base->GetMemberCount(), 0u);
+  EXPECT_EQ(field->m_dwArmyFlags, 2u);
+  EXPECT_EQ(field->m_dwMoveFlags, kAIMovePath);
+  EXPECT_NE(field->m_dwArmyFlags2 & kAIArmy2RemoveEmpty, 0u);
+  EXPECT_EQ(field->m_Home.ucKind, kAIRefLead);
+  EXPECT_EQ(field->m_nFormation, kAIFormationLoose);
+  CAITactics_Army_Strategic1* tactic = AIGetStrategicTactic(&Player());
+  ASSERT_NE(tactic, nullptr);
+  EXPECT_EQ(tactic->GetArmy(), field);
+  EXPECT_EQ(AIGetMilitary(&Player())->GetStrategicArmy(), field);
+  // The field tactic keeps wanting units: the next unit goes too, into a
+  // supply army of the field army.
+  Join(Unit(TT_SOLDIER, 30, 26), base);
+  military->Think();
+  EXPECT_EQ(base->GetMemberCount(), 0u);
+  EXPECT_EQ(military->m_dwStrategicCounter, 1u);
+}
+
+TEST_F(AITacticsMilitarySkirmish, AnEmptyBaseArmyIsNeverTouched) {
+  BaseArmy(0);
+  auto* military = Tactic<CSkirmish>(&Player());
+  military->Think();
+  EXPECT_EQ(military->GetStrategicArmy(), nullptr);
+  EXPECT_EQ(military->m_dwStrategicCounter, 0u);
+  EXPECT_EQ(AIGetStrategicTactic(&Player()), nullptr);
+}
+
+TEST_F(AITacticsMilitarySkirmish, AfterTheFieldArmyIsDestroyedTheNextOneCarriesCounterTwo) {
+  CAIP_Army* base = BaseArmy(1);
+  auto* military = Tactic<CSkirmish>(&Player());
+  military->Think();
+  CAIP_Army* first = military->GetStrategicArmy();
+  ASSERT_NE(first, nullptr);
+  AIGetMilitary(&Player())->DeleteArmy(first);
+  EXPECT_EQ(military->GetStrategicArmy(), nullptr);
+  Join(Unit(TT_SOLDIER, 30, 26), base);
+  military->Think();
+  CAIP_Army* second = military->GetStrategicArmy();
+  ASSERT_NE(second, nullptr);
+  EXPECT_STREQ(second->GetName(), "2.StrategicArmy");
+  EXPECT_EQ(second->GetMemberCount(), 1u);
+}
+
+TEST_F(AITacticsMilitarySkirmish, TransferIfReadyNeedsTheCountOrThePowerAndAUnitToMove) {
+  CAIP_Army* base = BaseArmy(2);
+  auto* military = Tactic<CAITactics_Military>(&Player(), 1000u);
+  CAIP_Army* target = Army("Target");
+  // Neither the count nor the power: nothing.
+  EXPECT_FALSE(military->TransferIfReady(target, base, 3, 1.0e9f, 0));
+  EXPECT_EQ(base->GetMemberCount(), 2u);
+  // Without a destination: ready, nothing moves.
+  EXPECT_TRUE(military->TransferIfReady(nullptr, base, 2, 1.0e9f, 0));
+  EXPECT_EQ(base->GetMemberCount(), 2u);
+  // Into the empty destination itself.
+  EXPECT_TRUE(military->TransferIfReady(target, base, 2, 1.0e9f, 0));
+  EXPECT_EQ(target->GetMemberCount(), 2u);
+  EXPECT_EQ(base->GetMemberCount(), 0u);
+  // An empty source moves nothing, even with the count reached.
+  EXPECT_FALSE(military->TransferIfReady(target, base, 0, 0.0f, 0));
+  // A destination with members gets a new supply army.
+  Join(Unit(TT_SOLDIER, 40, 26), base);
+  EXPECT_TRUE(military->TransferIfReady(target, base, 1, 1.0e9f, 0));
+  EXPECT_EQ(target->GetMemberCount(), 2u);
+  EXPECT_EQ(target->GetSupplyArmies().count, 1u);
+}
+
+TEST_F(AITacticsMilitarySkirmish, ReinforceMovesAWeakBaseArmyEveryPeriod) {
+  CAIP_Army* base = BaseArmy(1);
+  auto* military = Tactic<CAITactics_Military>(&Player(), 1000u);
+  CAIP_Army* target = Army("Target");
+  Join(Unit(TT_SOLDIER, 60, 26), target);
+  military->m_dwLastReinforceTime = kArmyClock;
+  // Below the count and the power, before the period: nothing.
+  Advance(19999);
+  EXPECT_FALSE(military->Reinforce(target, 3, 1.0e9f, 20000, 0));
+  EXPECT_EQ(base->GetMemberCount(), 1u);
+  Advance(1);
+  EXPECT_TRUE(military->Reinforce(target, 3, 1.0e9f, 20000, 0));
+  EXPECT_EQ(base->GetMemberCount(), 0u);
+  EXPECT_EQ(target->GetSupplyArmies().count, 1u);
+  EXPECT_EQ(military->m_dwLastReinforceTime, kArmyClock + 20000);
+  // The count reached moves at once.
+  Join(Unit(TT_SOLDIER, 30, 26), base);
+  EXPECT_TRUE(military->Reinforce(target, 1, 1.0e9f, 20000, 0));
+  EXPECT_EQ(base->GetMemberCount(), 0u);
+  // Nothing to move: false, the time stays.
+  Advance(40000);
+  EXPECT_FALSE(military->Reinforce(target, 0, 0.0f, 20000, 0));
+  EXPECT_EQ(military->m_dwLastReinforceTime, kArmyClock + 20000);
+}
+
+TEST_F(AITacticsMilitarySkirmish, OnlyRaceTwoDrawsItsWaveCount) {
+  CSyncRand* stream = Player().GetRandomStream();
+  for (BYTE race : {BYTE(0), BYTE(1), BYTE(2)}) {
+    Player().m_ucRace = race;
+    const DWORD before = stream != nullptr ? stream->m_dwPointer : 0;
+    auto* military = Tactic<CSkirmish>(&Player());
+    const DWORD after = stream != nullptr ? stream->m_dwPointer : 0;
+    if (race == 2) {
+      EXPECT_GE(military->m_dwWaveCount, 6u);
+      EXPECT_LE(military->m_dwWaveCount, 12u);
+      EXPECT_EQ(military->m_bEnabled, 1);
+      EXPECT_EQ(military->m_dwDuration1, static_cast<DWORD>(AIGetSettings(&Player()) != nullptr
+                                                                ? AIGetSettings(&Player())->ScaleTime(240000)
+                                                                : 240000));
+      EXPECT_EQ(military->m_dwDuration2, military->m_dwDuration1);
+      EXPECT_EQ(military->m_WaveTimer.m_dwLast, kArmyClock);
+    } else {
+      EXPECT_EQ(military->m_dwWaveCount, 0u);
+      EXPECT_EQ(military->m_bEnabled, 0);
+      EXPECT_EQ(military->m_dwDuration1, 0u);
+      EXPECT_EQ(after, before) << int(race);
+    }
+  }
+}
+
+TEST_F(AITacticsMilitarySkirmish, TheRecordReadsBackAndRefusesAWaveCountAbove12) {
+  Player().m_ucRace = 2;
+  auto* military = Tactic<CSkirmish>(&Player());
+  military->m_dwStrategicCounter = 4;
+  military->m_dwSpare = 9;
+  military->m_dwLastReinforceTime = 1234;
+  std::vector<BYTE> bytes = SaveState(*military);
+  ForgetTactic(military);
+  const DWORD waves = military->m_dwWaveCount;
+  military->Delete();
+  CSkirmish* loaded = nullptr;
+  ASSERT_EQ(LoadState(bytes, &loaded), 0u);
+  EXPECT_EQ(loaded->m_dwWaveCount, waves);
+  EXPECT_EQ(loaded->m_dwStrategicCounter, 4u);
+  EXPECT_EQ(loaded->m_dwSpare, 9u);
+  EXPECT_EQ(loaded->m_dwLastReinforceTime, 1234u);
+  EXPECT_EQ(loaded->m_bEnabled, 1);
+  EXPECT_EQ(SaveState(*loaded), bytes);
+  // The wave count sits before the durations, handles, counter and spare
+  // word (24 bytes) at the end.
+  const std::size_t at = bytes.size() - 24 - 4;
+  ForgetTactic(loaded);
+  loaded->Delete();
+  for (DWORD count : {12u, 13u}) {
+    std::vector<BYTE> mended = bytes;
+    for (int i = 0; i < 4; ++i) mended[at + static_cast<std::size_t>(i)] = static_cast<BYTE>(count >> (8 * i));
+    CSkirmish* read = nullptr;
+    EXPECT_EQ(LoadState(mended, &read), count > 12 ? XXX_E_BADFORMAT : 0u) << count;
+    if (read != nullptr) {
+      EXPECT_EQ(read->m_dwWaveCount, 12u);
+      ForgetTactic(read);
+      read->Delete();
+    }
+  }
+  std::vector<BYTE> cut(bytes.begin(), bytes.end() - 1);
+  CSkirmish* read = nullptr;
+  EXPECT_EQ(LoadState(cut, &read), XXX_E_STREAMREAD);
+}
+
+}  // namespace
