@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/containers/TextUtilities.h"
 #include "gameserver/players/PlayerRecords.h"
 #include "world/map/Map.h"
 #include "world/scenario/PlacedEntities.h"
@@ -151,6 +152,12 @@ bool BuildScenarioFromDescription(const char* pszText, CScenario& scenario, std:
       location.ucRange = static_cast<BYTE>(range);
       std::memcpy(location.szName, name.c_str(), name.size() + 1);
       scenario.m_Locations.push_back(location);
+    } else if (keyword == "uuid") {
+      // The scenario's identifier (settings leaf of the scenario Uuid); a
+      // description without it keeps the zero identifier.
+      std::string text, more;
+      if (!(in >> text) || (in >> more) || !XxxParseGuid(&scenario.m_ScenarioId, text.c_str()))
+        return fail("uuid needs one identifier of the form xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx");
     } else if (keyword == "quickname") {
       DWORD language = 0;
       if (!(in >> language)) return fail("quickname needs a language id and a text");
