@@ -680,7 +680,7 @@ TEST_F(SimulationAiDeterminism, TwoRunsAndAContinuedOneAgreeOnEveryComputerPlaye
   // neutral players' stay empty); every player keeps the units it knows
   // in blocks.
   EXPECT_EQ(first.ai.back(),
-            "ai 600: 1:9BE6723D/DB9E9A67 12:22947BA6/B26A9812 13:B27C2DBF/B26A9812 battle:3F637DFC armies 1: [ Meadow "
+            "ai 600: 1:8861FC6F/DB9E9A67 12:51A63FF5/B26A9812 13:4AFA74E9/B26A9812 battle:3F637DF9 armies 1: [ Meadow "
             "Lord [Hard Computer] 1.Base  1.LobbyArmy] 0 224,224 [  Meadow Lord [Hard Computer] 1.Base  "
             "1.DefendArmy] 0 202,202 armies 12: armies 13:");
   // Every computer player binds every entity and gives it the same
@@ -718,7 +718,7 @@ TEST_F(SimulationAiDeterminism, TheEconomysPlansAgreeInTwoRunsAndAContinuedOne) 
   EXPECT_EQ(first.economy.back(), "economy 600: build 1 1 produce 1");
   // The pinned records of the last gathering: slot 1's holds its plans.
   EXPECT_EQ(first.ai.back(),
-            "ai 600: 1:C31BDB8C/00FEF4B5 12:2317D44F/B26A9812 13:EB06D299/B26A9812 battle:3F637DFC armies 1: [ Meadow "
+            "ai 600: 1:4DB69CEA/00FEF4B5 12:0E8ABABC/B26A9812 13:8BA9C412/B26A9812 battle:3F637DF9 armies 1: [ Meadow "
             "Lord [Hard Computer] 1.Base  1.LobbyArmy] 0 224,224 armies 12: armies 13:");
 }
 
@@ -744,7 +744,7 @@ TEST_F(SimulationAiDeterminism, ATestStrategyAgreesInTwoRunsAndAContinuedOne) {
   EXPECT_EQ(first.strategy.front(), "strategy 30: -");
   EXPECT_EQ(first.strategy.back(), "strategy 600: DeterminismTest builds 2 research 1 mix 2 sequence 4 goals 0 runner 1");
   EXPECT_EQ(first.ai.back(),
-            "ai 600: 1:AF89B169/DB9E9A67 12:22947BA6/B26A9812 13:B27C2DBF/B26A9812 battle:3F637DFC armies 1: [ Meadow "
+            "ai 600: 1:67C60504/DB9E9A67 12:51A63FF5/B26A9812 13:4AFA74E9/B26A9812 battle:3F637DF9 armies 1: [ Meadow "
             "Lord [Hard Computer] 1.Base  1.LobbyArmy] 0 224,224 [  Meadow Lord [Hard Computer] 1.Base  "
             "1.DefendArmy] 0 202,202 armies 12: armies 13:");
 }
@@ -771,7 +771,7 @@ TEST_F(SimulationAiDeterminism, TheRushModeAgreesInTwoRunsAndAContinuedOne) {
   // tactic and waits for new fighting units (the skirmish trains none in
   // these frames), and the neutral players are as in the main form.
   EXPECT_EQ(first.ai.back(),
-            "ai 600: 1:A92610DF/837FB331 12:2317D44F/B26A9812 13:6DCB8302/B26A9812 battle:3F637DFC armies 1: armies "
+            "ai 600: 1:8F93589E/837FB331 12:0E8ABABC/B26A9812 13:D604441D/B26A9812 battle:3F637DF9 armies 1: armies "
             "12: armies 13:");
   ASSERT_FALSE(first.bases.empty());
   EXPECT_EQ(first.bases.back().find("Base]"), std::string::npos) << first.bases.back();
