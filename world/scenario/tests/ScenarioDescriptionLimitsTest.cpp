@@ -31,6 +31,11 @@ TEST(ScenarioDescriptionLimits, RefusesWhatTheGameCannotLoad) {
        "map \"V\": a height beyond +-2147483"},
       {"32 maps", maps32, true, ""},
       {"33 maps", maps33, false, "line 33: a scenario holds at most 32 maps"},
+      {"a unit within the last cell", "map 8 8 1 V\nunit 12 0 7.5 7.9\n", true, ""},
+      {"a unit on the map's edge", "map 8 8 1 V\nunit 12 0 8 7.5\n", false,
+       "line 2: unit needs a type id, an owner 0..14 and a cell of the map"},
+      {"a unit just left of the map", "map 8 8 1 V\nunit 12 0 -0.5 1\n", false,
+       "line 2: unit needs a type id, an owner 0..14 and a cell of the map"},
   };
   for (const SCase& c : cases) {
     CScenario scenario(false);
