@@ -5,15 +5,31 @@
 
 #include "chess/engine/ChessBook.h"
 #include "chess/engine/ChessSearch.h"
+#include "chess/engine/MindLog.h"
+#include "core/objects/VirtualClassType.h"
+#include "core/objects/XxxMemStream.h"
 #include "core/errors/XxxLog.h"
 #include "platform/win32/Win32Sync.h"
 #include "platform/win32/Win32Thread.h"
 #include "platform/win32/Win32Time.h"
 
 std::atomic<CChessEngine*> g_pChessCurrentEngine{nullptr};
+CMindLog g_MindLog;
 PFN_ChessThinkHook g_pfnChessThinkHook = nullptr;
 
+void CMindLog::CEntry::Serialize(CXxxMemStream& stream) {
+  if (stream.IsSaving()) SaveClassId(stream);
+}
+
 namespace {
+
+// The search log's classes, bound here where the engine is linked.
+const CVirtualClassCreator s_MindLogEntryCreator("CMindLog::CEntry", &XxxCreateVirtualStruct<CMindLog::CEntry>);
+const CVirtualClassCreator s_MindLogStepCreator("CMindLog::CStep", &XxxCreateVirtualStruct<CMindLog::CStep>);
+const CVirtualClassCreator s_MindLogStepBackCreator("CMindLog::CStepBack",
+                                                    &XxxCreateVirtualStruct<CMindLog::CStepBack>);
+const CVirtualClassCreator s_MindLogCutCreator("CMindLog::CCut", &XxxCreateVirtualStruct<CMindLog::CCut>);
+const CVirtualClassCreator s_MindLogRateCreator("CMindLog::CRate", &XxxCreateVirtualStruct<CMindLog::CRate>);
 
 // A refused return to normal priority (Linux lets no unprivileged thread
 // lower its nice value again) is logged once and otherwise ignored.

@@ -14,6 +14,11 @@
 #include "chess/engine/ChessBook.h"
 #include "chess/engine/ChessEngine.h"
 #include "chess/engine/ChessSearch.h"
+#include "chess/engine/MindLog.h"
+#include "core/containers/XxxDArrayBase.h"
+#include "core/errors/XxxException.h"
+#include "core/objects/VirtualClassType.h"
+#include "core/objects/XxxMemStream.h"
 #include "chess/tests/ChessTestPositions.h"
 #include "chess/tests/ChessWorldFixture.h"
 #include "platform/win32/Win32Thread.h"
@@ -181,6 +186,56 @@ TEST_F(CChessEngineTest, TheLevelsSetTheBookLimitAndTheTable) {
 TEST_F(CChessEngineTest, GetThreadCpuMsIsZeroWithoutAThread) {
   CXxxStopwatch stopwatch;
   EXPECT_EQ(GetThreadCpuMs(stopwatch), 0.0f);
+}
+
+// The search log's five classes load from their class identifiers alone
+// (the positions of their names in the registry: 101 to 105) and save as
+// that identifier; the program's log stays empty through a think.
+TEST_F(CChessEngineTest, TheSearchLogsClassesLoadFromTheirIdentifiersAndTheLogStaysEmpty) {
+  struct SCase {
+    const char* name;
+    DWORD id;
+  };
+  const SCase cases[] = {{"CMindLog::CCut", 101},
+                         {"CMindLog::CEntry", 102},
+                         {"CMindLog::CRate", 103},
+                         {"CMindLog::CStep", 104},
+                         {"CMindLog::CStepBack", 105}};
+  for (const SCase& c : cases) {
+    std::vector<BYTE> bytes = {static_cast<BYTE>(c.id), 0, 0, 0};
+    CXxxMemStream in;
+    in.Open(CXxxMemStream::kModeReadCreate, static_cast<DWORD>(bytes.size()), bytes.data());
+    CMindLog::CEntry* entry = CVirtualClassType::LoadObjectAs<CMindLog::CEntry>(in);
+    ASSERT_NE(entry, nullptr) << c.name;
+    EXPECT_STREQ(entry->GetClassName(), c.name);
+    EXPECT_EQ(in.GetRemaining(), 0u) << c.name;
+    CXxxDArrayBase array;
+    CXxxMemStream out(CXxxMemStream::kModeWrite, &array);
+    CVirtualClassType::SaveObject(entry, out);
+    EXPECT_EQ(std::vector<BYTE>(array.items, array.items + array.count), bytes) << c.name;
+    entry->Delete();
+  }
+  // Another class's object (an empty element chain) is refused as corrupt.
+  const DWORD chainId = g_VirtualClassTypes.FindIndex("_VElementChain");
+  std::vector<BYTE> other(8, 0);
+  std::memcpy(other.data(), &chainId, 4);
+  CXxxMemStream in;
+  in.Open(CXxxMemStream::kModeReadCreate, static_cast<DWORD>(other.size()), other.data());
+  DWORD code = 0;
+  try {
+    CVirtualClassType::LoadObjectAs<CMindLog::CEntry>(in);
+  } catch (CXxxCException& e) {
+    code = e.GetCode();
+  }
+  EXPECT_EQ(code, 0x80048811u);
+
+  CChessEngine engine;
+  Prepare(engine, 2);
+  ASSERT_TRUE(StartChessThread(engine, true));
+  ASSERT_TRUE(WaitReady(engine));
+  WaitChessThread(engine);
+  EXPECT_EQ(g_MindLog.GetCount(), 0);
+  EXPECT_EQ(g_MindLog.m_Entries.head, nullptr);
 }
 
 }  // namespace

@@ -610,10 +610,64 @@ def wall():
     return m
 
 
+# The chess pieces: turned figures on a round foot, a band in the owner's
+# colour; the profile's (radius, height) points above the foot by piece.
+CHESS_PIECES = {
+    "Pawn": ("the pawn, 0.9 high, a ball on a short stem",
+             [(0.2, 0.2), (0.12, 0.5), (0.16, 0.62), (0.18, 0.76), (0.12, 0.88), (0.0, 0.9)]),
+    "Bishop": ("the bishop, 1.3 high, a pointed mitre",
+               [(0.2, 0.2), (0.12, 0.8), (0.2, 0.98), (0.14, 1.2), (0.0, 1.3)]),
+    "Knight": ("the knight, 1.2 high, a block of a head",
+               [(0.22, 0.2), (0.15, 0.7), (0.24, 0.86), (0.24, 1.1), (0.0, 1.2)]),
+    "Rook": ("the rook, 1.1 high, a broad tower",
+             [(0.24, 0.2), (0.2, 0.86), (0.28, 0.92), (0.28, 1.1), (0.0, 1.1)]),
+    "Queen": ("the queen, 1.5 high, a crown of a wide rim",
+              [(0.22, 0.2), (0.13, 1.1), (0.26, 1.3), (0.18, 1.42), (0.0, 1.5)]),
+    "King": ("the king, 1.7 high, a flat top under a cross",
+             [(0.24, 0.2), (0.14, 1.2), (0.26, 1.38), (0.22, 1.5), (0.0, 1.5)]),
+    "Squire": ("the squire (the piece of the larger game), 1.0 high, a cone",
+               [(0.24, 0.2), (0.16, 0.8), (0.0, 1.0)]),
+}
+
+
+def chess_piece(name):
+    words, profile = CHESS_PIECES[name]
+    p = team_picture(f"The chess {name.lower()}'s colours: pale wood and the owner's colour (T).")
+    p.colour("w", "E8D8B0")
+    p.swatch("team", "T")
+    p.swatch("wood", "w")
+    m = Model(f"The chess piece {words}, on a foot of radius 0.3.", f"objects\\Chess_{name}_pc.gtex", p)
+    b = m.mesh("piece")
+    b.lathe(move(0, 0, 0), [(0.3, 0.0), (0.3, 0.1), (0.22, 0.2)], 10, "team", smooth=False)
+    b.lathe(move(0, 0, 0), profile, 10, "wood", smooth=False)
+    if name == "King":
+        b.box(move(0, 1.62, 0), (0.06, 0.24, 0.06), "team")
+        b.box(move(0, 1.64, 0), (0.2, 0.06, 0.06), "team")
+    if name == "Knight":
+        b.box(move(0, 1.0, 0.16), (0.16, 0.14, 0.2), "wood")
+    m.light = PORTRAIT_LIGHT
+    return m
+
+
+def chess_marker():
+    p = team_picture("The chess marker's colours: the owner's colour (T) and a dark rim.")
+    p.colour("d", "303030")
+    p.swatch("team", "T")
+    p.swatch("rim", "d")
+    m = Model("The chess marker: a flat disc of radius 0.4 in the owner's colour with a\n"
+              "dark rim; a scenario lays its side's chess pieces beside it.", "objects\\Chess_Marker_pc.gtex", p)
+    d = m.mesh("disc")
+    d.lathe(move(0, 0, 0), [(0.4, 0.0), (0.4, 0.06), (0.0, 0.06)], 12, "team", smooth=False)
+    d.lathe(move(0, 0, 0), [(0.44, 0.0), (0.44, 0.04), (0.4, 0.04)], 12, "rim", smooth=False, cap_bottom=False,
+            cap_top=False)
+    return m
+
+
 MODELS = {"Peasant": peasant, "Swordsman": swordsman, "Barracks": barracks, "Town_Hall": town_hall,
           "Watch_Tower": watch_tower, "Gold_Mine": gold_mine, "Oak": oak,
           "Rock_Cliff": rock_cliff, "Fire_Arrow": fire_arrow, "Mana_Potion": mana_potion, "Order_Marker": order_marker,
-          "Wall": wall}
+          "Wall": wall, "Chess_Marker": chess_marker}
+MODELS.update({"Chess_" + name: (lambda n=name: chess_piece(n)) for name in CHESS_PIECES})
 # The interface's models, written into data/models/Gui/ ("Gui\\<name>.gobj").
 GUI_MODELS = {"fx_spellarea": spell_area}
 GUI_MODELS.update({name: (lambda n=name: signal(n)) for name in SIGNAL_COLOURS})

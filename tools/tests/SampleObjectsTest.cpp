@@ -30,7 +30,7 @@ std::set<std::string> SampleObjectNames() {
 
 TEST(SampleObjects, EveryObjectTheGameDataNamesLoadsWithItsPictureFromTheBuiltData) {
   const std::set<std::string> names = SampleObjectNames();
-  ASSERT_EQ(names.size(), 12u);
+  ASSERT_EQ(names.size(), 20u);
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
     int status = -1;
@@ -51,7 +51,10 @@ TEST(SampleObjects, EachIsShadedAsAGameObjectAndTakesTheOwnersColourWhereItShoul
   const SSampleObject objects[] = {{"Peasant", true},     {"Swordsman", true},   {"Barracks", true},
                                    {"Town_Hall", true},   {"Watch_Tower", true}, {"Gold_Mine", true},
                                    {"Oak", false},        {"Rock_Cliff", false}, {"Fire_Arrow", true},
-                                   {"Mana_Potion", true}, {"Order_Marker", true}, {"Wall", true}};
+                                   {"Mana_Potion", true}, {"Order_Marker", true}, {"Wall", true},
+                                   {"Chess_Pawn", true},  {"Chess_Bishop", true}, {"Chess_Knight", true},
+                                   {"Chess_Rook", true},  {"Chess_Queen", true},  {"Chess_King", true},
+                                   {"Chess_Squire", true}, {"Chess_Marker", true}};
   std::set<std::string> covered;
   for (const SSampleObject& object : objects) {
     SCOPED_TRACE(object.pszName);

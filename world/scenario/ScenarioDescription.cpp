@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/containers/TextUtilities.h"
 #include "gameserver/players/PlayerRecords.h"
 #include "world/map/Map.h"
 #include "world/scenario/PlacedEntities.h"
@@ -151,6 +152,12 @@ bool BuildScenarioFromDescription(const char* pszText, CScenario& scenario, std:
       location.ucRange = static_cast<BYTE>(range);
       std::memcpy(location.szName, name.c_str(), name.size() + 1);
       scenario.m_Locations.push_back(location);
+    } else if (keyword == "uuid") {
+      // The scenario's identifier (settings leaf of the scenario Uuid); a
+      // description without it keeps the zero identifier.
+      std::string text, more;
+      if (!(in >> text) || (in >> more) || !XxxParseGuid(&scenario.m_ScenarioId, text.c_str()))
+        return fail("uuid needs one identifier of the form xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx");
     } else if (keyword == "quickname") {
       DWORD language = 0;
       if (!(in >> language)) return fail("quickname needs a language id and a text");
@@ -192,17 +199,20 @@ bool BuildScenarioFromDescription(const char* pszText, CScenario& scenario, std:
       int owner = 0;
       float angle = 0.0f;
       if (map == nullptr) return fail("unit before any map");
-      if (!(in >> unit.dwType >> owner >> unit.cell.x >> unit.cell.y) || unit.dwType == 0 || owner < 0 ||
-          owner >= kPlayerSlotCount || unit.cell.x < 0 || unit.cell.y < 0 || unit.cell.x >= map->m_iWidth ||
-          unit.cell.y >= map->m_iHeight)
+      // The place is a cell or a point within one (a half cell: 9.5).
+      double x = -1.0, y = -1.0;
+      if (!(in >> unit.dwType >> owner >> x >> y) || unit.dwType == 0 || owner < 0 || owner >= kPlayerSlotCount ||
+          !(x >= 0.0 && y >= 0.0 && x < map->m_iWidth && y < map->m_iHeight))
         return fail("unit needs a type id, an owner 0..14 and a cell of the map");
+      unit.cell.x = static_cast<decltype(unit.cell.x)>(std::floor(x));
+      unit.cell.y = static_cast<decltype(unit.cell.y)>(std::floor(y));
       if (in >> angle) unit.fOrientation = angle;
       unit.ucOwner = static_cast<BYTE>(owner);
       unit.dwMapId = map->m_dwMapId;
       unit.storedId.kind = 1;
       unit.storedId.uqId = static_cast<DWORD>(units.size()) + 1;
-      unit.position = {static_cast<float>(unit.cell.x), static_cast<float>(unit.cell.y), 0.0f};
-      unit.centre = {unit.cell.x + 0.5f, unit.cell.y + 0.5f, 0.0f};
+      unit.position = {static_cast<float>(x), static_cast<float>(y), 0.0f};
+      unit.centre = {static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f, 0.0f};
       units.push_back(unit);
     } else if (keyword == "triggers") {
       std::string more;

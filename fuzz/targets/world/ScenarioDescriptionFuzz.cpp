@@ -40,13 +40,14 @@ VORNA_FUZZ_SEEDS(scenario_description) {
   // The sample data set's descriptions.
   const std::filesystem::path folder = std::filesystem::path(VORNA_SOURCE_DIR) / "data" / "scenarios";
   for (const char* name : {"Sample.txt", "Skirmish.txt", "SpellTrial.txt", "TriggerTrial.txt", "ResearchTrial.txt",
-                           "GrimoireTrial.txt"})
+                           "GrimoireTrial.txt", "Chess.txt"})
     seeds.push_back(FuzzReadFile((folder / name).string()));
   // Every keyword once on a small map, a trigger block included.
   seeds.push_back(FuzzBytesOf(
       "name N\nauthor A\ndescription D\nplayers 2\nmap 16 16 1 M\nhill 8 8 4 2.0\nwater 1 1 3 2 0.5\n"
       "start 0 2 2 1\nlocation L 4 4 2 1\nquickname 1033 Q\nplayer 0 2 100 0\nplayer 1 3 100 1 Lord\n"
-      "force 1 1\nrandomstart 1 0\nunit 1001 0 5 5 45\ntriggers\n# kept\nendtriggers\n"));
+      "force 1 1\nrandomstart 1 0\nunit 1001 0 5 5 45\nunit 1001 1 6.5 7.5\n"
+      "uuid cb3c047a-e2cc-4ef5-88c4-9e9df3d58532\ntriggers\n# kept\nendtriggers\n"));
   // Refusals: a pond off the map, reversed corners, a keyword before any
   // map, an unended trigger block.
   seeds.push_back(FuzzBytesOf("map 8 8 1\nwater 0 0 8 3 0\n"));

@@ -683,6 +683,77 @@ TEST_F(GameControlTest, TheChessPartOfAStartBlockGivesEveryPeerTheHostsDelay) {
   EXPECT_EQ(answer, 0);
 }
 
+// The writer's side: a game made from the chess scenario (its Uuid plays
+// the engine) writes the mark and the console's delay behind the
+// random-start switch, a delay outside 1 to 10,000 or no console writes
+// 30; the skirmish writes no chess part. A second session reads the delay.
+TEST_F(GameControlTest, AChessGameWritesTheMarkAndTheDelayIntoItsStartBlock) {
+  const int answer = SimTestInChild([] {
+    struct SCase {
+      const char* name;
+      const char* scenario;
+      const char* variable;  // the console's chess_MoveDelayFrames; nullptr: no console
+      bool part;
+      LONG delay;
+    };
+    const SCase cases[] = {
+        {"chess, 45 frames", "Scenarios\\Chess.scn", "45", true, 45},
+        {"chess, the most", "Scenarios\\Chess.scn", "10000", true, 10000},
+        {"chess, one past the most", "Scenarios\\Chess.scn", "10001", true, 30},
+        {"chess, none", "Scenarios\\Chess.scn", "0", true, 30},
+        {"chess, no console", "Scenarios\\Chess.scn", nullptr, true, 30},
+        {"skirmish", kSkirmish, "45", false, 30},
+    };
+    for (const SCase& c : cases) {
+      if (c.variable != nullptr) {
+        g_pConsole = new CConsole();
+        int index = 0;
+        CHILD_CHECK(g_pConsole->RegisterVariable("chess_MoveDelayFrames", "30", 0, nullptr, nullptr, &index) == 0);
+        CHILD_CHECK(g_pConsole->SetVariable(index, "%s", c.variable) == 0);
+      }
+      CGameControl host;
+      host.InitGame(true, false);
+      if (host.CreateGame(c.scenario, nullptr, -1, -1, nullptr) != GAMECONTROL_OK) {
+        std::fprintf(stderr, "%s: not created\n", c.name);
+        return 1;
+      }
+      SStartParamsBlock block;
+      CHILD_CHECK(host.GetStartParamsBlock(block) == GAMECONTROL_OK);
+      const std::vector<BYTE> bytes(block.pData, block.pData + block.dwSize);
+      const std::size_t at = RandomStartAt(bytes) + 1;
+      CHILD_CHECK(at + 5 <= bytes.size());
+      const std::vector<BYTE> part(bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                                   bytes.begin() + static_cast<std::ptrdiff_t>(at + 5));
+      const std::vector<BYTE> expected = {0x43, static_cast<BYTE>(c.delay & 0xFF),
+                                          static_cast<BYTE>((c.delay >> 8) & 0xFF), 0, 0};
+      if (c.part != (part == expected) || (!c.part && bytes[at] == 0x43)) {
+        std::fprintf(stderr, "%s: part %02x %02x %02x %02x %02x\n", c.name, part[0], part[1], part[2], part[3],
+                     part[4]);
+        return 2;
+      }
+      if (g_iChessMoveDelayFrames != c.delay) {
+        std::fprintf(stderr, "%s: host delay %d\n", c.name, static_cast<int>(g_iChessMoveDelayFrames));
+        return 3;
+      }
+      // Another machine plays the host's delay.
+      g_iChessMoveDelayFrames = 7;
+      CGameControl guest;
+      guest.InitGame(true, false);
+      CHILD_CHECK(guest.SetStartParamsBlock(bytes.data(), static_cast<DWORD>(bytes.size())) == GAMECONTROL_OK);
+      if (g_iChessMoveDelayFrames != c.delay) {
+        std::fprintf(stderr, "%s: guest delay %d\n", c.name, static_cast<int>(g_iChessMoveDelayFrames));
+        return 4;
+      }
+      delete g_pConsole;
+      g_pConsole = nullptr;
+    }
+    XxxGameSessionLink().SetSessionSettings(nullptr);
+    g_iChessMoveDelayFrames = kChessDefaultMoveDelay;
+    return 0;
+  });
+  EXPECT_EQ(answer, 0);
+}
+
 // A game between machines puts the game peer's start table behind the
 // random-start switch; a game of one machine writes the block it always
 // wrote, and blocks without the table still read.
