@@ -680,7 +680,7 @@ TEST_F(SimulationAiDeterminism, TwoRunsAndAContinuedOneAgreeOnEveryComputerPlaye
   // neutral players' stay empty); every player keeps the units it knows
   // in blocks.
   EXPECT_EQ(first.ai.back(),
-            "ai 600: 1:F3BB38B6/DB9E9A67 12:865C0401/B26A9812 13:707022F6/B26A9812 battle:3F637DFC armies 1: [ Meadow "
+            "ai 600: 1:D75C5F88/DB9E9A67 12:409FF98F/B26A9812 13:D810F112/B26A9812 battle:3F637DF9 armies 1: [ Meadow "
             "Lord [Hard Computer] 1.Base  1.LobbyArmy] 0 224,224 [  Meadow Lord [Hard Computer] 1.Base  "
             "1.DefendArmy] 0 202,202 armies 12: armies 13:");
   // Every computer player binds every entity and gives it the same
@@ -718,7 +718,7 @@ TEST_F(SimulationAiDeterminism, TheEconomysPlansAgreeInTwoRunsAndAContinuedOne) 
   EXPECT_EQ(first.economy.back(), "economy 600: build 1 1 produce 1");
   // The pinned records of the last gathering: slot 1's holds its plans.
   EXPECT_EQ(first.ai.back(),
-            "ai 600: 1:413CA9E7/00FEF4B5 12:B0AE2E12/B26A9812 13:7852317D/B26A9812 battle:3F637DFC armies 1: [ Meadow "
+            "ai 600: 1:41D10FBB/00FEF4B5 12:F3AFF10D/B26A9812 13:9B1E7A2E/B26A9812 battle:3F637DF9 armies 1: [ Meadow "
             "Lord [Hard Computer] 1.Base  1.LobbyArmy] 0 224,224 armies 12: armies 13:");
 }
 
@@ -744,7 +744,7 @@ TEST_F(SimulationAiDeterminism, ATestStrategyAgreesInTwoRunsAndAContinuedOne) {
   EXPECT_EQ(first.strategy.front(), "strategy 30: -");
   EXPECT_EQ(first.strategy.back(), "strategy 600: DeterminismTest builds 2 research 1 mix 2 sequence 4 goals 0 runner 1");
   EXPECT_EQ(first.ai.back(),
-            "ai 600: 1:D469888E/DB9E9A67 12:865C0401/B26A9812 13:707022F6/B26A9812 battle:3F637DFC armies 1: [ Meadow "
+            "ai 600: 1:2D156AF5/DB9E9A67 12:409FF98F/B26A9812 13:D810F112/B26A9812 battle:3F637DF9 armies 1: [ Meadow "
             "Lord [Hard Computer] 1.Base  1.LobbyArmy] 0 224,224 [  Meadow Lord [Hard Computer] 1.Base  "
             "1.DefendArmy] 0 202,202 armies 12: armies 13:");
 }
@@ -771,7 +771,7 @@ TEST_F(SimulationAiDeterminism, TheRushModeAgreesInTwoRunsAndAContinuedOne) {
   // tactic and waits for new fighting units (the skirmish trains none in
   // these frames), and the neutral players are as in the main form.
   EXPECT_EQ(first.ai.back(),
-            "ai 600: 1:72D13C6B/837FB331 12:B0AE2E12/B26A9812 13:15B47B56/B26A9812 battle:3F637DFC armies 1: armies "
+            "ai 600: 1:8671F24B/837FB331 12:F3AFF10D/B26A9812 13:BF8FDF58/B26A9812 battle:3F637DF9 armies 1: armies "
             "12: armies 13:");
   ASSERT_FALSE(first.bases.empty());
   EXPECT_EQ(first.bases.back().find("Base]"), std::string::npos) << first.bases.back();
