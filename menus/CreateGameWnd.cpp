@@ -24,6 +24,7 @@
 #include "gui/GuiInteraction.h"
 #include "gui/controls/GuiLabel.h"
 #include "menus/FrontEnd.h"
+#include "menus/InetPanel.h"
 #include "menus/MainDesktop.h"
 #include "menus/MenuFrame.h"
 #include "menus/MenuText.h"
@@ -217,6 +218,8 @@ void CCreateGameWnd::Build() {
       m_pBasicWnd->AddChild(m_apPreviews[i]);
     }
   }
+  // The internet window groups its buttons in the online screens' container.
+  if (m_bInternet) AddChild(new CInetPanel("ButtonPanel_CreateGame", -1, SRect{0, 0, 1280, 1024}));
   // The controls the window needs, in the places of a missing layout.
   auto* list = new CGuiFileList("FileList", SRect{60, 160, 640, 860});
   list->SetPropertyByName("FocusMode", static_cast<INT>(GUI_FOCUS_TAB));

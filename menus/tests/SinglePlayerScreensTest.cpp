@@ -44,6 +44,7 @@
 #include "menus/CreateGameWnd.h"
 #include "gamedata/tables/CampaignCatalogue.h"
 #include "menus/FrontEnd.h"
+#include "menus/InetPanel.h"
 #include "menus/MenuFrame.h"
 #include "menus/MultiplayerMenu.h"
 #include "menus/SinglePlayerMenu.h"
@@ -512,6 +513,13 @@ TEST_F(SinglePlayerScreensTest, TheNetworkWindowsHaveTheirSettingsTabsAndPreview
     EXPECT_TRUE(wnd->IsVisible());
     for (const char* name : {"FileList", "CreateBtn", "CancelBtn", "FilesLbl", "GameCreator", "ProfileNameLbl"})
       EXPECT_NE(wnd->FindChild(name, true), nullptr) << name;
+    // Only the internet window has the online screens' button container.
+    CGuiObject* buttons = wnd->FindChild("ButtonPanel_CreateGame", false);
+    if (screen == g_pInternetCreateGameWnd) {
+      EXPECT_NE(dynamic_cast<CInetPanel*>(buttons), nullptr);
+    } else {
+      EXPECT_EQ(buttons, nullptr);
+    }
     ASSERT_NE(wnd->GetTitleLabel(), nullptr);
     EXPECT_STREQ(wnd->GetTitleLabel()->GetText().GetText(), "Scenarios");
     CGameSettingsPanel& settings = wnd->GetSettingsPanel();
