@@ -88,7 +88,8 @@ namespace {
 // Off in the game for now: the sample data's Human types do not carry the
 // ids the strategies name yet, and the sample scenarios' runs are pinned
 // with the script stand-in playing alone. A skirmish with the race tactics
-// continues exactly from a save at any gathering.
+// continues exactly from a save at any gathering; two spell trials saved
+// at frames 900 and 960 do not yet.
 bool g_bAIRaceTacticsEnabled = false;
 }  // namespace
 
