@@ -28,7 +28,9 @@ bool EditorCommandLinePath(const char* text, std::size_t length, std::string* pa
   const std::size_t end = found + kScenarioEndingLength;
   const char stop = end < length && text[end] == '"' ? '"' : ' ';
   std::size_t begin = found;
-  while (begin > 0 && text[begin - 1] != stop) --begin;
+  // A zero byte ends a command line's text: the path never reaches back
+  // over one (the opener takes the path as a C string).
+  while (begin > 0 && text[begin - 1] != stop && text[begin - 1] != '\0') --begin;
   path->assign(text + begin, end - begin);
   return true;
 }

@@ -7,7 +7,8 @@
 
 // The path of the first ".scn" in the text (length bytes; no terminator
 // needed): when a double quote follows it, the text from the double quote
-// before it; otherwise from just after the blank before it (or the start).
+// before it; otherwise from just after the blank before it (or the start);
+// never from before a zero byte.
 // False when the text holds no ".scn".
 bool EditorCommandLinePath(const char* text, std::size_t length, std::string* path);
 

@@ -53,6 +53,19 @@ TEST(EditorCommandLine, ReadsNoFurtherThanItsLength) {
   EXPECT_EQ(path, "a b.scn");
 }
 
+TEST(EditorCommandLine, APathStopsAtAZeroByte) {
+  // Found by fuzzing: the path reached back over zero bytes, and the opener,
+  // taking it as a C string, would have been given "-op" instead.
+  const char text[] = {'-', 'o', 'p', '\0', '\0', '\0', '\0', '\0', '\0', '\0', '\0',
+                       '\xaf', 'y', '.', 's', 'c', 'n'};
+  std::string path;
+  ASSERT_TRUE(EditorCommandLinePath(text, sizeof(text), &path));
+  EXPECT_EQ(path, "\xafy.scn");
+  const char quoted[] = {'"', 'a', '\0', 'b', '.', 's', 'c', 'n', '"'};
+  ASSERT_TRUE(EditorCommandLinePath(quoted, sizeof(quoted), &path));
+  EXPECT_EQ(path, "b.scn");
+}
+
 int RecordOpen(void* context, const char* path) {
   static_cast<std::vector<std::string>*>(context)->push_back(path);
   return 0;
