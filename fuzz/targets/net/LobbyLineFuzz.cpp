@@ -53,7 +53,16 @@ void LobbyFuzzSet(const char* name, const char* value) {
 
 bool LobbyLineFuzzRun(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return false;
-  if (g_pConsole == nullptr && CreateConsole(0, CONSOLE_VERSION) != 0) return false;
+  // A console of its own for the lobby's settings, given back at the end so
+  // that whatever runs next in the process makes its own.
+  const bool ownConsole = g_pConsole == nullptr;
+  if (ownConsole && CreateConsole(0, CONSOLE_VERSION) != 0) return false;
+  struct SConsoleScope {
+    bool own;
+    ~SConsoleScope() {
+      if (own && g_pConsole != nullptr) g_pConsole->Shutdown();
+    }
+  } consoleScope{ownConsole};
   LobbyRegisterConsoleVariables();
   SetLobbyMaker(nullptr);
   LobbyFuzzSet("inet_LobbyServer", "127.0.0.1:1");
