@@ -33,12 +33,33 @@
 // entities and times the interface's think (the command card filled every
 // pass, the hall training peasants the current unit of 15 selected) against
 // one server frame; think_over_frame is their ratio (goal: at most 0.1).
+//
+// BM_ChessThinkAgainstInactive, first and in a child process of its own
+// (no display needed; the other cases then start their skirmish in a fresh
+// game control), plays the sample chess scenario headless with the engine
+// on both sides and times server frames in turn with the chess component's
+// think and without it (the component inactive for that frame), while the
+// engine's thread searches beside them. think_over_inactive is the frame's
+// processor time on the game's thread with the think over the same without
+// (goal: at most 1.1); wall_over_inactive the same in seconds of wall time,
+// which holds the frames that wait for the thread's move; moves counts the
+// moves carried out. The game thread's yield while the engine thinks is
+// left out (it only sleeps).
 #include <benchmark/benchmark.h>
 
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+
+#include "chess/ChessComponent.h"
+#include "chess/engine/ChessEngine.h"
+#include "game/SimulationRunner.h"
 
 #include "files/XxxLanguage.h"
 #include "game/interface/GameUi.h"
@@ -80,6 +101,117 @@ using SteadyClock = std::chrono::steady_clock;
 double MsSince(SteadyClock::time_point start) {
   return std::chrono::duration<double, std::milli>(SteadyClock::now() - start).count();
 }
+
+// ---- The chess case.
+
+struct SChessBenchResult {
+  double adCpuMs[2] = {0.0, 0.0};   // with the think, without
+  double adWallMs[2] = {0.0, 0.0};
+  double adFrames[2] = {0.0, 0.0};
+  double dMoves = 0.0;
+  double dStarted = 0.0;
+};
+
+double ThreadCpuMs() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1.0e6;
+}
+
+void ChessBenchNoSleep(DWORD) {}
+
+constexpr int kChessBenchFrames = 1800;
+
+// In the child: the scenario started, both sides given the computer's
+// level, then the timed frames in turns of three, the pattern turned over
+// every 20 turns so that the frames of every thirtieth (the moves, the
+// gatherings) fall to both kinds alike.
+SChessBenchResult ChessBenchRun(const char* data) {
+  SChessBenchResult result;
+  if (XxxStartUpGameData(data, XXX_LANG_ENGLISH_US) != 0) return result;
+  g_pfnChessSleep = &ChessBenchNoSleep;
+  SSimulationOptions options;
+  options.strScenario = "Chess.scn";
+  options.iLastFrame = 10000000;
+  std::FILE* sink = std::fopen("/dev/null", "w");
+  {
+    CSimulation run(options, sink, sink);
+    if (run.Start()) {
+      for (int i = 0; i < 60 && g_AXChess.m_bStarted == 0; ++i) run.Step();
+      if (g_AXChess.m_bStarted != 0) {
+        result.dStarted = 1.0;
+        const LONG level = g_AXChess.m_aiLevel[1] != 0 ? g_AXChess.m_aiLevel[1] : 4;
+        for (int c = 0; c < 2; ++c) {
+          g_AXChess.m_aiLevel[c] = level;
+          SetupEngine(*g_AXChess.GetEngine(c), g_AXChess.GetPosition(), c, level);
+          ApplyChessLevel(*g_AXChess.GetEngine(c), level);
+        }
+        DWORD lastMove = g_AXChess.m_dwLastMoveFrame;
+        for (int turn = 0; turn < kChessBenchFrames / 3; ++turn) {
+          const int kind = turn % 2 == (turn / 20) % 2 ? 0 : 1;
+          for (int frame = 0; frame < 3; ++frame) {
+            g_AXChess.m_bActive = kind == 0 ? 1 : 0;
+            const double cpu = ThreadCpuMs();
+            const auto start = SteadyClock::now();
+            run.Step();
+            result.adWallMs[kind] += MsSince(start);
+            result.adCpuMs[kind] += ThreadCpuMs() - cpu;
+            result.adFrames[kind] += 1.0;
+            g_AXChess.m_bActive = 1;
+            if (g_AXChess.m_dwLastMoveFrame != lastMove) {
+              lastMove = g_AXChess.m_dwLastMoveFrame;
+              result.dMoves += 1.0;
+            }
+          }
+        }
+      }
+    }
+  }
+  std::fclose(sink);
+  return result;
+}
+
+void BM_ChessThinkAgainstInactive(benchmark::State& state) {
+  const char* data = std::getenv("VORNA_BENCH_DATA");
+  SChessBenchResult result;
+  for (auto _ : state) {
+    int pipeEnds[2] = {-1, -1};
+    if (pipe(pipeEnds) != 0) {
+      state.SkipWithError("no pipe");
+      return;
+    }
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+      close(pipeEnds[0]);
+      const SChessBenchResult made = ChessBenchRun(data != nullptr ? data : VORNA_BENCH_DATA_FOLDER);
+      const bool written = write(pipeEnds[1], &made, sizeof made) == static_cast<ssize_t>(sizeof made);
+      _exit(written ? 0 : 1);
+    }
+    close(pipeEnds[1]);
+    const bool read = child > 0 && ::read(pipeEnds[0], &result, sizeof result) == static_cast<ssize_t>(sizeof result);
+    close(pipeEnds[0]);
+    int status = 0;
+    if (child > 0) waitpid(child, &status, 0);
+    if (!read) {
+      state.SkipWithError("the chess run ended without its figures");
+      return;
+    }
+  }
+  if (result.dStarted == 0.0 || result.adFrames[0] == 0.0 || result.adFrames[1] == 0.0) {
+    state.SkipWithError("the chess scenario did not start its game (build the data first)");
+    return;
+  }
+  const double cpu[2] = {result.adCpuMs[0] / result.adFrames[0], result.adCpuMs[1] / result.adFrames[1]};
+  const double wall[2] = {result.adWallMs[0] / result.adFrames[0], result.adWallMs[1] / result.adFrames[1]};
+  state.counters["frame_cpu_ms_with_think"] = cpu[0];
+  state.counters["frame_cpu_ms_inactive"] = cpu[1];
+  state.counters["think_over_inactive"] = cpu[1] > 0.0 ? cpu[0] / cpu[1] : 0.0;
+  state.counters["frame_wall_ms_with_think"] = wall[0];
+  state.counters["wall_over_inactive"] = wall[1] > 0.0 ? wall[0] / wall[1] : 0.0;
+  state.counters["moves"] = result.dMoves;
+}
+BENCHMARK(BM_ChessThinkAgainstInactive)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Walks every unit of player 1 that can fight up beside player 0's army
 // in the middle of the view, and selects player 0's units.

@@ -195,6 +195,60 @@ TEST(ThreadTimes, OfAnotherThreadAfterItEnds) {
   CloseHandle(thread);
 }
 
+// Threads that spin for 60 ms of their own time or sleep, then wait to be
+// let go; read in turn, more of them than the reader keeps files open for,
+// and twice, each reading names its own thread's time.
+struct SSpinOrSleep {
+  bool bSpin = false;
+  std::atomic<bool> bDone{false};
+  HANDLE hRelease = nullptr;
+};
+
+DWORD SpinOrSleep(LPVOID parameter) {
+  auto* task = static_cast<SSpinOrSleep*>(parameter);
+  if (task->bSpin) {
+    volatile ULONGLONG sink = 0;
+    while (OwnProcessorTime() < 600000)
+      for (int i = 0; i < 10000; ++i) sink = sink + static_cast<ULONGLONG>(i);
+  }
+  task->bDone = true;
+  WaitForSingleObject(task->hRelease, 60000);
+  return 0;
+}
+
+TEST(ThreadTimes, OfManyRunningThreadsEachItsOwn) {
+  constexpr int kThreads = 12;
+  HANDLE release = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  ASSERT_NE(release, nullptr);
+  SSpinOrSleep tasks[kThreads];
+  HANDLE threads[kThreads] = {};
+  for (int i = 0; i < kThreads; ++i) {
+    tasks[i].bSpin = i % 3 == 0;
+    tasks[i].hRelease = release;
+    threads[i] = CreateThread(nullptr, 0, SpinOrSleep, &tasks[i], 0, nullptr);
+    ASSERT_NE(threads[i], nullptr);
+  }
+  for (SSpinOrSleep& task : tasks)
+    while (!task.bDone) Sleep(1);
+  for (int round = 0; round < 2; ++round)
+    for (int i = 0; i < kThreads; ++i) {
+      FILETIME creation{}, exit{}, kernel{}, user{};
+      ASSERT_TRUE(GetThreadTimes(threads[i], &creation, &exit, &kernel, &user)) << i;
+      const ULONGLONG times = XxxFileTimeToQuad(kernel) + XxxFileTimeToQuad(user);
+      // The file counts whole clock ticks (10 ms), each part rounded down.
+      if (tasks[i].bSpin)
+        EXPECT_GE(times, 400000ull) << "thread " << i << " round " << round;
+      else
+        EXPECT_LE(times, 200000ull) << "thread " << i << " round " << round;
+    }
+  SetEvent(release);
+  for (HANDLE thread : threads) {
+    EXPECT_EQ(WaitForSingleObject(thread, 60000), WAIT_OBJECT_0);
+    CloseHandle(thread);
+  }
+  CloseHandle(release);
+}
+
 TEST(ThreadTimes, NullArgumentsFail) {
   FILETIME t{};
   SetLastError(0);

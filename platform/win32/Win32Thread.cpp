@@ -1,5 +1,6 @@
 #include "platform/win32/Win32Thread.h"
 
+#include <fcntl.h>
 #include <pthread.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -10,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <new>
 
 #include "platform/win32/Win32Error.h"
@@ -41,24 +43,71 @@ void OwnTimes(ULONGLONG* kernel, ULONGLONG* user) {
   *user = TimevalTo100Ns(usage.ru_utime);
 }
 
+// The stat files of the threads asked about, kept open: a thread's times
+// are read every frame by some callers, and opening the file each time cost
+// more than the read. A file whose task has ended fails its read (the id
+// may since name another thread) and is opened again.
+struct SStatFile {
+  DWORD dwTid = 0;
+  int iFd = -1;
+  DWORD dwLastUse = 0;
+};
+constexpr int kStatFiles = 8;
+SStatFile g_aStatFiles[kStatFiles];
+DWORD g_dwStatUse = 0;
+std::mutex g_StatFilesLock;
+
+int OpenStatFile(DWORD tid) {
+  char path[64];
+  std::snprintf(path, sizeof(path), "/proc/self/task/%u/stat", tid);
+  return open(path, O_RDONLY | O_CLOEXEC);
+}
+
+// Reads the stat line of the thread into line (terminated); its length, or
+// -1 when the thread is gone.
+ssize_t ReadStatLine(DWORD tid, char* line, size_t size) {
+  std::lock_guard<std::mutex> lock(g_StatFilesLock);
+  SStatFile* slot = nullptr;
+  for (SStatFile& file : g_aStatFiles)
+    if (file.iFd >= 0 && file.dwTid == tid) slot = &file;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    if (slot == nullptr) {
+      // The least recently used slot takes the thread.
+      slot = &g_aStatFiles[0];
+      for (SStatFile& file : g_aStatFiles)
+        if (file.iFd < 0 || file.dwLastUse < slot->dwLastUse) slot = &file;
+      if (slot->iFd >= 0) close(slot->iFd);
+      slot->iFd = OpenStatFile(tid);
+      slot->dwTid = tid;
+      if (slot->iFd < 0) return -1;
+    }
+    slot->dwLastUse = ++g_dwStatUse;
+    const ssize_t length = pread(slot->iFd, line, size - 1, 0);
+    if (length > 0) {
+      line[length] = '\0';
+      return length;
+    }
+    close(slot->iFd);
+    slot->iFd = -1;
+    slot = nullptr;
+  }
+  return -1;
+}
+
 // Kernel and user times of another thread of this process, from its
 // /proc/self/task/<tid>/stat line (fields 14 and 15, in clock ticks).
 bool OtherThreadTimes(DWORD tid, ULONGLONG* kernel, ULONGLONG* user) {
-  char path[64];
-  std::snprintf(path, sizeof(path), "/proc/self/task/%u/stat", tid);
-  FILE* file = std::fopen(path, "r");
-  if (file == nullptr) return false;
   char line[1024];
-  size_t length = std::fread(line, 1, sizeof(line) - 1, file);
-  std::fclose(file);
-  line[length] = '\0';
+  if (ReadStatLine(tid, line, sizeof(line)) < 0) return false;
   const char* rest = std::strrchr(line, ')');
   if (rest == nullptr) return false;
   unsigned long long utime = 0, stime = 0;
   // After the name: state and fields 4 to 13, then utime and stime.
   if (std::sscanf(rest + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &utime, &stime) != 2) return false;
-  long ticksPerSecond = sysconf(_SC_CLK_TCK);
-  if (ticksPerSecond <= 0) ticksPerSecond = 100;
+  static const long ticksPerSecond = [] {
+    const long ticks = sysconf(_SC_CLK_TCK);
+    return ticks > 0 ? ticks : 100L;
+  }();
   *user = utime * 10000000ull / static_cast<ULONGLONG>(ticksPerSecond);
   *kernel = stime * 10000000ull / static_cast<ULONGLONG>(ticksPerSecond);
   return true;
