@@ -200,8 +200,8 @@ void CAITactics_GuideCritters::StepCritter(SAIEntity* record) {
       const DWORD r = CritterDraw();
       state.dwNextMove = now + kGroundPause + r % kGroundPauseRange;
     } else {
-      if (state.dwNextMove != 0 &&
-          0.5f * EntityToMapPosShapeDistance(entity, state.LastDestination) > kFlightArrival)
+      // The distance is half the shaped cell distance already.
+      if (state.dwNextMove != 0 && EntityToMapPosShapeDistance(entity, state.LastDestination) > kFlightArrival)
         return;
       state.dwNextMove = now + kFlightPause;
       mode = kFlightMode;
