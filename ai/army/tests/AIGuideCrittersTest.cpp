@@ -436,4 +436,24 @@ TEST_F(AIGuideCritters, BadRecordsAreRefusedWithTheirCodes) {
   read->Delete();
 }
 
+// The game's own search: the cells reachable around the critter on the
+// test world's ground, every one within the radius, nearest first.
+TEST_F(AIGuideCritters, TheGamesSearchHandsOutReachableCellsWithinTheRadius) {
+  AISetCritterReachSearch(nullptr);
+  SAIEntity* ground = Unit(TT_SOLDIER, 30, 30);
+  CAITactics_GuideCritters* guide = Guide({ground});
+  // The cell of index 5 (the first is the critter's own).
+  m_Rand.m_Values = {0, 0, 5};
+  guide->Think();
+  ASSERT_GT(guide->m_nFound, 5u);
+  const MapPos& last = guide->StateOf(ground).LastDestination;
+  EXPECT_LE(std::abs(last.sp.x - 30), 23);
+  EXPECT_LE(std::abs(last.sp.y - 30), 23);
+  MapPos cell;
+  BYTE type = 0;
+  ASSERT_TRUE(MoveOf(ground, &cell, &type));
+  EXPECT_TRUE(cell.Equals(last));
+  guide->Delete();
+}
+
 }  // namespace
