@@ -36,9 +36,9 @@ const CAIThinkNodeFactory g_AIGuideCrittersFactory(CAITactics_GuideCritters::AIC
 // A saved critter state: the next-move time and the 28-byte position.
 constexpr DWORD kCritterStateBytes = 4 + 28;
 
-// The game's search: a wave over the cells the entity can reach, handed
-// out nearest first.
-void CritterReachOfGame(SEntity* entity, BYTE mode, float radius, std::vector<MapPos>& out) {
+}  // namespace
+
+void AICritterReachOfGame(SEntity* entity, BYTE mode, float radius, std::vector<MapPos>& out) {
   if (entity == nullptr) return;
   CPlasmaPos* wave = nullptr;
   try {
@@ -57,7 +57,8 @@ void CritterReachOfGame(SEntity* entity, BYTE mode, float radius, std::vector<Ma
   while (wave->Next(&cell)) out.push_back(cell);
 }
 
-PFN_AICRITTERREACH g_pfnCritterReach = &CritterReachOfGame;
+namespace {
+PFN_AICRITTERREACH g_pfnCritterReach = &AICritterReachOfGame;
 PFN_AICRITTERNETWORK g_pfnCritterNetwork = nullptr;
 
 bool CritterNetworkGame() { return g_pfnCritterNetwork != nullptr && g_pfnCritterNetwork(); }
@@ -70,7 +71,7 @@ bool CritterFlies(const SEntity* entity) { return entity->pType != nullptr && en
 }  // namespace
 
 void AISetCritterReachSearch(PFN_AICRITTERREACH search) {
-  g_pfnCritterReach = search != nullptr ? search : &CritterReachOfGame;
+  g_pfnCritterReach = search != nullptr ? search : &AICritterReachOfGame;
 }
 
 void AISetCritterNetworkCheck(PFN_AICRITTERNETWORK check) { g_pfnCritterNetwork = check; }

@@ -22,6 +22,9 @@ struct SEntity;
 // unless a test installs its own (null: the game's).
 using PFN_AICRITTERREACH = void (*)(SEntity* entity, BYTE mode, float radius, std::vector<MapPos>& out);
 void AISetCritterReachSearch(PFN_AICRITTERREACH search);
+// The game's search: a wave over the cells the entity can reach with its
+// move class on its layer, handed out nearest band first.
+void AICritterReachOfGame(SEntity* entity, BYTE mode, float radius, std::vector<MapPos>& out);
 // Whether the game's start block makes it a network game; the game
 // installs it, without it no game is one.
 using PFN_AICRITTERNETWORK = bool (*)();
