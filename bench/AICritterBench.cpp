@@ -5,7 +5,8 @@
 // (the critters already under way keep walking in both). Counters: "ratio"
 // (goal: at most 1.1), "reach_share" (the share of the thinks' time that
 // the reachable-area search takes), "think_us" (one think over all
-// critters).
+// critters), "searches" (searches per think) and "cells" (cells per
+// search).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -56,10 +57,14 @@ class CCritterBenchRand : public ISyncRandSource {
 };
 
 double g_dCritterReachSeconds = 0;
+double g_dCritterSearches = 0;
+double g_dCritterCells = 0;
 void CritterBenchTimedReach(SEntity* entity, BYTE mode, float radius, std::vector<MapPos>& out) {
   const auto start = CritterBenchClock::now();
   AICritterReachOfGame(entity, mode, radius, out);
   g_dCritterReachSeconds += CritterBenchSeconds(start);
+  g_dCritterSearches += 1;
+  g_dCritterCells += static_cast<double>(out.size());
 }
 
 void BM_AICritterGuideAgainstFramesWithout(benchmark::State& state) {
@@ -113,6 +118,8 @@ void BM_AICritterGuideAgainstFramesWithout(benchmark::State& state) {
       double thinks = 0;
       std::size_t thought = 0;
       g_dCritterReachSeconds = 0;
+      g_dCritterSearches = 0;
+      g_dCritterCells = 0;
       for (auto _ : state) {
         auto start = CritterBenchClock::now();
         frames();
@@ -128,6 +135,8 @@ void BM_AICritterGuideAgainstFramesWithout(benchmark::State& state) {
       state.counters["ratio"] = without > 0 ? with / without : 0;
       state.counters["reach_share"] = thinks > 0 ? g_dCritterReachSeconds / thinks : 0;
       state.counters["think_us"] = thought != 0 ? 1e6 * thinks / static_cast<double>(thought) : 0;
+      state.counters["searches"] = thought != 0 ? g_dCritterSearches / static_cast<double>(thought) : 0;
+      state.counters["cells"] = g_dCritterSearches > 0 ? g_dCritterCells / g_dCritterSearches : 0;
       state.counters["frame_ms"] =
           1e3 * without / (static_cast<double>(state.iterations()) * kCritterBenchFramesPerThink);
     }
