@@ -456,4 +456,28 @@ TEST_F(AIGuideCritters, TheGamesSearchHandsOutReachableCellsWithinTheRadius) {
   guide->Delete();
 }
 
+// The element set-up of a critter of the neutral creatures' player makes
+// the guide through its class name and hands it the critter once; another
+// player's set-up of the same critter makes none.
+TEST_F(AIGuideCritters, TheSetUpOfACritterOfSlot12MakesTheGuideAndHandsItTheCritter) {
+  SEntity* entity = game.Place(TT_ARCHER, 20, 20, kSpecialPlayerKindA);
+  if (entity == nullptr) GTEST_SKIP() << "the test world places no unit of slot 12";
+  m_Bound.push_back(entity);
+  SAIEntity* other = Player().GetEntityRecord(entity);
+  other->Bind(&Player(), entity);
+  other->SetUpElements();
+  EXPECT_EQ(Player().FindThinkNode(kAIGuideCrittersClass), nullptr);
+  CAIPlayer twelve(kSpecialPlayerKindA, nullptr, nullptr);
+  twelve.m_dwClock = 50000;
+  SAIEntity* record = twelve.GetEntityRecord(entity);
+  record->Bind(&twelve, entity);
+  record->SetUpElements();
+  ASSERT_NE(AIWorldUnitOf(record), nullptr);
+  auto* guide = dynamic_cast<CAITactics_GuideCritters*>(twelve.FindThinkNode(kAIGuideCrittersClass));
+  ASSERT_NE(guide, nullptr);
+  EXPECT_EQ(guide->GetCritters().GetCount(), 1u);
+  EXPECT_TRUE(guide->GetCritters().Contains(record));
+  record->Unbind();
+}
+
 }  // namespace
