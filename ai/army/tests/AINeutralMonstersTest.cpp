@@ -369,4 +369,31 @@ TEST_F(AINeutralMonsters, BadRecordsAreRefusedWithTheirCodes) {
   read->Delete();
 }
 
+// The neutral monsters' player groups its monsters at its first think, and
+// at no later one.
+TEST_F(AINeutralMonsters, TheNeutralPlayersFirstThinkGroupsItsMonstersOnce) {
+  SEntity* a = game.Place(TT_SOLDIER, 10, 10, kAINeutralMonsterSlot);
+  SEntity* b = game.Place(TT_SOLDIER, 50, 50, kAINeutralMonsterSlot);
+  if (a == nullptr || b == nullptr) GTEST_SKIP() << "the test world places no unit of slot 13";
+  CAIPlayer neutral(kAINeutralMonsterSlot, nullptr, nullptr);
+  neutral.m_dwClock = 20000;
+  for (SEntity* entity : {a, b}) {
+    SAIEntity* record = neutral.GetEntityRecord(entity);
+    record->Bind(&neutral, entity);
+    record->SetUpElements();
+  }
+  auto groups = [&neutral] {
+    DWORD count = 0;
+    for (_VElement* e = neutral.GetThinkNodes()->head; e != nullptr; e = e->next)
+      count += dynamic_cast<CAITactics_NeutralMonsterGroup*>(e) != nullptr ? 1 : 0;
+    return count;
+  };
+  ASSERT_EQ(neutral.m_bFirstThink, 1);
+  neutral.PreThink();
+  EXPECT_EQ(groups(), 2u);
+  neutral.PreThink();
+  EXPECT_EQ(groups(), 2u);
+  for (SEntity* entity : {a, b}) neutral.GetEntityRecord(entity)->Unbind();
+}
+
 }  // namespace
