@@ -61,8 +61,6 @@ namespace {
 PFN_AICRITTERREACH g_pfnCritterReach = &AICritterReachOfGame;
 PFN_AICRITTERNETWORK g_pfnCritterNetwork = nullptr;
 
-bool CritterNetworkGame() { return g_pfnCritterNetwork != nullptr && g_pfnCritterNetwork(); }
-
 DWORD CritterDraw() { return g_pSyncRand != nullptr ? g_pSyncRand->Next() : 0; }
 
 float CritterDrawRange(float lo, float hi) { return SyncRandomRange(g_pSyncRand, lo, hi); }
@@ -75,6 +73,8 @@ void AISetCritterReachSearch(PFN_AICRITTERREACH search) {
 }
 
 void AISetCritterNetworkCheck(PFN_AICRITTERNETWORK check) { g_pfnCritterNetwork = check; }
+
+bool AICritterNetworkGame() { return g_pfnCritterNetwork != nullptr && g_pfnCritterNetwork(); }
 
 CAITactics_GuideCritters::CAITactics_GuideCritters(CAIPlayer* player) : m_Critters(player) {
   InitThink(player, kThinkInterval);
@@ -183,7 +183,7 @@ void CAITactics_GuideCritters::StepCritter(SAIEntity* record) {
   if (entity == nullptr || entity->DeadTime != 0) return;
   MapPos destination;
   if (IsEdgeWalker(entity)) {
-    if (CritterNetworkGame()) {
+    if (AICritterNetworkGame()) {
       if (g_pCADie != nullptr) g_pCADie->ForceKill(entity, 0);
       return;
     }

@@ -29,6 +29,8 @@ void AICritterReachOfGame(SEntity* entity, BYTE mode, float radius, std::vector<
 // installs it, without it no game is one.
 using PFN_AICRITTERNETWORK = bool (*)();
 void AISetCritterNetworkCheck(PFN_AICRITTERNETWORK check);
+// What the installed check answers (false without one).
+bool AICritterNetworkGame();
 
 class CAITactics_GuideCritters : public CAITactics, public IAICritterGuide {
  public:
