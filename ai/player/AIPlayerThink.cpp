@@ -10,6 +10,7 @@
 #include "ai/analysis/AISettings.h"
 #include "ai/analysis/AIWorldElement.h"
 #include "ai/army/AIMilitary.h"
+#include "ai/army/AINeutralMonsters.h"
 #include "ai/bases/AIBaseList.h"
 #include "ai/objects/AIP.h"
 #include "ai/objects/AIThink.h"
@@ -161,7 +162,8 @@ void CAIPlayer::PreThink() {
   // A player saved before its first think starts its strategy now, as the
   // uninterrupted game did.
   StartStrategy();
-  // The military part's start for slot 13 comes with the military part.
+  // The neutral monsters' player groups its camps once.
+  if (m_ucSlot == kAINeutralMonsterSlot) (void)AIGroupNeutralMonsters(this, kAINeutralClusterRadius);
   m_bFirstThink = 0;
 }
 

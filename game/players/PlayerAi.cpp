@@ -8,6 +8,7 @@
 #include "ai/AIConsole.h"
 #include "ai/AIComponent.h"
 #include "ai/AIPlayerHolder.h"
+#include "ai/army/AITacticsGuideCritters.h"
 #include "ai/entities/AIEntity.h"
 #include "ai/player/AIPlayer.h"
 #include "core/errors/ResultCodes.h"
@@ -18,6 +19,8 @@
 #include "game/players/Player.h"
 #include "game/players/PlayerSession.h"
 #include "gameserver/server/GameServer.h"
+#include "net/NetGamePeer.h"
+#include "net/NetSystem.h"
 
 namespace {
 
@@ -53,6 +56,9 @@ bool AiFactTeamMelee() { return g_PlayerSession.IsTeamMelee(); }
 bool AiFactMultipleInstance() { return AIIsRushMode() && !g_GameControl.IsMultiplayer(); }
 // The strategy choices stay as every machine started them.
 bool AiFactManyMachines() { return g_GameControl.IsMultiplayer(); }
+// A network game by the start block every peer and every replay read: it
+// carries the machines' part.
+bool AiFactNetworkStart() { return CNet::GetPeer() != nullptr && CNet::GetPeer()->HasStartTable(); }
 const SAIPlayerFacts kAiPlayerFacts = {&AiFactDifficulty, &AiFactNationId, &AiFactName, &AiFactTeamMelee,
                                        &AiFactMultipleInstance};
 
@@ -108,6 +114,7 @@ void CPlayer::InitAiPlayers(CXxxMemStream* stream) {
   for (int id = 0; id < kPlayerSlotCount; ++id) s_aTable[id].UpdateDisplayColor();
   AISetPlayerFacts(&kAiPlayerFacts);
   AISetManyMachinesCheck(&AiFactManyMachines);
+  AISetCritterNetworkCheck(&AiFactNetworkStart);
   // The computer players' records are bound and given their elements as
   // entities come, change and die (steps a test installed stay).
   if (!AIRecordStepsInstalled()) AIInstallRecordSteps();

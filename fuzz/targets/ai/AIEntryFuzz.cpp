@@ -21,7 +21,8 @@
 // a player with a dimension gate tactic beside its armies, one whose
 // think list holds army tactics and the composition control, and one with
 // a base's defence and worker shelter, the rush tactic and the military
-// tactics with a campaign attack army.
+// tactics with a campaign attack army, and the neutral players' monster
+// group and critter guide.
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -72,6 +73,8 @@
 #include "ai/production/AITacticsResource.h"
 #include "ai/production/ResourceRequest.h"
 #include "ai/army/AITacticsArmyDestination.h"
+#include "ai/army/AINeutralMonsters.h"
+#include "ai/army/AITacticsGuideCritters.h"
 #include "ai/campaign/AICampaignAttack.h"
 #include "ai/campaign/AICampaignGuard.h"
 #include "ai/campaign/AICampaignPatrol.h"
@@ -1022,6 +1025,60 @@ VORNA_FUZZ_SEEDS(ai_entry) {
       seeds.push_back(std::move(entry));
     } else {
       std::fprintf(stderr, "ai_entry: the player has no base list\n");
+    }
+    DeleteAIPlayers();
+    AISetScriptFileReader(nullptr);
+  }
+  // The neutral players' tactics: a monster group of the small world's
+  // unit in slot 13 with a target kept, and the slot-12 critter guide
+  // holding the unit with its state.
+  {
+    CAIFuzzPowerWorld world;
+    AISetScriptFileReader(&AIFuzzReadFile);
+    auto* creatures = new CAIPlayerHolder(12, nullptr);
+    g_aPlayerRecords[12].pAIHolder = creatures;
+    auto* monsters = new CAIPlayerHolder(13, nullptr);
+    g_aPlayerRecords[13].pAIHolder = monsters;
+    SEntity* unit = world.Unit();
+    CAIPlayer* twelve = creatures->GetPlayer();
+    CAIPlayer* thirteen = monsters->GetPlayer();
+    SAIEntity* critter = unit != nullptr ? twelve->GetEntityRecord(unit) : nullptr;
+    SAIEntity* monster = unit != nullptr ? thirteen->GetEntityRecord(unit) : nullptr;
+    if (critter != nullptr && monster != nullptr) {
+      critter->Bind(twelve, unit);
+      monster->Bind(thirteen, unit);
+      auto* group = AINew<CAITactics_NeutralMonsterGroup>(thirteen, thirteen, std::vector<CAIE*>{});
+      auto* node = AINew<CAITactics_NeutralMonsterGroup::CNode>(thirteen);
+      node->m_hUnit.SetFrom(monster);
+      node->m_HomePos = unit->mpPos;
+      node->m_nHomeValue = 90.0f;
+      group->m_Nodes.AddTail(node);
+      group->m_Target = unit->Id;
+      group->m_dwTargetTime = 1500;
+      group->m_fAttackRadius = 16.0f;
+      auto* guide = AINew<CAITactics_GuideCritters>(twelve, twelve);
+      guide->AddCritter(critter);
+      guide->StateOf(critter).dwNextMove = 9000;
+      guide->StateOf(critter).LastDestination = world.CellOfMap(3, 4);
+      guide->m_nFound = 7;
+      std::vector<BYTE> entry = AIFuzzWritten();
+      DeleteAIPlayers();
+      const DWORD read = AIFuzzRead(entry);
+      const CAIPlayerHolder* again = g_aPlayerRecords[13].pAIHolder;
+      const auto* groupBack = again != nullptr ? dynamic_cast<const CAITactics_NeutralMonsterGroup*>(
+                                                     again->GetPlayer()->FindThinkNode(kAINeutralGroupClass))
+                                               : nullptr;
+      const CAIPlayerHolder* againCreatures = g_aPlayerRecords[12].pAIHolder;
+      const auto* guideBack = againCreatures != nullptr
+                                  ? dynamic_cast<const CAITactics_GuideCritters*>(
+                                        againCreatures->GetPlayer()->FindThinkNode(kAIGuideCrittersClass))
+                                  : nullptr;
+      if (read != XXX_OK || groupBack == nullptr || groupBack->GetNodeCount() != 1 || guideBack == nullptr ||
+          guideBack->m_Critters.GetCount() != 1)
+        std::fprintf(stderr, "ai_entry: the neutral players' entry does not read back\n");
+      seeds.push_back(std::move(entry));
+    } else {
+      std::fprintf(stderr, "ai_entry: the small world has no unit for the neutral players\n");
     }
     DeleteAIPlayers();
     AISetScriptFileReader(nullptr);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ai/AIPlayerHolder.h"
+#include "ai/army/AITacticsGuideCritters.h"
 #include "ai/player/AIPlayer.h"
 #include "core/errors/ResultCodes.h"
 #include "core/errors/XxxException.h"
@@ -16,6 +17,8 @@
 #include "gameserver/players/PlayerRecords.h"
 #include "files/PropertyArchive.h"
 #include "game/players/tests/PlayerTestSupport.h"
+#include "net/NetGamePeer.h"
+#include "net/NetSystem.h"
 
 namespace {
 
@@ -91,6 +94,23 @@ TEST_F(PlayerAiTest, AGameWithoutComputerPlayersStillHasTheNeutralsHolders) {
   for (int id = 0; id < kPlayerSlotCount; ++id) EXPECT_EQ(HasHolder(id), id == 12 || id == 13) << id;
   // The set-up starts the count of AI exceptions anew.
   EXPECT_EQ(g_dwAIExceptionCount, 0u);
+}
+
+// The critters' test of a network game reads whether the start block
+// carries the machines' part (the peer's start table), not whether this
+// program plays over the network.
+TEST_F(PlayerAiTest, TheCrittersNetworkGameIsTheStartBlocksMachinesPart) {
+  CPlayer::InitGame();
+  Join(0, kPlayerTypeHuman, 0);
+  CPlayer::InitAiPlayers(nullptr);
+  CNetGamePeer* peer = CNet::GetPeer();
+  peer->ClearStartTable();
+  EXPECT_FALSE(AICritterNetworkGame());
+  const QWORD ids[kNetTurnMaxSlot + 1] = {};
+  peer->SetStartTable(GUID{}, ids, std::vector<DWORD>{1u, 2u});
+  EXPECT_TRUE(AICritterNetworkGame());
+  peer->ClearStartTable();
+  EXPECT_FALSE(AICritterNetworkGame());
 }
 
 TEST_F(PlayerAiTest, ADamagedEntryOfASavedGameFailsTheStartWithItsCode) {
