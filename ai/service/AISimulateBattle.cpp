@@ -41,6 +41,25 @@ void SerializeStrength(CXxxMemStream& stream, SAIBattleStrength& strength) {
   SerializeValue(stream, strength.fValue);
 }
 
+bool IsMapId(const EntityId& id) {
+  MapPos pos;
+  pos.FromCell(id, 0, 0);
+  return id.uqId != 0 && pos.GetMapGrid() != nullptr;
+}
+
+// The map of entity slot 2: the slot's entity when it is a map entity, else
+// the map it stands on; without either the first map entity of the table.
+EntityId BattleMapId() {
+  const SEntity* table = g_pEntityManager != nullptr ? g_pEntityManager->GetTable() : nullptr;
+  if (table == nullptr) return EntityId();
+  if (IsMapId(table[2].Id)) return table[2].Id;
+  if (table[2].Id.uqId != 0 && IsMapId(table[2].mpPos.eidMap)) return table[2].mpPos.eidMap;
+  const DWORD end = std::min<DWORD>(g_pEntityManager->GetHighestSlot() + 1, kEntityTableSize);
+  for (DWORD slot = 1; slot < end; ++slot)
+    if (IsMapId(table[slot].Id)) return table[slot].Id;
+  return EntityId();
+}
+
 void PutReplyWord(BYTE* out, DWORD value) {
   for (int i = 0; i < 4; ++i) out[i] = static_cast<BYTE>(value >> (8 * i));
 }
@@ -257,7 +276,7 @@ void CAITactics_SimulateBattle::InitPlacement(SPlacement& placement, CTeam* team
                                               float direction) const {
   placement = SPlacement();
   if (g_pEntityManager != nullptr && g_pEntityManager->GetTable() != nullptr)
-    placement.start.FromCell(g_pEntityManager->GetTable()[2].Id, kStartCellX, kStartCellY);
+    placement.start.FromCell(BattleMapId(), kStartCellX, kStartCellY);
   placement.start.fp = Vec3{static_cast<float>(kStartCellX), static_cast<float>(kStartCellY), 0.0f};
   placement.ucSide = side;
   placement.fDirection = direction;
@@ -365,7 +384,9 @@ void CAITactics_SimulateBattle::ComputeResults() {
   if (m_pReply == nullptr) return;
   BYTE* out = m_pReply;
   PutReplyWord(out, 1);
-  PutReplyWord(out + 4, GetTime() - m_dwStartTime);
+  // The think that ends a run at the limit comes up to one AI think late:
+  // the fight lasted the limit.
+  PutReplyWord(out + 4, std::min<DWORD>(GetTime() - m_dwStartTime, kAIBattleTimeLimit));
   for (int i = 0; i < 6; ++i) PutReplyFloat(out + 8 + 4 * i, m_afResult[i]);
   for (int i = 0; i < 6; ++i) PutReplyFloat(out + 32 + 4 * i, m_afWeighted[i]);
   PutReplyWord(out + 56, 0);
