@@ -301,13 +301,17 @@ bool CAITactics_SimulateBattle::PlaceOne(SPlacement& placement) {
   SAIBattleUnit* taken = nullptr;
   const SEntityType* type = nullptr;
   // Every wrap of the walk either switches the pass or raises the limit,
-  // and the limit grows past every weapon range: the walk ends.
+  // and the limit grows past every weapon range or the cap: the walk ends.
   for (;;) {
     for (; placement.uCursor < units.size(); ++placement.uCursor) {
       SAIBattleUnit& unit = units[placement.uCursor];
       if (unit.bPlaced != 0) continue;
       const SEntityType* candidate = GetPlayerEntityType(static_cast<int>(unit.dwTypeIndex), placement.ucSide);
-      if (CAITypeStats::MaxWeaponRange(candidate) > placement.fRangeLimit) continue;
+      // Past the cap every range counts as reached: a range of the data
+      // that no step of 1.0 reaches (infinite, or beyond the floats' whole
+      // numbers) would keep the walk going for ever.
+      if (placement.fRangeLimit <= kRangeLimitCap && CAITypeStats::MaxWeaponRange(candidate) > placement.fRangeLimit)
+        continue;
       if (placement.bSecondPass != 0 && !CAITypeStats::PassesSecondPass(candidate)) continue;
       taken = &unit;
       type = candidate;

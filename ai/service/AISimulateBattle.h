@@ -54,6 +54,9 @@ class CAITactics_SimulateBattle : public CAITactics {
   static constexpr DWORD kRowSize = 11;
   static constexpr float kTeam2Facing = -179.9f;
   static constexpr BYTE kKillKind = 255;
+  // The range limit above which every unit is taken (no weapon reaches so
+  // far on a map).
+  static constexpr float kRangeLimitCap = 1024.0f;
 
   enum EState : LONG { eIdle = 0, ePlace = 1, eStart = 2, eFight = 3 };
 

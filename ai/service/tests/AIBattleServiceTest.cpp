@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,8 @@
 #include "ai/service/AIBattleService.h"
 #include "ai/service/AISimulateBattle.h"
 #include "ai/tactics/tests/AITacticsTestSupport.h"
+#include "gamedata/entities/CombatShells.h"
+#include "gamedata/entities/WeaponShell.h"
 #include "platform/posix/PosixLocalSocket.h"
 #include "world/attributes/death/DieController.h"
 #include "world/entities/Entity.h"
@@ -531,6 +534,20 @@ TEST_F(AISimulateBattle, LongerRangedUnitsStandInLaterRows) {
   // Row 1 had a first-pass unit (2.0), row 2 none (0.75).
   EXPECT_FLOAT_EQ(soldierY, 42.0f - 2.0f - 0.75f);
   EXPECT_FLOAT_EQ(x, 32.0f);
+}
+
+TEST_F(AISimulateBattle, AWeaponOfEndlessRangeIsPlacedPastTheCap) {
+  // The soldier's weapon as the data could give it: no raise of the limit
+  // ever reaches it.
+  SEntityType* soldier = GetPlayerEntityType(TT_SOLDIER, 1);
+  WeaponShell* weapon = soldier->AttackShell->weapons.at(0).pWeapon;
+  const float range = weapon->fRange;
+  weapon->fRange = std::numeric_limits<float>::infinity();
+  auto* tactic = Start(Request({TT_SOLDIER, TT_WORKER}, {TT_WORKER}));
+  tactic->Think();
+  weapon->fRange = range;
+  EXPECT_EQ(tactic->GetState(), CAITactics_SimulateBattle::eStart);
+  for (const SAIBattleUnit& unit : tactic->m_pTeam1->m_Units) EXPECT_EQ(unit.bPlaced, 1);
 }
 
 TEST_F(AISimulateBattle, TheLossesAndTheReplyOfAFightThatOneSideLoses) {
