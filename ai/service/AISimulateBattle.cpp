@@ -5,6 +5,7 @@
 
 #include "ai/AIBattleSimulation.h"
 #include "ai/analysis/AIMilitaryPower.h"
+#include "ai/objects/AIE.h"
 #include "ai/objects/AISave.h"
 #include "ai/player/AIPlayer.h"
 #include "core/errors/XxxException.h"
@@ -108,6 +109,22 @@ float AIBattleLoss(float current, float initial) {
 // ---- The team.
 
 CAITactics_SimulateBattle::CTeam::CTeam(CAIPlayer* owner) { Init(owner); }
+
+CAITactics_SimulateBattle::CTeam::CTeam(CAIPlayer* owner, const CAIP* army) {
+  Init(owner);
+  if (army == nullptr) return;
+  for (const _VElement* link = army->GetElements().head; link != nullptr; link = link->next) {
+    const CAIE* element = static_cast<const CAIElementLink*>(link)->m_pElement;
+    const SEntity* entity = element != nullptr ? element->GetEntity() : nullptr;
+    if (entity == nullptr || entity->pType == nullptr) continue;
+    SAIBattleUnit unit;
+    unit.eid = entity->Id;
+    unit.dwTypeIndex = entity->pType->etiIndex.index;
+    unit.dwTypeId = entity->pType->etiIndex.dwUniqueId;
+    unit.bPlaced = 1;
+    m_Units.push_back(unit);
+  }
+}
 
 CAITactics_SimulateBattle::CTeam::CTeam(SAILoad, CXxxMemStream& stream) : CAIP(kAILoad, stream) {
   SerializeState(stream);

@@ -64,6 +64,9 @@ class CAITactics_SimulateBattle : public CAITactics {
    public:
     CTeam() = default;
     explicit CTeam(CAIPlayer* owner);
+    // A team of the units of an AI army (or other part): one placed record
+    // per member with an entity and a type.
+    CTeam(CAIPlayer* owner, const CAIP* army);
     CTeam(const CTeam& other) = default;
     CTeam(SAILoad, CXxxMemStream& stream);
 

@@ -619,6 +619,26 @@ TEST_F(AISimulateBattle, TheTimeLimitEndsAFightAt150Seconds) {
   EXPECT_FLOAT_EQ(FloatAt(reply, 24), 1.0f);
 }
 
+TEST_F(AISimulateBattle, ATeamOfAnArmyHoldsItsMembersAsPlaced) {
+  CAIP_Army* army = AIGetMilitary(&Player())->CreateTacticArmy("Team");
+  ASSERT_NE(army, nullptr);
+  m_Armies.push_back(army);
+  SAIEntity* first = Unit(TT_SOLDIER, 10, 10);
+  SAIEntity* second = Unit(TT_WORKER, 12, 10);
+  Join(first, army);
+  Join(second, army);
+  auto* team = AINew<CAITactics_SimulateBattle::CTeam>(&Player(), &Player(), army);
+  ASSERT_EQ(team->GetUnitCount(), army->GetMemberCount());
+  ASSERT_EQ(team->GetUnitCount(), 2u);
+  EXPECT_EQ(team->m_Units[0].eid.uqId, first->pEntity->Id.uqId);
+  EXPECT_EQ(team->m_Units[0].dwTypeIndex, TT_SOLDIER);
+  EXPECT_EQ(team->m_Units[1].dwTypeId, TestTypeUniqueId(TT_WORKER));
+  EXPECT_EQ(team->m_Units[1].bPlaced, 1);
+  EXPECT_EQ(team->Measure(false).lCount, 2);
+  EXPECT_EQ(team->CountLiving(), 2);
+  team->Delete();
+}
+
 TEST(AIBattleLoss, LossesAreClampedToZeroAndOne) {
   struct SCase {
     float current;
