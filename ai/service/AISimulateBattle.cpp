@@ -206,7 +206,12 @@ CAITactics_SimulateBattle::CAITactics_SimulateBattle(SAILoad, CXxxMemStream& str
   }
 }
 
-CAITactics_SimulateBattle::~CAITactics_SimulateBattle() { DropTeams(); }
+CAITactics_SimulateBattle::~CAITactics_SimulateBattle() {
+  // A run that goes with its player (the game ends) ends the frames run
+  // back to back for it.
+  if (m_lState != eIdle && m_pReply != nullptr) AISetBattleSimulationRunning(false);
+  DropTeams();
+}
 
 CAIClassRegistration* CAITactics_SimulateBattle::GetAIClassRegistration() const {
   static CAIClassRegistration* const s_pRegistration = AIFindClassRegistration(AIClassName());

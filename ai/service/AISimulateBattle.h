@@ -121,6 +121,7 @@ class CAITactics_SimulateBattle : public CAITactics {
   explicit CAITactics_SimulateBattle(CAIPlayer* owner);
   CAITactics_SimulateBattle(const CAITactics_SimulateBattle&) = delete;
   CAITactics_SimulateBattle(SAILoad, CXxxMemStream& stream);
+  // A run for a caller that has not ended clears the running flag.
   ~CAITactics_SimulateBattle() override;
 
   static const char* AIClassName() { return "CAITactics_SimulateBattle"; }

@@ -179,6 +179,24 @@ TEST_F(AIBattleService, AnEmptySimulationEndsAtOnceWithNoLosses) {
   EXPECT_EQ(SimulationTactic(), tactic);
 }
 
+TEST_F(AIBattleService, ARunWhoseTacticGoesEndsWithoutAReply) {
+  Connect();
+  Send(m_iPeer, CWire().Word(2).Word(0).Word(0).bytes);
+  m_pService->Poll();
+  ASSERT_TRUE(AIIsBattleSimulationRunning());
+  // The game ends under the run: its frames stop, the client gets nothing
+  // and is served on.
+  SimulationTactic()->Delete();
+  EXPECT_FALSE(AIIsBattleSimulationRunning());
+  m_pService->Poll();
+  EXPECT_FALSE(m_pService->IsSimulating());
+  EXPECT_TRUE(Drain(m_iPeer).empty());
+  EXPECT_TRUE(m_pService->HasClient());
+  Send(m_iPeer, CWire().Word(2).Word(1).Entry(TT_WORKER, 7).Word(0).bytes);
+  m_pService->Poll();
+  EXPECT_EQ(Drain(m_iPeer).size(), 8u);
+}
+
 TEST_F(AIBattleService, AnOtherCodeGetsNoReplyAndTheNextRequestIsRead) {
   Connect();
   // Code 3, then a request with a type the tables do not hold.
