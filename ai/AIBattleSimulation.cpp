@@ -24,4 +24,3 @@ bool AIIsBattleSimulationRunning() { return g_bBattleSimulationRunning; }
 
 void AISetBattleSimulationRunning(bool on) { g_bBattleSimulationRunning = on; }
 
-void SpecAIServerPipe() {}

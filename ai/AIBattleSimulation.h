@@ -1,6 +1,6 @@
 // The AI's battle-simulation service: a copy of the program started for it
-// answers the battle simulations that other copies ask for. Only the switch
-// exists yet.
+// answers the battle simulations that an outside tool of the same user asks
+// for (ai/service/).
 #pragma once
 
 // Whether this copy runs the battle-simulation service (off at start).
@@ -12,11 +12,12 @@ void AISetBattleSimulationService(bool on);
 bool AIIsRushMode();
 void AISetRushMode(bool on);
 
-// Set while a battle simulation asked for through the pipe runs; the AI
+// Set while a battle simulation asked for through the service runs; the AI
 // clears it when the simulation ends. The session's frame runs server
 // frames back to back while it is set.
 bool AIIsBattleSimulationRunning();
 void AISetBattleSimulationRunning(bool on);
-// One serving step of the battle-simulation pipe server (nothing to serve
-// yet).
+// One serving step of the battle-simulation service (AIBattleService.cpp):
+// nothing unless the switch is on and the game is one of one machine; the
+// first step opens the service's socket.
 void SpecAIServerPipe();

@@ -10,6 +10,7 @@
 #include "ai/AIPlayerHolder.h"
 #include "ai/army/AITacticsGuideCritters.h"
 #include "ai/entities/AIEntity.h"
+#include "ai/service/AIBattleService.h"
 #include "ai/player/AIPlayer.h"
 #include "core/errors/ResultCodes.h"
 #include "core/errors/XxxException.h"
@@ -61,6 +62,15 @@ bool AiFactManyMachines() { return g_GameControl.IsMultiplayer(); }
 bool AiFactNetworkStart() { return CNet::GetPeer() != nullptr && CNet::GetPeer()->HasStartTable(); }
 const SAIPlayerFacts kAiPlayerFacts = {&AiFactDifficulty, &AiFactNationId, &AiFactName, &AiFactTeamMelee,
                                        &AiFactMultipleInstance};
+
+// The battle-simulation service runs only where no peer shares the game
+// (a headless run or a single-player session).
+bool AiFactOneMachine() { return !g_GameControl.IsMultiplayer(); }
+SAIBattleServiceFacts BattleServiceFacts() {
+  SAIBattleServiceFacts facts;
+  facts.pfnIsOneMachine = &AiFactOneMachine;
+  return facts;
+}
 
 // The holder of the slot; a computer player of the game's players follows
 // the scenario's script when the data set has one. Type 3 plays by itself,
@@ -115,6 +125,11 @@ void CPlayer::InitAiPlayers(CXxxMemStream* stream) {
   AISetPlayerFacts(&kAiPlayerFacts);
   AISetManyMachinesCheck(&AiFactManyMachines);
   AISetCritterNetworkCheck(&AiFactNetworkStart);
+  // Tests' own service facts stay.
+  if (AIGetBattleServiceFacts().pfnIsOneMachine == nullptr) {
+    const SAIBattleServiceFacts facts = BattleServiceFacts();
+    AISetBattleServiceFacts(&facts);
+  }
   // The computer players' records are bound and given their elements as
   // entities come, change and die (steps a test installed stay).
   if (!AIRecordStepsInstalled()) AIInstallRecordSteps();

@@ -65,6 +65,7 @@
 #include "ai/economy/AIPlanProduce.h"
 #include "ai/objects/AIThink.h"
 #include "ai/player/AIPlayer.h"
+#include "ai/service/AISimulateBattle.h"
 #include "ai/production/AIBuildSchedules.h"
 #include "ai/production/AICampaignProduce.h"
 #include "ai/production/AIProduceQueue.h"
@@ -502,6 +503,25 @@ VORNA_FUZZ_SEEDS(ai_entry) {
     if (CAIP_Military* military = AIGetMilitary(player))
       if (CAIP_Army* rush = military->FindArmy("Rush")) gate->m_hWorm = rush->GetHandle();
     seeds.push_back(AIFuzzWritten());
+  }
+  // A battle simulation of the service's player in its fight: two teams,
+  // one unit placed, the start measured (taken out again after the seed).
+  if (CAIPlayer* service = g_aPlayerRecords[12].pAIHolder->GetPlayer()) {
+    auto* battle = AINew<CAITactics_SimulateBattle>(service, service);
+    SAIBattleRequest forces;
+    forces.lCode = kAIBattleCodeSimulate;
+    forces.aTeam1 = {{4, 1004}, {5, 1005}};
+    forces.aTeam2 = {{4, 1004}};
+    battle->Setup(forces, nullptr, nullptr);
+    battle->m_lState = CAITactics_SimulateBattle::eFight;
+    battle->m_dwStartTime = 500;
+    battle->m_afResult[4] = 1.0f;
+    battle->m_pTeam1->m_Initial = {2, 100.0f, 3.0f};
+    battle->m_pTeam1->m_Units[0].bPlaced = 1;
+    battle->m_pTeam1->m_Units[0].eid.wId = 7;
+    battle->m_pTeam1->m_Units[0].eid.uqId = 77;
+    seeds.push_back(AIFuzzWritten());
+    battle->Delete();
   }
   // The army tactics in the think list: a kamikaze attack on an army of
   // its own, a heal army and the composition control serving a
