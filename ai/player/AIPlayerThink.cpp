@@ -11,6 +11,7 @@
 #include "ai/analysis/AIWorldElement.h"
 #include "ai/army/AIMilitary.h"
 #include "ai/bases/AIBaseList.h"
+#include "ai/chat/AIChat.h"
 #include "ai/objects/AIP.h"
 #include "ai/objects/AIThink.h"
 #include "ai/player/AIPlayer.h"
@@ -78,7 +79,7 @@ void CAIPlayer::Think() {
         if (CAIP_Map* map = AIGetMapPart(this)) map->ProcessPendingLandCells();
       }
       AIThinkPart(m_pTeam);
-      AIThinkPart(m_pChat);
+      if (CAIP_Chat* chat = AIGetChat(this)) chat->Think();
     }
     {
       CAIMeasureScope think(eAIMeasureThink);
