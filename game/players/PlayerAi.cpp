@@ -10,6 +10,7 @@
 #include "ai/AIComponent.h"
 #include "ai/AIPlayerHolder.h"
 #include "ai/chat/AIChat.h"
+#include "ai/debug/AIDebugView.h"
 #include "ai/entities/AIEntity.h"
 #include "ai/player/AIPlayer.h"
 #include "core/errors/ResultCodes.h"
@@ -129,6 +130,8 @@ void CPlayer::InitAiPlayers(CXxxMemStream* stream) {
   AISetPlayerFacts(&kAiPlayerFacts);
   AISetManyMachinesCheck(&AiFactManyMachines);
   AISetChatHooks(&kAiChatHooks);
+  // The AI's timing record starts again with every game.
+  AIResetTimingRecord();
   // The computer players' records are bound and given their elements as
   // entities come, change and die (steps a test installed stay).
   if (!AIRecordStepsInstalled()) AIInstallRecordSteps();
