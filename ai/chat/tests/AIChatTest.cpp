@@ -511,3 +511,39 @@ TEST(AIChatText, StartsWithAndTheEchoedName) {
 }
 
 }  // namespace
+
+namespace {
+
+// The chat state travels in the holder's record of the "AI" entry.
+TEST_F(AIChat, TheEntryCarriesTheChatStateOfAHolderThatHasOne) {
+  // The fixture's own player is not a holder's: one of slot 4 is.
+  Relate(4, kChatLeader, kRelationAlly);
+  auto* holder = new CAIPlayerHolder(4, nullptr);
+  g_aPlayerRecords[4].pAIHolder = holder;
+  AIGetTeam(holder->GetPlayer())->m_nLeader = kChatLeader;
+  const std::vector<BYTE> without = WrittenEntry();
+  CAIP_Chat* held = AIGetChat(holder->GetPlayer());
+  SAITestClock::dwTime = 400;
+  const std::vector<BYTE> order = Order(kChatLeader, kAIChatAttackSignal, 4);
+  held->OnMessage(kChatLeader, order.data(), static_cast<DWORD>(order.size()));
+  ASSERT_EQ(held->GetPending().size(), 1u);
+  const std::vector<BYTE> with = WrittenEntry();
+  // The state's bytes stand before the end marker, after what the entry
+  // held without it.
+  EXPECT_EQ(with.size(), without.size() + 1 + 4 + 4 + (1 + 4 + 4 + order.size()) + 4 + 4 + 4 + kAIChatPosBytes);
+  ASSERT_EQ(ReadEntry(with), XXX_OK);
+  CAIPlayerHolder* loaded = g_aPlayerRecords[4].pAIHolder;
+  ASSERT_NE(loaded, nullptr);
+  ASSERT_EQ(AIGetChat(loaded->GetPlayer())->GetPending().size(), 1u);
+  EXPECT_EQ(AIGetChat(loaded->GetPlayer())->GetPending().front().payload, order);
+  EXPECT_EQ(WrittenEntry(), with);
+  // A damaged state (an arrival after the saved time) refuses the entry.
+  std::vector<BYTE> damaged = with;
+  const std::size_t at = without.size() - 4 + 1 + 4 + 4 + 1;  // the pending order's arrival
+  damaged[at] = 0xFF;
+  damaged[at + 1] = 0xFF;
+  EXPECT_EQ(ReadEntry(damaged), XXX_E_BADFORMAT);
+  EXPECT_EQ(g_aPlayerRecords[4].pAIHolder, nullptr);
+}
+
+}  // namespace
