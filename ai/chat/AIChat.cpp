@@ -318,7 +318,9 @@ bool CAIP_Chat::IsOrderAllowed(const CChatLine& order, bool checkLeader) const {
 }
 
 void CAIP_Chat::Say(const char* text, DWORD answerTo) const {
-  if (answerTo != g_ucLocalVisionSlot || g_pAIChatHooks->pfnSay == nullptr) return;
+  // Only the machine of the human who gave the order answers: an observer
+  // looking through that human's eyes would answer a second time.
+  if (answerTo != g_ucLocalPlayerSlot || g_pAIChatHooks->pfnSay == nullptr) return;
   g_pAIChatHooks->pfnSay(GetPlayerSlot(), text);
 }
 

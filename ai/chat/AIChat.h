@@ -138,7 +138,7 @@ class CAIP_Chat : public CAIP {
   // The sender is the answer-to player, allied to the computer player and,
   // for codes other than 1 (when leader is checked), its leader.
   bool IsOrderAllowed(const CChatLine& order, bool checkLeader) const;
-  // The answer, written only on the machine whose viewed player is
+  // The answer, written only on the machine whose local player is
   // answerTo.
   void Say(const char* text, DWORD answerTo) const;
   CAITactics_Skirmish* GetRaceTactics() const;

@@ -264,6 +264,17 @@ void CAIP_DebugView::WriteArmyList() {
   Print(page);
 }
 
+void CAIDebugGfxIterator::Begin(const CAIPlayer* player) {
+  m_pPlayer = player;
+  m_Cursor = 0;
+}
+
+const CDebugGfxElement* CAIDebugGfxIterator::Next() {
+  const CAIP_DebugView* view = AIGetDebugView(m_pPlayer);
+  if (view == nullptr || m_Cursor >= view->GetGroups().size()) return nullptr;
+  return &view->GetGroups()[m_Cursor++]->GetElement();
+}
+
 // ---------------------------------------------------------------- timing
 
 void AIResetTimingRecord() {

@@ -99,6 +99,20 @@ class CAIP_DebugView : public CAIP {
 
 CAIP_DebugView* AIGetDebugView(const CAIPlayer* player);
 
+// The walk of a computer player's drawing elements (its view's groups in
+// their order) for the world renderer's AI debug drawing: Begin at the
+// first, Next answers the current one and moves on, null at the end (and
+// for a player without a view).
+class CAIDebugGfxIterator {
+ public:
+  void Begin(const CAIPlayer* player);
+  const CDebugGfxElement* Next();
+
+ private:
+  std::size_t m_Cursor = 0;
+  const CAIPlayer* m_pPlayer = nullptr;
+};
+
 // The timing record of the AI's timed routines: the ticks per second of
 // core's clock, and per routine its start tick, call count and milliseconds.
 struct SAITimedRoutine {

@@ -176,6 +176,19 @@ TEST_F(AIDebugView, ARunWithThePagesOnThinksAsOneWithThemOff) {
   EXPECT_EQ(on, off);
 }
 
+TEST_F(AIDebugView, TheIteratorWalksTheGroupsElementsInOrder) {
+  CAIPlayer& player = NewPlayer(2);
+  CAIP_DebugView* view = AIGetDebugView(&player);
+  CAIDebugGfx* blocks = view->FindOrCreateGroup("ShowMilitaryBlocks", nullptr);
+  CAIDebugGfxIterator walk;
+  walk.Begin(&player);
+  EXPECT_EQ(walk.Next(), &view->GetDefaultGroup()->GetElement());
+  EXPECT_EQ(walk.Next(), &blocks->GetElement());
+  EXPECT_EQ(walk.Next(), nullptr);
+  walk.Begin(nullptr);
+  EXPECT_EQ(walk.Next(), nullptr);
+}
+
 TEST(AITimingRecord, TheRecordKeepsSixtyFourBitTicksAndStartsAgainZeroed) {
   g_AITimingRecord.aRoutines[kAITimedExpansionSite].dwCalls = 7;
   AIResetTimingRecord();
