@@ -279,6 +279,12 @@ void CAIP_Chat::OnMessage(BYTE sender, const BYTE* payload, DWORD size) {
     m_Pending.push_back(std::move(order));
   } else {
     if (!IsOrderAllowed(order, false)) return;
+    // At most as many as a saved game holds: a flood of orders between two
+    // thinks loses its tail on every peer alike, and every save still loads.
+    if (m_Incoming.size() >= kAIChatSavedOrdersMax) {
+      RefuseOnce(sender);
+      return;
+    }
     m_Incoming.push_back(std::move(order));
   }
 }

@@ -125,7 +125,8 @@ class CAIP_Chat : public CAIP {
 
   // ---- Every peer.
   // A delivered AI chat message of the network sender. One for another
-  // computer player, or whose sender may not give it, is dropped.
+  // computer player, or whose sender may not give it, is dropped, and so
+  // is one past kAIChatSavedOrdersMax orders waiting for the next think.
   void OnMessage(BYTE sender, const BYTE* payload, DWORD size);
   // The outgoing lines become messages, the incoming orders run, then the
   // pending order.

@@ -9,6 +9,7 @@
 #include "ai/chat/tests/AIChatTestSupport.h"
 #include "ai/strategy/AIRaceSkirmish.h"
 #include "ai/strategy/AIStrategyCenter.h"
+#include "core/containers/XxxDArrayBase.h"
 #include "core/objects/XxxMemStream.h"
 #include "gameserver/server/GameServer.h"
 #include "gameserver/server/GameServerGlobals.h"
@@ -363,6 +364,26 @@ TEST_F(AIChat, AnOrderFromTheWrongSenderChangesNothing) {
   EXPECT_EQ(team->m_nRole, 3);
   EXPECT_EQ(SChatCaught::Texts(),
             (std::vector<std::string>{"Yes master, you are my leader.", "Yes master, I follow your lead."}));
+}
+
+TEST_F(AIChat, OrdersPastTheSavedLimitWaitingForAThinkAreDropped) {
+  for (DWORD i = 0; i < kAIChatSavedOrdersMax + 1; ++i) Deliver(Order(kChatLeader, kAIChatFollow), kChatLeader, 100);
+  EXPECT_EQ(chat->GetIncoming().size(), kAIChatSavedOrdersMax);
+  // The state saved now loads again.
+  CXxxDArrayBase array;
+  {
+    CXxxMemStream stream(CXxxMemStream::kModeWrite, &array);
+    chat->WriteState(stream);
+  }
+  std::vector<BYTE> bytes(array.GetItems(), array.GetItems() + array.GetCount());
+  CAIPlayer& other = NewPlayer(kAITestSlot);
+  CXxxMemStream stream;
+  stream.Open(CXxxMemStream::kModeReadCreate, static_cast<DWORD>(bytes.size()), bytes.data());
+  AIGetChat(&other)->ReadState(stream);
+  EXPECT_EQ(AIGetChat(&other)->GetIncoming().size(), kAIChatSavedOrdersMax);
+  ThinkChat(100);
+  EXPECT_TRUE(chat->GetIncoming().empty());
+  EXPECT_EQ(SChatCaught::said.size(), kAIChatSavedOrdersMax);
 }
 
 TEST_F(AIChat, AnOrderCutShortThrowsTheReadErrorAndIsGone) {
