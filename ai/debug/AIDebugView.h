@@ -131,3 +131,15 @@ extern SAITimingRecord g_AITimingRecord;
 void AIResetTimingRecord();
 void AIStartTiming(int routine);
 void AIStopTiming(int routine);
+// Times the routine from here to the end of the scope (also when it ends
+// by an exception).
+class CAITimingScope {
+ public:
+  explicit CAITimingScope(int routine) : m_iRoutine(routine) { AIStartTiming(routine); }
+  ~CAITimingScope() { AIStopTiming(m_iRoutine); }
+  CAITimingScope(const CAITimingScope&) = delete;
+  CAITimingScope& operator=(const CAITimingScope&) = delete;
+
+ private:
+  int m_iRoutine;
+};

@@ -200,6 +200,13 @@ TEST(AITimingRecord, TheRecordKeepsSixtyFourBitTicksAndStartsAgainZeroed) {
   EXPECT_GE(g_AITimingRecord.aRoutines[kAITimedExpansionSite].fMilliseconds, 0.0f);
   // A routine outside the record changes nothing.
   AIStopTiming(kAITimedRoutines);
+  // A scope counts one call however it is left.
+  try {
+    CAITimingScope timing(kAITimedExpansionSite);
+    throw 1;
+  } catch (int) {
+  }
+  EXPECT_EQ(g_AITimingRecord.aRoutines[kAITimedExpansionSite].dwCalls, 2u);
   AIResetTimingRecord();
 }
 
