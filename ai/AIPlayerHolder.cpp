@@ -1,5 +1,7 @@
 #include "ai/AIPlayerHolder.h"
 
+#include "ai/chat/AIChat.h"
+
 #include "ai/analysis/AIMapPart.h"
 
 #include <algorithm>
@@ -234,6 +236,7 @@ void CAIPlayerHolder::WriteHolderTail(CXxxMemStream& stream) const {
   }
   // What the triggers gave, when there is any.
   WriteTriggerState(stream);
+  WriteChatState(stream);
 }
 
 void WriteAIPlayerRecord(CXxxMemStream& stream, const CAIPlayerHolder& holder) {
@@ -273,6 +276,11 @@ void CAIPlayerHolder::ReadHolderTail(CXxxMemStream& stream, PFN_AIREADSCRIPT rea
   if (TriggerStateFollows(stream)) {
     const DWORD result = ReadTriggerState(stream, g_pLoadRemap);
     if (result != XXX_OK) throw CXxxException(result);
+  }
+  if (ChatStateFollows(stream)) {
+    CAIP_Chat* chat = AIGetChat(m_pPlayer);
+    if (chat == nullptr) throw CXxxException(XXX_E_BADFORMAT);
+    chat->ReadState(stream);
   }
 }
 
@@ -922,4 +930,31 @@ DWORD CAIPlayerHolder::ReadTriggerState(CXxxMemStream& stream, const DWORD* rema
   m_Rebuilds = std::move(rebuilds);
   m_dwNextTask = next;
   return XXX_OK;
+}
+
+// ---- The ally chat's entry points.
+
+void CAIPlayerHolder::OnChatEvent(BYTE sender, const char* text) {
+  if (CAIP_Chat* chat = AIGetChat(m_pPlayer)) chat->OnAllyChat(sender, text);
+}
+
+void CAIPlayerHolder::SendChat(BYTE sender, const MapPos& position) {
+  if (CAIP_Chat* chat = AIGetChat(m_pPlayer)) chat->OnAllySignal(sender, position);
+}
+
+void CAIPlayerHolder::ReceiveChatMessage(BYTE sender, const BYTE* payload, DWORD size) {
+  CAIP_Chat* chat = AIGetChat(m_pPlayer);
+  if (chat == nullptr || payload == nullptr || size == 0) return;
+  // The chat keeps its own copy; the caller's block goes with its message.
+  const std::vector<BYTE> copy(payload, payload + size);
+  chat->OnMessage(sender, copy.data(), static_cast<DWORD>(copy.size()));
+}
+
+void CAIPlayerHolder::WriteChatState(CXxxMemStream& stream) const {
+  const CAIP_Chat* chat = AIGetChat(m_pPlayer);
+  if (chat != nullptr && chat->HasState()) chat->WriteState(stream);
+}
+
+bool CAIPlayerHolder::ChatStateFollows(const CXxxMemStream& stream) {
+  return stream.GetRemaining() != 0 && stream.GetBase()[stream.GetPosition()] == kAIChatStateTag;
 }

@@ -304,6 +304,20 @@ class CAIPlayerHolder {
   DWORD m_dwThinks = 0;
   DWORD m_dwNotifications = 0;
 
+  // ---- The ally chat's entry points (the game calls them for every slot
+  // with a holder that a message concerns).
+  // A chat text of the local human (sender) addressed to this computer
+  // player or to the allies: a line for the chat.
+  void OnChatEvent(BYTE sender, const char* text);
+  // A map signal of the local human at the position: a signal line.
+  void SendChat(BYTE sender, const MapPos& position);
+  // An AI chat message carried out on every peer: the payload is copied
+  // and handed to the chat with its network sender.
+  void ReceiveChatMessage(BYTE sender, const BYTE* payload, DWORD size);
+  // The chat state after the trigger tail (only while there is any).
+  void WriteChatState(CXxxMemStream& stream) const;
+  static bool ChatStateFollows(const CXxxMemStream& stream);
+
   // The holder part of the record of "AI" (behind the player's state): the
   // script record and the trigger-given tail.
   void WriteHolderTail(CXxxMemStream& stream) const;

@@ -44,6 +44,7 @@
 #include "ai/army/AIArmy.h"
 #include "ai/army/AIArmyElement.h"
 #include "ai/army/AIMilitary.h"
+#include "ai/debug/AIDebugView.h"
 #include "ai/campaign/AICampaignAttack.h"
 #include "ai/campaign/AICampaignGuard.h"
 #include "ai/campaign/AICampaignPatrol.h"
@@ -268,6 +269,45 @@ void BM_AIThinkAgainstServerFrame(benchmark::State& state) {
   state.counters["slowest_warm_frame_ms"] = result.dSlowestWarm;
 }
 BENCHMARK(BM_AIThinkAgainstServerFrame)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// ---- The first case again with the debug view's three page variables on
+// and a unit of the computer player of slot 1 selected: that player's view
+// builds its page at each of its thinks (the ratio is reported, not a
+// goal).
+SEntity* AIBenchSelectedUnit() {
+  static DWORD s_dwSlot = 0;
+  if (g_pEntityTable == nullptr) return nullptr;
+  if (s_dwSlot == 0 || g_pEntityTable[s_dwSlot].Owner != 1 || g_pEntityTable[s_dwSlot].Id.uqId == 0)
+    for (DWORD i = 1; i < kEntityTableSize; ++i)
+      if (g_pEntityTable[i].Owner == 1 && g_pEntityTable[i].Id.uqId != 0 && g_pEntityTable[i].DeadTime == 0) {
+        s_dwSlot = i;
+        break;
+      }
+  return s_dwSlot != 0 ? &g_pEntityTable[s_dwSlot] : nullptr;
+}
+bool AIBenchPagesOn(int) { return true; }
+
+void BM_AIThinkWithTheDebugPagesOn(benchmark::State& state) {
+  static const bool data = BenchStartGameData();
+  if (!data) {
+    state.SkipWithError("the sample data set (build/release/data) cannot be loaded");
+    return;
+  }
+  const SAIDebugViewFacts pages = {.pfnSelected = &AIBenchSelectedUnit, .pfnVariableOn = &AIBenchPagesOn};
+  AISetDebugViewFacts(&pages);
+  SAIBenchResult result;
+  for (auto _ : state) result = AIBenchGame();
+  AISetDebugViewFacts(nullptr);
+  if (result.dWith < 0.0 || result.dWithout <= 0.0) {
+    state.SkipWithError("the game did not start");
+    return;
+  }
+  state.counters["frame_us_with_ai"] = result.dWith;
+  state.counters["frame_us_without_ai"] = result.dWithout;
+  state.counters["ratio"] = result.dWith / result.dWithout;
+  state.counters["%AI"] = result.dAIShare;
+}
+BENCHMARK(BM_AIThinkWithTheDebugPagesOn)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Binds every entity of a computer player to that player's record, as the
 // element set-up does; the units of each player in slot order.

@@ -196,6 +196,72 @@ void CNetRecordReader::IdGroup(std::vector<EntityId>& ids) {
   if (m_dwResult != 0) ids.clear();
 }
 
+void CNetRecordReader::AIChatPayload(std::vector<BYTE>& payload) {
+  payload.clear();
+  const DWORD start = m_dwPos;
+  DWORD ai = 0, answerTo = 0, code = 0;
+  Dword(ai);
+  Dword(answerTo);
+  Dword(code);
+  if (m_dwResult != 0) return;
+  if (ai > kNetAIChatHighestPlayer || answerTo > kNetAIChatHighestPlayer || code < 1 || code > 17) {
+    Refuse(kNetRecordBad);
+    return;
+  }
+  switch (code) {
+    case 1: {
+      DWORD leader = 0;
+      Dword(leader);
+      if (m_dwResult == 0 && leader > kNetAIChatHighestPlayer) Refuse(kNetRecordBad);
+      break;
+    }
+    case 4:
+    case 17: {
+      BYTE flag = 0;
+      Byte(flag);
+      if (m_dwResult == 0 && flag > 1) Refuse(kNetRecordBad);
+      break;
+    }
+    case 5: {
+      DWORD kind = 0;
+      Dword(kind);
+      if (m_dwResult == 0 && kind != 1 && kind != 2) Refuse(kNetRecordBad);
+      break;
+    }
+    case 6: {
+      DWORD kind = 0, length = 0;
+      Dword(kind);
+      Dword(length);
+      if (m_dwResult != 0) break;
+      if (kind < 1 || kind > 3 || length >= kNetAIChatNameMax) {
+        Refuse(kNetRecordBad);
+        break;
+      }
+      // The name and its zero are the rest of the record, exactly.
+      if (m_dwSize - m_dwPos < length + 1) {
+        Refuse(kNetRecordCut);
+        break;
+      }
+      if (m_dwSize - m_dwPos != length + 1 || m_pData[m_dwPos + length] != 0 ||
+          std::memchr(m_pData + m_dwPos, 0, length) != nullptr) {
+        Refuse(kNetRecordBad);
+        break;
+      }
+      m_dwPos += length + 1;
+      break;
+    }
+    case 8: {
+      MapPos pos;
+      Pos(pos);
+      if (m_dwResult == 0 && !pos.IsOnGrid()) Refuse(kNetRecordBad);
+      break;
+    }
+    default: break;
+  }
+  if (m_dwResult != 0) return;
+  payload.assign(m_pData + start, m_pData + m_dwPos);
+}
+
 // ---------------------------------------------------------------- kinds
 
 namespace {
@@ -247,6 +313,7 @@ PFN_CHECK CheckOf(BYTE kind) {
     case kNetMsgSharedVision: return &CheckAs<SNetMsgSharedVision>;
     case kNetMsgSharedControl: return &CheckAs<SNetMsgSharedControl>;
     case kNetMsgGiveResources: return &CheckAs<SNetMsgGiveResources>;
+    case kNetMsgAIChat: return &CheckAs<SNetMsgAIChat>;
     default: return nullptr;
   }
 }

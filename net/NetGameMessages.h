@@ -54,6 +54,8 @@ inline constexpr BYTE kNetMsgRelation = 41;
 inline constexpr BYTE kNetMsgSharedVision = 42;
 inline constexpr BYTE kNetMsgSharedControl = 43;
 inline constexpr BYTE kNetMsgGiveResources = 44;
+// An order of a human to an allied computer player (one byte block).
+inline constexpr BYTE kNetMsgAIChat = 45;
 
 // Refusals of a record.
 inline constexpr DWORD kNetRecordCut = 0x80048005u;
@@ -98,6 +100,8 @@ class CNetRecordWriter {
   void Ids(std::vector<EntityId>& ids, DWORD max);
   // A fixed group: the count and always 15 ids (empty ones zero).
   void IdGroup(std::vector<EntityId>& ids);
+  // The byte block of an AI chat message, as it stands.
+  void AIChatPayload(std::vector<BYTE>& payload) { m_Out.insert(m_Out.end(), payload.begin(), payload.end()); }
   DWORD Result() const { return 0; }
 
  private:
@@ -124,6 +128,14 @@ class CNetRecordReader {
   void Ids(std::vector<EntityId>& ids, DWORD max);
   // A count above 15 is refused with kNetRecordBad.
   void IdGroup(std::vector<EntityId>& ids);
+  // The rest of the record as the byte block of an AI chat message, checked
+  // field by field: the computer player and the answer-to player 0-14, the
+  // code 1-17 and exactly its arguments (a leader 0-14; code 6: the kind
+  // 1-3, a length below 1,024 that the bytes before the last, a zero, hold
+  // without a zero among them; code 8: a position on its map's grid; codes
+  // 4 and 17: a byte 0 or 1). kNetRecordCut for a block that ends early,
+  // kNetRecordBad for anything else wrong.
+  void AIChatPayload(std::vector<BYTE>& payload);
   // Refuses the record (the first refusal stays).
   void Refuse(DWORD code) {
     if (m_dwResult == 0) m_dwResult = code;
@@ -379,6 +391,16 @@ struct SNetMsgGiveResources {
   LONG iAmount = 0;
   template <class A> void Fields(A& a) { a.Player(ucReceiver); a.Byte(ucResource); a.Long(iAmount); }
 };
+
+// Kind 45: the computer player (i32), the human the answer goes to (i32),
+// the order code (i32) and its arguments (ai/chat/AIChat.h).
+struct SNetMsgAIChat {
+  static constexpr BYTE kKind = kNetMsgAIChat;
+  std::vector<BYTE> payload;
+  template <class A> void Fields(A& a) { a.AIChatPayload(payload); }
+};
+inline constexpr DWORD kNetAIChatHighestPlayer = 14;
+inline constexpr DWORD kNetAIChatNameMax = 1024;
 
 // The record of a message: its kind byte and fields.
 template <class T>

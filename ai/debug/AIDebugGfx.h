@@ -8,6 +8,9 @@
 // machine; nothing of the simulation reads them.
 #pragma once
 
+#include <string>
+
+#include "core/objects/XxxObjectIdTable.h"
 #include "files/DebugGfxElement.h"
 #include "platform/win32/Win32Types.h"
 #include "world/math/Vectors.h"
@@ -33,6 +36,11 @@ class CAIDebugGfx {
   CAIDebugGfx(const CAIDebugGfx&) = delete;
   CAIDebugGfx& operator=(const CAIDebugGfx&) = delete;
 
+  // A group of the debug view: the AI object it belongs to (none: an
+  // ownerless group, kept as long as the view) and its name (empty: the
+  // view's default group).
+  CAIDebugGfx(const CXxxObjectHandle& owner, const char* name);
+
   CDebugGfxElement& GetElement() { return m_Element; }
   const CDebugGfxElement& GetElement() const { return m_Element; }
 
@@ -53,6 +61,14 @@ class CAIDebugGfx {
   // offset and raised to the ground height there, carrying the type's
   // table index.
   void DrawTypeMarker(const MapPos& pos, const SEntityType& type);
+
+ public:
+  // The owner is set and no longer names its object.
+  bool IsStale() const { return m_hOwner.HasEntry() && !m_hOwner.IsValid(); }
+
+  CXxxObjectHandle m_hOwner;
+  std::string m_Name;
+  BYTE m_bKeep = 0;
 
  private:
   void AddPoint(const SWorld* world, const Vec3& at, float size, DWORD colour);

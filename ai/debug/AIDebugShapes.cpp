@@ -19,6 +19,9 @@ constexpr DWORD kAITypeMarkerColour = 0xFFFFFFFFu;
 
 CAIDebugGfx::CAIDebugGfx() : m_Element("AIDebugGfx", nullptr, true, 0) {}
 
+CAIDebugGfx::CAIDebugGfx(const CXxxObjectHandle& owner, const char* name)
+    : m_hOwner(owner), m_Name(name != nullptr ? name : ""), m_Element("AIDebugGfx", nullptr, true, 0) {}
+
 void CAIDebugGfx::AddPoint(const SWorld* world, const Vec3& at, float size, DWORD colour) {
   m_Element.AddFlagShape(world, at.x, at.y, at.z, size, colour, 0);
 }

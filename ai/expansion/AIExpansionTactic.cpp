@@ -9,6 +9,7 @@
 #include "ai/army/AIArmyElement.h"
 #include "ai/army/AIMilitary.h"
 #include "ai/bases/AIBase.h"
+#include "ai/debug/AIDebugView.h"
 #include "ai/bases/AIBaseList.h"
 #include "ai/economy/AIPlan.h"
 #include "ai/production/ResourceRequest.h"
@@ -275,6 +276,8 @@ bool CAITactics_SkirmishExpand1::DecideExpansion() {
 }
 
 bool CAITactics_SkirmishExpand1::ChooseExpansionSite() {
+  // Timed for the developers' record (read by no decision).
+  CAITimingScope timing(kAITimedExpansionSite);
   CAIPlayer& player = *m_pAIPlayer;
   const SAIExpansionWorld& world = AIGetExpansionWorld();
   m_lPlacementMode = 3;

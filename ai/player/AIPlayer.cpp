@@ -14,6 +14,8 @@
 #include "ai/army/AIMilitary.h"
 #include "ai/army/AITeam.h"
 #include "ai/bases/AIBaseList.h"
+#include "ai/chat/AIChat.h"
+#include "ai/debug/AIDebugView.h"
 #include "ai/objects/AIP.h"
 #include "ai/objects/AISave.h"
 #include "ai/objects/AIThink.h"
@@ -176,6 +178,11 @@ void CAIPlayer::Construct(CXxxMemStream* stream) {
   // The team part; the military manager of a new game (a loaded player
   // reads its own from the save).
   m_pTeam = AINew<CAIP_Team>(this, this);
+  // The ally chat (its state is saved with the holder's record).
+  m_pChat = AINew<CAIP_Chat>(this, this);
+  // The debug view: its drawing groups and the monitor's text pages (not
+  // saved; nothing a decision reads).
+  m_pDebugGfx = AINew<CAIP_DebugView>(this, this);
   // The map part: the path planner, the land labelling and the spots.
   (void)AIEnsureMapPart(this);
   // The base list, new or to be read from the stream: every player keeps

@@ -12,6 +12,8 @@
 #include "ai/army/AIMilitary.h"
 #include "ai/army/AINeutralMonsters.h"
 #include "ai/bases/AIBaseList.h"
+#include "ai/chat/AIChat.h"
+#include "ai/debug/AIDebugView.h"
 #include "ai/objects/AIP.h"
 #include "ai/objects/AIThink.h"
 #include "ai/player/AIPlayer.h"
@@ -79,7 +81,7 @@ void CAIPlayer::Think() {
         if (CAIP_Map* map = AIGetMapPart(this)) map->ProcessPendingLandCells();
       }
       AIThinkPart(m_pTeam);
-      AIThinkPart(m_pChat);
+      if (CAIP_Chat* chat = AIGetChat(this)) chat->Think();
     }
     {
       CAIMeasureScope think(eAIMeasureThink);
@@ -88,7 +90,10 @@ void CAIPlayer::Think() {
     m_bThinking = 0;
     // An exception of the debug step is counted and the think goes on.
     try {
-      AIThinkPart(m_pDebugGfx);
+      if (CAIP_DebugView* view = AIGetDebugView(this))
+        view->Think();
+      else
+        AIThinkPart(m_pDebugGfx);
     } catch (const CXxxCException&) {
       OnDebugException();
     } catch (const std::exception&) {
@@ -107,6 +112,13 @@ void CAIPlayer::Think() {
   // Every 10th think the power blocks are drawn while the debug flag value
   // 2 is set; the military blocks come with the military part.
   if (m_dwThinkCount % 10 == 0) ShowPowerBlocks();
+  // The view's groups of the two block pictures are emptied every tenth
+  // think while their debug flag is off.
+  if (m_dwThinkCount % 10 == 0)
+    if (CAIP_DebugView* view = AIGetDebugView(this)) {
+      if ((m_dwDebugFlags & 1) == 0) view->ClearGroup("ShowMilitaryBlocks");
+      if ((m_dwDebugFlags & kAIDebugPowerBlocks) == 0) view->ClearGroup("EMPBlock_DebugShow");
+    }
 }
 
 void CAIPlayer::ShowPowerBlocks() {

@@ -1,5 +1,7 @@
 #include "ai/strategy/AISkirmishTactic.h"
 
+#include "ai/army/AITeam.h"
+
 #include <cstdio>
 
 #include "ai/AIComponent.h"
@@ -31,9 +33,12 @@ constexpr const char* kSkirmishOccupyNeutralName = "CAITactics_Army_OccupyPNeutr
 // simulation yet, so no rating is to be had and the choice goes on as with
 // no enemy units known.
 bool SkirmishRateStandIn(CAIPlayer*, float*, float*, std::string*) { return false; }
-// Stand-in of the team settings' strategy-set-by-ally flag, which the team
-// part does not keep yet: never set.
-bool SkirmishSetByAllyStandIn(const CAIPlayer*) { return false; }
+// The team part's strategy-set-by-ally flag (set when an ally's chat order
+// changed the strategy).
+bool SkirmishSetByAllyStandIn(const CAIPlayer* player) {
+  const CAIP_Team* team = AIGetTeam(player);
+  return team != nullptr && team->m_bUnset != 0;
+}
 
 const SAISkirmishFacts kSkirmishGameFacts = {
     .pfnRate = &SkirmishRateStandIn,

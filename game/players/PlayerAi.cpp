@@ -1,5 +1,6 @@
 // The computer players of a starting game and the players' handicap
 // factors.
+#include <cstdio>
 #include <new>
 #include <string>
 #include <vector>
@@ -9,6 +10,8 @@
 #include "ai/AIComponent.h"
 #include "ai/AIPlayerHolder.h"
 #include "ai/army/AITacticsGuideCritters.h"
+#include "ai/chat/AIChat.h"
+#include "ai/debug/AIDebugView.h"
 #include "ai/entities/AIEntity.h"
 #include "ai/service/AIBattleService.h"
 #include "ai/player/AIPlayer.h"
@@ -19,11 +22,28 @@
 #include "game/session/GameControl.h"
 #include "game/players/Player.h"
 #include "game/players/PlayerSession.h"
+#include "game/interface/UiMessages.h"
 #include "gameserver/server/GameServer.h"
+#include "net/NetGameMessages.h"
 #include "net/NetGamePeer.h"
 #include "net/NetSystem.h"
 
 namespace {
+
+// The ally chat's way out: its orders as AI chat messages of the local
+// player, its answers as the local player's chat lines to the allies.
+void AiChatSendMessage(BYTE player, const BYTE* payload, DWORD size) {
+  SNetMsgAIChat message;
+  message.payload.assign(payload, payload + size);
+  const std::vector<BYTE> record = NetEncode(message);
+  (void)CNetGamePeer::SendGameMessage(player, record.data(), static_cast<DWORD>(record.size()), 0);
+}
+void AiChatSay(int aiIndex, const char* text) {
+  char line[1024];
+  std::snprintf(line, sizeof(line), ".ai%d %s", aiIndex, text != nullptr ? text : "");
+  ui::SendChatText(ui::kChatToAllies, line);
+}
+const SAIChatHooks kAiChatHooks = {.pfnSendMessage = &AiChatSendMessage, .pfnSay = &AiChatSay};
 
 // The difficulty's factor of a skirmish AI's handicap: easy, medium, hard,
 // very hard; 1 for another value.
@@ -130,6 +150,9 @@ void CPlayer::InitAiPlayers(CXxxMemStream* stream) {
     const SAIBattleServiceFacts facts = BattleServiceFacts();
     AISetBattleServiceFacts(&facts);
   }
+  AISetChatHooks(&kAiChatHooks);
+  // The AI's timing record starts again with every game.
+  AIResetTimingRecord();
   // The computer players' records are bound and given their elements as
   // entities come, change and die (steps a test installed stay).
   if (!AIRecordStepsInstalled()) AIInstallRecordSteps();

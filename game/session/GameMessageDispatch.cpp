@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <string>
 
+#include "ai/AIPlayerHolder.h"
 #include "files/Console.h"
+#include "game/interface/UiMessages.h"
 #include "game/players/Player.h"
 #include "game/session/GameControl.h"
 #include "gamedata/entities/EntityType.h"
@@ -25,6 +27,20 @@
 CGameMessageDispatcher g_GameMessageDispatcher;
 
 namespace {
+
+// The computer players of slots 0 to 14 that a chat-path record of the
+// sender addresses: the slot named, or (253) the sender's allies, or (255)
+// every one.
+template <class F>
+void ForEachAddressedAI(BYTE sender, DWORD recipient, F&& call) {
+  for (int slot = 0; slot <= static_cast<int>(kNetAIChatHighestPlayer); ++slot) {
+    CAIPlayerHolder* holder = g_aPlayerRecords[slot].pAIHolder;
+    if (holder == nullptr || slot == sender) continue;
+    const bool addressed = recipient == static_cast<DWORD>(slot) || recipient == ui::kChatToEveryone ||
+                           (recipient == ui::kChatToAllies && GetPlayerRelation(sender, slot) == kRelationAlly);
+    if (addressed) call(*holder);
+  }
+}
 
 // A gift goes between the player slots 0 to 11, never to or from the
 // neutral players or the observers' vision.
@@ -340,6 +356,11 @@ DWORD CGameMessageDispatcher::ApplyOther(BYTE sender, const BYTE* record, DWORD 
       if (!Read(record, size, m, code)) return code;
       if (!IsValidChatRecipient(m.dwRecipient)) return kNetRecordBad;
       NetPostNoticeTarget(kNetNoticeSignal, sender, m.ucSignal, m.dwRecipient, "", m.target);
+      // The local human's signal becomes a line of every computer player it
+      // addresses (the lines travel back as AI chat messages).
+      if (sender == g_ucLocalPlayerSlot && m.target.mpPos.IsValid())
+        ForEachAddressedAI(sender, m.dwRecipient,
+                           [&](CAIPlayerHolder& holder) { holder.SendChat(sender, m.target.mpPos); });
       return 0;
     }
     case kNetMsgChat: {
@@ -350,6 +371,20 @@ DWORD CGameMessageDispatcher::ApplyOther(BYTE sender, const BYTE* record, DWORD 
       // out in: the same lines in the same frame on every peer.
       AddTriggerChatLine(sender, m.strText.data(), static_cast<DWORD>(m.strText.size()));
       NetPostNotice(kNetNoticeChat, sender, m.dwRecipient, 0, m.strText.c_str());
+      // The local human's text to the allies or to one computer player: a
+      // line of each computer player it addresses.
+      if (sender == g_ucLocalPlayerSlot && m.dwRecipient != ui::kChatToEveryone)
+        ForEachAddressedAI(sender, m.dwRecipient,
+                           [&](CAIPlayerHolder& holder) { holder.OnChatEvent(sender, m.strText.c_str()); });
+      return 0;
+    }
+    case kNetMsgAIChat: {
+      SNetMsgAIChat m;
+      if (!Read(record, size, m, code)) return code;
+      // Every computer player sees it; the one it names checks the sender.
+      for (int slot = 0; slot <= static_cast<int>(kNetAIChatHighestPlayer); ++slot)
+        if (CAIPlayerHolder* holder = g_aPlayerRecords[slot].pAIHolder)
+          holder->ReceiveChatMessage(sender, m.payload.data(), static_cast<DWORD>(m.payload.size()));
       return 0;
     }
     case kNetMsgGiveResources: {

@@ -32,6 +32,7 @@
 #include "ai/army/AIMilitary.h"
 #include "ai/bases/AIBase.h"
 #include "ai/bases/AIBaseList.h"
+#include "ai/debug/AIDebugView.h"
 #include "ai/economy/AIPlan.h"
 #include "ai/economy/AIPlanProduce.h"
 #include "ai/strategy/AIRaceSkirmish.h"
@@ -687,6 +688,35 @@ TEST_F(SimulationAiDeterminism, TwoRunsAndAContinuedOneAgreeOnEveryComputerPlaye
   // elements, so the three records lines agree.
   EXPECT_EQ(first.records.front(), "records 30: 1:44EAA81F 12:44EAA81F 13:44EAA81F");
   EXPECT_EQ(first.records.back(), "records 600: 1:52626D07 12:52626D07 13:52626D07");
+}
+
+// The debug view's pages are presentation: a run in which the three page
+// variables are on and a unit of slot 1's player is selected (its page is
+// written at each of its thinks, the army's tactic drawing itself) computes
+// the same frames and records as a run with them off.
+SEntity* AIDeterminismSelectedUnit() {
+  if (g_pEntityTable == nullptr) return nullptr;
+  for (DWORD i = 1; i < kEntityTableSize; ++i) {
+    SEntity& entity = g_pEntityTable[i];
+    if (entity.Owner == 1 && entity.Id.uqId != 0 && entity.DeadTime == 0 && entity.Id.kind == 1) return &entity;
+  }
+  return nullptr;
+}
+bool AIDeterminismPagesOn(int) { return true; }
+
+TEST_F(SimulationAiDeterminism, ARunWithTheDebugPagesOnAgreesWithOneWithThemOff) {
+  const SAIDeterminismRun off = Run("pages-off", false, false);
+  const SAIDebugViewFacts pages = {.pfnSelected = &AIDeterminismSelectedUnit, .pfnVariableOn = &AIDeterminismPagesOn};
+  AISetDebugViewFacts(&pages);
+  const SAIDeterminismRun on = Run("pages-on", false, false);
+  AISetDebugViewFacts(nullptr);
+  ASSERT_EQ(off.status, kSimExitOk) << off.errors;
+  ASSERT_EQ(on.status, kSimExitOk) << on.errors;
+  EXPECT_EQ(on.gatherings, off.gatherings);
+  EXPECT_EQ(on.states, off.states);
+  EXPECT_EQ(on.ai, off.ai);
+  EXPECT_EQ(on.records, off.records);
+  EXPECT_EQ(on.bases, off.bases);
 }
 
 // The economy's form: two runs and the one continued from the save at

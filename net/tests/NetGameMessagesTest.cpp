@@ -208,7 +208,7 @@ TEST(NetGameMessages, EveryKindHasItsLengthAndIsRefusedCutOrOversized) {
     record.push_back(0);
     EXPECT_EQ(NetCheckRecord(record.data(), static_cast<DWORD>(record.size())), kNetRecordBad);
   }
-  for (int kind : {0, 5, 8, 19, 33, 34, 40, 45, 255}) {
+  for (int kind : {0, 5, 8, 19, 33, 34, 40, 46, 255}) {
     const BYTE record[] = {static_cast<BYTE>(kind), 0, 0};
     EXPECT_FALSE(NetIsKnownKind(static_cast<BYTE>(kind)));
     EXPECT_EQ(NetCheckRecord(record, sizeof(record)), kNetRecordBad) << kind;
@@ -275,6 +275,76 @@ TEST(NetGameMessages, ChatRecipients) {
     bool valid;
   } cases[] = {{0, true}, {11, true}, {12, false}, {13, false}, {14, true}, {253, true}, {255, true}, {256, false}};
   for (const auto& c : cases) EXPECT_EQ(IsValidChatRecipient(c.code), c.valid) << c.code;
+}
+
+// ---- Kind 45, the AI chat message: its byte block checked field by field.
+
+std::vector<BYTE> AIChatHead(int ai, int answerTo, int code) {
+  return Bytes({kNetMsgAIChat, ai, 0, 0, 0, answerTo, 0, 0, 0, code, 0, 0, 0});
+}
+
+std::vector<BYTE> AIChatName(int kind, DWORD length, const std::vector<BYTE>& rest) {
+  std::vector<BYTE> out = AIChatHead(1, 0, 6);
+  Append(out, Bytes({kind, 0, 0, 0}));
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<BYTE>(length >> (8 * i)));
+  Append(out, rest);
+  return out;
+}
+
+TEST(NetGameMessages, AIChatRecordsAreCheckedFieldByField) {
+  auto with = [](std::vector<BYTE> v, const std::vector<BYTE>& more) {
+    Append(v, more);
+    return v;
+  };
+  const std::vector<BYTE> longName(1023, 'a');
+  const std::vector<BYTE> tooLong(1024, 'a');
+  const struct {
+    const char* what;
+    std::vector<BYTE> record;
+    DWORD code;
+  } cases[] = {
+      {"leader", with(AIChatHead(14, 14, 1), Bytes({14, 0, 0, 0})), 0},
+      {"leader 15", with(AIChatHead(1, 0, 1), Bytes({15, 0, 0, 0})), kNetRecordBad},
+      {"leader cut short", with(AIChatHead(1, 0, 1), Bytes({3, 0})), kNetRecordCut},
+      {"follow", AIChatHead(1, 0, 2), 0},
+      {"follow with a byte after", with(AIChatHead(1, 0, 2), Bytes({0})), kNetRecordBad},
+      {"computer player 15", AIChatHead(15, 0, 2), kNetRecordBad},
+      {"answer to 15", AIChatHead(1, 15, 2), kNetRecordBad},
+      {"code 0", AIChatHead(1, 0, 0), kNetRecordBad},
+      {"code 18", AIChatHead(1, 0, 18), kNetRecordBad},
+      {"head cut short", Bytes({kNetMsgAIChat, 1, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0}), kNetRecordCut},
+      {"siege", with(AIChatHead(1, 0, 4), Bytes({1})), 0},
+      {"siege 2", with(AIChatHead(1, 0, 4), Bytes({2})), kNetRecordBad},
+      {"siege without its byte", AIChatHead(1, 0, 4), kNetRecordCut},
+      {"tell anti-air", with(AIChatHead(1, 0, 5), Bytes({2, 0, 0, 0})), 0},
+      {"tell kind 3", with(AIChatHead(1, 0, 5), Bytes({3, 0, 0, 0})), kNetRecordBad},
+      {"fly", with(AIChatHead(1, 0, 17), Bytes({0})), 0},
+      {"gate enter", AIChatHead(1, 0, 14), 0},
+      {"name", AIChatName(3, 4, Bytes({'R', 'u', 's', 'h', 0})), 0},
+      {"empty name", AIChatName(1, 0, Bytes({0})), 0},
+      {"name of 1,023", AIChatName(1, 1023, with(longName, Bytes({0}))), 0},
+      {"name of 1,024", AIChatName(1, 1024, with(tooLong, Bytes({0}))), kNetRecordBad},
+      {"name past the record", AIChatName(1, 9, Bytes({'R', 'u', 's', 'h', 0})), kNetRecordCut},
+      {"bytes after the name", AIChatName(1, 2, Bytes({'R', 'u', 's', 'h', 0})), kNetRecordBad},
+      {"no zero at the end", AIChatName(1, 3, Bytes({'R', 'u', 's', 'h'})), kNetRecordBad},
+      {"a zero inside", AIChatName(1, 4, Bytes({'R', 0, 's', 'h', 0})), kNetRecordBad},
+      {"name kind 4", AIChatName(4, 4, Bytes({'R', 'u', 's', 'h', 0})), kNetRecordBad},
+      // No map stands: a position is on none.
+      {"signal off every map", with(AIChatHead(1, 0, 8), std::vector<BYTE>(kNetMapPosBytes, 0)), kNetRecordBad},
+      {"signal cut short", with(AIChatHead(1, 0, 8), std::vector<BYTE>(kNetMapPosBytes - 1, 0)), kNetRecordCut},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SNetMsgAIChat message;
+    EXPECT_EQ(NetDecode(c.record.data(), static_cast<DWORD>(c.record.size()), message), c.code);
+    EXPECT_EQ(NetCheckRecord(c.record.data(), static_cast<DWORD>(c.record.size())), c.code);
+    if (c.code == 0) {
+      // The block is the record after its kind, and written back whole.
+      EXPECT_EQ(message.payload, std::vector<BYTE>(c.record.begin() + 1, c.record.end()));
+      EXPECT_EQ(NetEncode(message), c.record);
+    }
+  }
+  EXPECT_TRUE(NetIsKnownKind(kNetMsgAIChat));
 }
 
 }  // namespace

@@ -94,6 +94,8 @@ TEST_F(AIPlayerThink, AnExceptionOfTheDebugStepIsCountedWithoutLines) {
   // The debug graphics' think throws.
   auto* debug = AINew<CAITestModule>(&player, &player, 0u);
   debug->m_bThrows = true;
+  // In place of the player's own debug view.
+  if (player.m_pDebugGfx != nullptr) player.m_pDebugGfx->Delete();
   player.m_pDebugGfx = debug;
   auto* module = AINew<CAITestModule>(&player, &player, 0u);
   module->Activate();

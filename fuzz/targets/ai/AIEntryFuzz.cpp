@@ -36,6 +36,7 @@
 #include "VornaTestPaths.h"
 #include "ai/AIPlayerHolder.h"
 #include "ai/AIComponent.h"
+#include "ai/chat/AIChat.h"
 #include "ai/analysis/AIMapPart.h"
 #include "ai/analysis/AIPowerPart.h"
 #include "ai/army/AIArmy.h"
@@ -1102,6 +1103,24 @@ VORNA_FUZZ_SEEDS(ai_entry) {
     }
     DeleteAIPlayers();
     AISetScriptFileReader(nullptr);
+  }
+  ResetPlayerRecords();
+  // The ally chat's tail: a pending order waiting for a signal, an order
+  // not yet carried out, and a signal.
+  {
+    g_aPlayerRecords[1].pAIHolder = new CAIPlayerHolder(1, nullptr);
+    CAIPlayer* owner = g_aPlayerRecords[1].pAIHolder->GetPlayer();
+    if (CAIP_Chat* chat = AIGetChat(owner)) {
+      std::vector<BYTE> order;
+      for (DWORD word : {1u, 0u, static_cast<DWORD>(kAIChatAttackSignal)}) AIChatPutDword(order, word);
+      chat->OnMessage(0, order.data(), static_cast<DWORD>(order.size()));
+      order.resize(8);
+      AIChatPutDword(order, kAIChatFollow);
+      chat->OnMessage(0, order.data(), static_cast<DWORD>(order.size()));
+      chat->m_dwSignalTime = chat->m_dwWaitingSince = AIGameTime();
+      seeds.push_back(AIFuzzWritten());
+    }
+    DeleteAIPlayers();
   }
   ResetPlayerRecords();
   return seeds;

@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "ai/AIPlayerHolder.h"
+#include "ai/army/AITeam.h"
+#include "ai/chat/AIChat.h"
 #include "core/errors/ErrorMessages.h"
 #include "files/Console.h"
 #include "game/players/Player.h"
@@ -733,6 +736,66 @@ TEST(GameMessageDispatch, AReplayedTuningChangesNothing) {
     CHILD_CHECK(g_OutOfSyncCheck.GetBaseDelay() == before);
     CHILD_CHECK(g_GameMessageDispatcher.Apply(host, record.data(), static_cast<DWORD>(record.size()), false) == 0);
     CHILD_CHECK(g_OutOfSyncCheck.GetBaseDelay() == 250);
+    return 0;
+  });
+  EXPECT_EQ(answer, 0);
+}
+
+// ---- The ally chat's messages.
+
+std::vector<std::string> g_AIChatSaid;
+std::vector<std::vector<BYTE>> g_AIChatSent;
+void AIChatTestSay(int ai, const char* text) { g_AIChatSaid.push_back(std::to_string(ai) + " " + text); }
+void AIChatTestSend(BYTE, const BYTE* payload, DWORD size) { g_AIChatSent.emplace_back(payload, payload + size); }
+
+// A computer player of slot 5 allied with the local player 0, who leads
+// it: the local player's signal and chat line to the allies become its
+// lines, and a kind-45 message reaches its chat in the frame it is carried
+// out; a record cut short is refused and reaches no computer player.
+TEST(GameMessageDispatch, AIChatMessagesReachTheComputerPlayersChat) {
+  const int answer = SimTestInChild([] {
+    CHILD_CHECK(StartDispatchSkirmish());
+    for (int slot : {0, 5}) {
+      g_aPlayerRecords[slot].aucRelations[slot == 0 ? 5 : 0] = kRelationAlly;
+    }
+    auto* holder = new CAIPlayerHolder(5, nullptr);
+    g_aPlayerRecords[5].pAIHolder = holder;
+    CAIP_Chat* chat = AIGetChat(holder->GetPlayer());
+    CHILD_CHECK(chat != nullptr);
+    AIGetTeam(holder->GetPlayer())->m_nLeader = 0;
+    const SAIChatHooks hooks = {.pfnSendMessage = &AIChatTestSend, .pfnSay = &AIChatTestSay};
+    AISetChatHooks(&hooks);
+    CNetGamePeer* peer = CNet::GetPeer();
+    SNetMsgChat line;
+    line.strText = "Follow me";
+    std::vector<BYTE> record = NetEncode(line);
+    CHILD_CHECK(peer->SendChatMessage(0, 253, record.data(), static_cast<DWORD>(record.size())));
+    SNetMsgSignal signal;
+    signal.target = MoveToCell(9, 1, 1).target;
+    record = NetEncode(signal);
+    CHILD_CHECK(peer->SendChatMessage(0, 253, record.data(), static_cast<DWORD>(record.size())));
+    RunFrames(1);
+    // The lines leave as the local player's orders (at the player's think,
+    // or now).
+    chat->Think();
+    std::vector<BYTE> follow, mark;
+    for (DWORD word : {5u, 0u, static_cast<DWORD>(kAIChatFollow)}) AIChatPutDword(follow, word);
+    for (DWORD word : {5u, 0u, static_cast<DWORD>(kAIChatSignal)}) AIChatPutDword(mark, word);
+    AIChatPutPos(mark, signal.target.mpPos);
+    CHILD_CHECK(g_AIChatSent.size() == 2 && g_AIChatSent[0] == follow && g_AIChatSent[1] == mark);
+    // The order itself, and one cut short.
+    SNetMsgAIChat order;
+    for (DWORD word : {5u, 0u, static_cast<DWORD>(kAIChatFollow)}) AIChatPutDword(order.payload, word);
+    CHILD_CHECK(Send(0, order));
+    record = NetEncode(order);
+    record.resize(record.size() - 1);
+    CHILD_CHECK(peer->DispatchMessage(0, record.data(), static_cast<DWORD>(record.size()), false) == kNetRecordCut);
+    RunFrames(1);
+    // Carried out at the player's think in the frame, or now.
+    chat->Think();
+    CHILD_CHECK(AIGetTeam(holder->GetPlayer())->m_nRole == 3);
+    CHILD_CHECK(g_AIChatSaid.size() == 1 && g_AIChatSaid[0] == "5 Yes master, I follow your lead.");
+    AISetChatHooks(nullptr);
     return 0;
   });
   EXPECT_EQ(answer, 0);
