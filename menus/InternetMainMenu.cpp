@@ -17,6 +17,7 @@
 #include "net/NetRoom.h"
 #include "net/StagingRoomMgr.h"
 #include "net/lobby/LobbyClient.h"
+#include "net/lobby/WebQuery.h"
 #include "platform/win32/Win32Time.h"
 
 CMenuScreen* g_pInternetMainMenu = nullptr;
@@ -24,6 +25,14 @@ CMenuScreen* g_pInternetMainMenu = nullptr;
 namespace {
 
 CMenuScreen* MakeInternetMainMenu() { return new CInternetMainMenu(); }
+
+// The internet game's start tells the statistics pages; the answer is not
+// waited for (the query goes at once, so it is dropped).
+void PostStagingStatistics(const char* page) {
+  NGameNet::CWebQuery query;
+  const DWORD code = NGameNet::WebPostRequest(query, page, "");
+  if (XxxFailed(code)) MenuLogWarning("the statistics page %s was not told (%08X)", page, static_cast<unsigned>(code));
+}
 
 std::string MainMenuText(const char* key) { return XxxGetLocalizedTextC(key, "").GetText(); }
 
@@ -35,7 +44,10 @@ const char* const kCompanionScreens[] = {"CustomGameList",     "InternetRoomsPan
 
 }  // namespace
 
-void RegisterInternetMainMenu() { RegisterMenuScreen(&g_pInternetMainMenu, &MakeInternetMainMenu); }
+void RegisterInternetMainMenu() {
+  RegisterMenuScreen(&g_pInternetMainMenu, &MakeInternetMainMenu);
+  SetStagingStatisticsPost(&PostStagingStatistics);
+}
 
 CInternetMainMenu::CInternetMainMenu() : CMenuScreen("InternetMainMenu") {
   for (CMenuMessageBox* box : {&m_DisconnectBox, &m_NoticeBox, &m_ExitBox}) box->Create();

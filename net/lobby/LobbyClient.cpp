@@ -16,6 +16,7 @@
 
 #include "core/errors/XxxLog.h"
 #include "files/Console.h"
+#include "net/lobby/WebQuery.h"
 
 namespace NGameNet {
 
@@ -269,6 +270,8 @@ void CLobby::SetConnectionOpener(PFN_OPEN_CONNECTION open) { g_pfnOpenConnection
 CLobby::CLobby() = default;
 
 CLobby::~CLobby() {
+  // Web answers belong to this session: they go with it.
+  WebServiceShutdown();
   m_Connection.reset();
   WipePassword();
   LobbyWipe(m_strToken);
@@ -403,6 +406,7 @@ void CLobby::Think() {
   }
   std::string line;
   while (m_Connection && m_Connection->TakeLine(line)) HandleLine(line);
+  WebQueryThink();
 }
 
 void CLobby::HandleLine(const std::string& line) {

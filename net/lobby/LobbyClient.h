@@ -84,6 +84,8 @@ class CLobby : public ::CLobby {
   int m_iProfileId = 0;
   std::string m_strOwnNickname;
   const std::string& Password() const { return m_strPassword; }
+  // The session's token while logged in (the web pages' cookie), else empty.
+  const std::string& SessionToken() const { return m_strToken; }
 
   // One line from the service, as the per-frame step handles it (tests and
   // the fuzz target feed lines here).

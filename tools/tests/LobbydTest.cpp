@@ -32,11 +32,6 @@ extern char** environ;
 
 namespace {
 
-std::string LobbydFileText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 class LobbydSessionTest : public ::testing::Test {
  protected:
   void SetUp() override {
