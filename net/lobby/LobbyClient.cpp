@@ -428,6 +428,8 @@ void CLobby::HandleLine(const std::string& line) {
       const std::string* said = answer.Field("text");
       if (from == nullptr || said == nullptr || from->empty() || from->size() > kLobbyNickMax || said->size() > 1023) return;
       m_OnPrivateMessage.Broadcast<CCollectAll<INT>>(LobbyPlainText(*from).c_str(), LobbyPlainText(*said).c_str());
+    } else if (answer.strName == "FRIEND") {
+      QueueFriendMessage(answer);
     }
     return;
   }
@@ -465,6 +467,36 @@ void CLobby::HandleLine(const std::string& line) {
   m_strToken = *token;
   m_iState = kLobbyStateOnline;
   m_OnLoginResult.Broadcast<CCollectAll<INT>>(DWORD{0}, "");
+}
+
+void CLobby::QueueFriendMessage(const SLobbyLine& event) {
+  const std::string* kind = event.Field("kind");
+  const std::string* profile = event.Field("profile");
+  const std::string* nick = event.Field("nick");
+  const std::string* text = event.Field("text");
+  if (kind == nullptr || profile == nullptr || (*kind != "message" && *kind != "request")) return;
+  if (profile->empty() || profile->size() > 10 || profile->find_first_not_of("0123456789") != std::string::npos) return;
+  const long long id = std::stoll(*profile);
+  if (id < 1 || id > 0x7FFFFFFF) return;
+  if ((nick != nullptr && nick->size() > kLobbyNickMax) || (text != nullptr && text->size() > kLobbyFriendTextMax))
+    return;
+  if (m_FriendMessages.size() >= kLobbyFriendMessagesMax) {
+    XxxLog("lobby: too many friend messages waiting, one is dropped");
+    return;
+  }
+  SLobbyFriendMessage message;
+  message.eKind = *kind == "request" ? SLobbyFriendMessage::Request : SLobbyFriendMessage::Message;
+  message.dwProfile = static_cast<DWORD>(id);
+  message.strNick = LobbyPlainText(nick != nullptr ? *nick : "");
+  message.strText = LobbyPlainText(text != nullptr ? *text : "");
+  m_FriendMessages.push_back(std::move(message));
+}
+
+bool CLobby::TakeFriendMessage(SLobbyFriendMessage& message) {
+  if (m_FriendMessages.empty()) return false;
+  message = std::move(m_FriendMessages.front());
+  m_FriendMessages.pop_front();
+  return true;
 }
 
 CLobby* GetOnlineLobby() { return dynamic_cast<CLobby*>(PeekLobby()); }

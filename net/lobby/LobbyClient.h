@@ -34,6 +34,22 @@ inline constexpr DWORD kLobbyCertificateRefused = 0x8004A04Bu;
 // No password is kept for a relogon.
 inline constexpr DWORD kLobbyNoStoredLogin = 0x8004A04Cu;
 
+// The most friend messages kept until the front end takes them; more are
+// dropped (and logged).
+inline constexpr size_t kLobbyFriendMessagesMax = 64;
+// The longest friend message or request text (bytes).
+inline constexpr size_t kLobbyFriendTextMax = 1023;
+
+// A friend's message or friendship request, as the service pushed it.
+struct SLobbyFriendMessage {
+  enum EKind { Message = 0, Request = 1 };
+  EKind eKind = Message;
+  DWORD dwProfile = 0;
+  // Bytes below 0x20 removed.
+  std::string strNick;
+  std::string strText;
+};
+
 // The line connection under the lobby: a TLS connection on a worker thread
 // (tests put in their own).
 class ILobbyConnection {
@@ -87,6 +103,10 @@ class CLobby : public ::CLobby {
   // The session's token while logged in (the web pages' cookie), else empty.
   const std::string& SessionToken() const { return m_strToken; }
 
+  // The oldest friend message not yet taken; false when none waits.
+  bool TakeFriendMessage(SLobbyFriendMessage& message);
+  size_t FriendMessageCount() const { return m_FriendMessages.size(); }
+
   // One line from the service, as the per-frame step handles it (tests and
   // the fuzz target feed lines here).
   void HandleLine(const std::string& line);
@@ -101,9 +121,11 @@ class CLobby : public ::CLobby {
 
  private:
   void SendLogin();
+  void QueueFriendMessage(const SLobbyLine& event);
   void Drop(DWORD code, const char* text, bool raise);
   std::unique_ptr<ILobbyConnection> m_Connection;
   std::deque<std::string> m_Pending;
+  std::deque<SLobbyFriendMessage> m_FriendMessages;
   std::string m_strPassword;
   std::string m_strCountry;
   std::string m_strToken;
