@@ -196,7 +196,9 @@ TEST_F(InternetLoginTest, ARightLoginShowsTheMainMenuAndTheNextVisitRemembersThe
   ASSERT_TRUE(Dialog().GetMessageBox().IsOpen());
   EXPECT_EQ(BoxText(), XxxGetLocalizedTextC("Menu.Inet.Login.Initiate", "").GetText());
   Answer({kGoodAnswer});
-  ASSERT_EQ(g_LoginOut.size(), 1u);
+  // One login, then the session asks for its chat password.
+  ASSERT_EQ(g_LoginOut.size(), 2u);
+  EXPECT_EQ(g_LoginOut[1], "CHAT");
   EXPECT_EQ(g_LoginOut[0].compare(0, 47, "LOGIN nick=Alda&email=alda%40example%2eorg&pass"), 0) << g_LoginOut[0];
   EXPECT_EQ(m_nMainMenuShown, 1);
   EXPECT_FALSE(m_pMenu->IsVisible());
@@ -273,7 +275,7 @@ TEST_F(InternetLoginTest, TheAccountServiceLayoutSendsNoEmail) {
   Type(Dialog().GetPasswordBox(), "riverstone");
   Dialog().GetLoginButton()->Click();
   Answer({kGoodAnswer});
-  ASSERT_EQ(g_LoginOut.size(), 1u);
+  ASSERT_EQ(g_LoginOut.size(), 2u);
   EXPECT_EQ(g_LoginOut[0].find("email="), std::string::npos) << g_LoginOut[0];
   EXPECT_NE(g_LoginOut[0].find("service=1"), std::string::npos) << g_LoginOut[0];
   EXPECT_EQ(m_nMainMenuShown, 1);
@@ -354,7 +356,9 @@ TEST_F(InternetMainMenuTest, ALostConnectionIsLoggedOnToAgainEveryFiveSecondsWit
   EXPECT_FALSE(m_pMain->GetDisconnectBox().IsOpen());
   EXPECT_TRUE(m_pMain->GetNoticeBox().IsOpen());
   EXPECT_EQ(m_LoggedIn, (std::vector<bool>{false, true}));
-  EXPECT_EQ(g_LoginOut.back().compare(0, 10, "LOGIN nick"), 0);
+  ASSERT_GE(g_LoginOut.size(), 2u);
+  EXPECT_EQ(g_LoginOut[g_LoginOut.size() - 2].compare(0, 10, "LOGIN nick"), 0);
+  EXPECT_EQ(g_LoginOut.back(), "CHAT");
 }
 
 TEST_F(InternetMainMenuTest, TheNoRelogonAnswerShowsOnlyItsBoxAndLeavesForTheMultiplayerMenu) {

@@ -275,6 +275,7 @@ CLobby::~CLobby() {
   m_Connection.reset();
   WipePassword();
   LobbyWipe(m_strToken);
+  LobbyWipe(m_strChatPassword);
 }
 
 void CLobby::WipePassword() { LobbyWipe(m_strPassword); }
@@ -378,6 +379,7 @@ void CLobby::Drop(DWORD code, const char* text, bool raise) {
   m_Connection.reset();
   m_Pending.clear();
   LobbyWipe(m_strToken);
+  LobbyWipe(m_strChatPassword);
   m_iState = kLobbyStateIdle;
   if (raise) m_OnDisconnected.Broadcast<CCollectAll<INT>>(code, text);
 }
@@ -436,6 +438,34 @@ void CLobby::HandleLine(const std::string& line) {
   if (m_Pending.empty()) return;
   const std::string request = m_Pending.front();
   m_Pending.pop_front();
+  if (request == "CHAT") {
+    const std::string* password = answer.Field("password");
+    if (answer.strVerb != "OK" || answer.strName != "CHAT" || password == nullptr ||
+        password->size() > kLobbyChatPasswordMax)
+      return;
+    for (char c : *password)
+      if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7F) return;
+    LobbyWipe(m_strChatPassword);
+    m_strChatPassword = *password;
+    m_OnChatPassword.Broadcast<CCollectAll<INT>>();
+    return;
+  }
+  if (request.compare(0, 9, "PRESENCE ") == 0) {
+    const DWORD asked = static_cast<DWORD>(std::stoul(request.substr(9)));
+    const std::string* profile = answer.Field("profile");
+    const std::string* nick = answer.Field("nick");
+    const std::string* status = answer.Field("status");
+    const bool good = answer.strVerb == "OK" && answer.strName == "PRESENCE" && profile != nullptr &&
+                      *profile == std::to_string(asked) && nick != nullptr && !nick->empty() &&
+                      nick->size() <= kLobbyNickMax && status != nullptr && status->size() == 1 &&
+                      (*status)[0] >= '0' && (*status)[0] <= '5';
+    if (good) {
+      m_OnPresence.Broadcast<CCollectAll<INT>>(asked, LobbyPlainText(*nick).c_str(), (*status)[0] - '0');
+    } else {
+      m_OnPresence.Broadcast<CCollectAll<INT>>(asked, "", -1);
+    }
+    return;
+  }
   if (request != "LOGIN") return;
   if (answer.strVerb == "ERR") {
     DWORD code = kLobbyErrLoginFailed;
@@ -466,7 +496,20 @@ void CLobby::HandleLine(const std::string& line) {
   m_strOwnNickname = LobbyPlainText(*nick);
   m_strToken = *token;
   m_iState = kLobbyStateOnline;
+  // The chat server's password of this session.
+  if (m_Connection) {
+    m_Connection->Send("CHAT");
+    m_Pending.push_back("CHAT");
+  }
   m_OnLoginResult.Broadcast<CCollectAll<INT>>(DWORD{0}, "");
+}
+
+DWORD CLobby::RequestPresence(DWORD profile) {
+  if (m_iState != kLobbyStateOnline || !m_Connection) return kLobbyNotConnected;
+  if (profile < 1 || profile > 0x7FFFFFFFu) return kLobbyErrBadField;
+  m_Connection->Send(FormatLobbyLine("PRESENCE", {{"profile", std::to_string(profile)}}));
+  m_Pending.push_back("PRESENCE " + std::to_string(profile));
+  return 0;
 }
 
 void CLobby::QueueFriendMessage(const SLobbyLine& event) {

@@ -103,6 +103,14 @@ class CLobby : public ::CLobby {
   // The session's token while logged in (the web pages' cookie), else empty.
   const std::string& SessionToken() const { return m_strToken; }
 
+  // The chat server's password the service handed this session (asked for
+  // after each login; empty until it came).
+  const std::string& ChatPassword() const { return m_strChatPassword; }
+  // Asks the service whether a profile is logged in and under which
+  // nickname: 0, or kLobbyNotConnected while not online. The answer comes
+  // through the presence event.
+  DWORD RequestPresence(DWORD profile);
+
   // The oldest friend message not yet taken; false when none waits.
   bool TakeFriendMessage(SLobbyFriendMessage& message);
   size_t FriendMessageCount() const { return m_FriendMessages.size(); }
@@ -118,6 +126,11 @@ class CLobby : public ::CLobby {
   CEventSinkList<INT, DWORD, const char*> m_OnLoginResult;
   CEventSinkList<INT, DWORD, const char*> m_OnDisconnected;
   CEventSinkList<INT, const char*, const char*> m_OnPrivateMessage;
+  // (profile id, nickname, status 0 to 5); status -1 and an empty nickname
+  // when the service knows no such player or the answer did not check.
+  CEventSinkList<INT, DWORD, const char*, int> m_OnPresence;
+  // The chat password arrived.
+  CEventSinkList<INT> m_OnChatPassword;
 
  private:
   void SendLogin();
@@ -129,6 +142,7 @@ class CLobby : public ::CLobby {
   std::string m_strPassword;
   std::string m_strCountry;
   std::string m_strToken;
+  std::string m_strChatPassword;
   bool m_bCreate = false;
   bool m_bLoginWanted = false;
   int m_iState = kLobbyStateIdle;

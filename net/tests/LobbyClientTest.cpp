@@ -198,6 +198,65 @@ TEST_F(LobbyClientTest, ALostServiceIsLoggedOnToAgainAndADisabledAccountIsNot) {
     EXPECT_EQ(LobbydFileText(entry.path().string()).find("riverstone"), std::string::npos) << entry.path();
 }
 
+struct SPresenceHeard {
+  std::vector<std::string> lines;
+  INT OnPresence(DWORD profile, const char* nick, int status) {
+    lines.push_back(std::to_string(profile) + " " + nick + " " + std::to_string(status));
+    return 0;
+  }
+  CEventSink<INT, DWORD, const char*, int> sink{this, &SPresenceHeard::OnPresence};
+};
+
+TEST_F(LobbyClientTest, ALoggedInSessionGetsTheChatPasswordAndAsksWhoIsOnline) {
+  ASSERT_EQ(m_pService->Run({"add-account", "--data", m_Folder.Path(), "--iterations", "10", "Bera", "bera@example.org"},
+                            "hillcrest\n"),
+            0);
+  auto* alda = dynamic_cast<CLobby*>(GetLobby());
+  ASSERT_NE(alda, nullptr);
+  m_Events.Bind(*alda);
+  EXPECT_EQ(alda->RequestPresence(2), kLobbyNotConnected);
+  ASSERT_EQ(alda->Login("Alda", "alda@example.org", "riverstone", "", false), kLobbyLoginStarted);
+  PumpUntil(*alda, 2);
+  ASSERT_TRUE(alda->IsOnline());
+  for (int i = 0; i < 2000 && alda->ChatPassword().empty(); ++i) {
+    alda->Think();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_EQ(alda->ChatPassword(), kLobbydTestChatPassword);
+  SPresenceHeard heard;
+  alda->m_OnPresence.Add(&heard.sink);
+  auto ask = [&](DWORD profile) {
+    const size_t before = heard.lines.size();
+    EXPECT_EQ(alda->RequestPresence(profile), 0u);
+    for (int i = 0; i < 2000 && heard.lines.size() == before; ++i) {
+      alda->Think();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return heard.lines.size() > before ? heard.lines.back() : std::string("none");
+  };
+  EXPECT_EQ(ask(2), "2 Bera 0");
+  EXPECT_EQ(ask(1), "1 Alda 0");
+  EXPECT_EQ(ask(77), "77  -1");
+  EXPECT_EQ(alda->RequestPresence(0), kLobbyErrBadField);
+  // Bera logs in on a connection of his own and says he plays.
+  {
+    CLobbydClient bera(m_pService->Port(), m_Folder.Path() + "/cert.pem");
+    ASSERT_TRUE(bera.Ok());
+    ASSERT_EQ(bera.Ask("LOGIN nick=Bera&email=bera%40example.org&pass=hillcrest").compare(0, 9, "OK LOGIN "), 0);
+    ASSERT_EQ(bera.Ask("STATUS status=2"), "OK STATUS status=2");
+    EXPECT_EQ(ask(2), "2 Bera 2");
+  }
+  // His connection ended: offline again.
+  std::string seen;
+  for (int i = 0; i < 100 && seen != "2 Bera 0"; ++i) {
+    seen = ask(2);
+    if (seen != "2 Bera 0") std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_EQ(seen, "2 Bera 0");
+  alda->CancelLogin();
+  EXPECT_TRUE(alda->ChatPassword().empty());
+}
+
 // A connection the test feeds: the lines the service might send.
 class CFedConnection final : public ILobbyConnection {
  public:

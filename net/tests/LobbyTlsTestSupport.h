@@ -157,6 +157,9 @@ inline std::string LobbydFileText(const std::string& path) {
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
+// The chat server's password the test service hands its sessions.
+inline constexpr char kLobbydTestChatPassword[] = "tallowcandle";
+
 // The service as a process of its own, its standard error in a file.
 class CLobbydProcess {
  public:
@@ -166,8 +169,13 @@ class CLobbydProcess {
     const std::string portFile = m_strFolder + "/port";
     std::remove(portFile.c_str());
     const std::string listen = "127.0.0.1:" + std::to_string(port);
-    m_iPid = Spawn({"serve", "--data", m_strFolder, "--cert", m_strFolder + "/cert.pem", "--key", m_strFolder + "/key.pem",
-                    "--iterations", "10", "--port-file", portFile, "--listen", listen},
+    {
+      std::ofstream config(m_strFolder + "/lobbyd.conf");
+      config << "chat_password = " << kLobbydTestChatPassword << "\n";
+    }
+    m_iPid = Spawn({"serve", "--config", m_strFolder + "/lobbyd.conf", "--data", m_strFolder, "--cert",
+                    m_strFolder + "/cert.pem", "--key", m_strFolder + "/key.pem", "--iterations", "10", "--port-file",
+                    portFile, "--listen", listen},
                    "");
     for (int i = 0; i < 500 && m_iPort == 0; ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));

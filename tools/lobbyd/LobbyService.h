@@ -23,11 +23,13 @@ struct SLobbyServiceConfig {
   int iRequestsPerSecond = 20;
   // At most this many connections at once.
   int iMaxClients = 64;
+  // The chat server's password, handed to logged-in sessions (CHAT).
+  std::string strChatPassword;
 };
 
 // Reads "name = value" lines ("#" starts a comment) into the config:
 // listen, data, cert, key, iterations, allow_create, requests_per_second,
-// max_clients. False with the line's number and reason for an unknown
+// max_clients, chat_password (no blank or control byte, at most 64). False with the line's number and reason for an unknown
 // name or a bad value.
 bool LobbyReadConfig(const std::string& text, SLobbyServiceConfig& config, std::string& error);
 
@@ -44,6 +46,7 @@ class CLobbySession {
  private:
   std::string Login(const SLobbyLine& request);
   std::string Status(const SLobbyLine& request);
+  std::string Presence(const SLobbyLine& request);
   bool TakeRequest(std::uint64_t nowMs);
   CLobbyStore& m_Store;
   const SLobbyServiceConfig& m_Config;
