@@ -16,6 +16,7 @@
 
 #include "core/errors/XxxLog.h"
 #include "files/Console.h"
+#include "net/lobby/LobbyRoom.h"
 #include "net/lobby/WebQuery.h"
 
 namespace NGameNet {
@@ -270,6 +271,7 @@ void CLobby::SetConnectionOpener(PFN_OPEN_CONNECTION open) { g_pfnOpenConnection
 CLobby::CLobby() = default;
 
 CLobby::~CLobby() {
+  m_pRoom.reset();
   // Web answers belong to this session: they go with it.
   WebServiceShutdown();
   m_Connection.reset();
@@ -409,6 +411,17 @@ void CLobby::Think() {
   std::string line;
   while (m_Connection && m_Connection->TakeLine(line)) HandleLine(line);
   WebQueryThink();
+  if (m_pRoom) m_pRoom->Think();
+}
+
+CLobbyRoom* CLobby::GetRoom() {
+  if (!m_pRoom) m_pRoom = std::make_unique<CLobbyRoom>(*this);
+  return m_pRoom.get();
+}
+
+CLobbyRoom* GetLobbyRoom() {
+  CLobby* lobby = GetOnlineLobby();
+  return lobby != nullptr ? lobby->GetRoom() : nullptr;
 }
 
 void CLobby::HandleLine(const std::string& line) {

@@ -16,6 +16,8 @@
 
 namespace NGameNet {
 
+class CLobbyRoom;
+
 // The lobby's states.
 inline constexpr int kLobbyStateIdle = 0;
 inline constexpr int kLobbyStateConnecting = 5;
@@ -111,6 +113,9 @@ class CLobby : public ::CLobby {
   // through the presence event.
   DWORD RequestPresence(DWORD profile);
 
+  // The lobby's chat room, made on first use and stepped by Think.
+  CLobbyRoom* GetRoom();
+
   // The oldest friend message not yet taken; false when none waits.
   bool TakeFriendMessage(SLobbyFriendMessage& message);
   size_t FriendMessageCount() const { return m_FriendMessages.size(); }
@@ -139,6 +144,7 @@ class CLobby : public ::CLobby {
   std::unique_ptr<ILobbyConnection> m_Connection;
   std::deque<std::string> m_Pending;
   std::deque<SLobbyFriendMessage> m_FriendMessages;
+  std::unique_ptr<CLobbyRoom> m_pRoom;
   std::string m_strPassword;
   std::string m_strCountry;
   std::string m_strToken;

@@ -235,7 +235,7 @@ TEST_F(LobbyClientTest, ALoggedInSessionGetsTheChatPasswordAndAsksWhoIsOnline) {
     return heard.lines.size() > before ? heard.lines.back() : std::string("none");
   };
   EXPECT_EQ(ask(2), "2 Bera 0");
-  EXPECT_EQ(ask(1), "1 Alda 0");
+  EXPECT_EQ(ask(1), "1 Alda 1");
   EXPECT_EQ(ask(77), "77  -1");
   EXPECT_EQ(alda->RequestPresence(0), kLobbyErrBadField);
   // Bera logs in on a connection of his own and says he plays.

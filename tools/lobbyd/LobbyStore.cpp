@@ -280,7 +280,8 @@ ELobbyStore CLobbyStore::CreateSession(std::int64_t account, std::string& token)
   if (!LobbyRandomBytes(bytes, sizeof(bytes))) return ELobbyStore::Failed;
   const std::string made = LobbyHex(bytes, sizeof(bytes));
   if (!Begin()) return ELobbyStore::Failed;
-  CStatement insert(m_pDb, "INSERT INTO sessions (token_hash, account, created) VALUES (?1, ?2, ?3)");
+  // A session just logged in is online (status 1) until its player says otherwise.
+  CStatement insert(m_pDb, "INSERT INTO sessions (token_hash, account, created, status) VALUES (?1, ?2, ?3, 1)");
   if (!insert.Ok()) {
     Rollback();
     return ELobbyStore::Failed;

@@ -139,7 +139,7 @@ TEST_F(LobbydSessionTest, ASessionGetsTheChatPasswordAndOnlyThePublicPresenceOfA
     const char* answer;
   } before[] = {
       {"PRESENCE profile=2", "OK PRESENCE profile=2&nick=Bera&status=0"},
-      {"PRESENCE profile=1", "OK PRESENCE profile=1&nick=Alda&status=0"},
+      {"PRESENCE profile=1", "OK PRESENCE profile=1&nick=Alda&status=1"},
       {"PRESENCE profile=3", "8004A04D"},
       {"PRESENCE profile=0", "8004A047"},
       {"PRESENCE profile=2147483648", "8004A047"},
@@ -152,6 +152,8 @@ TEST_F(LobbydSessionTest, ASessionGetsTheChatPasswordAndOnlyThePublicPresenceOfA
   }
   CLobbySession bera(m_Store, m_Config);
   ASSERT_EQ(bera.Handle("LOGIN nick=Bera&email=bera%40example.org&pass=hillcrest", 0, close).compare(0, 9, "OK LOGIN "), 0);
+  // Logged in: online.
+  EXPECT_EQ(alda.Handle("PRESENCE profile=2", 0, close), "OK PRESENCE profile=2&nick=Bera&status=1");
   ASSERT_EQ(bera.Handle("STATUS status=2", 0, close), "OK STATUS status=2");
   EXPECT_EQ(alda.Handle("PRESENCE profile=2", 0, close), "OK PRESENCE profile=2&nick=Bera&status=2");
   ASSERT_EQ(m_Store.SetDisabled("Bera", true), ELobbyStore::Ok);
