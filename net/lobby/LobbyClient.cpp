@@ -25,6 +25,23 @@ namespace {
 
 CLobby::PFN_OPEN_CONNECTION g_pfnOpenConnection = nullptr;
 
+bool LobbySameName(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+const SLobbyRoomRecord* FindRoomIn(const std::vector<SLobbyRoomRecord>& rooms, const std::string& name) {
+  for (const SLobbyRoomRecord& room : rooms)
+    if (LobbySameName(room.strName, name)) return &room;
+  return nullptr;
+}
+
 void LobbyWipe(std::string& text) {
   if (!text.empty()) OPENSSL_cleanse(text.data(), text.size());
   text.clear();
@@ -463,6 +480,29 @@ void CLobby::HandleLine(const std::string& line) {
     m_OnChatPassword.Broadcast<CCollectAll<INT>>();
     return;
   }
+  if (request == "ROOMS") {
+    const std::string* list = answer.Field("list");
+    if (answer.strVerb != "OK" || answer.strName != "ROOMS" || list == nullptr) return;
+    std::vector<SLobbyRoomRecord> rooms;
+    size_t at = 0;
+    while (at < list->size() && rooms.size() < kLobbyRoomsMax) {
+      size_t end = list->find('\n', at);
+      if (end == std::string::npos) end = list->size();
+      const std::string entry = list->substr(at, end - at);
+      at = end + 1;
+      // "<flag><flag> <name>"
+      if (entry.size() < 4 || entry.size() > 3 + kLobbyRoomNameMax || entry[2] != ' ') continue;
+      if ((entry[0] != '0' && entry[0] != '1') || (entry[1] != '0' && entry[1] != '1')) continue;
+      SLobbyRoomRecord room;
+      room.strName = LobbyPlainText(entry.substr(3));
+      room.bFlag1 = entry[0] == '1';
+      room.bFlag2 = entry[1] == '1';
+      if (!room.strName.empty() && FindRoomIn(rooms, room.strName) == nullptr) rooms.push_back(std::move(room));
+    }
+    m_Rooms = std::move(rooms);
+    m_OnRooms.Broadcast<CCollectAll<INT>>();
+    return;
+  }
   if (request.compare(0, 9, "PRESENCE ") == 0) {
     const DWORD asked = static_cast<DWORD>(std::stoul(request.substr(9)));
     const std::string* profile = answer.Field("profile");
@@ -516,6 +556,15 @@ void CLobby::HandleLine(const std::string& line) {
   }
   m_OnLoginResult.Broadcast<CCollectAll<INT>>(DWORD{0}, "");
 }
+
+DWORD CLobby::RequestRooms() {
+  if (m_iState != kLobbyStateOnline || !m_Connection) return kLobbyNotConnected;
+  m_Connection->Send("ROOMS");
+  m_Pending.push_back("ROOMS");
+  return 0;
+}
+
+const SLobbyRoomRecord* CLobby::FindRoom(const std::string& name) const { return FindRoomIn(m_Rooms, name); }
 
 DWORD CLobby::RequestPresence(DWORD profile) {
   if (m_iState != kLobbyStateOnline || !m_Connection) return kLobbyNotConnected;

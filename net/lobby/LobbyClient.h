@@ -10,6 +10,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "net/Lobby.h"
 #include "net/lobby/LobbyProtocol.h"
@@ -41,6 +42,13 @@ inline constexpr DWORD kLobbyNoStoredLogin = 0x8004A04Cu;
 inline constexpr size_t kLobbyFriendMessagesMax = 64;
 // The longest friend message or request text (bytes).
 inline constexpr size_t kLobbyFriendTextMax = 1023;
+
+// One of the lobby's rooms (the service's room list).
+struct SLobbyRoomRecord {
+  std::string strName;
+  bool bFlag1 = false;
+  bool bFlag2 = false;
+};
 
 // A friend's message or friendship request, as the service pushed it.
 struct SLobbyFriendMessage {
@@ -113,6 +121,13 @@ class CLobby : public ::CLobby {
   // through the presence event.
   DWORD RequestPresence(DWORD profile);
 
+  // Asks the service for its room list: 0, or kLobbyNotConnected while not
+  // online. The list comes through the rooms event.
+  DWORD RequestRooms();
+  const std::vector<SLobbyRoomRecord>& GetRooms() const { return m_Rooms; }
+  // The room of that name (case ignored), or null.
+  const SLobbyRoomRecord* FindRoom(const std::string& name) const;
+
   // The lobby's chat room, made on first use and stepped by Think.
   CLobbyRoom* GetRoom();
 
@@ -136,6 +151,8 @@ class CLobby : public ::CLobby {
   CEventSinkList<INT, DWORD, const char*, int> m_OnPresence;
   // The chat password arrived.
   CEventSinkList<INT> m_OnChatPassword;
+  // The room list arrived (GetRooms).
+  CEventSinkList<INT> m_OnRooms;
 
  private:
   void SendLogin();
@@ -145,6 +162,7 @@ class CLobby : public ::CLobby {
   std::deque<std::string> m_Pending;
   std::deque<SLobbyFriendMessage> m_FriendMessages;
   std::unique_ptr<CLobbyRoom> m_pRoom;
+  std::vector<SLobbyRoomRecord> m_Rooms;
   std::string m_strPassword;
   std::string m_strCountry;
   std::string m_strToken;

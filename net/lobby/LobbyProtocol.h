@@ -44,6 +44,10 @@ inline constexpr size_t kLobbyPasswordMax = 30;
 inline constexpr size_t kLobbyCountryMax = 2;
 inline constexpr size_t kLobbyStatusTextMax = 127;
 inline constexpr size_t kLobbyTokenHex = 32;
+// The lobby's rooms: at most this many, names of at most this many bytes
+// (so that the whole list, form-encoded, fits one line).
+inline constexpr size_t kLobbyRoomsMax = 24;
+inline constexpr size_t kLobbyRoomNameMax = 40;
 // The chat server's password a session is handed.
 inline constexpr size_t kLobbyChatPasswordMax = 64;
 

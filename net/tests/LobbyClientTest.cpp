@@ -215,6 +215,7 @@ TEST_F(LobbyClientTest, ALoggedInSessionGetsTheChatPasswordAndAsksWhoIsOnline) {
   ASSERT_NE(alda, nullptr);
   m_Events.Bind(*alda);
   EXPECT_EQ(alda->RequestPresence(2), kLobbyNotConnected);
+  EXPECT_EQ(alda->RequestRooms(), kLobbyNotConnected);
   ASSERT_EQ(alda->Login("Alda", "alda@example.org", "riverstone", "", false), kLobbyLoginStarted);
   PumpUntil(*alda, 2);
   ASSERT_TRUE(alda->IsOnline());
@@ -223,6 +224,19 @@ TEST_F(LobbyClientTest, ALoggedInSessionGetsTheChatPasswordAndAsksWhoIsOnline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   EXPECT_EQ(alda->ChatPassword(), kLobbydTestChatPassword);
+  // The service's rooms, in its order.
+  ASSERT_EQ(alda->RequestRooms(), 0u);
+  for (int i = 0; i < 2000 && alda->GetRooms().empty(); ++i) {
+    alda->Think();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_EQ(alda->GetRooms().size(), 2u);
+  EXPECT_EQ(alda->GetRooms()[0].strName, "Mvt chat");
+  EXPECT_FALSE(alda->GetRooms()[0].bFlag1);
+  ASSERT_NE(alda->FindRoom("mvt de"), nullptr);
+  EXPECT_TRUE(alda->FindRoom("mvt de")->bFlag1);
+  EXPECT_FALSE(alda->FindRoom("mvt de")->bFlag2);
+  EXPECT_EQ(alda->FindRoom("Mvt FR"), nullptr);
   SPresenceHeard heard;
   alda->m_OnPresence.Add(&heard.sink);
   auto ask = [&](DWORD profile) {

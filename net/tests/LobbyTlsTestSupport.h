@@ -171,7 +171,7 @@ class CLobbydProcess {
     const std::string listen = "127.0.0.1:" + std::to_string(port);
     {
       std::ofstream config(m_strFolder + "/lobbyd.conf");
-      config << "chat_password = " << kLobbydTestChatPassword << "\n";
+      config << "chat_password = " << kLobbydTestChatPassword << "\nroom = 0,0,Mvt chat\nroom = 1,0,Mvt DE\n";
     }
     m_iPid = Spawn({"serve", "--config", m_strFolder + "/lobbyd.conf", "--data", m_strFolder, "--cert",
                     m_strFolder + "/cert.pem", "--key", m_strFolder + "/key.pem", "--iterations", "10", "--port-file",

@@ -84,6 +84,18 @@ bool LobbyReadConfig(const std::string& text, SLobbyServiceConfig& config, std::
       ok = ParseConfigInt(value, 1, 100000, read.iRequestsPerSecond);
     } else if (name == "max_clients") {
       ok = ParseConfigInt(value, 1, 10000, read.iMaxClients);
+    } else if (name == "room") {
+      SLobbyServiceConfig::SRoom room;
+      ok = value.size() >= 5 && (value[0] == '0' || value[0] == '1') && value[1] == ',' &&
+           (value[2] == '0' || value[2] == '1') && value[3] == ',' && read.rooms.size() < kLobbyRoomsMax;
+      if (ok) {
+        room.strName = value.substr(4);
+        room.bFlag1 = value[0] == '1';
+        room.bFlag2 = value[2] == '1';
+        ok = room.strName.size() <= kLobbyRoomNameMax;
+        for (char c : room.strName) ok = ok && static_cast<unsigned char>(c) >= 0x20 && c != 0x7F && c != ',';
+      }
+      if (ok) read.rooms.push_back(room);
     } else if (name == "chat_password") {
       ok = value.size() <= kLobbyChatPasswordMax;
       for (char c : value) ok = ok && static_cast<unsigned char>(c) > 0x20 && c != 0x7F;
@@ -129,11 +141,17 @@ std::string CLobbySession::Handle(const std::string& line, std::uint64_t nowMs, 
   if (request.strVerb == "PING") return FormatLobbyOk("PING", {});
   if (request.strVerb == "LOGIN") return Login(request);
   if (request.strVerb == "STATUS" || request.strVerb == "LOGOUT" || request.strVerb == "CHAT" ||
-      request.strVerb == "PRESENCE") {
+      request.strVerb == "PRESENCE" || request.strVerb == "ROOMS") {
     if (!LoggedIn()) return FormatLobbyError(kLobbyErrNotLoggedIn, "not logged in");
     if (request.strVerb == "STATUS") return Status(request);
     if (request.strVerb == "CHAT") return FormatLobbyOk("CHAT", {{"password", m_Config.strChatPassword}});
     if (request.strVerb == "PRESENCE") return Presence(request);
+    if (request.strVerb == "ROOMS") {
+      std::string list;
+      for (const SLobbyServiceConfig::SRoom& room : m_Config.rooms)
+        list += std::string(room.bFlag1 ? "1" : "0") + (room.bFlag2 ? "1" : "0") + " " + room.strName + "\n";
+      return FormatLobbyOk("ROOMS", {{"list", list}});
+    }
     m_Store.EndSession(m_strToken);
     m_strToken.clear();
     close = true;

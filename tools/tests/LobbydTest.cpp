@@ -69,6 +69,7 @@ TEST_F(LobbydSessionTest, RequestsAndRefusals) {
       {"logout before the login", "LOGOUT", "8004A043"},
       {"chat password before the login", "CHAT", "8004A043"},
       {"presence before the login", "PRESENCE profile=1", "8004A043"},
+      {"rooms before the login", "ROOMS", "8004A043"},
       {"wrong password", "LOGIN nick=Alda&email=alda%40example.org&pass=riverstones", "8004A044"},
       {"unknown nick", "LOGIN nick=Brun&email=alda%40example.org&pass=riverstone", "8004A044"},
       {"another e-mail", "LOGIN nick=Alda&email=brun%40example.org&pass=riverstone", "8004A044"},
@@ -161,6 +162,11 @@ TEST_F(LobbydSessionTest, ASessionGetsTheChatPasswordAndOnlyThePublicPresenceOfA
   // No chat password configured: an empty one.
   m_Config.strChatPassword.clear();
   EXPECT_EQ(alda.Handle("CHAT", 0, close), "OK CHAT password=");
+  // The rooms, in the configuration's order, with their two flags.
+  EXPECT_EQ(alda.Handle("ROOMS", 0, close), "OK ROOMS list=");
+  std::string error;
+  ASSERT_TRUE(LobbyReadConfig("room = 0,0,Mvt chat\nroom = 1,0,Mvt DE\n", m_Config, error)) << error;
+  EXPECT_EQ(alda.Handle("ROOMS", 0, close), "OK ROOMS list=00+Mvt+chat%0a10+Mvt+DE%0a");
 }
 
 TEST_F(LobbydSessionTest, TheAccountServiceLoginChecksNoEmailAndADisabledAccountMayNotLogOn) {
@@ -267,8 +273,24 @@ TEST(LobbydConfig, SettingsAndRefusals) {
   SLobbyServiceConfig longestKept;
   EXPECT_TRUE(LobbyReadConfig(longest, longestKept, error)) << error;
   const std::string pastLongest = longest + "p";
+  // Rooms: the flags, a name of 1-40 bytes without commas, at most 24.
+  SLobbyServiceConfig rooms;
+  ASSERT_TRUE(LobbyReadConfig("room = 1,1," + std::string(kLobbyRoomNameMax, 'r') + "\nroom=0,1,Mvt chat", rooms, error))
+      << error;
+  ASSERT_EQ(rooms.rooms.size(), 2u);
+  EXPECT_TRUE(rooms.rooms[0].bFlag1 && rooms.rooms[0].bFlag2);
+  EXPECT_EQ(rooms.rooms[1].strName, "Mvt chat");
+  EXPECT_FALSE(rooms.rooms[1].bFlag1);
+  std::string many;
+  for (size_t i = 0; i < kLobbyRoomsMax; ++i) many += "room = 0,0,Room " + std::to_string(i) + "\n";
+  SLobbyServiceConfig full;
+  EXPECT_TRUE(LobbyReadConfig(many, full, error)) << error;
+  EXPECT_EQ(full.rooms.size(), kLobbyRoomsMax);
+  EXPECT_FALSE(LobbyReadConfig(many + "room = 0,0,One more", full, error));
+  const std::string roomTooLong = "room = 0,0," + std::string(kLobbyRoomNameMax + 1, 'r');
   for (const char* bad : {"colour=red", "iterations=0", "iterations=ten", "allow_create=2", "listen",
-                          "chat_password=two words", "chat_password=tab\tx", pastLongest.c_str()}) {
+                          "chat_password=two words", "chat_password=tab\tx", pastLongest.c_str(), "room = 2,0,Mvt",
+                          "room = 0,0,", "room = 0,0,a,b", "room = 00,Mvt", roomTooLong.c_str()}) {
     SLobbyServiceConfig kept;
     EXPECT_FALSE(LobbyReadConfig(bad, kept, error)) << bad;
     EXPECT_EQ(kept.iIterations, SLobbyServiceConfig{}.iIterations) << bad;
