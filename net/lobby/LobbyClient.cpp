@@ -436,6 +436,23 @@ CLobbyRoom* CLobby::GetRoom() {
   return m_pRoom.get();
 }
 
+void CLobby::SetChatHidden(bool hidden) {
+  if (m_pRoom) m_pRoom->SetChatHidden(hidden);
+}
+
+const SLobbyRoomPlayer* CLobby::FindPlayer(const std::string& name) {
+  if (!m_pRoom) return nullptr;
+  if (const SLobbyRoomPlayer* player = m_pRoom->FindPlayer(name)) return player;
+  for (const SLobbyRoomPlayer* player : m_pRoom->Players())
+    if (player->bConfirmed && LobbySameName(player->strNickname, name)) return player;
+  return nullptr;
+}
+
+int CLobby::GetPlayerStatus(const std::string& name) {
+  const SLobbyRoomPlayer* player = FindPlayer(name);
+  return player != nullptr ? player->iStatus : -1;
+}
+
 CLobbyRoom* GetLobbyRoom() {
   CLobby* lobby = GetOnlineLobby();
   return lobby != nullptr ? lobby->GetRoom() : nullptr;

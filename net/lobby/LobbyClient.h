@@ -18,6 +18,7 @@
 namespace NGameNet {
 
 class CLobbyRoom;
+struct SLobbyRoomPlayer;
 
 // The lobby's states.
 inline constexpr int kLobbyStateIdle = 0;
@@ -130,6 +131,14 @@ class CLobby : public ::CLobby {
 
   // The lobby's chat room, made on first use and stepped by Think.
   CLobbyRoom* GetRoom();
+  // Passes the flag to the chat room: a room in its channel sets the
+  // channel's quiet mode ("+q" for true, "-q" for false); the server's
+  // answer is not waited for.
+  void SetChatHidden(bool hidden);
+  // The player of that chat nick or shown name (case ignored) in the chat
+  // room, or null; his status (-1 when not found).
+  const SLobbyRoomPlayer* FindPlayer(const std::string& name);
+  int GetPlayerStatus(const std::string& name);
 
   // The oldest friend message not yet taken; false when none waits.
   bool TakeFriendMessage(SLobbyFriendMessage& message);

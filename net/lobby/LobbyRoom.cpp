@@ -82,6 +82,11 @@ DWORD CLobbyRoom::SendPrivate(const std::string& nick, const char* text) {
   return m_Chat.Say(nick, text != nullptr ? text : "");
 }
 
+DWORD CLobbyRoom::SetChatHidden(bool hidden) {
+  if (!m_bJoined) return kLobbyNotConnected;
+  return m_Chat.SetQuiet(m_strChannel, hidden);
+}
+
 void CLobbyRoom::Close() {
   m_Chat.Disconnect("");
   EndRoom(m_bJoined);

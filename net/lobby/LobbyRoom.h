@@ -63,6 +63,8 @@ class CLobbyRoom {
   DWORD Send(const char* text, DWORD flag);
   // A private message to a player's chat nick.
   DWORD SendPrivate(const std::string& nick, const char* text);
+  // The channel's quiet mode, when in the room (0, else kLobbyNotConnected).
+  DWORD SetChatHidden(bool hidden);
   // Ends the chat connection (the lobby's release and logout).
   void Close();
   void Think();

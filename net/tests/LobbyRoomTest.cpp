@@ -145,6 +145,15 @@ TEST_F(LobbyRoomTest, PlayersMeetConfirmedAndAStrangersNickIsMarked) {
   ASSERT_NE(roomB.FindPlayer(nickA), nullptr);
   EXPECT_EQ(CLobbyRoom::PlayerName(*roomB.FindPlayer(nickA)), "Alda");
   EXPECT_EQ(CLobbyRoom::PlayerName(*roomB.FindPlayer(nickB)), "Bera");
+  // The lobby finds a room's player by his nick or his shown name.
+  ASSERT_NE(alda.FindPlayer("bera"), nullptr);
+  EXPECT_EQ(alda.FindPlayer("bera")->strChatNick, nickB);
+  EXPECT_EQ(alda.FindPlayer(nickB), alda.FindPlayer("Bera"));
+  EXPECT_EQ(alda.GetPlayerStatus("Bera"), 1);
+  EXPECT_EQ(alda.GetPlayerStatus("Nobody"), -1);
+  // The quiet mode goes to the server; the room goes on.
+  alda.SetChatHidden(true);
+  alda.SetChatHidden(false);
   // A room line and a private one.
   ASSERT_EQ(roomA.Send("hi", 0), 0u);
   ASSERT_EQ(roomA.SendPrivate(nickB, "just you"), 0u);
