@@ -39,7 +39,7 @@ add_library(vorna_editor_game STATIC ${VORNA_EDITOR_GAME_SOURCES} ${VORNA_SHADER
             ${VORNA_TERRAIN_PROGRAMS_SOURCE} ${VORNA_WATER_PIXEL_SOURCE} ${VORNA_FOG_PIXEL_SOURCE})
 target_include_directories(vorna_editor_game PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(vorna_editor_game PUBLIC vorna_platform ZLIB::ZLIB LibXml2::LibXml2
-                      PkgConfig::VORNA_VORBISFILE OpenSSL::SSL OpenSSL::Crypto)
+                      PkgConfig::VORNA_VORBISFILE OpenSSL::SSL OpenSSL::Crypto CURL::libcurl)
 target_compile_definitions(vorna_editor_game PUBLIC VORNA_VERSION_TEXT="${PROJECT_VERSION}")
 vorna_editor_variant(vorna_editor_game)
 vorna_fuzz_instrument(vorna_editor_game)

@@ -8,6 +8,7 @@
 #include "menus/InetPreMainMenu.h"
 #include "menus/InternetLogin.h"
 #include "menus/InternetMainMenu.h"
+#include "menus/InternetNotices.h"
 #include "menus/MultiplayerMenu.h"
 
 #include <cstdio>
@@ -368,6 +369,7 @@ void ReleaseFrontEnd() {
   StopMenuMusic();
   GetCampaignDesktop().DestroyAll();
   CInternetDesktop::Release();
+  ReleaseNoticeQueue();
   // The internet screens leave their desktop when hidden: one that stands
   // on none goes with the front end.
   for (CMenuScreen* screen : {g_pInternetMainMenu, g_pInternetLoginMenu, g_pInetPreMainMenu})

@@ -2,14 +2,17 @@
 
 #include <string>
 
+#include "game/dialogs/OptionsDialog.h"
 #include "game/interface/UiGlobals.h"
 #include "gui/Gui.h"
 #include "gui/GuiDesktop.h"
 #include "gui/GuiInteraction.h"
 #include "menus/InternetMainMenu.h"
+#include "menus/InternetNotices.h"
 #include "menus/MenuText.h"
 #include "menus/ScreenEffects.h"
 #include "net/lobby/LobbyClient.h"
+#include "platform/win32/Win32MessageBox.h"
 #include "platform/win32/Win32SystemInfo.h"
 
 CMenuScreen* g_pInetPreMainMenu = nullptr;
@@ -64,6 +67,7 @@ void CInetPreMainMenu::SetVisible(bool visible) {
         if (m_apButtons[i] != nullptr) m_apButtons[i]->m_Clicked.Add(&m_aSinks[i]);
       m_bBound = true;
     }
+    if (IInternetChatWindow* chat = FindInternetChatWindow()) chat->UseMainLayout();
     if (CInternetMainMenu* main = PreMenuMainMenu()) {
       main->ShowPanel(this);
     } else {
@@ -74,6 +78,7 @@ void CInetPreMainMenu::SetVisible(bool visible) {
   if (!m_bBound && !IsVisible()) return;
   for (CGuiButtonEventSink& sink : m_aSinks) sink.Reconnect(nullptr);
   m_bBound = false;
+  if (IInternetChatWindow* chat = FindInternetChatWindow()) chat->UseCompactLayout();
   if (CInternetMainMenu* main = PreMenuMainMenu()) {
     main->HidePanel(this);
   } else {
@@ -109,8 +114,12 @@ INT CInetPreMainMenu::OnHelp(CGuiButton*) { return 0; }
 INT CInetPreMainMenu::OnOption(CGuiButton*) {
   const bool shown = g_PreMenuCalls.optionsShown ? g_PreMenuCalls.optionsShown() : ui::globals::IsOptionsDialogVisible();
   if (!shown) {
-    if (CInternetMainMenu* main = PreMenuMainMenu()) main->RestoreFocus();
+    CInternetMainMenu* main = PreMenuMainMenu();
+    if (main != nullptr) main->RestoreFocus();
     ui::ShowMenuShade();
+    if (main != nullptr)
+      main->WatchOptionsDialog(g_PreMenuCalls.optionsClosedEvent ? g_PreMenuCalls.optionsClosedEvent()
+                                                                  : &ui::globals::GetOptionsDialog()->m_OnClosed);
     if (g_PreMenuCalls.showOptions)
       g_PreMenuCalls.showOptions();
     else
@@ -141,6 +150,11 @@ INT CInetPreMainMenu::OnMyProfile(CGuiButton*) {
 }
 
 INT CInetPreMainMenu::OnRanking(CGuiButton*) {
+  if (g_PreMenuCalls.minimiseWindow) {
+    g_PreMenuCalls.minimiseWindow();
+  } else if (g_pGui != nullptr && g_pGui->m_hWindow != nullptr) {
+    ShowWindow(g_pGui->m_hWindow, SW_MINIMIZE);
+  }
   const std::string address = LobbyConsoleText("inet_RankingUrl");
   // The shell opens only a web address of an allowed kind; a failure is
   // passed over.

@@ -26,6 +26,10 @@ struct SInetPreMenuCalls {
   std::function<bool()> optionsShown;
   std::function<void()> showOptions;
   std::function<void()> optionsToTop;
+  // The options dialog's close event.
+  std::function<CEventSinkList<INT>*()> optionsClosedEvent;
+  // Minimises the program's main window (before the browser opens).
+  std::function<void()> minimiseWindow;
 };
 void SetInetPreMenuCalls(const SInetPreMenuCalls& calls);
 

@@ -8,8 +8,10 @@
 #include "gui/Gui.h"
 #include "gui/GuiDesktop.h"
 #include "gui/GuiInteraction.h"
+#include "game/interface/UiGlobals.h"
 #include "menus/FrontEnd.h"
 #include "menus/InternetLogin.h"
+#include "menus/InternetNotices.h"
 #include "menus/MenuText.h"
 #include "menus/ScreenEffects.h"
 #include "menus/staging/StagingRoomMenu.h"
@@ -17,6 +19,7 @@
 #include "net/NetRoom.h"
 #include "net/StagingRoomMgr.h"
 #include "net/lobby/LobbyClient.h"
+#include "net/lobby/WebQuery.h"
 #include "platform/win32/Win32Time.h"
 
 CMenuScreen* g_pInternetMainMenu = nullptr;
@@ -24,6 +27,14 @@ CMenuScreen* g_pInternetMainMenu = nullptr;
 namespace {
 
 CMenuScreen* MakeInternetMainMenu() { return new CInternetMainMenu(); }
+
+// The internet game's start tells the statistics pages; the answer is not
+// waited for (the query goes at once, so it is dropped).
+void PostStagingStatistics(const char* page) {
+  NGameNet::CWebQuery query;
+  const DWORD code = NGameNet::WebPostRequest(query, page, "");
+  if (XxxFailed(code)) MenuLogWarning("the statistics page %s was not told (%08X)", page, static_cast<unsigned>(code));
+}
 
 std::string MainMenuText(const char* key) { return XxxGetLocalizedTextC(key, "").GetText(); }
 
@@ -33,9 +44,16 @@ const char* const kCompanionScreens[] = {"CustomGameList",     "InternetRoomsPan
                                          "AutoPlayWait",        "NetProfileMenu",     "ClanPanel",
                                          "InetPreMainMenu"};
 
+SInternetAutoMatchState g_AutoMatchState;
+
 }  // namespace
 
-void RegisterInternetMainMenu() { RegisterMenuScreen(&g_pInternetMainMenu, &MakeInternetMainMenu); }
+void SetInternetAutoMatchState(const SInternetAutoMatchState& state) { g_AutoMatchState = state; }
+
+void RegisterInternetMainMenu() {
+  RegisterMenuScreen(&g_pInternetMainMenu, &MakeInternetMainMenu);
+  SetStagingStatisticsPost(&PostStagingStatistics);
+}
 
 CInternetMainMenu::CInternetMainMenu() : CMenuScreen("InternetMainMenu") {
   for (CMenuMessageBox* box : {&m_DisconnectBox, &m_NoticeBox, &m_ExitBox}) box->Create();
@@ -46,6 +64,7 @@ CInternetMainMenu::~CInternetMainMenu() {
   m_TickSink.Reconnect(nullptr);
   m_DisconnectSink.Reconnect(nullptr);
   m_RelogonSink.Reconnect(nullptr);
+  m_OptionsClosedSink.Reconnect(nullptr);
   for (CMenuMessageBox* box : {&m_DisconnectBox, &m_NoticeBox, &m_ExitBox})
     if (box->GetParent() != nullptr) box->GetParent()->RemoveChild(box);
   if (m_pCurrentPanel != nullptr && m_pCurrentPanel->GetParent() == this) RemoveChild(m_pCurrentPanel);
@@ -67,12 +86,15 @@ void CInternetMainMenu::ShowBox(CMenuMessageBox& box, const std::string& text, c
 void CInternetMainMenu::SetVisible(bool visible) {
   if (!visible) {
     m_TickSink.Reconnect(nullptr);
+    m_OptionsClosedSink.Reconnect(nullptr);
+    ui::globals::HideOptionsDialog();
     for (CMenuMessageBox* box : {&m_DisconnectBox, &m_NoticeBox, &m_ExitBox}) box->SetVisible(false);
     for (const char* name : kCompanionScreens)
       if (CMenuScreen* screen = FindMenuScreen(name); screen != nullptr && screen->IsVisible()) screen->SetVisible(false);
     for (CMenuMessageBox* box : {&m_DisconnectBox, &m_NoticeBox, &m_ExitBox})
       if (box->GetParent() != nullptr) box->GetParent()->RemoveChild(box);
     CMenuScreen::SetVisible(false);
+    GetNoticeQueue().Reset();
     if (GetParent() != nullptr) GetParent()->RemoveChild(this);
     return;
   }
@@ -199,6 +221,12 @@ INT CInternetMainMenu::OnMenuTick() {
     }
     return 0;
   }
+  if (!IsVisible()) return 0;
+  const IInternetChatWindow* chat = FindInternetChatWindow();
+  const CMenuScreen* chatScreen = FindMenuScreen(INTERNET_CHAT_WINDOW_NAME);
+  if (chat == nullptr || chatScreen == nullptr || !chatScreen->IsVisible() || !chat->HasCurrentChatTab()) return 0;
+  FriendList::OnBuddyMessage();
+  if (!IsBusy()) GetNoticeQueue().ShowNext();
   return 0;
 }
 
@@ -265,13 +293,34 @@ void CInternetMainMenu::ExitLobby() {
 
 bool CInternetMainMenu::IsBusy() const {
   if (!IsVisible()) return true;
-  const CMenuScreen* chat = FindMenuScreen("InternetMainChatWnd");
+  const CMenuScreen* chat = FindMenuScreen(INTERNET_CHAT_WINDOW_NAME);
   if (chat == nullptr || !chat->IsVisible()) return true;
+  const IInternetChatWindow* window = FindInternetChatWindow();
+  if (window == nullptr || !window->HasCurrentChatTab()) return true;
   if (const CGuiDesktop* desktop = GuiGetActiveDesktop()) {
     const CGuiObject* shade = const_cast<CGuiDesktop*>(desktop)->FindChild(MENU_SHADE_NAME, false);
     if (shade != nullptr && shade->IsVisible()) return true;
   }
   if (CStagingRoomMgr* mgr = PeekStagingRoomMgr(); mgr != nullptr && mgr->m_pRoom != nullptr && mgr->m_pRoom->IsBusy())
     return true;
+  if (g_AutoMatchState.isSearching && g_AutoMatchState.isSearching()) return true;
+  if (g_AutoMatchState.isCreatingMatch && g_AutoMatchState.isCreatingMatch()) return true;
   return false;
+}
+
+bool CInternetMainMenu::IsBusyOrMatching() const {
+  if (IsBusy() || PeekStagingRoomMgr() != nullptr) return true;
+  return g_AutoMatchState.holdsMatchRoom && g_AutoMatchState.holdsMatchRoom();
+}
+
+void CInternetMainMenu::WatchOptionsDialog(CEventSinkList<INT>* closed) {
+  m_OptionsClosedSink.Reconnect(nullptr);
+  if (closed != nullptr) closed->Add(&m_OptionsClosedSink);
+}
+
+INT CInternetMainMenu::OnOptionsDialogClosed() {
+  m_OptionsClosedSink.Reconnect(nullptr);
+  ui::HideMenuShade();
+  RestoreFocus();
+  return 0;
 }

@@ -21,6 +21,18 @@ inline constexpr char INTERNETMAINMENU_LAYOUT[] = "Gui\\inet\\InternetMainMenu.x
 // The wait between two relogon attempts (ms).
 inline constexpr DWORD INTERNETMAINMENU_RELOGON_MS = 5000;
 
+// What the internet main menu asks of the automatch (null: no automatch
+// runs).
+struct SInternetAutoMatchState {
+  // A search runs (its states 1 to 4 and 8).
+  std::function<bool()> isSearching;
+  // A found match's game is being set up.
+  std::function<bool()> isCreatingMatch;
+  // It holds a team room or the staging room of a found match.
+  std::function<bool()> holdsMatchRoom;
+};
+void SetInternetAutoMatchState(const SInternetAutoMatchState& state);
+
 class CInternetMainMenu : public CMenuScreen {
  public:
   CInternetMainMenu();
@@ -40,6 +52,11 @@ class CInternetMainMenu : public CMenuScreen {
   void ConfirmExitLobby();
   void ExitLobby();
   bool IsBusy() const;
+  bool IsBusyOrMatching() const;
+  // Listens to the options dialog's close event (the lobby pre-menu opens
+  // the dialog): its close hides the shade and gives the focus back.
+  void WatchOptionsDialog(CEventSinkList<INT>* closed);
+  INT OnOptionsDialogClosed();
 
   INT OnLobbyDisconnected(DWORD code, const char* text);
   INT OnRelogonResult(DWORD code, const char* text);
@@ -73,6 +90,7 @@ class CInternetMainMenu : public CMenuScreen {
   CMenuMessageBoxEventSink m_ExitConfirmSink{this, &CInternetMainMenu::OnExitConfirmation};
   CEventSink<INT, DWORD, const char*> m_DisconnectSink{this, &CInternetMainMenu::OnLobbyDisconnected};
   CEventSink<INT, DWORD, const char*> m_RelogonSink{this, &CInternetMainMenu::OnRelogonResult};
+  CEventSink<INT> m_OptionsClosedSink{this, &CInternetMainMenu::OnOptionsDialogClosed};
 };
 
 // The one internet main menu (made by BuildMenus, named "InternetMainMenu").

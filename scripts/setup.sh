@@ -12,7 +12,7 @@ packages=(
   libepoxy-dev libgl1-mesa-dri xvfb xauth
   libwxgtk3.2-dev libxtst-dev libx11-dev
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
-  libsqlite3-dev libssl-dev openssl
+  libsqlite3-dev libssl-dev openssl libcurl4-openssl-dev ngircd
 )
 
 missing=()

@@ -298,7 +298,11 @@ void COptionsDialog::SetVisible(bool visible) {
     GuiGetKeyHooks().Remove(&m_KeyHook);
   }
   CGameDialog::SetVisible(visible);
-  if (!visible || !IsVisible()) return;
+  if (!visible) {
+    m_OnClosed.Broadcast<CCollectAll<INT>>();
+    return;
+  }
+  if (!IsVisible()) return;
   LoadSettings();
   RefreshHotkeyList();
   if (m_pResetButton != nullptr) m_pResetButton->SetDisabled(GameStartsOrRuns());

@@ -79,6 +79,10 @@ class COptionsDialog : public CGameDialog {
   // Called by every use of the one dialog object; counts the calls.
   void Refresh() { ++m_nRefreshes; }
   int GetRefreshCount() const { return m_nRefreshes; }
+  // Raised each time the shown dialog is hidden (closed by its buttons or
+  // by its owner).
+  CEventSinkList<INT> m_OnClosed;
+
   // The dialog itself (the main menu's options screen shows it).
   CGuiWindow* GetPage() { return this; }
   // "Cancel" of the layout; without a layout a button of the dialog's own

@@ -19,17 +19,20 @@
 #include "core/system/XxxSystem.h"
 #include "files/Console.h"
 #include "gui/Gui.h"
+#include "gui/GuiDesktop.h"
 #include "gui/GuiInteraction.h"
 #include "gui/controls/GuiLabel.h"
 #include "menus/FrontEnd.h"
 #include "menus/InetPreMainMenu.h"
 #include "menus/InternetLogin.h"
 #include "menus/InternetMainMenu.h"
+#include "menus/InternetNotices.h"
 #include "menus/staging/StagingRoomMenu.h"
 #include "menus/MenuScreen.h"
 #include "menus/ScreenEffects.h"
 #include "menus/tests/MenuTestSupport.h"
 #include "net/Lobby.h"
+#include "net/StagingRoomMgr.h"
 #include "net/lobby/LobbyClient.h"
 #include "platform/win32/Win32Keyboard.h"
 
@@ -193,7 +196,9 @@ TEST_F(InternetLoginTest, ARightLoginShowsTheMainMenuAndTheNextVisitRemembersThe
   ASSERT_TRUE(Dialog().GetMessageBox().IsOpen());
   EXPECT_EQ(BoxText(), XxxGetLocalizedTextC("Menu.Inet.Login.Initiate", "").GetText());
   Answer({kGoodAnswer});
-  ASSERT_EQ(g_LoginOut.size(), 1u);
+  // One login, then the session asks for its chat password.
+  ASSERT_EQ(g_LoginOut.size(), 2u);
+  EXPECT_EQ(g_LoginOut[1], "CHAT");
   EXPECT_EQ(g_LoginOut[0].compare(0, 47, "LOGIN nick=Alda&email=alda%40example%2eorg&pass"), 0) << g_LoginOut[0];
   EXPECT_EQ(m_nMainMenuShown, 1);
   EXPECT_FALSE(m_pMenu->IsVisible());
@@ -270,7 +275,7 @@ TEST_F(InternetLoginTest, TheAccountServiceLayoutSendsNoEmail) {
   Type(Dialog().GetPasswordBox(), "riverstone");
   Dialog().GetLoginButton()->Click();
   Answer({kGoodAnswer});
-  ASSERT_EQ(g_LoginOut.size(), 1u);
+  ASSERT_EQ(g_LoginOut.size(), 2u);
   EXPECT_EQ(g_LoginOut[0].find("email="), std::string::npos) << g_LoginOut[0];
   EXPECT_NE(g_LoginOut[0].find("service=1"), std::string::npos) << g_LoginOut[0];
   EXPECT_EQ(m_nMainMenuShown, 1);
@@ -351,7 +356,9 @@ TEST_F(InternetMainMenuTest, ALostConnectionIsLoggedOnToAgainEveryFiveSecondsWit
   EXPECT_FALSE(m_pMain->GetDisconnectBox().IsOpen());
   EXPECT_TRUE(m_pMain->GetNoticeBox().IsOpen());
   EXPECT_EQ(m_LoggedIn, (std::vector<bool>{false, true}));
-  EXPECT_EQ(g_LoginOut.back().compare(0, 10, "LOGIN nick"), 0);
+  ASSERT_GE(g_LoginOut.size(), 2u);
+  EXPECT_EQ(g_LoginOut[g_LoginOut.size() - 2].compare(0, 10, "LOGIN nick"), 0);
+  EXPECT_EQ(g_LoginOut.back(), "CHAT");
 }
 
 TEST_F(InternetMainMenuTest, TheNoRelogonAnswerShowsOnlyItsBoxAndLeavesForTheMultiplayerMenu) {
@@ -458,8 +465,13 @@ TEST_F(InternetMainMenuTest, RankingOpensOnlyTheConfiguredWebAddressAsOneArgumen
   const char* path = std::getenv("PATH");
   const std::string oldPath = path != nullptr ? path : "";
   setenv("PATH", (folder + ":" + oldPath).c_str(), 1);
+  int minimised = 0;
+  SInetPreMenuCalls calls;
+  calls.minimiseWindow = [&] { ++minimised; };
+  SetInetPreMenuCalls(calls);
   Set("inet_RankingUrl", "https://stats.example.org/ranking?player=Alda&x=1");
   pre->GetButton(INETPRE_RANKING)->Click();
+  EXPECT_EQ(minimised, 1);
   std::string seen;
   for (int i = 0; i < 300 && seen.empty(); ++i) {
     std::ifstream file(folder + "/seen");
@@ -472,6 +484,8 @@ TEST_F(InternetMainMenuTest, RankingOpensOnlyTheConfiguredWebAddressAsOneArgumen
   pre->GetButton(INETPRE_RANKING)->Click();
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   EXPECT_FALSE(std::ifstream(folder + "/seen").good());
+  EXPECT_EQ(minimised, 2);
+  SetInetPreMenuCalls(SInetPreMenuCalls{});
   setenv("PATH", oldPath.c_str(), 1);
   Set("inet_RankingUrl", "");
   std::filesystem::remove_all(folder);
@@ -488,6 +502,175 @@ TEST_F(InternetMainMenuTest, TheInternetScreensSetTheMainMenusCurrentPanel) {
   EXPECT_FALSE(g_pInetPreMainMenu->IsVisible());
   GetInternetScreens().SetCurrentPanel(nullptr);
   EXPECT_EQ(m_pMain->GetCurrentPanel(), nullptr);
+}
+
+// A chat window stand-in: its tab, and what the other screens asked of it.
+class CTestChatWindow final : public CMenuScreen, public IInternetChatWindow {
+ public:
+  CTestChatWindow() : CMenuScreen(INTERNET_CHAT_WINDOW_NAME) { CGuiWindow::SetVisible(true); }
+  bool HasCurrentChatTab() const override { return m_bTab; }
+  void UseMainLayout() override { m_Told.emplace_back("main"); }
+  void UseCompactLayout() override { m_Told.emplace_back("compact"); }
+  void OnFriendMessage(DWORD profile, const char* nick, const char* text) override {
+    m_Told.push_back(std::to_string(profile) + " " + nick + " " + text);
+  }
+  bool m_bTab = true;
+  std::vector<std::string> m_Told;
+};
+
+bool ShadeShown() {
+  CGuiDesktop* desktop = GuiGetActiveDesktop();
+  const CGuiObject* shade = desktop != nullptr ? desktop->FindChild(MENU_SHADE_NAME, false) : nullptr;
+  return shade != nullptr && shade->IsVisible();
+}
+
+std::string NoticeText() { return GetNoticeQueue().GetBox().GetTextLabel()->GetText().GetText(); }
+
+TEST_F(InternetMainMenuTest, NoticesShowOneAtATimeOnlyWhileTheMenuIsNotBusy) {
+  LogIn();
+  ASSERT_TRUE(m_pMain->IsVisible());
+  ui::HideMenuShade();
+  CNoticeQueue& queue = GetNoticeQueue();
+  ASSERT_TRUE(queue.Add("first\x07 one", ""));
+  ASSERT_TRUE(queue.Add("second", ""));
+  // No chat window: busy.
+  Tick(m_dwNow + 16);
+  EXPECT_FALSE(queue.IsShowing());
+  EXPECT_TRUE(m_pMain->IsBusy());
+  auto* chat = new CTestChatWindow();
+  chat->m_bTab = false;
+  Tick(m_dwNow + 16);
+  EXPECT_FALSE(queue.IsShowing());
+  chat->m_bTab = true;
+  // A shade of another box is up.
+  ui::ShowMenuShade();
+  Tick(m_dwNow + 16);
+  EXPECT_FALSE(queue.IsShowing());
+  ui::HideMenuShade();
+  // The automatch searches, then sets a match up.
+  bool searching = true, creating = false, holding = false;
+  SInternetAutoMatchState automatch;
+  automatch.isSearching = [&] { return searching; };
+  automatch.isCreatingMatch = [&] { return creating; };
+  automatch.holdsMatchRoom = [&] { return holding; };
+  SetInternetAutoMatchState(automatch);
+  Tick(m_dwNow + 16);
+  EXPECT_FALSE(queue.IsShowing());
+  searching = false;
+  creating = true;
+  EXPECT_TRUE(m_pMain->IsBusy());
+  creating = false;
+  EXPECT_FALSE(m_pMain->IsBusy());
+  // A staging-room manager counts as matching; without one the automatch's
+  // rooms do.
+  EXPECT_EQ(m_pMain->IsBusyOrMatching(), PeekStagingRoomMgr() != nullptr);
+  ReleaseStagingRoomMgr();
+  EXPECT_FALSE(m_pMain->IsBusyOrMatching());
+  holding = true;
+  EXPECT_TRUE(m_pMain->IsBusyOrMatching());
+  EXPECT_FALSE(m_pMain->IsBusy());
+  // Not busy: the first shows, without its control byte; the second waits
+  // behind it.
+  Tick(m_dwNow + 16);
+  ASSERT_TRUE(queue.IsShowing());
+  EXPECT_TRUE(queue.GetBox().IsOpen());
+  EXPECT_EQ(NoticeText().find("first one"), 0u) << NoticeText();
+  EXPECT_EQ(queue.GetCount(), 1);
+  EXPECT_TRUE(ShadeShown());
+  Tick(m_dwNow + 16);
+  EXPECT_EQ(queue.GetCount(), 1);
+  queue.GetBox().Close(MENUMB_OK);
+  EXPECT_FALSE(queue.IsShowing());
+  EXPECT_FALSE(ShadeShown());
+  Tick(m_dwNow + 16);
+  EXPECT_EQ(NoticeText().find("second"), 0u) << NoticeText();
+  EXPECT_EQ(queue.GetCount(), 0);
+  // Hiding the menu empties the queue and ends the showing.
+  ASSERT_TRUE(queue.Add("third", ""));
+  m_pMain->SetVisible(false);
+  EXPECT_EQ(queue.GetCount(), 0);
+  EXPECT_FALSE(queue.IsShowing());
+  EXPECT_FALSE(queue.GetBox().IsOpen());
+  SetInternetAutoMatchState(SInternetAutoMatchState{});
+  delete chat;
+}
+
+TEST_F(InternetMainMenuTest, TheNoticeQueueHoldsThirtyTwo) {
+  CNoticeQueue& queue = GetNoticeQueue();
+  queue.Reset();
+  for (int i = 0; i < NOTICEQUEUE_MAX; ++i) ASSERT_TRUE(queue.Add("n", "")) << i;
+  EXPECT_FALSE(queue.Add("one too many", ""));
+  EXPECT_EQ(queue.GetCount(), NOTICEQUEUE_MAX);
+  queue.Reset();
+  EXPECT_EQ(queue.GetCount(), 0);
+}
+
+TEST_F(InternetMainMenuTest, FriendMessagesAreHandledOneAFrameAndARequestBecomesANotice) {
+  LogIn();
+  ui::HideMenuShade();
+  auto* lobby = NGameNet::GetOnlineLobby();
+  ASSERT_NE(lobby, nullptr);
+  Answer({"EV FRIEND kind=message&profile=9&nick=Bera&text=hi%07there",
+          "EV FRIEND kind=message&profile=0&nick=Zero&text=x",
+          "EV FRIEND kind=message&profile=2147483648&nick=Big&text=x",
+          "EV FRIEND kind=poke&profile=9&nick=Bera&text=x",
+          "EV FRIEND kind=message&profile=9&nick=" + std::string(31, 'n') + "&text=x",
+          "EV FRIEND kind=message&profile=9&nick=Bera&text=" + std::string(1024, 't'),
+          "EV FRIEND kind=message&profile=9&nick=Bera&text=" + std::string(1023, 't'),
+          "EV FRIEND kind=request&profile=10&text=I+Want+You%21"});
+  EXPECT_EQ(lobby->FriendMessageCount(), 3u);
+  // Without a chat tab nothing is taken.
+  auto* chat = new CTestChatWindow();
+  chat->m_bTab = false;
+  Tick(m_dwNow + 16);
+  EXPECT_EQ(lobby->FriendMessageCount(), 3u);
+  chat->m_bTab = true;
+  chat->m_Told.clear();
+  Tick(m_dwNow + 16);
+  EXPECT_EQ(chat->m_Told, std::vector<std::string>{"9 Bera hithere"});
+  EXPECT_EQ(lobby->FriendMessageCount(), 2u);
+  Tick(m_dwNow + 16);
+  EXPECT_EQ(chat->m_Told.size(), 2u);
+  // The request without a nickname names its profile id.
+  Tick(m_dwNow + 16);
+  EXPECT_EQ(lobby->FriendMessageCount(), 0u);
+  ASSERT_TRUE(GetNoticeQueue().IsShowing());
+  EXPECT_NE(NoticeText().find("10"), std::string::npos) << NoticeText();
+  EXPECT_NE(NoticeText().find("I Want You!"), std::string::npos) << NoticeText();
+  GetNoticeQueue().GetBox().Close(MENUMB_OK);
+  delete chat;
+}
+
+TEST_F(InternetMainMenuTest, ThePreMenuSwitchesTheChatLayoutAndTheOptionsCloseGivesBackTheScreen) {
+  auto* chat = new CTestChatWindow();
+  CEventSinkList<INT> closed;
+  int shown = 0;
+  SInetPreMenuCalls calls;
+  calls.showCustomGameList = [] {};
+  calls.optionsShown = [] { return false; };
+  calls.showOptions = [&] { ++shown; };
+  calls.optionsToTop = [] {};
+  calls.optionsClosedEvent = [&] { return &closed; };
+  SetInetPreMenuCalls(calls);
+  LogIn();
+  auto* pre = static_cast<CInetPreMainMenu*>(g_pInetPreMainMenu);
+  ASSERT_TRUE(pre->IsVisible());
+  EXPECT_EQ(chat->m_Told, std::vector<std::string>{"main"});
+  ui::HideMenuShade();
+  pre->GetButton(INETPRE_OPTION)->Click();
+  EXPECT_EQ(shown, 1);
+  EXPECT_TRUE(ShadeShown());
+  closed.Broadcast<CCollectAll<INT>>();
+  EXPECT_FALSE(ShadeShown());
+  // Heard once: a second close of the dialog is not the menu's.
+  ui::ShowMenuShade();
+  closed.Broadcast<CCollectAll<INT>>();
+  EXPECT_TRUE(ShadeShown());
+  ui::HideMenuShade();
+  pre->GetButton(INETPRE_GAME)->Click();
+  EXPECT_EQ(chat->m_Told, (std::vector<std::string>{"main", "compact"}));
+  SetInetPreMenuCalls(SInetPreMenuCalls{});
+  delete chat;
 }
 
 }  // namespace

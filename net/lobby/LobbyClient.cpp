@@ -16,12 +16,31 @@
 
 #include "core/errors/XxxLog.h"
 #include "files/Console.h"
+#include "net/lobby/LobbyRoom.h"
+#include "net/lobby/WebQuery.h"
 
 namespace NGameNet {
 
 namespace {
 
 CLobby::PFN_OPEN_CONNECTION g_pfnOpenConnection = nullptr;
+
+bool LobbySameName(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+const SLobbyRoomRecord* FindRoomIn(const std::vector<SLobbyRoomRecord>& rooms, const std::string& name) {
+  for (const SLobbyRoomRecord& room : rooms)
+    if (LobbySameName(room.strName, name)) return &room;
+  return nullptr;
+}
 
 void LobbyWipe(std::string& text) {
   if (!text.empty()) OPENSSL_cleanse(text.data(), text.size());
@@ -269,9 +288,13 @@ void CLobby::SetConnectionOpener(PFN_OPEN_CONNECTION open) { g_pfnOpenConnection
 CLobby::CLobby() = default;
 
 CLobby::~CLobby() {
+  m_pRoom.reset();
+  // Web answers belong to this session: they go with it.
+  WebServiceShutdown();
   m_Connection.reset();
   WipePassword();
   LobbyWipe(m_strToken);
+  LobbyWipe(m_strChatPassword);
 }
 
 void CLobby::WipePassword() { LobbyWipe(m_strPassword); }
@@ -375,6 +398,7 @@ void CLobby::Drop(DWORD code, const char* text, bool raise) {
   m_Connection.reset();
   m_Pending.clear();
   LobbyWipe(m_strToken);
+  LobbyWipe(m_strChatPassword);
   m_iState = kLobbyStateIdle;
   if (raise) m_OnDisconnected.Broadcast<CCollectAll<INT>>(code, text);
 }
@@ -403,6 +427,35 @@ void CLobby::Think() {
   }
   std::string line;
   while (m_Connection && m_Connection->TakeLine(line)) HandleLine(line);
+  WebQueryThink();
+  if (m_pRoom) m_pRoom->Think();
+}
+
+CLobbyRoom* CLobby::GetRoom() {
+  if (!m_pRoom) m_pRoom = std::make_unique<CLobbyRoom>(*this);
+  return m_pRoom.get();
+}
+
+void CLobby::SetChatHidden(bool hidden) {
+  if (m_pRoom) m_pRoom->SetChatHidden(hidden);
+}
+
+const SLobbyRoomPlayer* CLobby::FindPlayer(const std::string& name) {
+  if (!m_pRoom) return nullptr;
+  if (const SLobbyRoomPlayer* player = m_pRoom->FindPlayer(name)) return player;
+  for (const SLobbyRoomPlayer* player : m_pRoom->Players())
+    if (player->bConfirmed && LobbySameName(player->strNickname, name)) return player;
+  return nullptr;
+}
+
+int CLobby::GetPlayerStatus(const std::string& name) {
+  const SLobbyRoomPlayer* player = FindPlayer(name);
+  return player != nullptr ? player->iStatus : -1;
+}
+
+CLobbyRoom* GetLobbyRoom() {
+  CLobby* lobby = GetOnlineLobby();
+  return lobby != nullptr ? lobby->GetRoom() : nullptr;
 }
 
 void CLobby::HandleLine(const std::string& line) {
@@ -424,12 +477,65 @@ void CLobby::HandleLine(const std::string& line) {
       const std::string* said = answer.Field("text");
       if (from == nullptr || said == nullptr || from->empty() || from->size() > kLobbyNickMax || said->size() > 1023) return;
       m_OnPrivateMessage.Broadcast<CCollectAll<INT>>(LobbyPlainText(*from).c_str(), LobbyPlainText(*said).c_str());
+    } else if (answer.strName == "FRIEND") {
+      QueueFriendMessage(answer);
     }
     return;
   }
   if (m_Pending.empty()) return;
   const std::string request = m_Pending.front();
   m_Pending.pop_front();
+  if (request == "CHAT") {
+    const std::string* password = answer.Field("password");
+    if (answer.strVerb != "OK" || answer.strName != "CHAT" || password == nullptr ||
+        password->size() > kLobbyChatPasswordMax)
+      return;
+    for (char c : *password)
+      if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7F) return;
+    LobbyWipe(m_strChatPassword);
+    m_strChatPassword = *password;
+    m_OnChatPassword.Broadcast<CCollectAll<INT>>();
+    return;
+  }
+  if (request == "ROOMS") {
+    const std::string* list = answer.Field("list");
+    if (answer.strVerb != "OK" || answer.strName != "ROOMS" || list == nullptr) return;
+    std::vector<SLobbyRoomRecord> rooms;
+    size_t at = 0;
+    while (at < list->size() && rooms.size() < kLobbyRoomsMax) {
+      size_t end = list->find('\n', at);
+      if (end == std::string::npos) end = list->size();
+      const std::string entry = list->substr(at, end - at);
+      at = end + 1;
+      // "<flag><flag> <name>"
+      if (entry.size() < 4 || entry.size() > 3 + kLobbyRoomNameMax || entry[2] != ' ') continue;
+      if ((entry[0] != '0' && entry[0] != '1') || (entry[1] != '0' && entry[1] != '1')) continue;
+      SLobbyRoomRecord room;
+      room.strName = LobbyPlainText(entry.substr(3));
+      room.bFlag1 = entry[0] == '1';
+      room.bFlag2 = entry[1] == '1';
+      if (!room.strName.empty() && FindRoomIn(rooms, room.strName) == nullptr) rooms.push_back(std::move(room));
+    }
+    m_Rooms = std::move(rooms);
+    m_OnRooms.Broadcast<CCollectAll<INT>>();
+    return;
+  }
+  if (request.compare(0, 9, "PRESENCE ") == 0) {
+    const DWORD asked = static_cast<DWORD>(std::stoul(request.substr(9)));
+    const std::string* profile = answer.Field("profile");
+    const std::string* nick = answer.Field("nick");
+    const std::string* status = answer.Field("status");
+    const bool good = answer.strVerb == "OK" && answer.strName == "PRESENCE" && profile != nullptr &&
+                      *profile == std::to_string(asked) && nick != nullptr && !nick->empty() &&
+                      nick->size() <= kLobbyNickMax && status != nullptr && status->size() == 1 &&
+                      (*status)[0] >= '0' && (*status)[0] <= '5';
+    if (good) {
+      m_OnPresence.Broadcast<CCollectAll<INT>>(asked, LobbyPlainText(*nick).c_str(), (*status)[0] - '0');
+    } else {
+      m_OnPresence.Broadcast<CCollectAll<INT>>(asked, "", -1);
+    }
+    return;
+  }
   if (request != "LOGIN") return;
   if (answer.strVerb == "ERR") {
     DWORD code = kLobbyErrLoginFailed;
@@ -460,7 +566,59 @@ void CLobby::HandleLine(const std::string& line) {
   m_strOwnNickname = LobbyPlainText(*nick);
   m_strToken = *token;
   m_iState = kLobbyStateOnline;
+  // The chat server's password of this session.
+  if (m_Connection) {
+    m_Connection->Send("CHAT");
+    m_Pending.push_back("CHAT");
+  }
   m_OnLoginResult.Broadcast<CCollectAll<INT>>(DWORD{0}, "");
+}
+
+DWORD CLobby::RequestRooms() {
+  if (m_iState != kLobbyStateOnline || !m_Connection) return kLobbyNotConnected;
+  m_Connection->Send("ROOMS");
+  m_Pending.push_back("ROOMS");
+  return 0;
+}
+
+const SLobbyRoomRecord* CLobby::FindRoom(const std::string& name) const { return FindRoomIn(m_Rooms, name); }
+
+DWORD CLobby::RequestPresence(DWORD profile) {
+  if (m_iState != kLobbyStateOnline || !m_Connection) return kLobbyNotConnected;
+  if (profile < 1 || profile > 0x7FFFFFFFu) return kLobbyErrBadField;
+  m_Connection->Send(FormatLobbyLine("PRESENCE", {{"profile", std::to_string(profile)}}));
+  m_Pending.push_back("PRESENCE " + std::to_string(profile));
+  return 0;
+}
+
+void CLobby::QueueFriendMessage(const SLobbyLine& event) {
+  const std::string* kind = event.Field("kind");
+  const std::string* profile = event.Field("profile");
+  const std::string* nick = event.Field("nick");
+  const std::string* text = event.Field("text");
+  if (kind == nullptr || profile == nullptr || (*kind != "message" && *kind != "request")) return;
+  if (profile->empty() || profile->size() > 10 || profile->find_first_not_of("0123456789") != std::string::npos) return;
+  const long long id = std::stoll(*profile);
+  if (id < 1 || id > 0x7FFFFFFF) return;
+  if ((nick != nullptr && nick->size() > kLobbyNickMax) || (text != nullptr && text->size() > kLobbyFriendTextMax))
+    return;
+  if (m_FriendMessages.size() >= kLobbyFriendMessagesMax) {
+    XxxLog("lobby: too many friend messages waiting, one is dropped");
+    return;
+  }
+  SLobbyFriendMessage message;
+  message.eKind = *kind == "request" ? SLobbyFriendMessage::Request : SLobbyFriendMessage::Message;
+  message.dwProfile = static_cast<DWORD>(id);
+  message.strNick = LobbyPlainText(nick != nullptr ? *nick : "");
+  message.strText = LobbyPlainText(text != nullptr ? *text : "");
+  m_FriendMessages.push_back(std::move(message));
+}
+
+bool CLobby::TakeFriendMessage(SLobbyFriendMessage& message) {
+  if (m_FriendMessages.empty()) return false;
+  message = std::move(m_FriendMessages.front());
+  m_FriendMessages.pop_front();
+  return true;
 }
 
 CLobby* GetOnlineLobby() { return dynamic_cast<CLobby*>(PeekLobby()); }

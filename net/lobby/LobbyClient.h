@@ -10,11 +10,15 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "net/Lobby.h"
 #include "net/lobby/LobbyProtocol.h"
 
 namespace NGameNet {
+
+class CLobbyRoom;
+struct SLobbyRoomPlayer;
 
 // The lobby's states.
 inline constexpr int kLobbyStateIdle = 0;
@@ -33,6 +37,29 @@ inline constexpr DWORD kLobbyConnectionLost = 0x8004A034u;
 inline constexpr DWORD kLobbyCertificateRefused = 0x8004A04Bu;
 // No password is kept for a relogon.
 inline constexpr DWORD kLobbyNoStoredLogin = 0x8004A04Cu;
+
+// The most friend messages kept until the front end takes them; more are
+// dropped (and logged).
+inline constexpr size_t kLobbyFriendMessagesMax = 64;
+// The longest friend message or request text (bytes).
+inline constexpr size_t kLobbyFriendTextMax = 1023;
+
+// One of the lobby's rooms (the service's room list).
+struct SLobbyRoomRecord {
+  std::string strName;
+  bool bFlag1 = false;
+  bool bFlag2 = false;
+};
+
+// A friend's message or friendship request, as the service pushed it.
+struct SLobbyFriendMessage {
+  enum EKind { Message = 0, Request = 1 };
+  EKind eKind = Message;
+  DWORD dwProfile = 0;
+  // Bytes below 0x20 removed.
+  std::string strNick;
+  std::string strText;
+};
 
 // The line connection under the lobby: a TLS connection on a worker thread
 // (tests put in their own).
@@ -84,6 +111,38 @@ class CLobby : public ::CLobby {
   int m_iProfileId = 0;
   std::string m_strOwnNickname;
   const std::string& Password() const { return m_strPassword; }
+  // The session's token while logged in (the web pages' cookie), else empty.
+  const std::string& SessionToken() const { return m_strToken; }
+
+  // The chat server's password the service handed this session (asked for
+  // after each login; empty until it came).
+  const std::string& ChatPassword() const { return m_strChatPassword; }
+  // Asks the service whether a profile is logged in and under which
+  // nickname: 0, or kLobbyNotConnected while not online. The answer comes
+  // through the presence event.
+  DWORD RequestPresence(DWORD profile);
+
+  // Asks the service for its room list: 0, or kLobbyNotConnected while not
+  // online. The list comes through the rooms event.
+  DWORD RequestRooms();
+  const std::vector<SLobbyRoomRecord>& GetRooms() const { return m_Rooms; }
+  // The room of that name (case ignored), or null.
+  const SLobbyRoomRecord* FindRoom(const std::string& name) const;
+
+  // The lobby's chat room, made on first use and stepped by Think.
+  CLobbyRoom* GetRoom();
+  // Passes the flag to the chat room: a room in its channel sets the
+  // channel's quiet mode ("+q" for true, "-q" for false); the server's
+  // answer is not waited for.
+  void SetChatHidden(bool hidden);
+  // The player of that chat nick or shown name (case ignored) in the chat
+  // room, or null; his status (-1 when not found).
+  const SLobbyRoomPlayer* FindPlayer(const std::string& name);
+  int GetPlayerStatus(const std::string& name);
+
+  // The oldest friend message not yet taken; false when none waits.
+  bool TakeFriendMessage(SLobbyFriendMessage& message);
+  size_t FriendMessageCount() const { return m_FriendMessages.size(); }
 
   // One line from the service, as the per-frame step handles it (tests and
   // the fuzz target feed lines here).
@@ -96,15 +155,27 @@ class CLobby : public ::CLobby {
   CEventSinkList<INT, DWORD, const char*> m_OnLoginResult;
   CEventSinkList<INT, DWORD, const char*> m_OnDisconnected;
   CEventSinkList<INT, const char*, const char*> m_OnPrivateMessage;
+  // (profile id, nickname, status 0 to 5); status -1 and an empty nickname
+  // when the service knows no such player or the answer did not check.
+  CEventSinkList<INT, DWORD, const char*, int> m_OnPresence;
+  // The chat password arrived.
+  CEventSinkList<INT> m_OnChatPassword;
+  // The room list arrived (GetRooms).
+  CEventSinkList<INT> m_OnRooms;
 
  private:
   void SendLogin();
+  void QueueFriendMessage(const SLobbyLine& event);
   void Drop(DWORD code, const char* text, bool raise);
   std::unique_ptr<ILobbyConnection> m_Connection;
   std::deque<std::string> m_Pending;
+  std::deque<SLobbyFriendMessage> m_FriendMessages;
+  std::unique_ptr<CLobbyRoom> m_pRoom;
+  std::vector<SLobbyRoomRecord> m_Rooms;
   std::string m_strPassword;
   std::string m_strCountry;
   std::string m_strToken;
+  std::string m_strChatPassword;
   bool m_bCreate = false;
   bool m_bLoginWanted = false;
   int m_iState = kLobbyStateIdle;

@@ -29,6 +29,8 @@ inline constexpr DWORD kLobbyErrBadField = 0x8004A047u;
 inline constexpr DWORD kLobbyErrNoCreate = 0x8004A048u;
 inline constexpr DWORD kLobbyErrStore = 0x8004A049u;
 inline constexpr DWORD kLobbyErrAlreadyLoggedIn = 0x8004A04Au;
+// PRESENCE of a profile id no account has.
+inline constexpr DWORD kLobbyErrNoPlayer = 0x8004A04Du;
 // The account may not log on again (disabled): the client stops retrying.
 inline constexpr DWORD kLobbyErrNoRelogon = 0x8004A02Eu;
 // The login's field checks of an account creation.
@@ -42,6 +44,12 @@ inline constexpr size_t kLobbyPasswordMax = 30;
 inline constexpr size_t kLobbyCountryMax = 2;
 inline constexpr size_t kLobbyStatusTextMax = 127;
 inline constexpr size_t kLobbyTokenHex = 32;
+// The lobby's rooms: at most this many, names of at most this many bytes
+// (so that the whole list, form-encoded, fits one line).
+inline constexpr size_t kLobbyRoomsMax = 24;
+inline constexpr size_t kLobbyRoomNameMax = 40;
+// The chat server's password a session is handed.
+inline constexpr size_t kLobbyChatPasswordMax = 64;
 
 // Letters and digits stay, a blank becomes "+", every other byte "%" and
 // two lower-case hexadecimal digits.

@@ -44,75 +44,6 @@ using NGameNet::kLobbyStateIdle;
 using NGameNet::kLobbyStateLoggingIn;
 using NGameNet::kLobbyStateOnline;
 
-std::string ClientFileText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-// The service as a process of its own, its standard error in a file.
-class CLobbydProcess {
- public:
-  explicit CLobbydProcess(const std::string& folder) : m_strFolder(folder) {}
-  ~CLobbydProcess() { Stop(); }
-  bool Start(int port) {
-    const std::string portFile = m_strFolder + "/port";
-    std::remove(portFile.c_str());
-    const std::string listen = "127.0.0.1:" + std::to_string(port);
-    m_iPid = Spawn({"serve", "--data", m_strFolder, "--cert", m_strFolder + "/cert.pem", "--key", m_strFolder + "/key.pem",
-                    "--iterations", "10", "--port-file", portFile, "--listen", listen},
-                   "");
-    for (int i = 0; i < 500 && m_iPort == 0; ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      const int read = std::atoi(ClientFileText(portFile).c_str());
-      if (read > 0) m_iPort = read;
-    }
-    return m_iPid > 0 && m_iPort > 0;
-  }
-  void Stop() {
-    if (m_iPid <= 0) return;
-    kill(m_iPid, SIGTERM);
-    int status = 0;
-    waitpid(m_iPid, &status, 0);
-    m_iPid = -1;
-  }
-  int Port() const { return m_iPort; }
-  void ForgetPort() { m_iPort = 0; }
-  // Runs a command of the program with that standard input; its status.
-  int Run(const std::vector<std::string>& words, const std::string& input) {
-    const pid_t pid = Spawn(words, input);
-    int status = 0;
-    if (pid <= 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-    return WEXITSTATUS(status);
-  }
-
- private:
-  pid_t Spawn(const std::vector<std::string>& words, const std::string& input) {
-    std::vector<char*> argv;
-    const std::string program = VornaBuildPath("/vorna-lobbyd");
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const std::string& w : words) argv.push_back(const_cast<char*>(w.c_str()));
-    argv.push_back(nullptr);
-    int fds[2] = {-1, -1};
-    if (pipe(fds) != 0) return -1;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[0], 0);
-    posix_spawn_file_actions_addclose(&actions, fds[1]);
-    const std::string log = m_strFolder + "/lobbyd.log";
-    posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[0]);
-    if (!input.empty()) (void)!write(fds[1], input.data(), input.size());
-    close(fds[1]);
-    return pid;
-  }
-  std::string m_strFolder;
-  pid_t m_iPid = -1;
-  int m_iPort = 0;
-};
-
 struct SLobbyEvents {
   std::vector<std::string> lines;
   INT OnConnect(DWORD code, const char*) { return Add("connect", code); }
@@ -264,7 +195,80 @@ TEST_F(LobbyClientTest, ALostServiceIsLoggedOnToAgainAndADisabledAccountIsNot) {
   m_pService->Stop();
   // The password is in no file of the service's folder and its log.
   for (const auto& entry : std::filesystem::directory_iterator(m_Folder.Path()))
-    EXPECT_EQ(ClientFileText(entry.path().string()).find("riverstone"), std::string::npos) << entry.path();
+    EXPECT_EQ(LobbydFileText(entry.path().string()).find("riverstone"), std::string::npos) << entry.path();
+}
+
+struct SPresenceHeard {
+  std::vector<std::string> lines;
+  INT OnPresence(DWORD profile, const char* nick, int status) {
+    lines.push_back(std::to_string(profile) + " " + nick + " " + std::to_string(status));
+    return 0;
+  }
+  CEventSink<INT, DWORD, const char*, int> sink{this, &SPresenceHeard::OnPresence};
+};
+
+TEST_F(LobbyClientTest, ALoggedInSessionGetsTheChatPasswordAndAsksWhoIsOnline) {
+  ASSERT_EQ(m_pService->Run({"add-account", "--data", m_Folder.Path(), "--iterations", "10", "Bera", "bera@example.org"},
+                            "hillcrest\n"),
+            0);
+  auto* alda = dynamic_cast<CLobby*>(GetLobby());
+  ASSERT_NE(alda, nullptr);
+  m_Events.Bind(*alda);
+  EXPECT_EQ(alda->RequestPresence(2), kLobbyNotConnected);
+  EXPECT_EQ(alda->RequestRooms(), kLobbyNotConnected);
+  ASSERT_EQ(alda->Login("Alda", "alda@example.org", "riverstone", "", false), kLobbyLoginStarted);
+  PumpUntil(*alda, 2);
+  ASSERT_TRUE(alda->IsOnline());
+  for (int i = 0; i < 2000 && alda->ChatPassword().empty(); ++i) {
+    alda->Think();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_EQ(alda->ChatPassword(), kLobbydTestChatPassword);
+  // The service's rooms, in its order.
+  ASSERT_EQ(alda->RequestRooms(), 0u);
+  for (int i = 0; i < 2000 && alda->GetRooms().empty(); ++i) {
+    alda->Think();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_EQ(alda->GetRooms().size(), 2u);
+  EXPECT_EQ(alda->GetRooms()[0].strName, "Mvt chat");
+  EXPECT_FALSE(alda->GetRooms()[0].bFlag1);
+  ASSERT_NE(alda->FindRoom("mvt de"), nullptr);
+  EXPECT_TRUE(alda->FindRoom("mvt de")->bFlag1);
+  EXPECT_FALSE(alda->FindRoom("mvt de")->bFlag2);
+  EXPECT_EQ(alda->FindRoom("Mvt FR"), nullptr);
+  SPresenceHeard heard;
+  alda->m_OnPresence.Add(&heard.sink);
+  auto ask = [&](DWORD profile) {
+    const size_t before = heard.lines.size();
+    EXPECT_EQ(alda->RequestPresence(profile), 0u);
+    for (int i = 0; i < 2000 && heard.lines.size() == before; ++i) {
+      alda->Think();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return heard.lines.size() > before ? heard.lines.back() : std::string("none");
+  };
+  EXPECT_EQ(ask(2), "2 Bera 0");
+  EXPECT_EQ(ask(1), "1 Alda 1");
+  EXPECT_EQ(ask(77), "77  -1");
+  EXPECT_EQ(alda->RequestPresence(0), kLobbyErrBadField);
+  // Bera logs in on a connection of his own and says he plays.
+  {
+    CLobbydClient bera(m_pService->Port(), m_Folder.Path() + "/cert.pem");
+    ASSERT_TRUE(bera.Ok());
+    ASSERT_EQ(bera.Ask("LOGIN nick=Bera&email=bera%40example.org&pass=hillcrest").compare(0, 9, "OK LOGIN "), 0);
+    ASSERT_EQ(bera.Ask("STATUS status=2"), "OK STATUS status=2");
+    EXPECT_EQ(ask(2), "2 Bera 2");
+  }
+  // His connection ended: offline again.
+  std::string seen;
+  for (int i = 0; i < 100 && seen != "2 Bera 0"; ++i) {
+    seen = ask(2);
+    if (seen != "2 Bera 0") std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_EQ(seen, "2 Bera 0");
+  alda->CancelLogin();
+  EXPECT_TRUE(alda->ChatPassword().empty());
 }
 
 // A connection the test feeds: the lines the service might send.

@@ -10,13 +10,26 @@
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <chrono>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <thread>
+#include <vector>
+
+#include "VornaTestPaths.h"
+
+extern char** environ;
 
 // A self-signed certificate for 127.0.0.1 and its key, as PEM files in the
 // folder ("cert.pem", "key.pem"). False when OpenSSL failed.
@@ -137,4 +150,81 @@ class CLobbydFolder {
 
  private:
   std::string m_strPath;
+};
+
+inline std::string LobbydFileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The chat server's password the test service hands its sessions.
+inline constexpr char kLobbydTestChatPassword[] = "tallowcandle";
+
+// The service as a process of its own, its standard error in a file.
+class CLobbydProcess {
+ public:
+  explicit CLobbydProcess(const std::string& folder) : m_strFolder(folder) {}
+  ~CLobbydProcess() { Stop(); }
+  bool Start(int port) {
+    const std::string portFile = m_strFolder + "/port";
+    std::remove(portFile.c_str());
+    const std::string listen = "127.0.0.1:" + std::to_string(port);
+    {
+      std::ofstream config(m_strFolder + "/lobbyd.conf");
+      config << "chat_password = " << kLobbydTestChatPassword << "\nroom = 0,0,Mvt chat\nroom = 1,0,Mvt DE\n";
+    }
+    m_iPid = Spawn({"serve", "--config", m_strFolder + "/lobbyd.conf", "--data", m_strFolder, "--cert",
+                    m_strFolder + "/cert.pem", "--key", m_strFolder + "/key.pem", "--iterations", "10", "--port-file",
+                    portFile, "--listen", listen},
+                   "");
+    for (int i = 0; i < 500 && m_iPort == 0; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      const int read = std::atoi(LobbydFileText(portFile).c_str());
+      if (read > 0) m_iPort = read;
+    }
+    return m_iPid > 0 && m_iPort > 0;
+  }
+  void Stop() {
+    if (m_iPid <= 0) return;
+    kill(m_iPid, SIGTERM);
+    int status = 0;
+    waitpid(m_iPid, &status, 0);
+    m_iPid = -1;
+  }
+  int Port() const { return m_iPort; }
+  void ForgetPort() { m_iPort = 0; }
+  // Runs a command of the program with that standard input; its status.
+  int Run(const std::vector<std::string>& words, const std::string& input) {
+    const pid_t pid = Spawn(words, input);
+    int status = 0;
+    if (pid <= 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+  }
+
+ private:
+  pid_t Spawn(const std::vector<std::string>& words, const std::string& input) {
+    std::vector<char*> argv;
+    const std::string program = VornaBuildPath("/vorna-lobbyd");
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& w : words) argv.push_back(const_cast<char*>(w.c_str()));
+    argv.push_back(nullptr);
+    int fds[2] = {-1, -1};
+    if (pipe(fds) != 0) return -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[0], 0);
+    posix_spawn_file_actions_addclose(&actions, fds[1]);
+    const std::string log = m_strFolder + "/lobbyd.log";
+    posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[0]);
+    if (!input.empty()) (void)!write(fds[1], input.data(), input.size());
+    close(fds[1]);
+    return pid;
+  }
+  std::string m_strFolder;
+  pid_t m_iPid = -1;
+  int m_iPort = 0;
 };

@@ -318,6 +318,9 @@ void CLobbyServer::Serve(int fd) {
         if (!WriteAll(ssl, answer + "\n") || end) break;
         got = reader.Next(line);
       }
+      // The session stays valid for the web pages, but its player is no
+      // longer online.
+      if (session.LoggedIn()) store.SetStatus(session.Token(), 0, "");
     }
     SSL_shutdown(ssl);
   }

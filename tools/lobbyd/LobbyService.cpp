@@ -84,6 +84,22 @@ bool LobbyReadConfig(const std::string& text, SLobbyServiceConfig& config, std::
       ok = ParseConfigInt(value, 1, 100000, read.iRequestsPerSecond);
     } else if (name == "max_clients") {
       ok = ParseConfigInt(value, 1, 10000, read.iMaxClients);
+    } else if (name == "room") {
+      SLobbyServiceConfig::SRoom room;
+      ok = value.size() >= 5 && (value[0] == '0' || value[0] == '1') && value[1] == ',' &&
+           (value[2] == '0' || value[2] == '1') && value[3] == ',' && read.rooms.size() < kLobbyRoomsMax;
+      if (ok) {
+        room.strName = value.substr(4);
+        room.bFlag1 = value[0] == '1';
+        room.bFlag2 = value[2] == '1';
+        ok = room.strName.size() <= kLobbyRoomNameMax;
+        for (char c : room.strName) ok = ok && static_cast<unsigned char>(c) >= 0x20 && c != 0x7F && c != ',';
+      }
+      if (ok) read.rooms.push_back(room);
+    } else if (name == "chat_password") {
+      ok = value.size() <= kLobbyChatPasswordMax;
+      for (char c : value) ok = ok && static_cast<unsigned char>(c) > 0x20 && c != 0x7F;
+      if (ok) read.strChatPassword = value;
     } else {
       error = "line " + std::to_string(number) + ": unknown setting \"" + name + "\"";
       return false;
@@ -124,9 +140,18 @@ std::string CLobbySession::Handle(const std::string& line, std::uint64_t nowMs, 
   if (parsed != 0) return FormatLobbyError(parsed, "bad field encoding");
   if (request.strVerb == "PING") return FormatLobbyOk("PING", {});
   if (request.strVerb == "LOGIN") return Login(request);
-  if (request.strVerb == "STATUS" || request.strVerb == "LOGOUT") {
+  if (request.strVerb == "STATUS" || request.strVerb == "LOGOUT" || request.strVerb == "CHAT" ||
+      request.strVerb == "PRESENCE" || request.strVerb == "ROOMS") {
     if (!LoggedIn()) return FormatLobbyError(kLobbyErrNotLoggedIn, "not logged in");
     if (request.strVerb == "STATUS") return Status(request);
+    if (request.strVerb == "CHAT") return FormatLobbyOk("CHAT", {{"password", m_Config.strChatPassword}});
+    if (request.strVerb == "PRESENCE") return Presence(request);
+    if (request.strVerb == "ROOMS") {
+      std::string list;
+      for (const SLobbyServiceConfig::SRoom& room : m_Config.rooms)
+        list += std::string(room.bFlag1 ? "1" : "0") + (room.bFlag2 ? "1" : "0") + " " + room.strName + "\n";
+      return FormatLobbyOk("ROOMS", {{"list", list}});
+    }
     m_Store.EndSession(m_strToken);
     m_strToken.clear();
     close = true;
@@ -195,6 +220,26 @@ std::string CLobbySession::Status(const SLobbyLine& request) {
   if (m_Store.SetStatus(m_strToken, status, text != nullptr ? *text : "") != ELobbyStore::Ok)
     return FormatLobbyError(kLobbyErrStore, "the service cannot store");
   return FormatLobbyOk("STATUS", {{"status", std::to_string(status)}});
+}
+
+std::string CLobbySession::Presence(const SLobbyLine& request) {
+  const std::string* profile = request.Field("profile");
+  if (profile == nullptr || profile->empty() || profile->size() > 10 ||
+      profile->find_first_not_of("0123456789") != std::string::npos)
+    return FormatLobbyError(kLobbyErrBadField, "bad field: profile");
+  const long long id = std::stoll(*profile);
+  if (id < 1 || id > 0x7FFFFFFF) return FormatLobbyError(kLobbyErrBadField, "bad field: profile");
+  SLobbyAccount account;
+  int status = 0;
+  switch (m_Store.FindPresence(id, account, status)) {
+    case ELobbyStore::Ok: break;
+    case ELobbyStore::NotFound: return FormatLobbyError(kLobbyErrNoPlayer, "no such player");
+    default: return FormatLobbyError(kLobbyErrStore, "the service cannot store");
+  }
+  if (status < 0 || status > 5 || account.bDisabled) status = 0;
+  // Only the public fields: the e-mail address stays here.
+  return FormatLobbyOk("PRESENCE",
+                       {{"profile", std::to_string(account.iId)}, {"nick", account.strNick}, {"status", std::to_string(status)}});
 }
 
 SLobbyWebAnswer LobbyAnswerWeb(CLobbyStore& store, const SLobbyWebRequest& request) {

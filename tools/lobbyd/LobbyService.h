@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "net/lobby/LobbyProtocol.h"
 #include "tools/lobbyd/LobbyStore.h"
@@ -23,11 +24,22 @@ struct SLobbyServiceConfig {
   int iRequestsPerSecond = 20;
   // At most this many connections at once.
   int iMaxClients = 64;
+  // The chat server's password, handed to logged-in sessions (CHAT).
+  std::string strChatPassword;
+  // The lobby's rooms (ROOMS): name and two flags, in the order given.
+  struct SRoom {
+    std::string strName;
+    bool bFlag1 = false;
+    bool bFlag2 = false;
+  };
+  std::vector<SRoom> rooms;
 };
 
 // Reads "name = value" lines ("#" starts a comment) into the config:
 // listen, data, cert, key, iterations, allow_create, requests_per_second,
-// max_clients. False with the line's number and reason for an unknown
+// max_clients, chat_password (no blank or control byte, at most 64), room
+// ("<flag 0/1>,<flag 0/1>,<name>", once per room, at most 24 rooms, names
+// of 1 to 40 bytes without control bytes or commas). False with the line's number and reason for an unknown
 // name or a bad value.
 bool LobbyReadConfig(const std::string& text, SLobbyServiceConfig& config, std::string& error);
 
@@ -44,6 +56,7 @@ class CLobbySession {
  private:
   std::string Login(const SLobbyLine& request);
   std::string Status(const SLobbyLine& request);
+  std::string Presence(const SLobbyLine& request);
   bool TakeRequest(std::uint64_t nowMs);
   CLobbyStore& m_Store;
   const SLobbyServiceConfig& m_Config;

@@ -199,6 +199,22 @@ ELobbyStore CLobbyStore::FindAccount(const std::string& nick, SLobbyAccount& acc
   return ELobbyStore::Ok;
 }
 
+ELobbyStore CLobbyStore::FindPresence(std::int64_t id, SLobbyAccount& account, int& status) {
+  if (m_pDb == nullptr) return ELobbyStore::Failed;
+  CStatement query(m_pDb,
+                   "SELECT a.id, a.nick, a.email, a.disabled, "
+                   "(SELECT s.status FROM sessions s WHERE s.account = a.id ORDER BY s.created DESC, s.rowid DESC "
+                   "LIMIT 1) FROM accounts a WHERE a.id = ?1");
+  if (!query.Ok()) return ELobbyStore::Failed;
+  query.Int(1, id);
+  const int step = query.Step();
+  if (step == SQLITE_DONE) return ELobbyStore::NotFound;
+  if (step != SQLITE_ROW) return ELobbyStore::Failed;
+  account = SLobbyAccount{query.ColumnInt(0), query.ColumnText(1), query.ColumnText(2), query.ColumnInt(3) != 0};
+  status = static_cast<int>(query.ColumnInt(4));
+  return ELobbyStore::Ok;
+}
+
 ELobbyStore CLobbyStore::CheckLogin(const std::string& nick, const std::string& email, const std::string& password,
                                     SLobbyAccount& account) {
   if (m_pDb == nullptr) return ELobbyStore::Failed;
@@ -264,7 +280,8 @@ ELobbyStore CLobbyStore::CreateSession(std::int64_t account, std::string& token)
   if (!LobbyRandomBytes(bytes, sizeof(bytes))) return ELobbyStore::Failed;
   const std::string made = LobbyHex(bytes, sizeof(bytes));
   if (!Begin()) return ELobbyStore::Failed;
-  CStatement insert(m_pDb, "INSERT INTO sessions (token_hash, account, created) VALUES (?1, ?2, ?3)");
+  // A session just logged in is online (status 1) until its player says otherwise.
+  CStatement insert(m_pDb, "INSERT INTO sessions (token_hash, account, created, status) VALUES (?1, ?2, ?3, 1)");
   if (!insert.Ok()) {
     Rollback();
     return ELobbyStore::Failed;

@@ -54,6 +54,9 @@ class CLobbyStore {
   ELobbyStore EndSession(const std::string& token);
   ELobbyStore SetStatus(const std::string& token, int status, const std::string& text);
   ELobbyStore FindAccount(const std::string& nick, SLobbyAccount& account);
+  // The account of a profile id and the status of its newest session (0,
+  // offline, without one).
+  ELobbyStore FindPresence(std::int64_t id, SLobbyAccount& account, int& status);
   // Counts one more custom game of the account: the new count.
   ELobbyStore CountCustomGame(std::int64_t account, int& count);
   int CountAccounts();

@@ -32,11 +32,6 @@ extern char** environ;
 
 namespace {
 
-std::string LobbydFileText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 class LobbydSessionTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -72,6 +67,9 @@ TEST_F(LobbydSessionTest, RequestsAndRefusals) {
       {"raw blank in a value", "LOGIN nick=a b", "8004A041"},
       {"status before the login", "STATUS status=1", "8004A043"},
       {"logout before the login", "LOGOUT", "8004A043"},
+      {"chat password before the login", "CHAT", "8004A043"},
+      {"presence before the login", "PRESENCE profile=1", "8004A043"},
+      {"rooms before the login", "ROOMS", "8004A043"},
       {"wrong password", "LOGIN nick=Alda&email=alda%40example.org&pass=riverstones", "8004A044"},
       {"unknown nick", "LOGIN nick=Brun&email=alda%40example.org&pass=riverstone", "8004A044"},
       {"another e-mail", "LOGIN nick=Alda&email=brun%40example.org&pass=riverstone", "8004A044"},
@@ -127,6 +125,48 @@ TEST_F(LobbydSessionTest, ALoginGivesASessionWhoseStatusAndLogoutWork) {
   EXPECT_EQ(session.Handle("LOGOUT", 0, close), "OK LOGOUT");
   EXPECT_TRUE(close);
   EXPECT_EQ(m_Store.FindSession(token, account), ELobbyStore::NotFound);
+}
+
+TEST_F(LobbydSessionTest, ASessionGetsTheChatPasswordAndOnlyThePublicPresenceOfAPlayer) {
+  m_Config.strChatPassword = "tallowcandle";
+  ASSERT_EQ(m_Store.AddAccount("Bera", "bera@example.org", "hillcrest", nullptr), ELobbyStore::Ok);
+  CLobbySession alda(m_Store, m_Config);
+  bool close = false;
+  ASSERT_EQ(alda.Handle("LOGIN nick=Alda&email=alda%40example.org&pass=riverstone", 0, close).compare(0, 9, "OK LOGIN "), 0);
+  EXPECT_EQ(alda.Handle("CHAT", 0, close), "OK CHAT password=tallowcandle");
+  // Bera has no session yet: offline; his e-mail is not answered.
+  const struct {
+    std::string line;
+    const char* answer;
+  } before[] = {
+      {"PRESENCE profile=2", "OK PRESENCE profile=2&nick=Bera&status=0"},
+      {"PRESENCE profile=1", "OK PRESENCE profile=1&nick=Alda&status=1"},
+      {"PRESENCE profile=3", "8004A04D"},
+      {"PRESENCE profile=0", "8004A047"},
+      {"PRESENCE profile=2147483648", "8004A047"},
+      {"PRESENCE profile=2x", "8004A047"},
+      {"PRESENCE", "8004A047"},
+  };
+  for (const auto& c : before) {
+    const std::string got = alda.Handle(c.line, 0, close);
+    EXPECT_EQ(std::string(c.answer).size() == 8 ? Code(got) : got, c.answer) << c.line;
+  }
+  CLobbySession bera(m_Store, m_Config);
+  ASSERT_EQ(bera.Handle("LOGIN nick=Bera&email=bera%40example.org&pass=hillcrest", 0, close).compare(0, 9, "OK LOGIN "), 0);
+  // Logged in: online.
+  EXPECT_EQ(alda.Handle("PRESENCE profile=2", 0, close), "OK PRESENCE profile=2&nick=Bera&status=1");
+  ASSERT_EQ(bera.Handle("STATUS status=2", 0, close), "OK STATUS status=2");
+  EXPECT_EQ(alda.Handle("PRESENCE profile=2", 0, close), "OK PRESENCE profile=2&nick=Bera&status=2");
+  ASSERT_EQ(m_Store.SetDisabled("Bera", true), ELobbyStore::Ok);
+  EXPECT_EQ(alda.Handle("PRESENCE profile=2", 0, close), "OK PRESENCE profile=2&nick=Bera&status=0");
+  // No chat password configured: an empty one.
+  m_Config.strChatPassword.clear();
+  EXPECT_EQ(alda.Handle("CHAT", 0, close), "OK CHAT password=");
+  // The rooms, in the configuration's order, with their two flags.
+  EXPECT_EQ(alda.Handle("ROOMS", 0, close), "OK ROOMS list=");
+  std::string error;
+  ASSERT_TRUE(LobbyReadConfig("room = 0,0,Mvt chat\nroom = 1,0,Mvt DE\n", m_Config, error)) << error;
+  EXPECT_EQ(alda.Handle("ROOMS", 0, close), "OK ROOMS list=00+Mvt+chat%0a10+Mvt+DE%0a");
 }
 
 TEST_F(LobbydSessionTest, TheAccountServiceLoginChecksNoEmailAndADisabledAccountMayNotLogOn) {
@@ -220,14 +260,37 @@ TEST_F(LobbydSessionTest, TheStoreKeepsOnlySaltedHashesAndRefusesANewerSchema) {
 TEST(LobbydConfig, SettingsAndRefusals) {
   SLobbyServiceConfig config;
   std::string error;
-  ASSERT_TRUE(LobbyReadConfig("# lobby\nlisten = 127.0.0.1:7000\niterations=5\nallow_create = 1\n\nrequests_per_second=3\n",
+  ASSERT_TRUE(LobbyReadConfig("# lobby\nlisten = 127.0.0.1:7000\niterations=5\nallow_create = 1\n\nrequests_per_second=3\n"
+                              "chat_password = tallow\n",
                               config, error))
       << error;
   EXPECT_EQ(config.strListen, "127.0.0.1:7000");
   EXPECT_EQ(config.iIterations, 5);
   EXPECT_TRUE(config.bAllowCreate);
   EXPECT_EQ(config.iRequestsPerSecond, 3);
-  for (const char* bad : {"colour=red", "iterations=0", "iterations=ten", "allow_create=2", "listen"}) {
+  EXPECT_EQ(config.strChatPassword, "tallow");
+  const std::string longest = "chat_password=" + std::string(kLobbyChatPasswordMax, 'p');
+  SLobbyServiceConfig longestKept;
+  EXPECT_TRUE(LobbyReadConfig(longest, longestKept, error)) << error;
+  const std::string pastLongest = longest + "p";
+  // Rooms: the flags, a name of 1-40 bytes without commas, at most 24.
+  SLobbyServiceConfig rooms;
+  ASSERT_TRUE(LobbyReadConfig("room = 1,1," + std::string(kLobbyRoomNameMax, 'r') + "\nroom=0,1,Mvt chat", rooms, error))
+      << error;
+  ASSERT_EQ(rooms.rooms.size(), 2u);
+  EXPECT_TRUE(rooms.rooms[0].bFlag1 && rooms.rooms[0].bFlag2);
+  EXPECT_EQ(rooms.rooms[1].strName, "Mvt chat");
+  EXPECT_FALSE(rooms.rooms[1].bFlag1);
+  std::string many;
+  for (size_t i = 0; i < kLobbyRoomsMax; ++i) many += "room = 0,0,Room " + std::to_string(i) + "\n";
+  SLobbyServiceConfig full;
+  EXPECT_TRUE(LobbyReadConfig(many, full, error)) << error;
+  EXPECT_EQ(full.rooms.size(), kLobbyRoomsMax);
+  EXPECT_FALSE(LobbyReadConfig(many + "room = 0,0,One more", full, error));
+  const std::string roomTooLong = "room = 0,0," + std::string(kLobbyRoomNameMax + 1, 'r');
+  for (const char* bad : {"colour=red", "iterations=0", "iterations=ten", "allow_create=2", "listen",
+                          "chat_password=two words", "chat_password=tab\tx", pastLongest.c_str(), "room = 2,0,Mvt",
+                          "room = 0,0,", "room = 0,0,a,b", "room = 00,Mvt", roomTooLong.c_str()}) {
     SLobbyServiceConfig kept;
     EXPECT_FALSE(LobbyReadConfig(bad, kept, error)) << bad;
     EXPECT_EQ(kept.iIterations, SLobbyServiceConfig{}.iIterations) << bad;

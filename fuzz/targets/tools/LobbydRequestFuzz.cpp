@@ -93,5 +93,7 @@ VORNA_FUZZ_SEEDS(lobbyd_request) {
       LobbydLines(0, "LOGIN nick=Alda&pass=x%zz\nFETCH\nstatus\nLOGIN nick=a&nick=b"),
       LobbydLines(0, "PING x=" + std::string(4100, 'a')),
       LobbydLines(0, "STATUS status=1\nLOGOUT\nLOGIN "),
+      LobbydLines(0, "CHAT\nPRESENCE profile=1\nLOGIN nick=Alda&email=alda%40example.org&pass=riverstone\nCHAT\n"
+                     "PRESENCE profile=1\nPRESENCE profile=99\nPRESENCE profile=0\nPRESENCE profile=x1\nROOMS"),
   };
 }
