@@ -1,6 +1,7 @@
 // The shipped sample script: a computer player that follows it trains
-// workers up to a number, keeps room in its supply with cottages, builds a
-// barracks and then trains swordsmen. It uses only the script interface.
+// peasants up to a number, sends its idle peasants to the gold of their
+// base, builds a barracks and then trains swordsmen. It uses only the
+// script interface and its own words.
 #include "ai/script/AIServerScript.h"
 
 namespace {
@@ -9,33 +10,45 @@ namespace {
 constexpr DWORD kSampleWorker = 1001;
 constexpr DWORD kSampleSwordsman = 1002;
 constexpr DWORD kSampleBarracks = 1003;
-constexpr DWORD kSampleCottage = 37;
-// The workers it keeps and the free supply below which it builds a cottage.
+// The peasants it keeps, and the runs between two looks at idle peasants.
 constexpr WORD kSampleWorkers = 8;
-constexpr LONG kSampleLeastRoom = 3;
+constexpr DWORD kSampleJobPeriod = 10;
+// The script's words: the runs so far.
+constexpr std::size_t kRunsWord = 0;
+
+// Every idle peasant of every base goes to that base's gold.
+void SendIdleWorkers(CAIServerScript& script) {
+  CAIScriptBase& base = *script.GetBase();
+  CAIScriptUnit& unit = *script.GetUnit();
+  SAIScriptCursor bases = script.BaseQuery_Ini();
+  while (CAIP_Base* next = script.BaseQuery_GetNext(&bases)) {
+    base.Set(next);
+    SAIEntity* gold = base.GetHarvestSite(kAIScriptGold, 1);
+    if (gold == nullptr) continue;
+    SAIScriptCursor units = base.FirstUnit();
+    while (SAIEntity* worker = base.NextUnit(&units)) {
+      unit.Set(worker);
+      if (unit.IsFree()) unit.Harvest(gold);
+    }
+  }
+  unit.Set(nullptr);
+  base.Set(nullptr);
+}
 
 }  // namespace
 
 DWORD AIScriptSample1Main(CAIServerScript& script) {
-  CAIClientScript& s = script;
-  // The workers' tactic once, at the first run.
-  if (script.GetScriptWord(0) == 0) {
-    script.SetScriptWord(0, 1);
-    s.SetResourceHarvestRatio(0, 100.0f, 25.0f);
-  }
-  // Room in the supply first.
-  if (s.GetNumFreeHeadroom() < kSampleLeastRoom && s.GetNumEntityComeToBorn(kSampleCottage) == 0 &&
-      s.GetSupportedHeadroom() < s.GetNumMaxHeadroom())
-    s.BuildEntity(kSampleCottage);
-  if (s.GetNumEntity(kSampleWorker) < kSampleWorkers && s.GetNumEntityComeToBorn(kSampleWorker) == 0 &&
-      s.GetNumFreeHeadroom() > 0)
-    s.ProduceEntity(kSampleWorker, false, false);
-  if (s.GetNumEntity(kSampleBarracks) == 0 && s.TimePast(0.0f, 20.0f)) {
-    s.BuildEntity(kSampleBarracks);
+  const DWORD runs = script.GetScriptWord(kRunsWord);
+  script.SetScriptWord(kRunsWord, runs + 1);
+  if (runs % kSampleJobPeriod == 0) SendIdleWorkers(script);
+  const bool room = script.GetNumFreeHeadroom() > 0;
+  if (room && script.GetNumEntity(kSampleWorker) < kSampleWorkers && script.GetNumEntityComeToBorn(kSampleWorker) == 0)
+    script.ProduceEntity(kSampleWorker, false, false);
+  if (script.GetNumEntity(kSampleBarracks) == 0) {
+    if (script.HasEnoughtResourceToBuild(kSampleBarracks)) script.BuildEntity(kSampleBarracks);
     return 1;
   }
-  if (s.GetNumEntityCompleted(kSampleBarracks) > 0 && s.GetNumEntityComeToBorn(kSampleSwordsman) == 0 &&
-      s.GetNumFreeHeadroom() > 0)
-    s.ProduceEntity(kSampleSwordsman, false, false);
+  if (room && script.GetNumEntityCompleted(kSampleBarracks) > 0 && script.GetNumEntityComeToBorn(kSampleSwordsman) == 0)
+    script.ProduceEntity(kSampleSwordsman, true, true);
   return 1;
 }

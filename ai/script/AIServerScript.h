@@ -89,6 +89,6 @@ std::unique_ptr<CAIServerScript> CompileAIScript(CAIPlayer* player, const char* 
 extern CAIServerScript* g_pActiveAIScript;
 
 // ---- The shipped scripts.
-// "Sample1": trains workers, keeps room in the supply, builds a barracks
-// and trains swordsmen, with the race's resource tactic.
+// "Sample1": trains peasants, sends idle ones to their base's gold, builds
+// a barracks and trains swordsmen.
 DWORD AIScriptSample1Main(CAIServerScript& script);
