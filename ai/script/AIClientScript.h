@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstddef>
+#include <iterator>
 #include <string>
 #include <tuple>
 
@@ -251,6 +252,16 @@ inline constexpr std::size_t kAIScriptCompositionOperationCount = 3;
 inline constexpr std::size_t kAIScriptUnitOperationCount = 4;
 inline constexpr std::size_t kAIScriptBaseOperationCount = 9;
 static_assert(std::tuple_size_v<decltype(kAIClientScriptOperations)> == kAIClientScriptOperationCount);
+// The server's operations by name, in table order (the source writer's
+// define lines).
+inline constexpr const char* kAIClientScriptOperationNames[] = {
+    "TimePast", "BuildEntity", "ProduceEntity", "SetResourceHarvestRatio", "SetMilitary1Tactics",
+    "SetExp1Tactics", "GetNumEntity", "GetNumEntityCompleted", "GetNumEntityComeToBorn", "IsResearched",
+    "IsUnderResearch", "CanProduceByTechTree", "HasProducer", "HasFreeProducer", "HasEnoughtResourceToProduce",
+    "HasEnoughtResourceToBuild", "GetNumFreeHeadroom", "GetSupportedHeadroom", "GetNumUsedHeadroom",
+    "GetNumMaxHeadroom", "GetFrameNum", "GetPlayerId", "GetNationId", "GetEnemyNationId", "GetRandom",
+    "GetResourceAmount", "AIDebugMessage", "BaseQuery_Ini", "BaseQuery_GetNext"};
+static_assert(std::size(kAIClientScriptOperationNames) == kAIClientScriptOperationCount);
 static_assert(std::tuple_size_v<decltype(kAIScriptCompositionOperations)> == kAIScriptCompositionOperationCount);
 static_assert(std::tuple_size_v<decltype(kAIScriptUnitOperations)> == kAIScriptUnitOperationCount);
 static_assert(std::tuple_size_v<decltype(kAIScriptBaseOperations)> == kAIScriptBaseOperationCount);
