@@ -211,8 +211,12 @@ bool CAIScriptBase::ProduceAt(DWORD type, bool anyCost) {
     return false;
   }
   const SEntityType* entityType = TypeOf(m_pScript, type);
-  if (entityType == nullptr) return false;
-  return base->ProduceHere(entityType, !anyCost);
+  CAIP_Production* production = AIGetProduction(PlayerOf(m_pScript));
+  if (entityType == nullptr || production == nullptr) return false;
+  CAIE_Producer* producer = production->FindProducer(entityType, base->m_mpPos, false, nullptr);
+  if (producer == nullptr) return false;
+  return production->PlanProduction(entityType, producer, anyCost ? 0 : CAIP_Production::kPlanAfford, nullptr,
+                                    nullptr);
 }
 
 LONG CAIScriptBase::CountWorkers(BYTE resource, bool busyOnly) {

@@ -296,6 +296,21 @@ TEST_F(AIClientScriptTest, ProduceEntityAsksForTheCostUnlessTheFirstFlagIsSet) {
   EXPECT_FALSE(script->ProduceEntity(987654, true, true));
 }
 
+TEST_F(AIClientScriptTest, ProduceAtTrainsAtAProducerNearTheBaseAndAsksForTheCostUnlessTheFlagIsSet) {
+  CAIP_Base* base = Base(20, 20);
+  script->GetBase()->Set(base);
+  EXPECT_FALSE(script->GetBase()->ProduceAt(kAIEcoSwordsman, true));
+  Producer(22, 20, 1, {kAIEcoSwordsman});
+  SAITestEconomy::canAfford = false;
+  EXPECT_FALSE(script->GetBase()->ProduceAt(kAIEcoSwordsman, false));
+  EXPECT_EQ(script->GetNumEntityComeToBorn(kAIEcoSwordsman), 0);
+  EXPECT_TRUE(script->GetBase()->ProduceAt(kAIEcoSwordsman, true));
+  EXPECT_EQ(script->GetNumEntityComeToBorn(kAIEcoSwordsman), 1);
+  // A type no producer makes, and one the game data does not hold.
+  EXPECT_FALSE(script->GetBase()->ProduceAt(kAIEcoPeasant, true));
+  EXPECT_FALSE(script->GetBase()->ProduceAt(987654, true));
+}
+
 TEST_F(AIClientScriptTest, SetResourceHarvestRatioMakesATacticWithTheTwoLimits) {
   CAIThink* made = script->SetResourceHarvestRatio(99, 80.0f, 30.0f);
   auto* tactic = dynamic_cast<CAITactics_Resource1*>(made);
