@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "ai/analysis/AISettings.h"
+#include "ai/analysis/AITypeInfo.h"
+#include "ai/objects/AIWeaponShell.h"
 #include "ai/army/AIArmyElement.h"
 #include "ai/army/AIMilitary.h"
 #include "ai/army/AITacticsArmyDestination.h"
@@ -48,6 +50,9 @@ const SEntityType* TypeOf(const CAIClientScript* script, DWORD uniqueId) {
 }
 
 CAIPlayer* PlayerOf(const CAIClientScript* script) { return script != nullptr ? script->GetAIPlayer() : nullptr; }
+
+// The stages a type's chain is followed in each direction at most.
+constexpr int kStageWalk = 8;
 
 // A unit record that still holds its live entity.
 SEntity* LiveEntity(const SAIEntity* record) {
@@ -330,7 +335,32 @@ LONG CAIScriptBase::CountUnits(LONG type) {
   if (type == kAIScriptAllTypes) return static_cast<LONG>(base->CountMembers(nullptr));
   const SEntityType* entityType = TypeOf(m_pScript, static_cast<DWORD>(type));
   if (entityType == nullptr) return 0;
-  return static_cast<LONG>(base->CountMembersAndPlansOfType(entityType));
+  LONG count = static_cast<LONG>(base->CountMembersAndPlansOfType(entityType));
+  // The members of the type's other stages, each once (the walks are
+  // bounded: a chain read from data may loop).
+  CAIP_TypeInfo* info = AIGetTypeInfoPart(PlayerOf(m_pScript));
+  if (info == nullptr) return count;
+  const SEntityType* seen[kStageWalk * 2 + 1] = {entityType};
+  std::size_t seenCount = 1;
+  const auto countStage = [&](const SEntityType* stage) {
+    if (stage == nullptr) return false;
+    for (std::size_t i = 0; i < seenCount; ++i)
+      if (seen[i] == stage) return false;
+    seen[seenCount++] = stage;
+    count += static_cast<LONG>(base->CountMembers(stage));
+    return true;
+  };
+  for (int direction = 0; direction < 2; ++direction) {
+    const SEntityType* at = entityType;
+    for (int step = 0; step < kStageWalk; ++step) {
+      const SAITypeInfo* record = info->GetTypeRecord(at, false);
+      const SEntityType* next =
+          record == nullptr ? nullptr : (direction == 0 ? record->pNextStage : record->pPreviousStage);
+      if (!countStage(next)) break;
+      at = next;
+    }
+  }
+  return count;
 }
 
 float CAIScriptBase::GetResourceLeft(BYTE resource) {

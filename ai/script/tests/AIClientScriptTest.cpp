@@ -12,6 +12,7 @@
 
 #include "ai/AIConsole.h"
 #include "ai/analysis/AISettings.h"
+#include "ai/analysis/AITypeInfo.h"
 #include "ai/army/AIArmyElement.h"
 #include "ai/army/AIMilitary.h"
 #include "ai/army/AITacticsArmyDestination.h"
@@ -406,6 +407,31 @@ TEST_F(AIClientScriptTest, TheBaseCountsItsWorkersAndDistances) {
   EXPECT_NEAR(distance, base->DistanceTo(near->GetEntity()->mpPos, nullptr), 1e-4f);
   EXPECT_LE(script->GetBase()->GetDistanceToUnit(near->GetRecord(), true), distance);
   EXPECT_GE(script->GetBase()->GetDistanceToUnit(near->GetRecord(), true), 0.0f);
+}
+
+TEST_F(AIClientScriptTest, CountUnitsCountsTheMembersOfEveryStageOfTheType) {
+  CAIP_Base* base = Base(20, 20);
+  script->GetBase()->Set(base);
+  const auto member = [&](DWORD type, SHORT x) {
+    SAIEntity& record = Bind(world.SpawnOf(type, kAITestSlot, x, 24));
+    base->AddMember(&record);
+  };
+  member(kAIEcoTower, 10);
+  member(kAIEcoTownHall, 14);
+  member(kAIEcoTownHall, 18);
+  member(kAIEcoBarracks, 22);
+  ASSERT_EQ(base->CountMembers(nullptr), 4u);
+  EXPECT_EQ(script->GetBase()->CountUnits(kAIEcoTower), 1);
+  CAIP_TypeInfo* info = AIGetTypeInfoPart(player);
+  ASSERT_NE(info, nullptr);
+  // The tower becomes the barracks through the town hall as its stage.
+  info->SetStageChain3(AIScriptEntityType(player, kAIEcoTower), AIScriptEntityType(player, kAIEcoBarracks),
+                       AIScriptEntityType(player, kAIEcoTownHall));
+  EXPECT_EQ(script->GetBase()->CountUnits(kAIEcoTower), 3);
+  EXPECT_EQ(script->GetBase()->CountUnits(kAIEcoBarracks), 3);
+  EXPECT_EQ(script->GetBase()->CountUnits(kAIEcoTownHall), 2);
+  EXPECT_EQ(script->GetBase()->CountUnits(kAIScriptAllTypes), 4);
+  EXPECT_EQ(script->GetBase()->CountUnits(987654), 0);
 }
 
 TEST(AIScriptText, ContainsFindsThePatternAnywhereAndTheEmptyOneAlways) {
