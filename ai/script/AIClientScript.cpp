@@ -134,6 +134,8 @@ bool CAIScriptUnit::IsFree() {
     return false;
   }
   if (record->References.dwCount != 0) return false;
+  // A member of an army or tactic is not free, busy or not.
+  if (const CAIE* mover = record->GetArmyElement(); mover != nullptr && mover->GetUnitArmy() != nullptr) return false;
   return record->IsFree();
 }
 

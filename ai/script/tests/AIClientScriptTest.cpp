@@ -226,6 +226,10 @@ TEST_F(AIClientScriptTest, TwoUnitsSentToOneBaseEndInOneArmyAndForgetTheirResour
   EXPECT_EQ(first->GetArmy(), second->GetArmy());
   EXPECT_EQ(a->GetAssignedKind(), -1);
   EXPECT_EQ(b->GetAssignedKind(), -1);
+  // In an army the unit is no longer free.
+  EXPECT_FALSE(unit.IsFree());
+  unit.Set(Peasant(30, 30)->GetRecord());
+  EXPECT_TRUE(unit.IsFree());
   // One army destination tactic leads them.
   int tactics = 0;
   for (_VElement* node = player->GetThinkNodes()->head; node != nullptr; node = node->next)
