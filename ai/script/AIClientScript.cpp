@@ -12,6 +12,7 @@
 #include "ai/bases/AIBase.h"
 #include "ai/bases/AIBaseList.h"
 #include "ai/economy/AIEconomyFacts.h"
+#include "ai/economy/AIHarvesterList.h"
 #include "ai/economy/AIResourceElements.h"
 #include "ai/expansion/AIExpansionTactic.h"
 #include "ai/objects/AIMassObject.h"
