@@ -10,7 +10,7 @@
 inline constexpr int kAIScriptTableSize = 28;
 inline constexpr int kAIScriptHighest = 5;
 inline constexpr int kAIPlayerTextCount = 27;
-inline constexpr int kAIPlayerTextSize = 16;
+inline constexpr int kAIPlayerTextSize = 64;
 
 // The temporary base-plan position of the AI and whether one is set.
 struct SAITempBasePlan {

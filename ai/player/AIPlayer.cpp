@@ -1,6 +1,7 @@
 // The computer player's construction and destruction, and the AI's shared
 // globals.
 #include "ai/player/AIPlayer.h"
+#include "ai/script/AIServerScript.h"
 #include "ai/strategy/AIStrategyCenter.h"
 
 #include <new>
@@ -237,6 +238,12 @@ void CAIPlayer::Destroy() {
     _VElementChain* queue = m_pNotifications;
     m_pNotifications = nullptr;
     queue->Delete();
+  }
+  // The script goes with its composition while the player's memory stands.
+  if (m_pScript != nullptr) {
+    CAIServerScript* script = m_pScript;
+    m_pScript = nullptr;
+    delete script;
   }
   if (m_pThinkNodes != nullptr) {
     while (_VElement* head = m_pThinkNodes->head) {

@@ -29,6 +29,7 @@ class CAIP;
 class CAIPlan_Build;
 class CAIPlan_Produce;
 class CAIPlayerHolder;
+class CAIServerScript;
 class CAIThink;
 class CBlockMemoryControl;
 class CmdBase;
@@ -320,8 +321,10 @@ class CAIPlayer {
   void UpdateRelations();
   void ChooseRace();
   void StartStrategy();
-  // The race's skirmish tactic (none while the race tactics are off).
+  // The slot's script when one is named (following at most 8 redirects),
+  // else the race's skirmish tactic (none while the race tactics are off).
   void InitStrategy();
+  CAIServerScript* GetScript() const { return m_pScript; }
   void RunThinkNodes();
   void RunNewElementSteps();
   // The power blocks of every world on the power part's debug element.
@@ -403,8 +406,9 @@ class CAIPlayer {
   // The chain of records that hold extra data comes with the entity views.
   void* m_pViewList = nullptr;
   CAIP* m_pStrategyCenter = nullptr;
-  // The loaded AI script comes with the script interface.
-  void* m_pScript = nullptr;
+  // The built-in script the player follows in place of a race strategy
+  // (owned; null without one).
+  CAIServerScript* m_pScript = nullptr;
   CAILinkChain m_aListeners[kAIListenerChains];
   CAILinkChain m_ElementOwners;
   DWORD m_dwPlayerKind = kAIPlayerKindNormal;

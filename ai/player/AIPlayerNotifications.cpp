@@ -7,7 +7,10 @@
 #include "ai/objects/AIEventLink.h"
 #include "ai/objects/AIP.h"
 #include "ai/objects/AIThink.h"
+#include "ai/bases/AIBase.h"
 #include "ai/player/AIPlayer.h"
+#include "ai/tactics/AIBaseDefend.h"
+#include "ai/tactics/AIWorkerProtect.h"
 #include "gameserver/server/GameServerComponent.h"
 #include "world/entities/Entity.h"
 
@@ -132,8 +135,13 @@ void CAIPlayer::RemoveListener(int chain, CAIEventLink* link) {
 
 void CAIPlayer::OnNewBase(CXxxObjectHandle base) {
   CallListenerChain(kAIListenerNewBase, [&](CAIThink& node) { node.OnNewBase(base); });
-  // A script's base defence and worker protection come with the script
-  // interface and the base defence.
+  // A player that follows a script gets the base's defence, and in slot 0
+  // the workers' protection, as a race tactic gives them.
+  if (m_pScript != nullptr) {
+    CAIP_Base* own = CAIHandle<CAIP_Base>(base).Get();
+    AINew<CAITactics_Army_BaseDefend1>(this, this, nullptr, own);
+    if (m_ucSlot == 0) AINew<CAITactics_HumanWorkerProtect>(this, this, own);
+  }
 }
 
 void CAIPlayer::OnNewArmy(CXxxObjectHandle army) {

@@ -2,7 +2,10 @@
 // their order and the think nodes at their own periods, inside the AI's
 // exception guard; the first think's set-up, the situation, the relations
 // and the choice of race and strategy.
+#include <cstring>
+#include <memory>
 #include <stdexcept>
+#include <string>
 
 #include "ai/AIComponent.h"
 #include "ai/analysis/AIMapPart.h"
@@ -16,6 +19,8 @@
 #include "ai/debug/AIDebugView.h"
 #include "ai/objects/AIP.h"
 #include "ai/objects/AIThink.h"
+#include "ai/AIConsole.h"
+#include "ai/script/AIServerScript.h"
 #include "ai/player/AIPlayer.h"
 #include "ai/strategy/AIRaceSkirmish.h"
 #include "ai/strategy/AIStrategyCenter.h"
@@ -87,6 +92,8 @@ void CAIPlayer::Think() {
       CAIMeasureScope think(eAIMeasureThink);
       RunThinkNodes();
     }
+    // The script's run, once per think after the think nodes.
+    if (m_pScript != nullptr) m_pScript->Think();
     m_bThinking = 0;
     // An exception of the debug step is counted and the think goes on.
     try {
@@ -288,7 +295,24 @@ void CAIPlayer::StartStrategy() {
 }
 
 void CAIPlayer::InitStrategy() {
-  // The slot's AI script comes with the script interface: none.
+  // The slot's script, when one is named: the strategy.
+  const char* name = m_ucSlot < kAIPlayerTextCount ? g_AIConsole.m_aszPlayerTexts[m_ucSlot] : "";
+  if (name[0] != '\0' && m_pScript == nullptr) {
+    char copy[kAIPlayerTextSize] = {};
+    std::memcpy(copy, name, kAIPlayerTextSize - 1);
+    std::unique_ptr<CAIServerScript> script = CompileAIScript(this, copy);
+    for (int redirects = 0; script != nullptr && script->IsRedirect() && redirects < kAIScriptRedirectsMost;
+         ++redirects) {
+      const std::string next = script->GetRedirect();
+      script.reset();
+      script = CompileAIScript(this, next.c_str());
+    }
+    if (script != nullptr) {
+      m_pScript = script.release();
+      m_bStrategyStarted = 1;
+      return;
+    }
+  }
   if (m_pRandom != nullptr) m_pRandom->Next();
   if (m_ucRace > 2) return;
   // The race's skirmish tactic, made directly (so every program that
