@@ -7,6 +7,9 @@
 #include <new>
 
 #include "ai/AIOrder.h"
+#include "ai/campaign/AICampaignCommands.h"
+#include "ai/objects/AIThink.h"
+#include "ai/strategy/AISchedule.h"
 #include "ai/objects/AISave.h"
 #include "ai/player/AIPlayer.h"
 #include "gameserver/commands/CommandContainer.h"
@@ -487,6 +490,25 @@ void CAIPlayerHolder::SetMilitaryUnitRatio(const SEntityType* type, float ratio)
 
 void CAIPlayerHolder::SetMinResearchTime(const SEntityType* type, DWORD ms) {
   if (type == nullptr || type->cType != kAIResearchTypeClass) return;
+  if (!AIIsPlayersOwnType(m_iSlot, type)) {
+    XxxLog("AI player %d: a research time for a type of another table is refused", m_iSlot + 1);
+    return;
+  }
+  if (m_pPlayer != nullptr) {
+    // The schedule tactic that owns its list (a campaign general's own
+    // schedule tactic does not).
+    CAITactics_Schedule* schedules = nullptr;
+    if (const _VElementChain* nodes = m_pPlayer->GetThinkNodes()) {
+      for (_VElement* element = nodes->head; element != nullptr && schedules == nullptr; element = element->next) {
+        auto* node = dynamic_cast<CAITactics_Schedule*>(element);
+        if (node != nullptr && node->OwnsList() &&
+            std::strcmp(node->GetClassName(), CAITactics_Schedule::AIClassName()) == 0)
+          schedules = node;
+      }
+    }
+    if (schedules == nullptr) schedules = AINew<CAITactics_Schedule>(m_pPlayer, m_pPlayer, true);
+    schedules->AddSchedule(AINew<CAISchedule_Research>(m_pPlayer, m_pPlayer, ms, type));
+  }
   const LONG index = AITypeIndexOf(type);
   for (auto& entry : m_MinResearchTimes) {
     if (entry.first == index) {
@@ -512,15 +534,73 @@ bool CAIPlayerHolder::SetAttackParameters(DWORD firstAttackMs, DWORD attackInter
 }
 
 SAITask& CAIPlayerHolder::NewTask(BYTE kind, const SAILocationEntry& at, DWORD* job) {
+  (void)job;
   SAITask task;
-  task.dwReference = (static_cast<DWORD>(m_iSlot + 1) << 24) | (m_dwNextTask & kAITaskNumberMask);
-  // The running number wraps within its 24 bits and never gives 0.
-  m_dwNextTask = (m_dwNextTask & kAITaskNumberMask) == kAITaskNumberMask ? 1 : m_dwNextTask + 1;
   task.ucKind = kind;
   task.location = at;
-  if (job != nullptr) *job = task.dwReference;
   m_Tasks.push_back(std::move(task));
   return m_Tasks.back();
+}
+
+void CAIPlayerHolder::IssueTask(DWORD* job) {
+  SAITask& task = m_Tasks.back();
+  DWORD id = 0;
+  if (m_pPlayer != nullptr && AITaskTacticClass(task.ucKind, m_pPlayer->GetRace()) != nullptr) {
+    CAIThink* tactic = AICreateTaskTactic(m_pPlayer, m_iSlot, task);
+    if (tactic == nullptr) {
+      // Refused (logged where it was refused): nothing stays.
+      m_Tasks.pop_back();
+      if (job != nullptr) *job = 0;
+      return;
+    }
+    const CXxxObjectHandle handle = tactic->GetHandle();
+    for (std::size_t i = 0; i + 1 < m_Tasks.size(); ++i) {
+      if (m_Tasks[i].hTactic.IsValid() && m_Tasks[i].hTactic.id == handle.id) {
+        // The tactic that serves the whole player (the Daravezaz head-room)
+        // keeps the task that made it.
+        const DWORD reference = m_Tasks[i].dwReference;
+        m_Tasks.pop_back();
+        if (job != nullptr) *job = reference;
+        return;
+      }
+    }
+    task.hTactic = handle;
+    id = handle.id;
+  } else if (m_pPlayer != nullptr) {
+    // A task no tactic carries out yet still takes an id of the player's
+    // table, so that no tactic's reference can ever equal its own.
+    id = m_pPlayer->GetObjectIdTable().nextId++;
+  } else {
+    id = m_dwNextTask;
+  }
+  // The running number still counts the tasks given (the saved tail keeps
+  // it); it wraps within its 24 bits and never gives 0.
+  m_dwNextTask = (m_dwNextTask & kAITaskNumberMask) == kAITaskNumberMask ? 1 : m_dwNextTask + 1;
+  task.dwReference = (static_cast<DWORD>(m_iSlot + 1) << 24) | (id & kAITaskNumberMask);
+  if (job != nullptr) *job = task.dwReference;
+}
+
+CAIThink* CAIPlayerHolder::TacticOf(const SAITask& task) const {
+  return dynamic_cast<CAIThink*>(AIObjectOf(task.hTactic));
+}
+
+void CAIPlayerHolder::LinkTaskTactics() {
+  if (m_pPlayer == nullptr) return;
+  for (SAITask& task : m_Tasks) {
+    task.hTactic = CXxxObjectHandle();
+    const char* className = AITaskTacticClass(task.ucKind, m_pPlayer->GetRace());
+    if (className == nullptr) continue;
+    const CXxxObjectHandle handle =
+        m_pPlayer->GetObjectIdTable().Resolve(nullptr, task.dwReference & kAITaskNumberMask);
+    auto* tactic = dynamic_cast<CAIThink*>(AIObjectOf(handle));
+    if (tactic != nullptr && std::strcmp(tactic->GetClassName(), className) == 0) {
+      task.hTactic = handle;
+      continue;
+    }
+    // A task of a save made before its kind had a tactic: the tactic its
+    // command now makes, under the reference the triggers hold.
+    if (CAIThink* made = AICreateTaskTactic(m_pPlayer, m_iSlot, task)) task.hTactic = made->GetHandle();
+  }
 }
 
 void CAIPlayerHolder::MaintainBase(const SAILocationEntry& at, LONG towers, LONG goldWorkers, LONG woodWorkers,
@@ -530,6 +610,7 @@ void CAIPlayerHolder::MaintainBase(const SAILocationEntry& at, LONG towers, LONG
   task.aiValues[0] = AIWorkerMaximum(goldWorkers);
   task.aiValues[1] = AIWorkerMaximum(woodWorkers);
   task.aiValues[2] = AIWorkerMaximum(gemWorkers);
+  IssueTask(job);
 }
 
 void CAIPlayerHolder::MaintainDefendArmy(const SAILocationEntry& at, const SAIArmyComposition& army,
@@ -537,6 +618,7 @@ void CAIPlayerHolder::MaintainDefendArmy(const SAILocationEntry& at, const SAIAr
   SAITask& task = NewTask(kAITaskDefendArmy, at, job);
   task.composition = army;
   task.defend = defend;
+  IssueTask(job);
 }
 
 void CAIPlayerHolder::MaintainPatrolArmy(const SAILocationEntry& at, const SAIArmyComposition& army,
@@ -545,6 +627,7 @@ void CAIPlayerHolder::MaintainPatrolArmy(const SAILocationEntry& at, const SAIAr
   task.composition = army;
   for (int i = 0; i < 3; ++i) task.routes[i] = routes[i];
   task.ucFlags = transport != 0 ? kAITaskTransport : 0;
+  IssueTask(job);
 }
 
 void CAIPlayerHolder::MaintainAttackArmy(const SAILocationEntry& at, const SAIArmyComposition& army,
@@ -558,6 +641,7 @@ void CAIPlayerHolder::MaintainAttackArmy(const SAILocationEntry& at, const SAIAr
   task.aiValues[0] = intervalSeconds;
   task.fValue = resourceAdd;
   task.ucFlags = flags & (kAITaskTransport | kAITaskTransport2 | kAITaskDimensionGate);
+  IssueTask(job);
 }
 
 void CAIPlayerHolder::MaintainProtectArmy(const SAILocationEntry& at, const SAIArmyComposition& army,
@@ -566,11 +650,13 @@ void CAIPlayerHolder::MaintainProtectArmy(const SAILocationEntry& at, const SAIA
   task.composition = army;
   task.protect = protect;
   task.fValue = radius;
+  IssueTask(job);
 }
 
 void CAIPlayerHolder::MaintainHeadRoomBase(const SAILocationEntry& at, LONG amount, DWORD* job) {
   SAITask& task = NewTask(kAITaskHeadRoomBase, at, job);
   task.aiValues[0] = amount;
+  IssueTask(job);
 }
 
 void CAIPlayerHolder::BuildEntity(const SEntityType* type, const MapPos& point) {
@@ -597,6 +683,9 @@ bool CAIPlayerHolder::DestructObject(DWORD* job) {
   if (job == nullptr) return false;
   SAITask* task = FindOwnTask(*job);
   if (task == nullptr) return false;
+  // The tactic goes with its task (a tactic that already ended itself is
+  // gone).
+  if (CAIThink* tactic = TacticOf(*task)) tactic->Delete();
   m_Tasks.erase(m_Tasks.begin() + (task - m_Tasks.data()));
   *job = 0;
   return true;
@@ -607,6 +696,7 @@ bool CAIPlayerHolder::SetProtectGroup(DWORD reference, const SAILocationEntry& a
   if (task == nullptr) return false;
   task->bProtectGroup = 1;
   task->protectGroup = at;
+  AISetTaskProtectGroup(TacticOf(*task), at, false);
   return true;
 }
 
@@ -615,6 +705,7 @@ bool CAIPlayerHolder::SetProtectorGroup(DWORD reference, const SAILocationEntry&
   if (task == nullptr) return false;
   task->bProtectorGroup = 1;
   task->protectorGroup = at;
+  AISetTaskProtectGroup(TacticOf(*task), at, true);
   return true;
 }
 
@@ -921,5 +1012,6 @@ DWORD CAIPlayerHolder::ReadTriggerState(CXxxMemStream& stream, const DWORD* rema
   m_Tasks = std::move(tasks);
   m_Rebuilds = std::move(rebuilds);
   m_dwNextTask = next;
+  LinkTaskTactics();
   return XXX_OK;
 }

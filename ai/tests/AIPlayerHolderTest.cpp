@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ai/AIPlayerHolder.h"
+#include "ai/objects/AIP.h"
 #include "core/containers/XxxDArrayBase.h"
 #include "core/errors/ResultCodes.h"
 #include "core/objects/XxxMemStream.h"
@@ -224,9 +225,12 @@ TEST(AIPlayerHolderTasks, ReferencesNameTheirHolderAndEndOnlyThere) {
   first.MaintainBase(AIPlace(3, 4), 1, 0, 999, 7, &a);
   first.MaintainHeadRoomBase(AIPlace(5, 5), 9, &b);
   second.MaintainBase(AIPlace(3, 4), 1, 0, 999, 7, &c);
-  EXPECT_EQ(a, 0x02000001u);
-  EXPECT_EQ(b, 0x02000002u);
-  EXPECT_EQ(c, 0x03000001u);
+  // The holder's slot + 1 above an id of the player's object table.
+  EXPECT_EQ(a >> 24, 2u);
+  EXPECT_EQ(b >> 24, 2u);
+  EXPECT_EQ(c >> 24, 3u);
+  EXPECT_NE(a & kAITaskNumberMask, 0u);
+  EXPECT_NE(a, b);
   // Another holder's reference, 0 and no word find nothing and change
   // nothing.
   DWORD foreign = c;
@@ -240,10 +244,26 @@ TEST(AIPlayerHolderTasks, ReferencesNameTheirHolderAndEndOnlyThere) {
   EXPECT_EQ(a, 0u);
   ASSERT_EQ(first.GetTasks().size(), 1u);
   EXPECT_EQ(first.GetTasks()[0].dwReference, b);
-  // A new task takes the next number, never one given before.
+  // A new task takes a new id, never one given before: its reference is
+  // its tactic's.
   DWORD d = 0;
   first.MaintainDefendArmy(AIPlace(1, 2), SAIArmyComposition{}, {}, &d);
-  EXPECT_EQ(d, 0x02000003u);
+  EXPECT_EQ(d >> 24, 2u);
+  EXPECT_NE(d, a);
+  EXPECT_NE(d, b);
+  ASSERT_EQ(first.GetTasks().size(), 2u);
+  const CXxxObjectHandle tactic = first.GetTasks()[1].hTactic;
+  ASSERT_NE(AIObjectOf(tactic), nullptr);
+  EXPECT_EQ(tactic.id, d & kAITaskNumberMask);
+  EXPECT_STREQ(AIObjectOf(tactic)->GetClassName(), "CAITactics_Campaign_ArmyDefend");
+  // Ending the task deletes its tactic; a second end finds nothing and
+  // leaves the word.
+  DWORD again = d;
+  EXPECT_TRUE(first.DestructObject(&d));
+  EXPECT_EQ(d, 0u);
+  EXPECT_EQ(AIObjectOf(tactic), nullptr);
+  EXPECT_FALSE(first.DestructObject(&again));
+  EXPECT_NE(again, 0u);
 }
 
 TEST(AIPlayerHolderTasks, TheChecksumFollowsWhatTheHolderKeeps) {
@@ -407,10 +427,11 @@ TEST_F(AIPlayerHolderSaveTest, TheTailIsPinnedByHand) {
   EXPECT_EQ(holder.GetRebuilds()[0].mpPos.sp.y, 31);
   // Its part of the record written again, byte for byte.
   EXPECT_EQ(TailOf(holder), std::vector<BYTE>(entry.begin() + 6, entry.end()));
-  // The next task keeps counting from the saved number.
+  // The next task takes an id the loaded one does not hold.
   DWORD job = 0;
   g_aPlayerRecords[2].pAIHolder->MaintainHeadRoomBase(AIPlace(1, 1), 2, &job);
-  EXPECT_EQ(job, 0x03000003u);
+  EXPECT_EQ(job >> 24, 3u);
+  EXPECT_NE(job, 0x03000002u);
   // A holder the triggers gave nothing writes no tail.
   ASSERT_EQ(Read(kTwoNeutrals), XXX_OK);
   EXPECT_EQ(TailOf(*g_aPlayerRecords[12].pAIHolder), (std::vector<BYTE>{0x00, 0x00}));
