@@ -8,6 +8,8 @@
 
 #include "ai/AIOrder.h"
 #include "ai/campaign/AICampaignCommands.h"
+#include "ai/campaign/AICampaignGeneral.h"
+#include "ai/campaign/AIPassiveRebuild.h"
 #include "ai/objects/AIThink.h"
 #include "ai/strategy/AISchedule.h"
 #include "ai/objects/AISave.h"
@@ -474,10 +476,22 @@ void CAIPlayerHolder::AssignDaravezazCampaign(BYTE produceStyle, const LONG time
 void CAIPlayerHolder::AssignCampaignGeneral(LONG nation) {
   if (m_General.ucKind == 0) m_General.ucKind = kAIGeneralCampaign;
   m_General.iNation = nation;
+  // One general a player: a second order keeps the first.
+  if (m_pPlayer != nullptr && m_pPlayer->GetCampaignGeneral() == nullptr)
+    AINew<CAITactics_General_Campaign1>(m_pPlayer, m_pPlayer);
+}
+
+CAITactics_General_Campaign1* CAIPlayerHolder::GeneralTactic() const {
+  return m_pPlayer != nullptr ? dynamic_cast<CAITactics_General_Campaign1*>(m_pPlayer->GetCampaignGeneral()) : nullptr;
 }
 
 void CAIPlayerHolder::SetMilitaryUnitRatio(const SEntityType* type, float ratio) {
   if (type == nullptr || !HasCampaignGeneral()) return;
+  if (!AIIsPlayersOwnType(m_iSlot, type)) {
+    XxxLog("AI player %d: a unit ratio for a type of another table is refused", m_iSlot + 1);
+    return;
+  }
+  if (CAITactics_General_Campaign1* general = GeneralTactic()) general->SetMilitaryUnitRatio(type, ratio);
   const LONG index = AITypeIndexOf(type);
   for (auto& entry : m_General.ratios) {
     if (entry.first == index) {
@@ -525,6 +539,8 @@ bool CAIPlayerHolder::SetAttackParameters(DWORD firstAttackMs, DWORD attackInter
     XxxLog("AI player %d: no campaign general yet; the attack parameters are not handed on", m_iSlot + 1);
     return false;
   }
+  if (CAITactics_General_Campaign1* general = GeneralTactic())
+    general->SetAttackParameters(firstAttackMs, attackIntervalMs, strength, strengthModify);
   m_General.bAttackSet = 1;
   m_General.dwFirstAttackMs = firstAttackMs;
   m_General.dwAttackIntervalMs = attackIntervalMs;
@@ -586,6 +602,29 @@ CAIThink* CAIPlayerHolder::TacticOf(const SAITask& task) const {
 
 void CAIPlayerHolder::LinkTaskTactics() {
   if (m_pPlayer == nullptr) return;
+  // No id given from now on may equal a task's (a save made before the
+  // tasks took their ids from the table holds running numbers): a no-op
+  // for the tasks of a later save, whose ids the table gave.
+  CXxxObjectIdTable& ids = m_pPlayer->GetObjectIdTable();
+  for (const SAITask& task : m_Tasks) {
+    const DWORD id = task.dwReference & kAITaskNumberMask;
+    if (id >= ids.nextId) ids.nextId = id + 1;
+  }
+  // A campaign general of a save made before the general was kept in the
+  // player: made again with what the triggers gave it.
+  if (m_General.ucKind == kAIGeneralCampaign && m_pPlayer->GetCampaignGeneral() == nullptr) {
+    auto* general = AINew<CAITactics_General_Campaign1>(m_pPlayer, m_pPlayer);
+    for (const auto& [index, ratio] : m_General.ratios)
+      if (const SEntityType* type = AITriggerTypeOf(m_iSlot, index)) general->SetMilitaryUnitRatio(type, ratio);
+    if (m_General.bAttackSet != 0)
+      general->SetAttackParameters(m_General.dwFirstAttackMs, m_General.dwAttackIntervalMs, m_General.fArmyStrength,
+                                   m_General.fArmyStrengthModify);
+  }
+  // Rebuilt buildings of a save made before the passive rebuild kept them.
+  if (!m_Rebuilds.empty() && m_pPlayer->FindThinkNode(CAITactics_PassiveRebuild::AIClassName()) == nullptr) {
+    CAITactics_PassiveRebuild* rebuild = CAITactics_PassiveRebuild::FindOrCreate(m_pPlayer);
+    for (const SAIRebuildEntry& entry : m_Rebuilds) rebuild->AddSite(entry.mpPos, entry.pType);
+  }
   for (SAITask& task : m_Tasks) {
     task.hTactic = CXxxObjectHandle();
     const char* className = AITaskTacticClass(task.ucKind, m_pPlayer->GetRace());
@@ -661,6 +700,12 @@ void CAIPlayerHolder::MaintainHeadRoomBase(const SAILocationEntry& at, LONG amou
 
 void CAIPlayerHolder::BuildEntity(const SEntityType* type, const MapPos& point) {
   if (type == nullptr) return;
+  if (!AIIsPlayersOwnType(m_iSlot, type)) {
+    XxxLog("AI player %d: a rebuilt type of another table is refused", m_iSlot + 1);
+    return;
+  }
+  if (CAITactics_PassiveRebuild* rebuild = CAITactics_PassiveRebuild::FindOrCreate(m_pPlayer))
+    rebuild->AddSite(point, type);
   SAIRebuildEntry entry;
   entry.pType = type;
   entry.iTypeIndex = AITypeIndexOf(type);

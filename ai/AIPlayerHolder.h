@@ -24,6 +24,7 @@
 
 class CAIPlayer;
 class CAIThink;
+class CAITactics_General_Campaign1;
 struct CAIOrder;
 class CmdBase;
 class CMessage;
@@ -345,6 +346,8 @@ class CAIPlayerHolder {
   // After a load: each task finds its tactic through its reference; a task
   // saved before its kind had one gets the tactic made anew.
   void LinkTaskTactics();
+  // The player's campaign general tactic (none: null).
+  CAITactics_General_Campaign1* GeneralTactic() const;
   SAITask* FindOwnTask(DWORD reference);
   void AssignGeneral(BYTE kind, BYTE produceStyle, const LONG times[6]);
   SAICampaignGeneral m_General;

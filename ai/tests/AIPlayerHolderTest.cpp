@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "ai/AIPlayerHolder.h"
+#include "ai/campaign/AIPassiveRebuild.h"
+#include "ai/player/AIPlayer.h"
 #include "ai/objects/AIP.h"
 #include "core/containers/XxxDArrayBase.h"
 #include "core/errors/ResultCodes.h"
@@ -427,6 +429,14 @@ TEST_F(AIPlayerHolderSaveTest, TheTailIsPinnedByHand) {
   EXPECT_EQ(holder.GetRebuilds()[0].mpPos.sp.y, 31);
   // Its part of the record written again, byte for byte.
   EXPECT_EQ(TailOf(holder), std::vector<BYTE>(entry.begin() + 6, entry.end()));
+  // The entry's player kept no passive rebuild: the rebuilt building
+  // becomes a site of a new one.
+  auto* rebuild =
+      dynamic_cast<CAITactics_PassiveRebuild*>(holder.GetPlayer()->FindThinkNode("CAITactics_PassiveRebuild"));
+  ASSERT_NE(rebuild, nullptr);
+  ASSERT_EQ(rebuild->GetSites().size(), 1u);
+  EXPECT_EQ(rebuild->GetSites()[0].pType, GetEntityType(1));
+  EXPECT_EQ(rebuild->GetSites()[0].mpPos.sp.y, 31);
   // The next task takes an id the loaded one does not hold.
   DWORD job = 0;
   g_aPlayerRecords[2].pAIHolder->MaintainHeadRoomBase(AIPlace(1, 1), 2, &job);

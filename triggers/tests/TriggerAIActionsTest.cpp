@@ -9,8 +9,11 @@
 #include "ai/AIPlayerHolder.h"
 #include "ai/campaign/AICampaignAttack.h"
 #include "ai/campaign/AICampaignCommands.h"
+#include "ai/campaign/AICampaignGeneral.h"
+#include "ai/tactics/AICampaignMilitary.h"
 #include "ai/campaign/AICampaignGuard.h"
 #include "ai/campaign/AICampaignPatrol.h"
+#include "ai/campaign/AIPassiveRebuild.h"
 #include "ai/player/AIPlayer.h"
 #include "ai/strategy/AIArmyComposition.h"
 #include "ai/strategy/AISchedule.h"
@@ -683,6 +686,39 @@ TEST_F(TriggerAIActionsTest, RefusedArmiesLeaveNothingAndClearTheWord) {
   EXPECT_EQ(Holder().GetTasks().size(), 1u);
   EXPECT_EQ(Holder().GetPlayer()->FindThinkNode("CAITactics_Campaign_ArmyPatrol"),
             TacticOfReference(Holder().GetTasks()[0].dwReference));
+}
+
+TEST_F(TriggerAIActionsTest, BuildEntityGivesThePassiveRebuildASite) {
+  RunLine("AIBUILDENTITY Player 1 Type: " + Id(TT_BUILDING) + " at 'GATE'");
+  RunLine("AIBUILDENTITY Player 1 Type: " + Id(TT_TOWER) + " at 'FIELD'");
+  CAIPlayer* player = Holder().GetPlayer();
+  auto* rebuild = dynamic_cast<CAITactics_PassiveRebuild*>(player->FindThinkNode("CAITactics_PassiveRebuild"));
+  ASSERT_NE(rebuild, nullptr);
+  int count = 0;
+  for (_VElement* e = player->GetThinkNodes()->head; e != nullptr; e = e->next)
+    if (dynamic_cast<CAITactics_PassiveRebuild*>(e) != nullptr) ++count;
+  EXPECT_EQ(count, 1);
+  ASSERT_EQ(rebuild->GetSites().size(), 2u);
+  EXPECT_EQ(rebuild->GetSites()[0].pType, GetPlayerEntityType(TT_BUILDING, kAISlot));
+  EXPECT_TRUE(rebuild->GetSites()[0].mpPos.Equals(GatePoint()));
+  EXPECT_EQ(rebuild->GetSites()[0].idBuilding.uqId, 0u);
+}
+
+TEST_F(TriggerAIActionsTest, TheCampaignGeneralIsMadeOnceAndTakesTheAttackTimes) {
+  RunLine("ASSIGNCAMPAIGNAI2 to Player 1 Nation: 3");
+  CAIPlayer* player = Holder().GetPlayer();
+  auto* general = dynamic_cast<CAITactics_General_Campaign1*>(player->GetCampaignGeneral());
+  ASSERT_NE(general, nullptr);
+  RunLine("ASSIGNCAMPAIGNAI2 to Player 1 Nation: 1");
+  EXPECT_EQ(player->GetCampaignGeneral(), general);
+  RunLine("SETAIATTACKPARAMETERS Player 1 FirstAttackTime: 2 min 30 sec AttackInterval 1 min 5 sec "
+      "ArmyResourceStrength 300.5 ArmyResourceStrengthModify 1.25");
+  CAITactics_Campaign_Military1* military = general->GetMilitary();
+  ASSERT_NE(military, nullptr);
+  EXPECT_EQ(military->m_dwNextAttack, 150000u);
+  EXPECT_EQ(military->m_dwInterval, 65000u);
+  EXPECT_FLOAT_EQ(military->m_fRequiredPower, 300.5f);
+  EXPECT_FLOAT_EQ(military->m_fIncrement, 1.25f);
 }
 
 TEST_F(TriggerAIActionsTest, ProtectGroupPlacesReachTheTactic) {
