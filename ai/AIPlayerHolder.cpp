@@ -563,27 +563,33 @@ void CAIPlayerHolder::IssueTask(DWORD* job) {
   DWORD id = 0;
   if (m_pPlayer != nullptr && AITaskTacticClass(task.ucKind, m_pPlayer->GetRace()) != nullptr) {
     CAIThink* tactic = AICreateTaskTactic(m_pPlayer, m_iSlot, task);
-    if (tactic == nullptr) {
+    if (tactic == nullptr && task.ucKind == kAITaskBase) {
+      // A base order on a place without the player's buildings made the
+      // base and the passive rebuild and leaves no tactic: the task stays
+      // as given, under an id of its own.
+      id = m_pPlayer->GetObjectIdTable().nextId++;
+    } else if (tactic == nullptr) {
       // Refused (logged where it was refused): nothing stays.
       m_Tasks.pop_back();
       if (job != nullptr) *job = 0;
       return;
-    }
-    const CXxxObjectHandle handle = tactic->GetHandle();
-    for (std::size_t i = 0; i + 1 < m_Tasks.size(); ++i) {
-      if (m_Tasks[i].hTactic.IsValid() && m_Tasks[i].hTactic.id == handle.id) {
-        // The tactic that serves the whole player (the Daravezaz head-room)
-        // keeps the task that made it.
-        const DWORD reference = m_Tasks[i].dwReference;
-        m_Tasks.pop_back();
-        if (job != nullptr) *job = reference;
-        return;
+    } else {
+      const CXxxObjectHandle handle = tactic->GetHandle();
+      for (std::size_t i = 0; i + 1 < m_Tasks.size(); ++i) {
+        if (m_Tasks[i].hTactic.IsValid() && m_Tasks[i].hTactic.id == handle.id) {
+          // The tactic that serves the whole player (the Daravezaz
+          // head-room) keeps the task that made it.
+          const DWORD reference = m_Tasks[i].dwReference;
+          m_Tasks.pop_back();
+          if (job != nullptr) *job = reference;
+          return;
+        }
       }
+      task.hTactic = handle;
+      id = handle.id;
     }
-    task.hTactic = handle;
-    id = handle.id;
   } else if (m_pPlayer != nullptr) {
-    // A task no tactic carries out yet still takes an id of the player's
+    // A task no tactic carries out still takes an id of the player's
     // table, so that no tactic's reference can ever equal its own.
     id = m_pPlayer->GetObjectIdTable().nextId++;
   } else {
@@ -629,6 +635,8 @@ void CAIPlayerHolder::LinkTaskTactics() {
     task.hTactic = CXxxObjectHandle();
     const char* className = AITaskTacticClass(task.ucKind, m_pPlayer->GetRace());
     if (className == nullptr) continue;
+    // (A base task whose tactic is gone is not made again: its base stands
+    // in the base list, and a tactic that found no building ended itself.)
     const CXxxObjectHandle handle =
         m_pPlayer->GetObjectIdTable().Resolve(nullptr, task.dwReference & kAITaskNumberMask);
     auto* tactic = dynamic_cast<CAIThink*>(AIObjectOf(handle));
@@ -638,6 +646,7 @@ void CAIPlayerHolder::LinkTaskTactics() {
     }
     // A task of a save made before its kind had a tactic: the tactic its
     // command now makes, under the reference the triggers hold.
+    if (task.ucKind == kAITaskBase) continue;
     if (CAIThink* made = AICreateTaskTactic(m_pPlayer, m_iSlot, task)) task.hTactic = made->GetHandle();
   }
 }

@@ -5,6 +5,7 @@
 #include "ai/campaign/AICampaignAttack.h"
 #include "ai/campaign/AICampaignGuard.h"
 #include "ai/campaign/AICampaignPatrol.h"
+#include "ai/campaign/AICampaignUpkeep.h"
 #include "ai/campaign/AILocation.h"
 #include "ai/objects/AIChainElement.h"
 #include "ai/player/AIPlayer.h"
@@ -74,6 +75,8 @@ void AIBuildRoutes(CAIPlayer* player, const std::vector<SAILocationEntry> lists[
 
 const char* AITaskTacticClass(BYTE kind, BYTE race) {
   switch (kind) {
+    case kAITaskBase:
+      return CAITactics_Campaign_MaintainBase::AIClassName();
     case kAITaskDefendArmy:
       return CAITactics_Campaign_ArmyDefend::AIClassName();
     case kAITaskPatrolArmy:
@@ -83,7 +86,8 @@ const char* AITaskTacticClass(BYTE kind, BYTE race) {
     case kAITaskProtectArmy:
       return CAITactics_Campaign_ArmyProtectGroup::AIClassName();
     case kAITaskHeadRoomBase:
-      return race == kAICommandRaceDaravezaz ? CAITactics_Daravezaz_HeadRoom::AIClassName() : nullptr;
+      return race == kAICommandRaceDaravezaz ? CAITactics_Daravezaz_HeadRoom::AIClassName()
+                                             : CAITactics_Campaign_MaintainHeadRoomBase::AIClassName();
     default:
       return nullptr;
   }
@@ -174,6 +178,12 @@ CAIThink* AICreateProtect(CAIPlayer* player, int slot, const SAITask& task) {
 CAIThink* AICreateTaskTactic(CAIPlayer* player, int slot, const SAITask& task) {
   if (player == nullptr) return nullptr;
   switch (task.ucKind) {
+    case kAITaskBase: {
+      CAITactics_Campaign_MaintainBase::SOrder order;
+      order.location = CAILocation(task.location);
+      for (int i = 0; i < 3; ++i) order.alWorkers[i] = task.aiValues[i];
+      return CAITactics_Campaign_MaintainBase::Make(player, order);
+    }
     case kAITaskDefendArmy:
       return AICreateDefend(player, slot, task);
     case kAITaskPatrolArmy:
@@ -183,7 +193,8 @@ CAIThink* AICreateTaskTactic(CAIPlayer* player, int slot, const SAITask& task) {
     case kAITaskProtectArmy:
       return AICreateProtect(player, slot, task);
     case kAITaskHeadRoomBase:
-      if (player->GetRace() != kAICommandRaceDaravezaz) return nullptr;
+      if (player->GetRace() != kAICommandRaceDaravezaz)
+        return AINew<CAITactics_Campaign_MaintainHeadRoomBase>(player, player, CAILocation(task.location));
       // One head-room tactic serves the player, wherever the place.
       if (CAIThink* existing = player->FindThinkNode(CAITactics_Daravezaz_HeadRoom::AIClassName())) return existing;
       return AINew<CAITactics_Daravezaz_HeadRoom>(player, player);

@@ -50,8 +50,9 @@ const char* AITaskTacticClass(BYTE kind, BYTE race);
 // Makes the tactic that carries out the task (its place, composition,
 // lists and values as the task holds them) and adds it to the player's
 // think list; null when the kind has no tactic or the task's composition
-// is refused. A Daravezaz head-room task uses the player's head-room
-// tactic when there is one.
+// is refused. A head-room base of races 0 and 1 is the head-room base
+// tactic at the task's place; a Daravezaz player's is its head-room tactic
+// (the one it has, if any), whatever the place.
 CAIThink* AICreateTaskTactic(CAIPlayer* player, int slot, const SAITask& task);
 // Hands the place to the protect-group tactic as the place of its
 // protected units (protector: of the units that join its army); false

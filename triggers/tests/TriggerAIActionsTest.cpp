@@ -645,9 +645,11 @@ TEST_F(TriggerAIActionsTest, ResearchTimesGoIntoOneScheduleTacticSortedByTime) {
 }
 
 TEST_F(TriggerAIActionsTest, HeadRoomBaseOfADaravezazPlayerIsTheHeadRoomTacticWhateverThePlace) {
-  // Races 0 and 1: no head-room tactic.
+  // Races 0 and 1: the head-room base tactic at the place.
   RunLine("MAINTAINHEADROOMBASE Player 1 at 'FIELD' amount: 12 ID: OtherJob");
-  EXPECT_EQ(TacticOfReference(Variables().adwAiSlots[6]), nullptr);
+  CAIP* base = TacticOfReference(Variables().adwAiSlots[6]);
+  ASSERT_NE(base, nullptr);
+  EXPECT_STREQ(base->GetClassName(), "CAITactics_Campaign_MaintainHeadRoomBase");
   EXPECT_EQ(Holder().GetPlayer()->FindThinkNode("CAITactics_Daravezaz_HeadRoom"), nullptr);
   Holder().GetPlayer()->m_ucRace = 2;
   RunLine("MAINTAINHEADROOMBASE Player 1 at 'FIELD' amount: 12 ID: OtherJob");
