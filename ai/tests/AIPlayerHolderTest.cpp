@@ -8,7 +8,11 @@
 #include <vector>
 
 #include "ai/AIPlayerHolder.h"
+#include "ai/campaign/AICampaignGeneral.h"
+#include "ai/campaign/AICampaignGuard.h"
 #include "ai/campaign/AIPassiveRebuild.h"
+#include "ai/strategy/AIArmyComposition.h"
+#include "ai/tactics/AICampaignMilitary.h"
 #include "ai/player/AIPlayer.h"
 #include "ai/objects/AIP.h"
 #include "core/containers/XxxDArrayBase.h"
@@ -401,6 +405,78 @@ std::vector<BYTE> AIHandMadeEntry() {
   AIPutDword(b, 1);
   AIPutPos(b, 30, 31);
   return b;
+}
+
+// A version-1 entry by hand: slot 2 with a campaign general (kind 3) and a
+// defending army (task 5, kind 2) of two units of type 2 at one area.
+std::vector<BYTE> AIHandMadeDefendEntry() {
+  std::vector<BYTE> b = {0x01, 0x00, 0x00, 0x00, 0x01, 0x02, 0x00, 0x00};
+  b.push_back(0xA9);
+  AIPutDword(b, 6);                                   // next running number
+  b.push_back(3);                                     // campaign general
+  b.push_back(0);                                     // produce style
+  for (int t = 0; t < 6; ++t) AIPutDword(b, 0);       // times
+  AIPutDword(b, 1);                                   // nation
+  b.push_back(1);                                     // attack set
+  AIPutDword(b, 120000);
+  AIPutDword(b, 30000);
+  AIPutDword(b, 0x40000000);                          // strength 2.0
+  AIPutDword(b, 0x3F000000);                          // modifier 0.5
+  AIPutDword(b, 0);                                   // no ratios
+  AIPutDword(b, 0);                                   // no research times
+  AIPutDword(b, 1);                                   // one task
+  AIPutDword(b, 0x03000005);
+  b.push_back(2);                                     // a defending army
+  AIPutPlace(b, 7, 8, 4, 0);
+  AIPutDword(b, 1);                                   // one composition entry
+  AIPutDword(b, 2);
+  AIPutDword(b, 2);
+  AIPutDword(b, 0x3F800000);                          // ratio 1.0
+  AIPutDword(b, 0x43480000);                          // maximum resource 200.0
+  AIPutDword(b, 0x3F800000);                          // priority 1.0
+  AIPutDword(b, 1);                                   // one defended area
+  AIPutPlace(b, 9, 9, 6, 0);
+  for (int i = 0; i < 3; ++i) AIPutDword(b, 0);       // no routes
+  for (int i = 0; i < 3; ++i) AIPutDword(b, 0);       // values
+  AIPutDword(b, 0);                                   // value
+  b.push_back(0);                                     // flags
+  AIPutPlace(b, 0, 0, 0, 0);
+  b.push_back(0);
+  b.push_back(0);
+  AIPutPlace(b, 0, 0, 0, 0);
+  AIPutPlace(b, 0, 0, 0, 0);
+  AIPutDword(b, 0);                                   // no rebuilds
+  return b;
+}
+
+TEST_F(AIPlayerHolderSaveTest, AnOlderEntrysTasksBecomeTheirTactics) {
+  ASSERT_EQ(Read(AIHandMadeDefendEntry()), XXX_OK);
+  ASSERT_EQ(HolderSlots(), (std::vector<int>{2}));
+  CAIPlayerHolder& holder = *g_aPlayerRecords[2].pAIHolder;
+  CAIPlayer* player = holder.GetPlayer();
+  ASSERT_NE(player, nullptr);
+  // The general, with the attack times the triggers gave.
+  auto* general = dynamic_cast<CAITactics_General_Campaign1*>(player->GetCampaignGeneral());
+  ASSERT_NE(general, nullptr);
+  ASSERT_NE(general->GetMilitary(), nullptr);
+  EXPECT_EQ(general->GetMilitary()->m_dwNextAttack, 120000u);
+  EXPECT_FLOAT_EQ(general->GetMilitary()->m_fIncrement, 0.5f);
+  // The defending army under the reference the triggers hold.
+  ASSERT_EQ(holder.GetTasks().size(), 1u);
+  const SAITask& task = holder.GetTasks()[0];
+  EXPECT_EQ(task.dwReference, 0x03000005u);
+  auto* defend = dynamic_cast<CAITactics_Campaign_ArmyDefend*>(AIObjectOf(task.hTactic));
+  ASSERT_NE(defend, nullptr);
+  EXPECT_EQ(player->FindThinkNode("CAITactics_Campaign_ArmyDefend"), defend);
+  EXPECT_EQ(defend->m_Areas.count, 1);
+  ASSERT_NE(defend->GetComposition(), nullptr);
+  EXPECT_FLOAT_EQ(defend->GetComposition()->m_fResourceTarget, 200.0f);
+  EXPECT_FLOAT_EQ(defend->GetComposition()->m_fPriority, 1.02f);
+  // No new object takes the old task's number, and its reference ends it.
+  EXPECT_GT(player->GetObjectIdTable().nextId, 5u);
+  DWORD job = task.dwReference;
+  EXPECT_TRUE(holder.DestructObject(&job));
+  EXPECT_EQ(player->FindThinkNode("CAITactics_Campaign_ArmyDefend"), nullptr);
 }
 
 TEST_F(AIPlayerHolderSaveTest, TheTailIsPinnedByHand) {
