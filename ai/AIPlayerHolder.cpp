@@ -400,6 +400,8 @@ namespace {
 constexpr BYTE kAIResearchTypeClass = 8;
 constexpr LONG kAIWorkersNoLimit = 0;
 constexpr LONG kAIWorkersNone = 999;
+// The produce styles of a campaign general (0 to 3).
+constexpr BYTE kAIMostProduceStyle = 3;
 
 LONG AIWorkerMaximum(LONG given) {
   if (given == kAIWorkersNoLimit) return -1;
@@ -460,6 +462,10 @@ class CAICrc {
 }  // namespace
 
 void CAIPlayerHolder::AssignGeneral(BYTE kind, BYTE produceStyle, const LONG times[6]) {
+  if (produceStyle > kAIMostProduceStyle) {
+    XxxLog("AI player %d: produce style %u is refused", m_iSlot + 1, static_cast<unsigned>(produceStyle));
+    return;
+  }
   m_General.ucKind = kind;
   m_General.ucProduceStyle = produceStyle;
   std::copy(times, times + 6, m_General.aiTimes);

@@ -241,7 +241,8 @@ class CAIPlayerHolder {
   // head-room, builds the tactic that carries it out in the player's
   // memory.
   // A campaign general of kind 1 or 2 with its produce style and the six
-  // timing values (s; the fifth is the army strength).
+  // timing values (s; the fifth is the army strength). A produce style
+  // above 3 is refused with one log line and changes nothing.
   void AssignHC1General(BYTE produceStyle, const LONG times[6]);
   void AssignDaravezazCampaign(BYTE produceStyle, const LONG times[6]);
   // A campaign general; the nation is kept and not used.

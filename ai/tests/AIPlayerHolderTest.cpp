@@ -272,6 +272,20 @@ TEST(AIPlayerHolderTasks, ReferencesNameTheirHolderAndEndOnlyThere) {
   EXPECT_NE(again, 0u);
 }
 
+TEST(AIPlayerHolderTasks, AProduceStylePastThreeIsRefused) {
+  CAIPlayerHolder holder(4, nullptr);
+  const LONG times[6] = {1, 2, 3, 4, 5, 6};
+  holder.AssignHC1General(4, times);
+  EXPECT_FALSE(holder.HasCampaignGeneral());
+  holder.AssignDaravezazCampaign(3, times);
+  EXPECT_EQ(holder.GetCampaignGeneral().ucKind, kAIGeneralDaravezaz);
+  EXPECT_EQ(holder.GetCampaignGeneral().ucProduceStyle, 3);
+  // A refused order leaves the general as it was.
+  holder.AssignHC1General(200, times);
+  EXPECT_EQ(holder.GetCampaignGeneral().ucKind, kAIGeneralDaravezaz);
+  EXPECT_EQ(holder.GetCampaignGeneral().ucProduceStyle, 3);
+}
+
 TEST(AIPlayerHolderTasks, TheChecksumFollowsWhatTheHolderKeeps) {
   CAIPlayerHolder one(4, nullptr);
   CAIPlayerHolder two(4, nullptr);
