@@ -10,6 +10,7 @@
 #include "ai/economy/tests/AIEconomyTestSupport.h"
 #include "ai/production/AIBuildSchedules.h"
 #include "ai/production/AICampaignProduce.h"
+#include "ai/production/AIProduceQueue.h"
 #include "ai/production/AISchedule.h"
 #include "ai/strategy/AISchedule.h"
 #include "ai/tactics/AICampaignMilitary.h"
@@ -105,6 +106,21 @@ TEST_F(AICampaignGeneral, AttackTimesReachTheMilitaryModule) {
   EXPECT_EQ(military->m_dwInterval, 60000u);
   EXPECT_FLOAT_EQ(military->m_fRequiredPower, 1.5f);
   EXPECT_FLOAT_EQ(military->m_fIncrement, 0.25f);
+}
+
+TEST_F(AICampaignGeneral, UnitRatiosBecomeTheProductionWeights) {
+  auto* general = AINew<CAITactics_General_Campaign1>(player, player);
+  const SEntityType* swordsman = &world.TypeOf(kAIEcoSwordsman);
+  general->SetMilitaryUnitRatio(swordsman, 0.75f);
+  CAITactics_Campaign_Produce1* production = general->GetProduction();
+  ASSERT_NE(production, nullptr);
+  ASSERT_NE(production->GetQueue(), nullptr);
+  const CAIProduceQueue::CNode* item = production->GetQueue()->FindItem(swordsman);
+  ASSERT_NE(item, nullptr);
+  EXPECT_FLOAT_EQ(item->m_fWeight, 0.75f);
+  // Set again, the one item takes the new weight.
+  general->SetMilitaryUnitRatio(swordsman, 0.25f);
+  EXPECT_FLOAT_EQ(production->GetQueue()->FindItem(swordsman)->m_fWeight, 0.25f);
 }
 
 TEST_F(AICampaignGeneral, ASavedGeneralComesBackWithItsModules) {
