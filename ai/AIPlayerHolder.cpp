@@ -131,6 +131,7 @@ void CAIPlayerHolder::Think() {
   if (m_pPlayer != nullptr) m_pPlayer->Think();
   g_bAIStackLogging = 1;
   g_bAIStackCaptureOnce = 0;
+  ForgetEndedTasks();
   if (m_pScript == nullptr) return;
   // The orders of every frame up to the present one: the think closes the
   // frame, so they are given before the next frame's step, as a peer's
@@ -606,6 +607,21 @@ void CAIPlayerHolder::IssueTask(DWORD* job) {
   m_dwNextTask = (m_dwNextTask & kAITaskNumberMask) == kAITaskNumberMask ? 1 : m_dwNextTask + 1;
   task.dwReference = (static_cast<DWORD>(m_iSlot + 1) << 24) | (id & kAITaskNumberMask);
   if (job != nullptr) *job = task.dwReference;
+}
+
+void CAIPlayerHolder::ForgetEndedTasks() {
+  if (m_pPlayer == nullptr) return;
+  // Every peer forgets them in the same think, so the tasks a save holds
+  // all have their tactics: a loaded task without one is of a save made
+  // before the tactics were kept.
+  const BYTE race = m_pPlayer->GetRace();
+  m_Tasks.erase(std::remove_if(m_Tasks.begin(), m_Tasks.end(),
+                               [&](const SAITask& task) {
+                                 return task.ucKind != kAITaskBase &&
+                                        AITaskTacticClass(task.ucKind, race) != nullptr &&
+                                        TacticOf(task) == nullptr;
+                               }),
+                m_Tasks.end());
 }
 
 CAIThink* CAIPlayerHolder::TacticOf(const SAITask& task) const {

@@ -342,6 +342,9 @@ class CAIPlayerHolder {
   // its reference and writes it into *job; a task whose tactic is refused
   // goes again and *job becomes 0.
   void IssueTask(DWORD* job);
+  // After the player's think: the tasks whose tactic ended itself go
+  // (their references then name nothing).
+  void ForgetEndedTasks();
   // The tactic of the task, if it still lives.
   CAIThink* TacticOf(const SAITask& task) const;
   // After a load: each task finds its tactic through its reference; a task

@@ -272,6 +272,26 @@ TEST(AIPlayerHolderTasks, ReferencesNameTheirHolderAndEndOnlyThere) {
   EXPECT_NE(again, 0u);
 }
 
+TEST(AIPlayerHolderTasks, ATaskWhoseTacticEndedItselfIsForgottenAtTheNextThink) {
+  CAIPlayerHolder holder(3, nullptr);
+  DWORD army = 0;
+  DWORD base = 0;
+  holder.MaintainDefendArmy(AIPlace(1, 2), SAIArmyComposition{}, {}, &army);
+  holder.MaintainBase(AIPlace(3, 4), 1, 0, 999, 7, &base);
+  ASSERT_EQ(holder.GetTasks().size(), 2u);
+  ASSERT_NE(holder.FindTask(army), nullptr);
+  // The army's tactic goes by itself (as a patrol that ended in its last
+  // attack does); the base task has no tactic and stays.
+  AIObjectOf(holder.FindTask(army)->hTactic)->Delete();
+  holder.Think();
+  EXPECT_EQ(holder.FindTask(army), nullptr);
+  EXPECT_NE(holder.FindTask(base), nullptr);
+  // Its reference ends nothing and the word stays.
+  DWORD word = army;
+  EXPECT_FALSE(holder.DestructObject(&word));
+  EXPECT_EQ(word, army);
+}
+
 TEST(AIPlayerHolderTasks, AProduceStylePastThreeIsRefused) {
   CAIPlayerHolder holder(4, nullptr);
   const LONG times[6] = {1, 2, 3, 4, 5, 6};
