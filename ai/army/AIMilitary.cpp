@@ -505,10 +505,15 @@ CAIP_MilitaryEB* CAIP_Military::NearestEnemyBlock(const MapPos& pos, float* dist
 }
 
 CAIP_MilitaryEB* CAIP_Military::NearestEnemyBlockOnWorld(const MapPos& pos, float* distance) const {
-  // A block's base reference comes with the blocks' refresh: until then no
-  // block has one, and none qualifies.
-  if (distance != nullptr) *distance = kAIArmyFar;
-  return nullptr;
+  // A block counts once it is registered on its map's AI world (the grid
+  // refresh of the pass), and only on the world of the position.
+  const SWorld* world = pos.GetWorld();
+  return NearestBlockOf(m_EnemyBlocks, pos, distance, [&](CAIP_MilitaryEB* block) {
+    if (HiddenBlock(block) || block->GetGridWorld() == nullptr) return true;
+    MapPos at;
+    block->GetMapPos(&at);
+    return at.GetWorld() != world;
+  });
 }
 
 void CAIP_Military::EnemyBlocksWithin(const MapPos& pos, float radius, DWORD max, CAIP_MilitaryEB** out,

@@ -302,4 +302,40 @@ TEST_F(AITacticsMilitarySkirmish, AStaticBlockFarOffNeverArrivesAtABase) {
   EXPECT_EQ(table[2].fValue, kAIBlockNoSpeed);
 }
 
+// The nearest enemy block on the position's world, which the field army's
+// attack order goes at: only blocks registered on their map's AI world,
+// not hidden ones; a later block at the same distance wins; none: 99999.
+TEST_F(AITacticsMilitarySkirmish, TheNearestEnemyBlockOnTheWorldTakesRegisteredBlocksThatAreNotHidden) {
+  CAIP_Military* military = AIGetMilitary(&Player());
+  float distance = 0.0f;
+  EXPECT_EQ(military->NearestEnemyBlockOnWorld(Cell(20, 20), &distance), nullptr);
+  EXPECT_EQ(distance, 99999.0f);
+  CAIP_MilitaryEB* unregistered = EnemyBlock(22, 20);
+  CAIP_MilitaryEB* hidden = EnemyBlock(24, 20);
+  CAIP_MilitaryEB* far = EnemyBlock(60, 20);
+  CAIP_MilitaryEB* near = EnemyBlock(40, 20);
+  CAIP_MilitaryEB* tie = EnemyBlock(20, 40);
+  // The map's record gives the map its AI world.
+  SEntity* map = game.w.World().MapEntity();
+  SAIEntity* record = Player().GetEntityRecord(map);
+  ASSERT_NE(record, nullptr);
+  record->Bind(&Player(), map);
+  record->SetUpElements();
+  m_Bound.push_back(map);
+  for (CAIP_MilitaryEB* block : {unregistered, hidden, far, near, tie}) {
+    CellPos at;
+    block->xmGetPos(&at);
+    block->m_Center.m_NearestPos = Cell(at.x, at.y);
+  }
+  for (CAIP_MilitaryEB* block : {hidden, far, near, tie}) {
+    block->UpdateGridPosition();
+    ASSERT_NE(block->GetGridWorld(), nullptr);
+  }
+  EXPECT_EQ(unregistered->GetGridWorld(), nullptr);
+  hidden->m_dwKindBits |= kAIBlockHiddenUndetected;
+  EXPECT_EQ(military->NearestEnemyBlockOnWorld(Cell(20, 20), &distance), tie);
+  EXPECT_FLOAT_EQ(distance, near->xmGetDistFromPos(Cell(20, 20)));
+  EXPECT_EQ(military->NearestEnemyBlockOnWorld(Cell(58, 20), nullptr), far);
+}
+
 }  // namespace
