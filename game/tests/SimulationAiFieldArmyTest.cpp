@@ -11,8 +11,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "VornaTestPaths.h"
@@ -24,6 +24,7 @@
 #include "ai/entities/AIEntity.h"
 #include "ai/objects/AISave.h"
 #include "ai/player/AIPlayer.h"
+#include "ai/strategy/AIRaceSkirmish.h"
 #include "core/containers/XxxDArrayBase.h"
 #include "core/objects/Crc32.h"
 #include "core/objects/XxxMemStream.h"
