@@ -138,7 +138,9 @@ TEST_F(AITacticsStrategic, TheRequiredRatioIs08Or06WhenEngagedOrForced) {
     const LONG mode = c.state == CStrategic::kStateAdvance && c.engaged != 0 ? CStrategic::kModeAttack
                                                                               : CStrategic::kModeStrategicMove;
     EXPECT_EQ(tactic->m_eMode, mode);
-    if (c.state == CStrategic::kStateRetreat) EXPECT_EQ(tactic->m_bForce, 0);
+    if (c.state == CStrategic::kStateRetreat) {
+      EXPECT_EQ(tactic->m_bForce, 0);
+    }
     EXPECT_EQ(m_pArmy->m_nFormation, c.state == CStrategic::kStateAdvance ? kAIFormationTight : kAIFormationDisabled);
   }
   // Free to move, an engaged army keeps walking.
