@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ai/army/AITacticsHealTemple.h"
+#include "ai/bases/AIBase.h"
 #include "ai/bases/AIBaseList.h"
 #include "ai/army/AITacticsStrategic.h"
 #include "ai/analysis/AIMilitaryBlock.h"
@@ -24,6 +25,7 @@
 #include "ai/player/AIEntityRecord.h"
 #include "ai/player/AIPlayer.h"
 #include "ai/production/AIDropOffRegister.h"
+#include "ai/strategy/AIRaceSkirmish.h"
 #include "core/errors/ResultCodes.h"
 #include "core/errors/XxxException.h"
 #include "core/objects/VirtualClassType.h"
@@ -307,9 +309,14 @@ void CAIP_Military::Think() {
   }
 }
 
-void CAIP_Military::StepEachArmy() {
+bool CAIP_Military::IsLeadingSkirmishPlayer() const {
+  // The slot's type (a skirmish computer player) and its existing flag.
   const SPlayerRecord* own = GetPlayerRecord();
-  const bool halts = own != nullptr && own->ucKind == 3 && (own->dwFlags & 4) != 0;
+  return own != nullptr && own->dwSlotType == kPlayerTypeSkirmishAI && (own->dwFlags & kPlayerFlagExisting) != 0;
+}
+
+void CAIP_Military::StepEachArmy() {
+  const bool halts = IsLeadingSkirmishPlayer();
   for (_VElement* node = m_ArmyChain.head; node != nullptr;) {
     _VElement* next = node->next;
     CAIP_Army* army = ArmyOf(node);
@@ -498,10 +505,15 @@ CAIP_MilitaryEB* CAIP_Military::NearestEnemyBlock(const MapPos& pos, float* dist
 }
 
 CAIP_MilitaryEB* CAIP_Military::NearestEnemyBlockOnWorld(const MapPos& pos, float* distance) const {
-  // A block's base reference comes with the blocks' refresh: until then no
-  // block has one, and none qualifies.
-  if (distance != nullptr) *distance = kAIArmyFar;
-  return nullptr;
+  // A block counts once it is registered on its map's AI world (the grid
+  // refresh of the pass), and only on the world of the position.
+  const SWorld* world = pos.GetWorld();
+  return NearestBlockOf(m_EnemyBlocks, pos, distance, [&](CAIP_MilitaryEB* block) {
+    if (HiddenBlock(block) || block->GetGridWorld() == nullptr) return true;
+    MapPos at;
+    block->GetMapPos(&at);
+    return at.GetWorld() != world;
+  });
 }
 
 void CAIP_Military::EnemyBlocksWithin(const MapPos& pos, float radius, DWORD max, CAIP_MilitaryEB** out,
@@ -718,10 +730,7 @@ bool CAIP_Military::FindArmyFor(SAIEntity* record) {
   const CXxxMemStream* stream = m_pAIPlayer->GetCurrentArchive();
   if (stream != nullptr) return false;
   const BYTE kind = static_cast<BYTE>(entity->pType->cType);
-  if (kind == 1 || kind == 2) {
-    const SPlayerRecord* own = GetPlayerRecord();
-    if (own == nullptr || own->ucKind != 3 || (own->dwFlags & 4) == 0) return false;
-  }
+  if ((kind == 1 || kind == 2) && !IsLeadingSkirmishPlayer()) return false;
   if (kind == kAIRecruitClass)
     if (CAIP_Army* army = FindRecruitingArmy(entity->mpPos)) {
       army->AddUnit(record);
@@ -732,8 +741,21 @@ bool CAIP_Military::FindArmyFor(SAIEntity* record) {
     const CAIE_Army* element = AIArmyElementOf(record, false);
     return element != nullptr && element->GetArmy() != nullptr;
   }
-  // The bases' armies come with the bases: no base holds the unit yet.
-  return false;
+  // The army of the base whose area holds the unit (the nearest own base),
+  // unless the unit is in it already. The bases' armies gather and feed the
+  // field army of the race tactics: while those are switched off in the
+  // game (the sample scenarios' runs play the computer players' scripts
+  // alone) the units stay where they are.
+  if (!AIRaceTacticsEnabled()) return false;
+  const CAIP_BaseList* bases = AIGetBaseList(m_pAIPlayer);
+  const auto* base = bases != nullptr ? dynamic_cast<const CAIP_Base*>(bases->GetBaseAt(entity->mpPos)) : nullptr;
+  auto* army = base != nullptr ? dynamic_cast<CAIP_Army*>(base->GetLobbyArmy()) : nullptr;
+  if (army == nullptr) return false;
+  const CAIE_Army* element = AIArmyElementOf(record, false);
+  if (element != nullptr && element->GetArmy() == army) return false;
+  army->AddUnit(record);
+  element = AIArmyElementOf(record, false);
+  return element != nullptr && element->GetArmy() == army;
 }
 
 // ---- Helpers.

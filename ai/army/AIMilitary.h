@@ -90,6 +90,10 @@ class CAIP_Military : public CAIP {
   // ---- The pass.
   void Think();
   void StepEachArmy();
+  // Whether the player's slot is a skirmish computer player that exists
+  // in the game (its armies halt some types, its towns' units may join
+  // armies).
+  bool IsLeadingSkirmishPlayer() const;
   void StepArmy(CAIP_Army* army);
   void HaltUnitsOfType(CAIP_Army* army);
 
@@ -137,7 +141,9 @@ class CAIP_Military : public CAIP {
   void MergeNeutralMonsters(const MapPos& pos, float radius, CAIEntityIdHeap& set) const;
   // The army of a recruiting tactic nearest the position within reach.
   CAIP_Army* FindRecruitingArmy(const MapPos& pos) const;
-  // A unit of the player without army looks for one; whether it found one.
+  // A unit of the player without army looks for one: a recruiting army,
+  // the rush tactic, else the army of the base that holds it; whether it
+  // found one.
   bool FindArmyFor(SAIEntity* record);
   // The member of one of the armies (but except) nearest the position that
   // no transport has reserved, can move, hosts a garrison and flies; null.

@@ -436,7 +436,9 @@ std::vector<SAIThreatEntry> CAIP_BaseStd::BuildThreatTable(bool swap) const {
     const float d = DistanceTo(*entry.pArmy->GetMapPos(&pos), nullptr);
     const float speed = entry.pArmy->GetMemberCount() == 0 ? kAIBlockNoSpeed : entry.pArmy->GetMinimumHalfSpeed();
     const float gap = std::max(0.0f, d - entry.pArmy->xmGetRadius());
-    entry.fValue = speed > 0.0f ? gap / speed : 0.0f;
+    // A block that cannot move (towers, buildings) counts at once when it
+    // stands at the base and never arrives from anywhere else.
+    entry.fValue = speed > 0.0f ? gap / speed : (gap > 0.0f ? kAIBlockNoSpeed : 0.0f);
   }
   std::stable_sort(table.begin(), table.end(),
                    [](const SAIThreatEntry& a, const SAIThreatEntry& b) { return a.fValue < b.fValue; });

@@ -176,7 +176,8 @@ class CAIP_BaseStd : public CAIP {
   // ---- The threat list.
   // Every enemy army (flagged) and then every allied army, the sides
   // exchanged with swap, sorted by arrival time (equal times keep their
-  // order). An army without members is as slow as 99999.
+  // order). An army without members is as fast as 99999; one that cannot
+  // move arrives at once from the base itself and at 99999 from elsewhere.
   std::vector<SAIThreatEntry> BuildThreatTable(bool swap) const;
   // Whether the base is threatened: the first enemy arrival at which our
   // accumulated power compares below the limit; the time and ratio then,

@@ -11,7 +11,9 @@ struct SAIEntity;
 // The taking of neutral buildings is not part of this program yet: no base
 // can be taken.
 bool AIIsTakeableNeutralBase(const CAIP_BasePNeutral& base);
-// The guards near the base's building added to the record (none yet).
+// The guards: the live units the player knows (their records have a unit
+// element) within 8.0 of the base's building (its main building, else its
+// first member), each added to the record with weight 1.0.
 void AICountGuards(const CAIP_BasePNeutral& base, CAIMilitaryPower& power);
-// The first guard near the base's building; none.
+// The first such unit, in entity slot order, within 10.0; none.
 SAIEntity* AIFirstGuard(const CAIP_BasePNeutral& base);

@@ -679,11 +679,12 @@ TEST_F(SimulationAiDeterminism, TwoRunsAndAContinuedOneAgreeOnEveryComputerPlaye
   // The pinned records of the last gathering; slot 1's player runs and
   // tracks the fighting units, so its power grids carry their power (the
   // neutral players' stay empty); every player keeps the units it knows
-  // in blocks.
+  // in blocks; its start army went through its base's lobby army into the
+  // strategic army, which walks at player 0's base.
   EXPECT_EQ(first.ai.back(),
-            "ai 600: 1:D75C5F88/DB9E9A67 12:409FF98F/B26A9812 13:D810F112/B26A9812 battle:3F637DF9 armies 1: [ Meadow "
-            "Lord [Hard Computer] 1.Base  1.LobbyArmy] 0 224,224 [  Meadow Lord [Hard Computer] 1.Base  "
-            "1.DefendArmy] 0 202,202 armies 12: armies 13:");
+            "ai 600: 1:DE6DBA31/4B63B082 12:409FF98F/B26A9812 13:63850F4C/B26A9812 battle:3F637DF9 armies 1: [ Meadow "
+            "Lord [Hard Computer] 1.Base  1.LobbyArmy] 0 224,224 [1.StrategicArmy] 8 92,93 [  Meadow Lord [Hard "
+            "Computer] 1.Base  1.DefendArmy] 0 202,202 armies 12: armies 13:");
   // Every computer player binds every entity and gives it the same
   // elements, so the three records lines agree.
   EXPECT_EQ(first.records.front(), "records 30: 1:44EAA81F 12:44EAA81F 13:44EAA81F");
@@ -774,9 +775,9 @@ TEST_F(SimulationAiDeterminism, ATestStrategyAgreesInTwoRunsAndAContinuedOne) {
   EXPECT_EQ(first.strategy.front(), "strategy 30: -");
   EXPECT_EQ(first.strategy.back(), "strategy 600: DeterminismTest builds 2 research 1 mix 2 sequence 4 goals 0 runner 1");
   EXPECT_EQ(first.ai.back(),
-            "ai 600: 1:2D156AF5/DB9E9A67 12:409FF98F/B26A9812 13:D810F112/B26A9812 battle:3F637DF9 armies 1: [ Meadow "
-            "Lord [Hard Computer] 1.Base  1.LobbyArmy] 0 224,224 [  Meadow Lord [Hard Computer] 1.Base  "
-            "1.DefendArmy] 0 202,202 armies 12: armies 13:");
+            "ai 600: 1:56E0F60C/4B63B082 12:409FF98F/B26A9812 13:63850F4C/B26A9812 battle:3F637DF9 armies 1: [ Meadow "
+            "Lord [Hard Computer] 1.Base  1.LobbyArmy] 0 224,224 [1.StrategicArmy] 8 92,93 [  Meadow Lord [Hard "
+            "Computer] 1.Base  1.DefendArmy] 0 202,202 armies 12: armies 13:");
 }
 
 // The rush mode's form (the runner's -mi): the computer player makes its
@@ -798,11 +799,12 @@ TEST_F(SimulationAiDeterminism, TheRushModeAgreesInTwoRunsAndAContinuedOne) {
   EXPECT_EQ(continued.records, AIDeterminismFrom(first.records, 330));
   EXPECT_EQ(continued.states, AIDeterminismFrom(first.states, 330));
   // No strategy and no initial base: slot 1's player holds its rush
-  // tactic and waits for new fighting units (the skirmish trains none in
-  // these frames), and the neutral players are as in the main form.
+  // tactic, whose army takes the start army's eight fighting units as they
+  // look for an army and leads them off, and the neutral players are as in
+  // the main form.
   EXPECT_EQ(first.ai.back(),
-            "ai 600: 1:8671F24B/837FB331 12:F3AFF10D/B26A9812 13:BF8FDF58/B26A9812 battle:3F637DF9 armies 1: armies "
-            "12: armies 13:");
+            "ai 600: 1:36155A0D/58F8FFE4 12:F3AFF10D/B26A9812 13:A440694C/B26A9812 battle:3F637DF9 armies 1: [Rush] 8 "
+            "73,70 armies 12: armies 13:");
   ASSERT_FALSE(first.bases.empty());
   EXPECT_EQ(first.bases.back().find("Base]"), std::string::npos) << first.bases.back();
 }

@@ -1,7 +1,8 @@
 // The skirmish military: the base armies' units that go into the field
 // army, the field army made again after it was destroyed, the
 // reinforcement of an army from the bases on its land, the wave count of
-// race 2 and the record.
+// race 2 and the record; a new unit that joins the army of the base that
+// holds it, and the arrival of a block that cannot move.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,9 +13,16 @@
 #include "ai/army/AIMilitary.h"
 #include "ai/army/AITacticsMilitarySkirmish.h"
 #include "ai/army/AITacticsStrategic.h"
+#include "ai/analysis/AIMilitaryBlock.h"
+#include "ai/bases/AIBase.h"
+#include "ai/objects/AIE.h"
+#include "ai/strategy/AIRaceSkirmish.h"
 #include "ai/tactics/tests/AITacticsTestSupport.h"
 #include "core/errors/ResultCodes.h"
+#include "gameserver/players/PlayerRecords.h"
 #include "gameserver/server/SyncRand.h"
+#include "world/attributes/movement/MoveController.h"
+#include "world/entities/Entity.h"
 
 namespace {
 
@@ -210,6 +218,124 @@ TEST_F(AITacticsMilitarySkirmish, TheRecordReadsBackAndRefusesAWaveCountAbove12)
   std::vector<BYTE> cut(bytes.begin(), bytes.end() - 1);
   CSkirmish* read = nullptr;
   EXPECT_EQ(LoadState(cut, &read), XXX_E_STREAMREAD);
+}
+
+// A fighting unit of the player that looks for an army joins the lobby army
+// of the own base nearest to it, when the player's slot is an existing
+// skirmish computer player (a unit's class byte 1 asks for it) and the
+// race tactics that lead the bases' armies are on.
+TEST_F(AITacticsMilitarySkirmish, ANewUnitJoinsTheArmyOfTheBaseNearestToIt) {
+  CAIP_Base* west = Base(20, 20, 4.0f);
+  CAIP_Base* east = Base(60, 20, 4.0f);
+  auto* westArmy = dynamic_cast<CAIP_Army*>(west->GetLobbyArmy());
+  auto* eastArmy = dynamic_cast<CAIP_Army*>(east->GetLobbyArmy());
+  ASSERT_NE(westArmy, nullptr);
+  ASSERT_NE(eastArmy, nullptr);
+  SPlayerRecord& record = g_aPlayerRecords[kArmySlot];
+  const SPlayerRecord saved = record;
+  const bool tactics = AIRaceTacticsEnabled();
+  struct SCase {
+    DWORD type;
+    DWORD flags;
+    bool raceTactics;
+    bool joins;
+  };
+  const SCase cases[] = {
+      {kPlayerTypeSkirmishAI, kPlayerFlagExisting, true, true},
+      {kPlayerTypeHuman, kPlayerFlagExisting, true, false},
+      {kPlayerTypeCampaignAI, kPlayerFlagExisting, true, false},
+      {kPlayerTypeSkirmishAI, 0, true, false},
+      {kPlayerTypeSkirmishAI, kPlayerFlagExisting, false, false},
+  };
+  SHORT x = 50;
+  for (const SCase& c : cases) {
+    record.dwSlotType = c.type;
+    record.dwFlags = (saved.dwFlags & ~kPlayerFlagExisting) | c.flags;
+    AISetRaceTacticsEnabled(c.raceTactics);
+    // The set-up of the new unit looks for its army.
+    SAIEntity* unit = Unit(TT_SOLDIER, x, 24);
+    x = static_cast<SHORT>(x + 2);
+    EXPECT_EQ(ArmyOfUnit(unit), c.joins ? eastArmy : nullptr) << c.type << " " << c.flags << " " << c.raceTactics;
+    // Asked again: nothing more to do (in the army already, or refused).
+    EXPECT_FALSE(AIGetMilitary(&Player())->FindArmyFor(unit));
+    EXPECT_EQ(ArmyOfUnit(unit), c.joins ? eastArmy : nullptr);
+  }
+  EXPECT_EQ(westArmy->GetMemberCount(), 0u);
+  EXPECT_EQ(eastArmy->GetMemberCount(), 1u);
+  // A unit that left its base army looks again and comes back.
+  record.dwSlotType = kPlayerTypeSkirmishAI;
+  record.dwFlags = saved.dwFlags | kPlayerFlagExisting;
+  AISetRaceTacticsEnabled(true);
+  SAIEntity* near = Unit(TT_SOLDIER, 22, 24);
+  EXPECT_EQ(ArmyOfUnit(near), westArmy);
+  AIArmyElementOf(near, false)->LeaveArmy();
+  EXPECT_TRUE(AIGetMilitary(&Player())->FindArmyFor(near));
+  EXPECT_EQ(ArmyOfUnit(near), westArmy);
+  AISetRaceTacticsEnabled(tactics);
+  record = saved;
+}
+
+// A block whose slowest unit cannot move arrives at a base at once when it
+// stands there and never (99999) from anywhere else, so that a tower far off
+// threatens no base; a moving block arrives after its distance by its speed.
+TEST_F(AITacticsMilitarySkirmish, AStaticBlockFarOffNeverArrivesAtABase) {
+  CAIP_Base* base = Base(20, 20, 4.0f);
+  CAIP_MilitaryEB* tower = EnemyBlock(80, 20);
+  CAIP_MilitaryEB* walking = EnemyBlock(60, 20);
+  CAIP_MilitaryEB* guard = OwnBlock(20, 20);
+  for (CAIP_MilitaryEB* block : {tower, guard})
+    for (_VElement* node = block->GetMembers().head; node != nullptr; node = node->next) {
+      SEntity* entity = static_cast<const CAIElementLink*>(node)->m_pElement->GetEntity();
+      ASSERT_NE(g_pCAMove, nullptr);
+      g_pCAMove->AddSpeed(entity, -g_pCAMove->GetSpeedFactor(entity));
+      EXPECT_EQ(g_pCAMove->GetSpeed(entity), 0.0f);
+    }
+  EXPECT_EQ(tower->GetMinimumHalfSpeed(), 0.0f);
+  const std::vector<SAIThreatEntry> table = base->BuildThreatTable(false);
+  ASSERT_EQ(table.size(), 3u);
+  EXPECT_EQ(table[0].pArmy, guard);
+  EXPECT_EQ(table[0].fValue, 0.0f);
+  EXPECT_EQ(table[1].pArmy, walking);
+  EXPECT_GT(table[1].fValue, 0.0f);
+  EXPECT_LT(table[1].fValue, 9999.0f);
+  EXPECT_EQ(table[2].pArmy, tower);
+  EXPECT_EQ(table[2].fValue, kAIBlockNoSpeed);
+}
+
+// The nearest enemy block on the position's world, which the field army's
+// attack order goes at: only blocks registered on their map's AI world,
+// not hidden ones; a later block at the same distance wins; none: 99999.
+TEST_F(AITacticsMilitarySkirmish, TheNearestEnemyBlockOnTheWorldTakesRegisteredBlocksThatAreNotHidden) {
+  CAIP_Military* military = AIGetMilitary(&Player());
+  float distance = 0.0f;
+  EXPECT_EQ(military->NearestEnemyBlockOnWorld(Cell(20, 20), &distance), nullptr);
+  EXPECT_EQ(distance, 99999.0f);
+  CAIP_MilitaryEB* unregistered = EnemyBlock(22, 20);
+  CAIP_MilitaryEB* hidden = EnemyBlock(24, 20);
+  CAIP_MilitaryEB* far = EnemyBlock(60, 20);
+  CAIP_MilitaryEB* near = EnemyBlock(40, 20);
+  CAIP_MilitaryEB* tie = EnemyBlock(20, 40);
+  // The map's record gives the map its AI world.
+  SEntity* map = game.w.World().MapEntity();
+  SAIEntity* record = Player().GetEntityRecord(map);
+  ASSERT_NE(record, nullptr);
+  record->Bind(&Player(), map);
+  record->SetUpElements();
+  m_Bound.push_back(map);
+  for (CAIP_MilitaryEB* block : {unregistered, hidden, far, near, tie}) {
+    CellPos at;
+    block->xmGetPos(&at);
+    block->m_Center.m_NearestPos = Cell(at.x, at.y);
+  }
+  for (CAIP_MilitaryEB* block : {hidden, far, near, tie}) {
+    block->UpdateGridPosition();
+    ASSERT_NE(block->GetGridWorld(), nullptr);
+  }
+  EXPECT_EQ(unregistered->GetGridWorld(), nullptr);
+  hidden->m_dwKindBits |= kAIBlockHiddenUndetected;
+  EXPECT_EQ(military->NearestEnemyBlockOnWorld(Cell(20, 20), &distance), tie);
+  EXPECT_FLOAT_EQ(distance, near->xmGetDistFromPos(Cell(20, 20)));
+  EXPECT_EQ(military->NearestEnemyBlockOnWorld(Cell(58, 20), nullptr), far);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "ai/army/AIMilitary.h"
 #include "ai/army/AITacticsStrategic.h"
 #include "ai/army/AITeam.h"
+#include "ai/bases/AIBase.h"
 #include "ai/entities/AIEntityIdHeap.h"
 #include "gameserver/players/PlayerRecords.h"
 #include "ai/tactics/AIBaseDefend.h"
@@ -137,7 +138,9 @@ TEST_F(AITacticsStrategic, TheRequiredRatioIs08Or06WhenEngagedOrForced) {
     const LONG mode = c.state == CStrategic::kStateAdvance && c.engaged != 0 ? CStrategic::kModeAttack
                                                                               : CStrategic::kModeStrategicMove;
     EXPECT_EQ(tactic->m_eMode, mode);
-    if (c.state == CStrategic::kStateRetreat) EXPECT_EQ(tactic->m_bForce, 0);
+    if (c.state == CStrategic::kStateRetreat) {
+      EXPECT_EQ(tactic->m_bForce, 0);
+    }
     EXPECT_EQ(m_pArmy->m_nFormation, c.state == CStrategic::kStateAdvance ? kAIFormationTight : kAIFormationDisabled);
   }
   // Free to move, an engaged army keeps walking.
@@ -313,6 +316,56 @@ TEST_F(AITacticsStrategic, TheTargetIsTheClosestEnemyBaseAndTheWeakestSlotCopies
   tactic->ChooseTarget(*m_pArmy);
   EXPECT_EQ(tactic->m_eTargetKind, CStrategic::kTargetClosest);
   EXPECT_EQ(tactic->GetTarget(), near);
+}
+
+// The threatened home base: the comparison of the sides near it answers
+// the ratio given (below 1.1: an enemy block standing inside the base's
+// radius tips it at arrival time 0); the army goes home only when it would
+// arrive after that, else it keeps the weakest (here the closest) enemy
+// base, and without any base it has no target.
+float g_fStrategicTestRatio = 1.0f;
+float StrategicTestCompare(const CAIMilitaryPower&, const CAIMilitaryPower&) { return g_fStrategicTestRatio; }
+
+TEST_F(AITacticsStrategic, TheThreatenedHomeBaseIsChosenWhenTheArmyWouldArriveAfterTheThreat) {
+  g_pfnAIThreatCompare = &StrategicTestCompare;
+  CAIP_Base* home = Base(30, 40, 4.0f, kAIMainBuildingFlag);
+  EnemyBlock(31, 40);
+  struct SCase {
+    SHORT armyX;
+    float ratio;
+    bool enemyBase;
+    BYTE kind;
+  };
+  const SCase cases[] = {
+      {60, 0.5f, true, CStrategic::kTargetThreatened},  // 26 cells off, the threat is there at once
+      {30, 0.5f, true, CStrategic::kTargetWeakest},     // at the base: arrival 0 is not after 0
+      {60, 1.1f, true, CStrategic::kTargetWeakest},     // the limit itself tips nothing
+      {60, 0.5f, false, CStrategic::kTargetThreatened},
+      {30, 5.0f, false, CStrategic::kTargetNone},
+  };
+  CStrategic* tactic = Field(2, 60, 40);
+  CAIP_BaseEnemy* enemy = nullptr;
+  for (const SCase& c : cases) {
+    if (c.enemyBase && enemy == nullptr) enemy = m_pBases->CreateEnemyBase("E", Cell(90, 40));
+    if (!c.enemyBase && enemy != nullptr) {
+      m_pBases->RemoveEnemyBase(enemy);
+      enemy = nullptr;
+    }
+    g_fStrategicTestRatio = c.ratio;
+    PlaceCentre(m_pArmy, c.armyX, 40, 2.0f);
+    tactic->ChooseTarget(*m_pArmy);
+    EXPECT_EQ(tactic->m_eTargetKind, c.kind) << c.armyX << " " << c.ratio << " " << c.enemyBase;
+    if (c.kind == CStrategic::kTargetThreatened) {
+      EXPECT_EQ(tactic->GetTarget(), home);
+      EXPECT_EQ(tactic->m_aTargets[CStrategic::kTargetThreatened].fValue, 0.0f);
+      EXPECT_GT(tactic->m_aTargets[CStrategic::kTargetThreatened].fExtra, 0.0f);
+    } else if (c.kind == CStrategic::kTargetWeakest) {
+      EXPECT_EQ(tactic->GetTarget(), enemy);
+    } else {
+      EXPECT_EQ(tactic->GetTarget(), nullptr);
+    }
+  }
+  g_pfnAIThreatCompare = nullptr;
 }
 
 TEST_F(AITacticsStrategic, ADeadTargetIsChosenAgainAtOnceAndCountsAsAFailedChoice) {

@@ -120,7 +120,7 @@ TEST_F(AIRushTactic, ThePlayerOfTheRushModeStartsTheRushTactic) {
   // A started computer player's unit looks for an army: the rush army.
   SPlayerRecord& record = g_aPlayerRecords[kArmySlot];
   const SPlayerRecord saved = record;
-  record.ucKind = 3;
+  record.dwSlotType = kPlayerTypeSkirmishAI;
   record.dwFlags |= 4;
   SAIEntity* unit = Unit(TT_SOLDIER, 10, 10);
   if (ArmyOfUnit(unit) == nullptr) {
