@@ -17,6 +17,7 @@
 #include "core/system/CoreLocking.h"
 #include "core/system/MeasureSystem.h"
 #include "core/system/XxxSystem.h"
+#include "editor/data/EditorEntityTypes.h"
 #include "editor/data/EditorPlayers.h"
 #include "editor/data/EditorRegistrations.h"
 #include "editor/shell/EditorCommandLine.h"
@@ -58,6 +59,7 @@
 #include "platform/win32/Win32Time.h"
 #include "platform/win32/Win32WindowClass.h"
 #include "platform/win32/Win32Windows.h"
+#include "world/entities/EntityTypes.h"
 #include "world/math/FastMath.h"
 
 bool g_bEditorAppActive = false;
@@ -291,6 +293,8 @@ const std::string& EditorHandOverLog() { return g_strHandOverLog; }
 bool CEditorMainWnd::Create() {
   m_bDestroyed = false;
   if (!CheckSystem()) return false;
+  // From here the teardown releases whatever was made.
+  m_bCreated = true;
   g_uClipboardFormat = RegisterClipboardFormatA(kEditorClipboardFormat);
   if (!ShowLoadingWindow()) return false;
   INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), 0xFF};
@@ -303,7 +307,8 @@ bool CEditorMainWnd::Create() {
   InitFastMathTables();
   InitEditorGameDataServices();
   DWORD code = XxxStartUpGameData(g_EditorFolders.data, XXX_LANG_ENGLISH_US);
-  if (!XxxFailed(code)) code = g_GameData.LoadEntityTypes(false);
+  // The entity types become the global table the editor world copies.
+  if (!XxxFailed(code)) code = StartGameEntityTypes(g_GameData);
   if (XxxFailed(code)) return FailedWith(code);
   if (const DWORD world = static_cast<DWORD>(EditorSetupWorld()); XxxFailed(world)) return FailedWith(world);
   code = WXInit(kEditorMenuStrip, 16, 16, 15, kEditorButtonStrip, 16, 16, 16, nullptr);
@@ -329,7 +334,7 @@ bool CEditorMainWnd::Create() {
   }
   g_hEditorContextMenu = LoadMenuA(g_hInstance, MAKEINTRESOURCEA(kEditorContextMenu));
   if (g_hEditorContextMenu == nullptr) return FailedWin32();
-  m_bCreated = true;
+  SetEnableCommandHook(EditorEnableCommand, nullptr);
   UpdateControls();
   DropDuplicateKeyBindings();
   InitPlayerTable();
@@ -357,7 +362,8 @@ void CEditorMainWnd::PostCreate() {
   EditorShowBars();
   WINDOWPLACEMENT placement = g_EditorPlacement;
   EditorRepairPlacement(&placement);
-  SetWindowPlacement(m_hWnd, &placement);
+  // A placement at the default position keeps the window where it was made.
+  if (placement.rcNormalPosition.left != CW_USEDEFAULT) SetWindowPlacement(m_hWnd, &placement);
   ShowWindow(m_hWnd, placement.showCmd != 0 ? static_cast<int>(placement.showCmd) : SW_SHOWNORMAL);
   Reposition();
   g_hToolTips = CreateWindowExA(0, "tooltips_class32", nullptr, WS_POPUP | 0x01 /* TTS_ALWAYSTIP */, 0, 0, 0, 0, m_hWnd,
@@ -367,6 +373,7 @@ void CEditorMainWnd::PostCreate() {
 void CEditorMainWnd::Destroy() {
   if (m_bDestroyed || !m_bCreated) return;
   m_bDestroyed = true;
+  SetEnableCommandHook(nullptr, nullptr);
   EditorMinimap().Destroy();
   EditorPalette().Destroy();
   EditorRenderWnd().Destroy();
@@ -375,7 +382,9 @@ void CEditorMainWnd::Destroy() {
   if (g_hToolTips != nullptr) DestroyWindow(g_hToolTips);
   g_hToolTips = nullptr;
   if (XxxFailed(EditorSaveTriggerFiles())) ShowErrorBox(EditorLastErrorCode());
+  ReleaseEditorPlayerTypeTables();
   FreeGlobalTypes();
+  ReleaseEntityTypes();
   g_GameData.Shutdown();
   DestroyLoadingWindow();
   if (g_hEditorContextMenu != nullptr) DestroyMenu(g_hEditorContextMenu);
@@ -730,6 +739,8 @@ void EditorReleaseSingleInstance() {
 // The run
 
 int EditorRun(HINSTANCE instance, const char* commandLine) {
+  // A stop asked of the program ends the loop through the normal quit.
+  XxxInstallStopSignals();
   XxxInitMemoryControls(kEditorFirstHeapSize, kEditorHeapGrowthSize);
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
   if (!EditorSingleInstanceCheck(kEditorMainClass, commandLine)) return 0;
@@ -739,7 +750,6 @@ int EditorRun(HINSTANCE instance, const char* commandLine) {
   }
   XxxLoadErrorMessages(kEditorErrorTable, XXX_LANG_ENGLISH_US);
   AfxWinInit(instance, nullptr, const_cast<LPSTR>(commandLine != nullptr ? commandLine : ""), SW_SHOWNORMAL);
-  XxxInstallStopSignals();
   if (EditorStartup(instance, commandLine)) {
     EditorPumpMessages();
     EditorSaveSettings();

@@ -12,6 +12,10 @@
 #include "editor/shell/EditorMain.h"
 #include "editor/shell/EditorSettingsArchive.h"
 #include "editor/shell/EditorStartup.h"
+#include "game/players/Player.h"
+#include "gamedata/tables/ColorTable.h"
+#include "platform/win32/Win32Gdi.h"
+#include "platform/win32/Win32ListControls.h"
 #include "platform/win32/Win32Controls.h"
 #include "platform/win32/Win32Desktop.h"
 #include "platform/win32/Win32Dialogs.h"
@@ -248,6 +252,13 @@ void ShowWindowMenu(HWND window) {
   if (popup != nullptr) TrackPopupMenu(popup, TPM_RIGHTBUTTON, cursor.x, cursor.y, 0, EditorMainWindow(), nullptr);
 }
 
+void EditorEnableCommand(void* /*context*/, UINT command, bool enable) {
+  if (HMENU menu = EditorMainWindow() != nullptr ? GetMenu(EditorMainWindow()) : nullptr)
+    EnableMenuItem(menu, command, MF_BYCOMMAND | (enable ? MF_ENABLED : MF_GRAYED));
+  if (g_Toolbar.m_hWnd != nullptr)
+    if (HWND button = GetDlgItem(g_Toolbar.m_hWnd, static_cast<int>(command))) EnableWindow(button, enable ? TRUE : FALSE);
+}
+
 void CheckToolbarButton(int id, bool check) {
   if (id >= 102 && id <= 108) check = true;
   if (g_Toolbar.m_hWnd == nullptr) return;
@@ -470,8 +481,52 @@ void CStatusBarWnd::OnCommand(int id) {
 
 namespace {
 
+// One entry of the player selector: a square of the player's colour, then
+// the name.
+void DrawPlayerEntry(const DRAWITEMSTRUCT& item) {
+  if (item.itemID > 13 || item.hDC == nullptr) return;
+  HDC dc = item.hDC;
+  const int height = item.rcItem.bottom - item.rcItem.top;
+  RECT square{item.rcItem.left, item.rcItem.top, item.rcItem.left + height, item.rcItem.bottom};
+  const DWORD colour = CPlayer::s_aTable[item.itemID].GetColorEntry().dwColor;
+  // The table keeps 0x00RRGGBB; the brush takes 0x00BBGGRR.
+  HBRUSH swatch = CreateSolidBrush(RGB((colour >> 16) & 0xFF, (colour >> 8) & 0xFF, colour & 0xFF));
+  FillRect(dc, &square, swatch);
+  DeleteObject(swatch);
+  RECT rest{square.right, item.rcItem.top, item.rcItem.right, item.rcItem.bottom};
+  const bool disabled = !IsWindowEnabled(item.hwndItem);
+  const bool selected = (item.itemState & ODS_SELECTED) != 0;
+  const int back = disabled ? COLOR_BTNFACE : selected ? COLOR_HIGHLIGHT : COLOR_WINDOW;
+  const int fore = disabled ? COLOR_GRAYTEXT : selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT;
+  FillRect(dc, &rest, GetSysColorBrush(back));
+  SetBkColor(dc, GetSysColor(back));
+  SetTextColor(dc, GetSysColor(fore));
+  char text[128] = {};
+  SendMessageA(item.hwndItem, CB_GETLBTEXT, item.itemID, reinterpret_cast<LPARAM>(text));
+  RECT textRect{rest.left + 3, rest.top, rest.right, rest.bottom};
+  DrawTextA(dc, text, -1, &textRect, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+  if ((item.itemState & ODS_FOCUS) != 0 && GetFocus() == item.hwndItem) DrawFocusRect(dc, &item.rcItem);
+}
+
 LRESULT ToolbarProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
+    case WM_DRAWITEM: {
+      const DRAWITEMSTRUCT* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+      if (item != nullptr && item->CtlID == static_cast<UINT>(kIdPlayerSelector)) DrawPlayerEntry(*item);
+      return TRUE;
+    }
+    case WM_MEASUREITEM: {
+      MEASUREITEMSTRUCT* item = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
+      if (item == nullptr || item->CtlID != static_cast<UINT>(kIdPlayerSelector)) return FALSE;
+      HDC dc = GetDC(window);
+      HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(window, WM_GETFONT, 0, 0)));
+      SIZE blank{};
+      GetTextExtentPoint32A(dc, " ", 1, &blank);
+      SelectObject(dc, old);
+      ReleaseDC(window, dc);
+      item->itemHeight = blank.cy > 12 ? static_cast<UINT>(blank.cy) : 12u;
+      return TRUE;
+    }
     case WM_PAINT: {
       PAINTSTRUCT paint;
       HDC dc = BeginPaint(window, &paint);

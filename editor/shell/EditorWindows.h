@@ -123,6 +123,9 @@ void GetViewArea(RECT* rect);
 // The bars' context menu at the cursor when the cursor is in the window
 // and nothing holds the mouse.
 void ShowWindowMenu(HWND window);
+// Where EnableCommand goes while the main window exists: the main menu's
+// item (greyed when disabled) and the toolbar button of that number.
+void EditorEnableCommand(void* context, UINT command, bool enable);
 // Checks a toolbar button; the mode buttons 102 to 108 are always checked.
 void CheckToolbarButton(int id, bool check);
 bool ToolbarButtonChecked(int id);
