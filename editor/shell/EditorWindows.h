@@ -8,6 +8,7 @@
 #include <cstdarg>
 #include <string>
 
+#include "platform/win32/Win32MessageBox.h"
 #include "platform/win32/Win32Types.h"
 
 // The base of the editor's window objects; every operation does nothing.

@@ -69,6 +69,9 @@ TEST(EditorStartup, StartsWithItsWindowsLaidOutAndStopsWithTheSettingsSaved) {
   EXPECT_EQ(Width(placement.rcNormalPosition), 620);
   EXPECT_EQ(Height(placement.rcNormalPosition), 450);
   EXPECT_NE(GetMenu(main), nullptr);
+  const RECT frame = WindowOf(main);
+  EXPECT_EQ(Width(frame), 620) << frame.left << " " << frame.top << " " << frame.right << " " << frame.bottom;
+  EXPECT_EQ(Height(frame), 450);
 
   // The bars by their rectangles: the toolbar along the top up to the
   // minimap, the minimap in the top-right corner, the palette column under
