@@ -13,11 +13,14 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "core/controlkit/ControlKitTesting.h"
+#include "game/players/Player.h"
+#include "world/map/Map.h"
 #include "editor/data/EditorStatusText.h"
 #include "editor/shell/EditorMain.h"
 #include "editor/shell/EditorSettings.h"
@@ -490,6 +493,56 @@ TEST(EditorStartup, TheListenerRefusesOtherUsersAndOversizedRecords) {
   EXPECT_NE(EditorHandOverLog().find("names no scenario file", logBefore), std::string::npos);
   EditorReleaseSingleInstance();
   EXPECT_NE(lstat(socketPath.c_str(), &info), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The save dialog answered with a path; everything else as a user who
+// accepts.
+class CSavePathShell : public IEditorDocumentShell {
+ public:
+  bool ChooseSavePath(const char*, const char*, const char*, std::string* chosen) override {
+    if (path.empty()) return false;
+    *chosen = path;
+    return true;
+  }
+  std::string path;
+};
+
+TEST(EditorStartup, ANewScenarioIsSavedClosedAndOpenedAgainInTheRunningEditor) {
+  CEditorSession session;
+  ASSERT_TRUE(session.Start());
+  CSavePathShell shell;
+  SetEditorDocumentShell(&shell);
+  DWORD kinds[14];
+  ASSERT_FALSE(XxxFailed(EditorNewScenario(48, 40, 0, 0, 0)));
+  for (int i = 0; i < 14; ++i) kinds[i] = CPlayer::Get(i)->ScenarioDefinition().dwType;
+  CPlayer::Get(0)->ScenarioDefinition().dwType = kEditorUserKindA;
+  const std::string path = session.Folder() + "/Documents/saved.scn";
+  fs::create_directories(session.Folder() + "/Documents");
+  shell.path = path;
+  EXPECT_TRUE(EditorSaveActive(true));
+  char title[128] = {};
+  GetWindowTextA(EditorMainWindow(), title, sizeof(title));
+  EXPECT_NE(std::string(title).find("saved.scn"), std::string::npos) << title;
+  EXPECT_EQ(std::string(title).find(" *"), std::string::npos) << title;
+  std::ifstream first(path, std::ios::binary);
+  const std::string savedBytes((std::istreambuf_iterator<char>(first)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(savedBytes.empty());
+  // Closed through the menu command, then opened from its path.
+  SendMessageA(EditorMainWindow(), WM_COMMAND, 40019, 0);
+  EXPECT_EQ(g_pActiveDocument, nullptr);
+  ASSERT_EQ(EditorOpenScenario(path.c_str()), 0) << (session.boxes.empty() ? "" : session.boxes.back().text);
+  ASSERT_NE(g_pActiveDocument, nullptr);
+  ASSERT_EQ(g_pActiveDocument->GetMapCount(), 1);
+  EXPECT_EQ(g_pActiveDocument->GetMap(0)->m_iWidth, 48);
+  EXPECT_EQ(g_pActiveDocument->GetMap(0)->m_iHeight, 40);
+  EXPECT_TRUE(session.RunUntilIdle(1));
+  EXPECT_TRUE(session.boxes.empty()) << session.boxes[0].text;
+  for (int i = 0; i < 14; ++i) CPlayer::Get(i)->ScenarioDefinition().dwType = kinds[i];
+  SetEditorDocumentShell(nullptr);
 }
 
 }  // namespace
