@@ -190,3 +190,30 @@ TEST(EditorMain, ASecondStartHandsItsScenarioToTheRunningEditor) {
 }
 
 }  // namespace
+
+namespace {
+
+// The file type is the user's own, written only when asked for: a desktop
+// entry that opens the program with the file, and the type of ".scn".
+TEST(EditorMain, TheFileTypeIsWrittenForTheUserOnlyWhenAskedFor) {
+  const SEditorTestHome home;
+  SEditorProcess run;
+  run.Start(home, {"--version"}, "plain");
+  ASSERT_EQ(run.Wait(30), 0);
+  EXPECT_FALSE(fs::exists(home.path + "/share"));
+  SEditorProcess editor;
+  editor.Start(home, {"--register-file-type"}, "register");
+  ASSERT_EQ(editor.Wait(30), 0) << editor.Output();
+  std::ifstream entry(home.path + "/share/applications/morventa-scenario-editor.desktop");
+  std::stringstream entryText;
+  entryText << entry.rdbuf();
+  EXPECT_NE(entryText.str().find("Exec=\"" + std::string(VORNA_BUILD_DIR) + "/Editor\" %f"), std::string::npos)
+      << entryText.str();
+  EXPECT_NE(entryText.str().find("MimeType=application/x-morventa-scenario;"), std::string::npos);
+  std::ifstream mime(home.path + "/share/mime/packages/morventa-scenario.xml");
+  std::stringstream mimeText;
+  mimeText << mime.rdbuf();
+  EXPECT_NE(mimeText.str().find("<glob pattern=\"*.scn\"/>"), std::string::npos) << mimeText.str();
+}
+
+}  // namespace
