@@ -465,7 +465,15 @@ bool CRenderWnd::Create() {
   SW3DisplaySettings settings{};
   if (!XxxFailed(code)) code = m_pDisplay->FillPresentParams(width, height, 32, TRUE, m_hRenderTarget, &settings);
   if (!XxxFailed(code)) code = m_pDisplay->CreateDevice(&settings, &m_pDevice);
-  if (XxxFailed(code)) return FailedWith(code);
+  if (XxxFailed(code)) {
+    // A device whose start failed goes at once.
+    if (m_pDevice != nullptr) {
+      m_pDevice->Shutdown();
+      delete m_pDevice;
+      m_pDevice = nullptr;
+    }
+    return FailedWith(code);
+  }
   return true;
 }
 

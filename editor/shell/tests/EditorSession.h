@@ -15,6 +15,7 @@
 #include "editor/shell/EditorSettingsArchive.h"
 #include "editor/shell/EditorStartup.h"
 #include "editor/shell/EditorWindows.h"
+#include "platform/d3d9/D3D9Backend.h"
 #include "platform/tests/TempFolderEnvironment.h"
 #include "platform/win32/Win32CommonDialogs.h"
 #include "platform/win32/Win32Menus.h"
@@ -40,6 +41,9 @@ class CEditorSession {
     setenv("XDG_DOCUMENTS_DIR", (folder_ + "/Documents").c_str(), 1);
     RegSetMachineWritable(FALSE);
     EditorSettingsDefaults();
+    // The device records its calls and draws nothing.
+    backend_ = XxxGetD3DBackend();
+    XxxSetD3DBackend(EXxxD3DBackend::Null);
     s_pCurrent = this;
     s_dwNow = 100000;
     XxxSetTickCountSource([] { return s_dwNow; });
@@ -56,6 +60,7 @@ class CEditorSession {
     XxxSetMessageBoxAnswerer(nullptr, nullptr);
     XxxSetTickCountSource(nullptr);
     SetEditorDataFolderArgument(nullptr);
+    XxxSetD3DBackend(backend_);
     s_pCurrent = nullptr;
     environment_.Finish();
   }
@@ -141,4 +146,5 @@ class CEditorSession {
   CTempFolderEnvironment environment_;
   std::string folder_;
   bool started_ = false;
+  EXxxD3DBackend backend_ = EXxxD3DBackend::Null;
 };

@@ -25,6 +25,7 @@
 #include "editor/shell/EditorMain.h"
 #include "editor/shell/EditorSettings.h"
 #include "editor/shell/tests/EditorSession.h"
+#include "platform/d3d9/D3D9Null.h"
 #include "platform/win32/Win32Controls.h"
 #include "platform/win32/Win32Dialogs.h"
 #include "platform/win32/Win32ListControls.h"
@@ -343,6 +344,16 @@ TEST(EditorStartup, AFailedStartEndsThroughTheStopWithItsCode) {
     XxxUnregisterResource(RT_DIALOG_ID, kEditorToolbarDialog);
     EXPECT_FALSE(session.Start());
     XxxRegisterResource(RT_DIALOG_ID, kEditorToolbarDialog, bytes, size);
+    ASSERT_EQ(session.failures.size(), 1u);
+    EXPECT_TRUE(XxxFailed(session.failures[0]));
+  }
+  {
+    // The 3-D device cannot be made.
+    CEditorSession session;
+    XxxD3DNullFailCall("IDirect3D9::CreateDevice", 1, static_cast<HRESULT>(0x8876086Au));
+    EXPECT_FALSE(session.Start());
+    XxxD3DNullRestoreDefaults();
+    EXPECT_EQ(EditorRenderWnd().m_pDevice, nullptr);
     ASSERT_EQ(session.failures.size(), 1u);
     EXPECT_TRUE(XxxFailed(session.failures[0]));
   }
