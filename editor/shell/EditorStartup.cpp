@@ -64,10 +64,10 @@
 
 bool g_bEditorAppActive = false;
 unsigned g_uEditorIdleRenders = 0;
-HMENU g_hEditorContextMenu = nullptr;
 
 namespace {
 
+HMENU g_hEditorContextMenu = nullptr;
 HINSTANCE g_hInstance = nullptr;
 std::string g_strCommandLine;
 DWORD g_dwStartTick = 0;
@@ -257,21 +257,6 @@ void RefuseHandOver(void* /*context*/, int reason) {
   std::fprintf(stderr, "%s: a hand-over was refused (%s)\n", kEditorShortName, what);
 }
 
-bool IsKeyOrMiddleMessage(UINT message) {
-  switch (message) {
-    case WM_KEYDOWN:
-    case WM_KEYUP:
-    case WM_SYSKEYDOWN:
-    case WM_SYSKEYUP:
-    case WM_MBUTTONDOWN:
-    case WM_MBUTTONUP:
-    case WM_MOUSEWHEEL:
-      return true;
-    default:
-      return false;
-  }
-}
-
 void Dispatch(MSG& message) {
   HWND parent = message.hwnd != nullptr ? GetParent(message.hwnd) : nullptr;
   if (parent != nullptr && parent != EditorMainWindow() && parent != EditorRenderWnd().m_hWnd &&
@@ -284,6 +269,8 @@ void Dispatch(MSG& message) {
 }  // namespace
 
 HWND EditorLoadingWindow() { return g_hLoadingWindow; }
+void EditorCloseLoadingWindow() { DestroyLoadingWindow(); }
+HMENU EditorContextMenu() { return g_hEditorContextMenu; }
 void SetEditorDataFolderArgument(const char* folder) { g_strDataFolderArgument = folder != nullptr ? folder : ""; }
 const std::string& EditorHandOverLog() { return g_strHandOverLog; }
 
@@ -567,11 +554,8 @@ bool EditorPumpOnce() {
         !PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
       break;
     if (message.message == WM_QUIT) return false;
-    CEditorView* view = g_pActiveDocument != nullptr ? g_pActiveDocument->GetView() : nullptr;
-    (void)view;
-    if (IsKeyOrMiddleMessage(message.message) && message.hwnd == EditorMainWindow()) {
-      // The key-binding dispatcher comes with the bindings' commands.
-    }
+    // (Keys, the middle button and the wheel go to the key-binding
+    // dispatcher first once the bindings send their commands.)
     Dispatch(message);
   }
   EditorStatusBar().UpdateMessage();

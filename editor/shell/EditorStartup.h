@@ -10,6 +10,7 @@
 #include "editor/shell/EditorWindows.h"
 #include "platform/win32/Win32Messages.h"
 #include "platform/win32/Win32Types.h"
+#include "platform/win32/Win32WindowClass.h"
 
 class CW3Device;
 class CW3Display;
@@ -102,5 +103,8 @@ const std::string& EditorHandOverLog();
 extern bool g_bEditorAppActive;
 // How many idle renders the loop made (tests).
 extern unsigned g_uEditorIdleRenders;
-// The loading window while it is shown.
+// The loading window while it is shown, and its end (with its picture).
 HWND EditorLoadingWindow();
+void EditorCloseLoadingWindow();
+// The bars' context menu (the first pop-up of menu 12), loaded at start-up.
+HMENU EditorContextMenu();

@@ -87,12 +87,6 @@ void FillToolbarRows() {
   g_ToolbarRows[i] = SWXControlBinding();
 }
 
-bool IsTextRow(int id) {
-  for (const SWXControlBinding* row = g_StatusRows; row->id != 0; ++row)
-    if (row->id == id) return row->decimals == 0xFFFF;
-  return false;
-}
-
 std::uint32_t& LockSetting(std::uint32_t tag) {
   static std::uint32_t none = 0;
   SSettingValue* value = EditorSetting(40, 10, tag);
@@ -246,9 +240,8 @@ void ShowWindowMenu(HWND window) {
   GetCursorPos(&cursor);
   RECT rect = WindowRectIn(window);
   if (cursor.x < rect.left || cursor.x >= rect.right || cursor.y < rect.top || cursor.y >= rect.bottom) return;
-  extern HMENU g_hEditorContextMenu;
-  if (g_hEditorContextMenu == nullptr) return;
-  HMENU popup = GetSubMenu(g_hEditorContextMenu, 0);
+  if (EditorContextMenu() == nullptr) return;
+  HMENU popup = GetSubMenu(EditorContextMenu(), 0);
   if (popup != nullptr) TrackPopupMenu(popup, TPM_RIGHTBUTTON, cursor.x, cursor.y, 0, EditorMainWindow(), nullptr);
 }
 
@@ -314,7 +307,7 @@ void SetEditorStartupFailedHook(PFNEDITORSTARTUPFAILED hook, void* context) {
 }
 
 void EditorStartupFailed(DWORD code) {
-  if (HWND loading = EditorLoadingWindow(); loading != nullptr) DestroyWindow(GetParent(loading) != nullptr ? GetParent(loading) : loading);
+  EditorCloseLoadingWindow();
   if (g_pActiveDocument != nullptr) g_pActiveDocument->QuerySaveChanges(true, false, false);
   if (g_pfnStartupFailed != nullptr) {
     g_pfnStartupFailed(g_pStartupFailedContext, code);
