@@ -4,20 +4,11 @@
 #include <cstring>
 #include <string>
 
-#include "core/errors/ResultCodes.h"
-#include "core/memory/MemoryControl.h"
-#include "core/system/XxxSystem.h"
-#include "editor/data/EditorPlayers.h"
-#include "editor/data/EditorRegistrations.h"
 #include "editor/shell/EditorKeyBindings.h"
-#include "editor/shell/EditorSettingsArchive.h"
 #include "editor/shell/EditorStartup.h"
-#include "editor/shell/EditorWorldSetup.h"
-#include "files/ErrorMessageTable.h"
-#include "files/XxxLanguage.h"
 #include "gamedata/tables/GameData.h"
+#include "platform/win32/Win32Kernel.h"
 #include "platform/win32/Win32MessageBox.h"
-#include "platform/win32/Win32WindowClass.h"
 #if VORNA_EDITOR_DESKTOP
 #include "platform/wx/WxDesktop.h"
 #endif

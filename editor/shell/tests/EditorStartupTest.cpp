@@ -439,7 +439,9 @@ TEST(EditorStartup, AHandedOverCommandLineMustNameAScenarioFile) {
     std::string path;
     EXPECT_EQ(EditorCheckHandedOver(reinterpret_cast<const BYTE*>(c.text.data()), c.text.size(), &path), c.accepted)
         << c.text;
-    if (c.accepted) EXPECT_EQ(path, file);
+    if (c.accepted) {
+      EXPECT_EQ(path, file);
+    }
   }
   // The record limit, at the limit and one past it.
   std::string big = "\"" + file + "\"";
