@@ -6,12 +6,14 @@
 #pragma once
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "VornaTestPaths.h"
 #include "core/controlkit/ControlKit.h"
 #include "editor/shell/EditorDocument.h"
+#include "editor/shell/EditorSettings.h"
 #include "editor/shell/EditorSettingsArchive.h"
 #include "editor/shell/EditorStartup.h"
 #include "editor/shell/EditorWindows.h"
@@ -40,6 +42,8 @@ class CEditorSession {
     setenv("XDG_RUNTIME_DIR", folder_.c_str(), 1);
     setenv("XDG_DOCUMENTS_DIR", (folder_ + "/Documents").c_str(), 1);
     RegSetMachineWritable(FALSE);
+    savedFolders_ = g_EditorFolders;
+    std::memcpy(savedRecent_, g_RecentFiles, sizeof(savedRecent_));
     EditorSettingsDefaults();
     // The device records its calls and draws nothing.
     backend_ = XxxGetD3DBackend();
@@ -61,6 +65,11 @@ class CEditorSession {
     XxxSetTickCountSource(nullptr);
     SetEditorDataFolderArgument(nullptr);
     XxxSetD3DBackend(backend_);
+    // What the run changed of the editor's globals goes back.
+    EditorSettingsDefaults();
+    g_EditorFolders = savedFolders_;
+    std::memcpy(g_RecentFiles, savedRecent_, sizeof(savedRecent_));
+    g_bEditorReopenLast = false;
     s_pCurrent = nullptr;
     environment_.Finish();
   }
@@ -147,4 +156,6 @@ class CEditorSession {
   std::string folder_;
   bool started_ = false;
   EXxxD3DBackend backend_ = EXxxD3DBackend::Null;
+  SEditorFolders savedFolders_{};
+  EditorRecentList savedRecent_{};
 };
