@@ -698,10 +698,16 @@ bool EditorSingleInstanceCheck(const char* className, const char* commandLine) {
   const DWORD lock = XxxTakeInstanceLock(kEditorInstanceLockName, &g_iInstanceLock);
   if (lock == ERROR_ALREADY_EXISTS) {
     HWND running = FindWindowA(className, nullptr);
-    if (running == nullptr) return false;
+    if (running == nullptr) {
+      std::fprintf(stderr, "%s: another editor runs, but it cannot be reached; nothing handed over\n",
+                   kEditorShortName);
+      return false;
+    }
     const std::string text = commandLine != nullptr ? commandLine : "";
     COPYDATASTRUCT data{kEditorCommandLineTag, static_cast<DWORD>(text.size() + 1), const_cast<char*>(text.c_str())};
-    XxxSendOutsideCopyData(running, 0, &data);
+    std::string named;
+    if (XxxSendOutsideCopyData(running, 0, &data) == 0 && EditorCommandLinePath(text.c_str(), text.size(), &named))
+      std::fprintf(stderr, "%s: the running editor did not take the scenario\n", kEditorShortName);
     return false;
   }
   if (lock != 0) {

@@ -175,6 +175,10 @@ TEST(EditorMain, ASecondStartHandsItsScenarioToTheRunningEditor) {
     SEditorProcess other;
     other.Start(home, {"-data", DataArgument(), refused.string()}, "refused");
     EXPECT_EQ(other.Wait(30), 0) << other.Output();
+    // A scenario path the running editor turned away is said so.
+    EXPECT_EQ(other.Output().find("did not take the scenario") != std::string::npos,
+              refused.extension() == ".scn")
+        << other.Output();
   }
   // Give the first editor's loop time to take the hand-overs.
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));
