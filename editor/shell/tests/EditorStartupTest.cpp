@@ -123,9 +123,9 @@ TEST(EditorStartup, StartsWithItsWindowsLaidOutAndStopsWithTheSettingsSaved) {
   EXPECT_EQ(EditorStatusBar().m_hWnd, nullptr);
   EXPECT_EQ(EditorRenderWnd().m_pDevice, nullptr);
   HKEY key = nullptr;
-  ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, kEditorRegistryKey, 0, KEY_READ, &key), ERROR_SUCCESS);
+  ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, kEditorRegistryKey, 0, KEY_READ, &key), static_cast<LONG>(ERROR_SUCCESS));
   DWORD size = 0;
-  EXPECT_EQ(RegQueryValueExA(key, "Settings", nullptr, nullptr, nullptr, &size), ERROR_SUCCESS);
+  EXPECT_EQ(RegQueryValueExA(key, "Settings", nullptr, nullptr, nullptr, &size), static_cast<LONG>(ERROR_SUCCESS));
   EXPECT_GT(size, 0u);
   RegCloseKey(key);
 }
