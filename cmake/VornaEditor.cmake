@@ -55,13 +55,53 @@ add_library(vorna_editor STATIC ${VORNA_EDITOR_SOURCES})
 target_link_libraries(vorna_editor PUBLIC vorna_editor_game)
 if(TARGET vorna_desktop)
   target_link_libraries(vorna_editor PUBLIC vorna_desktop)
+  # The program shows its windows through the presenter.
+  target_compile_definitions(vorna_editor PUBLIC VORNA_EDITOR_DESKTOP=1)
 endif()
 target_compile_definitions(vorna_editor PUBLIC VORNA_EDITOR_VERSION_TEXT="${PROJECT_VERSION}")
 vorna_editor_variant(vorna_editor)
 vorna_fuzz_instrument(vorna_editor)
 
+# The editor's own resources: the bars' dialogs and the menus from
+# data/editor/Editor.layouts.txt, and its pictures (the menu and button image
+# strips 105 and 106 and the loading picture 107) drawn from the picture
+# texts beside it by modeltool and embedded as they stand, and the error
+# texts (387). An object
+# library, so that its registrations are linked although nothing names them.
+set(VORNA_EDITOR_PICTURES ${CMAKE_BINARY_DIR}/generated/editor)
+set(VORNA_EDITOR_PICTURE_FILES)
+set(VORNA_EDITOR_PICTURE_ARGUMENTS)
+foreach(entry "105;MenuImages" "106;ButtonImages" "107;Loading")
+  list(GET entry 0 picture_id)
+  list(GET entry 1 picture_name)
+  set(picture_source ${CMAKE_SOURCE_DIR}/data/editor/${picture_name}.picture.txt)
+  set(picture_file ${VORNA_EDITOR_PICTURES}/${picture_name}.bmp)
+  add_custom_command(OUTPUT ${picture_file}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${VORNA_EDITOR_PICTURES}
+    COMMAND modeltool picture ${picture_source} ${picture_file}
+    DEPENDS modeltool ${picture_source}
+    COMMENT "Drawing the editor's picture ${picture_name}")
+  list(APPEND VORNA_EDITOR_PICTURE_FILES ${picture_file})
+  list(APPEND VORNA_EDITOR_PICTURE_ARGUMENTS 2 ${picture_id} ${picture_file})
+endforeach()
+set(VORNA_EDITOR_PICTURES_SOURCE ${CMAKE_BINARY_DIR}/generated/EditorPictures.cpp)
+add_custom_command(OUTPUT ${VORNA_EDITOR_PICTURES_SOURCE}
+  COMMAND EmbedResourceFiles ${VORNA_EDITOR_PICTURES_SOURCE} ${VORNA_EDITOR_PICTURE_ARGUMENTS}
+  DEPENDS EmbedResourceFiles ${VORNA_EDITOR_PICTURE_FILES}
+  COMMENT "Embedding the editor's pictures")
+# The editor's own copy of the "ErrorMessages" table, its resource 387.
+set(VORNA_EDITOR_ERROR_MESSAGES_SOURCE ${CMAKE_BINARY_DIR}/generated/EditorErrorMessagesResource.cpp)
+add_custom_command(OUTPUT ${VORNA_EDITOR_ERROR_MESSAGES_SOURCE}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/generated
+  COMMAND EmbedTextTable ${CMAKE_SOURCE_DIR}/data/ErrorMessages.xml ${VORNA_EDITOR_ERROR_MESSAGES_SOURCE} 387
+  DEPENDS EmbedTextTable ${CMAKE_SOURCE_DIR}/data/ErrorMessages.xml
+  COMMENT "Packing the editor's ErrorMessages table")
+add_library(vorna_editor_resources OBJECT ${VORNA_EDITOR_PICTURES_SOURCE} ${VORNA_EDITOR_ERROR_MESSAGES_SOURCE})
+target_link_libraries(vorna_editor_resources PUBLIC vorna_platform)
+vorna_embed_window_layouts(vorna_editor_resources ${CMAKE_SOURCE_DIR}/data/editor/Editor.layouts.txt)
+
 add_executable(Editor ${CMAKE_SOURCE_DIR}/editor/main/EditorEntry.cpp)
-target_link_libraries(Editor PRIVATE vorna_editor vorna_resources vorna_kit_resources)
+target_link_libraries(Editor PRIVATE vorna_editor vorna_resources vorna_kit_resources vorna_editor_resources)
 vorna_editor_variant(Editor)
 
 # The editor world's benchmark, built by the release preset: it links the
@@ -80,7 +120,7 @@ if(VORNA_TESTS)
   file(GLOB_RECURSE VORNA_EDITOR_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/editor/*.cpp)
   list(FILTER VORNA_EDITOR_TEST_SOURCES INCLUDE REGEX "/editor/(.*/)?tests/[^/]*\\.cpp$")
   add_executable(editor_tests ${VORNA_EDITOR_TEST_SOURCES} ${CMAKE_SOURCE_DIR}/core/main/VornaTestMain.cpp)
-  target_link_libraries(editor_tests PRIVATE vorna_editor vorna_kit_resources vorna_test_paths GTest::gtest GTest::gmock Threads::Threads)
+  target_link_libraries(editor_tests PRIVATE vorna_editor vorna_resources vorna_kit_resources vorna_editor_resources vorna_test_paths GTest::gtest GTest::gmock Threads::Threads)
   target_compile_options(editor_tests PRIVATE ${VORNA_TEST_COMPILE_OPTIONS})
   if(VORNA_TEST_UNITY_BUILD)
     set_target_properties(editor_tests PROPERTIES UNITY_BUILD ON)

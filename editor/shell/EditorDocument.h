@@ -83,6 +83,9 @@ using PFNENABLECOMMAND = void (*)(void* context, UINT command, bool enable);
 // Where EnableCommand goes (null: nowhere).
 void SetEnableCommandHook(PFNENABLECOMMAND hook, void* context);
 
+// The editor's main window (null before it is made; EditorWindows.h).
+HWND EditorMainWindow();
+
 class CEditorDocument;
 // The open document (at most one), or null.
 extern CEditorDocument* g_pActiveDocument;
@@ -256,8 +259,9 @@ class CEditorDocument : public CScenario {
   void SaveViewState(float point[3], std::int32_t* mapIndex) { GetViewState(point, mapIndex); }
   CEditorView* GetView() const { return view; }
 
-  // The window that owns the buffer's boxes.
-  HWND mainWindow = nullptr;
+  // The window that owns the document's boxes and shows its title: the
+  // main window when there is one.
+  HWND mainWindow = EditorMainWindow();
   // The title last set.
   std::string title;
   // The meter New, Load and Save show their stages on.

@@ -17,7 +17,8 @@ inline constexpr char kEditorVersionText[] = "1.0b.743";
 const char* EditorVersionLine();
 
 // The program: "--version" prints the version line and answers 0;
-// otherwise the game data of the data folder ("-data <folder>", else the
-// folder "data" beside the program) is loaded and the program ends with 0,
-// or prints the failure and answers 1.
+// "--register-file-type" writes the user's file type of ".scn" (0, or 1
+// when it could not be written); otherwise the editor runs on the data
+// folder ("-data <folder>", else the folder "data" beside the program),
+// shown on the display when there is one.
 int EditorMain(int argc, char** argv);

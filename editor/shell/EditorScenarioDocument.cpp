@@ -10,6 +10,7 @@
 #include "core/containers/TextUtilities.h"
 #include "core/errors/ErrorMessages.h"
 #include "core/errors/ResultCodes.h"
+#include "editor/data/EditorLights.h"
 #include "editor/data/EditorMap.h"
 #include "editor/data/EditorScenarioFile.h"
 #include "editor/shell/EditorDocument.h"
@@ -318,6 +319,8 @@ DWORD CEditorDocument::Load(const char* fileName) {
     if (map == nullptr) continue;
     if (const DWORD code = InitEditorMap(*map, false, 0); Failed(code)) return code;
     map->CheckLegacyCliffs(m_dwFileVersion);
+    // The static lights of the map, recalculated as the editor shows them.
+    EditorRecalcLights(*map, {});
   }
   PrepareForEditing(-1);
   if (m_ucPlayerSetupOption == 0) CheckStartLocations(true);

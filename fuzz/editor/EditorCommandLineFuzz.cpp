@@ -1,6 +1,8 @@
 // The scenario path of a command line, the editor's own or one handed over
 // by a second start: the bytes as the command line (no terminator), opened
-// through a recorder. The path found is a piece of the bytes or nothing.
+// through a recorder, and through the receiving side's checks of a
+// hand-over. The path found is a piece of the bytes or nothing; a path the
+// checks accept is the one the opener gets.
 // Seeds: quoted and unquoted paths, a quote without its partner, no path.
 #include <cstdint>
 #include <cstdlib>
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "editor/shell/EditorCommandLine.h"
+#include "editor/shell/EditorStartup.h"
 #include "fuzz/FuzzTarget.h"
 
 namespace {
@@ -44,6 +47,12 @@ VORNA_FUZZ_TARGET(editor_command_line) {
     if (path.size() < 4 || path.compare(path.size() - 4, 4, ".scn") != 0) std::abort();
     if (!Contains(data, size, path)) std::abort();
     FuzzNoteAccepted();
+  }
+  // The hand-over's checks: only a path the command line names, and only
+  // an existing regular file.
+  std::string checked;
+  if (EditorCheckHandedOver(reinterpret_cast<const BYTE*>(bytes.data()), bytes.size(), &checked)) {
+    if (none || checked != record.paths[0]) std::abort();
   }
   return 0;
 }

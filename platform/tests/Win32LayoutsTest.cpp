@@ -120,6 +120,40 @@ TEST(Win32LayoutsTest, MenuAndKeyLayoutsBecomeTheFormsTheirReadersTake) {
   DestroyAcceleratorTable(table);
 }
 
+// A dialog that names its own class: the template carries the name after
+// the (empty) menu, and the made dialog belongs to that class.
+TEST(Win32LayoutsTest, ADialogMayNameItsOwnWindowClass) {
+  const std::vector<SXxxCompiledResource> all =
+      Compile("dialog 28011 0 0 40 20 \"\" style=0x80000000 class=LayoutBar\n  Static 5 0 0 10 8 \"a\"\nend\n");
+  ASSERT_EQ(all.size(), 1u);
+  const std::vector<BYTE>& bytes = all[0].bytes;
+  // Style, extended style, count, rectangle (18 bytes), the menu word 0,
+  // then the class as a wide text.
+  ASSERT_GT(bytes.size(), 40u);
+  EXPECT_EQ(bytes[18], 0);
+  EXPECT_EQ(bytes[19], 0);
+  const char name[] = "LayoutBar";
+  for (std::size_t i = 0; i <= std::strlen(name); ++i) {
+    EXPECT_EQ(bytes[20 + 2 * i], BYTE(name[i])) << i;
+    EXPECT_EQ(bytes[21 + 2 * i], 0) << i;
+  }
+  WNDCLASSA bar{};
+  bar.lpfnWndProc = DefDlgProcA;
+  bar.cbWndExtra = DLGWINDOWEXTRA;
+  bar.lpszClassName = "LayoutBar";
+  ASSERT_NE(RegisterClassA(&bar), 0);
+  XxxRegisterResource(RT_DIALOG_ID, all[0].id, bytes.data(), static_cast<DWORD>(bytes.size()));
+  HWND made = CreateDialogParamA(nullptr, MAKEINTRESOURCEA(28011), nullptr, nullptr, 0);
+  ASSERT_NE(made, nullptr);
+  char text[32] = "";
+  GetClassNameA(made, text, sizeof text);
+  EXPECT_EQ(std::string(text), "LayoutBar");
+  EXPECT_NE(GetDlgItem(made, 5), nullptr);
+  DestroyWindow(made);
+  XxxUnregisterResource(RT_DIALOG_ID, all[0].id);
+  UnregisterClassA("LayoutBar", nullptr);
+}
+
 TEST(Win32LayoutsTest, ALayoutThatCannotBeReadNamesItsLine) {
   struct Case {
     const char* text;
@@ -137,6 +171,9 @@ TEST(Win32LayoutsTest, ALayoutThatCannotBeReadNamesItsLine) {
       {"accelerators 2\nend\n", "line 2: an accelerator table without keys"},
       {"menu 4\n item 1 \"a\" bold\nend\n", "line 2: an unknown option \"bold\""},
       {"dialog 1 0 0 10 10 \"t\" font=8\nend\n", "line 1: a bad font (font=<points>,\"<face>\")"},
+      {"dialog 1 0 0 10 10 \"t\" class=\nend\n", "line 1: a bad class (class=<name>)"},
+      {"dialog 1 0 0 10 10 \"t\"\n  Edit 1 0 0 10 10 \"x\" class=Bar\nend\n",
+       "line 2: a control takes no class= (its class comes first)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -132,6 +132,7 @@ struct SOptions {
   bool hasFont = false;
   WORD points = 0;
   std::string face;
+  std::string className;
   std::set<std::string> flags;
 };
 
@@ -155,6 +156,9 @@ bool Options(const std::vector<SToken>& tokens, size_t from, const std::set<std:
       options->hasFont = true;
       options->points = static_cast<WORD>(value);
       options->face = word.substr(comma + 1);
+    } else if (styles && word.rfind("class=", 0) == 0) {
+      options->className = word.substr(6);
+      if (options->className.empty()) return *error = "a bad class (class=<name>)", false;
     } else if (!tokens[i].text && allowedFlags.count(word) != 0) {
       options->flags.insert(word);
     } else {
@@ -253,7 +257,11 @@ class CCompiler {
     m_writer.Word(0);
     for (long long value : v) m_writer.Word(static_cast<WORD>(static_cast<short>(value)));
     m_writer.Word(0);  // no menu
-    m_writer.Word(0);  // the dialog class
+    if (options.className.empty()) {
+      m_writer.Word(0);  // the dialog class
+    } else {
+      m_writer.Wide(options.className);
+    }
     m_writer.Wide(title);
     if (options.hasFont) {
       m_writer.Word(options.points);
@@ -276,6 +284,7 @@ class CCompiler {
     if (!Text(t, 6, &text)) return Fail("the control's text (a quoted text) expected");
     SOptions options;
     if (!Options(t, 7, {}, true, &options, m_error)) return false;
+    if (!options.className.empty()) return Fail("a control takes no class= (its class comes first)");
     if (m_items >= 1024) return Fail("more than 1,024 controls");
     m_writer.Align();
     m_writer.Dword(WS_CHILD | WS_VISIBLE | options.style);

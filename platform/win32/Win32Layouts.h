@@ -7,7 +7,7 @@
 // A layout file holds blocks; "#" starts a comment, texts are in double
 // quotes (\", \\ and \t, a tab, inside), numbers are decimal or 0x hexadecimal:
 //
-//   dialog <id> <x> <y> <cx> <cy> "<title>" [style=N] [exstyle=N] [font=<points>,"<face>"]
+//   dialog <id> <x> <y> <cx> <cy> "<title>" [style=N] [exstyle=N] [font=<points>,"<face>"] [class=<name>]
 //     <class> <id> <x> <y> <cx> <cy> "<text>" [style=N] [exstyle=N]
 //   end
 //   menu <id>
@@ -21,7 +21,8 @@
 //     char "<c>" <command> [alt]
 //   end
 //
-// A dialog's position and sizes are dialog units; its style defaults to
+// A dialog's position and sizes are dialog units (class= names the window
+// class of the dialog itself, instead of "#32770"); its style defaults to
 // WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, a control's to
 // WS_CHILD | WS_VISIBLE (the given style is added to WS_CHILD | WS_VISIBLE).
 // Classes "Button", "Edit", "Static", "ListBox", "ScrollBar" and "ComboBox"

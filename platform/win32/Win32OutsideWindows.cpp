@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/win32/Win32Error.h"
+#include "platform/win32/Win32Files.h"
 
 namespace {
 
@@ -160,4 +161,102 @@ LRESULT XxxSendOutsideCopyData(HWND window, WPARAM, const COPYDATASTRUCT* data) 
   if (!done) return 0;
   const DWORD word = answer[0] | answer[1] << 8 | answer[2] << 16 | static_cast<DWORD>(answer[3]) << 24;
   return static_cast<LRESULT>(static_cast<LONG>(word));
+}
+
+namespace {
+
+long g_PeerUidForTests = -1;
+constexpr DWORD kErrorInvalidParameter = 87;
+constexpr int kListenRecordTimeout = 1000;
+
+DWORD Word(const BYTE* in) {
+  return in[0] | in[1] << 8 | in[2] << 16 | static_cast<DWORD>(in[3]) << 24;
+}
+
+}  // namespace
+
+void XxxSetOutsidePeerUidForTests(long uid) { g_PeerUidForTests = uid; }
+
+DWORD XxxListenAsOutsideWindow(LPCSTR className, int* listener) {
+  if (listener == nullptr) return kErrorInvalidParameter;
+  *listener = -1;
+  const std::string path = XxxOutsideWindowPath(className);
+  if (path.empty() || path.size() >= sizeof(sockaddr_un{}.sun_path)) return kErrorFileNotFound;
+  const std::string folder = path.substr(0, path.rfind('/'));
+  struct stat info;
+  if (lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || !Private(info)) return kErrorFileNotFound;
+  // A socket left by an earlier run goes; anything else at the path stays.
+  if (lstat(path.c_str(), &info) == 0) {
+    if (!S_ISSOCK(info.st_mode) || info.st_uid != geteuid()) return 5;  // ERROR_ACCESS_DENIED
+    unlink(path.c_str());
+  }
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (fd < 0) return XxxWin32ErrorFromErrno(errno);
+  sockaddr_un address = {};
+  address.sun_family = AF_UNIX;
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 || chmod(path.c_str(), 0600) != 0 ||
+      listen(fd, 8) != 0) {
+    const DWORD error = XxxWin32ErrorFromErrno(errno);
+    close(fd);
+    unlink(path.c_str());
+    return error;
+  }
+  *listener = fd;
+  return 0;
+}
+
+int XxxPollOutsideWindow(int listener, PFNXXXOUTSIDERECEIVER receiver, void* context, PFNXXXOUTSIDEREFUSAL refusal) {
+  if (listener < 0) return 0;
+  int handed = 0;
+  for (;;) {
+    const int fd = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    int reason = 0;
+    ucred peer = {};
+    socklen_t length = sizeof(peer);
+    if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0) reason = 1;
+    const long uid = g_PeerUidForTests >= 0 ? g_PeerUidForTests : static_cast<long>(peer.uid);
+    if (reason == 0 && uid != static_cast<long>(geteuid())) reason = 1;
+    // A finder's probe connects and closes without a record.
+    if (reason == 0) {
+      pollfd waiting = {fd, POLLIN, 0};
+      char first = 0;
+      if (poll(&waiting, 1, kListenRecordTimeout) == 1 && recv(fd, &first, 1, MSG_PEEK) == 0) {
+        close(fd);
+        continue;
+      }
+    }
+    BYTE head[8];
+    std::vector<BYTE> bytes;
+    if (reason == 0 && !ReceiveAll(fd, head, sizeof(head), kListenRecordTimeout)) reason = 3;
+    if (reason == 0 && Word(head + 4) > kXxxOutsideCopyDataLimit) reason = 2;
+    if (reason == 0) {
+      bytes.resize(Word(head + 4));
+      if (!bytes.empty() && !ReceiveAll(fd, bytes.data(), bytes.size(), kListenRecordTimeout)) reason = 3;
+    }
+    if (reason != 0) {
+      close(fd);
+      if (refusal != nullptr) refusal(context, reason);
+      continue;
+    }
+    const LRESULT answer =
+        receiver != nullptr ? receiver(context, Word(head), bytes.data(), static_cast<DWORD>(bytes.size())) : 0;
+    BYTE out[4];
+    PutWord(out, static_cast<DWORD>(answer));
+    SendAll(fd, out, sizeof(out));
+    close(fd);
+    ++handed;
+  }
+  return handed;
+}
+
+void XxxStopOutsideWindow(int listener, LPCSTR className) {
+  if (listener < 0) return;
+  close(listener);
+  const std::string path = XxxOutsideWindowPath(className);
+  if (!path.empty()) unlink(path.c_str());
 }

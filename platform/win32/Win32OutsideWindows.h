@@ -46,3 +46,28 @@ LRESULT XxxSendOutsideCopyData(HWND window, WPARAM wParam, const COPYDATASTRUCT*
 // The socket path of a class: "<runtime folder>/<class>"; empty when the
 // class name is not a plain name or there is no runtime folder.
 std::string XxxOutsideWindowPath(LPCSTR className);
+
+// The listening side: this program as the tool of a class. It listens on
+// the socket of the class in the runtime folder (which must be the user's
+// and closed to others); the socket gets mode 0600, a stale socket of an
+// earlier run is replaced. The caller makes sure that only one process
+// listens for the class (an instance lock). 0 with *listener set, or a
+// Win32 error (ERROR_FILE_NOT_FOUND when there is no usable runtime folder).
+DWORD XxxListenAsOutsideWindow(LPCSTR className, int* listener);
+// What a listener hands a message to: the tag and the bytes (no terminator
+// added); the answer goes back to the sender.
+using PFNXXXOUTSIDERECEIVER = LRESULT (*)(void* context, DWORD tag, const BYTE* bytes, DWORD size);
+// Why a connection was turned away (for the log): 1 another user's peer,
+// 2 a record over the limit, 3 a cut or late record.
+using PFNXXXOUTSIDEREFUSAL = void (*)(void* context, int reason);
+// Takes the connections waiting now, without waiting for new ones: each
+// peer must run as this user (SO_PEERCRED), its record must be within
+// kXxxOutsideCopyDataLimit and arrive within a second; the others are
+// closed unanswered and reported. The number of records handed over.
+int XxxPollOutsideWindow(int listener, PFNXXXOUTSIDERECEIVER receiver, void* context,
+                         PFNXXXOUTSIDEREFUSAL refusal = nullptr);
+// Stops listening and removes the socket.
+void XxxStopOutsideWindow(int listener, LPCSTR className);
+// Tests: the user id a peer is taken to run as (a negative value: the
+// peer's own).
+void XxxSetOutsidePeerUidForTests(long uid);
