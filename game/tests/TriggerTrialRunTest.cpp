@@ -134,7 +134,7 @@ class TriggerTrialTest : public SimTestRunFixture {
   // A continued run's gathering lines against the uninterrupted run's from
   // the gathering after the save on: every pair grows by the same amount
   // from one gathering to the next (the random pair too: every draw agrees),
-  // but the two order sums, whose entity ids a load renews, which only grow
+  // but the three order sums, whose entity ids a load renews, which only grow
   // in the same gatherings (docs/simulation.md).
   static void ExpectGatheringsGrowAlike(const std::string& whole, const std::string& loaded, std::size_t skip) {
     const std::vector<std::string> all = GatheringLines(whole);
@@ -148,7 +148,7 @@ class TriggerTrialTest : public SimTestRunFixture {
       for (std::size_t pair = 0; pair < 18; ++pair) {
         const unsigned long long wholeGrowth = a1[pair] - a0[pair];
         const unsigned long long loadedGrowth = b1[pair] - b0[pair];
-        if (pair == 4 || pair == 6)
+        if (pair == 4 || pair == 5 || pair == 6)
           EXPECT_EQ(wholeGrowth == 0, loadedGrowth == 0) << mine[i] << " pair " << pair;
         else
           EXPECT_EQ(wholeGrowth, loadedGrowth) << mine[i] << " pair " << pair;
