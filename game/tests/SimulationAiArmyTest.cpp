@@ -32,6 +32,7 @@
 #include "core/objects/XxxMemStream.h"
 #include "game/SimulationAi.h"
 #include "game/SimulationRunner.h"
+#include "game/tests/SimulationAiTestSupport.h"
 #include "game/tests/SimulationTestSupport.h"
 #include "gameserver/players/PlayerRecords.h"
 #include "world/entities/Entity.h"
@@ -158,15 +159,8 @@ std::string ArmiesLine(LONG frame, bool* waiting) {
       line += word;
     }
   }
-  CXxxDArrayBase array;
-  {
-    CXxxMemStream stream(CXxxMemStream::kModeWrite, &array);
-    AIResetCheckWords(stream);
-    WriteAIPlayerRecord(stream, *holder);
-  }
   char crc[32];
-  std::snprintf(crc, sizeof crc, " record:%08X",
-                static_cast<unsigned>(XxxCrc32(array.GetItems(), array.GetCount(), nullptr)));
+  std::snprintf(crc, sizeof crc, " record:%08X", static_cast<unsigned>(SimAiRecordCrc(*holder)));
   return line + crc;
 }
 
@@ -244,13 +238,7 @@ class SimulationAiArmies : public SimTestRunFixture {
     SArmyRun run;
     run.status = answer >= 10 && answer < 97 ? answer - 10 : -1;
     run.errors = SimTestReadText(err);
-    std::istringstream lines(SimTestReadText(out));
-    for (std::string line; std::getline(lines, line);) {
-      if (line.rfind("state ", 0) == 0)
-        run.states.push_back(line);
-      else if (line.rfind("triggers ", 0) != 0 && line.rfind("stats", 0) != 0)
-        run.gatherings.push_back(line);
-    }
+    SimAiSplitOutput(SimTestReadText(out), run.gatherings, run.states);
     std::istringstream records(SimTestReadText(ai));
     for (std::string line; std::getline(records, line);) {
       if (line.rfind("waiting ", 0) == 0)

@@ -51,6 +51,7 @@
 #include "game/SimulationAi.h"
 #include "game/SimulationRunner.h"
 #include "game/SimulationSave.h"
+#include "game/tests/SimulationAiTestSupport.h"
 #include "game/tests/SimulationTestSupport.h"
 #include "ai/AIOrder.h"
 #include "ai/objects/AIE.h"
@@ -263,17 +264,10 @@ std::string AIDeterminismLine(LONG frame) {
   for (int slot = 0; slot < kPlayerSlotCount; ++slot) {
     const CAIPlayerHolder* holder = g_aPlayerRecords[slot].pAIHolder;
     if (holder == nullptr) continue;
-    CXxxDArrayBase array;
-    {
-      CXxxMemStream stream(CXxxMemStream::kModeWrite, &array);
-      AIResetCheckWords(stream);
-      WriteAIPlayerRecord(stream, *holder);
-    }
     // And the CRC-32 of the player's power grids.
     const CAIP_Power* power = holder->GetPlayer() != nullptr ? AIGetPowerPart(holder->GetPlayer()) : nullptr;
     char word[48];
-    std::snprintf(word, sizeof word, " %d:%08X/%08X", slot,
-                  static_cast<unsigned>(XxxCrc32(array.GetItems(), array.GetCount(), nullptr)),
+    std::snprintf(word, sizeof word, " %d:%08X/%08X", slot, static_cast<unsigned>(SimAiRecordCrc(*holder)),
                   static_cast<unsigned>(power != nullptr ? power->GetGridsChecksum() : 0));
     line += word;
   }
@@ -592,13 +586,7 @@ class SimulationAiDeterminism : public SimTestRunFixture {
     SAIDeterminismRun run;
     run.status = answer >= 10 && answer < 97 ? answer - 10 : -1;
     run.errors = SimTestReadText(err);
-    std::istringstream lines(SimTestReadText(out));
-    for (std::string line; std::getline(lines, line);) {
-      if (line.rfind("state ", 0) == 0)
-        run.states.push_back(line);
-      else if (line.rfind("triggers ", 0) != 0 && line.rfind("stats", 0) != 0)
-        run.gatherings.push_back(line);
-    }
+    SimAiSplitOutput(SimTestReadText(out), run.gatherings, run.states);
     std::istringstream records(SimTestReadText(ai));
     for (std::string line; std::getline(records, line);)
       (line.rfind("raised ", 0) == 0    ? run.raised
