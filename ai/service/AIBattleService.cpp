@@ -1,14 +1,15 @@
 #include "ai/service/AIBattleService.h"
 
+#include <csignal>
 #include <memory>
 
 #include "ai/AIBattleSimulation.h"
 #include "ai/AIPlayerHolder.h"
 #include "ai/player/AIPlayer.h"
 #include "core/errors/XxxLog.h"
-#include "files/Console.h"
 #include "gameserver/players/PlayerRecords.h"
 #include "platform/posix/PosixLocalSocket.h"
+#include "platform/win32/Win32ProcessSignals.h"
 
 namespace {
 
@@ -35,7 +36,9 @@ void RunExitCommand() {
     facts.pfnExit();
     return;
   }
-  if (g_pConsole != nullptr) g_pConsole->Execute("Exit");
+  // The program ends as it does for a stop the system asks of it: the exit
+  // command would ask first, and nobody sits at this copy to answer.
+  XxxNoteStopSignal(SIGTERM);
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ inline constexpr const char* kAIBattleServiceSocketName = "ai-battle-service";
 struct SAIBattleServiceFacts {
   // No peer shares the game (a headless run or a single-player session).
   bool (*pfnIsOneMachine)() = nullptr;
-  // Ends the program as the "Exit" console command does.
+  // Ends the program (by default as a stop the system asks of it does).
   void (*pfnExit)() = nullptr;
   // The computer player whose simulation tactic runs the battles (slot
   // 12's when null).

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -28,6 +29,7 @@
 #include "gamedata/entities/CombatShells.h"
 #include "gamedata/entities/WeaponShell.h"
 #include "platform/posix/PosixLocalSocket.h"
+#include "platform/win32/Win32ProcessSignals.h"
 #include "world/attributes/death/DieController.h"
 #include "world/entities/Entity.h"
 #include "world/entities/EntityManager.h"
@@ -283,7 +285,7 @@ TEST_F(AIBattleService, APeerOfAnotherUserIsClosedAtOnce) {
   close(pair[1]);
 }
 
-TEST_F(AIBattleService, TheExitRequestEndsTheServiceThroughTheExitCommand) {
+TEST_F(AIBattleService, TheExitRequestEndsTheServiceThroughTheExitHook) {
   Connect();
   Send(m_iPeer, CWire().Word(1).Word(2).Word(0).Word(0).bytes);
   m_pService->Poll();
@@ -294,6 +296,21 @@ TEST_F(AIBattleService, TheExitRequestEndsTheServiceThroughTheExitCommand) {
   EXPECT_EQ(SimulationTactic(), nullptr);
   m_pService->Poll();
   EXPECT_EQ(g_iExits, 1);
+}
+
+// Without a hook of the game's the program is asked to stop as the system
+// asks it (the game's loop then ends without the quit box).
+TEST_F(AIBattleService, TheExitRequestAsksTheProgramToStop) {
+  SAIBattleServiceFacts facts = AIGetBattleServiceFacts();
+  facts.pfnExit = nullptr;
+  AISetBattleServiceFacts(&facts);
+  XxxClearStopSignal();
+  Connect();
+  Send(m_iPeer, CWire().Word(1).bytes);
+  m_pService->Poll();
+  EXPECT_EQ(XxxGetStopSignal(), SIGTERM);
+  EXPECT_TRUE(m_pService->IsExitRequested());
+  XxxClearStopSignal();
 }
 
 // A private runtime folder of the test, with the variables restored.
