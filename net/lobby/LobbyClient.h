@@ -1,5 +1,5 @@
 // The online lobby's client: the connection to the lobby service (TLS, the
-// line protocol of docs/formats.md "Lobby service protocol"), its state
+// line protocol of docs/lobby.md), its state
 // machine, the login and its stored data, and the events the front end
 // listens to, raised from the per-frame step (CNet::Think) on the main
 // thread. The connection's reading and writing run on a worker thread.

@@ -1,7 +1,7 @@
 // The lobby service's line protocol, shared by the game's lobby client and
 // the service (tools/lobbyd): form encoding of field values, the strict
 // decoder, and the reader of one line into its verb and fields. The layout
-// is described in docs/formats.md ("Lobby service protocol").
+// is described in docs/lobby.md.
 #pragma once
 
 #include <cstddef>

@@ -1,5 +1,5 @@
 // What the lobby service answers: one connection's session of the line
-// protocol (docs/formats.md, "Lobby service protocol") and the statistics
+// protocol (docs/lobby.md) and the statistics
 // web pages, against the store. No I/O here: the server hands in lines and
 // requests and writes out the answers.
 #pragma once
