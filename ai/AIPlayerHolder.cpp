@@ -9,6 +9,11 @@
 #include <new>
 
 #include "ai/AIOrder.h"
+#include "ai/campaign/AICampaignCommands.h"
+#include "ai/campaign/AICampaignGeneral.h"
+#include "ai/campaign/AIPassiveRebuild.h"
+#include "ai/objects/AIThink.h"
+#include "ai/strategy/AISchedule.h"
 #include "ai/objects/AISave.h"
 #include "ai/player/AIPlayer.h"
 #include "gameserver/commands/CommandContainer.h"
@@ -128,6 +133,7 @@ void CAIPlayerHolder::Think() {
   if (m_pPlayer != nullptr) m_pPlayer->Think();
   g_bAIStackLogging = 1;
   g_bAIStackCaptureOnce = 0;
+  ForgetEndedTasks();
   if (m_pScript == nullptr) return;
   // The orders of every frame up to the present one: the think closes the
   // frame, so they are given before the next frame's step, as a peer's
@@ -403,6 +409,8 @@ namespace {
 constexpr BYTE kAIResearchTypeClass = 8;
 constexpr LONG kAIWorkersNoLimit = 0;
 constexpr LONG kAIWorkersNone = 999;
+// The produce styles of a campaign general (0 to 3).
+constexpr BYTE kAIMostProduceStyle = 3;
 
 LONG AIWorkerMaximum(LONG given) {
   if (given == kAIWorkersNoLimit) return -1;
@@ -463,6 +471,10 @@ class CAICrc {
 }  // namespace
 
 void CAIPlayerHolder::AssignGeneral(BYTE kind, BYTE produceStyle, const LONG times[6]) {
+  if (produceStyle > kAIMostProduceStyle) {
+    XxxLog("AI player %d: produce style %u is refused", m_iSlot + 1, static_cast<unsigned>(produceStyle));
+    return;
+  }
   m_General.ucKind = kind;
   m_General.ucProduceStyle = produceStyle;
   std::copy(times, times + 6, m_General.aiTimes);
@@ -479,10 +491,22 @@ void CAIPlayerHolder::AssignDaravezazCampaign(BYTE produceStyle, const LONG time
 void CAIPlayerHolder::AssignCampaignGeneral(LONG nation) {
   if (m_General.ucKind == 0) m_General.ucKind = kAIGeneralCampaign;
   m_General.iNation = nation;
+  // One general a player: a second order keeps the first.
+  if (m_pPlayer != nullptr && m_pPlayer->GetCampaignGeneral() == nullptr)
+    AINew<CAITactics_General_Campaign1>(m_pPlayer, m_pPlayer);
+}
+
+CAITactics_General_Campaign1* CAIPlayerHolder::GeneralTactic() const {
+  return m_pPlayer != nullptr ? dynamic_cast<CAITactics_General_Campaign1*>(m_pPlayer->GetCampaignGeneral()) : nullptr;
 }
 
 void CAIPlayerHolder::SetMilitaryUnitRatio(const SEntityType* type, float ratio) {
   if (type == nullptr || !HasCampaignGeneral()) return;
+  if (!AIIsPlayersOwnType(m_iSlot, type)) {
+    XxxLog("AI player %d: a unit ratio for a type of another table is refused", m_iSlot + 1);
+    return;
+  }
+  if (CAITactics_General_Campaign1* general = GeneralTactic()) general->SetMilitaryUnitRatio(type, ratio);
   const LONG index = AITypeIndexOf(type);
   for (auto& entry : m_General.ratios) {
     if (entry.first == index) {
@@ -495,6 +519,25 @@ void CAIPlayerHolder::SetMilitaryUnitRatio(const SEntityType* type, float ratio)
 
 void CAIPlayerHolder::SetMinResearchTime(const SEntityType* type, DWORD ms) {
   if (type == nullptr || type->cType != kAIResearchTypeClass) return;
+  if (!AIIsPlayersOwnType(m_iSlot, type)) {
+    XxxLog("AI player %d: a research time for a type of another table is refused", m_iSlot + 1);
+    return;
+  }
+  if (m_pPlayer != nullptr) {
+    // The schedule tactic that owns its list (a campaign general's own
+    // schedule tactic does not).
+    CAITactics_Schedule* schedules = nullptr;
+    if (const _VElementChain* nodes = m_pPlayer->GetThinkNodes()) {
+      for (_VElement* element = nodes->head; element != nullptr && schedules == nullptr; element = element->next) {
+        auto* node = dynamic_cast<CAITactics_Schedule*>(element);
+        if (node != nullptr && node->OwnsList() &&
+            std::strcmp(node->GetClassName(), CAITactics_Schedule::AIClassName()) == 0)
+          schedules = node;
+      }
+    }
+    if (schedules == nullptr) schedules = AINew<CAITactics_Schedule>(m_pPlayer, m_pPlayer, true);
+    schedules->AddSchedule(AINew<CAISchedule_Research>(m_pPlayer, m_pPlayer, ms, type));
+  }
   const LONG index = AITypeIndexOf(type);
   for (auto& entry : m_MinResearchTimes) {
     if (entry.first == index) {
@@ -511,6 +554,8 @@ bool CAIPlayerHolder::SetAttackParameters(DWORD firstAttackMs, DWORD attackInter
     XxxLog("AI player %d: no campaign general yet; the attack parameters are not handed on", m_iSlot + 1);
     return false;
   }
+  if (CAITactics_General_Campaign1* general = GeneralTactic())
+    general->SetAttackParameters(firstAttackMs, attackIntervalMs, strength, strengthModify);
   m_General.bAttackSet = 1;
   m_General.dwFirstAttackMs = firstAttackMs;
   m_General.dwAttackIntervalMs = attackIntervalMs;
@@ -520,15 +565,120 @@ bool CAIPlayerHolder::SetAttackParameters(DWORD firstAttackMs, DWORD attackInter
 }
 
 SAITask& CAIPlayerHolder::NewTask(BYTE kind, const SAILocationEntry& at, DWORD* job) {
+  (void)job;
   SAITask task;
-  task.dwReference = (static_cast<DWORD>(m_iSlot + 1) << 24) | (m_dwNextTask & kAITaskNumberMask);
-  // The running number wraps within its 24 bits and never gives 0.
-  m_dwNextTask = (m_dwNextTask & kAITaskNumberMask) == kAITaskNumberMask ? 1 : m_dwNextTask + 1;
   task.ucKind = kind;
   task.location = at;
-  if (job != nullptr) *job = task.dwReference;
   m_Tasks.push_back(std::move(task));
   return m_Tasks.back();
+}
+
+void CAIPlayerHolder::IssueTask(DWORD* job) {
+  SAITask& task = m_Tasks.back();
+  DWORD id = 0;
+  if (m_pPlayer != nullptr && AITaskTacticClass(task.ucKind, m_pPlayer->GetRace()) != nullptr) {
+    CAIThink* tactic = AICreateTaskTactic(m_pPlayer, m_iSlot, task);
+    if (tactic == nullptr && task.ucKind == kAITaskBase) {
+      // A base order on a place without the player's buildings made the
+      // base and the passive rebuild and leaves no tactic: the task stays
+      // as given, under an id of its own.
+      id = m_pPlayer->GetObjectIdTable().nextId++;
+    } else if (tactic == nullptr) {
+      // Refused (logged where it was refused): nothing stays.
+      m_Tasks.pop_back();
+      if (job != nullptr) *job = 0;
+      return;
+    } else {
+      const CXxxObjectHandle handle = tactic->GetHandle();
+      for (std::size_t i = 0; i + 1 < m_Tasks.size(); ++i) {
+        if (m_Tasks[i].hTactic.IsValid() && m_Tasks[i].hTactic.id == handle.id) {
+          // The tactic that serves the whole player (the Daravezaz
+          // head-room) keeps the task that made it.
+          const DWORD reference = m_Tasks[i].dwReference;
+          m_Tasks.pop_back();
+          if (job != nullptr) *job = reference;
+          return;
+        }
+      }
+      task.hTactic = handle;
+      id = handle.id;
+    }
+  } else if (m_pPlayer != nullptr) {
+    // A task no tactic carries out still takes an id of the player's
+    // table, so that no tactic's reference can ever equal its own.
+    id = m_pPlayer->GetObjectIdTable().nextId++;
+  } else {
+    id = m_dwNextTask;
+  }
+  // The running number still counts the tasks given (the saved tail keeps
+  // it); it wraps within its 24 bits and never gives 0.
+  m_dwNextTask = (m_dwNextTask & kAITaskNumberMask) == kAITaskNumberMask ? 1 : m_dwNextTask + 1;
+  task.dwReference = (static_cast<DWORD>(m_iSlot + 1) << 24) | (id & kAITaskNumberMask);
+  if (job != nullptr) *job = task.dwReference;
+}
+
+void CAIPlayerHolder::ForgetEndedTasks() {
+  if (m_pPlayer == nullptr) return;
+  // Every peer forgets them in the same think, so the tasks a save holds
+  // all have their tactics: a loaded task without one is of a save made
+  // before the tactics were kept.
+  const BYTE race = m_pPlayer->GetRace();
+  m_Tasks.erase(std::remove_if(m_Tasks.begin(), m_Tasks.end(),
+                               [&](const SAITask& task) {
+                                 return task.ucKind != kAITaskBase &&
+                                        AITaskTacticClass(task.ucKind, race) != nullptr &&
+                                        TacticOf(task) == nullptr;
+                               }),
+                m_Tasks.end());
+}
+
+CAIThink* CAIPlayerHolder::TacticOf(const SAITask& task) const {
+  return dynamic_cast<CAIThink*>(AIObjectOf(task.hTactic));
+}
+
+void CAIPlayerHolder::LinkTaskTactics() {
+  if (m_pPlayer == nullptr) return;
+  // No id given from now on may equal a task's (a save made before the
+  // tasks took their ids from the table holds running numbers): a no-op
+  // for the tasks of a later save, whose ids the table gave.
+  CXxxObjectIdTable& ids = m_pPlayer->GetObjectIdTable();
+  for (const SAITask& task : m_Tasks) {
+    const DWORD id = task.dwReference & kAITaskNumberMask;
+    if (id >= ids.nextId) ids.nextId = id + 1;
+  }
+  // A campaign general of a save made before the general was kept in the
+  // player: made again with what the triggers gave it.
+  if (m_General.ucKind == kAIGeneralCampaign && m_pPlayer->GetCampaignGeneral() == nullptr) {
+    auto* general = AINew<CAITactics_General_Campaign1>(m_pPlayer, m_pPlayer);
+    for (const auto& [index, ratio] : m_General.ratios)
+      if (const SEntityType* type = AITriggerTypeOf(m_iSlot, index)) general->SetMilitaryUnitRatio(type, ratio);
+    if (m_General.bAttackSet != 0)
+      general->SetAttackParameters(m_General.dwFirstAttackMs, m_General.dwAttackIntervalMs, m_General.fArmyStrength,
+                                   m_General.fArmyStrengthModify);
+  }
+  // Rebuilt buildings of a save made before the passive rebuild kept them.
+  if (!m_Rebuilds.empty() && m_pPlayer->FindThinkNode(CAITactics_PassiveRebuild::AIClassName()) == nullptr) {
+    CAITactics_PassiveRebuild* rebuild = CAITactics_PassiveRebuild::FindOrCreate(m_pPlayer);
+    for (const SAIRebuildEntry& entry : m_Rebuilds) rebuild->AddSite(entry.mpPos, entry.pType);
+  }
+  for (SAITask& task : m_Tasks) {
+    task.hTactic = CXxxObjectHandle();
+    const char* className = AITaskTacticClass(task.ucKind, m_pPlayer->GetRace());
+    if (className == nullptr) continue;
+    // (A base task whose tactic is gone is not made again: its base stands
+    // in the base list, and a tactic that found no building ended itself.)
+    const CXxxObjectHandle handle =
+        m_pPlayer->GetObjectIdTable().Resolve(nullptr, task.dwReference & kAITaskNumberMask);
+    auto* tactic = dynamic_cast<CAIThink*>(AIObjectOf(handle));
+    if (tactic != nullptr && std::strcmp(tactic->GetClassName(), className) == 0) {
+      task.hTactic = handle;
+      continue;
+    }
+    // A task of a save made before its kind had a tactic: the tactic its
+    // command now makes, under the reference the triggers hold.
+    if (task.ucKind == kAITaskBase) continue;
+    if (CAIThink* made = AICreateTaskTactic(m_pPlayer, m_iSlot, task)) task.hTactic = made->GetHandle();
+  }
 }
 
 void CAIPlayerHolder::MaintainBase(const SAILocationEntry& at, LONG towers, LONG goldWorkers, LONG woodWorkers,
@@ -538,6 +688,7 @@ void CAIPlayerHolder::MaintainBase(const SAILocationEntry& at, LONG towers, LONG
   task.aiValues[0] = AIWorkerMaximum(goldWorkers);
   task.aiValues[1] = AIWorkerMaximum(woodWorkers);
   task.aiValues[2] = AIWorkerMaximum(gemWorkers);
+  IssueTask(job);
 }
 
 void CAIPlayerHolder::MaintainDefendArmy(const SAILocationEntry& at, const SAIArmyComposition& army,
@@ -545,6 +696,7 @@ void CAIPlayerHolder::MaintainDefendArmy(const SAILocationEntry& at, const SAIAr
   SAITask& task = NewTask(kAITaskDefendArmy, at, job);
   task.composition = army;
   task.defend = defend;
+  IssueTask(job);
 }
 
 void CAIPlayerHolder::MaintainPatrolArmy(const SAILocationEntry& at, const SAIArmyComposition& army,
@@ -553,6 +705,7 @@ void CAIPlayerHolder::MaintainPatrolArmy(const SAILocationEntry& at, const SAIAr
   task.composition = army;
   for (int i = 0; i < 3; ++i) task.routes[i] = routes[i];
   task.ucFlags = transport != 0 ? kAITaskTransport : 0;
+  IssueTask(job);
 }
 
 void CAIPlayerHolder::MaintainAttackArmy(const SAILocationEntry& at, const SAIArmyComposition& army,
@@ -566,6 +719,7 @@ void CAIPlayerHolder::MaintainAttackArmy(const SAILocationEntry& at, const SAIAr
   task.aiValues[0] = intervalSeconds;
   task.fValue = resourceAdd;
   task.ucFlags = flags & (kAITaskTransport | kAITaskTransport2 | kAITaskDimensionGate);
+  IssueTask(job);
 }
 
 void CAIPlayerHolder::MaintainProtectArmy(const SAILocationEntry& at, const SAIArmyComposition& army,
@@ -574,15 +728,23 @@ void CAIPlayerHolder::MaintainProtectArmy(const SAILocationEntry& at, const SAIA
   task.composition = army;
   task.protect = protect;
   task.fValue = radius;
+  IssueTask(job);
 }
 
 void CAIPlayerHolder::MaintainHeadRoomBase(const SAILocationEntry& at, LONG amount, DWORD* job) {
   SAITask& task = NewTask(kAITaskHeadRoomBase, at, job);
   task.aiValues[0] = amount;
+  IssueTask(job);
 }
 
 void CAIPlayerHolder::BuildEntity(const SEntityType* type, const MapPos& point) {
   if (type == nullptr) return;
+  if (!AIIsPlayersOwnType(m_iSlot, type)) {
+    XxxLog("AI player %d: a rebuilt type of another table is refused", m_iSlot + 1);
+    return;
+  }
+  if (CAITactics_PassiveRebuild* rebuild = CAITactics_PassiveRebuild::FindOrCreate(m_pPlayer))
+    rebuild->AddSite(point, type);
   SAIRebuildEntry entry;
   entry.pType = type;
   entry.iTypeIndex = AITypeIndexOf(type);
@@ -605,6 +767,9 @@ bool CAIPlayerHolder::DestructObject(DWORD* job) {
   if (job == nullptr) return false;
   SAITask* task = FindOwnTask(*job);
   if (task == nullptr) return false;
+  // The tactic goes with its task (a tactic that already ended itself is
+  // gone).
+  if (CAIThink* tactic = TacticOf(*task)) tactic->Delete();
   m_Tasks.erase(m_Tasks.begin() + (task - m_Tasks.data()));
   *job = 0;
   return true;
@@ -615,6 +780,7 @@ bool CAIPlayerHolder::SetProtectGroup(DWORD reference, const SAILocationEntry& a
   if (task == nullptr) return false;
   task->bProtectGroup = 1;
   task->protectGroup = at;
+  AISetTaskProtectGroup(TacticOf(*task), at, false);
   return true;
 }
 
@@ -623,6 +789,7 @@ bool CAIPlayerHolder::SetProtectorGroup(DWORD reference, const SAILocationEntry&
   if (task == nullptr) return false;
   task->bProtectorGroup = 1;
   task->protectorGroup = at;
+  AISetTaskProtectGroup(TacticOf(*task), at, true);
   return true;
 }
 
@@ -929,6 +1096,7 @@ DWORD CAIPlayerHolder::ReadTriggerState(CXxxMemStream& stream, const DWORD* rema
   m_Tasks = std::move(tasks);
   m_Rebuilds = std::move(rebuilds);
   m_dwNextTask = next;
+  LinkTaskTactics();
   return XXX_OK;
 }
 

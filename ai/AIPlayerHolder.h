@@ -18,10 +18,13 @@
 #include <vector>
 
 #include "ai/AIComponent.h"
+#include "core/objects/XxxObjectIdTable.h"
 #include "platform/win32/Win32Types.h"
 #include "world/math/WorldIds.h"
 
 class CAIPlayer;
+class CAIThink;
+class CAITactics_General_Campaign1;
 struct CAIOrder;
 class CmdBase;
 class CMessage;
@@ -110,11 +113,13 @@ inline constexpr BYTE kAITaskTransport = 0x1;
 inline constexpr BYTE kAITaskTransport2 = 0x2;
 inline constexpr BYTE kAITaskDimensionGate = 0x4;
 
-// A standing task of a computer player as it was given. The tactics that
-// carry the tasks out come later; until then a task keeps its orders.
+// A standing task of a computer player as it was given, beside the tactic
+// that carries it out in the player's memory (saved with the player).
 struct SAITask {
   // The reference written into the trigger variable: the holder's slot + 1
-  // in the high byte, the task's running number below.
+  // in the high byte, below it the object id of the task's tactic (for a
+  // task without a tactic, an id the player's object table gave out and
+  // gives no object).
   DWORD dwReference = 0;
   BYTE ucKind = 0;
   SAILocationEntry location;
@@ -137,6 +142,8 @@ struct SAITask {
   BYTE bProtectorGroup = 0;
   SAILocationEntry protectGroup;
   SAILocationEntry protectorGroup;
+  // The tactic (not saved: found again through the reference on loading).
+  CXxxObjectHandle hTactic;
 };
 
 // A building the passive rebuild keeps: the player's own type record and
@@ -230,9 +237,12 @@ class CAIPlayerHolder {
   bool IsLandDisplayOn() const { return m_bShowLand; }
 
   // ---- Commands of the scenario's triggers. Each keeps what it was
-  // given; the tactics that act on it replace these bodies.
+  // given and, for the armies, the research times and the Daravezaz
+  // head-room, builds the tactic that carries it out in the player's
+  // memory.
   // A campaign general of kind 1 or 2 with its produce style and the six
-  // timing values (s; the fifth is the army strength).
+  // timing values (s; the fifth is the army strength). A produce style
+  // above 3 is refused with one log line and changes nothing.
   void AssignHC1General(BYTE produceStyle, const LONG times[6]);
   void AssignDaravezazCampaign(BYTE produceStyle, const LONG times[6]);
   // A campaign general; the nation is kept and not used.
@@ -342,6 +352,20 @@ class CAIPlayerHolder {
   std::vector<std::pair<WORD, WORD>> m_SlotMap;
 
   SAITask& NewTask(BYTE kind, const SAILocationEntry& at, DWORD* job);
+  // Builds the tactic of the task just made (m_Tasks' last), gives the task
+  // its reference and writes it into *job; a task whose tactic is refused
+  // goes again and *job becomes 0.
+  void IssueTask(DWORD* job);
+  // After the player's think: the tasks whose tactic ended itself go
+  // (their references then name nothing).
+  void ForgetEndedTasks();
+  // The tactic of the task, if it still lives.
+  CAIThink* TacticOf(const SAITask& task) const;
+  // After a load: each task finds its tactic through its reference; a task
+  // saved before its kind had one gets the tactic made anew.
+  void LinkTaskTactics();
+  // The player's campaign general tactic (none: null).
+  CAITactics_General_Campaign1* GeneralTactic() const;
   SAITask* FindOwnTask(DWORD reference);
   void AssignGeneral(BYTE kind, BYTE produceStyle, const LONG times[6]);
   SAICampaignGeneral m_General;

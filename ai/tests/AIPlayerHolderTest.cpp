@@ -8,6 +8,13 @@
 #include <vector>
 
 #include "ai/AIPlayerHolder.h"
+#include "ai/campaign/AICampaignGeneral.h"
+#include "ai/campaign/AICampaignGuard.h"
+#include "ai/campaign/AIPassiveRebuild.h"
+#include "ai/strategy/AIArmyComposition.h"
+#include "ai/tactics/AICampaignMilitary.h"
+#include "ai/player/AIPlayer.h"
+#include "ai/objects/AIP.h"
 #include "core/containers/XxxDArrayBase.h"
 #include "core/errors/ResultCodes.h"
 #include "core/objects/XxxMemStream.h"
@@ -224,9 +231,12 @@ TEST(AIPlayerHolderTasks, ReferencesNameTheirHolderAndEndOnlyThere) {
   first.MaintainBase(AIPlace(3, 4), 1, 0, 999, 7, &a);
   first.MaintainHeadRoomBase(AIPlace(5, 5), 9, &b);
   second.MaintainBase(AIPlace(3, 4), 1, 0, 999, 7, &c);
-  EXPECT_EQ(a, 0x02000001u);
-  EXPECT_EQ(b, 0x02000002u);
-  EXPECT_EQ(c, 0x03000001u);
+  // The holder's slot + 1 above an id of the player's object table.
+  EXPECT_EQ(a >> 24, 2u);
+  EXPECT_EQ(b >> 24, 2u);
+  EXPECT_EQ(c >> 24, 3u);
+  EXPECT_NE(a & kAITaskNumberMask, 0u);
+  EXPECT_NE(a, b);
   // Another holder's reference, 0 and no word find nothing and change
   // nothing.
   DWORD foreign = c;
@@ -240,10 +250,60 @@ TEST(AIPlayerHolderTasks, ReferencesNameTheirHolderAndEndOnlyThere) {
   EXPECT_EQ(a, 0u);
   ASSERT_EQ(first.GetTasks().size(), 1u);
   EXPECT_EQ(first.GetTasks()[0].dwReference, b);
-  // A new task takes the next number, never one given before.
+  // A new task takes a new id, never one given before: its reference is
+  // its tactic's.
   DWORD d = 0;
   first.MaintainDefendArmy(AIPlace(1, 2), SAIArmyComposition{}, {}, &d);
-  EXPECT_EQ(d, 0x02000003u);
+  EXPECT_EQ(d >> 24, 2u);
+  EXPECT_NE(d, a);
+  EXPECT_NE(d, b);
+  ASSERT_EQ(first.GetTasks().size(), 2u);
+  const CXxxObjectHandle tactic = first.GetTasks()[1].hTactic;
+  ASSERT_NE(AIObjectOf(tactic), nullptr);
+  EXPECT_EQ(tactic.id, d & kAITaskNumberMask);
+  EXPECT_STREQ(AIObjectOf(tactic)->GetClassName(), "CAITactics_Campaign_ArmyDefend");
+  // Ending the task deletes its tactic; a second end finds nothing and
+  // leaves the word.
+  DWORD again = d;
+  EXPECT_TRUE(first.DestructObject(&d));
+  EXPECT_EQ(d, 0u);
+  EXPECT_EQ(AIObjectOf(tactic), nullptr);
+  EXPECT_FALSE(first.DestructObject(&again));
+  EXPECT_NE(again, 0u);
+}
+
+TEST(AIPlayerHolderTasks, ATaskWhoseTacticEndedItselfIsForgottenAtTheNextThink) {
+  CAIPlayerHolder holder(3, nullptr);
+  DWORD army = 0;
+  DWORD base = 0;
+  holder.MaintainDefendArmy(AIPlace(1, 2), SAIArmyComposition{}, {}, &army);
+  holder.MaintainBase(AIPlace(3, 4), 1, 0, 999, 7, &base);
+  ASSERT_EQ(holder.GetTasks().size(), 2u);
+  ASSERT_NE(holder.FindTask(army), nullptr);
+  // The army's tactic goes by itself (as a patrol that ended in its last
+  // attack does); the base task has no tactic and stays.
+  AIObjectOf(holder.FindTask(army)->hTactic)->Delete();
+  holder.Think();
+  EXPECT_EQ(holder.FindTask(army), nullptr);
+  EXPECT_NE(holder.FindTask(base), nullptr);
+  // Its reference ends nothing and the word stays.
+  DWORD word = army;
+  EXPECT_FALSE(holder.DestructObject(&word));
+  EXPECT_EQ(word, army);
+}
+
+TEST(AIPlayerHolderTasks, AProduceStylePastThreeIsRefused) {
+  CAIPlayerHolder holder(4, nullptr);
+  const LONG times[6] = {1, 2, 3, 4, 5, 6};
+  holder.AssignHC1General(4, times);
+  EXPECT_FALSE(holder.HasCampaignGeneral());
+  holder.AssignDaravezazCampaign(3, times);
+  EXPECT_EQ(holder.GetCampaignGeneral().ucKind, kAIGeneralDaravezaz);
+  EXPECT_EQ(holder.GetCampaignGeneral().ucProduceStyle, 3);
+  // A refused order leaves the general as it was.
+  holder.AssignHC1General(200, times);
+  EXPECT_EQ(holder.GetCampaignGeneral().ucKind, kAIGeneralDaravezaz);
+  EXPECT_EQ(holder.GetCampaignGeneral().ucProduceStyle, 3);
 }
 
 TEST(AIPlayerHolderTasks, TheChecksumFollowsWhatTheHolderKeeps) {
@@ -381,6 +441,78 @@ std::vector<BYTE> AIHandMadeEntry() {
   return b;
 }
 
+// A version-1 entry by hand: slot 2 with a campaign general (kind 3) and a
+// defending army (task 5, kind 2) of two units of type 2 at one area.
+std::vector<BYTE> AIHandMadeDefendEntry() {
+  std::vector<BYTE> b = {0x01, 0x00, 0x00, 0x00, 0x01, 0x02, 0x00, 0x00};
+  b.push_back(0xA9);
+  AIPutDword(b, 6);                                   // next running number
+  b.push_back(3);                                     // campaign general
+  b.push_back(0);                                     // produce style
+  for (int t = 0; t < 6; ++t) AIPutDword(b, 0);       // times
+  AIPutDword(b, 1);                                   // nation
+  b.push_back(1);                                     // attack set
+  AIPutDword(b, 120000);
+  AIPutDword(b, 30000);
+  AIPutDword(b, 0x40000000);                          // strength 2.0
+  AIPutDword(b, 0x3F000000);                          // modifier 0.5
+  AIPutDword(b, 0);                                   // no ratios
+  AIPutDword(b, 0);                                   // no research times
+  AIPutDword(b, 1);                                   // one task
+  AIPutDword(b, 0x03000005);
+  b.push_back(2);                                     // a defending army
+  AIPutPlace(b, 7, 8, 4, 0);
+  AIPutDword(b, 1);                                   // one composition entry
+  AIPutDword(b, 2);
+  AIPutDword(b, 2);
+  AIPutDword(b, 0x3F800000);                          // ratio 1.0
+  AIPutDword(b, 0x43480000);                          // maximum resource 200.0
+  AIPutDword(b, 0x3F800000);                          // priority 1.0
+  AIPutDword(b, 1);                                   // one defended area
+  AIPutPlace(b, 9, 9, 6, 0);
+  for (int i = 0; i < 3; ++i) AIPutDword(b, 0);       // no routes
+  for (int i = 0; i < 3; ++i) AIPutDword(b, 0);       // values
+  AIPutDword(b, 0);                                   // value
+  b.push_back(0);                                     // flags
+  AIPutPlace(b, 0, 0, 0, 0);
+  b.push_back(0);
+  b.push_back(0);
+  AIPutPlace(b, 0, 0, 0, 0);
+  AIPutPlace(b, 0, 0, 0, 0);
+  AIPutDword(b, 0);                                   // no rebuilds
+  return b;
+}
+
+TEST_F(AIPlayerHolderSaveTest, AnOlderEntrysTasksBecomeTheirTactics) {
+  ASSERT_EQ(Read(AIHandMadeDefendEntry()), XXX_OK);
+  ASSERT_EQ(HolderSlots(), (std::vector<int>{2}));
+  CAIPlayerHolder& holder = *g_aPlayerRecords[2].pAIHolder;
+  CAIPlayer* player = holder.GetPlayer();
+  ASSERT_NE(player, nullptr);
+  // The general, with the attack times the triggers gave.
+  auto* general = dynamic_cast<CAITactics_General_Campaign1*>(player->GetCampaignGeneral());
+  ASSERT_NE(general, nullptr);
+  ASSERT_NE(general->GetMilitary(), nullptr);
+  EXPECT_EQ(general->GetMilitary()->m_dwNextAttack, 120000u);
+  EXPECT_FLOAT_EQ(general->GetMilitary()->m_fIncrement, 0.5f);
+  // The defending army under the reference the triggers hold.
+  ASSERT_EQ(holder.GetTasks().size(), 1u);
+  const SAITask& task = holder.GetTasks()[0];
+  EXPECT_EQ(task.dwReference, 0x03000005u);
+  auto* defend = dynamic_cast<CAITactics_Campaign_ArmyDefend*>(AIObjectOf(task.hTactic));
+  ASSERT_NE(defend, nullptr);
+  EXPECT_EQ(player->FindThinkNode("CAITactics_Campaign_ArmyDefend"), defend);
+  EXPECT_EQ(defend->m_Areas.count, 1);
+  ASSERT_NE(defend->GetComposition(), nullptr);
+  EXPECT_FLOAT_EQ(defend->GetComposition()->m_fResourceTarget, 200.0f);
+  EXPECT_FLOAT_EQ(defend->GetComposition()->m_fPriority, 1.02f);
+  // No new object takes the old task's number, and its reference ends it.
+  EXPECT_GT(player->GetObjectIdTable().nextId, 5u);
+  DWORD job = task.dwReference;
+  EXPECT_TRUE(holder.DestructObject(&job));
+  EXPECT_EQ(player->FindThinkNode("CAITactics_Campaign_ArmyDefend"), nullptr);
+}
+
 TEST_F(AIPlayerHolderSaveTest, TheTailIsPinnedByHand) {
   const std::vector<BYTE> entry = AIHandMadeEntry();
   ASSERT_EQ(Read(entry), XXX_OK);
@@ -407,10 +539,19 @@ TEST_F(AIPlayerHolderSaveTest, TheTailIsPinnedByHand) {
   EXPECT_EQ(holder.GetRebuilds()[0].mpPos.sp.y, 31);
   // Its part of the record written again, byte for byte.
   EXPECT_EQ(TailOf(holder), std::vector<BYTE>(entry.begin() + 6, entry.end()));
-  // The next task keeps counting from the saved number.
+  // The entry's player kept no passive rebuild: the rebuilt building
+  // becomes a site of a new one.
+  auto* rebuild =
+      dynamic_cast<CAITactics_PassiveRebuild*>(holder.GetPlayer()->FindThinkNode("CAITactics_PassiveRebuild"));
+  ASSERT_NE(rebuild, nullptr);
+  ASSERT_EQ(rebuild->GetSites().size(), 1u);
+  EXPECT_EQ(rebuild->GetSites()[0].pType, GetEntityType(1));
+  EXPECT_EQ(rebuild->GetSites()[0].mpPos.sp.y, 31);
+  // The next task takes an id the loaded one does not hold.
   DWORD job = 0;
   g_aPlayerRecords[2].pAIHolder->MaintainHeadRoomBase(AIPlace(1, 1), 2, &job);
-  EXPECT_EQ(job, 0x03000003u);
+  EXPECT_EQ(job >> 24, 3u);
+  EXPECT_NE(job, 0x03000002u);
   // A holder the triggers gave nothing writes no tail.
   ASSERT_EQ(Read(kTwoNeutrals), XXX_OK);
   EXPECT_EQ(TailOf(*g_aPlayerRecords[12].pAIHolder), (std::vector<BYTE>{0x00, 0x00}));

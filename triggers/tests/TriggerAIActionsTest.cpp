@@ -7,6 +7,16 @@
 #include <vector>
 
 #include "ai/AIPlayerHolder.h"
+#include "ai/campaign/AICampaignAttack.h"
+#include "ai/campaign/AICampaignCommands.h"
+#include "ai/campaign/AICampaignGeneral.h"
+#include "ai/tactics/AICampaignMilitary.h"
+#include "ai/campaign/AICampaignGuard.h"
+#include "ai/campaign/AICampaignPatrol.h"
+#include "ai/campaign/AIPassiveRebuild.h"
+#include "ai/player/AIPlayer.h"
+#include "ai/strategy/AIArmyComposition.h"
+#include "ai/strategy/AISchedule.h"
 #include "core/errors/ResultCodes.h"
 #include "gameserver/players/PlayerRecords.h"
 #include "triggers/ScenarioTriggers.h"
@@ -527,6 +537,202 @@ TEST_F(TriggerAIPendingSaveTest, DamagedPartsAreRefusedAndTheListsStay) {
   FillPending();
   EXPECT_EQ(Load(bad), XXX_E_STREAMREAD);
   EXPECT_TRUE(PendingIsFull(Pending()));
+}
+
+// ---- The tactics the commands make in the computer player's memory.
+
+// The live object a task reference names in the player's object table.
+CAIP* TacticOfReference(DWORD reference) {
+  CAIPlayer* player = g_aPlayerRecords[kAISlot].pAIHolder->GetPlayer();
+  if (player == nullptr || (reference >> 24) != static_cast<DWORD>(kAISlot + 1)) return nullptr;
+  return AIObjectOf(player->GetObjectIdTable().Resolve(nullptr, reference & kAITaskNumberMask));
+}
+
+TEST_F(TriggerAIActionsTest, EachArmyCommandMakesItsTacticUnderTheVariablesReference) {
+  struct Case {
+    std::string line;
+    const char* tactic;
+    float weight;
+  } cases[] = {
+      {"MAINTAINDEFENDARMY Player 1 'GATE' [AIArmyCompositionList] Defend: [AIDefendLocationList] ID: ArmyJob",
+       "CAITactics_Campaign_ArmyDefend", 2.02f},
+      {"MAINTAINPATROLARMY Player 1 'FIELD' Patrol [AILocationList] [AIArmyCompositionList] bTransport: 0 "
+       "ID: ArmyJob",
+       "CAITactics_Campaign_ArmyPatrol", 2.01f},
+      {"MAINTAINATTACKARMY Player 1 'GATE' [AIArmyCompositionList] Defend: [AIDefendLocationList] Attack: "
+       "[AIAttackLocationList] AttackTimeInterval: 90 sec fResourceAdd: 2.5 bTransport: 0 bTransport2: 0 "
+       "bDimensionGate: 0 ID: ArmyJob",
+       "CAITactics_Campaign_AttackArmy", 2.0f},
+      {"MAINTAINPROTECTARMY Player 1 'GATE' [AIArmyCompositionList] Protect: 'FIELD' Radius: 6.5 ID: ArmyJob",
+       "CAITactics_Campaign_ArmyProtectGroup", 2.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tactic);
+    FillPending();
+    RunLine("SETAIARMYCOMPOSITION MaxResourceValue 300 Priority 2");
+    RunLine(c.line);
+    const DWORD reference = Variables().adwAiSlots[5];
+    CAIP* tactic = TacticOfReference(reference);
+    ASSERT_NE(tactic, nullptr);
+    EXPECT_STREQ(tactic->GetClassName(), c.tactic);
+    EXPECT_EQ(Holder().GetTasks().back().dwReference, reference);
+    EXPECT_EQ(Holder().GetPlayer()->FindThinkNode(c.tactic), tactic);
+    // The composition of kind 43 with the record's values, its weight
+    // raised for defending and patrolling armies.
+    CAIArmyComposition* composition = nullptr;
+    if (auto* army = dynamic_cast<CAITactics_Campaign_Army*>(tactic)) composition = army->GetComposition();
+    if (auto* attack = dynamic_cast<CAITactics_Campaign_AttackArmy*>(tactic)) composition = attack->GetComposition();
+    ASSERT_NE(composition, nullptr);
+    EXPECT_EQ(composition->m_Queue.dwParameter, kAITriggerCompositionKind);
+    EXPECT_FLOAT_EQ(composition->m_fResourceTarget, 300.0f);
+    EXPECT_FLOAT_EQ(composition->m_fPriority, c.weight);
+    // The variable's reference ends the tactic; a second end leaves the
+    // word.
+    RunLine("DESTRUCTAITRIGGER Player 1 VariableName: ArmyJob");
+    EXPECT_EQ(Variables().adwAiSlots[5], 0u);
+    EXPECT_EQ(TacticOfReference(reference), nullptr);
+    EXPECT_EQ(Holder().GetPlayer()->FindThinkNode(c.tactic), nullptr);
+    Variables().adwAiSlots[5] = reference;
+    RunLine("DESTRUCTAITRIGGER Player 1 VariableName: ArmyJob");
+    EXPECT_EQ(Variables().adwAiSlots[5], reference);
+    Variables().adwAiSlots[5] = 0;
+  }
+}
+
+TEST_F(TriggerAIActionsTest, PatrolRoutesBecomeWaypointsWithTheirWaits) {
+  RunLine("ADDAIPATROLLOCATION 'GATE' WaitTime: 30 ms Hold: 1");
+  RunLine("ADDAIPATROLLOCATION 'FIELD' WaitTime: 666 ms Hold: 0");
+  RunLine("ADDAIPATROLLOCATION3 'GATE' WaitTime: 5 ms Hold: 0");
+  RunLine("MAINTAINPATROLARMY Player 1 'FIELD' Patrol [AILocationList] [AIArmyCompositionList] bTransport: 0 "
+      "ID: ArmyJob");
+  auto* patrol = dynamic_cast<CAITactics_Campaign_ArmyPatrol*>(TacticOfReference(Variables().adwAiSlots[5]));
+  ASSERT_NE(patrol, nullptr);
+  EXPECT_EQ(patrol->m_bTransported, 0);
+  // The empty second list is left out: the third comes up behind the first.
+  ASSERT_EQ(patrol->List(0).count, 2);
+  auto* first = dynamic_cast<CAITactics_Campaign_ArmyPatrol::CLocation*>(patrol->List(0).GetAt(0));
+  auto* second = dynamic_cast<CAITactics_Campaign_ArmyPatrol::CLocation*>(patrol->List(0).GetAt(1));
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  EXPECT_FLOAT_EQ(first->m_fWaitTime, 30.0f);
+  EXPECT_EQ(first->m_bWaitForReinforcement, 1);
+  EXPECT_TRUE(second->WaitsForDesignated());
+  EXPECT_EQ(patrol->List(1).count, 1);
+}
+
+TEST_F(TriggerAIActionsTest, ResearchTimesGoIntoOneScheduleTacticSortedByTime) {
+  GetPlayerEntityType(TT_ARCHER, kAISlot)->cType = 8;
+  GetPlayerEntityType(TT_FLYER, kAISlot)->cType = 8;
+  RunLine("SETAIMINRESEARCHTIME Player 1 Type " + Id(TT_ARCHER) + " Time: 5 min 0 sec");
+  RunLine("SETAIMINRESEARCHTIME Player 1 Type " + Id(TT_FLYER) + " Time: 1 min 30 sec");
+  CAIPlayer* player = Holder().GetPlayer();
+  auto* schedules = dynamic_cast<CAITactics_Schedule*>(player->FindThinkNode("CAITactics_Schedule"));
+  ASSERT_NE(schedules, nullptr);
+  EXPECT_TRUE(schedules->OwnsList());
+  int count = 0;
+  for (_VElement* e = player->GetThinkNodes()->head; e != nullptr; e = e->next)
+    if (dynamic_cast<CAITactics_Schedule*>(e) != nullptr) ++count;
+  EXPECT_EQ(count, 1);
+  ASSERT_NE(schedules->GetSchedules(), nullptr);
+  ASSERT_EQ(schedules->GetSchedules()->count, 2);
+  auto* early = dynamic_cast<CAISchedule_Research*>(schedules->GetSchedules()->GetAt(0));
+  auto* late = dynamic_cast<CAISchedule_Research*>(schedules->GetSchedules()->GetAt(1));
+  ASSERT_NE(early, nullptr);
+  ASSERT_NE(late, nullptr);
+  EXPECT_EQ(early->GetStartTime(), 90000u);
+  EXPECT_EQ(early->GetTargetType(), GetPlayerEntityType(TT_FLYER, kAISlot));
+  EXPECT_EQ(late->GetStartTime(), 300000u);
+}
+
+TEST_F(TriggerAIActionsTest, HeadRoomBaseOfADaravezazPlayerIsTheHeadRoomTacticWhateverThePlace) {
+  // Races 0 and 1: the head-room base tactic at the place.
+  RunLine("MAINTAINHEADROOMBASE Player 1 at 'FIELD' amount: 12 ID: OtherJob");
+  CAIP* base = TacticOfReference(Variables().adwAiSlots[6]);
+  ASSERT_NE(base, nullptr);
+  EXPECT_STREQ(base->GetClassName(), "CAITactics_Campaign_MaintainHeadRoomBase");
+  EXPECT_EQ(Holder().GetPlayer()->FindThinkNode("CAITactics_Daravezaz_HeadRoom"), nullptr);
+  Holder().GetPlayer()->m_ucRace = 2;
+  RunLine("MAINTAINHEADROOMBASE Player 1 at 'FIELD' amount: 12 ID: OtherJob");
+  const DWORD first = Variables().adwAiSlots[6];
+  CAIP* tactic = TacticOfReference(first);
+  ASSERT_NE(tactic, nullptr);
+  EXPECT_STREQ(tactic->GetClassName(), "CAITactics_Daravezaz_HeadRoom");
+  // Another place: the one tactic of the player, under the first task's
+  // reference.
+  const std::size_t tasks = Holder().GetTasks().size();
+  RunLine("MAINTAINHEADROOMBASE Player 1 at 'GATE' amount: 3 ID: BaseJob");
+  EXPECT_EQ(Variables().adwAiSlots[4], first);
+  EXPECT_EQ(Holder().GetTasks().size(), tasks);
+}
+
+TEST_F(TriggerAIActionsTest, RefusedArmiesLeaveNothingAndClearTheWord) {
+  SAILocationEntry at;
+  at.mpPos = GatePoint();
+  // An entry whose type the player's table does not hold.
+  SAIArmyComposition unknown;
+  unknown.entries.push_back({99999, 1, 1.0f});
+  DWORD job = 0x1234;
+  Holder().MaintainDefendArmy(at, unknown, {}, &job);
+  EXPECT_EQ(job, 0u);
+  EXPECT_TRUE(Holder().GetTasks().empty());
+  // The entry count at its limit and one past it.
+  SAIArmyComposition full;
+  full.entries.assign(kAITriggerMostCompositionEntries, {TT_SOLDIER, 1, 0.0f});
+  std::vector<SAILocationEntry> none[3];
+  Holder().MaintainPatrolArmy(at, full, none, 0, &job);
+  EXPECT_NE(job, 0u);
+  ASSERT_EQ(Holder().GetTasks().size(), 1u);
+  full.entries.push_back({TT_SOLDIER, 1, 0.0f});
+  Holder().MaintainPatrolArmy(at, full, none, 0, &job);
+  EXPECT_EQ(job, 0u);
+  EXPECT_EQ(Holder().GetTasks().size(), 1u);
+  EXPECT_EQ(Holder().GetPlayer()->FindThinkNode("CAITactics_Campaign_ArmyPatrol"),
+            TacticOfReference(Holder().GetTasks()[0].dwReference));
+}
+
+TEST_F(TriggerAIActionsTest, BuildEntityGivesThePassiveRebuildASite) {
+  RunLine("AIBUILDENTITY Player 1 Type: " + Id(TT_BUILDING) + " at 'GATE'");
+  RunLine("AIBUILDENTITY Player 1 Type: " + Id(TT_TOWER) + " at 'FIELD'");
+  CAIPlayer* player = Holder().GetPlayer();
+  auto* rebuild = dynamic_cast<CAITactics_PassiveRebuild*>(player->FindThinkNode("CAITactics_PassiveRebuild"));
+  ASSERT_NE(rebuild, nullptr);
+  int count = 0;
+  for (_VElement* e = player->GetThinkNodes()->head; e != nullptr; e = e->next)
+    if (dynamic_cast<CAITactics_PassiveRebuild*>(e) != nullptr) ++count;
+  EXPECT_EQ(count, 1);
+  ASSERT_EQ(rebuild->GetSites().size(), 2u);
+  EXPECT_EQ(rebuild->GetSites()[0].pType, GetPlayerEntityType(TT_BUILDING, kAISlot));
+  EXPECT_TRUE(rebuild->GetSites()[0].mpPos.Equals(GatePoint()));
+  EXPECT_EQ(rebuild->GetSites()[0].idBuilding.uqId, 0u);
+}
+
+TEST_F(TriggerAIActionsTest, TheCampaignGeneralIsMadeOnceAndTakesTheAttackTimes) {
+  RunLine("ASSIGNCAMPAIGNAI2 to Player 1 Nation: 3");
+  CAIPlayer* player = Holder().GetPlayer();
+  auto* general = dynamic_cast<CAITactics_General_Campaign1*>(player->GetCampaignGeneral());
+  ASSERT_NE(general, nullptr);
+  RunLine("ASSIGNCAMPAIGNAI2 to Player 1 Nation: 1");
+  EXPECT_EQ(player->GetCampaignGeneral(), general);
+  RunLine("SETAIATTACKPARAMETERS Player 1 FirstAttackTime: 2 min 30 sec AttackInterval 1 min 5 sec "
+      "ArmyResourceStrength 300.5 ArmyResourceStrengthModify 1.25");
+  CAITactics_Campaign_Military1* military = general->GetMilitary();
+  ASSERT_NE(military, nullptr);
+  EXPECT_EQ(military->m_dwNextAttack, 150000u);
+  EXPECT_EQ(military->m_dwInterval, 65000u);
+  EXPECT_FLOAT_EQ(military->m_fRequiredPower, 300.5f);
+  EXPECT_FLOAT_EQ(military->m_fIncrement, 1.25f);
+}
+
+TEST_F(TriggerAIActionsTest, ProtectGroupPlacesReachTheTactic) {
+  RunLine("MAINTAINPROTECTARMY Player 1 'GATE' [AIArmyCompositionList] Protect: 'FIELD' Radius: 6.5 ID: ArmyJob");
+  auto* protect =
+      dynamic_cast<CAITactics_Campaign_ArmyProtectGroup*>(TacticOfReference(Variables().adwAiSlots[5]));
+  ASSERT_NE(protect, nullptr);
+  EXPECT_FLOAT_EQ(protect->m_fProtectRadius, 6.5f);
+  RunLine("AISETPROTECTGROUP ID: ArmyJob Player 1 'GATE'");
+  // The group place's size becomes the creation radius (a size of 10
+  // gives 5.0).
+  EXPECT_FLOAT_EQ(protect->m_fCreationRadius, 5.0f);
 }
 
 }  // namespace

@@ -363,6 +363,25 @@ VORNA_FUZZ_SEEDS(ai_entry) {
   holder->SetProtectGroup(base, place);
   holder->BuildEntity(GetPlayerEntityType(2, 1), place.mpPos);
   seeds.push_back(AIFuzzWritten());
+  // The tactics of the other trigger tasks, in a player of its own: a
+  // campaign general, a defending, an attacking and a protecting army and
+  // a head-room base.
+  {
+    auto* campaign = new CAIPlayerHolder(4, nullptr);
+    g_aPlayerRecords[4].pAIHolder = campaign;
+    campaign->AssignCampaignGeneral(1);
+    campaign->SetAttackParameters(120000, 30000, 2.0f, 0.5f);
+    std::vector<SAILocationEntry> areas = {place};
+    SAIArmyComposition guards;
+    guards.entries.push_back({2, 2, 1.0f});
+    campaign->MaintainDefendArmy(place, guards, areas, nullptr);
+    campaign->MaintainAttackArmy(place, guards, areas, routes, 60, 1.5f, kAITaskDimensionGate, nullptr);
+    campaign->MaintainProtectArmy(place, guards, place, 6.0f, nullptr);
+    campaign->MaintainHeadRoomBase(place, 4, nullptr);
+    seeds.push_back(AIFuzzWritten());
+    delete campaign;
+    g_aPlayerRecords[4].pAIHolder = nullptr;
+  }
   // A computer player with a tactic in its think list, a timer that ran
   // and notifications waiting.
   CAIPlayer* player = holder->GetPlayer();
