@@ -207,7 +207,8 @@ CAIThink* AICreateThinkNode(CAIPlayer* player, const char* className) {
   for (CAIThinkNodeFactory* factory = g_pAIFirstThinkNodeFactory; factory != nullptr; factory = factory->m_pNext)
     if (std::strcmp(factory->m_pszClassName, className) == 0 && factory->m_pfnCreate != nullptr)
       return factory->m_pfnCreate(player);
-  return nullptr;
+  const PFN_AINEWTHINKNODE create = AIFindBuiltInThinkNodeMaker(className);
+  return create != nullptr ? create(player) : nullptr;
 }
 
 DWORD AIServerGameTime() {

@@ -73,8 +73,9 @@ void ResetAIExceptionCount();
 void ReleaseAIGlobals();
 
 // A factory that makes a new think node of a class for a computer player
-// (the node enters the player's think list itself); the classes register
-// theirs by name.
+// (the node enters the player's think list itself), registered by name
+// while it lives (tests put their own makers in front of the built-in
+// ones this way).
 using PFN_AINEWTHINKNODE = CAIThink* (*)(CAIPlayer* player);
 class CAIThinkNodeFactory {
  public:
@@ -87,7 +88,11 @@ class CAIThinkNodeFactory {
   PFN_AINEWTHINKNODE m_pfnCreate;
   CAIThinkNodeFactory* m_pNext = nullptr;
 };
-// A new think node of the named class; null when no factory makes it.
+// The maker of a think node class that the game makes by name
+// (AIThinkNodeTable.cpp); null for any other name.
+PFN_AINEWTHINKNODE AIFindBuiltInThinkNodeMaker(const char* className);
+// A new think node of the named class: a registered factory's (the latest
+// registered first), else the built-in maker's; null when none makes it.
 CAIThink* AICreateThinkNode(CAIPlayer* player, const char* className);
 
 // The game server's game time in milliseconds (0 without a game server).

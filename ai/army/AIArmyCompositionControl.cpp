@@ -15,11 +15,6 @@
 namespace {
 AI_DEFINE_CREATOR(g_AICompositionControlCreator, CAITactics_ArmyCompositionControl);
 
-CAIThink* AINewCompositionControl(CAIPlayer* player) {
-  return AINew<CAITactics_ArmyCompositionControl>(player, player);
-}
-// The first composition to start makes the control by its class name.
-const CAIThinkNodeFactory g_AICompositionControlFactory(kAICompositionControlClass, &AINewCompositionControl);
 
 CAIArmyComposition* CompositionOf(const _VElement* node) {
   return dynamic_cast<CAIArmyComposition*>(static_cast<const CAIPReference*>(node)->GetTarget());

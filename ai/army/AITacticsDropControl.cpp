@@ -13,8 +13,6 @@
 
 namespace {
 AI_DEFINE_CREATOR(g_AIDropControlCreator, CAITactics_DropControl);
-// The race-1 strategy makes it by name.
-const CAIThinkNodeFactory g_AIDropControlFactory(CAITactics_DropControl::AIClassName(), &CAITactics_DropControl::New);
 
 // Seconds to the whole milliseconds of an activation time.
 DWORD DropTimeMs(float seconds) { return static_cast<DWORD>(seconds * 1000.0f); }

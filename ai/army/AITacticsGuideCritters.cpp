@@ -30,8 +30,6 @@
 
 namespace {
 AI_DEFINE_CREATOR(g_AIGuideCrittersCreator, CAITactics_GuideCritters);
-const CAIThinkNodeFactory g_AIGuideCrittersFactory(CAITactics_GuideCritters::AIClassName(),
-                                                   &CAITactics_GuideCritters::New);
 
 // A saved critter state: the next-move time and the 28-byte position.
 constexpr DWORD kCritterStateBytes = 4 + 28;

@@ -21,8 +21,6 @@
 
 namespace {
 AI_DEFINE_CREATOR(g_AIHealTempleCreator, CAITactics_Army_HealTemple);
-const CAIThinkNodeFactory g_AIHealTempleFactory(CAITactics_Army_HealTemple::AIClassName(),
-                                                &CAITactics_Army_HealTemple::New);
 }  // namespace
 
 CAITactics_Army_HealTemple::CAITactics_Army_HealTemple(CAIPlayer* player) : CAITactics_Army_Heal(player, nullptr) {

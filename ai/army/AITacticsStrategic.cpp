@@ -39,10 +39,6 @@
 
 namespace {
 AI_DEFINE_CREATOR(g_AIStrategicCreator, CAITactics_Army_Strategic1);
-// The skirmish military that feeds the field army is made by name; its
-// maker lives here, where the military manager's look-up links it.
-const CAIThinkNodeFactory g_AISkirmishMilitaryFactory(CAITactics_Military_Skirmish2::AIClassName(),
-                                                      &CAITactics_Military_Skirmish2::New);
 
 // The names of the debug display, 16 characters each.
 using SName = char[CAITactics_Army_Strategic1::kNameBytes];

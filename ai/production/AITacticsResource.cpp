@@ -30,9 +30,6 @@ namespace {
 AI_DEFINE_CREATOR(g_AIResourceTacticCreator, CAITactics_Resource1);
 AI_DEFINE_CREATOR(g_AIPlainResourceTacticCreator, CAITactics_Resource);
 
-CAIThink* AINewResourceTactic(CAIPlayer* player) { return AINew<CAITactics_Resource1>(player, player); }
-// The strategies make the worker manager by its class name.
-const CAIThinkNodeFactory g_AIResourceTacticFactory(CAITactics_Resource1::AIClassName(), &AINewResourceTactic);
 
 // The race table entry of the race's main building: the worker plan's
 // condition 1 waits for one.

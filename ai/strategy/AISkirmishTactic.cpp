@@ -23,7 +23,6 @@
 
 namespace {
 AI_DEFINE_CREATOR(g_AISkirmishCreator, CAITactics_Skirmish);
-const CAIThinkNodeFactory g_AISkirmishFactory(CAITactics_Skirmish::AIClassName(), &CAITactics_Skirmish::New);
 
 // The tactic that occupies neutral buildings, made with every skirmish
 // tactic when the AI has it.

@@ -12,7 +12,6 @@
 
 namespace {
 AI_DEFINE_CREATOR(g_AIAutoCastCreator, CAITactics_AutoCast);
-const CAIThinkNodeFactory g_AIAutoCastFactory(CAITactics_AutoCast::AIClassName(), &CAITactics_AutoCast::New);
 }  // namespace
 
 CAITactics_AutoCast::CAITactics_AutoCast(CAIPlayer* player) {

@@ -30,8 +30,6 @@
 
 namespace {
 AI_DEFINE_CREATOR(g_AIHeadroomCreator, CAITactics_Daravezaz_HeadRoom);
-const CAIThinkNodeFactory g_AIHeadroomFactory(CAITactics_Daravezaz_HeadRoom::AIClassName(),
-                                               &CAITactics_Daravezaz_HeadRoom::New);
 
 // The place search of the ground keeping: a wave of kind 3.
 constexpr BYTE kHeadroomSearchKind = 3;
