@@ -1,6 +1,7 @@
 #include "world/attributes/combat/AttackController.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "core/errors/XxxException.h"
 #include "core/system/Measure.h"
@@ -48,6 +49,9 @@ constexpr BYTE kAttackMarkTag[4] = {0xFF, 0xFF, 0x4D, 0x53};
 // targeting lists, only when an entity has one.
 constexpr BYTE kAttackHealTag[4] = {0xFF, 0xFF, 0x48, 0x43};
 constexpr DWORD kAttackHealLimit = 65536;
+// The players' leave-non-combatants-alone flags (an ally's order to its
+// computer player), behind the heal counts, only when one is set.
+constexpr BYTE kAttackIgnoreTag[4] = {0xFF, 0xFF, 0x49, 0x4E};
 // More marked shells than the game data can hold are a corrupt record.
 constexpr DWORD kAttackMarkLimit = 65536;
 
@@ -213,6 +217,7 @@ void CAAttack::SerializeBlockTail(CWorldStream& stream) {
     // The automatic targeting's lists, reused after a load as before it.
     CTargetingCacheSet::Get().Serialize(stream);
     SerializeHealCounts(stream);
+    SerializeIgnoreFlags(stream);
     return;
   }
   std::set<DWORD> loaded;
@@ -229,6 +234,28 @@ void CAAttack::SerializeBlockTail(CWorldStream& stream) {
   CTargetingCacheSet::Get().Serialize(stream);
   m_MarkedShells.swap(loaded);
   SerializeHealCounts(stream);
+  SerializeIgnoreFlags(stream);
+}
+
+void CAAttack::SerializeIgnoreFlags(CWorldStream& stream) {
+  constexpr std::size_t kCount = sizeof m_abIgnoreNonCombatants;
+  if (stream.IsWriting()) {
+    bool any = false;
+    for (BYTE flag : m_abIgnoreNonCombatants) any = any || flag != 0;
+    if (!any) return;
+    stream.Write(kAttackIgnoreTag, sizeof kAttackIgnoreTag);
+    stream.Write(m_abIgnoreNonCombatants, kCount);
+    return;
+  }
+  // A game saved without the flags has none set.
+  BYTE loaded[kCount] = {};
+  if (stream.TakeTag(kAttackIgnoreTag, sizeof kAttackIgnoreTag)) {
+    for (BYTE& flag : loaded) {
+      stream.SerializeU8(flag);
+      if (flag > 1) throw CXxxException(XXX_E_BADFORMAT);
+    }
+  }
+  std::memcpy(m_abIgnoreNonCombatants, loaded, kCount);
 }
 
 void CAAttack::SerializeHealCounts(CWorldStream& stream) {

@@ -142,6 +142,9 @@ class CAAttack : public AttributeControl {
   bool m_bSearching = false;
   // Per player: automatic targeting leaves non-combatants alone.
   BYTE m_abIgnoreNonCombatants[16] = {};
+  // Saved behind the heal counts when one is set (a block tail without them
+  // loads with none set; a flag other than 0 or 1 is refused).
+  void SerializeIgnoreFlags(CWorldStream& stream);
   bool IgnoresNonCombatants(BYTE player) const { return player < 16 && m_abIgnoreNonCombatants[player] != 0; }
 
   // ---- Orders.

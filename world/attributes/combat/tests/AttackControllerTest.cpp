@@ -4,6 +4,9 @@
 // register and the hits-most mark.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <iterator>
 #include <set>
 #include <vector>
 
@@ -422,6 +425,37 @@ TEST_F(AttackTest, HealCountsAreSavedOnlyWhenThereAreAny) {
   EXPECT_EQ(CAAttack::GetAttackPart(archer)->m_dwHealCount, 3u);
   ASSERT_EQ(CAttributeTestWorld::Load(g.w.Main(), none, 0), 0u);
   EXPECT_EQ(CAAttack::GetAttackPart(archer)->m_dwHealCount, 0u);
+}
+
+TEST_F(AttackTest, TheLeaveNonCombatantsFlagsAreSavedOnlyWhenOneIsSet) {
+  const std::vector<BYTE> none = CAttributeTestWorld::Save(g.w.Main());
+  g_pCAAttack->m_abIgnoreNonCombatants[1] = 1;
+  g_pCAAttack->m_abIgnoreNonCombatants[14] = 1;
+  const std::vector<BYTE> flagged = CAttributeTestWorld::Save(g.w.Main());
+  // The tag and the sixteen flags, one byte a player.
+  ASSERT_EQ(flagged.size(), none.size() + 4 + 16);
+  const BYTE tag[4] = {0xFF, 0xFF, 0x49, 0x4E};
+  const auto at = std::search(flagged.begin(), flagged.end(), std::begin(tag), std::end(tag));
+  ASSERT_NE(at, flagged.end());
+  const std::size_t flags = static_cast<std::size_t>(at - flagged.begin()) + 4;
+  ASSERT_LE(flags + 16, flagged.size());
+  const std::vector<BYTE> expected = {0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0};
+  EXPECT_EQ(std::vector<BYTE>(flagged.begin() + flags, flagged.begin() + flags + 16), expected);
+  // A flag other than 0 or 1 is refused, and the flags held stay.
+  std::vector<BYTE> bad = flagged;
+  bad[flags + 5] = 2;
+  EXPECT_EQ(CAttributeTestWorld::Load(g.w.Main(), bad, 0), 0x80048811u);
+  EXPECT_TRUE(g_pCAAttack->IgnoresNonCombatants(14));
+  EXPECT_FALSE(g_pCAAttack->IgnoresNonCombatants(5));
+  std::memset(g_pCAAttack->m_abIgnoreNonCombatants, 0, sizeof g_pCAAttack->m_abIgnoreNonCombatants);
+  g_pCAAttack->m_abIgnoreNonCombatants[3] = 1;
+  ASSERT_EQ(CAttributeTestWorld::Load(g.w.Main(), flagged, 0), 0u);
+  EXPECT_TRUE(g_pCAAttack->IgnoresNonCombatants(1));
+  EXPECT_TRUE(g_pCAAttack->IgnoresNonCombatants(14));
+  EXPECT_FALSE(g_pCAAttack->IgnoresNonCombatants(3));
+  // A game saved without them loads with none set.
+  ASSERT_EQ(CAttributeTestWorld::Load(g.w.Main(), none, 0), 0u);
+  for (BYTE player = 0; player < 16; ++player) EXPECT_FALSE(g_pCAAttack->IgnoresNonCombatants(player));
 }
 
 TEST_F(AttackTest, ANewRelationStopsTheAttacksBetweenThePlayers) {
