@@ -290,6 +290,9 @@ void CEditorMainWnd::PostCreate() {
   g_hToolTips = CreateWindowExA(0, "tooltips_class32", nullptr, WS_POPUP | 0x01 /* TTS_ALWAYSTIP */, 0, 0, 0, 0, m_hWnd,
                                 nullptr, g_hInstance, nullptr);
   EditorAddStartupToolTips();
+  // The pop-ups hold their items before they first open (the desktop sizes
+  // a pop-up as it shows it).
+  if (g_hMainMenu != nullptr) EditorRebuildMainMenu(g_hMainMenu);
 }
 
 void CEditorMainWnd::Destroy() {
