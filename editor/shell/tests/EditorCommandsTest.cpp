@@ -11,6 +11,7 @@
 #include "EditorSession.h"
 #include "core/controlkit/OwnerDrawnMenus.h"
 #include "editor/data/EditorDrawModes.h"
+#include "editor/data/EditorMap.h"
 #include "editor/shell/EditorCommands.h"
 #include "editor/shell/EditorKeyBindings.h"
 #include "editor/shell/EditorView.h"
@@ -195,6 +196,45 @@ TEST_F(EditorCommandsTest, MapCommandsKeepToTheMapsThereAre) {
   Command(40112);
   EXPECT_EQ(session_->boxes.size(), before);
   EXPECT_EQ(targets_.calls, std::vector<std::string>{"new map dialog 0 0"});
+}
+
+TEST_F(EditorCommandsTest, WithTwoMapsTheMapCommandsSwitchAndDeleteButDoNotAdd) {
+  NewDocument();
+  CEditorView* view = EditorActiveView();
+  auto* second = new CEditorMap(16, 16, g_pActiveDocument);
+  second->SetName("Second");
+  g_pActiveDocument->AppendMap(second);
+  view->AddMap(second);
+  ASSERT_EQ(g_pActiveDocument->GetMapCount(), 2);
+  Command(40132);
+  EXPECT_EQ(view->shownMap, 0);
+  Command(40131);
+  EXPECT_EQ(view->shownMap, 1);
+  Command(40087);
+  EXPECT_EQ(view->shownMap, 0);
+  Command(40070);
+  EXPECT_EQ(view->shownMap, 1);
+  Command(40070);
+  EXPECT_EQ(view->shownMap, 0);
+  HMENU scenario = Rebuilt(4);
+  EXPECT_EQ(ItemText(scenario, 40131), "Second\tAlt+2");
+  EXPECT_TRUE(Checked(scenario, 40130));
+  EXPECT_FALSE(Checked(scenario, 40131));
+  EXPECT_TRUE(Greyed(scenario, 40112));
+  EXPECT_FALSE(Greyed(scenario, 40113));
+  // Adding is refused at once; deleting asks first.
+  const std::size_t boxes = session_->boxes.size();
+  Command(40112);
+  EXPECT_EQ(session_->boxes.size(), boxes);
+  EXPECT_TRUE(targets_.calls.empty());
+  session_->boxAnswers = {IDNO};
+  Command(40113);
+  ASSERT_EQ(session_->boxes.size(), boxes + 1);
+  EXPECT_EQ(session_->boxes.back().caption, "Deleting map");
+  EXPECT_TRUE(targets_.calls.empty());
+  session_->boxAnswers = {IDYES};
+  Command(40113);
+  EXPECT_EQ(targets_.calls, std::vector<std::string>{"delete map 0 0"});
 }
 
 TEST_F(EditorCommandsTest, TheBuildingsDrawModeCyclesWithItsTextsAndNoBaseDraw) {
@@ -416,6 +456,8 @@ TEST_F(EditorCommandsTest, HelpShowsTheErrorOfAMissingDocument) {
   const std::size_t boxes = session_->boxes.size();
   Command(40120);
   ASSERT_EQ(session_->boxes.size(), boxes + 1);
+  EXPECT_EQ(session_->boxes.back().text, "The system cannot find the file specified.");
+  EXPECT_EQ(session_->boxes.back().type & 0xF0u, static_cast<UINT>(MB_ICONERROR));
 }
 
 // ---------------------------------------------------------------------------
