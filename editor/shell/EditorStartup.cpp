@@ -287,6 +287,11 @@ void CEditorMainWnd::PostCreate() {
   if (placement.rcNormalPosition.left != CW_USEDEFAULT) SetWindowPlacement(m_hWnd, &placement);
   ShowWindow(m_hWnd, placement.showCmd != 0 ? static_cast<int>(placement.showCmd) : SW_SHOWNORMAL);
   Reposition();
+  // A run that ended in full-screen mode starts in it.
+  if (SSettingValue* fullScreen = EditorSetting(10, 40); fullScreen != nullptr && fullScreen->number != 0) {
+    fullScreen->number = 0;
+    EditorSetFullScreen(true);
+  }
   g_hToolTips = CreateWindowExA(0, "tooltips_class32", nullptr, WS_POPUP | 0x01 /* TTS_ALWAYSTIP */, 0, 0, 0, 0, m_hWnd,
                                 nullptr, g_hInstance, nullptr);
   EditorAddStartupToolTips();

@@ -452,6 +452,26 @@ TEST_F(EditorCommandsTest, FullScreenTakesTheFrameAndMenuAndGivesThemBack) {
   EXPECT_TRUE(IsWindowVisible(EditorToolbar().m_hWnd));
 }
 
+TEST(EditorFullScreen, ARunEndedInFullScreenStartsInIt) {
+  CEditorSession session;
+  ASSERT_TRUE(session.Start());
+  // The first run ends in full-screen mode (its settings keep the flag).
+  SendMessageA(EditorMainWindow(), WM_COMMAND, 40114, 0);
+  ASSERT_TRUE(EditorFullScreen());
+  session.Stop();
+  EditorSettingsDefaults();
+  ASSERT_FALSE(EditorFullScreen());
+  ASSERT_TRUE(session.Start());
+  HWND main = EditorMainWindow();
+  EXPECT_TRUE(EditorFullScreen());
+  EXPECT_EQ(GetMenu(main), nullptr);
+  EXPECT_EQ(GetWindowLongA(main, GWL_STYLE) & static_cast<LONG>(WS_CAPTION), 0);
+  SendMessageA(main, WM_COMMAND, 40114, 0);
+  EXPECT_FALSE(EditorFullScreen());
+  EXPECT_NE(GetMenu(main), nullptr);
+  EXPECT_NE(GetWindowLongA(main, GWL_STYLE) & static_cast<LONG>(WS_CAPTION), 0);
+}
+
 TEST_F(EditorCommandsTest, HelpShowsTheErrorOfAMissingDocument) {
   const std::size_t boxes = session_->boxes.size();
   Command(40120);
