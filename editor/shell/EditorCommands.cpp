@@ -727,8 +727,11 @@ void FillPlayer(HMENU menu, bool view) {
       std::snprintf(text, sizeof(text), "&%s", player.GetName());
     else
       std::snprintf(text, sizeof(text), "&%d %s", slot + 1, colour.pszName);
-    AddMenuItem(menu, text, kEditorFirstPlayerCommand + static_cast<UINT>(slot), colour.dwColor, view, slot == current,
-        WX_MENU_SWATCH);
+    // (The game data's colours keep red in bits 16 to 23; the swatch is GDI's.)
+    const DWORD value = colour.dwColor;
+    const DWORD swatch = RGB((value >> 16) & 0xFF, (value >> 8) & 0xFF, value & 0xFF);
+    AddMenuItem(menu, text, kEditorFirstPlayerCommand + static_cast<UINT>(slot), swatch, view, slot == current,
+                WX_MENU_SWATCH);
   }
   WXAppendSeparator(menu);
   const bool start = view && targets.HasStartLocation(current);

@@ -16,6 +16,8 @@
 #include "editor/shell/EditorKeyBindings.h"
 #include "editor/shell/EditorView.h"
 #include "files/Console.h"
+#include "game/players/Player.h"
+#include "gamedata/tables/ColorTable.h"
 #include "platform/win32/Win32Controls.h"
 #include "platform/win32/Win32Dialogs.h"
 #include "platform/win32/Win32Input.h"
@@ -410,6 +412,8 @@ TEST_F(EditorCommandsTest, TheEditAndViewMenusShowTheStateTheyOpenOn) {
   EXPECT_FALSE(Checked(player, 40041));
   EXPECT_EQ(ItemText(player, 40043).find("&3 "), 0u);
   EXPECT_NE(ItemText(player, 40043).find("\tShift+3"), std::string::npos);
+  const DWORD colour = CPlayer::s_aTable[2].GetColorEntry().dwColor;
+  EXPECT_EQ(WXGetMenuItemColor(player, 40043), RGB((colour >> 16) & 0xFF, (colour >> 8) & 0xFF, colour & 0xFF));
   // The Scenario menu lists the one map, checked, and cannot delete it.
   HMENU scenario = Rebuilt(4);
   EXPECT_TRUE(Checked(scenario, 40130));
