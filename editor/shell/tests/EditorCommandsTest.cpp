@@ -569,6 +569,31 @@ TEST_F(EditorKeysTest, OutsideTheViewOnlyHelpActsWithoutModifiers) {
   EXPECT_FALSE(Key(WM_CHAR, ViewWindow(), 'a'));
 }
 
+TEST_F(EditorKeysTest, OfTwoBindingsOnOneKeyTheLaterActsUntilDuplicatesAreDropped) {
+  SEditorKeyBinding* table = EditorKeyBindingTable();
+  SEditorKeyBinding* fullScreen = nullptr;
+  for (std::size_t i = 0; i < kEditorKeyBindingCount; ++i)
+    if (table[i].command == 40114) fullScreen = &table[i];
+  ASSERT_NE(fullScreen, nullptr);
+  // "Full screen" (later in the table) stored on Shift+T, the toolbar's key.
+  fullScreen->modifiers = kEditorModShift;
+  fullScreen->key = 'T';
+  HWND main = EditorMainWindow();
+  XxxSetKeyDown(VK_SHIFT, true);
+  EXPECT_TRUE(Key(WM_KEYDOWN, main, 'T'));
+  Key(WM_KEYUP, main, 'T');
+  EXPECT_TRUE(EditorFullScreen());
+  EXPECT_FALSE(EditorBarShown(kBarToolbar));  // the full-screen set
+  EditorSetFullScreen(false);
+  EXPECT_TRUE(EditorBarShown(kBarToolbar));
+  DropDuplicateKeyBindings();
+  EXPECT_TRUE(Key(WM_KEYDOWN, main, 'T'));
+  Key(WM_KEYUP, main, 'T');
+  XxxSetKeyDown(VK_SHIFT, false);
+  EXPECT_FALSE(EditorFullScreen());
+  EXPECT_FALSE(EditorBarShown(kBarToolbar));
+}
+
 TEST_F(EditorKeysTest, DeactivatingTheMainWindowReleasesAHeldCommand) {
   NewDocument();
   ASSERT_TRUE(Key(WM_MBUTTONDOWN, ViewWindow()));
