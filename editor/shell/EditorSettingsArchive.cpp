@@ -306,6 +306,9 @@ void EditorSetKeyBindingTable(SEditorKeyBinding* table, std::size_t count) {
   g_KeyBindingCount = table != nullptr ? count : 0;
 }
 
+SEditorKeyBinding* EditorKeyBindingTable() { return g_pKeyBindings; }
+std::size_t EditorKeyBindingCount() { return g_KeyBindingCount; }
+
 void DropDuplicateKeyBindings() {
   if (g_pActiveDocument != nullptr) g_pActiveDocument->TrimUndo();
   for (std::size_t i = 0; i < g_KeyBindingCount; ++i) {

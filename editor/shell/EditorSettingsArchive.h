@@ -54,6 +54,9 @@ struct SEditorKeyBinding {
   std::uint16_t command = 0;
 };
 void EditorSetKeyBindingTable(SEditorKeyBinding* table, std::size_t count);
+// The table in use (null and 0 before one is set).
+SEditorKeyBinding* EditorKeyBindingTable();
+std::size_t EditorKeyBindingCount();
 // Trims the active document's undo buffer to the present limits, then every
 // binding that shares its current modifiers and key with one earlier in the
 // table loses its binding (modifiers and key 0).

@@ -21,6 +21,7 @@
 #include "editor/data/EditorPlayers.h"
 #include "editor/data/EditorRegistrations.h"
 #include "editor/shell/EditorCommandLine.h"
+#include "editor/shell/EditorCommands.h"
 #include "editor/shell/EditorDocument.h"
 #include "editor/shell/EditorKeyBindings.h"
 #include "editor/shell/EditorMain.h"
@@ -157,75 +158,6 @@ bool ShowLoadingWindow() {
   return true;
 }
 
-// The File, Options and Help pop-ups; the others come with their commands.
-void RebuildMainMenu(HMENU menu) {
-  const bool view = g_pActiveDocument != nullptr;
-  for (int i = 0; i < GetMenuItemCount(menu); ++i) {
-    HMENU popup = GetSubMenu(menu, i);
-    if (popup == nullptr) continue;
-    while (GetMenuItemCount(popup) > 0) DeleteMenu(popup, 0, MF_BYPOSITION);
-  }
-  if (HMENU file = GetSubMenu(menu, 0)) {
-    WXAppendMenuItem(file, "&New...", 40000, 1, 0);
-    WXAppendMenuItem(file, "&Open...", 40002, 2, 0);
-    WXAppendMenuItem(file, "&Close...", 40019, 0, 0);
-    WXAppendSeparator(file);
-    WXAppendMenuItem(file, "&Save", 40003, 3, 0);
-    WXAppendMenuItem(file, "Save &as...", 40004, 3, 0);
-    WXAppendSeparator(file);
-    const int count = static_cast<int>(Setting(30, 90)) < kRecentFileCount ? static_cast<int>(Setting(30, 90))
-                                                                             : kRecentFileCount;
-    int shown = 0;
-    for (; shown < count && g_RecentFiles[shown][0] != 0; ++shown) {
-      char text[kEditorPathSize + 8];
-      std::snprintf(text, sizeof(text), "&%d %s", shown + 1, g_RecentFiles[shown]);
-      WXAppendMenuItem(file, text, static_cast<UINT>(40056 + shown), 0, 0);
-    }
-    if (shown > 0) WXAppendSeparator(file);
-    WXAppendMenuItem(file, "E&xit...", 40001, 0, 0);
-    for (UINT command : {40019u, 40003u, 40004u}) EnableMenuItem(file, command, view ? MF_ENABLED : MF_GRAYED);
-  }
-  if (HMENU options = GetSubMenu(menu, 5)) {
-    WXAppendMenuItem(options, "&Options...", 40023, 7, 0);
-    WXAppendMenuItem(options, "&Save settings", 40107, 0, 0);
-  }
-  if (HMENU help = GetSubMenu(menu, 6)) {
-    WXAppendMenuItem(help, "&Help...", 40120, 0, 0);
-    WXAppendMenuItem(help, "&About Morventa Scenario Editor...", 40008, 15, 0);
-  }
-}
-
-// The commands of the shell itself; the others come with their Parts.
-bool OnCommand(WPARAM wParam) {
-  const UINT command = LOWORD(wParam);
-  if (command >= 40056 && command <= 40064) {
-    const int index = static_cast<int>(command - 40056);
-    if (EditorOpenScenario(g_RecentFiles[index]) != 0) RemoveRecentFile(index);
-    return true;
-  }
-  switch (command) {
-    case 10:
-    case 127:
-    case 129:
-    case 130: {
-      const EEditorBar bar = command == 127 ? kBarToolbar : command == 10 ? kBarStatusBar : command == 129 ? kBarMinimap : kBarPalette;
-      SetEditorBarShown(bar, !EditorBarShown(bar));
-      EditorShowBars();
-      return true;
-    }
-    case 40000: EditorNewScenarioDialog(); return true;
-    case 40001: EditorQuit(); return true;
-    case 40002: EditorOpenScenario(nullptr); return true;
-    case 40003: EditorSaveActive(false); return true;
-    case 40004: EditorSaveActive(true); return true;
-    case 40009: if (g_pActiveDocument != nullptr) g_pActiveDocument->Undo(); return true;
-    case 40010: if (g_pActiveDocument != nullptr) g_pActiveDocument->Redo(); return true;
-    case 40019: if (g_pActiveDocument != nullptr) g_pActiveDocument->QuerySaveChanges(true, false, false); return true;
-    case 40107: EditorSaveSettings(); return true;
-    default: return false;
-  }
-}
-
 // The checked command line opens through the normal flow (the open
 // document is asked about its changes first).
 void OpenHandedOver(const BYTE* bytes, std::size_t size) {
@@ -271,6 +203,8 @@ void Dispatch(MSG& message) {
 HWND EditorLoadingWindow() { return g_hLoadingWindow; }
 void EditorCloseLoadingWindow() { DestroyLoadingWindow(); }
 HMENU EditorContextMenu() { return g_hEditorContextMenu; }
+HMENU EditorMainMenu() { return g_hMainMenu; }
+HWND EditorToolTipWindow() { return g_hToolTips; }
 void SetEditorDataFolderArgument(const char* folder) { g_strDataFolderArgument = folder != nullptr ? folder : ""; }
 const std::string& EditorHandOverLog() { return g_strHandOverLog; }
 
@@ -353,8 +287,17 @@ void CEditorMainWnd::PostCreate() {
   if (placement.rcNormalPosition.left != CW_USEDEFAULT) SetWindowPlacement(m_hWnd, &placement);
   ShowWindow(m_hWnd, placement.showCmd != 0 ? static_cast<int>(placement.showCmd) : SW_SHOWNORMAL);
   Reposition();
+  // A run that ended in full-screen mode starts in it.
+  if (SSettingValue* fullScreen = EditorSetting(10, 40); fullScreen != nullptr && fullScreen->number != 0) {
+    fullScreen->number = 0;
+    EditorSetFullScreen(true);
+  }
   g_hToolTips = CreateWindowExA(0, "tooltips_class32", nullptr, WS_POPUP | 0x01 /* TTS_ALWAYSTIP */, 0, 0, 0, 0, m_hWnd,
                                 nullptr, g_hInstance, nullptr);
+  EditorAddStartupToolTips();
+  // The pop-ups hold their items before they first open (the desktop sizes
+  // a pop-up as it shows it).
+  if (g_hMainMenu != nullptr) EditorRebuildMainMenu(g_hMainMenu);
 }
 
 void CEditorMainWnd::Destroy() {
@@ -554,8 +497,9 @@ bool EditorPumpOnce() {
         !PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
       break;
     if (message.message == WM_QUIT) return false;
-    // (Keys, the middle button and the wheel go to the key-binding
-    // dispatcher first once the bindings send their commands.)
+    EditorRelayToolTip(message);
+    // Keys, the middle button and the wheel go to the key bindings first.
+    if (EditorKeyCommand(message.message, message.hwnd, message.wParam)) continue;
     Dispatch(message);
   }
   EditorStatusBar().UpdateMessage();
@@ -631,17 +575,22 @@ LRESULT EditorWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       if (g_pActiveDocument != nullptr) g_pActiveDocument->RedrawViews(true);
       return 0;
     }
-    case WM_COMMAND:
-      if (OnCommand(wParam)) return 0;
+    case WM_COMMAND: {
+      bool notHandled = false;
+      EditorMainWndObject().OnCommand(wParam, &notHandled);
+      if (!notHandled) return 0;
+      return DefWindowProcA(window, message, wParam, lParam);
+    }
+    case WM_ACTIVATE:
+      // A held binding whose key goes up elsewhere is released now.
+      if (LOWORD(wParam) == WA_INACTIVE) EditorReleaseHeldKey();
       return DefWindowProcA(window, message, wParam, lParam);
     case WM_INITMENU: {
       HMENU menu = reinterpret_cast<HMENU>(wParam);
       if (menu == g_hMainMenu) {
-        RebuildMainMenu(menu);
+        EditorRebuildMainMenu(menu);
       } else if (g_hEditorContextMenu != nullptr && menu == GetSubMenu(g_hEditorContextMenu, 0)) {
-        const UINT commands[] = {127, 10, 129, 130};
-        for (int i = 0; i < 4; ++i)
-          CheckMenuItem(menu, commands[i], EditorBarShown(static_cast<EEditorBar>(i)) ? MF_CHECKED : MF_UNCHECKED);
+        EditorCheckContextMenu(menu);
       }
       return 0;
     }

@@ -50,6 +50,10 @@ class CEditorMainWnd : public CEditorWnd {
   void UpdateControls() override;
   void Enable(bool enable) override;
   void Reposition() override;
+  // Carries out the command of a WM_COMMAND (its notification in the upper
+  // half: 0 menu, button or a held binding's release, 1 a binding's press);
+  // sets notHandled for a number it does not know.
+  void OnCommand(WPARAM wParam, bool* notHandled);
 
   bool m_bDestroyed = false;
   bool m_bCreated = false;
@@ -108,3 +112,5 @@ HWND EditorLoadingWindow();
 void EditorCloseLoadingWindow();
 // The bars' context menu (the first pop-up of menu 12), loaded at start-up.
 HMENU EditorContextMenu();
+// The main menu (103), kept while full-screen mode has taken it off.
+HMENU EditorMainMenu();

@@ -1,0 +1,159 @@
+// The commands of the main window: what the dispatcher reaches beyond the
+// shell (the view's options, flags and camera, the current tool and brush,
+// the palette, the dialogs and the trigger editor), the main menu rebuilt
+// each time it opens, full-screen mode and the help document.
+#pragma once
+
+#include <cstdint>
+
+#include "editor/shell/EditorDocument.h"
+#include "platform/win32/Win32Menus.h"
+#include "platform/win32/Win32Types.h"
+
+class CEditorView;
+
+// The flags the view keeps for the commands that toggle them.
+enum EEditorViewFlag {
+  kViewFlagStartLocations = 0,
+  kViewFlagMapLocations,
+  kViewFlagLights,
+  kViewFlagFollowHeight,
+  kViewFlagSameCamera,
+  kViewFlagCount
+};
+
+// The view's options: 0 terrain grid, 1 passability drawing mode (0 to 3),
+// 2 texture layers, 3 pathing, 4 edit mode (mask 0x7000), 5 current player.
+enum EEditorViewOption {
+  kViewOptionGrid = 0,
+  kViewOptionPassability = 1,
+  kViewOptionTextureLayers = 2,
+  kViewOptionPathing = 3,
+  kViewOptionEditMode = 4,
+  kViewOptionPlayer = 5,
+  kViewOptionCount = 6
+};
+
+// The view's display flags the View menu checks.
+inline constexpr DWORD kViewDisplayGrid = 0x01u;
+inline constexpr DWORD kViewDisplayTextureLayers = 0x04u;
+inline constexpr DWORD kViewDisplayPathing = 0x20u;
+
+// The edit modes of view option 4.
+inline constexpr int kEditModeVertex = 0x1000;
+inline constexpr int kEditModeSquare = 0x2000;
+inline constexpr int kEditModeEdge = 0x4000;
+inline constexpr int kEditModeMask = 0x7000;
+
+// The tool kinds the Edit menu and the clipboard commands ask about.
+enum EEditorToolKind { kToolKindOther = 0, kToolKindUnits, kToolKindTerrainSelection };
+
+// The brushes of command 1334.
+inline constexpr int kBrushTerrain = 1320;
+inline constexpr int kBrushTexture = 1321;
+inline constexpr int kBrushUnits = 1322;
+
+// The results of the trigger editor.
+inline constexpr int kTriggerEditorClosed = 0;
+inline constexpr int kTriggerEditorPlaceLocation = 1;
+inline constexpr int kTriggerEditorPickUnit = 2;
+
+// The totals of the "Scenario Info" sheet, per owner (the 16 player slots)
+// and per resource kind (0, 1 and 3).
+struct SScenarioTotals {
+  std::int64_t supplyProvided[16] = {};
+  std::int64_t supplyUsed[16] = {};
+  std::int64_t resourceAmount[4] = {};
+  std::int32_t resourceCount[4] = {};
+};
+
+// What the commands reach outside the shell. The program installs the
+// targets as their parts exist; every default keeps the view's options and
+// flags itself and does nothing else (a command whose target is missing
+// does nothing).
+class IEditorCommandTargets {
+ public:
+  virtual ~IEditorCommandTargets() = default;
+  // The view.
+  virtual int ViewOption(int option);
+  virtual void SetViewOption(int option, int value);
+  virtual DWORD ViewDisplayFlags();
+  virtual bool ViewFlag(EEditorViewFlag flag);
+  virtual void SetViewFlag(EEditorViewFlag flag, bool on);
+  virtual bool GameCamera() { return m_bGameCamera; }
+  virtual void SetCameraMode(bool game) { m_bGameCamera = game; }
+  // The window the view's keys and mouse arrive at (null: none).
+  virtual HWND ViewWindow();
+  virtual void DeleteCurrentMap() {}
+  // The new map of the chosen values added to the document, its world and
+  // the view, and shown; false when it could not be made.
+  virtual bool AddMap(const SEditorNewScenario& /*values*/) { return false; }
+  virtual void RefreshTerrainDisplay() {}
+  virtual void RepaintMinimap() {}
+  // The current tool.
+  virtual EEditorToolKind CurrentToolKind() { return kToolKindOther; }
+  virtual DWORD CurrentToolFlags() { return 0; }
+  virtual bool ToolHasSelection() { return false; }
+  // Select none (14), invert (15), select all (40126), copy (40081), cut
+  // (40083) and paste (40082, told whether a key sent it).
+  virtual void ToolCommand(UINT /*command*/, bool /*fromKey*/) {}
+  virtual void SelectEditTool(UINT /*button*/) {}
+  // The camera-navigation tool of a status bar button (115 to 118).
+  virtual void CameraToolCommand(UINT /*button*/, UINT /*command*/) {}
+  // The current brush: 1314 with its notification; its kind (0: none) and
+  // the toggle of its type flag.
+  virtual void BrushCommand(UINT /*command*/, int /*notification*/) {}
+  virtual int CurrentBrush() { return 0; }
+  virtual void ToggleBrushType(int /*brush*/) {}
+  virtual void SetLocationPickForTriggers(bool /*on*/) {}
+  // The palette.
+  virtual void ShowPaletteSheet(int /*sheet*/) {}
+  virtual bool PaletteInputHasFocus() { return false; }
+  // A palette sheet's window (0 terrain, 1 texturing, 2 selection, 3 units,
+  // 4 lights), null while it does not exist.
+  virtual HWND PaletteSheet(int /*sheet*/) { return nullptr; }
+  // The dialogs and the tools' one-shot actions by their command: the about
+  // box, options, terrain statistics, the property sheets, imports and the
+  // minimap export, the start-location actions, the sound editor and the
+  // lights.
+  virtual void RunCommand(UINT /*command*/) {}
+  // The trigger editor: its result and whether the scenario's texts changed.
+  virtual int RunTriggerEditor(bool* textsChanged) {
+    *textsChanged = false;
+    return kTriggerEditorClosed;
+  }
+  // The new-map dialog (the new-scenario dialog titled "New map").
+  virtual bool NewMapDialog(SEditorNewScenario* /*values*/) { return false; }
+  virtual bool HasStartLocation(int /*player*/) { return false; }
+  // The scenario's totals; the "Scenario Info" sheet shows them.
+  virtual void ComputeScenarioTotals(SScenarioTotals* /*totals*/) {}
+  virtual void ShowScenarioInfo(const SScenarioTotals& /*totals*/) {}
+
+ protected:
+  int m_aOptions[kViewOptionCount] = {0, 0, 0, 0, kEditModeSquare, 0};
+  bool m_aFlags[kViewFlagCount] = {};
+  bool m_bGameCamera = true;
+};
+// The targets the commands use (null: the defaults).
+void SetEditorCommandTargets(IEditorCommandTargets* targets);
+IEditorCommandTargets& EditorCommandTargets();
+
+// The active document's view, or null.
+CEditorView* EditorActiveView();
+
+// The main menu emptied and filled again with the present state.
+void EditorRebuildMainMenu(HMENU menu);
+// The bars' context menu's checks.
+void EditorCheckContextMenu(HMENU popup);
+// The menu text of a command followed by a tab and its key's text.
+void EditorMenuLabel(const char* text, UINT command, char* out, std::size_t size);
+
+// Full-screen mode on or off (the window layout's flag).
+void EditorSetFullScreen(bool on);
+// The tutorial document of the install folder opened by the desktop.
+void EditorOpenHelp();
+
+inline constexpr char kEditorHelpDocument[] = "Support\\Morventa_Tutorial.doc";
+inline constexpr UINT kEditorFirstRecentCommand = 40056;
+inline constexpr UINT kEditorFirstPlayerCommand = 40041;
+inline constexpr UINT kEditorFirstMapCommand = 40130;
