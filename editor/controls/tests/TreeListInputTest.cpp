@@ -317,6 +317,66 @@ TEST_F(TreeListInputTest, HeaderClicksAlternateTheSortDirectionAcrossColumns) {
   }
 }
 
+class CSelectionCountingList : public CRecordingTreeList {
+ public:
+  void OnSelectionChanged(TLitem* item) override { m_changes.push_back(item); }
+  void OnEmptyClick(UINT flags, int x, int y) override {
+    m_calls.push_back("empty");
+    CRecordingTreeList::OnEmptyClick(flags, x, y);
+  }
+  std::vector<TLitem*> m_changes;
+};
+
+TEST_F(TreeListInputTest, ArrowKeysMoveTheSelectionAndReportIt) {
+  CSelectionCountingList list;
+  ASSERT_TRUE(list.Create(WS_VISIBLE, CRect(0, 0, 150, 200), &m_parent, 81));
+  list.Init(2, 0x0012, 0, 16, 16, false, nullptr);
+  list.InsertColumn(nullptr, 0, "Name", 100);
+  list.InsertColumn(nullptr, 1, "Value", 50);
+  TLitem* a = list.InsertItem(nullptr, "a", nullptr, true, 0, 0, nullptr);
+  TLitem* b = list.InsertItem(nullptr, "b", nullptr, true, 0, 0, nullptr);
+  list.SetFocus();
+  PressKey(VK_DOWN);
+  EXPECT_EQ(list.GetSelectedItem(), b);
+  PressKey(VK_UP);
+  EXPECT_EQ(list.m_changes, (std::vector<TLitem*>{b, a}));
+  // A click on empty space under style 0x0080 reads the selection again.
+  list.SetTreeStyle(0x0012 | TLS_EMPTYCLICK);
+  XxxTestClick(list, 60, RowY(8));
+  EXPECT_EQ(list.m_calls, std::vector<std::string>{"empty"});
+  list.DestroyWindow();
+}
+
+TEST_F(TreeListInputTest, UnderTheClickEditStyleTheFirstClickOpensTheCellsEditor) {
+  MakeTree(0x0012 | TLS_CLICKEDIT);
+  XxxTestClick(m_list, 120, RowY(2));
+  EXPECT_EQ(m_list.GetSelectedItem(), m_leaf);
+  EXPECT_EQ(m_list.GetCurrentColumn(), 1);
+  EXPECT_EQ(EditorText(), "7");
+  m_list.SetFocus();
+}
+
+TEST_F(TreeListInputTest, TheCellUnderTheCursorShowsItsTooltipUntilTheCursorLeaves) {
+  MakeTree();
+  m_child->m_ToolTip = "child tip";
+  XxxTestMouseMove(m_list, 60, RowY(1));
+  EXPECT_EQ(m_list.GetToolTipItem(), m_child);
+  EXPECT_EQ(m_list.GetShownToolTip(), CString("child tip"));
+  XxxTestMouseMove(m_list, 60, RowY(2));
+  EXPECT_EQ(m_list.GetToolTipItem(), nullptr);
+  XxxTestMouseMove(m_list, 60, RowY(1));
+  EXPECT_EQ(m_list.GetToolTipItem(), m_child);
+  XxxTestMouseMove(m_parent, 300, 300);
+  EXPECT_EQ(m_list.GetToolTipItem(), nullptr);
+  EXPECT_TRUE(m_list.GetShownToolTip().IsEmpty());
+  // No tooltips while an editor is open.
+  m_list.SetFocus();
+  ASSERT_NE(m_list.CreateEditor(1, 1, m_child, 6, 0), nullptr);
+  XxxTestMouseMove(m_list, 60, RowY(1));
+  EXPECT_EQ(m_list.GetToolTipItem(), nullptr);
+  m_list.SetFocus();
+}
+
 UINT ChooseResetWidths(void*, HMENU menu, HWND, int, int) {
   return GetMenuItemCount(menu) == 1 ? GetMenuItemID(menu, 0) : 0;
 }

@@ -229,6 +229,49 @@ TEST_F(TreeListModelTest, SearchesWalkTheTree) {
   EXPECT_EQ(CTreeListCtrl::CommonAncestor(c, b), a);
 }
 
+TEST_F(TreeListModelTest, InsertingAtAnAnchorAndMovingKeepTheRowsInTreeOrder) {
+  MakeList();
+  TLitem* a = m_list.InsertItem(nullptr, "a", nullptr, true, 0, 0, nullptr);
+  TLitem* c = m_list.InsertItem(nullptr, "c", a, true, 0, 0, nullptr);
+  m_list.InsertItemEx(c, TLINSERT_BEFORE, nullptr, "b", a, true, 0, 0, nullptr);
+  m_list.InsertItemEx(c, TLINSERT_AFTER, nullptr, "d", a, true, 0, 0, nullptr);
+  TLitem* e = m_list.InsertItemEx(c, TLINSERT_FIRST, nullptr, "e", nullptr, true, 0, 0, nullptr);
+  EXPECT_EQ(RowNames(m_list), (std::vector<std::string>{"a", "b", "c", "d", "e"}));
+  EXPECT_EQ(e->m_pParent, m_list.GetRoot());
+  m_list.MoveItem(nullptr, TLINSERT_FIRST, e, a, false, false, nullptr);
+  EXPECT_EQ(RowNames(m_list), (std::vector<std::string>{"a", "e", "b", "c", "d"}));
+  EXPECT_EQ(m_list.GetSelectedItem(), e);
+  EXPECT_EQ(e->m_dwUniqueNumber, 5u);
+  // Moving an item into its own subtree is refused.
+  m_list.MoveItem(nullptr, 0, a, e, false, false, nullptr);
+  EXPECT_EQ(a->m_pParent, m_list.GetRoot());
+  CTreeListCtrl::SwapSiblings(e, c);
+  m_list.Refresh();
+  EXPECT_EQ(RowNames(m_list), (std::vector<std::string>{"a", "c", "b", "e", "d"}));
+}
+
+TEST_F(TreeListModelTest, ExpandingASubtreeAndShowingAHiddenItem) {
+  MakeList();
+  TLitem* a = m_list.InsertItem(nullptr, "a", nullptr, false, 0, 0, nullptr);
+  TLitem* b = m_list.InsertItem(nullptr, "b", a, false, 0, 0, nullptr);
+  TLitem* c = m_list.InsertItem(nullptr, "c", b, false, 0, 0, nullptr);
+  m_list.SetSubtreeExpanded(a);
+  EXPECT_EQ(RowNames(m_list), (std::vector<std::string>{"a", "b", "c"}));
+  m_list.SetSubtreeExpanded(a);
+  EXPECT_EQ(RowNames(m_list), (std::vector<std::string>{"a"}));
+  EXPECT_FALSE(b->m_bExpanded);
+  m_list.EnsureItemVisible(c, true);
+  EXPECT_EQ(RowNames(m_list), (std::vector<std::string>{"a", "b", "c"}));
+  EXPECT_EQ(m_list.GetSelectedItem(), c);
+  // While frozen the tree changes and the rows wait for the refresh.
+  m_list.Freeze(true);
+  m_list.ToggleExpand(a);
+  EXPECT_EQ(m_list.GetRowCount(), 3);
+  m_list.Freeze(false);
+  m_list.Refresh();
+  EXPECT_EQ(RowNames(m_list), (std::vector<std::string>{"a"}));
+}
+
 // Deleting a subtree takes its rows and every reference into it at once,
 // even while frozen; painting, hovering and the hover timer that follow
 // read nothing freed (AddressSanitizer would report it).
