@@ -132,6 +132,9 @@ class CTreeListCtrl : public CListCtrl {
   int InsertColumn(const CXxxDArray<int>* remembered, int index, const char* heading, int defaultWidth,
                    int format = LVCFMT_LEFT);
   void ResetColumnWidths();
+  // The widths the columns had when the window was destroyed (the
+  // defaults until then).
+  const CXxxDArray<int>& GetRememberedWidths() const { return m_RememberedWidths; }
   WORD GetTreeStyle() const { return m_wStyle; }
   void SetTreeStyle(WORD style) { m_wStyle = style; }
   void SetColors(COLORREF back, COLORREF text, COLORREF selBack, COLORREF selText, COLORREF grid, COLORREF drop1,

@@ -396,6 +396,50 @@ TEST_F(TreeListInputTest, ADividerDoubleClickKeepsTheWidthsAndTheMenuRestoresThe
   EXPECT_EQ(m_list.GetColumnWidth(1), 50);
 }
 
+TEST_F(TreeListInputTest, DestroyingTheWindowRemembersTheColumnWidths) {
+  MakeList();
+  m_list.SetColumnWidth(0, 77);
+  m_list.DestroyWindow();
+  ASSERT_EQ(m_list.GetRememberedWidths().GetCount(), 2);
+  EXPECT_EQ(m_list.GetRememberedWidths()[0], 77);
+  EXPECT_EQ(m_list.GetRememberedWidths()[1], 50);
+  EXPECT_TRUE(m_list.IsFrozen());
+}
+
+// Shadow-coloured pixels of a header row between x 78 and 95.
+int HeaderShadowPixels(HWND header, int y) {
+  std::vector<DWORD> pixels;
+  int width = 0;
+  int height = 0;
+  if (!XxxCaptureWindowPicture(header, &pixels, &width, &height) || y >= height) return -1;
+  const COLORREF shadow = GetSysColor(COLOR_BTNSHADOW);
+  const DWORD wanted = (GetRValue(shadow) << 16) | (GetGValue(shadow) << 8) | GetBValue(shadow);
+  int count = 0;
+  for (int x = 78; x <= 95 && x < width; ++x) {
+    if ((pixels[static_cast<size_t>(y * width + x)] & 0xFFFFFF) == wanted) ++count;
+  }
+  return count;
+}
+
+TEST_F(TreeListInputTest, TheSortColumnsTrianglePointsDownWhenDescending) {
+  MakeList(TLS_FLAT);
+  m_list.InsertItem(nullptr, "a", nullptr, true, 0, 0, nullptr);
+  CTreeListHeader& header = m_list.GetTreeHeader();
+  header.UpdateWindow();
+  EXPECT_EQ(HeaderShadowPixels(header, 7), 0);
+  // A 20-pixel heading: the triangle's box x 80 to 90, y 6 to 14; the
+  // shadow one pixel right and down of the light edge, its flat edge 11
+  // pixels (both ends drawn), its point one.
+  m_list.Sort(0, true);
+  header.UpdateWindow();
+  EXPECT_EQ(HeaderShadowPixels(header, 7), 11);
+  EXPECT_EQ(HeaderShadowPixels(header, 15), 1);
+  m_list.Sort(0, false);
+  header.UpdateWindow();
+  EXPECT_EQ(HeaderShadowPixels(header, 15), 11);
+  EXPECT_EQ(HeaderShadowPixels(header, 7), 1);
+}
+
 // The expected picture, drawn pixel by pixel.
 class CPicture {
  public:
