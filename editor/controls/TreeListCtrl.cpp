@@ -288,7 +288,7 @@ TLitem* CTreeListCtrl::InsertItemEx(TLitem* anchor, int mode, TLitem* item, cons
     LinkItem(anchor, mode, item, home);
   }
   const bool first = m_Rows.GetCount() == 0 && m_nItemCount == 0;
-  if (!m_bFrozen && home->m_bExpanded && HasVisibleRow(home)) {
+  if (home->m_bExpanded && HasVisibleRow(home)) {
     int row;
     if (m_Rows.GetCount() == 0) {
       row = 0;

@@ -440,6 +440,68 @@ TEST_F(TreeListInputTest, TheSortColumnsTrianglePointsDownWhenDescending) {
   EXPECT_EQ(HeaderShadowPixels(header, 7), 1);
 }
 
+class CDropMarkList : public CRecordingTreeList {
+ public:
+  BYTE GetDropMarkFlags() override { return m_flags; }
+  BYTE m_flags = 0;
+};
+
+DWORD PixelAt(HWND window, int x, int y) {
+  std::vector<DWORD> pixels;
+  int width = 0;
+  int height = 0;
+  if (!XxxCaptureWindowPicture(window, &pixels, &width, &height) || x >= width || y >= height) return 0xFFFFFFFF;
+  return pixels[static_cast<size_t>(y * width + x)] & 0xFFFFFF;
+}
+
+TEST_F(TreeListInputTest, AFlatListStretchesATallImageAndMarksTheDropRow) {
+  CDropMarkList list;
+  ASSERT_TRUE(list.Create(WS_VISIBLE, CRect(0, 0, 150, 200), &m_parent, 82));
+  list.Init(2, TLS_FLAT, 0, 16, 20, false, nullptr);
+  list.InsertColumn(nullptr, 0, "Name", 100);
+  list.InsertColumn(nullptr, 1, "Value", 50);
+  list.SetColors(RGB(255, 255, 255), RGB(0, 0, 0), RGB(0, 0, 128), RGB(255, 255, 255), 0x804020, 0x0000C0, 0xFFC000,
+                 0x00FF00, 0x00FFFF);
+  CClientDC screen(&list);
+  CDC memory;
+  ASSERT_TRUE(memory.CreateCompatibleDC(&screen));
+  CBitmap strip;
+  ASSERT_TRUE(strip.CreateCompatibleBitmap(&screen, 16, 20));
+  CBitmap* old = memory.SelectObject(&strip);
+  memory.FillSolidRect(0, 0, 16, 20, RGB(0, 160, 0));
+  memory.SelectObject(old);
+  ASSERT_TRUE(list.GetImageList().Create(16, 20, ILC_COLOR24 | ILC_MASK, 0, 1));
+  list.GetImageList().Add(&strip, RGB(255, 255, 255));
+  list.InsertItem(nullptr, "", nullptr, true, 0, 1, nullptr);
+  list.InsertItem(nullptr, "", nullptr, true, 0, 0, nullptr);
+  list.SetItemState(-1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+  // Hit zones in flat mode: the margin, the image, the text.
+  int row = -1;
+  int column = -1;
+  EXPECT_EQ(list.HitTest(CPoint(1, RowY(0)), &row, &column), TLHIT_CELL);
+  EXPECT_EQ(list.HitTest(CPoint(10, RowY(0)), &row, &column), TLHIT_IMAGE);
+  EXPECT_EQ(list.HitTest(CPoint(19, RowY(0)), &row, &column), TLHIT_CELL);
+  EXPECT_EQ(list.HitTest(CPoint(10, RowY(1)), &row, &column), TLHIT_CELL);
+  EXPECT_EQ(list.HitTest(CPoint(120, RowY(1)), &row, &column), TLHIT_CELL);
+  EXPECT_EQ(column, 1);
+  EXPECT_EQ(list.HitTest(CPoint(60, RowY(5)), &row, &column), TLHIT_NONE);
+  EXPECT_EQ(row, -1);
+  // The upper half of the drop row in the second drop colour.
+  list.m_flags = 0x01 | 0x08;
+  list.SetDropHighlightRow(1);
+  list.Invalidate(FALSE);
+  list.UpdateWindow();
+  const int top1 = XXX_HEADER_HEIGHT + 16;
+  EXPECT_EQ(PixelAt(list, 50, top1 + 2), 0x00C0FFu);
+  EXPECT_EQ(PixelAt(list, 50, top1 + 12), 0xFFFFFFu);
+  // The image squeezed into the 16-pixel row, from x 2.
+  EXPECT_EQ(PixelAt(list, 2, XXX_HEADER_HEIGHT + 1), 0x00A000u);
+  EXPECT_EQ(PixelAt(list, 17, XXX_HEADER_HEIGHT + 15), 0x00A000u);
+  EXPECT_EQ(PixelAt(list, 1, XXX_HEADER_HEIGHT + 8), 0xFFFFFFu);
+  EXPECT_EQ(PixelAt(list, 18, XXX_HEADER_HEIGHT + 8), 0xFFFFFFu);
+  list.DestroyWindow();
+}
+
 // The expected picture, drawn pixel by pixel.
 class CPicture {
  public:
