@@ -488,6 +488,13 @@ void CRenderWnd::Reposition() {
   RECT area;
   GetViewArea(&area);
   MoveWindow(m_hWnd, area.left, area.top, area.right - area.left, area.bottom - area.top, TRUE);
+  // The document's view fills the client.
+  if (g_pActiveDocument != nullptr && g_pActiveDocument->GetView() != nullptr) {
+    RECT client;
+    GetClientRect(m_hWnd, &client);
+    if (HWND view = g_pActiveDocument->GetView()->GetWindow())
+      MoveWindow(view, 0, 0, client.right - client.left, client.bottom - client.top, TRUE);
+  }
 }
 
 // ---------------------------------------------------------------------------
