@@ -387,7 +387,7 @@ DWORD CEditorView::Render(bool force) {
       view.y1 = static_cast<float>(area_->iLastRow + 1);
     }
     renderer_->SetEnvironment(map_->UpdateEnvironment(GetTickCount()));
-    renderer_->Draw(0, view, 0, 0);
+      renderer_->Draw(0, view, 0, 0);
     DrawOverlays();
     if (previous != nullptr && previous != g_pCurrentWorldHolder) previous->MakeCurrent();
   }

@@ -272,12 +272,9 @@ void CMinimapWnd::MoveCamera(CEditorView* view, int x, int y) {
   const SMinimapRect mapRect{0, 0, map->m_iWidth, map->m_iHeight};
   const SMinimapRect drawn{0, 0, m_nDrawnWidth, m_nDrawnHeight};
   BuildMinimapProjection(map, mapRect, drawn, &projection);
-  if (projection.Sx() == 0.0f || projection.Sy() == 0.0f) return;
-  // The projection takes map cells to pixels; the pixel goes back through it.
-  const float mx = std::clamp((static_cast<float>(px) - projection.Ox()) / projection.Sx(), 0.0f,
-                              static_cast<float>(map->m_iWidth));
-  const float mz = std::clamp((static_cast<float>(py) - projection.Oy()) / projection.Sy(), 0.0f,
-                              static_cast<float>(map->m_iHeight));
+  // The projection takes the drawn area's pixels to map cells.
+  const float mx = static_cast<float>(px) * projection.Sx() + projection.Ox();
+  const float mz = static_cast<float>(py) * projection.Sy() + projection.Oy();
   CW3Camera& camera = view->Camera();
   if (camera.m_vTarget.x == mx && camera.m_vTarget.z == mz) return;
   camera.SetGroundPosition(mx, mz);
