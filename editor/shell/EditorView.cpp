@@ -29,6 +29,7 @@
 #include "platform/win32/Win32WindowClass.h"
 #include "platform/win32/Win32Windows.h"
 #include "world/map/Map.h"
+#include "world/map/MapEnvironment.h"
 #include "world/map/VisibleArea.h"
 
 CEditorView* g_pActiveView = nullptr;
@@ -196,6 +197,11 @@ DWORD CEditorView::Create(HWND window, CEditorDocument* document, CMap* map) {
   settings_.modeWord = ToolSetting(40, kViewSquareMode);
   settings_.displayFlags = ToolSetting(50, 0);
   settings_.buildabilityMode = ToolSetting(55, 0);
+  // The scenario's environment (light and fog tracks) set up for its maps
+  // when the document has not yet done so.
+  if (document_ != nullptr && document_->pEnvironment != nullptr && !document_->pEnvironment->IsReady() &&
+      document_->GetMapCount() > 0)
+    document_->pEnvironment->SetupAfterLoad(document_->GetMap(0));
   SetCameraMode(EditorFreeCameraMode(), false);
   if (map_ != nullptr)
     camera_.SetGroundPosition(static_cast<float>(map_->m_iWidth) * 0.5f, static_cast<float>(map_->m_iHeight) * 0.5f);
