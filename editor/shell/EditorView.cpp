@@ -19,6 +19,8 @@
 #include "engine/world/WorldDrawTypes.h"
 #include "platform/win32/Win32Controls.h"
 #include "platform/win32/Win32Desktop.h"
+#include "platform/win32/Win32Kernel.h"
+#include "platform/win32/Win32Dialogs.h"
 #include "platform/win32/Win32Input.h"
 #include "platform/win32/Win32Keyboard.h"
 #include "platform/win32/Win32ListControls.h"

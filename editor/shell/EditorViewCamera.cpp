@@ -8,6 +8,8 @@
 #include "editor/shell/EditorWindows.h"
 #include "engine/world/WorldRenderer.h"
 #include "platform/win32/Win32Controls.h"
+#include "platform/win32/Win32Time.h"
+#include "platform/win32/Win32Dialogs.h"
 #include "platform/win32/Win32ListControls.h"
 #include "platform/win32/Win32Windows.h"
 #include "world/map/Map.h"

@@ -6,6 +6,7 @@
 
 #include "editor/shell/EditorSettingsArchive.h"
 #include "editor/shell/EditorView.h"
+#include "editor/shell/EditorWindows.h"
 #include "editor/tools/EditAction.h"
 #include "engine/device/W3Device.h"
 #include "engine/world/TerrainRenderer.h"

@@ -18,6 +18,7 @@
 #include "platform/win32/Win32Gdi.h"
 #include "platform/win32/Win32GdiDraw.h"
 #include "platform/win32/Win32Input.h"
+#include "platform/win32/Win32Kernel.h"
 #include "platform/win32/Win32Paint.h"
 #include "platform/win32/Win32Presenter.h"
 #include "platform/win32/Win32Resources.h"
