@@ -461,10 +461,12 @@ bool CRenderWnd::Create() {
     }
     return FailedWith(code);
   }
+  ReserveCellMarks();
   return true;
 }
 
 void CRenderWnd::Destroy() {
+  TrimCellMarks();
   if (m_pDevice != nullptr) {
     m_pDevice->Shutdown();
     delete m_pDevice;

@@ -632,3 +632,16 @@ TEST_F(EditorViewTest, TheTerrainButtonCoversFiveBitsAndShowsCheckedWhenAnyIsSet
 }
 
 }  // namespace
+
+namespace {
+
+TEST(EditorViewCellMarks, TheListIsReservedAtStartAndFreedAtShutdown) {
+  CEditorSession session;
+  ASSERT_TRUE(session.Start());
+  EXPECT_GE(ViewCellMarks().capacity(), 0x40000u);
+  EXPECT_TRUE(ViewCellMarks().empty());
+  session.Stop();
+  EXPECT_EQ(ViewCellMarks().capacity(), 0u);
+}
+
+}  // namespace
