@@ -10,6 +10,7 @@
 #include "platform/win32/Win32Kernel.h"
 #include "platform/win32/Win32MessageBox.h"
 #if VORNA_EDITOR_DESKTOP
+#include "platform/d3d9/D3D9Backend.h"
 #include "platform/wx/WxDesktop.h"
 #endif
 
@@ -49,6 +50,9 @@ int EditorMain(int argc, char** argv) {
     if (quote) commandLine += '"';
   }
 #if VORNA_EDITOR_DESKTOP
+  // The views draw through OpenGL where there is a display (the recording
+  // backend without one).
+  XxxChooseD3DBackend(nullptr, nullptr);
   XxxStartDesktop(argc, argv);
 #endif
   const int code = EditorWinMain(GetModuleHandleA(nullptr), nullptr, commandLine.c_str(), SW_SHOWNORMAL);

@@ -211,15 +211,19 @@ bool CEditorDocument::IsCameraIdFree(DWORD id) const {
 }
 
 void CEditorDocument::GetViewState(float point[3], std::int32_t* mapIndex) {
-  for (int i = 0; i < 3; ++i) point[i] = view != nullptr ? view->camera[i] : 0.0f;
-  *mapIndex = view != nullptr ? view->shownMap : 0;
+  const D3DXVECTOR3* target = view != nullptr ? &view->Camera().m_vTarget : nullptr;
+  point[0] = target != nullptr ? target->x : 0.0f;
+  point[1] = target != nullptr ? target->y : 0.0f;
+  point[2] = target != nullptr ? target->z : 0.0f;
+  *mapIndex = view != nullptr ? view->ShownMapIndex() : 0;
 }
 
 void CEditorDocument::RestoreViewState(const float point[3], std::int32_t mapIndex) {
   if (view == nullptr) return;
-  if (mapIndex != view->shownMap) view->SelectMap(mapIndex);
-  for (int i = 0; i < 3; ++i) view->camera[i] = point[i];
-  view->Render();
+  if (mapIndex != view->ShownMapIndex()) view->SelectMap(mapIndex, true, false, false);
+  view->SetCameraPosition(point[0], point[1], point[2]);
+  view->UpdateViewport();
+  view->Render(true);
 }
 
 DWORD CEditorDocument::CreateView(bool activate, CEditorView** out) {
@@ -227,17 +231,27 @@ DWORD CEditorDocument::CreateView(bool activate, CEditorView** out) {
   if (made == nullptr) return kEditorOutOfMemory;
   delete view;
   view = made;
-  for (int i = 0; i < GetMapCount(); ++i) view->AddMap(GetMap(i));
+  for (int i = 0; i < GetMapCount(); ++i) view->AddMapRecord(-1, GetMap(i));
+  if (const DWORD code = view->Create(CreateEditorViewWindow(), this, GetMapCount() > 0 ? GetMap(0) : nullptr);
+      XxxFailed(code)) {
+    delete view;
+    view = nullptr;
+    return code;
+  }
+  view->FillMapCombo();
   UpdateTitle(IsModified());
-  if (activate) view->Render();
+  if (activate) {
+    view->Activate();
+    view->Render(true);
+  }
   if (out != nullptr) *out = view;
   return XXX_OK;
 }
 
-void CEditorDocument::RedrawViews(bool /*minimap*/) {
+void CEditorDocument::RedrawViews(bool minimap) {
   if (view == nullptr) return;
+  if (minimap) view->SetStateFlags(view->StateFlags() | kViewMinimapFull);
   view->RefreshCursorCell();
-  view->Render();
 }
 
 DWORD CEditorDocument::CreateWorld() {
@@ -297,9 +311,8 @@ DWORD CEditorDocument::New(LONG width, LONG height, DWORD tilesetId, DWORD terra
   const std::string melee = shell.MeleeTriggerText();
   if (const DWORD code = shell.TriggerLoadText(melee.c_str()); Failed(code)) return code;
   SetTriggerScript(melee.c_str());
-  if (const DWORD code = CreateView(false, nullptr); Failed(code)) return code;
-  view->Render();
-  view->SelectMap(0);
+  if (const DWORD code = CreateView(true, nullptr); Failed(code)) return code;
+  view->SelectMap(0, false, true, false);
   return XXX_OK;
 }
 
@@ -332,9 +345,8 @@ DWORD CEditorDocument::Load(const char* fileName) {
   const DWORD loaded = shell.TriggerLoadText(script != nullptr ? script : "");
   SetTriggerScript(nullptr);
   if (Failed(loaded)) return kEditorTriggerLoadFailed;
-  if (const DWORD code = CreateView(false, nullptr); Failed(code)) return code;
-  view->Render();
-  view->SelectMap(0);
+  if (const DWORD code = CreateView(true, nullptr); Failed(code)) return code;
+  view->SelectMap(0, false, true, false);
   AddRecentFile(Text(m_strFileName), Text(m_strFolder));
   return XXX_OK;
 }

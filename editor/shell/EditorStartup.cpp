@@ -404,10 +404,12 @@ bool CRenderWnd::Create() {
     }
     return FailedWith(code);
   }
+  ReserveCellMarks();
   return true;
 }
 
 void CRenderWnd::Destroy() {
+  TrimCellMarks();
   if (m_pDevice != nullptr) {
     m_pDevice->Shutdown();
     delete m_pDevice;
@@ -431,6 +433,13 @@ void CRenderWnd::Reposition() {
   RECT area;
   GetViewArea(&area);
   MoveWindow(m_hWnd, area.left, area.top, area.right - area.left, area.bottom - area.top, TRUE);
+  // The document's view fills the client.
+  if (g_pActiveDocument != nullptr && g_pActiveDocument->GetView() != nullptr) {
+    RECT client;
+    GetClientRect(m_hWnd, &client);
+    if (HWND view = g_pActiveDocument->GetView()->GetWindow())
+      MoveWindow(view, 0, 0, client.right - client.left, client.bottom - client.top, TRUE);
+  }
 }
 
 // ---------------------------------------------------------------------------

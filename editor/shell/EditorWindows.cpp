@@ -46,7 +46,6 @@ void* g_pStartupFailedContext = nullptr;
 
 constexpr char kStatusBarClass[] = "Statusbar";
 constexpr char kToolbarClass[] = "Toolbar";
-constexpr char kMinimapClass[] = "MinimapWnd";
 constexpr char kPaletteClass[] = "EditWindow";
 constexpr std::size_t kStatusTextSize = 256;
 
@@ -603,34 +602,7 @@ void CToolbarWnd::Reposition() {
 // ---------------------------------------------------------------------------
 // The minimap's and the palette's places
 
-bool CMinimapWnd::Create() {
-  if (!RegisterBarClass(kMinimapClass, PlaceProc, 0)) {
-    EditorStartupFailed(EditorLastErrorCode());
-    return false;
-  }
-  m_hWnd = CreateWindowExA(0, kMinimapClass, "Minimap", WS_CHILD | WS_CLIPSIBLINGS, 0, 0, kEditorMinimapWidth,
-                           kEditorMinimapHeight, EditorMainWindow(), nullptr, GetModuleHandleA(nullptr), nullptr);
-  if (m_hWnd == nullptr) {
-    EditorStartupFailed(EditorLastErrorCode());
-    return false;
-  }
-  return true;
-}
-
-void CMinimapWnd::Destroy() {
-  if (m_hWnd != nullptr) {
-    DestroyWindow(m_hWnd);
-    m_hWnd = nullptr;
-  }
-  UnregisterClassA(kMinimapClass, GetModuleHandleA(nullptr));
-}
-
-void CMinimapWnd::Reposition() {
-  if (m_hWnd == nullptr) return;
-  RECT rect;
-  GetMinimapRect(&rect);
-  MoveWindow(m_hWnd, rect.left, rect.top, Width(rect), Height(rect), TRUE);
-}
+// (The minimap's window is MinimapWindow.cpp's.)
 
 bool CPaletteWnd::Create() {
   if (!RegisterBarClass(kPaletteClass, PlaceProc, 0)) {

@@ -58,15 +58,56 @@ class CToolbarWnd : public CEditorWnd {
   void Reposition() override;
 };
 
-// The places of the minimap (top right) and the tool palette ("Edit
-// window", the column under it); their contents come with their tools.
+class CEditorView;
+class CMinimapPreview;
+class CW3Texture;
+
+// What the minimap previews for the tools: the terrain tool's chosen
+// texture and the entity tool's chosen type (none: nothing chosen).
+class IMinimapPreviewSource {
+ public:
+  virtual ~IMinimapPreviewSource() = default;
+  virtual CW3Texture* PreviewTexture() { return nullptr; }
+};
+void SetMinimapPreviewSource(IMinimapPreviewSource* source);
+
+// The minimap buttons and the flag bits each stands for.
+inline constexpr int kMinimapButtonFirst = 1019;
+inline constexpr int kMinimapButtonCount = 7;
+DWORD MinimapButtonBits(int button);
+inline constexpr WORD kEditorMinimapDialog = 233;
+inline constexpr char kMinimapPreviewClass[] = "MinimapPreview";
+
+// The minimap (top right): the active view's map as a square picture with
+// the camera's outline, moved by clicks and drags, its seven layer buttons,
+// and the previews of the tools in the same square.
 class CMinimapWnd : public CEditorWnd {
  public:
   bool Create() override;
   void Destroy() override;
+  void UpdateControls() override;
   void Reposition() override;
-  // The preview the minimap draws the scenario into.
-  bool CreatePreview() { return true; }
+  // A new preview object for the window (none when that fails).
+  bool CreatePreview();
+  void Update(CEditorView* view, bool full);
+  void SetPreviewMode(int mode, bool toggle);
+  void MoveCamera(CEditorView* view, int x, int y);
+  void DrawPreview(bool full);
+  void TickPreview(bool full);
+  // The flags from the seven buttons, stored in the settings.
+  void TakeButtonFlags();
+  static DWORD Flags();
+
+  int m_nSide = 0;
+  int m_nDrawnWidth = 0;
+  int m_nDrawnHeight = 0;
+  void* m_hPicture = nullptr;  // the DIB section (HBITMAP)
+  DWORD* m_pPixels = nullptr;
+  int m_nPreviewMode = 0;
+  CMinimapPreview* m_pPreview = nullptr;
+  HWND m_hPreview = nullptr;
+  bool m_bDragging = false;
+  POINT m_ptLast{0, 0};
 };
 
 class CPaletteWnd : public CEditorWnd {

@@ -1,5 +1,7 @@
 #include "engine/world/WorldRenderer.h"
 
+#include "core/system/BuildVariant.h"
+
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -513,7 +515,9 @@ void CWorldRenderer::CopyEnvironment() {
 
 void CWorldRenderer::Draw(LONG level, const SWorldView& view, DWORD, DWORD flags) {
   m_View = view;
-  if (g_W3Config.Value(kW3cDontDraw) != 0.0f || GetServerFrame() < 2 || m_pDevice == nullptr) return;
+  // (The editor draws its maps with no game running.)
+  if (g_W3Config.Value(kW3cDontDraw) != 0.0f || (!kXxxEditorBuild && GetServerFrame() < 2) || m_pDevice == nullptr)
+    return;
   const DWORD start = GetTickCount();
   m_bDrawAirGroundPos = g_W3Config.Value(kW3cDrawAirEntityGroundPos) > 0.0f;
 

@@ -505,24 +505,21 @@ TEST_F(EditorScenarioDocumentTest, ViewShowsTheMapsAndKeepsItsCameraForUndo) {
   CEditorDocument* document = NewDocument(16);
   CEditorView* view = document->GetView();
   ASSERT_NE(view, nullptr);
-  ASSERT_EQ(view->maps.size(), 1u);
-  EXPECT_EQ(view->maps[0], document->GetMap(0));
-  EXPECT_EQ(view->shownMap, 0);
-  const int renders = view->renders;
-  EXPECT_GE(renders, 1);
-  view->camera[0] = 3.0f;
+  ASSERT_EQ(view->CameraRecords().size(), 1u);
+  EXPECT_EQ(view->CameraRecords()[0].map, document->GetMap(0));
+  EXPECT_EQ(view->GetMap(), document->GetMap(0));
+  EXPECT_EQ(view->ShownMapIndex(), 0);
+  view->SetCameraPosition(3.0f, 0.0f, 4.0f);
   float point[3] = {};
   std::int32_t map = -1;
   document->SaveViewState(point, &map);
   EXPECT_EQ(point[0], 3.0f);
+  EXPECT_EQ(point[2], 4.0f);
   EXPECT_EQ(map, 0);
-  view->camera[0] = 9.0f;
+  view->SetCameraPosition(9.0f, 0.0f, 9.0f);
   document->RestoreViewState(point, 5);  // no such map: the shown one stays
-  EXPECT_EQ(view->camera[0], 3.0f);
-  EXPECT_EQ(view->shownMap, 0);
-  EXPECT_EQ(view->renders, renders + 1);
-  document->RedrawViews(true);
-  EXPECT_EQ(view->cursorRefreshes, 1);
+  EXPECT_EQ(view->Camera().m_vTarget.x, 3.0f);
+  EXPECT_EQ(view->ShownMapIndex(), 0);
 }
 
 TEST_F(EditorScenarioDocumentTest, MapSizeFromOneToTheLargest) {
