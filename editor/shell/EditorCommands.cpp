@@ -85,8 +85,10 @@ void RedrawActiveView() {
 }
 
 void ShowViewMap(CEditorView* view, int index) {
-  view->SelectMap(index);
-  view->Render();
+  // The user's switch keeps the current map's camera and shares it with a
+  // map of the same size when the setting asks so.
+  view->SelectMap(index, true, false, true);
+  view->Render(false);
 }
 
 // ---------------------------------------------------------------------------
@@ -110,7 +112,7 @@ void CycleDrawMode(CEditorView* view, int kind) {
   const char* what = next == kDrawSquare ? "Square drawing is set for" : next == kDrawNone ? "Not drawing"
                                                                                            : "Normal drawing is set for";
   SetStatusTextF(2500, "%s %s", what, kinds[kind]);
-  view->Render();
+  view->Render(false);
 }
 
 void SetPassability(int mode) {
@@ -131,7 +133,7 @@ void ToggleViewOption(int option) {
 void ToggleViewFlag(EEditorViewFlag flag, bool render) {
   IEditorCommandTargets& targets = EditorCommandTargets();
   targets.SetViewFlag(flag, !targets.ViewFlag(flag));
-  if (render && EditorActiveView() != nullptr) EditorActiveView()->Render();
+  if (render && EditorActiveView() != nullptr) EditorActiveView()->Render(false);
   else RedrawActiveView();
 }
 
@@ -324,7 +326,7 @@ bool ViewCommand(CEditorView* view, UINT command, WORD notification) {
       const int count = DocumentMapCount();
       if (count < 2) return true;
       const int step = command == 40070 ? count - 1 : 1;
-      ShowViewMap(view, (view->shownMap + step) % count);
+      ShowViewMap(view, (view->ShownMapIndex() + step) % count);
       return true;
     }
     case 40076:
@@ -400,7 +402,7 @@ bool ViewCommand(CEditorView* view, UINT command, WORD notification) {
       if (command >= 40219 && command <= 40230) {
         const int index = static_cast<int>(command - 40219);
         SetDrawMode(index / 3, static_cast<EntityDrawMode>(index % 3));
-        view->Render();
+        view->Render(false);
         return true;
       }
       return false;
@@ -762,7 +764,7 @@ void FillScenario(HMENU menu, bool view) {
   for (int i = 0; i < count && i < 50; ++i) {
     const CMap* map = g_pActiveDocument->GetMap(i);
     AddMenuItem(maps, map != nullptr ? map->m_szName : "", kEditorFirstMapCommand + static_cast<UINT>(i), 0, true,
-        shown->shownMap == i);
+        shown->ShownMapIndex() == i);
   }
 }
 
