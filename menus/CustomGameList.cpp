@@ -11,6 +11,7 @@
 #include "files/Console.h"
 #include "game/settings/GameSettings.h"
 #include "gui/GuiInteraction.h"
+#include "menus/CreateGameWnd.h"
 #include "menus/CustomGameFilterDlg.h"
 #include "menus/InternetMainMenu.h"
 #include "menus/MenuFrame.h"
@@ -21,6 +22,7 @@
 #include "net/lobby/LobbyClient.h"
 #include "net/lobby/LobbyProtocol.h"
 #include "platform/win32/Win32SystemInfo.h"
+#include "platform/win32/Win32Time.h"
 
 CMenuScreen* g_pCustomGameList = nullptr;
 
@@ -452,7 +454,12 @@ INT CCustomGameList::OnButton(CGuiButton* button) {
   } else if (name == "CreateCustomGameBtn" || name == "LoadSavedGameBtn" || name == "ViewReplayBtn") {
     SetVisible(false);
     const int kind = name == "CreateCustomGameBtn" ? 0 : name == "LoadSavedGameBtn" ? 1 : 2;
-    if (g_ListCalls.showCreateGame) g_ListCalls.showCreateGame(kind);
+    if (g_ListCalls.showCreateGame) {
+      g_ListCalls.showCreateGame(kind);
+    } else if (g_pInternetCreateGameWnd != nullptr) {
+      CCreateGameWnd::SetMode(kind, false);
+      g_pInternetCreateGameWnd->SetVisible(true);
+    }
   } else if (name == "BackBtn") {
     SetVisible(false);
     if (g_ListCalls.showPreMenu)

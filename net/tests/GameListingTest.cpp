@@ -14,9 +14,11 @@
 #include "net/Lobby.h"
 #include "net/NetSystem.h"
 #include "net/lobby/GameListing.h"
+#include "net/lobby/HostReport.h"
 #include "net/lobby/LobbyClient.h"
 #include "net/lobby/LobbyProtocol.h"
 #include "net/tests/LobbyTlsTestSupport.h"
+#include "net/tests/StagingRoomFixture.h"
 
 namespace {
 
@@ -197,6 +199,69 @@ TEST_F(GameListingTest, AHostedGameIsListedChangedAndGoesWithItsHost) {
   // A listing stopped drops what it holds and hears no more.
   lister->StopListing();
   EXPECT_FALSE(lister->IsListing());
+}
+
+TEST(GameListingReport, KeysArePlainBoundedTextsAndThePrivateBlockHoldsThePort) {
+  CLobbyGameReport report;
+  ReportSetKeyFormat(&report, 8, "%d", 3);
+  ReportSetKeyFormat(&report, 1, "%s", "Al\x08" "da");
+  ReportSetKeyFormat(&report, 53, "%s", std::string(300, 'd').c_str());
+  ReportSetKeyFormat(&report, 256, "%d", 1);
+  ReportSetKeyFormat(nullptr, 8, "%d", 1);
+  EXPECT_EQ(report.Keys().size(), 3u);
+  EXPECT_EQ(report.Keys().at(8), "3");
+  EXPECT_EQ(report.Keys().at(1), "Alda");
+  EXPECT_EQ(report.Keys().at(53).size(), kLobbyRoomKeyValueMax);
+  const auto block = LobbyPrivateAddressBlock(0xC0000207u, 8871);
+  EXPECT_EQ(block[0], 0xC0);
+  EXPECT_EQ(block[3], 0x07);
+  EXPECT_EQ(block[4], 0x22);
+  EXPECT_EQ(block[5], 0xA7);
+  EXPECT_EQ(block[23], 0);
+}
+
+TEST_F(GameListingTest, TheHostOfARoomReportsItOnlyWhenItChangedAndNoPathOfItsFiles) {
+  SStagingColors colors;
+  SetPlayerColorTable(&colors.table);
+  DWORD now = 1000;
+  {
+    SStagingSide side(&now, "Alda", true);
+    side.UseSlots(2);
+    ASSERT_EQ(side.mgr.OpenTransport(0), 0u);
+    ASSERT_EQ(side.mgr.OpenRoom("Evening", -1, "Come along", false, 0, nullptr), 0u);
+    const std::string gameFile = "/home/alda/.local/share/Vorna/Scenario/Skirmish/Fjord.scn";
+    CLobbyGameReport built;
+    LobbyBuildHostReport(side.mgr, gameFile, built);
+    EXPECT_EQ(built.Keys().at(1), "Alda");
+    EXPECT_EQ(built.Keys().at(8), "1");
+    EXPECT_EQ(built.Keys().at(51), "Evening");
+    EXPECT_EQ(built.Keys().at(52), "0");
+    EXPECT_EQ(built.Keys().at(53), "Come along");
+    EXPECT_EQ(built.Keys().at(61), "Fjord.scn");
+    auto* host = dynamic_cast<CLobby*>(GetLobby());
+    ASSERT_NE(host, nullptr);
+    auto lister = std::make_unique<CLobby>();
+    EXPECT_FALSE(LobbyReportHostedRoom(side.mgr, gameFile));
+    ASSERT_EQ(host->Login("Alda", "Alda@example.org", "riverstone", "DE", false), NGameNet::kLobbyLoginStarted);
+    ASSERT_EQ(lister->Login("Bera", "Bera@example.org", "riverstone", "FR", false), NGameNet::kLobbyLoginStarted);
+    ASSERT_TRUE(PumpUntil(*host, *lister, [&] { return host->IsOnline() && lister->IsOnline(); }));
+    SListingHeard heard;
+    lister->m_OnGameListing.Add(&heard.sink);
+    ASSERT_EQ(lister->StartListing("", {1, 8, 51, 61}), 0u);
+    EXPECT_TRUE(LobbyReportHostedRoom(side.mgr, gameFile));
+    EXPECT_FALSE(LobbyReportHostedRoom(side.mgr, gameFile));
+    ASSERT_TRUE(PumpUntil(*host, *lister, [&] { return heard.lines.size() >= 2; }));
+    EXPECT_EQ(heard.lines[1], "0 Alda 1");
+    const SLobbyListedGame* listed = lister->ListedGames().begin()->second.get();
+    EXPECT_EQ(listed->keys.GetString(61), "Fjord.scn");
+    EXPECT_EQ(listed->strPublicAddress, "127.0.0.1:" + std::to_string(side.mgr.Transport().GetPort()));
+    LobbyStopHostReport();
+    ASSERT_TRUE(PumpUntil(*host, *lister, [&] { return heard.lines.size() >= 3; }));
+    EXPECT_EQ(heard.lines[2], "2 Alda 1");
+    lister.reset();
+    ReleaseLobby();
+  }
+  SetPlayerColorTable(nullptr);
 }
 
 }  // namespace
