@@ -365,7 +365,11 @@ void CStagingRoomMenu::OnCountdownStarted(DWORD ms) {
 
 INT CStagingRoomMenu::OnCountdownTick() {
   // The internet room this computer hosts keeps its listing current.
-  if (m_bInternet && m_pMgr != nullptr) LobbyReportHostedRoom(*m_pMgr, g_GameControl.GetGamePreview().GetGameFilePath().GetText());
+  if (m_bInternet && m_pMgr != nullptr) {
+    const CPlayer* local = m_pMgr->Player(m_pMgr->LocalSlot());
+    LobbyReportHostedRoom(*m_pMgr, local != nullptr ? local->GetName() : "",
+                          g_GameControl.GetGamePreview().GetGameFilePath().GetText());
+  }
   if (m_pMgr == nullptr || m_pMgr->m_pRoom == nullptr || !m_pMgr->m_pRoom->IsCountdownRunning()) return 0;
   CNetRoom* room = m_pMgr->m_pRoom;
   const DWORD remaining = room->CountdownRemaining();

@@ -7,7 +7,6 @@
 #include "net/StagingRoomMgr.h"
 #include "net/lobby/LobbyClient.h"
 #include "net/lobby/LobbyProtocol.h"
-#include "game/players/Player.h"
 
 namespace {
 
@@ -43,10 +42,10 @@ std::array<BYTE, kLobbyPrivateAddressBytes> LobbyPrivateAddressBlock(DWORD local
   return block;
 }
 
-void LobbyBuildHostReport(const CStagingRoomMgr& mgr, const std::string& gameFile, CLobbyGameReport& report) {
+void LobbyBuildHostReport(const CStagingRoomMgr& mgr, const std::string& hostName, const std::string& gameFile,
+                          CLobbyGameReport& report) {
   report.Clear();
-  const CPlayer* host = mgr.Player(mgr.LocalSlot());
-  ReportSetKeyFormat(&report, 1, "%s", host != nullptr ? host->GetName() : "");
+  ReportSetKeyFormat(&report, 1, "%s", hostName.c_str());
   ReportSetKeyFormat(&report, 8, "%d", mgr.CountPlayers());
   ReportSetKeyFormat(&report, 10, "%d", mgr.m_iMaxPlayers);
   ReportSetKeyFormat(&report, 51, "%s", mgr.m_strGameName.c_str());
@@ -63,11 +62,11 @@ void LobbyBuildHostReport(const CStagingRoomMgr& mgr, const std::string& gameFil
   }
 }
 
-bool LobbyReportHostedRoom(const CStagingRoomMgr& mgr, const std::string& gameFile) {
+bool LobbyReportHostedRoom(const CStagingRoomMgr& mgr, const std::string& hostName, const std::string& gameFile) {
   NGameNet::CLobby* lobby = NGameNet::GetOnlineLobby();
   if (lobby == nullptr || !lobby->IsOnline() || mgr.m_pRoom == nullptr || !mgr.m_pRoom->IsHost()) return false;
   CLobbyGameReport report;
-  LobbyBuildHostReport(mgr, gameFile, report);
+  LobbyBuildHostReport(mgr, hostName, gameFile, report);
   const int port = const_cast<CStagingRoomMgr&>(mgr).Transport().GetPort();
   if (lobby->IsReporting() && report.Keys() == g_LastReport && port == g_iLastReportPort) return false;
   if (lobby->ReportGame(port, LobbyPrivateAddressBlock(0, port), report.Keys()) != 0) return false;

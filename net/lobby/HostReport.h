@@ -34,12 +34,14 @@ void ReportSetKeyFormat(CLobbyGameReport* report, int key, const char* format, .
 // network (0 when unknown), 4-5 its game port (high byte first), the rest 0.
 std::array<BYTE, kLobbyPrivateAddressBytes> LobbyPrivateAddressBlock(DWORD localAddress, int port);
 
-// The report of the room this computer hosts. gameFile: the path of the
-// room's game file; only its name after the last "\" or "/" is reported.
-void LobbyBuildHostReport(const CStagingRoomMgr& mgr, const std::string& gameFile, CLobbyGameReport& report);
+// The report of the room this computer hosts under the host's name.
+// gameFile: the path of the room's game file; only its name after the last
+// "\" or "/" is reported.
+void LobbyBuildHostReport(const CStagingRoomMgr& mgr, const std::string& hostName, const std::string& gameFile,
+                          CLobbyGameReport& report);
 // Reports the room to the online lobby when it is online, this computer
 // hosts the room and the report differs from the last one sent: true when
 // sent.
-bool LobbyReportHostedRoom(const CStagingRoomMgr& mgr, const std::string& gameFile);
+bool LobbyReportHostedRoom(const CStagingRoomMgr& mgr, const std::string& hostName, const std::string& gameFile);
 // The hosted room is no longer listed.
 void LobbyStopHostReport();

@@ -231,7 +231,7 @@ TEST_F(GameListingTest, TheHostOfARoomReportsItOnlyWhenItChangedAndNoPathOfItsFi
     ASSERT_EQ(side.mgr.OpenRoom("Evening", -1, "Come along", false, 0, nullptr), 0u);
     const std::string gameFile = "/home/alda/.local/share/Vorna/Scenario/Skirmish/Fjord.scn";
     CLobbyGameReport built;
-    LobbyBuildHostReport(side.mgr, gameFile, built);
+    LobbyBuildHostReport(side.mgr, "Alda", gameFile, built);
     EXPECT_EQ(built.Keys().at(1), "Alda");
     EXPECT_EQ(built.Keys().at(8), "1");
     EXPECT_EQ(built.Keys().at(51), "Evening");
@@ -241,15 +241,15 @@ TEST_F(GameListingTest, TheHostOfARoomReportsItOnlyWhenItChangedAndNoPathOfItsFi
     auto* host = dynamic_cast<CLobby*>(GetLobby());
     ASSERT_NE(host, nullptr);
     auto lister = std::make_unique<CLobby>();
-    EXPECT_FALSE(LobbyReportHostedRoom(side.mgr, gameFile));
+    EXPECT_FALSE(LobbyReportHostedRoom(side.mgr, "Alda", gameFile));
     ASSERT_EQ(host->Login("Alda", "Alda@example.org", "riverstone", "DE", false), NGameNet::kLobbyLoginStarted);
     ASSERT_EQ(lister->Login("Bera", "Bera@example.org", "riverstone", "FR", false), NGameNet::kLobbyLoginStarted);
     ASSERT_TRUE(PumpUntil(*host, *lister, [&] { return host->IsOnline() && lister->IsOnline(); }));
     SListingHeard heard;
     lister->m_OnGameListing.Add(&heard.sink);
     ASSERT_EQ(lister->StartListing("", {1, 8, 51, 61}), 0u);
-    EXPECT_TRUE(LobbyReportHostedRoom(side.mgr, gameFile));
-    EXPECT_FALSE(LobbyReportHostedRoom(side.mgr, gameFile));
+    EXPECT_TRUE(LobbyReportHostedRoom(side.mgr, "Alda", gameFile));
+    EXPECT_FALSE(LobbyReportHostedRoom(side.mgr, "Alda", gameFile));
     ASSERT_TRUE(PumpUntil(*host, *lister, [&] { return heard.lines.size() >= 2; }));
     EXPECT_EQ(heard.lines[1], "0 Alda 1");
     const SLobbyListedGame* listed = lister->ListedGames().begin()->second.get();
