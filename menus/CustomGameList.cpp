@@ -166,24 +166,29 @@ CGuiComboBox* CCustomGameList::Combo(const char* name) const {
 void CCustomGameList::Create() {
   if (m_bCreated) return;
   SetObjectRect(0, 0, 1280, 1024);
-  m_pMainWnd = new CGuiWindow("MainWnd", -1, SRect{0, 0, 1000, 1024});
-  m_pPreview = new CGuiWindow("GamePreview", -1, SRect{600, 120, 990, 700});
+  m_pMainWnd = new CGuiWindow("MainWnd", -1, SRect{0, 0, 1280, 1024});
+  m_pPreview = new CGuiWindow("GamePreview", -1, SRect{600, 130, 990, 700});
+  for (CGuiWindow* window : {m_pMainWnd, m_pPreview}) {
+    window->SetPropertyByName("TitleBarHeight", static_cast<INT>(0));
+    window->SetPropertyByName("Transparency", static_cast<INT>(0));
+  }
   AddChild(m_pMainWnd);
   m_pMainWnd->AddChild(m_pPreview);
   m_pPreview->SetVisible(false);
   // The controls a layout may move; made first so that none is missing.
-  m_pList = new CGuiItemView("CustomGameList", SRect{20, 120, 580, 860});
+  m_pList = new CGuiItemView("CustomGameList", SRect{20, 130, 580, 700});
   m_pMainWnd->AddChild(m_pList);
-  m_pFilterPanel = new CGuiWindow("FilterPanel", -1, SRect{600, 120, 990, 700});
+  m_pFilterPanel = new CGuiWindow("FilterPanel", -1, SRect{600, 130, 990, 700});
+  m_pFilterPanel->SetPropertyByName("TitleBarHeight", static_cast<INT>(0));
   m_pMainWnd->AddChild(m_pFilterPanel);
   const char* const combos[] = {"RegionCmb", "CountryCmb", "GameTypeCmb", "ObserversCmb"};
   for (int i = 0; i < 4; ++i)
     m_pFilterPanel->AddChild(new CGuiComboBox(combos[i], SRect{20, 30 + 70 * i, 370, 60 + 70 * i}));
   m_pFilterPanel->AddChild(new CGuiButton("OkBtn", SRect{20, 320, 200, 370}));
+  // The buttons in a column on the right, where the pre-menu has its own.
   for (int i = 0; i < 9; ++i) {
-    const INT top = 870 + (i / 5) * 70;
-    const INT left = 20 + (i % 5) * 195;
-    m_pMainWnd->AddChild(new CGuiButton(kListButtons[i], SRect{left, top, left + 185, top + 60}));
+    const INT top = 130 + i * 70;
+    m_pMainWnd->AddChild(new CGuiButton(kListButtons[i], SRect{1010, top, 1272, top + 56}));
   }
   if (!LoadLayout(CUSTOMGAMELIST_LAYOUT)) MenuLogWarning("no custom game list layout %s", CUSTOMGAMELIST_LAYOUT);
   if (g_pInternetMainMenu != nullptr && GetParent() != g_pInternetMainMenu) g_pInternetMainMenu->AddChild(this);

@@ -100,6 +100,7 @@ class CustomGameListTest : public menus_test::MenuFixture {
     Set("g_InetCustomGameFilter_Observers", "-1");
     Set("net_ForceConnectAddress", "");
     m_Files.Put("Gui\\MenuMessageBox.xml", menus_test::SourceBytes("data/gui/MenuMessageBox.xml"));
+    m_Files.Put(CUSTOMGAMELIST_LAYOUT, menus_test::SourceBytes("data/gui/inet/InternetMainWnd.xml"));
     SetPlayerColorTable(&m_Colors.table);
     m_pGuest = std::make_unique<SStagingSide>(&m_dwNow, "Brun", true);
     m_pGuest->UseSlots(2);
