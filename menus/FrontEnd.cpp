@@ -5,6 +5,8 @@
 #include "menus/CreateGameWnd.h"
 #include "menus/SinglePlayerMenu.h"
 #include "menus/LanDesktop.h"
+#include "menus/CustomGameFilterDlg.h"
+#include "menus/CustomGameList.h"
 #include "menus/InetPreMainMenu.h"
 #include "menus/InternetLogin.h"
 #include "menus/InternetMainMenu.h"
@@ -226,6 +228,8 @@ void BuildMenus() {
   RegisterInternetLoginMenu();
   RegisterInternetMainMenu();
   RegisterInetPreMainMenu();
+  RegisterCustomGameFilterDlg();
+  RegisterCustomGameList();
   RegisterLanDesktop();
   {
     // A started skirmish comes back to the single-player menu; the

@@ -19,6 +19,7 @@
 #include "menus/MenuFrame.h"
 #include "menus/ScreenEffects.h"
 #include "menus/staging/StagingRoomMenu.h"
+#include "net/lobby/HostReport.h"
 #include "net/RoomKeys.h"
 #include "net/StagingRoomMgr.h"
 #include "platform/win32/Win32Time.h"
@@ -363,6 +364,12 @@ void CStagingRoomMenu::OnCountdownStarted(DWORD ms) {
 }
 
 INT CStagingRoomMenu::OnCountdownTick() {
+  // The internet room this computer hosts keeps its listing current.
+  if (m_bInternet && m_pMgr != nullptr) {
+    const CPlayer* local = m_pMgr->Player(m_pMgr->LocalSlot());
+    LobbyReportHostedRoom(*m_pMgr, local != nullptr ? local->GetName() : "",
+                          g_GameControl.GetGamePreview().GetGameFilePath().GetText());
+  }
   if (m_pMgr == nullptr || m_pMgr->m_pRoom == nullptr || !m_pMgr->m_pRoom->IsCountdownRunning()) return 0;
   CNetRoom* room = m_pMgr->m_pRoom;
   const DWORD remaining = room->CountdownRemaining();

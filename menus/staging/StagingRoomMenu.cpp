@@ -23,6 +23,7 @@
 #include "menus/MenuFrame.h"
 #include "menus/MenuText.h"
 #include "menus/ScreenEffects.h"
+#include "net/lobby/HostReport.h"
 #include "net/RoomKeys.h"
 #include "net/StagingRoomMgr.h"
 #include "engine/device/W3Device.h"
@@ -403,6 +404,7 @@ void CStagingRoomMenu::SetVisible(bool visible) {
       else
         m_pMgr->LeaveRoom(0, STAGINGROOM_LEAVE_RESULT);
     }
+    if (m_bInternet) LobbyStopHostReport();
     m_bShown = false;
     m_FrameSink.Reconnect(nullptr);
     m_MessageBox.SetVisible(false);

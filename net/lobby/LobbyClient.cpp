@@ -400,6 +400,9 @@ void CLobby::Drop(DWORD code, const char* text, bool raise) {
   LobbyWipe(m_strToken);
   LobbyWipe(m_strChatPassword);
   m_iState = kLobbyStateIdle;
+  m_bListing = false;
+  m_bReporting = false;
+  ClearListedGames(raise);
   if (raise) m_OnDisconnected.Broadcast<CCollectAll<INT>>(code, text);
 }
 
@@ -479,6 +482,8 @@ void CLobby::HandleLine(const std::string& line) {
       m_OnPrivateMessage.Broadcast<CCollectAll<INT>>(LobbyPlainText(*from).c_str(), LobbyPlainText(*said).c_str());
     } else if (answer.strName == "FRIEND") {
       QueueFriendMessage(answer);
+    } else if (answer.strName == "GAME") {
+      HandleGameEvent(answer);
     }
     return;
   }
@@ -495,6 +500,18 @@ void CLobby::HandleLine(const std::string& line) {
     LobbyWipe(m_strChatPassword);
     m_strChatPassword = *password;
     m_OnChatPassword.Broadcast<CCollectAll<INT>>();
+    return;
+  }
+  if (request == "HOST") {
+    DWORD code = 0;
+    if (answer.strVerb == "ERR" && !LobbyHexCode(answer.strName, code)) code = kLobbyErrBadEncoding;
+    if (code != 0) m_bReporting = false;
+    m_OnReportResult.Broadcast<CCollectAll<INT>>(code);
+    return;
+  }
+  if (request == "LIST" && answer.strVerb == "ERR") {
+    m_bListing = false;
+    XxxLog("lobby: the service refused the game listing");
     return;
   }
   if (request == "ROOMS") {
@@ -619,6 +636,96 @@ bool CLobby::TakeFriendMessage(SLobbyFriendMessage& message) {
   message = std::move(m_FriendMessages.front());
   m_FriendMessages.pop_front();
   return true;
+}
+
+DWORD CLobby::StartListing(const std::string& filter, const std::vector<int>& keys) {
+  if (m_iState != kLobbyStateOnline || !m_Connection) return kLobbyNotConnected;
+  std::string ids;
+  for (size_t i = 0; i < keys.size() && i < kLobbyRoomKeysMax; ++i) ids += (i == 0 ? "" : ",") + std::to_string(keys[i]);
+  SLobbyFields fields;
+  if (!filter.empty()) fields.emplace_back("filter", filter);
+  fields.emplace_back("keys", ids);
+  m_Connection->Send(FormatLobbyLine("LIST", fields));
+  m_Pending.push_back("LIST");
+  m_bListing = true;
+  return 0;
+}
+
+void CLobby::StopListing() {
+  if (m_bListing && m_iState == kLobbyStateOnline && m_Connection) {
+    m_Connection->Send("UNLIST");
+    m_Pending.push_back("UNLIST");
+  }
+  m_bListing = false;
+  ClearListedGames(true);
+}
+
+DWORD CLobby::ReportGame(int port, const std::array<BYTE, kLobbyPrivateAddressBytes>& privateAddress,
+                         const std::map<int, std::string>& keys) {
+  if (m_iState != kLobbyStateOnline || !m_Connection) return kLobbyNotConnected;
+  if (port < 1 || port > 65535) return kLobbyErrBadField;
+  std::map<int, std::string> sent;
+  for (const auto& [id, value] : keys) {
+    if (id < 1 || id > kLobbyRoomKeyIdMax || sent.size() >= kLobbyRoomKeysMax) return kLobbyErrBadRoomKeys;
+    sent.emplace(id, LobbyPlainText(value).substr(0, kLobbyRoomKeyValueMax));
+  }
+  m_Connection->Send(FormatLobbyLine("HOST", {{"port", std::to_string(port)},
+                                              {"private", LobbyPrivateAddressText(privateAddress)},
+                                              {"keys", LobbyFormatRoomKeys(sent)}}));
+  m_Pending.push_back("HOST");
+  m_bReporting = true;
+  return 0;
+}
+
+void CLobby::StopReporting() {
+  if (m_bReporting && m_iState == kLobbyStateOnline && m_Connection) {
+    m_Connection->Send("UNHOST");
+    m_Pending.push_back("UNHOST");
+  }
+  m_bReporting = false;
+}
+
+void CLobby::ClearListedGames(bool raise) {
+  if (m_Listed.empty()) return;
+  if (raise) m_OnGameListing.Broadcast<CCollectAll<INT>>(static_cast<const SLobbyListedGame*>(nullptr), kGameListingCleared);
+  m_Listed.clear();
+}
+
+void CLobby::HandleGameEvent(const SLobbyLine& event) {
+  SLobbyGameEvent read;
+  if (!LobbyReadGameEvent(event, read)) {
+    XxxLog("lobby: a game listing event did not check and is dropped");
+    return;
+  }
+  if (!m_bListing) return;
+  if (read.iKind == kGameListingCleared) {
+    m_OnGameListing.Broadcast<CCollectAll<INT>>(static_cast<const SLobbyListedGame*>(nullptr), kGameListingCleared);
+    m_Listed.clear();
+    return;
+  }
+  const auto found = m_Listed.find(read.game.uId);
+  if (read.iKind == kGameListingRemoved) {
+    if (found == m_Listed.end()) return;
+    std::unique_ptr<SLobbyListedGame> gone = std::move(found->second);
+    m_Listed.erase(found);
+    m_OnGameListing.Broadcast<CCollectAll<INT>>(static_cast<const SLobbyListedGame*>(gone.get()), kGameListingRemoved);
+    return;
+  }
+  if (found != m_Listed.end()) {
+    // The entry keeps its place (screens hold it as their rows' data).
+    *found->second = std::move(read.game);
+    m_OnGameListing.Broadcast<CCollectAll<INT>>(static_cast<const SLobbyListedGame*>(found->second.get()),
+                                                kGameListingUpdated);
+    return;
+  }
+  // A list that does not keep up is not let grow without end.
+  if (m_Listed.size() >= kLobbyListedGamesMax) return;
+  auto entry = std::make_unique<SLobbyListedGame>(std::move(read.game));
+  const SLobbyListedGame* shown = entry.get();
+  m_Listed.emplace(shown->uId, std::move(entry));
+  // An update of a game not yet known keeps its kind: the screens add rows
+  // only for added games.
+  m_OnGameListing.Broadcast<CCollectAll<INT>>(shown, read.iKind);
 }
 
 CLobby* GetOnlineLobby() { return dynamic_cast<CLobby*>(PeekLobby()); }

@@ -5,7 +5,9 @@
 // thread. The connection's reading and writing run on a worker thread.
 #pragma once
 
+#include <cstdint>
 #include <deque>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "net/Lobby.h"
+#include "net/lobby/GameListing.h"
 #include "net/lobby/LobbyProtocol.h"
 
 namespace NGameNet {
@@ -43,6 +46,9 @@ inline constexpr DWORD kLobbyNoStoredLogin = 0x8004A04Cu;
 inline constexpr size_t kLobbyFriendMessagesMax = 64;
 // The longest friend message or request text (bytes).
 inline constexpr size_t kLobbyFriendTextMax = 1023;
+
+// The most listed games kept; the service's further ones are dropped.
+inline constexpr size_t kLobbyListedGamesMax = 4096;
 
 // One of the lobby's rooms (the service's room list).
 struct SLobbyRoomRecord {
@@ -144,6 +150,27 @@ class CLobby : public ::CLobby {
   bool TakeFriendMessage(SLobbyFriendMessage& message);
   size_t FriendMessageCount() const { return m_FriendMessages.size(); }
 
+  // ---- The listing of hosted games.
+  // Starts (or restarts) the listing with the filter and the room keys to
+  // list: ignored (kLobbyNotConnected) unless online. The service answers
+  // with a "cleared" event and an "added" one per matching game, then keeps
+  // the listing current.
+  DWORD StartListing(const std::string& filter, const std::vector<int>& keys);
+  // Stops the listing; the games listed so far are dropped (with a
+  // "cleared" event).
+  void StopListing();
+  bool IsListing() const { return m_bListing; }
+  // The games listed now, by the service's id.
+  const std::map<std::uint64_t, std::unique_ptr<SLobbyListedGame>>& ListedGames() const { return m_Listed; }
+  // Reports (or refreshes) the game this player hosts: its game port, its
+  // private address block and its room keys (key 1 the service sets to the
+  // account's nickname). kLobbyNotConnected unless online.
+  DWORD ReportGame(int port, const std::array<BYTE, kLobbyPrivateAddressBytes>& privateAddress,
+                   const std::map<int, std::string>& keys);
+  // The game is no longer listed.
+  void StopReporting();
+  bool IsReporting() const { return m_bReporting; }
+
   // One line from the service, as the per-frame step handles it (tests and
   // the fuzz target feed lines here).
   void HandleLine(const std::string& line);
@@ -162,16 +189,26 @@ class CLobby : public ::CLobby {
   CEventSinkList<INT> m_OnChatPassword;
   // The room list arrived (GetRooms).
   CEventSinkList<INT> m_OnRooms;
+  // The game listing: (entry, kind 0 added, 1 updated, 2 removed, 3
+  // cleared; null with kind 3). A removed entry is deleted after the event.
+  CEventSinkList<INT, const SLobbyListedGame*, int> m_OnGameListing;
+  // The service's answer to a game report (0, or its refusal's code).
+  CEventSinkList<INT, DWORD> m_OnReportResult;
 
  private:
   void SendLogin();
   void QueueFriendMessage(const SLobbyLine& event);
+  void HandleGameEvent(const SLobbyLine& event);
+  void ClearListedGames(bool raise);
   void Drop(DWORD code, const char* text, bool raise);
   std::unique_ptr<ILobbyConnection> m_Connection;
   std::deque<std::string> m_Pending;
   std::deque<SLobbyFriendMessage> m_FriendMessages;
   std::unique_ptr<CLobbyRoom> m_pRoom;
   std::vector<SLobbyRoomRecord> m_Rooms;
+  std::map<std::uint64_t, std::unique_ptr<SLobbyListedGame>> m_Listed;
+  bool m_bListing = false;
+  bool m_bReporting = false;
   std::string m_strPassword;
   std::string m_strCountry;
   std::string m_strToken;

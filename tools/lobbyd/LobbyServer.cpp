@@ -56,6 +56,8 @@ class CLineReader {
       m_Buffer.append(chunk, static_cast<size_t>(got));
     }
   }
+  // A whole line waits in the buffer or in the TLS layer.
+  bool HasInput() const { return m_Buffer.find('\n') != std::string::npos || SSL_pending(m_pSsl) > 0; }
   // What was read past the last line.
   std::string Rest() { return std::move(m_Buffer); }
 
@@ -301,6 +303,19 @@ void CLobbyServer::Serve(int fd) {
       timeval none{0, 0};
       setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &none, sizeof(none));
       CLobbySession session(store, m_Config);
+      sockaddr_in peer{};
+      socklen_t peerSize = sizeof(peer);
+      char peerText[INET_ADDRSTRLEN] = "0.0.0.0";
+      if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerSize) == 0 && peer.sin_family == AF_INET)
+        inet_ntop(AF_INET, &peer.sin_addr, peerText, sizeof(peerText));
+      session.AttachGames(m_Games, peerText);
+      // Writes the events waiting for the session: false when the
+      // connection failed.
+      auto flush = [&] {
+        for (const std::string& event : session.TakeEvents())
+          if (!WriteAll(ssl, event + "\n")) return false;
+        return true;
+      };
       while (got != 0) {
         bool end = false;
         std::string answer;
@@ -315,7 +330,16 @@ void CLobbyServer::Serve(int fd) {
                 LobbyPlainText(nick != nullptr ? nick->substr(0, kLobbyNickMax) : ""));
           }
         }
-        if (!WriteAll(ssl, answer + "\n") || end) break;
+        if (!WriteAll(ssl, answer + "\n") || end || !flush()) break;
+        // Until the next request, the events other sessions cause go out
+        // as they come.
+        bool alive = true;
+        while (alive && !reader.HasInput() && !m_bStopping) {
+          pollfd wait{fd, POLLIN, 0};
+          if (poll(&wait, 1, 50) != 0) break;
+          alive = flush();
+        }
+        if (!alive) break;
         got = reader.Next(line);
       }
       // The session stays valid for the web pages, but its player is no

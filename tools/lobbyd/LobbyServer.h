@@ -51,4 +51,6 @@ class CLobbyServer {
   // Threads whose connection ended, joined by the acceptor.
   std::vector<std::thread::id> m_Finished;
   std::function<void(const std::string&)> m_Log;
+  // The hosted games every connection shares.
+  CLobbyGames m_Games;
 };

@@ -140,6 +140,19 @@ std::string CLobbySession::Handle(const std::string& line, std::uint64_t nowMs, 
   if (parsed != 0) return FormatLobbyError(parsed, "bad field encoding");
   if (request.strVerb == "PING") return FormatLobbyOk("PING", {});
   if (request.strVerb == "LOGIN") return Login(request);
+  // The hosted games and their listing.
+  if (m_pGames != nullptr && (request.strVerb == "HOST" || request.strVerb == "UNHOST" || request.strVerb == "LIST" ||
+                              request.strVerb == "UNLIST")) {
+    if (!LoggedIn()) return FormatLobbyError(kLobbyErrNotLoggedIn, "not logged in");
+    if (request.strVerb == "HOST") return HostGame(request);
+    if (request.strVerb == "LIST") return ListGames(request);
+    if (request.strVerb == "UNHOST") {
+      m_pGames->Unhost(m_uGamesSession);
+      return FormatLobbyOk("UNHOST", {});
+    }
+    m_pGames->Unlist(m_uGamesSession);
+    return FormatLobbyOk("UNLIST", {});
+  }
   if (request.strVerb == "STATUS" || request.strVerb == "LOGOUT" || request.strVerb == "CHAT" ||
       request.strVerb == "PRESENCE" || request.strVerb == "ROOMS") {
     if (!LoggedIn()) return FormatLobbyError(kLobbyErrNotLoggedIn, "not logged in");
@@ -203,6 +216,11 @@ std::string CLobbySession::Login(const SLobbyLine& request) {
     return FormatLobbyError(kLobbyErrStore, "the service cannot store");
   m_strToken = token;
   m_Account = account;
+  m_strCountry.clear();
+  if (country != nullptr)
+    for (char c : *country) m_strCountry += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+  if (m_strCountry.size() != 2 || m_strCountry.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ") != std::string::npos)
+    m_strCountry.clear();
   return FormatLobbyOk("LOGIN", {{"profile", std::to_string(account.iId)},
                                  {"nick", account.strNick},
                                  {"email", account.strEmail},
@@ -240,6 +258,71 @@ std::string CLobbySession::Presence(const SLobbyLine& request) {
   // Only the public fields: the e-mail address stays here.
   return FormatLobbyOk("PRESENCE",
                        {{"profile", std::to_string(account.iId)}, {"nick", account.strNick}, {"status", std::to_string(status)}});
+}
+
+CLobbySession::~CLobbySession() {
+  if (m_pGames != nullptr) m_pGames->RemoveSession(m_uGamesSession);
+}
+
+void CLobbySession::AttachGames(CLobbyGames& games, const std::string& peer) {
+  if (m_pGames != nullptr) m_pGames->RemoveSession(m_uGamesSession);
+  m_pGames = &games;
+  m_uGamesSession = games.AddSession();
+  m_strPeer = peer;
+}
+
+std::vector<std::string> CLobbySession::TakeEvents() {
+  if (m_pGames == nullptr) return {};
+  return m_pGames->TakeEvents(m_uGamesSession);
+}
+
+std::string CLobbySession::HostGame(const SLobbyLine& request) {
+  int port = 0;
+  if (!ParseNumberField(request.Field("port"), 1, 65535, port)) return FormatLobbyError(kLobbyErrBadField, "bad field: port");
+  const std::string* block = request.Field("private");
+  if (block == nullptr || block->size() != 2 * kLobbyPrivateAddressBytes ||
+      block->find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+    return FormatLobbyError(kLobbyErrBadField, "bad field: private");
+  const std::string* keysText = request.Field("keys");
+  SLobbyHostedGame game;
+  if (keysText == nullptr || !LobbyParseRoomKeys(*keysText, game.keys, false))
+    return FormatLobbyError(kLobbyErrBadRoomKeys, "bad room keys");
+  // The host's name is the account's, whatever the report says.
+  game.keys[1] = m_Account.strNick;
+  // Every listing event must fit one line.
+  if (FormEncode(LobbyFormatRoomKeys(game.keys)).size() > kLobbyLineMax - 512)
+    return FormatLobbyError(kLobbyErrBadRoomKeys, "bad room keys");
+  game.strNick = m_Account.strNick;
+  game.strCountry = m_strCountry;
+  game.strAddress = m_strPeer + ":" + std::to_string(port);
+  for (char c : *block) game.strPrivate += c >= 'A' && c <= 'F' ? static_cast<char>(c - 'A' + 'a') : c;
+  const std::uint64_t id = m_pGames->Host(m_uGamesSession, std::move(game));
+  return FormatLobbyOk("HOST", {{"game", std::to_string(id)}});
+}
+
+std::string CLobbySession::ListGames(const SLobbyLine& request) {
+  const std::string* filterText = request.Field("filter");
+  SLobbyGameFilter filter;
+  if (filterText != nullptr && !LobbyParseGameFilter(*filterText, filter))
+    return FormatLobbyError(kLobbyErrBadFilter, "bad filter");
+  const std::string* keysText = request.Field("keys");
+  std::vector<int> keys;
+  if (keysText != nullptr && !keysText->empty()) {
+    size_t at = 0;
+    while (at <= keysText->size()) {
+      size_t comma = keysText->find(',', at);
+      if (comma == std::string::npos) comma = keysText->size();
+      int id = 0;
+      const std::string number = keysText->substr(at, comma - at);
+      if (!ParseNumberField(&number, 1, kLobbyRoomKeyIdMax, id) || number[0] == '-' || number[0] == '0' ||
+          std::find(keys.begin(), keys.end(), id) != keys.end() || keys.size() >= kLobbyRoomKeysMax)
+        return FormatLobbyError(kLobbyErrBadRoomKeys, "bad room keys");
+      keys.push_back(id);
+      at = comma + 1;
+    }
+  }
+  m_pGames->List(m_uGamesSession, filter, keys);
+  return FormatLobbyOk("LIST", {});
 }
 
 SLobbyWebAnswer LobbyAnswerWeb(CLobbyStore& store, const SLobbyWebRequest& request) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "net/lobby/LobbyProtocol.h"
+#include "tools/lobbyd/LobbyGames.h"
 #include "tools/lobbyd/LobbyStore.h"
 
 struct SLobbyServiceConfig {
@@ -46,6 +47,15 @@ bool LobbyReadConfig(const std::string& text, SLobbyServiceConfig& config, std::
 class CLobbySession {
  public:
   CLobbySession(CLobbyStore& store, const SLobbyServiceConfig& config) : m_Store(store), m_Config(config) {}
+  ~CLobbySession();
+  CLobbySession(const CLobbySession&) = delete;
+  CLobbySession& operator=(const CLobbySession&) = delete;
+  // Joins the service's table of hosted games (HOST, UNHOST, LIST and
+  // UNLIST need it); peer: the connection's IPv4 address, the public
+  // address of a game this session hosts.
+  void AttachGames(CLobbyGames& games, const std::string& peer);
+  // The event lines waiting for this session.
+  std::vector<std::string> TakeEvents();
   // One request line (its line feed removed) at that time: the answer
   // line. close is set when the connection ends after the answer.
   std::string Handle(const std::string& line, std::uint64_t nowMs, bool& close);
@@ -58,6 +68,13 @@ class CLobbySession {
   std::string Status(const SLobbyLine& request);
   std::string Presence(const SLobbyLine& request);
   bool TakeRequest(std::uint64_t nowMs);
+  // The hosted games' requests.
+  std::string HostGame(const SLobbyLine& request);
+  std::string ListGames(const SLobbyLine& request);
+  CLobbyGames* m_pGames = nullptr;
+  std::uint64_t m_uGamesSession = 0;
+  std::string m_strPeer;
+  std::string m_strCountry;
   CLobbyStore& m_Store;
   const SLobbyServiceConfig& m_Config;
   std::string m_strToken;

@@ -50,7 +50,10 @@ bool LobbydFuzzRun(const std::uint8_t* data, std::size_t size) {
   SLobbyServiceConfig config;
   config.iIterations = 1;
   config.bAllowCreate = (data[0] & 1) != 0;
+  // The games outlive the session, which leaves them when it ends.
+  CLobbyGames games;
   CLobbySession session(store, config);
+  session.AttachGames(games, "192.0.2.1");
   const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
   size_t start = 0;
   std::uint64_t now = 0;
@@ -64,6 +67,11 @@ bool LobbydFuzzRun(const std::uint8_t* data, std::size_t size) {
     SLobbyLine parsed;
     LobbydFuzzCheck(ParseLobbyAnswer(answer, parsed) == 0);
     LobbydFuzzCheck(parsed.strVerb == "OK" || parsed.strVerb == "ERR");
+    // Every event the listing pushes is one line of the protocol too.
+    for (const std::string& event : session.TakeEvents()) {
+      LobbydFuzzCheck(event.find('\n') == std::string::npos && event.size() <= kLobbyLineMax);
+      LobbydFuzzCheck(ParseLobbyAnswer(event, parsed) == 0 && parsed.strVerb == "EV");
+    }
     if (close || feed == std::string::npos) break;
     start = feed + 1;
   }
@@ -95,5 +103,15 @@ VORNA_FUZZ_SEEDS(lobbyd_request) {
       LobbydLines(0, "STATUS status=1\nLOGOUT\nLOGIN "),
       LobbydLines(0, "CHAT\nPRESENCE profile=1\nLOGIN nick=Alda&email=alda%40example.org&pass=riverstone\nCHAT\n"
                      "PRESENCE profile=1\nPRESENCE profile=99\nPRESENCE profile=0\nPRESENCE profile=x1\nROOMS"),
+      // The hosted games and the listing's filters, good and refused.
+      LobbydLines(0, "LOGIN nick=Alda&email=alda%40example.org&pass=riverstone&country=DE\n"
+                     "LIST filter=+%28region+%26+65536%29+%3D+65536+and+country+%3D+%27DE%27&keys=1,8,71\n"
+                     "HOST port=8871&private=000102030405060708090a0b0c0d0e0f1011121314151617&keys=8+1%0a71+0%0a\n"
+                     "LIST filter=+gametypen+%3D+0+and+observers+%3D+2&keys=1\nUNHOST\nUNLIST"),
+      LobbydLines(0, "LOGIN nick=Alda&email=alda%40example.org&pass=riverstone\n"
+                     "LIST filter=+country+%3D+%27D%27%27+or+1%3D1&keys=1\nLIST filter=+speed+%3D+1\n"
+                     "LIST filter=+gametypen+%3D+1%2B1\nLIST filter=+gametypen+%3D+1+and+speed+%3D+2\n"
+                     "LIST keys=1,1\nHOST port=0\nHOST port=1&private=00&keys=\nHOST port=1&private="
+                     "000102030405060708090a0b0c0d0e0f1011121314151617&keys=1+x"),
   };
 }

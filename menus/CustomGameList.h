@@ -1,0 +1,158 @@
+// The games screen of the internet lobby: the staging rooms other players
+// host, filtered by region, country, game type and observers, the selected
+// game's preview and the join; from here the player also opens the
+// internet create-game window, the automatch screens, or goes back to the
+// lobby pre-menu. The rows follow the lobby's game-listing events, one row
+// per listed game, each changed in place by an update. A listed game's
+// file is looked up by its identifier among this computer's own files:
+// no path a remote host lists is ever opened.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gui/GuiEventSinks.h"
+#include "gui/controls/GuiButton.h"
+#include "gui/controls/GuiComboBox.h"
+#include "gui/controls/GuiItemView.h"
+#include "menus/MenuMessageBox.h"
+#include "menus/MenuScreen.h"
+#include "net/lobby/GameListing.h"
+
+class CStagingRoomMgr;
+
+inline constexpr char CUSTOMGAMELIST_LAYOUT[] = "Gui\\inet\\InternetMainWnd.xml";
+// The longest row text (characters).
+inline constexpr size_t kCustomGameRowMax = 127;
+// The preview result while nothing is selected, and the code of a join
+// without a usable selection (the error box's caption).
+inline constexpr DWORD kCustomGameNothingSelected = 0x8004A80Fu;
+inline constexpr DWORD kCustomGameNoSelection = 0x8004A80Bu;
+inline constexpr DWORD kCustomGamePreviewDone = 0x00048000u;
+// The connecting notice comes after this long without a join result (ms).
+inline constexpr DWORD kCustomGameJoinNoticeMs = 2000;
+
+// The room keys the list asks the lobby for, in this order.
+extern const int kCustomGameListKeys[26];
+
+// The lobby's filter text of these choices: region index (0 any), country
+// index (0 any; ignored while the region is 0), game type (-1 any, 0-2),
+// observers (-1 any, 0-3).
+std::string CustomGameFilterQuery(int region, int country, int gameType, int observers);
+// A listed game's row text ("" for a game of mode -1, which gets no row):
+// "%s - %d/%d - %s - %s - %s", or for a saved game or replay
+// "%s [%s] - %d/%d - %s - %s - %s", at most 127 characters.
+std::string CustomGameRowText(const RoomKeyTable& keys);
+// The address a join goes to: the forced address with ":" and the game
+// port appended when it has no ":", else the listed public address.
+std::string CustomGameJoinAddress(const std::string& forced, int gamePort, const std::string& listed);
+
+// What the screen reaches outside itself (unset: the program's own).
+struct SCustomGameListCalls {
+  // This computer's game file of that identifier for the mode (0 scenario,
+  // 1 saved game, 2 campaign), or "" when it has none.
+  std::function<std::string(int kind, const std::string& identifier)> findGameFile;
+  // The staging-room manager a join makes (null: the program's).
+  std::function<CStagingRoomMgr*()> makeManager;
+  std::function<DWORD()> now;
+  std::function<void()> showAutoMatch;
+  std::function<void()> showTeamAutoMatch;
+  std::function<void(int kind)> showCreateGame;
+  std::function<void()> showPreMenu;
+  std::function<void()> showStagingRoom;
+};
+void SetCustomGameListCalls(const SCustomGameListCalls& calls);
+
+class CCustomGameList : public CMenuScreen {
+ public:
+  CCustomGameList();
+  ~CCustomGameList() override;
+  bool HitTest(const SPoint& point) override { return ChildFromPoint(point) != nullptr; }
+  // Escape clicks "BackBtn" (a press, not its repeat, the button shown and
+  // enabled).
+  INT OnKeyEvent(const SGuiKeyEvent& event, INT down) override;
+  void SetVisible(bool visible) override;
+  // Builds the controls once.
+  void Create();
+
+  void BuildFilterQuery();
+  void ShowGameInfo();
+  void JoinSelectedGame();
+
+  INT OnGameListing(const SLobbyListedGame* game, int kind);
+  INT OnMenuFrame();
+  INT OnJoinResult(CStagingRoomMgr* mgr, DWORD result);
+  INT OnBox(CMenuMessageBox* box, INT id);
+  INT OnLoggedIn(bool relogon);
+  INT OnFilterClosed(bool ok);
+  INT OnRegionChanged(CGuiComboBox* combo, const char* text);
+  INT OnSelectionChanged(CGuiItemView* view, CGuiItem* item);
+  INT OnActivated(CGuiItemView* view, CGuiItem* item);
+  INT OnButton(CGuiButton* button);
+
+  // For tests and the frame: the rows, the selected game, the state.
+  size_t RowCount() const { return m_Rows.size(); }
+  std::string RowText(size_t row) const;
+  const SLobbyListedGame* RowGame(size_t row) const { return row < m_Rows.size() ? m_Rows[row].game : nullptr; }
+  const SLobbyListedGame* SelectedGame() const;
+  void SelectRow(size_t row);
+  DWORD PreviewResult() const { return m_dwPreviewResult; }
+  const std::string& PreviewFile() const { return m_strPreviewFile; }
+  int JoinCountdown() const { return m_iJoinCountdown; }
+  DWORD JoinStartTime() const { return m_dwJoinStart; }
+  const std::string& LastJoinAddress() const { return m_strLastJoinAddress; }
+  const std::string& LastFilter() const { return m_strLastFilter; }
+  CGuiButton* Button(const char* name) const;
+  CGuiComboBox* Combo(const char* name) const;
+  CMenuMessageBox& MessageBox() { return m_MessageBox; }
+
+ private:
+  struct SRow {
+    CGuiItem* item = nullptr;
+    const SLobbyListedGame* game = nullptr;
+  };
+  void FillFilterPanel();
+  void RefillCountries(int region, int country);
+  void ClearGames();
+  // The view's rows again after a row came or went; the selection stays.
+  void RefreshView(CGuiItem* selected);
+  int FindRow(const SLobbyListedGame* game) const;
+  void ShowBox(const std::string& text, const std::string& caption, INT id);
+  void CloseRoom();
+  DWORD Now() const;
+  bool m_bCreated = false;
+  DWORD m_dwPreviewResult = kCustomGameNothingSelected;
+  std::string m_strPreviewFile;
+  int m_iJoinCountdown = 0;
+  DWORD m_dwJoinStart = 0;
+  std::string m_strLastJoinAddress;
+  std::string m_strLastFilter;
+  CGuiWindow* m_pMainWnd = nullptr;
+  CGuiWindow* m_pPreview = nullptr;
+  CGuiWindow* m_pFilterPanel = nullptr;
+  CGuiItemView* m_pList = nullptr;
+  CGuiItem m_Root;
+  std::vector<SRow> m_Rows;
+  CGuiComboBox* m_pRegion = nullptr;
+  CGuiComboBox* m_pCountry = nullptr;
+  CGuiComboBox* m_pGameType = nullptr;
+  CGuiComboBox* m_pObservers = nullptr;
+  CMenuMessageBox m_MessageBox;
+  CStagingRoomMgr* m_pJoining = nullptr;
+  CEventSink<INT, const SLobbyListedGame*, int> m_ListingSink{this, &CCustomGameList::OnGameListing};
+  CEventSink<INT> m_FrameSink{this, &CCustomGameList::OnMenuFrame};
+  CEventSink<INT, CStagingRoomMgr*, DWORD> m_JoinSink{this, &CCustomGameList::OnJoinResult};
+  CEventSink<INT, CMenuMessageBox*, INT> m_BoxSink{this, &CCustomGameList::OnBox};
+  CEventSink<INT, bool> m_LoggedInSink{this, &CCustomGameList::OnLoggedIn};
+  CEventSink<INT, bool> m_FilterSink{this, &CCustomGameList::OnFilterClosed};
+  CGuiComboEventSink m_RegionSink{this, &CCustomGameList::OnRegionChanged};
+  CEventSink<INT, CGuiItemView*, CGuiItem*> m_SelectSink{this, &CCustomGameList::OnSelectionChanged};
+  CEventSink<INT, CGuiItemView*, CGuiItem*> m_ActivateSink{this, &CCustomGameList::OnActivated};
+  std::vector<std::unique_ptr<CGuiButtonEventSink>> m_ButtonSinks;
+};
+
+extern CMenuScreen* g_pCustomGameList;
+void RegisterCustomGameList();

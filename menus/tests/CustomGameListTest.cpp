@@ -1,0 +1,329 @@
+// The custom game list and its filter dialog on the recording GUI: the
+// filter texts of the choices, the dialog's reading and writing of its
+// console variables, the rows the listing events make, the join two frames
+// after the click (to the forced address, or the listed one), the
+// connecting notice of a join nobody answers, and the preview of a listed
+// game found by its identifier among this computer's files only.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "files/Console.h"
+#include "gui/GuiDesktop.h"
+#include "gui/GuiInteraction.h"
+#include "menus/CustomGameFilterDlg.h"
+#include "menus/CustomGameList.h"
+#include "menus/tests/MenuTestSupport.h"
+#include "net/NetSystem.h"
+#include "net/StagingRoomMgr.h"
+#include "net/tests/StagingRoomFixture.h"
+#include "platform/win32/Win32Time.h"
+
+namespace {
+
+TEST(CustomGameFilterText, TheChoicesMakeExactlyTheseTexts) {
+  struct SCase {
+    int region, country, type, observers;
+    const char* text;
+  };
+  // Region 1 is America (bit 1), region 6 Africa (bit 32); country 29 is
+  // "BR", country 53 "DE".
+  const SCase cases[] = {
+      {0, 0, -1, -1, ""},
+      {0, 53, -1, -1, ""},
+      {0, 0, 0, -1, " gametypen = 0"},
+      {0, 0, -1, 2, " observers = 2"},
+      {0, 0, 2, 3, " gametypen = 2 and observers = 3"},
+      {0, 0, 3, 4, ""},
+      {0, 0, -2, -2, ""},
+      {6, 0, -1, -1, " (region & 32) = 32"},
+      {6, 0, 0, -1, " (region & 32) = 32 and gametypen = 0"},
+      {6, 0, 1, 2, " (region & 32) = 32 and gametypen = 1 and observers = 2"},
+      {24, 0, -1, -1, ""},
+      {1, 29, -1, -1, " (region & 1) = 1 and country = 'BR'"},
+      {1, 29, 0, 2, " (region & 1) = 1 and country = 'BR' and gametypen = 0 and observers = 2"},
+      {1, 241, -1, -1, " (region & 1) = 1"},
+  };
+  for (const SCase& c : cases)
+    EXPECT_EQ(CustomGameFilterQuery(c.region, c.country, c.type, c.observers), c.text)
+        << c.region << " " << c.country << " " << c.type << " " << c.observers;
+  // The stored values the controls take.
+  EXPECT_EQ(CustomGameFilterRegion(24, 24), 0);
+  EXPECT_EQ(CustomGameFilterRegion(-1, 24), 0);
+  EXPECT_EQ(CustomGameFilterRegion(23, 24), 23);
+  EXPECT_EQ(CustomGameFilterGameType(3), -1);
+  EXPECT_EQ(CustomGameFilterGameType(-2), -1);
+  EXPECT_EQ(CustomGameFilterGameType(2), 2);
+  EXPECT_EQ(CustomGameFilterObservers(4), -1);
+  EXPECT_EQ(CustomGameFilterObservers(-5), -1);
+  EXPECT_EQ(CustomGameFilterObservers(3), 3);
+}
+
+TEST(CustomGameRow, RowTextsOfTheModes) {
+  RoomKeyTable keys;
+  keys.Keys() = {{1, "Alda"}, {8, "1"}, {10, "4"}, {51, "Evening"}, {52, "0"}, {61, "Scenario\\Skirmish\\Fjord.scn"}};
+  EXPECT_EQ(CustomGameRowText(keys), "Alda - 1/4 - Evening -  - Fjord.scn");
+  keys.Keys()[61] = "../../etc/passwd";
+  EXPECT_EQ(CustomGameRowText(keys), "Alda - 1/4 - Evening -  - passwd");
+  keys.Keys()[52] = "-1";
+  EXPECT_EQ(CustomGameRowText(keys), "");
+  keys.Keys()[52] = "1";
+  EXPECT_EQ(CustomGameRowText(keys).compare(0, 6, "Alda ["), 0);
+  EXPECT_NE(CustomGameRowText(keys).find(" - 1/4 - Evening"), std::string::npos);
+  // At most 127 characters.
+  keys.Keys()[52] = "0";
+  keys.Keys()[51] = std::string(127, 'e');
+  EXPECT_EQ(CustomGameRowText(keys).size(), kCustomGameRowMax);
+  // The join's address.
+  EXPECT_EQ(CustomGameJoinAddress("127.0.0.1", 8871, "203.0.113.5:9000"), "127.0.0.1:8871");
+  EXPECT_EQ(CustomGameJoinAddress("127.0.0.1:4000", 8871, "203.0.113.5:9000"), "127.0.0.1:4000");
+  EXPECT_EQ(CustomGameJoinAddress("", 8871, "203.0.113.5:9000"), "203.0.113.5:9000");
+}
+
+class CustomGameListTest : public menus_test::MenuFixture {
+ protected:
+  void SetUp() override {
+    MenuFixture::SetUp();
+    if (g_pConsole == nullptr) {
+      ASSERT_EQ(CreateConsole(0, CONSOLE_VERSION), 0u);
+      m_bConsole = true;
+    }
+    ASSERT_EQ(NetRegisterConsoleVariables(), 0u);
+    for (const char* name : {"g_InetCustomGameFilter_Region", "g_InetCustomGameFilter_Country",
+                             "g_InetCustomGameFilter_GameType", "g_InetCustomGameFilter_Observers"})
+      if (g_pConsole->FindVariable(name) <= 0) g_pConsole->RegisterVariable(name, "0", 0, nullptr, nullptr, nullptr);
+    Set("g_InetCustomGameFilter_Region", "0");
+    Set("g_InetCustomGameFilter_Country", "0");
+    Set("g_InetCustomGameFilter_GameType", "-1");
+    Set("g_InetCustomGameFilter_Observers", "-1");
+    Set("net_ForceConnectAddress", "");
+    m_Files.Put("Gui\\MenuMessageBox.xml", menus_test::SourceBytes("data/gui/MenuMessageBox.xml"));
+    m_Files.Put(CUSTOMGAMELIST_LAYOUT, menus_test::SourceBytes("data/gui/inet/InternetMainWnd.xml"));
+    SetPlayerColorTable(&m_Colors.table);
+    m_pGuest = std::make_unique<SStagingSide>(&m_dwNow, "Brun", true);
+    m_pGuest->UseSlots(2);
+    ASSERT_EQ(m_pGuest->mgr.OpenTransport(0), 0u);
+    SCustomGameListCalls calls;
+    calls.now = [this] { return m_dwNow; };
+    calls.makeManager = [this] { return &m_pGuest->mgr; };
+    calls.findGameFile = [this](int kind, const std::string& id) {
+      m_Asked.push_back(std::to_string(kind) + " " + id);
+      return id == "{0001}" ? std::string("/own/Scenario/Skirmish/Fjord.scn") : std::string();
+    };
+    calls.showStagingRoom = [this] { ++m_nRoomShown; };
+    SetCustomGameListCalls(calls);
+    m_pFilter = std::make_unique<CCustomGameFilterDlg>();
+    GuiGetActiveDesktop()->AddChild(m_pFilter.get());
+    g_pCustomGameFilterDlg = m_pFilter.get();
+    m_pList = std::make_unique<CCustomGameList>();
+    GuiGetActiveDesktop()->AddChild(m_pList.get());
+    m_pList->SetVisible(true);
+  }
+  void TearDown() override {
+    m_pList.reset();
+    g_pCustomGameFilterDlg = nullptr;
+    m_pFilter.reset();
+    SetCustomGameListCalls(SCustomGameListCalls{});
+    m_pGuest.reset();
+    SetPlayerColorTable(nullptr);
+    if (m_bConsole) g_pConsole->Shutdown();
+    MenuFixture::TearDown();
+  }
+  static void Set(const char* name, const char* value) {
+    g_pConsole->SetVariableText(g_pConsole->FindVariable(name), value);
+  }
+  static std::string Get(const char* name) { return g_pConsole->GetVariableString(g_pConsole->FindVariable(name)); }
+  SLobbyListedGame& Game(std::uint64_t id, const char* host, int players, int mode) {
+    auto game = std::make_unique<SLobbyListedGame>();
+    game->uId = id;
+    game->strPublicAddress = "127.0.0.1:9";
+    game->keys.Keys() = {{1, host},
+                         {8, std::to_string(players)},
+                         {10, "4"},
+                         {51, "Evening"},
+                         {52, std::to_string(mode)},
+                         {61, "Scenario\\Skirmish\\Fjord.scn"}};
+    m_Games.push_back(std::move(game));
+    return *m_Games.back();
+  }
+  void Frame(DWORD ms) {
+    m_dwNow += ms;
+    m_pGuest->mgr.Think();
+    m_pList->OnMenuFrame();
+  }
+
+  SStagingColors m_Colors;
+  DWORD m_dwNow = 1000;
+  bool m_bConsole = false;
+  int m_nRoomShown = 0;
+  std::vector<std::string> m_Asked;
+  std::vector<std::unique_ptr<SLobbyListedGame>> m_Games;
+  std::unique_ptr<SStagingSide> m_pGuest;
+  std::unique_ptr<CCustomGameFilterDlg> m_pFilter;
+  std::unique_ptr<CCustomGameList> m_pList;
+};
+
+TEST_F(CustomGameListTest, TheFilterDialogReadsAndWritesItsVariables) {
+  Set("g_InetCustomGameFilter_Region", "24");
+  Set("g_InetCustomGameFilter_GameType", "3");
+  Set("g_InetCustomGameFilter_Observers", "4");
+  m_pFilter->SetVisible(true);
+  ASSERT_TRUE(m_pFilter->IsVisible());
+  EXPECT_EQ(m_pFilter->RegionCombo()->GetItemCount(), 24);
+  EXPECT_EQ(m_pFilter->RegionCombo()->GetSelectedItem()->GetUserData(), 0u);
+  EXPECT_EQ(static_cast<int>(m_pFilter->GameTypeCombo()->GetSelectedItem()->GetUserData()), -1);
+  EXPECT_EQ(static_cast<int>(m_pFilter->ObserversCombo()->GetSelectedItem()->GetUserData()), -1);
+  EXPECT_EQ(GuiGetFocus(), m_pFilter->OkButton());
+  // Opened again while open: nothing is refilled, only the focus moves.
+  Set("g_InetCustomGameFilter_GameType", "2");
+  GuiSetFocus(m_pFilter->CancelButton());
+  m_pFilter->SetVisible(true);
+  EXPECT_EQ(static_cast<int>(m_pFilter->GameTypeCombo()->GetSelectedItem()->GetUserData()), -1);
+  EXPECT_EQ(GuiGetFocus(), m_pFilter->OkButton());
+  // Cancel keeps the variables.
+  m_pFilter->CancelButton()->Click();
+  EXPECT_FALSE(m_pFilter->IsVisible());
+  EXPECT_EQ(Get("g_InetCustomGameFilter_Region"), "24");
+  EXPECT_EQ(Get("g_InetCustomGameFilter_GameType"), "2");
+  EXPECT_EQ(Get("g_InetCustomGameFilter_Observers"), "4");
+  // Ok writes the choices, and the list builds its filter from them.
+  m_pFilter->SetVisible(true);
+  EXPECT_EQ(static_cast<int>(m_pFilter->GameTypeCombo()->GetSelectedItem()->GetUserData()), 2);
+  m_pFilter->ObserversCombo()->SelectByData(1);
+  m_pFilter->OkButton()->Click();
+  EXPECT_EQ(Get("g_InetCustomGameFilter_Region"), "0");
+  EXPECT_EQ(Get("g_InetCustomGameFilter_GameType"), "2");
+  EXPECT_EQ(Get("g_InetCustomGameFilter_Observers"), "1");
+  EXPECT_EQ(m_pList->LastFilter(), " gametypen = 2 and observers = 1");
+  // Region 0 disables the country box, whatever country is stored.
+  EXPECT_TRUE(m_pList->Combo("CountryCmb")->IsDisabled());
+}
+
+TEST_F(CustomGameListTest, ListingEventsMakeChangeAndRemoveRows) {
+  SLobbyListedGame& alda = Game(1, "Alda", 1, 0);
+  SLobbyListedGame& hidden = Game(2, "Cora", 1, -1);
+  SLobbyListedGame& never = Game(3, "Dorn", 2, 0);
+  m_pList->OnGameListing(&alda, kGameListingAdded);
+  ASSERT_EQ(m_pList->RowCount(), 1u);
+  EXPECT_EQ(m_pList->RowText(0), "Alda - 1/4 - Evening -  - Fjord.scn");
+  // The first row is selected and previewed.
+  EXPECT_EQ(m_pList->SelectedGame(), &alda);
+  EXPECT_EQ(m_pList->PreviewResult(), kCustomGamePreviewDone);
+  m_pList->OnGameListing(&hidden, kGameListingAdded);
+  m_pList->OnGameListing(&never, kGameListingUpdated);
+  EXPECT_EQ(m_pList->RowCount(), 1u);
+  alda.keys.Keys()[8] = "2";
+  m_pList->OnGameListing(&alda, kGameListingUpdated);
+  EXPECT_EQ(m_pList->RowText(0), "Alda - 2/4 - Evening -  - Fjord.scn");
+  m_pList->OnGameListing(&never, kGameListingAdded);
+  ASSERT_EQ(m_pList->RowCount(), 2u);
+  EXPECT_EQ(m_pList->RowGame(1), &never);
+  m_pList->OnGameListing(&alda, kGameListingRemoved);
+  ASSERT_EQ(m_pList->RowCount(), 1u);
+  EXPECT_EQ(m_pList->RowGame(0), &never);
+  EXPECT_EQ(m_pList->PreviewResult(), kCustomGameNothingSelected);
+  m_pList->OnGameListing(nullptr, 7);
+  EXPECT_EQ(m_pList->RowCount(), 1u);
+  m_pList->OnGameListing(nullptr, kGameListingCleared);
+  EXPECT_EQ(m_pList->RowCount(), 0u);
+}
+
+TEST_F(CustomGameListTest, APreviewLooksTheFileUpByItsIdentifierOnly) {
+  SLobbyListedGame& known = Game(1, "Alda", 1, 0);
+  known.keys.Keys()[61] = "../../etc/passwd";
+  known.keys.Keys()[62] = "{0001}";
+  m_pList->OnGameListing(&known, kGameListingAdded);
+  EXPECT_EQ(m_pList->PreviewFile(), "/own/Scenario/Skirmish/Fjord.scn");
+  SLobbyListedGame& unknown = Game(2, "Bera", 1, 0);
+  unknown.keys.Keys()[61] = "/etc/shadow";
+  unknown.keys.Keys()[62] = "{0002}";
+  unknown.keys.Keys()[64] = "../../save.sav";
+  unknown.keys.Keys()[65] = "{0003}";
+  m_pList->OnGameListing(&unknown, kGameListingAdded);
+  m_pList->SelectRow(1);
+  EXPECT_EQ(m_pList->PreviewFile(), "");
+  EXPECT_EQ(m_pList->PreviewResult(), kCustomGamePreviewDone);
+  // Only identifiers were asked for, never a listed path.
+  for (const std::string& asked : m_Asked) EXPECT_EQ(asked.find('/'), std::string::npos) << asked;
+  EXPECT_NE(std::find(m_Asked.begin(), m_Asked.end(), "1 {0003}"), m_Asked.end());
+}
+
+TEST_F(CustomGameListTest, AJoinGoesTwoFramesAfterTheClickAndANoticeComesAfterTwoSeconds) {
+  SStagingSide silent(&m_dwNow, "Cora", true);
+  ASSERT_EQ(silent.mgr.OpenTransport(0), 0u);
+  SLobbyListedGame& game = Game(1, "Cora", 1, 0);
+  game.strPublicAddress = silent.Address();
+  m_pList->OnGameListing(&game, kGameListingAdded);
+  CGuiButton* join = m_pList->Button("JoinCustomGameBtn");
+  ASSERT_NE(join, nullptr);
+  join->Click();
+  join->Click();
+  EXPECT_EQ(m_pList->JoinCountdown(), 2);
+  Frame(1);
+  EXPECT_EQ(m_pList->JoinCountdown(), 1);
+  EXPECT_EQ(m_pGuest->mgr.m_pRoom, nullptr);
+  Frame(1);
+  EXPECT_EQ(m_pList->JoinCountdown(), 0);
+  ASSERT_NE(m_pGuest->mgr.m_pRoom, nullptr);
+  EXPECT_EQ(m_pList->LastJoinAddress(), silent.Address());
+  EXPECT_TRUE(m_pList->IsDisabled());
+  // A second join while the manager has its room does nothing.
+  const std::string before = m_pList->LastJoinAddress();
+  Set("net_ForceConnectAddress", "127.0.0.1");
+  m_pList->JoinSelectedGame();
+  EXPECT_EQ(m_pList->LastJoinAddress(), before);
+  Set("net_ForceConnectAddress", "");
+  // No answer: the connecting notice after 2,000 ms, not before.
+  Frame(1999);
+  EXPECT_FALSE(m_pList->MessageBox().IsOpen());
+  Frame(2);
+  ASSERT_TRUE(m_pList->MessageBox().IsOpen());
+  // Its Cancel closes the room and enables the screen.
+  m_pList->OnBox(&m_pList->MessageBox(), MENUMB_CANCEL);
+  EXPECT_FALSE(m_pList->IsDisabled());
+  EXPECT_EQ(m_pGuest->mgr.m_pRoom, nullptr);
+}
+
+TEST_F(CustomGameListTest, AForcedAddressGainsTheGamePortUnlessItHasOne) {
+  SLobbyListedGame& game = Game(1, "Cora", 1, 0);
+  m_pList->OnGameListing(&game, kGameListingAdded);
+  Set("net_ForceConnectAddress", "127.0.0.1");
+  m_pList->JoinSelectedGame();
+  EXPECT_EQ(m_pList->LastJoinAddress(), "127.0.0.1:8871");
+  m_pGuest->mgr.LeaveRoom(0, 0x00048000u);
+  m_pList->OnJoinResult(&m_pGuest->mgr, 0x8004A80Bu);
+  m_pList->OnBox(&m_pList->MessageBox(), MENUMB_OK);
+  Set("net_ForceConnectAddress", "127.0.0.1:4567");
+  m_pList->JoinSelectedGame();
+  EXPECT_EQ(m_pList->LastJoinAddress(), "127.0.0.1:4567");
+  Set("net_ForceConnectAddress", "");
+}
+
+TEST_F(CustomGameListTest, AGameHostedInThisProcessIsJoinedIntoTheStagingRoom) {
+  SStagingSide host(&m_dwNow, "Alda", true);
+  host.UseSlots(2);
+  ASSERT_EQ(host.mgr.OpenTransport(0), 0u);
+  ASSERT_EQ(host.mgr.OpenRoom("Evening", -1, "", false, 0, nullptr), 0u);
+  SLobbyListedGame& game = Game(1, "Alda", 1, 0);
+  game.strPublicAddress = host.Address();
+  m_pList->OnGameListing(&game, kGameListingAdded);
+  m_pList->Button("JoinCustomGameBtn")->Click();
+  for (int i = 0; i < 1000 && m_nRoomShown == 0; ++i) {
+    host.mgr.Think();
+    Frame(1);
+    Sleep(1);
+  }
+  EXPECT_EQ(m_nRoomShown, 1);
+  EXPECT_FALSE(m_pList->IsVisible());
+  EXPECT_FALSE(m_pList->IsDisabled());
+  for (int i = 0; i < 20; ++i) {
+    host.mgr.Think();
+    m_pGuest->mgr.Think();
+  }
+  EXPECT_STREQ(m_pGuest->aTable[0].GetName(), "Alda");
+  EXPECT_STREQ(m_pGuest->aTable[1].GetName(), "Brun");
+}
+
+}  // namespace
