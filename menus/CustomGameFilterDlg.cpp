@@ -32,7 +32,7 @@ int SelectedData(CGuiComboBox* combo, int fallback) {
   return item != nullptr ? static_cast<int>(item->GetUserData()) : fallback;
 }
 
-void AddValue(CGuiComboBox* combo, const std::string& text, int value) {
+void AddFilterChoice(CGuiComboBox* combo, const std::string& text, int value) {
   if (CGuiItem* item = combo->AddItem(text.c_str(), nullptr)) item->SetUserData(static_cast<DWORD>(value));
 }
 
@@ -104,17 +104,17 @@ void CCustomGameFilterDlg::Fill() {
   const int region = CustomGameFilterRegion(CustomGameFilterVariable("g_InetCustomGameFilter_Region"), XXX_REGION_COUNT);
   m_pRegion->Clear();
   for (int k = 0; k < XXX_REGION_COUNT; ++k)
-    AddValue(m_pRegion, k == 0 ? FilterText("Region.Any.Name") : XxxGetRegionName(regions[k].flag).GetText(), k);
+    AddFilterChoice(m_pRegion, k == 0 ? FilterText("Region.Any.Name") : XxxGetRegionName(regions[k].flag).GetText(), k);
   m_pRegion->SelectByData(static_cast<DWORD>(region));
   const int type = CustomGameFilterGameType(CustomGameFilterVariable("g_InetCustomGameFilter_GameType"));
   m_pGameType->Clear();
-  AddValue(m_pGameType, FilterText("GameSettings.Type.Any.Name"), -1);
-  for (int t = 0; t <= 2; ++t) AddValue(m_pGameType, CGameSettings::GetGameTypeName(t), t);
+  AddFilterChoice(m_pGameType, FilterText("GameSettings.Type.Any.Name"), -1);
+  for (int t = 0; t <= 2; ++t) AddFilterChoice(m_pGameType, CGameSettings::GetGameTypeName(t), t);
   m_pGameType->SelectByData(static_cast<DWORD>(type));
   const int observers = CustomGameFilterObservers(CustomGameFilterVariable("g_InetCustomGameFilter_Observers"));
   m_pObservers->Clear();
-  AddValue(m_pObservers, FilterText("GameSettings.Observers.Any.Name"), -1);
-  for (int o = 0; o <= 3; ++o) AddValue(m_pObservers, CGameSettings::GetObserversName(o), o);
+  AddFilterChoice(m_pObservers, FilterText("GameSettings.Observers.Any.Name"), -1);
+  for (int o = 0; o <= 3; ++o) AddFilterChoice(m_pObservers, CGameSettings::GetObserversName(o), o);
   m_pObservers->SelectByData(static_cast<DWORD>(observers));
 }
 
