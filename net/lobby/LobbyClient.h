@@ -41,8 +41,6 @@ inline constexpr DWORD kLobbyNoStoredLogin = 0x8004A04Cu;
 // The most friend messages kept until the front end takes them; more are
 // dropped (and logged).
 inline constexpr size_t kLobbyFriendMessagesMax = 64;
-// The longest friend message or request text (bytes).
-inline constexpr size_t kLobbyFriendTextMax = 1023;
 
 // One of the lobby's rooms (the service's room list).
 struct SLobbyRoomRecord {

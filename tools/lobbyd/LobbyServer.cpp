@@ -5,6 +5,7 @@
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -15,6 +16,9 @@
 namespace {
 
 constexpr size_t kHttpHeadersMax = 32;
+// How long a lobby connection waits for a line before it writes out the
+// events pushed to it.
+constexpr int kEventWaitMs = 50;
 
 std::uint64_t NowMs() {
   return static_cast<std::uint64_t>(
@@ -55,6 +59,15 @@ class CLineReader {
       if (got <= 0) return 0;
       m_Buffer.append(chunk, static_cast<size_t>(got));
     }
+  }
+  // As Next, but 2 when nothing came within waitMs.
+  int NextOrIdle(std::string& line, int waitMs) {
+    if (m_Buffer.find('\n') == std::string::npos && SSL_pending(m_pSsl) == 0) {
+      pollfd wait{SSL_get_fd(m_pSsl), POLLIN, 0};
+      const int ready = poll(&wait, 1, waitMs);
+      if (ready == 0) return 2;
+    }
+    return Next(line);
   }
   // What was read past the last line.
   std::string Rest() { return std::move(m_Buffer); }
@@ -129,6 +142,9 @@ void CLobbyServer::Log(const std::string& line) {
 }
 
 bool CLobbyServer::Start(std::string& error) {
+  // A client that leaves while its answer or event is written must not end
+  // the service (TLS writes to the socket on its own, even while reading).
+  signal(SIGPIPE, SIG_IGN);
   {
     CLobbyStore store;
     if (!store.Open(DatabasePath(), error)) {
@@ -300,8 +316,20 @@ void CLobbyServer::Serve(int fd) {
       // A lobby session waits as long as its client stays.
       timeval none{0, 0};
       setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &none, sizeof(none));
-      CLobbySession session(store, m_Config);
+      CLobbySession session(store, m_Config, &m_Hub);
+      // Events other sessions pushed to this one go out between answers.
+      auto flush = [&] {
+        std::string event;
+        bool ok = true;
+        while (ok && session.TakeEvent(event)) ok = WriteAll(ssl, event + "\n");
+        return ok;
+      };
       while (got != 0) {
+        if (got == 2) {
+          if (!flush()) break;
+          got = reader.NextOrIdle(line, kEventWaitMs);
+          continue;
+        }
         bool end = false;
         std::string answer;
         if (got < 0) {
@@ -315,12 +343,12 @@ void CLobbyServer::Serve(int fd) {
                 LobbyPlainText(nick != nullptr ? nick->substr(0, kLobbyNickMax) : ""));
           }
         }
-        if (!WriteAll(ssl, answer + "\n") || end) break;
-        got = reader.Next(line);
+        if (!WriteAll(ssl, answer + "\n") || end || !flush()) break;
+        got = reader.NextOrIdle(line, kEventWaitMs);
       }
       // The session stays valid for the web pages, but its player is no
       // longer online.
-      if (session.LoggedIn()) store.SetStatus(session.Token(), 0, "");
+      session.Disconnected();
     }
     SSL_shutdown(ssl);
   }

@@ -51,4 +51,5 @@ class CLobbyServer {
   // Threads whose connection ended, joined by the acceptor.
   std::vector<std::thread::id> m_Finished;
   std::function<void(const std::string&)> m_Log;
+  CLobbyHub m_Hub;
 };
