@@ -6,6 +6,7 @@
 #include "menus/SinglePlayerMenu.h"
 #include "menus/LanDesktop.h"
 #include "menus/InetPreMainMenu.h"
+#include "menus/InternetRoomsPanel.h"
 #include "menus/InternetLogin.h"
 #include "menus/InternetMainMenu.h"
 #include "menus/InternetNotices.h"
@@ -226,6 +227,7 @@ void BuildMenus() {
   RegisterInternetLoginMenu();
   RegisterInternetMainMenu();
   RegisterInetPreMainMenu();
+  RegisterInternetRoomsPanel();
   RegisterLanDesktop();
   {
     // A started skirmish comes back to the single-player menu; the
