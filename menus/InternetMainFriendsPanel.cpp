@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "gui/Gui.h"
+#include "gui/GuiFont.h"
 #include "gui/GuiText.h"
 #include "menus/MenuText.h"
 #include "net/lobby/FriendList.h"
@@ -105,10 +106,12 @@ std::string CInternetMainFriendsPanel::EntryText(const std::string& name, int st
   char suffix[32];
   std::snprintf(suffix, sizeof(suffix), " (%s)", NGameNet::PlayerStatusName(status).c_str());
   CXxxString fitted(name.c_str());
-  if (m_pList != nullptr && m_pList->GetFont() != nullptr) {
+  // The list draws in its font, or the GUI's default one.
+  CW3Font* font = m_pList == nullptr ? nullptr : m_pList->GetFont() != nullptr ? m_pList->GetFont() : GuiGetDefaultFont();
+  if (font != nullptr) {
     const int room = m_pList->GetClientRect().Width() -
-                     GuiMeasureText(m_pList->GetFont(), suffix, static_cast<INT>(std::char_traits<char>::length(suffix)), 0, 0).x;
-    GuiFitText(fitted, room > 0 ? room : 0, m_pList->GetFont());
+                     GuiMeasureText(font, suffix, static_cast<INT>(std::char_traits<char>::length(suffix)), 0, 0).x;
+    GuiFitText(fitted, room > 0 ? room : 0, font);
   }
   return std::string(status == 0 || status == 2 ? FRIENDSPANEL_GREY : "") + fitted.GetText() + suffix;
 }

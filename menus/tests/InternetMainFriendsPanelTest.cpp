@@ -11,6 +11,7 @@
 
 #include "files/Console.h"
 #include "gui/Gui.h"
+#include "gui/GuiFont.h"
 #include "gui/GuiDesktop.h"
 #include "menus/InternetMainFriendsPanel.h"
 #include "menus/tests/MenuTestSupport.h"
@@ -186,10 +187,11 @@ TEST_F(InternetMainFriendsPanelTest, ALongNameIsShortenedSoThatItsStatusStaysVis
   const std::string suffix = " (" + NGameNet::PlayerStatusName(1) + ")";
   ASSERT_GE(text.size(), suffix.size());
   EXPECT_EQ(text.substr(text.size() - suffix.size()), suffix);
-  if (m_pPanel->GetList() != nullptr && m_pPanel->GetList()->GetFont() != nullptr) {
-    EXPECT_LT(text.size(), name.size() + suffix.size()) << text;
-    EXPECT_NE(text.find("..."), std::string::npos) << text;
-  }
+  ASSERT_NE(GuiGetDefaultFont(), nullptr);
+  EXPECT_LT(text.size(), name.size() + suffix.size()) << text;
+  EXPECT_NE(text.find("..."), std::string::npos) << text;
+  // A short name stays whole.
+  EXPECT_EQ(m_pPanel->EntryText("Bo", 1), "Bo" + suffix);
 }
 
 }  // namespace
