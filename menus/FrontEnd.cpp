@@ -8,6 +8,7 @@
 #include "menus/CustomGameFilterDlg.h"
 #include "menus/CustomGameList.h"
 #include "menus/InetPreMainMenu.h"
+#include "menus/InternetRoomsPanel.h"
 #include "menus/InternetLogin.h"
 #include "menus/InternetMainMenu.h"
 #include "menus/InternetNotices.h"
@@ -230,6 +231,7 @@ void BuildMenus() {
   RegisterInetPreMainMenu();
   RegisterCustomGameFilterDlg();
   RegisterCustomGameList();
+  RegisterInternetRoomsPanel();
   RegisterLanDesktop();
   {
     // A started skirmish comes back to the single-player menu; the

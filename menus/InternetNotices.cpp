@@ -36,12 +36,12 @@ CMenuMessageBox& CNoticeQueue::GetBox() {
   return *m_pBox;
 }
 
-bool CNoticeQueue::Add(const std::string& text, const std::string& caption) {
+bool CNoticeQueue::Add(const std::string& text, const std::string& caption, DWORD requestProfile) {
   if (GetCount() >= NOTICEQUEUE_MAX) {
     MenuLogWarning("the notice queue is full, a notice is dropped");
     return false;
   }
-  m_Notices.push_back(SNotice{LobbyPlainText(text), LobbyPlainText(caption)});
+  m_Notices.push_back(SNotice{LobbyPlainText(text), LobbyPlainText(caption), requestProfile});
   return true;
 }
 
@@ -53,6 +53,7 @@ void CNoticeQueue::Reset() {
     if (m_pBox->GetParent() != nullptr) m_pBox->GetParent()->RemoveChild(m_pBox.get());
   }
   m_bShowing = false;
+  m_dwShownRequest = 0;
 }
 
 bool CNoticeQueue::ShowNext() {
@@ -68,13 +69,20 @@ bool CNoticeQueue::ShowNext() {
   }
   m_bShowing = true;
   ui::ShowMenuShade();
-  box.Show(notice.strText.c_str(), notice.strCaption.c_str(), MENUMB_OK);
+  m_dwShownRequest = notice.dwRequestProfile;
+  if (notice.dwRequestProfile != 0)
+    box.Show(notice.strText.c_str(), notice.strCaption.c_str(), MENUMB_YES, MENUMB_NO);
+  else
+    box.Show(notice.strText.c_str(), notice.strCaption.c_str(), MENUMB_OK);
   box.Run(&m_ClosedSink);
   return true;
 }
 
-INT CNoticeQueue::OnClosed(CMenuMessageBox*, INT) {
+INT CNoticeQueue::OnClosed(CMenuMessageBox*, INT result) {
   m_bShowing = false;
+  const DWORD request = m_dwShownRequest;
+  m_dwShownRequest = 0;
+  if (request != 0) FriendList::OnRequestAnswer(request, result);
   ui::HideMenuShade();
   if (g_pInternetMainMenu != nullptr) g_pInternetMainMenu->RestoreFocus();
   return 0;
@@ -104,11 +112,15 @@ bool OnBuddyMessage() {
       text = sender + (text.empty() ? "" : " " + text);
     }
     if (!message.strText.empty()) text += "\n" + message.strText;
-    GetNoticeQueue().Add(text, "");
+    GetNoticeQueue().Add(text, "", message.dwProfile);
   } else if (IInternetChatWindow* chat = FindInternetChatWindow()) {
     chat->OnFriendMessage(message.dwProfile, sender.c_str(), message.strText.c_str());
   }
   return true;
+}
+
+void OnRequestAnswer(DWORD profile, INT answer) {
+  if (NGameNet::CFriendList* friends = NGameNet::GetFriendList()) friends->AnswerRequest(profile, answer == MENUMB_YES);
 }
 
 }  // namespace FriendList

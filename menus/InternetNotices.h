@@ -43,8 +43,10 @@ class CNoticeQueue {
   CNoticeQueue& operator=(const CNoticeQueue&) = delete;
 
   // Queues a notice; texts from the online services have bytes below 0x20
-  // removed. False when the queue is full.
-  bool Add(const std::string& text, const std::string& caption);
+  // removed. False when the queue is full. A notice of a friend's request
+  // (his profile id given) asks Yes or No and passes the answer to the
+  // friend list's answer handler.
+  bool Add(const std::string& text, const std::string& caption, DWORD requestProfile = 0);
   int GetCount() const { return static_cast<int>(m_Notices.size()); }
   bool IsShowing() const { return m_bShowing; }
   // Empties the queue and clears the showing flag (the box is hidden).
@@ -61,8 +63,11 @@ class CNoticeQueue {
   struct SNotice {
     std::string strText;
     std::string strCaption;
+    DWORD dwRequestProfile = 0;
   };
   std::deque<SNotice> m_Notices;
+  // The friend whose request the shown box asks about (0: none).
+  DWORD m_dwShownRequest = 0;
   bool m_bShowing = false;
   std::unique_ptr<CMenuMessageBox> m_pBox;
   CMenuMessageBoxEventSink m_ClosedSink{this, &CNoticeQueue::OnClosed};
@@ -75,6 +80,9 @@ void ReleaseNoticeQueue();
 namespace FriendList {
 // Handles the next friend message the online lobby holds: a message goes to
 // the chat window (none: dropped), a request becomes a notice. Whether one
-// was handled.
+// was handled. A removal ("FDEL") reaches the chat window as a message.
 bool OnBuddyMessage();
+// The answer to a friend's request box: Yes (MENUMB_YES) accepts, any
+// other answer declines.
+void OnRequestAnswer(DWORD profile, INT answer);
 }  // namespace FriendList

@@ -1,7 +1,10 @@
 #include "menus/RoomPlayerRows.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+
+#include "menus/MenuText.h"
 
 namespace {
 
@@ -94,4 +97,34 @@ int RoomPlayersScrollOffset(const SRoomPlayersScroll& before, int content, int v
     fromBottom = std::clamp(fromBottom, 0, largest);
   }
   return largest - fromBottom;
+}
+
+bool RoomPlayersHeaderText(const std::string& header, int listWidth, int meanHeaderWidth,
+                           const std::function<int(const std::string&)>& width, std::string& out) {
+  out.clear();
+  const int e = std::max(1, width("="));
+  const int b = std::max(1, width(" "));
+  const int t = width(header) + 2 * b;
+  const int mean = std::abs(t - meanHeaderWidth) * 2 <= e ? meanHeaderWidth : t;
+  const auto round = [](double value) { return static_cast<long long>(std::lround(value)); };
+  long long total = std::max(0LL, round(static_cast<double>(listWidth - t) / e));
+  long long left = std::max(0LL, round(static_cast<double>(listWidth - mean) / (2.0 * e)));
+  // Under the header text and its two blanks the second line has blanks as wide.
+  const long long under = std::max(0LL, round(static_cast<double>(t) / b));
+  // Fixed: the escape, two blanks, the header, the carriage return, a blank and
+  // the blanks under the header; each '=' of the fill stands on both lines.
+  const long long fixed = static_cast<long long>(std::char_traits<char>::length(ROOMPLAYERS_HEADER_COLOUR)) + 2 +
+                          static_cast<long long>(header.size()) + 2 + under;
+  const long long room = static_cast<long long>(ROOMPLAYERS_HEADER_BUFFER) - 1 - fixed;
+  if (room < 0) {
+    MenuLogWarning("UiInternetRoomPlayersPanel: memory overflow, the header \"%.32s\" is not shown", header.c_str());
+    return false;
+  }
+  total = std::min(total, room / 2);
+  left = std::min(left, total);
+  const std::string leftFill(static_cast<size_t>(left), '=');
+  const std::string rightFill(static_cast<size_t>(total - left), '=');
+  out = std::string(ROOMPLAYERS_HEADER_COLOUR) + leftFill + " " + header + " " + rightFill + "\r " + leftFill +
+        std::string(static_cast<size_t>(under), ' ') + rightFill;
+  return true;
 }

@@ -6,6 +6,8 @@
 // after its rows changed.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -60,3 +62,21 @@ struct SRoomPlayersScroll {
 // up keeps its top row; offset is the offset now, kept when nothing needs
 // to move.
 int RoomPlayersScrollOffset(const SRoomPlayersScroll& before, int content, int visible, int offset);
+
+// The header rows' texts are built in a buffer of this many characters
+// (its terminator included).
+inline constexpr size_t ROOMPLAYERS_HEADER_BUFFER = 256;
+// The header rows' colour escape (0xFF735A39).
+inline constexpr char ROOMPLAYERS_HEADER_COLOUR[] = "\bff735a39";
+
+// The text of a header row: the colour escape, L '=' characters, a blank,
+// the header text, a blank and T - L '=' characters; a carriage return, a
+// blank and a second line as wide as the first, of '=' with blanks under
+// the header text. T = round((W - t) / e) and L = round((W - t') / (2e)),
+// with W the list's width, e the width of '=', t the header's width (its
+// text and two blanks) and t' the mean width of both headers when t lies
+// within e/2 of it, else t. The fill counts are capped so that the text
+// fits ROOMPLAYERS_HEADER_BUFFER; a header text too long even without fill
+// is refused (false, logged as a memory overflow) and its row is not shown.
+bool RoomPlayersHeaderText(const std::string& header, int listWidth, int meanHeaderWidth,
+                           const std::function<int(const std::string&)>& width, std::string& out);

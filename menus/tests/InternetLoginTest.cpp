@@ -196,9 +196,10 @@ TEST_F(InternetLoginTest, ARightLoginShowsTheMainMenuAndTheNextVisitRemembersThe
   ASSERT_TRUE(Dialog().GetMessageBox().IsOpen());
   EXPECT_EQ(BoxText(), XxxGetLocalizedTextC("Menu.Inet.Login.Initiate", "").GetText());
   Answer({kGoodAnswer});
-  // One login, then the session asks for its chat password.
-  ASSERT_EQ(g_LoginOut.size(), 2u);
+  // One login, then the session asks for its chat password and its friends.
+  ASSERT_EQ(g_LoginOut.size(), 3u);
   EXPECT_EQ(g_LoginOut[1], "CHAT");
+  EXPECT_EQ(g_LoginOut[2], "FRIENDS");
   EXPECT_EQ(g_LoginOut[0].compare(0, 47, "LOGIN nick=Alda&email=alda%40example%2eorg&pass"), 0) << g_LoginOut[0];
   EXPECT_EQ(m_nMainMenuShown, 1);
   EXPECT_FALSE(m_pMenu->IsVisible());
@@ -275,7 +276,7 @@ TEST_F(InternetLoginTest, TheAccountServiceLayoutSendsNoEmail) {
   Type(Dialog().GetPasswordBox(), "riverstone");
   Dialog().GetLoginButton()->Click();
   Answer({kGoodAnswer});
-  ASSERT_EQ(g_LoginOut.size(), 2u);
+  ASSERT_EQ(g_LoginOut.size(), 3u);
   EXPECT_EQ(g_LoginOut[0].find("email="), std::string::npos) << g_LoginOut[0];
   EXPECT_NE(g_LoginOut[0].find("service=1"), std::string::npos) << g_LoginOut[0];
   EXPECT_EQ(m_nMainMenuShown, 1);
@@ -356,9 +357,10 @@ TEST_F(InternetMainMenuTest, ALostConnectionIsLoggedOnToAgainEveryFiveSecondsWit
   EXPECT_FALSE(m_pMain->GetDisconnectBox().IsOpen());
   EXPECT_TRUE(m_pMain->GetNoticeBox().IsOpen());
   EXPECT_EQ(m_LoggedIn, (std::vector<bool>{false, true}));
-  ASSERT_GE(g_LoginOut.size(), 2u);
-  EXPECT_EQ(g_LoginOut[g_LoginOut.size() - 2].compare(0, 10, "LOGIN nick"), 0);
-  EXPECT_EQ(g_LoginOut.back(), "CHAT");
+  ASSERT_GE(g_LoginOut.size(), 3u);
+  EXPECT_EQ(g_LoginOut[g_LoginOut.size() - 3].compare(0, 10, "LOGIN nick"), 0);
+  EXPECT_EQ(g_LoginOut[g_LoginOut.size() - 2], "CHAT");
+  EXPECT_EQ(g_LoginOut.back(), "FRIENDS");
 }
 
 TEST_F(InternetMainMenuTest, TheNoRelogonAnswerShowsOnlyItsBoxAndLeavesForTheMultiplayerMenu) {
@@ -637,7 +639,29 @@ TEST_F(InternetMainMenuTest, FriendMessagesAreHandledOneAFrameAndARequestBecomes
   ASSERT_TRUE(GetNoticeQueue().IsShowing());
   EXPECT_NE(NoticeText().find("10"), std::string::npos) << NoticeText();
   EXPECT_NE(NoticeText().find("I Want You!"), std::string::npos) << NoticeText();
-  GetNoticeQueue().GetBox().Close(MENUMB_OK);
+  // It asks: Yes accepts, any other answer declines.
+  CMenuMessageBox& box = GetNoticeQueue().GetBox();
+  ASSERT_NE(box.FindButtonOfId(MENUMB_YES), nullptr);
+  ASSERT_NE(box.FindButtonOfId(MENUMB_NO), nullptr);
+  EXPECT_EQ(box.FindButtonOfId(MENUMB_OK), nullptr);
+  g_LoginOut.clear();
+  box.Close(MENUMB_YES);
+  EXPECT_EQ(g_LoginOut, std::vector<std::string>{"FACCEPT profile=10&accept=1"});
+  Answer({"EV FRIEND kind=request&profile=11&nick=Cato&text=", "EV FDEL profile=9&nick=Bera&text=bye"});
+  Tick(m_dwNow + 16);
+  ASSERT_TRUE(GetNoticeQueue().IsShowing());
+  g_LoginOut.clear();
+  box.Close(MENUMB_CANCEL);
+  EXPECT_EQ(g_LoginOut, std::vector<std::string>{"FACCEPT profile=11&accept=0"});
+  // A removal by someone who is no friend is dropped; a plain notice asks nothing.
+  EXPECT_EQ(lobby->FriendMessageCount(), 0u);
+  ASSERT_TRUE(GetNoticeQueue().Add("plain", ""));
+  Tick(m_dwNow + 16);
+  ASSERT_TRUE(GetNoticeQueue().IsShowing());
+  EXPECT_NE(box.FindButtonOfId(MENUMB_OK), nullptr);
+  g_LoginOut.clear();
+  box.Close(MENUMB_OK);
+  EXPECT_TRUE(g_LoginOut.empty());
   delete chat;
 }
 

@@ -4,6 +4,7 @@
 // where the list scrolls to after its rows changed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,51 @@ TEST(RoomPlayerRowsTest, TheListKeepsItsPlaceWhenRowsChange) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(RoomPlayersScrollOffset(c.before, c.content, c.visible, c.offset), c.expected) << c.what;
+}
+
+// A font of fixed widths: '=' 6 pixels, a blank 3, any other character 5.
+int HeaderTestWidth(const std::string& text) {
+  int width = 0;
+  for (char c : text) width += c == '=' ? 6 : c == ' ' ? 3 : 5;
+  return width;
+}
+
+TEST(RoomPlayerRowsTest, AHeaderIsCentredBetweenItsFillOnTwoLines) {
+  std::string text;
+  // "Chatting": 40 + 6 pixels; 300 - 46 = 254 -> 42 '=' in all, 21 on the left.
+  ASSERT_TRUE(RoomPlayersHeaderText("Chatting", 300, 46, &HeaderTestWidth, text));
+  const std::string left(21, '=');
+  const std::string right(21, '=');
+  EXPECT_EQ(text, std::string("\bff735a39") + left + " Chatting " + right + "\r " + left + std::string(15, ' ') + right);
+  // "Playing" is 41 pixels: within half an '=' of a mean of 43 the left run follows the
+  // mean (21), farther from it the header's own width (22).
+  ASSERT_TRUE(RoomPlayersHeaderText("Playing", 300, 43, &HeaderTestWidth, text));
+  EXPECT_EQ(text.compare(9, 22, std::string(21, '=') + " "), 0) << text;
+  ASSERT_TRUE(RoomPlayersHeaderText("Playing", 300, 80, &HeaderTestWidth, text));
+  EXPECT_EQ(text.compare(9, 23, std::string(22, '=') + " "), 0) << text;
+  // Either way the whole fill is the header's own: 43 '='.
+  EXPECT_EQ(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(text.find('\r')), '='), 43);
+  // A list narrower than the header: no fill.
+  ASSERT_TRUE(RoomPlayersHeaderText("Chatting", 20, 46, &HeaderTestWidth, text));
+  EXPECT_EQ(text, std::string("\bff735a39") + " Chatting \r " + std::string(15, ' '));
+}
+
+TEST(RoomPlayerRowsTest, AHeaderTextFitsItsBufferOrItsRowIsRefused) {
+  std::string text;
+  // A very wide list: the fill is capped so that the text fits 255 characters.
+  ASSERT_TRUE(RoomPlayersHeaderText("Chatting", 100000, 46, &HeaderTestWidth, text));
+  EXPECT_LE(text.size(), ROOMPLAYERS_HEADER_BUFFER - 1);
+  EXPECT_GE(text.size(), ROOMPLAYERS_HEADER_BUFFER - 2);
+  EXPECT_NE(text.find(" Chatting "), std::string::npos);
+  // Fixed part: 9 + 4 + n + round((5n + 6) / 3) characters. n = 90: 103 + 152 = 255, it fits
+  // without fill; n = 91 is one past.
+  const std::string fits(90, 'h');
+  ASSERT_TRUE(RoomPlayersHeaderText(fits, 100000, 0, &HeaderTestWidth, text));
+  EXPECT_EQ(text.size(), 255u);
+  EXPECT_EQ(text.find('='), std::string::npos);
+  text = "kept?";
+  EXPECT_FALSE(RoomPlayersHeaderText(fits + "h", 100000, 0, &HeaderTestWidth, text));
+  EXPECT_TRUE(text.empty());
 }
 
 }  // namespace

@@ -396,6 +396,7 @@ void CLobby::SendLogin() {
 
 void CLobby::Drop(DWORD code, const char* text, bool raise) {
   m_Connection.reset();
+  m_FriendList.OnDisconnected();
   m_Pending.clear();
   LobbyWipe(m_strToken);
   LobbyWipe(m_strChatPassword);
@@ -484,12 +485,22 @@ void CLobby::HandleLine(const std::string& line) {
       QueueFriendMessage(answer);
     } else if (answer.strName == "GAME") {
       HandleGameEvent(answer);
+    } else if (answer.strName == "FADD" || answer.strName == "FSTATUS") {
+      m_FriendList.HandleEvent(answer);
+    } else if (answer.strName == "FDEL") {
+      // The entry goes; the removal's text reaches the player as the friend's last word.
+      if (m_FriendList.HandleEvent(answer)) QueueFriendMessage(answer);
     }
     return;
   }
   if (m_Pending.empty()) return;
   const std::string request = m_Pending.front();
   m_Pending.pop_front();
+  if (request == "FRIENDS" || request.compare(0, 5, "FREQ ") == 0 || request.compare(0, 8, "FACCEPT ") == 0 ||
+      request.compare(0, 5, "FDEL ") == 0 || request.compare(0, 5, "FMSG ") == 0) {
+    m_FriendList.HandleAnswer(request, answer);
+    return;
+  }
   if (request == "CHAT") {
     const std::string* password = answer.Field("password");
     if (answer.strVerb != "OK" || answer.strName != "CHAT" || password == nullptr ||
@@ -583,10 +594,11 @@ void CLobby::HandleLine(const std::string& line) {
   m_strOwnNickname = LobbyPlainText(*nick);
   m_strToken = *token;
   m_iState = kLobbyStateOnline;
-  // The chat server's password of this session.
+  // The chat server's password of this session, and the player's friends.
   if (m_Connection) {
     m_Connection->Send("CHAT");
     m_Pending.push_back("CHAT");
+    m_FriendList.RequestDetails();
   }
   m_OnLoginResult.Broadcast<CCollectAll<INT>>(DWORD{0}, "");
 }
@@ -608,12 +620,20 @@ DWORD CLobby::RequestPresence(DWORD profile) {
   return 0;
 }
 
+DWORD CLobby::SendRequest(const std::string& line, const std::string& key) {
+  if (m_iState != kLobbyStateOnline || !m_Connection) return kLobbyNotConnected;
+  m_Connection->Send(line);
+  m_Pending.push_back(key);
+  return 0;
+}
+
 void CLobby::QueueFriendMessage(const SLobbyLine& event) {
+  const bool removal = event.strName == "FDEL";
   const std::string* kind = event.Field("kind");
   const std::string* profile = event.Field("profile");
   const std::string* nick = event.Field("nick");
   const std::string* text = event.Field("text");
-  if (kind == nullptr || profile == nullptr || (*kind != "message" && *kind != "request")) return;
+  if (profile == nullptr || (!removal && (kind == nullptr || (*kind != "message" && *kind != "request")))) return;
   if (profile->empty() || profile->size() > 10 || profile->find_first_not_of("0123456789") != std::string::npos) return;
   const long long id = std::stoll(*profile);
   if (id < 1 || id > 0x7FFFFFFF) return;
@@ -624,7 +644,9 @@ void CLobby::QueueFriendMessage(const SLobbyLine& event) {
     return;
   }
   SLobbyFriendMessage message;
-  message.eKind = *kind == "request" ? SLobbyFriendMessage::Request : SLobbyFriendMessage::Message;
+  message.eKind = removal            ? SLobbyFriendMessage::Removal
+                  : *kind == "request" ? SLobbyFriendMessage::Request
+                                       : SLobbyFriendMessage::Message;
   message.dwProfile = static_cast<DWORD>(id);
   message.strNick = LobbyPlainText(nick != nullptr ? *nick : "");
   message.strText = LobbyPlainText(text != nullptr ? *text : "");

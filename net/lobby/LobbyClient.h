@@ -16,6 +16,7 @@
 
 #include "net/Lobby.h"
 #include "net/lobby/GameListing.h"
+#include "net/lobby/FriendList.h"
 #include "net/lobby/LobbyProtocol.h"
 
 namespace NGameNet {
@@ -44,8 +45,6 @@ inline constexpr DWORD kLobbyNoStoredLogin = 0x8004A04Cu;
 // The most friend messages kept until the front end takes them; more are
 // dropped (and logged).
 inline constexpr size_t kLobbyFriendMessagesMax = 64;
-// The longest friend message or request text (bytes).
-inline constexpr size_t kLobbyFriendTextMax = 1023;
 
 // The most listed games kept; the service's further ones are dropped.
 inline constexpr size_t kLobbyListedGamesMax = 4096;
@@ -59,7 +58,8 @@ struct SLobbyRoomRecord {
 
 // A friend's message or friendship request, as the service pushed it.
 struct SLobbyFriendMessage {
-  enum EKind { Message = 0, Request = 1 };
+  // Removal: the friend ended the friendship ("FDEL"), his text with it.
+  enum EKind { Message = 0, Request = 1, Removal = 2 };
   EKind eKind = Message;
   DWORD dwProfile = 0;
   // Bytes below 0x20 removed.
@@ -146,6 +146,12 @@ class CLobby : public ::CLobby {
   const SLobbyRoomPlayer* FindPlayer(const std::string& name);
   int GetPlayerStatus(const std::string& name);
 
+  // The friend list of the logged-in player (asked for after each login).
+  CFriendList& Friends() { return m_FriendList; }
+  // Sends a request line whose answer the key routes (the friend list's
+  // requests): 0, or kLobbyNotConnected while not online.
+  DWORD SendRequest(const std::string& line, const std::string& key);
+
   // The oldest friend message not yet taken; false when none waits.
   bool TakeFriendMessage(SLobbyFriendMessage& message);
   size_t FriendMessageCount() const { return m_FriendMessages.size(); }
@@ -205,6 +211,7 @@ class CLobby : public ::CLobby {
   std::deque<std::string> m_Pending;
   std::deque<SLobbyFriendMessage> m_FriendMessages;
   std::unique_ptr<CLobbyRoom> m_pRoom;
+  CFriendList m_FriendList{*this};
   std::vector<SLobbyRoomRecord> m_Rooms;
   std::map<std::uint64_t, std::unique_ptr<SLobbyListedGame>> m_Listed;
   bool m_bListing = false;

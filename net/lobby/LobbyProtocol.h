@@ -48,6 +48,8 @@ inline constexpr size_t kLobbyTokenHex = 32;
 // (so that the whole list, form-encoded, fits one line).
 inline constexpr size_t kLobbyRoomsMax = 24;
 inline constexpr size_t kLobbyRoomNameMax = 40;
+// The longest friend message or request text (bytes).
+inline constexpr size_t kLobbyFriendTextMax = 1023;
 // The chat server's password a session is handed.
 inline constexpr size_t kLobbyChatPasswordMax = 64;
 

@@ -16,6 +16,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -365,6 +366,175 @@ TEST_F(LobbyClientTest, TheServicesLinesAreCheckedAndUnknownOnesDropped) {
   Set("inet_UseAccountService", "0");
   ReleaseLobby();
   CLobby::SetConnectionOpener(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+using NGameNet::CFriendList;
+using NGameNet::SFriendRecord;
+using NGameNet::SLobbyFriendMessage;
+
+// What the friend list's change event told: "*" for a changed list, else
+// the record's id and status.
+struct SFriendsHeard {
+  std::vector<std::string> lines;
+  INT On(SFriendRecord* record) {
+    lines.push_back(record == nullptr ? "*" : std::to_string(record->dwProfile) + ":" + std::to_string(record->iStatus));
+    return 0;
+  }
+  CEventSink<INT, SFriendRecord*> sink{this, &SFriendsHeard::On};
+};
+
+std::string FriendsText(const CFriendList& list) {
+  std::string text;
+  for (int i = 0; i < list.GetCount(); ++i) {
+    const SFriendRecord* record = list.GetFriend(i);
+    text += (i == 0 ? "" : ",") + std::to_string(record->dwProfile) + " " + record->strNick + " " +
+            std::to_string(record->iStatus);
+  }
+  return text;
+}
+
+TEST_F(LobbyClientTest, TheFriendListFollowsTheServicesAnswersAndEventsAndDropsBadOnes) {
+  std::deque<std::string> in;
+  std::vector<std::string> out;
+  CFedConnection::s_pIn = &in;
+  CFedConnection::s_pOut = &out;
+  CLobby::SetConnectionOpener(&OpenFed);
+  auto* lobby = dynamic_cast<CLobby*>(GetLobby());
+  ASSERT_NE(lobby, nullptr);
+  CFriendList* friends = NGameNet::GetFriendList();
+  ASSERT_EQ(friends, &lobby->Friends());
+  SFriendsHeard heard;
+  friends->m_OnChanged.Add(&heard.sink);
+  // Nothing goes out before the login.
+  EXPECT_EQ(friends->SendFriendRequest(2, "hi", true), kLobbyErrBadField);
+  ASSERT_EQ(lobby->Login("Alda", "alda@example.org", "riverstone", "", false), kLobbyLoginStarted);
+  lobby->Think();
+  in = {"OK LOGIN profile=7&nick=Alda&email=a&token=0123456789abcdef0123456789abcdef"};
+  lobby->Think();
+  ASSERT_TRUE(lobby->IsOnline());
+  ASSERT_EQ(out.size(), 3u);
+  EXPECT_EQ(out[1], "CHAT");
+  EXPECT_EQ(out[2], "FRIENDS");
+  // The list as the service writes it; bad entries are dropped, one id once.
+  in = {"OK CHAT password=pw",
+        "OK FRIENDS list=2+1+Bera%0a3+0+%0a4+6+Bad%0a0+1+Zero%0a5+1+" + std::string(31, 'n') + "%0a2+0+Again%0a9+2+Cu%01i%0a"};
+  lobby->Think();
+  EXPECT_EQ(FriendsText(*friends), "2 Bera 1,3  0,9 Cui 2");
+  EXPECT_EQ(heard.lines, std::vector<std::string>{"*"});
+  EXPECT_EQ(friends->IndexOfName("BERA"), 0);
+  EXPECT_EQ(friends->IndexOfProfile(9), 2);
+  EXPECT_EQ(friends->IndexOfProfile(4), -1);
+  EXPECT_EQ(friends->GetNickOfProfile(3), nullptr);
+  SFriendRecord* bera = friends->GetFriend(0);
+  // Pushed events: a status, a new friend, events that do not check.
+  heard.lines.clear();
+  in = {"EV FSTATUS profile=2&nick=Bera&status=2",
+        "EV FSTATUS profile=4&nick=Dag&status=1",
+        "EV FSTATUS profile=2&nick=Bera&status=7",
+        "EV FADD profile=0&nick=X&status=1",
+        "EV FADD profile=11&nick=Eid&status=1",
+        "EV FDEL profile=12&nick=Nobody&text=x"};
+  lobby->Think();
+  EXPECT_EQ(heard.lines, (std::vector<std::string>{"2:2", "*"}));
+  EXPECT_EQ(friends->GetFriend(0), bera);
+  EXPECT_EQ(FriendsText(*friends), "2 Bera 2,3  0,9 Cui 2,11 Eid 1");
+  EXPECT_EQ(lobby->FriendMessageCount(), 0u);
+  // Requests the list refuses before sending: id 0, one's own id, a text of 1,024.
+  out.clear();
+  EXPECT_EQ(friends->SendFriendRequest(0, "", true), kLobbyErrBadField);
+  EXPECT_EQ(friends->SendFriendRequest(7, "", true), kLobbyErrBadField);
+  EXPECT_EQ(friends->SendFriendRequest(20, std::string(1024, 't').c_str(), true), kLobbyErrBadField);
+  EXPECT_TRUE(out.empty());
+  EXPECT_EQ(friends->SendFriendRequest(20, std::string(1023, 't').c_str(), false), 0u);
+  EXPECT_FALSE(friends->WasRequested(20));
+  EXPECT_EQ(friends->SendFriendRequest(21, "I Want You!", true), 0u);
+  EXPECT_TRUE(friends->WasRequested(21));
+  EXPECT_EQ(friends->RemoveFriend(2), 0u);
+  EXPECT_EQ(friends->RemoveFriend(99), kLobbyErrBadField);
+  EXPECT_EQ(friends->AnswerRequest(30, true), 0u);
+  ASSERT_EQ(out.size(), 4u);
+  EXPECT_EQ(out[0], "FREQ profile=20&text=" + std::string(1023, 't'));
+  EXPECT_EQ(out[1], "FREQ profile=21&text=I+Want+You%21");
+  EXPECT_EQ(out[2], "FDEL profile=2&text=I+will+delete+you+from+my+friendlist%2e");
+  EXPECT_EQ(out[3], "FACCEPT profile=30&accept=1");
+  // A refusal answers its own request: the ones after it still find theirs.
+  heard.lines.clear();
+  in = {"ERR 8004A04D no such player", "OK FREQ profile=21", "OK FDEL profile=2",
+        "OK FACCEPT profile=30&accept=1&nick=Fenn&status=1"};
+  lobby->Think();
+  EXPECT_EQ(FriendsText(*friends), "3  0,9 Cui 2,11 Eid 1,30 Fenn 1");
+  EXPECT_EQ(heard.lines, (std::vector<std::string>{"*", "*"}));
+  EXPECT_FALSE(friends->WasRequested(30));
+  // A friend who removes us: the entry goes and his text waits as his last word.
+  in = {"EV FDEL profile=11&nick=Eid&text=I+will+delete+you+from+my+friendlist."};
+  lobby->Think();
+  EXPECT_EQ(FriendsText(*friends), "3  0,9 Cui 2,30 Fenn 1");
+  SLobbyFriendMessage message;
+  ASSERT_TRUE(lobby->TakeFriendMessage(message));
+  EXPECT_EQ(message.eKind, SLobbyFriendMessage::Removal);
+  EXPECT_EQ(message.dwProfile, 11u);
+  EXPECT_EQ(message.strNick, "Eid");
+  EXPECT_EQ(message.strText, "I will delete you from my friendlist.");
+  // The connection gone: every friend offline, the entries stay.
+  heard.lines.clear();
+  lobby->CancelLogin();
+  EXPECT_EQ(FriendsText(*friends), "3  0,9 Cui 0,30 Fenn 0");
+  EXPECT_EQ(heard.lines, (std::vector<std::string>{"9:0", "30:0"}));
+  friends->m_OnChanged.Remove(&heard.sink);
+  ReleaseLobby();
+  CLobby::SetConnectionOpener(nullptr);
+}
+
+TEST_F(LobbyClientTest, TwoPlayersBecomeFriendsAndOneRemovesTheOther) {
+  ASSERT_EQ(m_pService->Run({"add-account", "--data", m_Folder.Path(), "--iterations", "10", "Bera", "bera@example.org"},
+                            "hillcrest\n"),
+            0);
+  CLobby alda;
+  CLobby bera;
+  ASSERT_EQ(alda.Login("Alda", "alda@example.org", "riverstone", "", false), kLobbyLoginStarted);
+  ASSERT_EQ(bera.Login("Bera", "bera@example.org", "hillcrest", "", false), kLobbyLoginStarted);
+  auto pump = [&](const std::function<bool()>& done) {
+    for (int i = 0; i < 2000 && !done(); ++i) {
+      alda.Think();
+      bera.Think();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return done();
+  };
+  ASSERT_TRUE(pump([&] { return alda.IsOnline() && bera.IsOnline() && !bera.ChatPassword().empty(); }));
+  ASSERT_EQ(alda.Friends().SendFriendRequest(2, "I Want You!", true), 0u);
+  ASSERT_TRUE(pump([&] { return bera.FriendMessageCount() > 0; }));
+  SLobbyFriendMessage message;
+  ASSERT_TRUE(bera.TakeFriendMessage(message));
+  EXPECT_EQ(message.eKind, SLobbyFriendMessage::Request);
+  EXPECT_EQ(message.dwProfile, 1u);
+  EXPECT_EQ(message.strNick, "Alda");
+  EXPECT_EQ(message.strText, "I Want You!");
+  ASSERT_EQ(bera.Friends().AnswerRequest(message.dwProfile, true), 0u);
+  ASSERT_TRUE(pump([&] { return alda.Friends().GetCount() == 1 && bera.Friends().GetCount() == 1; }));
+  EXPECT_EQ(FriendsText(alda.Friends()), "2 Bera 1");
+  EXPECT_EQ(FriendsText(bera.Friends()), "1 Alda 1");
+  // Bera's status reaches Alda, and so does his message.
+  ASSERT_EQ(bera.SetStatus(4, nullptr, nullptr), 0u);
+  ASSERT_TRUE(pump([&] { return alda.Friends().GetStatus(0) == 4; }));
+  ASSERT_EQ(bera.Friends().SendMessage(1, "ready"), 0u);
+  ASSERT_TRUE(pump([&] { return alda.FriendMessageCount() > 0; }));
+  ASSERT_TRUE(alda.TakeFriendMessage(message));
+  EXPECT_EQ(message.eKind, SLobbyFriendMessage::Message);
+  EXPECT_EQ(message.strText, "ready");
+  // Alda removes Bera: Bera is told with the removal's text and the entries go.
+  ASSERT_EQ(alda.Friends().RemoveFriend(2), 0u);
+  ASSERT_TRUE(pump([&] { return bera.FriendMessageCount() > 0 && alda.Friends().GetCount() == 0; }));
+  ASSERT_TRUE(bera.TakeFriendMessage(message));
+  EXPECT_EQ(message.eKind, SLobbyFriendMessage::Removal);
+  EXPECT_EQ(message.strText, NGameNet::kFriendRemovalText);
+  EXPECT_EQ(bera.Friends().GetCount(), 0);
+  alda.CancelLogin();
+  bera.CancelLogin();
 }
 
 }  // namespace

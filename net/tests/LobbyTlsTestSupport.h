@@ -96,6 +96,11 @@ class CLobbydClient {
   CLobbydClient(const CLobbydClient&) = delete;
   CLobbydClient& operator=(const CLobbydClient&) = delete;
   bool Ok() const { return m_bOk; }
+  // Reads give up after that long (a missing line reads "<closed>").
+  void SetReadTimeout(int seconds) {
+    timeval wait{seconds, 0};
+    if (m_iFd >= 0) setsockopt(m_iFd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof(wait));
+  }
   bool Send(const std::string& text) {
     return m_bOk && SSL_write(m_pSsl, text.data(), static_cast<int>(text.size())) == static_cast<int>(text.size());
   }

@@ -5,6 +5,7 @@
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -15,6 +16,9 @@
 namespace {
 
 constexpr size_t kHttpHeadersMax = 32;
+// How long a lobby connection waits for a line before it writes out the
+// events pushed to it.
+constexpr int kEventWaitMs = 50;
 
 std::uint64_t NowMs() {
   return static_cast<std::uint64_t>(
@@ -56,8 +60,15 @@ class CLineReader {
       m_Buffer.append(chunk, static_cast<size_t>(got));
     }
   }
-  // A whole line waits in the buffer or in the TLS layer.
-  bool HasInput() const { return m_Buffer.find('\n') != std::string::npos || SSL_pending(m_pSsl) > 0; }
+  // As Next, but 2 when nothing came within waitMs.
+  int NextOrIdle(std::string& line, int waitMs) {
+    if (m_Buffer.find('\n') == std::string::npos && SSL_pending(m_pSsl) == 0) {
+      pollfd wait{SSL_get_fd(m_pSsl), POLLIN, 0};
+      const int ready = poll(&wait, 1, waitMs);
+      if (ready == 0) return 2;
+    }
+    return Next(line);
+  }
   // What was read past the last line.
   std::string Rest() { return std::move(m_Buffer); }
 
@@ -131,6 +142,9 @@ void CLobbyServer::Log(const std::string& line) {
 }
 
 bool CLobbyServer::Start(std::string& error) {
+  // A client that leaves while its answer or event is written must not end
+  // the service (TLS writes to the socket on its own, even while reading).
+  signal(SIGPIPE, SIG_IGN);
   {
     CLobbyStore store;
     if (!store.Open(DatabasePath(), error)) {
@@ -302,21 +316,31 @@ void CLobbyServer::Serve(int fd) {
       // A lobby session waits as long as its client stays.
       timeval none{0, 0};
       setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &none, sizeof(none));
-      CLobbySession session(store, m_Config);
+      CLobbySession session(store, m_Config, &m_Hub);
       sockaddr_in peer{};
       socklen_t peerSize = sizeof(peer);
       char peerText[INET_ADDRSTRLEN] = "0.0.0.0";
       if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerSize) == 0 && peer.sin_family == AF_INET)
         inet_ntop(AF_INET, &peer.sin_addr, peerText, sizeof(peerText));
       session.AttachGames(m_Games, peerText);
-      // Writes the events waiting for the session: false when the
-      // connection failed.
+      // The events other sessions caused (friends' news, the game
+      // listing's changes) go out between answers and while the client is
+      // quiet: false when the connection failed.
       auto flush = [&] {
-        for (const std::string& event : session.TakeEvents())
-          if (!WriteAll(ssl, event + "\n")) return false;
-        return true;
+        std::string event;
+        bool ok = true;
+        while (ok && session.TakeEvent(event)) ok = WriteAll(ssl, event + "\n");
+        if (ok)
+          for (const std::string& listed : session.TakeEvents())
+            if (ok) ok = WriteAll(ssl, listed + "\n");
+        return ok;
       };
       while (got != 0) {
+        if (got == 2) {
+          if (m_bStopping || !flush()) break;
+          got = reader.NextOrIdle(line, kEventWaitMs);
+          continue;
+        }
         bool end = false;
         std::string answer;
         if (got < 0) {
@@ -331,20 +355,11 @@ void CLobbyServer::Serve(int fd) {
           }
         }
         if (!WriteAll(ssl, answer + "\n") || end || !flush()) break;
-        // Until the next request, the events other sessions cause go out
-        // as they come.
-        bool alive = true;
-        while (alive && !reader.HasInput() && !m_bStopping) {
-          pollfd wait{fd, POLLIN, 0};
-          if (poll(&wait, 1, 50) != 0) break;
-          alive = flush();
-        }
-        if (!alive) break;
-        got = reader.Next(line);
+        got = reader.NextOrIdle(line, kEventWaitMs);
       }
       // The session stays valid for the web pages, but its player is no
       // longer online.
-      if (session.LoggedIn()) store.SetStatus(session.Token(), 0, "");
+      session.Disconnected();
     }
     SSL_shutdown(ssl);
   }

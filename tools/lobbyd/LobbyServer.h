@@ -53,4 +53,5 @@ class CLobbyServer {
   std::function<void(const std::string&)> m_Log;
   // The hosted games every connection shares.
   CLobbyGames m_Games;
+  CLobbyHub m_Hub;
 };

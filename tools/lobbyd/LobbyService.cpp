@@ -48,6 +48,19 @@ bool LengthIn(const std::string* text, size_t low, size_t high) {
   return text != nullptr && text->size() >= low && text->size() <= high;
 }
 
+// A profile id field: 1 to 2147483647 in decimal.
+bool ParseProfileField(const std::string* text, std::int64_t& out) {
+  if (text == nullptr || text->empty() || text->size() > 10 || text->find_first_not_of("0123456789") != std::string::npos)
+    return false;
+  const long long id = std::stoll(*text);
+  if (id < 1 || id > 0x7FFFFFFF) return false;
+  out = id;
+  return true;
+}
+
+// Events one session keeps for its connection; more are dropped.
+constexpr size_t kSessionEventsMax = 256;
+
 }  // namespace
 
 bool LobbyReadConfig(const std::string& text, SLobbyServiceConfig& config, std::string& error) {
@@ -113,6 +126,65 @@ bool LobbyReadConfig(const std::string& text, SLobbyServiceConfig& config, std::
   return true;
 }
 
+void CLobbyHub::Add(std::int64_t account, CLobbySession* session) {
+  std::lock_guard<std::mutex> hold(m_Lock);
+  m_Sessions.emplace(account, session);
+}
+
+void CLobbyHub::Remove(CLobbySession* session) {
+  std::lock_guard<std::mutex> hold(m_Lock);
+  for (auto it = m_Sessions.begin(); it != m_Sessions.end();)
+    it = it->second == session ? m_Sessions.erase(it) : std::next(it);
+}
+
+int CLobbyHub::Push(std::int64_t account, const std::string& line) {
+  std::lock_guard<std::mutex> hold(m_Lock);
+  int count = 0;
+  const auto range = m_Sessions.equal_range(account);
+  for (auto it = range.first; it != range.second; ++it, ++count) it->second->QueueEvent(line);
+  return count;
+}
+
+bool CLobbyHub::Online(std::int64_t account) {
+  std::lock_guard<std::mutex> hold(m_Lock);
+  return m_Sessions.count(account) != 0;
+}
+
+CLobbySession::~CLobbySession() {
+  if (m_pHub != nullptr) m_pHub->Remove(this);
+  if (m_pGames != nullptr) m_pGames->RemoveSession(m_uGamesSession);
+}
+
+void CLobbySession::QueueEvent(const std::string& line) {
+  std::lock_guard<std::mutex> hold(m_EventLock);
+  if (m_Events.size() < kSessionEventsMax) m_Events.push_back(line);
+}
+
+bool CLobbySession::TakeEvent(std::string& line) {
+  std::lock_guard<std::mutex> hold(m_EventLock);
+  if (m_Events.empty()) return false;
+  line = std::move(m_Events.front());
+  m_Events.pop_front();
+  return true;
+}
+
+void CLobbySession::Disconnected() {
+  if (!LoggedIn()) return;
+  if (m_pHub != nullptr) m_pHub->Remove(this);
+  m_Store.SetStatus(m_strToken, 0, "");
+  TellFriendsStatus(0);
+}
+
+void CLobbySession::TellFriendsStatus(int status) {
+  if (m_pHub == nullptr) return;
+  std::vector<SLobbyFriend> friends;
+  if (m_Store.ListFriends(m_Account.iId, friends) != ELobbyStore::Ok) return;
+  const std::string line = FormatLobbyLine("EV FSTATUS", {{"profile", std::to_string(m_Account.iId)},
+                                                          {"nick", m_Account.strNick},
+                                                          {"status", std::to_string(status)}});
+  for (const SLobbyFriend& one : friends) m_pHub->Push(one.iId, line);
+}
+
 bool CLobbySession::TakeRequest(std::uint64_t nowMs) {
   const double rate = m_Config.iRequestsPerSecond;
   if (m_dAllowance < 0) {
@@ -154,8 +226,16 @@ std::string CLobbySession::Handle(const std::string& line, std::uint64_t nowMs, 
     return FormatLobbyOk("UNLIST", {});
   }
   if (request.strVerb == "STATUS" || request.strVerb == "LOGOUT" || request.strVerb == "CHAT" ||
-      request.strVerb == "PRESENCE" || request.strVerb == "ROOMS") {
+      request.strVerb == "PRESENCE" || request.strVerb == "ROOMS" || request.strVerb == "PROFILE" ||
+      request.strVerb == "FRIENDS" || request.strVerb == "FREQ" || request.strVerb == "FACCEPT" ||
+      request.strVerb == "FDEL" || request.strVerb == "FMSG") {
     if (!LoggedIn()) return FormatLobbyError(kLobbyErrNotLoggedIn, "not logged in");
+    if (request.strVerb == "PROFILE") return Profile(request);
+    if (request.strVerb == "FRIENDS") return Friends(request);
+    if (request.strVerb == "FREQ") return FriendRequest(request);
+    if (request.strVerb == "FACCEPT") return FriendAnswer(request);
+    if (request.strVerb == "FDEL") return FriendRemove(request);
+    if (request.strVerb == "FMSG") return FriendMessage(request);
     if (request.strVerb == "STATUS") return Status(request);
     if (request.strVerb == "CHAT") return FormatLobbyOk("CHAT", {{"password", m_Config.strChatPassword}});
     if (request.strVerb == "PRESENCE") return Presence(request);
@@ -165,7 +245,9 @@ std::string CLobbySession::Handle(const std::string& line, std::uint64_t nowMs, 
         list += std::string(room.bFlag1 ? "1" : "0") + (room.bFlag2 ? "1" : "0") + " " + room.strName + "\n";
       return FormatLobbyOk("ROOMS", {{"list", list}});
     }
+    if (m_pHub != nullptr) m_pHub->Remove(this);
     m_Store.EndSession(m_strToken);
+    TellFriendsStatus(0);
     m_strToken.clear();
     close = true;
     return FormatLobbyOk("LOGOUT", {});
@@ -221,6 +303,18 @@ std::string CLobbySession::Login(const SLobbyLine& request) {
     for (char c : *country) m_strCountry += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
   if (m_strCountry.size() != 2 || m_strCountry.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ") != std::string::npos)
     m_strCountry.clear();
+  if (m_pHub != nullptr) {
+    // The requests that waited for this player, then his friends learn he is online.
+    std::vector<SLobbyFriendRequest> waiting;
+    if (m_Store.ListFriendRequests(account.iId, kLobbyLoginRequestsMax, waiting) == ELobbyStore::Ok)
+      for (const SLobbyFriendRequest& one : waiting)
+        QueueEvent(FormatLobbyLine("EV FRIEND", {{"kind", "request"},
+                                                 {"profile", std::to_string(one.iSender)},
+                                                 {"nick", one.strSenderNick},
+                                                 {"text", one.strText}}));
+    m_pHub->Add(account.iId, this);
+    TellFriendsStatus(1);
+  }
   return FormatLobbyOk("LOGIN", {{"profile", std::to_string(account.iId)},
                                  {"nick", account.strNick},
                                  {"email", account.strEmail},
@@ -237,6 +331,7 @@ std::string CLobbySession::Status(const SLobbyLine& request) {
     return FormatLobbyError(kLobbyErrBadField, "bad field: text");
   if (m_Store.SetStatus(m_strToken, status, text != nullptr ? *text : "") != ELobbyStore::Ok)
     return FormatLobbyError(kLobbyErrStore, "the service cannot store");
+  TellFriendsStatus(status);
   return FormatLobbyOk("STATUS", {{"status", std::to_string(status)}});
 }
 
@@ -258,10 +353,6 @@ std::string CLobbySession::Presence(const SLobbyLine& request) {
   // Only the public fields: the e-mail address stays here.
   return FormatLobbyOk("PRESENCE",
                        {{"profile", std::to_string(account.iId)}, {"nick", account.strNick}, {"status", std::to_string(status)}});
-}
-
-CLobbySession::~CLobbySession() {
-  if (m_pGames != nullptr) m_pGames->RemoveSession(m_uGamesSession);
 }
 
 void CLobbySession::AttachGames(CLobbyGames& games, const std::string& peer) {
@@ -323,6 +414,150 @@ std::string CLobbySession::ListGames(const SLobbyLine& request) {
   }
   m_pGames->List(m_uGamesSession, filter, keys);
   return FormatLobbyOk("LIST", {});
+}
+
+std::string CLobbySession::Profile(const SLobbyLine& request) {
+  std::int64_t id = 0;
+  if (!ParseProfileField(request.Field("profile"), id)) return FormatLobbyError(kLobbyErrBadField, "bad field: profile");
+  SLobbyProfile profile;
+  SLobbyAccount account;
+  int status = 0;
+  switch (m_Store.FindProfile(id, profile)) {
+    case ELobbyStore::Ok: break;
+    case ELobbyStore::NotFound: return FormatLobbyError(kLobbyErrNoPlayer, "no such player");
+    default: return FormatLobbyError(kLobbyErrStore, "the service cannot store");
+  }
+  if (m_Store.FindPresence(id, account, status) != ELobbyStore::Ok)
+    return FormatLobbyError(kLobbyErrStore, "the service cannot store");
+  if (status < 0 || status > 5 || account.bDisabled) status = 0;
+  // The owner sees all of his profile; anyone else only what its mask makes public.
+  const bool own = id == m_Account.iId;
+  const int mask = profile.iPublicMask;
+  SLobbyFields fields = {{"profile", std::to_string(id)},
+                         {"nick", profile.account.strNick},
+                         {"status", std::to_string(status)},
+                         {"mask", std::to_string(mask)}};
+  if (own || (mask & kLobbyPublicEmail) != 0) fields.emplace_back("email", profile.account.strEmail);
+  if (own || (mask & kLobbyPublicHomepage) != 0) fields.emplace_back("homepage", profile.strHomepage);
+  if (own || (mask & kLobbyPublicCountry) != 0) fields.emplace_back("country", profile.strCountry);
+  return FormatLobbyOk("PROFILE", fields);
+}
+
+std::string CLobbySession::Friends(const SLobbyLine& request) {
+  const std::string* profile = request.Field("profile");
+  if (profile != nullptr) {
+    std::int64_t id = 0;
+    if (!ParseProfileField(profile, id)) return FormatLobbyError(kLobbyErrBadField, "bad field: profile");
+    if (id != m_Account.iId) return FormatLobbyError(kLobbyErrRefused, "not your friend list");
+  }
+  std::vector<SLobbyFriend> friends;
+  if (m_Store.ListFriends(m_Account.iId, friends) != ELobbyStore::Ok)
+    return FormatLobbyError(kLobbyErrStore, "the service cannot store");
+  std::string list;
+  for (const SLobbyFriend& one : friends)
+    list += std::to_string(one.iId) + " " + std::to_string(one.iStatus) + " " + one.strNick + "\n";
+  return FormatLobbyOk("FRIENDS", {{"list", list}});
+}
+
+std::string CLobbySession::FriendRequest(const SLobbyLine& request) {
+  std::int64_t id = 0;
+  if (!ParseProfileField(request.Field("profile"), id) || id == m_Account.iId)
+    return FormatLobbyError(kLobbyErrBadField, "bad field: profile");
+  const std::string* text = request.Field("text");
+  if (text != nullptr && text->size() > kLobbyFriendTextMax) return FormatLobbyError(kLobbyErrBadField, "bad field: text");
+  SLobbyAccount target;
+  int status = 0;
+  switch (m_Store.FindPresence(id, target, status)) {
+    case ELobbyStore::Ok: break;
+    case ELobbyStore::NotFound: return FormatLobbyError(kLobbyErrNoPlayer, "no such player");
+    default: return FormatLobbyError(kLobbyErrStore, "the service cannot store");
+  }
+  const SLobbyFields answer = {{"profile", std::to_string(id)}};
+  // Friends already: nothing to ask.
+  if (m_Store.AreFriends(m_Account.iId, id)) return FormatLobbyOk("FREQ", answer);
+  const std::string said = text != nullptr ? LobbyPlainText(*text) : "";
+  if (m_Store.AddFriendRequest(m_Account.iId, id, said) != ELobbyStore::Ok)
+    return FormatLobbyError(kLobbyErrStore, "the service cannot store");
+  if (m_pHub != nullptr)
+    m_pHub->Push(id, FormatLobbyLine("EV FRIEND", {{"kind", "request"},
+                                                   {"profile", std::to_string(m_Account.iId)},
+                                                   {"nick", m_Account.strNick},
+                                                   {"text", said}}));
+  return FormatLobbyOk("FREQ", answer);
+}
+
+std::string CLobbySession::FriendAnswer(const SLobbyLine& request) {
+  std::int64_t id = 0;
+  if (!ParseProfileField(request.Field("profile"), id) || id == m_Account.iId)
+    return FormatLobbyError(kLobbyErrBadField, "bad field: profile");
+  const std::string* accept = request.Field("accept");
+  if (accept == nullptr || (*accept != "0" && *accept != "1")) return FormatLobbyError(kLobbyErrBadField, "bad field: accept");
+  SLobbyAccount sender;
+  int status = 0;
+  const ELobbyStore found = m_Store.FindPresence(id, sender, status);
+  if (found == ELobbyStore::NotFound) return FormatLobbyError(kLobbyErrNoRequest, "no such request");
+  if (found != ELobbyStore::Ok) return FormatLobbyError(kLobbyErrStore, "the service cannot store");
+  if (status < 0 || status > 5 || sender.bDisabled) status = 0;
+  if (*accept == "0") {
+    switch (m_Store.TakeFriendRequest(id, m_Account.iId)) {
+      case ELobbyStore::Ok: return FormatLobbyOk("FACCEPT", {{"profile", std::to_string(id)}, {"accept", "0"}});
+      case ELobbyStore::NotFound: return FormatLobbyError(kLobbyErrNoRequest, "no such request");
+      default: return FormatLobbyError(kLobbyErrStore, "the service cannot store");
+    }
+  }
+  // The request must wait; a friendship is made only by its answer.
+  std::vector<SLobbyFriendRequest> waiting;
+  if (m_Store.ListFriendRequests(m_Account.iId, static_cast<size_t>(-1) >> 1, waiting) != ELobbyStore::Ok)
+    return FormatLobbyError(kLobbyErrStore, "the service cannot store");
+  if (std::none_of(waiting.begin(), waiting.end(), [&](const SLobbyFriendRequest& one) { return one.iSender == id; }))
+    return FormatLobbyError(kLobbyErrNoRequest, "no such request");
+  switch (m_Store.AddFriendship(m_Account.iId, id)) {
+    case ELobbyStore::Ok: break;
+    case ELobbyStore::Full: return FormatLobbyError(kLobbyErrFriendsFull, "too many friends");
+    default: return FormatLobbyError(kLobbyErrStore, "the service cannot store");
+  }
+  SLobbyAccount self;
+  int own = 1;
+  if (m_Store.FindPresence(m_Account.iId, self, own) != ELobbyStore::Ok || own < 0 || own > 5) own = 1;
+  if (m_pHub != nullptr)
+    m_pHub->Push(id, FormatLobbyLine("EV FADD", {{"profile", std::to_string(m_Account.iId)},
+                                                 {"nick", m_Account.strNick},
+                                                 {"status", std::to_string(own)}}));
+  return FormatLobbyOk("FACCEPT", {{"profile", std::to_string(id)},
+                                   {"accept", "1"},
+                                   {"nick", sender.strNick},
+                                   {"status", std::to_string(status)}});
+}
+
+std::string CLobbySession::FriendRemove(const SLobbyLine& request) {
+  std::int64_t id = 0;
+  if (!ParseProfileField(request.Field("profile"), id)) return FormatLobbyError(kLobbyErrBadField, "bad field: profile");
+  const std::string* text = request.Field("text");
+  if (text != nullptr && text->size() > kLobbyFriendTextMax) return FormatLobbyError(kLobbyErrBadField, "bad field: text");
+  switch (m_Store.RemoveFriendship(m_Account.iId, id)) {
+    case ELobbyStore::Ok: break;
+    case ELobbyStore::NotFound: return FormatLobbyError(kLobbyErrNoRequest, "no such friend");
+    default: return FormatLobbyError(kLobbyErrStore, "the service cannot store");
+  }
+  if (m_pHub != nullptr)
+    m_pHub->Push(id, FormatLobbyLine("EV FDEL", {{"profile", std::to_string(m_Account.iId)},
+                                                 {"nick", m_Account.strNick},
+                                                 {"text", text != nullptr ? LobbyPlainText(*text) : ""}}));
+  return FormatLobbyOk("FDEL", {{"profile", std::to_string(id)}});
+}
+
+std::string CLobbySession::FriendMessage(const SLobbyLine& request) {
+  std::int64_t id = 0;
+  if (!ParseProfileField(request.Field("profile"), id)) return FormatLobbyError(kLobbyErrBadField, "bad field: profile");
+  const std::string* text = request.Field("text");
+  if (!LengthIn(text, 1, kLobbyFriendTextMax)) return FormatLobbyError(kLobbyErrBadField, "bad field: text");
+  if (!m_Store.AreFriends(m_Account.iId, id)) return FormatLobbyError(kLobbyErrRefused, "not a friend");
+  const int got = m_pHub != nullptr ? m_pHub->Push(id, FormatLobbyLine("EV FRIEND", {{"kind", "message"},
+                                                                                   {"profile", std::to_string(m_Account.iId)},
+                                                                                   {"nick", m_Account.strNick},
+                                                                                   {"text", LobbyPlainText(*text)}}))
+                                    : 0;
+  return FormatLobbyOk("FMSG", {{"profile", std::to_string(id)}, {"delivered", got > 0 ? "1" : "0"}});
 }
 
 SLobbyWebAnswer LobbyAnswerWeb(CLobbyStore& store, const SLobbyWebRequest& request) {

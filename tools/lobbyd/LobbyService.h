@@ -5,6 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
+#include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -44,18 +47,54 @@ struct SLobbyServiceConfig {
 // name or a bad value.
 bool LobbyReadConfig(const std::string& text, SLobbyServiceConfig& config, std::string& error);
 
+// Result codes of the friends' requests.
+// Another account's friend list, or a message to someone who is no friend.
+inline constexpr DWORD kLobbyErrRefused = 0x8004A04Eu;
+// FACCEPT of a request that is not waiting, FDEL of someone who is no friend.
+inline constexpr DWORD kLobbyErrNoRequest = 0x8004A04Fu;
+// A friendship past kLobbyStoreFriendsMax of either side.
+inline constexpr DWORD kLobbyErrFriendsFull = 0x8004A054u;
+// The most waiting friend requests handed to a session at its login.
+inline constexpr size_t kLobbyLoginRequestsMax = 64;
+
+class CLobbySession;
+
+// The logged-in sessions of the service, by account, so that one session
+// can push an event line to another's connection (each session's thread
+// writes its own events out).
+class CLobbyHub {
+ public:
+  void Add(std::int64_t account, CLobbySession* session);
+  void Remove(CLobbySession* session);
+  // Queues the line on every session of the account: how many got it.
+  int Push(std::int64_t account, const std::string& line);
+  bool Online(std::int64_t account);
+
+ private:
+  std::mutex m_Lock;
+  std::multimap<std::int64_t, CLobbySession*> m_Sessions;
+};
+
 class CLobbySession {
  public:
-  CLobbySession(CLobbyStore& store, const SLobbyServiceConfig& config) : m_Store(store), m_Config(config) {}
-  ~CLobbySession();
-  CLobbySession(const CLobbySession&) = delete;
-  CLobbySession& operator=(const CLobbySession&) = delete;
   // Joins the service's table of hosted games (HOST, UNHOST, LIST and
   // UNLIST need it); peer: the connection's IPv4 address, the public
   // address of a game this session hosts.
   void AttachGames(CLobbyGames& games, const std::string& peer);
-  // The event lines waiting for this session.
+  // The game listing's event lines waiting for this session.
   std::vector<std::string> TakeEvents();
+  CLobbySession(CLobbyStore& store, const SLobbyServiceConfig& config, CLobbyHub* hub = nullptr)
+      : m_Store(store), m_Config(config), m_pHub(hub) {}
+  ~CLobbySession();
+  CLobbySession(const CLobbySession&) = delete;
+  CLobbySession& operator=(const CLobbySession&) = delete;
+  // Event lines queued for this session's connection (other sessions push
+  // them through the hub); false when none waits.
+  bool TakeEvent(std::string& line);
+  void QueueEvent(const std::string& line);
+  // The connection ended: the player goes offline (his friends are told)
+  // and the session leaves the hub; its token still opens the web pages.
+  void Disconnected();
   // One request line (its line feed removed) at that time: the answer
   // line. close is set when the connection ends after the answer.
   std::string Handle(const std::string& line, std::uint64_t nowMs, bool& close);
@@ -67,6 +106,14 @@ class CLobbySession {
   std::string Login(const SLobbyLine& request);
   std::string Status(const SLobbyLine& request);
   std::string Presence(const SLobbyLine& request);
+  std::string Profile(const SLobbyLine& request);
+  std::string Friends(const SLobbyLine& request);
+  std::string FriendRequest(const SLobbyLine& request);
+  std::string FriendAnswer(const SLobbyLine& request);
+  std::string FriendRemove(const SLobbyLine& request);
+  std::string FriendMessage(const SLobbyLine& request);
+  // Tells every online friend this player's status.
+  void TellFriendsStatus(int status);
   bool TakeRequest(std::uint64_t nowMs);
   // The hosted games' requests.
   std::string HostGame(const SLobbyLine& request);
@@ -77,6 +124,9 @@ class CLobbySession {
   std::string m_strCountry;
   CLobbyStore& m_Store;
   const SLobbyServiceConfig& m_Config;
+  CLobbyHub* m_pHub = nullptr;
+  std::mutex m_EventLock;
+  std::deque<std::string> m_Events;
   std::string m_strToken;
   SLobbyAccount m_Account;
   double m_dAllowance = -1;

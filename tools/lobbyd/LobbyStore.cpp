@@ -139,6 +139,26 @@ bool CLobbyStore::Open(const std::string& path, std::string& error) {
              " status INTEGER NOT NULL DEFAULT 0,"
              " status_text TEXT NOT NULL DEFAULT '')") &&
          Exec("PRAGMA user_version=1");
+    if (ok) version = 1;
+  }
+  // Schema 2: the profile's fields and the friends.
+  if (ok && version < 2) {
+    ok = Exec("ALTER TABLE accounts ADD COLUMN homepage TEXT NOT NULL DEFAULT ''") &&
+         Exec("ALTER TABLE accounts ADD COLUMN country TEXT NOT NULL DEFAULT ''") &&
+         Exec("ALTER TABLE accounts ADD COLUMN public_mask INTEGER NOT NULL DEFAULT 0") &&
+         Exec(
+             "CREATE TABLE friends ("
+             " account INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,"
+             " friend INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,"
+             " PRIMARY KEY (account, friend))") &&
+         Exec(
+             "CREATE TABLE friend_requests ("
+             " sender INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,"
+             " target INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,"
+             " text TEXT NOT NULL,"
+             " created INTEGER NOT NULL,"
+             " PRIMARY KEY (sender, target))") &&
+         Exec("PRAGMA user_version=2");
   }
   if (!ok || !Commit()) {
     error = sqlite3_errmsg(m_pDb);
@@ -346,6 +366,201 @@ ELobbyStore CLobbyStore::SetStatus(const std::string& token, int status, const s
     return ELobbyStore::Failed;
   }
   return changed ? ELobbyStore::Ok : ELobbyStore::NotFound;
+}
+
+ELobbyStore CLobbyStore::FindProfile(std::int64_t id, SLobbyProfile& profile) {
+  if (m_pDb == nullptr) return ELobbyStore::Failed;
+  CStatement query(m_pDb, "SELECT id, nick, email, disabled, homepage, country, public_mask FROM accounts WHERE id = ?1");
+  if (!query.Ok()) return ELobbyStore::Failed;
+  query.Int(1, id);
+  const int step = query.Step();
+  if (step == SQLITE_DONE) return ELobbyStore::NotFound;
+  if (step != SQLITE_ROW) return ELobbyStore::Failed;
+  profile.account = SLobbyAccount{query.ColumnInt(0), query.ColumnText(1), query.ColumnText(2), query.ColumnInt(3) != 0};
+  profile.strHomepage = query.ColumnText(4);
+  profile.strCountry = query.ColumnText(5);
+  profile.iPublicMask = static_cast<int>(query.ColumnInt(6));
+  return ELobbyStore::Ok;
+}
+
+ELobbyStore CLobbyStore::SetProfile(std::int64_t id, const std::string& homepage, const std::string& country,
+                                    int publicMask) {
+  if (m_pDb == nullptr || !Begin()) return ELobbyStore::Failed;
+  CStatement update(m_pDb, "UPDATE accounts SET homepage = ?1, country = ?2, public_mask = ?3 WHERE id = ?4");
+  if (!update.Ok()) {
+    Rollback();
+    return ELobbyStore::Failed;
+  }
+  update.Text(1, homepage);
+  update.Text(2, country);
+  update.Int(3, publicMask);
+  update.Int(4, id);
+  if (update.Step() != SQLITE_DONE) {
+    Rollback();
+    return ELobbyStore::Failed;
+  }
+  const bool changed = sqlite3_changes(m_pDb) > 0;
+  if (!Commit()) {
+    Rollback();
+    return ELobbyStore::Failed;
+  }
+  return changed ? ELobbyStore::Ok : ELobbyStore::NotFound;
+}
+
+ELobbyStore CLobbyStore::ListFriends(std::int64_t account, std::vector<SLobbyFriend>& friends) {
+  friends.clear();
+  if (m_pDb == nullptr) return ELobbyStore::Failed;
+  CStatement query(m_pDb,
+                   "SELECT a.id, a.nick, a.disabled, "
+                   "(SELECT s.status FROM sessions s WHERE s.account = a.id ORDER BY s.created DESC, s.rowid DESC "
+                   "LIMIT 1) FROM friends f JOIN accounts a ON a.id = f.friend WHERE f.account = ?1 ORDER BY a.id");
+  if (!query.Ok()) return ELobbyStore::Failed;
+  query.Int(1, account);
+  int step = 0;
+  while ((step = query.Step()) == SQLITE_ROW) {
+    const int status = query.ColumnInt(2) != 0 ? 0 : static_cast<int>(query.ColumnInt(3));
+    friends.push_back(SLobbyFriend{query.ColumnInt(0), query.ColumnText(1), status < 0 || status > 5 ? 0 : status});
+  }
+  return step == SQLITE_DONE ? ELobbyStore::Ok : ELobbyStore::Failed;
+}
+
+bool CLobbyStore::AreFriends(std::int64_t account, std::int64_t other) {
+  if (m_pDb == nullptr) return false;
+  CStatement query(m_pDb, "SELECT 1 FROM friends WHERE account = ?1 AND friend = ?2");
+  if (!query.Ok()) return false;
+  query.Int(1, account);
+  query.Int(2, other);
+  return query.Step() == SQLITE_ROW;
+}
+
+ELobbyStore CLobbyStore::AddFriendship(std::int64_t account, std::int64_t other) {
+  if (m_pDb == nullptr || !Begin()) return ELobbyStore::Failed;
+  auto count = [&](std::int64_t id) -> std::int64_t {
+    CStatement query(m_pDb, "SELECT COUNT(*) FROM friends WHERE account = ?1");
+    if (!query.Ok()) return -1;
+    query.Int(1, id);
+    return query.Step() == SQLITE_ROW ? query.ColumnInt(0) : -1;
+  };
+  bool already = false;
+  {
+    CStatement query(m_pDb, "SELECT 1 FROM friends WHERE account = ?1 AND friend = ?2");
+    if (!query.Ok()) {
+      Rollback();
+      return ELobbyStore::Failed;
+    }
+    query.Int(1, account);
+    query.Int(2, other);
+    already = query.Step() == SQLITE_ROW;
+  }
+  if (!already) {
+    const std::int64_t mine = count(account);
+    const std::int64_t theirs = count(other);
+    if (mine < 0 || theirs < 0) {
+      Rollback();
+      return ELobbyStore::Failed;
+    }
+    if (mine >= static_cast<std::int64_t>(kLobbyStoreFriendsMax) ||
+        theirs >= static_cast<std::int64_t>(kLobbyStoreFriendsMax)) {
+      Rollback();
+      return ELobbyStore::Full;
+    }
+  }
+  bool ok = true;
+  for (const auto& pair : {std::make_pair(account, other), std::make_pair(other, account)}) {
+    CStatement insert(m_pDb, "INSERT OR IGNORE INTO friends (account, friend) VALUES (?1, ?2)");
+    CStatement drop(m_pDb, "DELETE FROM friend_requests WHERE sender = ?1 AND target = ?2");
+    ok = ok && insert.Ok() && drop.Ok();
+    if (!ok) break;
+    insert.Int(1, pair.first);
+    insert.Int(2, pair.second);
+    drop.Int(1, pair.first);
+    drop.Int(2, pair.second);
+    ok = insert.Step() == SQLITE_DONE && drop.Step() == SQLITE_DONE;
+  }
+  if (!ok || !Commit()) {
+    Rollback();
+    return ELobbyStore::Failed;
+  }
+  return ELobbyStore::Ok;
+}
+
+ELobbyStore CLobbyStore::RemoveFriendship(std::int64_t account, std::int64_t other) {
+  if (m_pDb == nullptr || !Begin()) return ELobbyStore::Failed;
+  CStatement drop(m_pDb,
+                  "DELETE FROM friends WHERE (account = ?1 AND friend = ?2) OR (account = ?2 AND friend = ?1)");
+  if (!drop.Ok()) {
+    Rollback();
+    return ELobbyStore::Failed;
+  }
+  drop.Int(1, account);
+  drop.Int(2, other);
+  if (drop.Step() != SQLITE_DONE) {
+    Rollback();
+    return ELobbyStore::Failed;
+  }
+  const bool changed = sqlite3_changes(m_pDb) > 0;
+  if (!Commit()) {
+    Rollback();
+    return ELobbyStore::Failed;
+  }
+  return changed ? ELobbyStore::Ok : ELobbyStore::NotFound;
+}
+
+ELobbyStore CLobbyStore::AddFriendRequest(std::int64_t sender, std::int64_t target, const std::string& text) {
+  if (m_pDb == nullptr || !Begin()) return ELobbyStore::Failed;
+  CStatement insert(m_pDb,
+                    "INSERT INTO friend_requests (sender, target, text, created) VALUES (?1, ?2, ?3, ?4) "
+                    "ON CONFLICT (sender, target) DO UPDATE SET text = excluded.text");
+  if (!insert.Ok()) {
+    Rollback();
+    return ELobbyStore::Failed;
+  }
+  insert.Int(1, sender);
+  insert.Int(2, target);
+  insert.Text(3, text);
+  insert.Int(4, static_cast<std::int64_t>(std::time(nullptr)));
+  if (insert.Step() != SQLITE_DONE || !Commit()) {
+    Rollback();
+    return ELobbyStore::Failed;
+  }
+  return ELobbyStore::Ok;
+}
+
+ELobbyStore CLobbyStore::TakeFriendRequest(std::int64_t sender, std::int64_t target) {
+  if (m_pDb == nullptr || !Begin()) return ELobbyStore::Failed;
+  CStatement drop(m_pDb, "DELETE FROM friend_requests WHERE sender = ?1 AND target = ?2");
+  if (!drop.Ok()) {
+    Rollback();
+    return ELobbyStore::Failed;
+  }
+  drop.Int(1, sender);
+  drop.Int(2, target);
+  if (drop.Step() != SQLITE_DONE) {
+    Rollback();
+    return ELobbyStore::Failed;
+  }
+  const bool changed = sqlite3_changes(m_pDb) > 0;
+  if (!Commit()) {
+    Rollback();
+    return ELobbyStore::Failed;
+  }
+  return changed ? ELobbyStore::Ok : ELobbyStore::NotFound;
+}
+
+ELobbyStore CLobbyStore::ListFriendRequests(std::int64_t target, size_t limit,
+                                            std::vector<SLobbyFriendRequest>& requests) {
+  requests.clear();
+  if (m_pDb == nullptr) return ELobbyStore::Failed;
+  CStatement query(m_pDb,
+                   "SELECT r.sender, a.nick, r.text FROM friend_requests r JOIN accounts a ON a.id = r.sender "
+                   "WHERE r.target = ?1 ORDER BY r.created, r.rowid LIMIT ?2");
+  if (!query.Ok()) return ELobbyStore::Failed;
+  query.Int(1, target);
+  query.Int(2, static_cast<std::int64_t>(limit));
+  int step = 0;
+  while ((step = query.Step()) == SQLITE_ROW)
+    requests.push_back(SLobbyFriendRequest{query.ColumnInt(0), query.ColumnText(1), query.ColumnText(2)});
+  return step == SQLITE_DONE ? ELobbyStore::Ok : ELobbyStore::Failed;
 }
 
 ELobbyStore CLobbyStore::CountCustomGame(std::int64_t account, int& count) {

@@ -12,7 +12,9 @@
 
 struct sqlite3;
 
-inline constexpr int kLobbySchemaVersion = 1;
+inline constexpr int kLobbySchemaVersion = 2;
+// The most friends an account keeps.
+inline constexpr size_t kLobbyStoreFriendsMax = 32;
 
 struct SLobbyAccount {
   std::int64_t iId = 0;
@@ -22,7 +24,34 @@ struct SLobbyAccount {
 };
 
 // What a store operation answered.
-enum class ELobbyStore { Ok, NotFound, Exists, WrongPassword, Disabled, Failed };
+enum class ELobbyStore { Ok, NotFound, Exists, WrongPassword, Disabled, Full, Failed };
+
+// A profile's fields beside the account: the home page, the country and
+// which of them (and the e-mail) others may see.
+struct SLobbyProfile {
+  SLobbyAccount account;
+  std::string strHomepage;
+  std::string strCountry;
+  // Public fields: home page 1, country 4, e-mail 32.
+  int iPublicMask = 0;
+};
+inline constexpr int kLobbyPublicHomepage = 1;
+inline constexpr int kLobbyPublicCountry = 4;
+inline constexpr int kLobbyPublicEmail = 32;
+
+// One friend of an account: his id, nickname and the status of his newest
+// session (0 without one or for a disabled account).
+struct SLobbyFriend {
+  std::int64_t iId = 0;
+  std::string strNick;
+  int iStatus = 0;
+};
+// A friendship request waiting for its target's answer.
+struct SLobbyFriendRequest {
+  std::int64_t iSender = 0;
+  std::string strSenderNick;
+  std::string strText;
+};
 
 class CLobbyStore {
  public:
@@ -57,6 +86,27 @@ class CLobbyStore {
   // The account of a profile id and the status of its newest session (0,
   // offline, without one).
   ELobbyStore FindPresence(std::int64_t id, SLobbyAccount& account, int& status);
+  // The profile fields of an account.
+  ELobbyStore FindProfile(std::int64_t id, SLobbyProfile& profile);
+  ELobbyStore SetProfile(std::int64_t id, const std::string& homepage, const std::string& country, int publicMask);
+
+  // Friends: the account's friends by id; whether two accounts are
+  // friends. A friendship is kept both ways.
+  ELobbyStore ListFriends(std::int64_t account, std::vector<SLobbyFriend>& friends);
+  bool AreFriends(std::int64_t account, std::int64_t other);
+  // Makes both friends of each other (Full when either has
+  // kLobbyStoreFriendsMax friends already; Ok when they are friends
+  // already) and drops the requests between them.
+  ELobbyStore AddFriendship(std::int64_t account, std::int64_t other);
+  // Ends the friendship both ways: NotFound when there was none.
+  ELobbyStore RemoveFriendship(std::int64_t account, std::int64_t other);
+  // Keeps (or replaces the text of) the sender's request to the target.
+  ELobbyStore AddFriendRequest(std::int64_t sender, std::int64_t target, const std::string& text);
+  // Drops the sender's request to the target: NotFound when there is none.
+  ELobbyStore TakeFriendRequest(std::int64_t sender, std::int64_t target);
+  // The requests waiting for the target, oldest first, at most limit.
+  ELobbyStore ListFriendRequests(std::int64_t target, size_t limit, std::vector<SLobbyFriendRequest>& requests);
+
   // Counts one more custom game of the account: the new count.
   ELobbyStore CountCustomGame(std::int64_t account, int& count);
   int CountAccounts();

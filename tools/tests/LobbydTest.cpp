@@ -16,6 +16,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -70,6 +71,12 @@ TEST_F(LobbydSessionTest, RequestsAndRefusals) {
       {"chat password before the login", "CHAT", "8004A043"},
       {"presence before the login", "PRESENCE profile=1", "8004A043"},
       {"rooms before the login", "ROOMS", "8004A043"},
+      {"profile before the login", "PROFILE profile=1", "8004A043"},
+      {"friends before the login", "FRIENDS", "8004A043"},
+      {"friend request before the login", "FREQ profile=1", "8004A043"},
+      {"friend answer before the login", "FACCEPT profile=1&accept=1", "8004A043"},
+      {"friend removal before the login", "FDEL profile=1", "8004A043"},
+      {"friend message before the login", "FMSG profile=1&text=hi", "8004A043"},
       {"wrong password", "LOGIN nick=Alda&email=alda%40example.org&pass=riverstones", "8004A044"},
       {"unknown nick", "LOGIN nick=Brun&email=alda%40example.org&pass=riverstone", "8004A044"},
       {"another e-mail", "LOGIN nick=Alda&email=brun%40example.org&pass=riverstone", "8004A044"},
@@ -169,6 +176,222 @@ TEST_F(LobbydSessionTest, ASessionGetsTheChatPasswordAndOnlyThePublicPresenceOfA
   EXPECT_EQ(alda.Handle("ROOMS", 0, close), "OK ROOMS list=00+Mvt+chat%0a10+Mvt+DE%0a");
 }
 
+// Three players with sessions sharing one hub, as the server's connections do.
+class LobbydFriendsTest : public LobbydSessionTest {
+ protected:
+  void SetUp() override {
+    LobbydSessionTest::SetUp();
+    ASSERT_EQ(m_Store.AddAccount("Bera", "bera@example.org", "hillcrest", nullptr), ELobbyStore::Ok);
+    ASSERT_EQ(m_Store.AddAccount("Cato", "cato@example.org", "woodsmoke", nullptr), ELobbyStore::Ok);
+  }
+  std::unique_ptr<CLobbySession> LogIn(const char* line) {
+    auto session = std::make_unique<CLobbySession>(m_Store, m_Config, &m_Hub);
+    bool close = false;
+    EXPECT_EQ(session->Handle(line, 0, close).compare(0, 9, "OK LOGIN "), 0) << line;
+    return session;
+  }
+  // Each request a tenth of a second after the one before, within the rate.
+  std::string Ask(CLobbySession& session, const std::string& line) {
+    bool close = false;
+    const std::string got = session.Handle(line, m_uNow += 100, close);
+    return got.compare(0, 4, "ERR ") == 0 ? got.substr(4, 8) : got;
+  }
+  static std::vector<std::string> Events(CLobbySession& session) {
+    std::vector<std::string> lines;
+    std::string line;
+    while (session.TakeEvent(line)) lines.push_back(line);
+    return lines;
+  }
+  CLobbyHub m_Hub;
+  std::uint64_t m_uNow = 0;
+};
+
+const char kAldaLogin[] = "LOGIN nick=Alda&email=alda%40example.org&pass=riverstone";
+const char kBeraLogin[] = "LOGIN nick=Bera&email=bera%40example.org&pass=hillcrest";
+const char kCatoLogin[] = "LOGIN nick=Cato&email=cato%40example.org&pass=woodsmoke";
+using Lines = std::vector<std::string>;
+
+TEST_F(LobbydFriendsTest, ARequestIsPushedAnsweredListedAndTheRemovalTold) {
+  auto alda = LogIn(kAldaLogin);
+  auto bera = LogIn(kBeraLogin);
+  EXPECT_EQ(Ask(*alda, "FRIENDS"), "OK FRIENDS list=");
+  EXPECT_EQ(Ask(*alda, "FREQ profile=2&text=I+Want+You%21"), "OK FREQ profile=2");
+  EXPECT_EQ(Events(*bera), Lines{"EV FRIEND kind=request&profile=1&nick=Alda&text=I+Want+You%21"});
+  EXPECT_TRUE(Events(*alda).empty());
+  // Answered: both are friends and the requester hears of it.
+  EXPECT_EQ(Ask(*bera, "FACCEPT profile=1&accept=1"), "OK FACCEPT profile=1&accept=1&nick=Alda&status=1");
+  EXPECT_EQ(Events(*alda), Lines{"EV FADD profile=2&nick=Bera&status=1"});
+  EXPECT_EQ(Ask(*bera, "FACCEPT profile=1&accept=1"), "8004A04F");
+  EXPECT_EQ(Ask(*alda, "FRIENDS"), "OK FRIENDS list=2+1+Bera%0a");
+  EXPECT_EQ(Ask(*bera, "FRIENDS profile=2"), "OK FRIENDS list=1+1+Alda%0a");
+  // Another account's list is refused.
+  EXPECT_EQ(Ask(*bera, "FRIENDS profile=1"), "8004A04E");
+  // A friend's status and messages reach him; a stranger gets no message.
+  EXPECT_EQ(Ask(*bera, "STATUS status=2"), "OK STATUS status=2");
+  EXPECT_EQ(Events(*alda), Lines{"EV FSTATUS profile=2&nick=Bera&status=2"});
+  EXPECT_EQ(Ask(*alda, "FRIENDS"), "OK FRIENDS list=2+2+Bera%0a");
+  EXPECT_EQ(Ask(*alda, "FMSG profile=2&text=ready%08"), "OK FMSG profile=2&delivered=1");
+  EXPECT_EQ(Events(*bera), Lines{"EV FRIEND kind=message&profile=1&nick=Alda&text=ready"});
+  EXPECT_EQ(Ask(*alda, "FMSG profile=3&text=hi"), "8004A04E");
+  // The removal: the other side is told with its text, both lists are empty.
+  EXPECT_EQ(Ask(*alda, "FDEL profile=2&text=I+will+delete+you+from+my+friendlist."), "OK FDEL profile=2");
+  EXPECT_EQ(Events(*bera), Lines{"EV FDEL profile=1&nick=Alda&text=I+will+delete+you+from+my+friendlist%2e"});
+  EXPECT_EQ(Ask(*alda, "FRIENDS"), "OK FRIENDS list=");
+  EXPECT_EQ(Ask(*bera, "FRIENDS"), "OK FRIENDS list=");
+  EXPECT_EQ(Ask(*alda, "FDEL profile=2"), "8004A04F");
+  EXPECT_EQ(Ask(*alda, "FMSG profile=2&text=hi"), "8004A04E");
+  // Status changes of a former friend are no longer told.
+  EXPECT_EQ(Ask(*bera, "STATUS status=1"), "OK STATUS status=1");
+  EXPECT_TRUE(Events(*alda).empty());
+}
+
+TEST_F(LobbydFriendsTest, BadRequestsGetTheirCodesAndChangeNothing) {
+  auto alda = LogIn(kAldaLogin);
+  auto bera = LogIn(kBeraLogin);
+  const std::string text1023(kLobbyFriendTextMax, 't');
+  const struct {
+    std::string line;
+    const char* answer;
+  } cases[] = {
+      {"FREQ profile=1", "8004A047"},
+      {"FREQ profile=99", "8004A04D"},
+      {"FREQ profile=0", "8004A047"},
+      {"FREQ profile=2147483648", "8004A047"},
+      {"FREQ", "8004A047"},
+      {"FREQ profile=2&text=" + text1023 + "t", "8004A047"},
+      {"FACCEPT profile=2&accept=1", "8004A04F"},
+      {"FACCEPT profile=2&accept=0", "8004A04F"},
+      {"FACCEPT profile=2&accept=2", "8004A047"},
+      {"FACCEPT profile=2", "8004A047"},
+      {"FACCEPT profile=99&accept=1", "8004A04F"},
+      {"FDEL profile=2", "8004A04F"},
+      {"FDEL profile=x", "8004A047"},
+      {"FMSG profile=2", "8004A047"},
+      {"FMSG profile=2&text=" + text1023 + "t", "8004A047"},
+      {"FRIENDS profile=0", "8004A047"},
+      {"PROFILE profile=99", "8004A04D"},
+      {"PROFILE", "8004A047"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Ask(*alda, c.line), c.answer) << c.line;
+  EXPECT_TRUE(Events(*bera).empty());
+  EXPECT_EQ(Ask(*alda, "FRIENDS"), "OK FRIENDS list=");
+  // A text at its limit goes; a refused request leaves nothing to accept.
+  EXPECT_EQ(Ask(*alda, "FREQ profile=2&text=" + text1023), "OK FREQ profile=2");
+  const Lines got = Events(*bera);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_NE(got[0].find("&text=" + text1023), std::string::npos);
+  EXPECT_EQ(Ask(*bera, "FACCEPT profile=1&accept=0"), "OK FACCEPT profile=1&accept=0");
+  EXPECT_EQ(Ask(*bera, "FACCEPT profile=1&accept=1"), "8004A04F");
+  EXPECT_TRUE(Events(*alda).empty());
+  EXPECT_EQ(Ask(*bera, "FRIENDS"), "OK FRIENDS list=");
+}
+
+TEST_F(LobbydFriendsTest, ARequestWaitsForItsTargetsLoginAndFriendsHearOfLoginsAndLeaving) {
+  auto alda = LogIn(kAldaLogin);
+  EXPECT_EQ(Ask(*alda, "FREQ profile=3&text=hello"), "OK FREQ profile=3");
+  // A second request replaces the first's text.
+  EXPECT_EQ(Ask(*alda, "FREQ profile=3&text=hello+again"), "OK FREQ profile=3");
+  auto cato = LogIn(kCatoLogin);
+  EXPECT_EQ(Events(*cato), Lines{"EV FRIEND kind=request&profile=1&nick=Alda&text=hello+again"});
+  EXPECT_EQ(Ask(*cato, "FACCEPT profile=1&accept=1"), "OK FACCEPT profile=1&accept=1&nick=Alda&status=1");
+  EXPECT_EQ(Events(*alda), Lines{"EV FADD profile=3&nick=Cato&status=1"});
+  cato->Disconnected();
+  EXPECT_EQ(Events(*alda), Lines{"EV FSTATUS profile=3&nick=Cato&status=0"});
+  EXPECT_EQ(Ask(*alda, "FRIENDS"), "OK FRIENDS list=3+0+Cato%0a");
+  // Offline, a friend gets no message but the answer says so.
+  EXPECT_EQ(Ask(*alda, "FMSG profile=3&text=hi"), "OK FMSG profile=3&delivered=0");
+  auto again = LogIn(kCatoLogin);
+  EXPECT_EQ(Events(*alda), Lines{"EV FSTATUS profile=3&nick=Cato&status=1"});
+  EXPECT_EQ(Ask(*again, "LOGOUT"), "OK LOGOUT");
+  EXPECT_EQ(Events(*alda), Lines{"EV FSTATUS profile=3&nick=Cato&status=0"});
+}
+
+TEST_F(LobbydFriendsTest, AFriendListHoldsItsLimitAndNoMore) {
+  std::vector<std::int64_t> ids;
+  for (size_t i = 0; i <= kLobbyStoreFriendsMax; ++i) {
+    SLobbyAccount made;
+    ASSERT_EQ(m_Store.AddAccount("Extra" + std::to_string(i), "x@example.org", "pw", &made), ELobbyStore::Ok);
+    ids.push_back(made.iId);
+  }
+  for (size_t i = 0; i + 1 < kLobbyStoreFriendsMax; ++i) ASSERT_EQ(m_Store.AddFriendship(1, ids[i]), ELobbyStore::Ok);
+  // The last one by the wire: at the limit.
+  auto alda = LogIn(kAldaLogin);
+  ASSERT_EQ(m_Store.AddFriendRequest(ids[kLobbyStoreFriendsMax - 1], 1, ""), ELobbyStore::Ok);
+  EXPECT_EQ(Ask(*alda, "FACCEPT profile=" + std::to_string(ids[kLobbyStoreFriendsMax - 1]) + "&accept=1").compare(0, 11,
+                                                                                                                "OK FACCEPT "),
+            0);
+  // One past it: refused, the request stays, the friends are unchanged.
+  const std::string last = std::to_string(ids[kLobbyStoreFriendsMax]);
+  ASSERT_EQ(m_Store.AddFriendRequest(ids[kLobbyStoreFriendsMax], 1, ""), ELobbyStore::Ok);
+  EXPECT_EQ(Ask(*alda, "FACCEPT profile=" + last + "&accept=1"), "8004A054");
+  std::vector<SLobbyFriend> friends;
+  ASSERT_EQ(m_Store.ListFriends(1, friends), ELobbyStore::Ok);
+  EXPECT_EQ(friends.size(), kLobbyStoreFriendsMax);
+  std::vector<SLobbyFriendRequest> waiting;
+  ASSERT_EQ(m_Store.ListFriendRequests(1, 10, waiting), ELobbyStore::Ok);
+  ASSERT_EQ(waiting.size(), 1u);
+  EXPECT_EQ(waiting[0].iSender, ids[kLobbyStoreFriendsMax]);
+  // The whole list still fits one line.
+  const std::string list = Ask(*alda, "FRIENDS");
+  EXPECT_EQ(list.compare(0, 16, "OK FRIENDS list="), 0);
+  EXPECT_LE(list.size(), kLobbyLineMax);
+}
+
+TEST_F(LobbydFriendsTest, AnotherPlayersProfileHoldsOnlyWhatHisMaskMakesPublic) {
+  auto alda = LogIn(kAldaLogin);
+  ASSERT_EQ(m_Store.SetProfile(2, "https://bera.example.org/", "DE", 0), ELobbyStore::Ok);
+  EXPECT_EQ(Ask(*alda, "PROFILE profile=2"), "OK PROFILE profile=2&nick=Bera&status=0&mask=0");
+  ASSERT_EQ(m_Store.SetProfile(2, "https://bera.example.org/", "DE", kLobbyPublicCountry), ELobbyStore::Ok);
+  EXPECT_EQ(Ask(*alda, "PROFILE profile=2"), "OK PROFILE profile=2&nick=Bera&status=0&mask=4&country=DE");
+  ASSERT_EQ(m_Store.SetProfile(2, "https://bera.example.org/", "DE", 1 | 4 | 32), ELobbyStore::Ok);
+  EXPECT_EQ(Ask(*alda, "PROFILE profile=2"),
+            "OK PROFILE profile=2&nick=Bera&status=0&mask=37&email=bera%40example%2eorg&homepage=https%3a%2f%2fbera%"
+            "2eexample%2eorg%2f&country=DE");
+  // One's own profile is whole, whatever its mask.
+  EXPECT_EQ(Ask(*alda, "PROFILE profile=1"), "OK PROFILE profile=1&nick=Alda&status=1&mask=0&email=alda%40example%2eorg&homepage=&country=");
+}
+
+TEST_F(LobbydSessionTest, AStoreOfTheFirstSchemaGainsTheFriendsAndKeepsItsAccounts) {
+  m_Store.Close();
+  CLobbydFolder folder;
+  const std::string path = folder.Path() + "/lobby.db";
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  // The first schema as the service wrote it, with one account.
+  const std::vector<unsigned char> salt(16, 7);
+  const std::vector<unsigned char> hash = LobbyHashPassword("riverstone", salt, 10);
+  const std::string sql =
+      "CREATE TABLE accounts (id INTEGER PRIMARY KEY, nick TEXT NOT NULL UNIQUE COLLATE NOCASE, email TEXT NOT NULL,"
+      " salt BLOB NOT NULL, hash BLOB NOT NULL, iterations INTEGER NOT NULL, disabled INTEGER NOT NULL DEFAULT 0,"
+      " custom_games INTEGER NOT NULL DEFAULT 0, created INTEGER NOT NULL);"
+      "CREATE TABLE sessions (token_hash TEXT PRIMARY KEY, account INTEGER NOT NULL REFERENCES accounts(id) ON DELETE"
+      " CASCADE, created INTEGER NOT NULL, status INTEGER NOT NULL DEFAULT 0, status_text TEXT NOT NULL DEFAULT '');"
+      "INSERT INTO accounts (nick, email, salt, hash, iterations, custom_games, created) VALUES ('Dana', 'dana@example.org', x'" +
+      LobbyHex(salt.data(), salt.size()) + "', x'" + LobbyHex(hash.data(), hash.size()) +
+      "', 10, 3, 0);"
+      "PRAGMA user_version=1;";
+  ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+  CLobbyStore store;
+  std::string error;
+  ASSERT_TRUE(store.Open(path, error)) << error;
+  SLobbyAccount account;
+  EXPECT_EQ(store.CheckLogin("Dana", "", "riverstone", account), ELobbyStore::Ok);
+  SLobbyProfile profile;
+  ASSERT_EQ(store.FindProfile(account.iId, profile), ELobbyStore::Ok);
+  EXPECT_EQ(profile.iPublicMask, 0);
+  EXPECT_EQ(profile.strHomepage, "");
+  std::vector<SLobbyFriend> friends;
+  EXPECT_EQ(store.ListFriends(account.iId, friends), ELobbyStore::Ok);
+  int count = 0;
+  EXPECT_EQ(store.CountCustomGame(account.iId, count), ELobbyStore::Ok);
+  EXPECT_EQ(count, 4);
+  store.Close();
+  // Opened again: already the current schema.
+  ASSERT_TRUE(store.Open(path, error)) << error;
+  EXPECT_TRUE(store.IntegrityOk());
+}
+
 TEST_F(LobbydSessionTest, TheAccountServiceLoginChecksNoEmailAndADisabledAccountMayNotLogOn) {
   CLobbySession session(m_Store, m_Config);
   bool close = false;
@@ -249,11 +472,12 @@ TEST_F(LobbydSessionTest, TheStoreKeepsOnlySaltedHashesAndRefusesANewerSchema) {
   const std::vector<unsigned char> salt(salts[0].begin(), salts[0].end());
   const std::vector<unsigned char> again = LobbyHashPassword("riverstone", salt, 10);
   EXPECT_EQ(std::string(again.begin(), again.end()), hashes[0]);
-  ASSERT_EQ(sqlite3_exec(db, "PRAGMA user_version=2", nullptr, nullptr, nullptr), SQLITE_OK);
+  const std::string newer = "PRAGMA user_version=" + std::to_string(kLobbySchemaVersion + 1);
+  ASSERT_EQ(sqlite3_exec(db, newer.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
   sqlite3_close(db);
   std::string error;
-  CLobbyStore newer;
-  EXPECT_FALSE(newer.Open(path, error));
+  CLobbyStore later;
+  EXPECT_FALSE(later.Open(path, error));
   EXPECT_NE(error.find("newer"), std::string::npos) << error;
 }
 
@@ -361,6 +585,45 @@ TEST(LobbydServer, TlsLoginAndTheWebPagesSessionCheck) {
   std::lock_guard<std::mutex> hold(logLock);
   for (const std::string& line : log) EXPECT_EQ(line.find("riverstone"), std::string::npos) << line;
   EXPECT_NE(std::find(log.begin(), log.end(), "login Alda"), log.end());
+}
+
+TEST(LobbydServer, AFriendRequestIsPushedToTheTargetsConnection) {
+  CLobbydFolder folder;
+  ASSERT_TRUE(LobbydMakeCertificate(folder.Path()));
+  SLobbyServiceConfig config;
+  config.strDataFolder = folder.Path();
+  config.strCertFile = folder.Path() + "/cert.pem";
+  config.strKeyFile = folder.Path() + "/key.pem";
+  config.iIterations = 10;
+  {
+    CLobbyStore store;
+    std::string error;
+    ASSERT_TRUE(store.Open(folder.Path() + "/lobby.db", error));
+    store.SetIterations(10);
+    ASSERT_EQ(store.AddAccount("Alda", "alda@example.org", "riverstone", nullptr), ELobbyStore::Ok);
+    ASSERT_EQ(store.AddAccount("Bera", "bera@example.org", "hillcrest", nullptr), ELobbyStore::Ok);
+  }
+  CLobbyServer server(config);
+  server.SetLog([](const std::string&) {});
+  std::string error;
+  ASSERT_TRUE(server.Start(error)) << error;
+  CLobbydClient alda(server.Port(), config.strCertFile);
+  CLobbydClient bera(server.Port(), config.strCertFile);
+  ASSERT_TRUE(alda.Ok() && bera.Ok());
+  alda.SetReadTimeout(10);
+  bera.SetReadTimeout(10);
+  ASSERT_EQ(bera.Ask("LOGIN nick=Bera&email=bera%40example.org&pass=hillcrest").compare(0, 9, "OK LOGIN "), 0);
+  ASSERT_EQ(alda.Ask("LOGIN nick=Alda&email=alda%40example.org&pass=riverstone").compare(0, 9, "OK LOGIN "), 0);
+  EXPECT_EQ(alda.Ask("FREQ profile=2&text=I+Want+You%21"), "OK FREQ profile=2");
+  // Bera asked nothing: the event comes on its own.
+  EXPECT_EQ(bera.Line(), "EV FRIEND kind=request&profile=1&nick=Alda&text=I+Want+You%21");
+  EXPECT_EQ(bera.Ask("FACCEPT profile=1&accept=1"), "OK FACCEPT profile=1&accept=1&nick=Alda&status=1");
+  EXPECT_EQ(alda.Line(), "EV FADD profile=2&nick=Bera&status=1");
+  // Bera's connection ends: Alda hears he is offline.
+  bera.Send("LOGOUT\n");
+  EXPECT_EQ(bera.Line(), "OK LOGOUT");
+  EXPECT_EQ(alda.Line(), "EV FSTATUS profile=2&nick=Bera&status=0");
+  server.Stop();
 }
 
 pid_t LobbydSpawn(const std::vector<std::string>& words, int stdinFd) {

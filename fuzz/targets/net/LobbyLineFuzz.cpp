@@ -1,10 +1,11 @@
 // The lobby client's reader and state machine fed arbitrary lines from the
 // service: a login goes out on a connection the target feeds, then the
 // input, split at line feeds, arrives as the service's lines (the first
-// byte picks the account-service login and whether a status request is
-// pending). Whatever comes, the state is one of the lobby's, the stored
+// byte picks the account-service login, whether a status request is
+// pending and whether friends' requests are in flight after the first line). Whatever comes, the state is one of the lobby's, the stored
 // nickname and e-mail keep their sizes, an online lobby holds a profile id
-// in range, and a connection dropped by a line is gone.
+// in range, a connection dropped by a line is gone, and every friend kept
+// has an id and status in range, a nickname that fits and one entry.
 #include <cstdlib>
 #include <deque>
 #include <memory>
@@ -81,7 +82,25 @@ bool LobbyLineFuzzRun(const std::uint8_t* data, std::size_t size) {
       if (feed == std::string::npos) break;
       start = feed + 1;
     }
+    // Friends' requests in flight before the rest of the lines come.
+    if ((data[0] & 4) != 0 && !g_FuzzLobbyIn.empty()) {
+      std::deque<std::string> rest(g_FuzzLobbyIn.begin() + 1, g_FuzzLobbyIn.end());
+      g_FuzzLobbyIn.resize(1);
+      lobby.Think();
+      lobby.Friends().SendFriendRequest(2, "hi", true);
+      lobby.Friends().AnswerRequest(3, true);
+      lobby.Friends().RemoveFriend(lobby.Friends().GetProfile(0));
+      lobby.Friends().SendMessage(2, "hi");
+      g_FuzzLobbyIn = std::move(rest);
+    }
     lobby.Think();
+    const NGameNet::CFriendList& friends = lobby.Friends();
+    for (int i = 0; i < friends.GetCount(); ++i) {
+      LobbyLineFuzzCheck(friends.GetProfile(i) >= 1 && friends.GetProfile(i) <= 0x7FFFFFFFu);
+      LobbyLineFuzzCheck(friends.GetStatus(i) >= 0 && friends.GetStatus(i) <= 5);
+      LobbyLineFuzzCheck(friends.GetFriend(i)->strNick.size() <= kLobbyNickMax);
+      LobbyLineFuzzCheck(friends.IndexOfProfile(friends.GetProfile(i)) == i);
+    }
     if ((data[0] & 2) != 0 && lobby.IsOnline()) {
       lobby.SetStatus(1, nullptr, nullptr);
       lobby.Think();
@@ -121,5 +140,12 @@ VORNA_FUZZ_SEEDS(lobby_line) {
       LobbyFuzzLines(0, "EV MESSAGE from=Brun&text=hello\nHELLO\nOK LOGIN profile=%zz"),
       LobbyFuzzLines(0, "OK LOGIN profile=2147483648&nick=Alda&token=" + token),
       LobbyFuzzLines(0, std::string(5000, 'x')),
+      LobbyFuzzLines(0, "OK LOGIN profile=7&nick=Alda&email=a&token=" + token +
+                            "\nOK CHAT password=pw\nOK FRIENDS list=2+1+Bera%0a3+0+%0a4+6+Bad%0a2+0+Again%0a\n"
+                            "EV FSTATUS profile=2&nick=Bera&status=4\nEV FADD profile=9&nick=Cui&status=1\n"
+                            "EV FDEL profile=9&nick=Cui&text=bye\nEV FRIEND kind=request&profile=5&nick=Dag&text=hi"),
+      LobbyFuzzLines(4, "OK LOGIN profile=7&nick=Alda&email=a&token=" + token +
+                            "\nOK CHAT password=pw\nOK FRIENDS list=2+1+Bera%0a\nERR 8004A04D no\n"
+                            "OK FACCEPT profile=3&accept=1&nick=Eid&status=1\nOK FDEL profile=2\nOK FMSG profile=2"),
   };
 }

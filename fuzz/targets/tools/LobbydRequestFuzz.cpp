@@ -1,9 +1,10 @@
 // The lobby service's request lines as a session handles them, against a
-// store in a temporary folder holding one account: the input is split at
+// store in a temporary folder holding two accounts: the input is split at
 // line feeds into requests (the first byte picks whether creating accounts
 // is offered). Whatever comes, every answer is one line of the protocol
-// ("OK ..." or "ERR <code> ..."), the service's store stays whole, and no
-// answer holds the account's password.
+// ("OK ..." or "ERR <code> ..."), the service's store stays whole, no
+// answer holds the account's password, and a second player's private
+// profile fields never show.
 #include <unistd.h>
 
 #include <cstdlib>
@@ -39,6 +40,10 @@ CLobbyStore& LobbydFuzzStore() {
     if (folder == nullptr || !made->Open(std::string(folder) + "/lobby.db", error)) std::abort();
     made->SetIterations(1);
     made->AddAccount("Alda", "alda@example.org", "riverstone", nullptr);
+    // A second player whose profile is private, with a waiting request.
+    made->AddAccount("Bera", "bera@example.org", "hillcrest", nullptr);
+    made->SetProfile(2, "https://bera.example.org/", "DE", 0);
+    made->AddFriendRequest(2, 1, "hello");
     return made;
   }();
   return *store;
@@ -50,9 +55,10 @@ bool LobbydFuzzRun(const std::uint8_t* data, std::size_t size) {
   SLobbyServiceConfig config;
   config.iIterations = 1;
   config.bAllowCreate = (data[0] & 1) != 0;
-  // The games outlive the session, which leaves them when it ends.
+  // The games and the hub outlive the session, which leaves them when it ends.
   CLobbyGames games;
-  CLobbySession session(store, config);
+  CLobbyHub hub;
+  CLobbySession session(store, config, &hub);
   session.AttachGames(games, "192.0.2.1");
   const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
   size_t start = 0;
@@ -64,6 +70,8 @@ bool LobbydFuzzRun(const std::uint8_t* data, std::size_t size) {
     const std::string answer = session.Handle(line, now += 10, close);
     LobbydFuzzCheck(answer.find('\n') == std::string::npos && answer.size() <= kLobbyLineMax);
     LobbydFuzzCheck(answer.find("riverstone") == std::string::npos);
+    // Bera's private fields never leave the service.
+    LobbydFuzzCheck(answer.find("bera%40") == std::string::npos && answer.find("bera%2eexample") == std::string::npos);
     SLobbyLine parsed;
     LobbydFuzzCheck(ParseLobbyAnswer(answer, parsed) == 0);
     LobbydFuzzCheck(parsed.strVerb == "OK" || parsed.strVerb == "ERR");
@@ -101,6 +109,11 @@ VORNA_FUZZ_SEEDS(lobbyd_request) {
       LobbydLines(0, "LOGIN nick=Alda&pass=x%zz\nFETCH\nstatus\nLOGIN nick=a&nick=b"),
       LobbydLines(0, "PING x=" + std::string(4100, 'a')),
       LobbydLines(0, "STATUS status=1\nLOGOUT\nLOGIN "),
+      LobbydLines(0, "LOGIN nick=Alda&email=alda%40example.org&pass=riverstone\nFRIENDS\nFRIENDS profile=1\n"
+                     "FRIENDS profile=2\nFREQ profile=1&text=hi\nFREQ profile=2\nFACCEPT profile=2&accept=1\n"
+                     "FACCEPT profile=2&accept=0\nFDEL profile=2&text=I+will+delete+you\nFMSG profile=2&text=hi\n"
+                     "PROFILE profile=1\nPROFILE profile=2\nFMSG profile=x"),
+      LobbydLines(0, "FRIENDS\nFREQ profile=1\nPROFILE profile=1"),
       LobbydLines(0, "CHAT\nPRESENCE profile=1\nLOGIN nick=Alda&email=alda%40example.org&pass=riverstone\nCHAT\n"
                      "PRESENCE profile=1\nPRESENCE profile=99\nPRESENCE profile=0\nPRESENCE profile=x1\nROOMS"),
       // The hosted games and the listing's filters, good and refused.
