@@ -3,6 +3,8 @@
 // scenario's; and the "AI" entry of a saved game, pinned byte by byte.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -304,6 +306,42 @@ TEST(AIPlayerHolderTasks, AProduceStylePastThreeIsRefused) {
   holder.AssignHC1General(200, times);
   EXPECT_EQ(holder.GetCampaignGeneral().ucKind, kAIGeneralDaravezaz);
   EXPECT_EQ(holder.GetCampaignGeneral().ucProduceStyle, 3);
+}
+
+TEST(AIPlayerHolderTasks, APlaceOffTheMapIsRefusedAndNothingIsKept) {
+  CAIPlayerHolder holder(4, nullptr);
+  SAIArmyComposition army;
+  army.entries.push_back({2, 4, 0.5f});
+  const SAILocationEntry off = AIPlace(-1, 5);
+  std::vector<SAILocationEntry> routes[3];
+  std::vector<SAILocationEntry> offRoutes[3];
+  offRoutes[2] = {AIPlace(10, 11), AIPlace(12, -3)};
+  const std::vector<SAILocationEntry> offAreas = {AIPlace(-4, -4)};
+  struct Case {
+    const char* name;
+    std::function<void(DWORD*)> command;
+  } cases[] = {
+      {"base", [&](DWORD* job) { holder.MaintainBase(off, 1, 0, 0, 0, job); }},
+      {"head-room", [&](DWORD* job) { holder.MaintainHeadRoomBase(AIPlace(7, -1), 2, job); }},
+      {"defend place", [&](DWORD* job) { holder.MaintainDefendArmy(off, army, {}, job); }},
+      {"defend area", [&](DWORD* job) { holder.MaintainDefendArmy(AIPlace(3, 4), army, offAreas, job); }},
+      {"patrol route", [&](DWORD* job) { holder.MaintainPatrolArmy(AIPlace(3, 4), army, offRoutes, 0, job); }},
+      {"attack place", [&](DWORD* job) { holder.MaintainAttackArmy(off, army, {}, routes, 0, 0.0f, 0, job); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DWORD job = 0x01020304u;
+    c.command(&job);
+    EXPECT_EQ(job, 0u);
+    EXPECT_TRUE(holder.GetTasks().empty());
+  }
+  // A group place off the map leaves the task as it was.
+  DWORD base = 0;
+  holder.MaintainBase(AIPlace(3, 4), 1, 0, 0, 0, &base);
+  ASSERT_NE(base, 0u);
+  EXPECT_FALSE(holder.SetProtectGroup(base, off));
+  EXPECT_EQ(holder.FindTask(base)->bProtectGroup, 0);
+  EXPECT_TRUE(holder.SetProtectGroup(base, AIPlace(0, 0)));
 }
 
 TEST(AIPlayerHolderTasks, TheChecksumFollowsWhatTheHolderKeeps) {
