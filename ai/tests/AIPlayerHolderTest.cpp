@@ -595,6 +595,32 @@ TEST_F(AIPlayerHolderSaveTest, TheTailIsPinnedByHand) {
   EXPECT_EQ(TailOf(*g_aPlayerRecords[12].pAIHolder), (std::vector<BYTE>{0x00, 0x00}));
 }
 
+TEST_F(AIPlayerHolderSaveTest, TheTriggersHordeGeneralThinksAndComesBackFromTheSave) {
+  DWORD patrol = 0;
+  DWORD base = 0;
+  CAIPlayer* player = Campaign(&patrol, &base)->GetPlayer();
+  ASSERT_NE(player, nullptr);
+  // The general joined the think nodes with its five modules.
+  CAIThink* general = player->FindThinkNode("CAITactics_HC1_General");
+  ASSERT_NE(general, nullptr);
+  EXPECT_TRUE(general->IsActive());
+  for (const char* module : {"CAITactics_Campaign_Produce1", "CAITactics_Campaign_Military1",
+                             "CAITactics_HC1_BuildingUpgrade", "CAITactics_HC1_Build", "CAITactics_PassiveRebuild"})
+    EXPECT_NE(player->FindThinkNode(module), nullptr) << module;
+  // A produce style past 3 makes nothing more.
+  const LONG times[6] = {1, 2, 3, 4, 5, 6};
+  const int before = player->GetThinkNodes()->count;
+  g_aPlayerRecords[1].pAIHolder->AssignHC1General(4, times);
+  g_aPlayerRecords[1].pAIHolder->AssignDaravezazCampaign(9, times);
+  EXPECT_EQ(player->GetThinkNodes()->count, before);
+  // Saved and read, the player's think nodes hold the same classes.
+  ASSERT_EQ(Read(Written()), XXX_OK);
+  CAIPlayer* loaded = g_aPlayerRecords[1].pAIHolder->GetPlayer();
+  ASSERT_NE(loaded, nullptr);
+  for (const char* name : {"CAITactics_HC1_General", "CAITactics_HC1_BuildingUpgrade", "CAITactics_HC1_Build"})
+    EXPECT_NE(loaded->FindThinkNode(name), nullptr) << name;
+}
+
 TEST_F(AIPlayerHolderSaveTest, ASavedCampaignPlayerComesBackWithItsTasks) {
   DWORD patrol = 0;
   DWORD base = 0;
