@@ -128,7 +128,9 @@ TEST_F(AICampaignModules, TheHordeGeneralsQueuesFollowTheProduceStyle) {
     EXPECT_EQ(general->GetSecondQueue() != nullptr, !c.second.empty());
     // The producer uses (and owns) the queues it was handed; without one
     // it has its own empty queue and no second.
-    if (!c.first.empty()) EXPECT_EQ(production->GetQueue(), general->GetFirstQueue());
+    if (!c.first.empty()) {
+      EXPECT_EQ(production->GetQueue(), general->GetFirstQueue());
+    }
     EXPECT_EQ(production->GetSecond(), general->GetSecondQueue());
     EXPECT_EQ(Items(production->GetQueue(), kAIRaceHorde), c.first);
     EXPECT_EQ(Items(production->GetSecond(), kAIRaceHorde), c.second);
