@@ -11,6 +11,7 @@
 #include "ai/AIOrder.h"
 #include "ai/campaign/AICampaignCommands.h"
 #include "ai/campaign/AICampaignGeneral.h"
+#include "ai/campaign/AICampaignModules.h"
 #include "ai/campaign/AIPassiveRebuild.h"
 #include "ai/objects/AIThink.h"
 #include "ai/strategy/AISchedule.h"
@@ -481,11 +482,33 @@ void CAIPlayerHolder::AssignGeneral(BYTE kind, BYTE produceStyle, const LONG tim
 }
 
 void CAIPlayerHolder::AssignHC1General(BYTE produceStyle, const LONG times[6]) {
+  if (produceStyle > kAIMostProduceStyle) {
+    XxxLog("AI player %d: produce style %u is refused", m_iSlot + 1, static_cast<unsigned>(produceStyle));
+    return;
+  }
   AssignGeneral(kAIGeneralHC1, produceStyle, times);
+  if (m_pPlayer == nullptr) return;
+  // The trigger's seconds and army strength, as the unsigned values the
+  // trigger read.
+  auto* general = AINew<CAITactics_HC1_General>(
+      m_pPlayer, m_pPlayer, produceStyle, static_cast<DWORD>(times[0]), static_cast<DWORD>(times[1]),
+      static_cast<DWORD>(times[2]), static_cast<DWORD>(times[3]), static_cast<DWORD>(times[4]),
+      static_cast<DWORD>(times[5]));
+  general->Activate();
 }
 
 void CAIPlayerHolder::AssignDaravezazCampaign(BYTE produceStyle, const LONG times[6]) {
+  if (produceStyle > kAIMostProduceStyle) {
+    XxxLog("AI player %d: produce style %u is refused", m_iSlot + 1, static_cast<unsigned>(produceStyle));
+    return;
+  }
   AssignGeneral(kAIGeneralDaravezaz, produceStyle, times);
+  if (m_pPlayer == nullptr) return;
+  auto* general = AINew<CAITactics_DaravezazCampaign1>(
+      m_pPlayer, m_pPlayer, produceStyle, static_cast<DWORD>(times[0]), static_cast<DWORD>(times[1]),
+      static_cast<DWORD>(times[2]), static_cast<DWORD>(times[3]), static_cast<DWORD>(times[4]),
+      static_cast<DWORD>(times[5]));
+  general->Activate();
 }
 
 void CAIPlayerHolder::AssignCampaignGeneral(LONG nation) {
@@ -575,6 +598,12 @@ SAITask& CAIPlayerHolder::NewTask(BYTE kind, const SAILocationEntry& at, DWORD* 
 
 void CAIPlayerHolder::IssueTask(DWORD* job) {
   SAITask& task = m_Tasks.back();
+  if (!AITaskPlacesOnMap(task)) {
+    XxxLog("AI player %d: a task with a place off the map is refused", m_iSlot + 1);
+    m_Tasks.pop_back();
+    if (job != nullptr) *job = 0;
+    return;
+  }
   DWORD id = 0;
   if (m_pPlayer != nullptr && AITaskTacticClass(task.ucKind, m_pPlayer->GetRace()) != nullptr) {
     CAIThink* tactic = AICreateTaskTactic(m_pPlayer, m_iSlot, task);
@@ -743,6 +772,12 @@ void CAIPlayerHolder::BuildEntity(const SEntityType* type, const MapPos& point) 
     XxxLog("AI player %d: a rebuilt type of another table is refused", m_iSlot + 1);
     return;
   }
+  SAILocationEntry place;
+  place.mpPos = point;
+  if (!AIIsPlaceOnMap(place)) {
+    XxxLog("AI player %d: a rebuilt building off the map is refused", m_iSlot + 1);
+    return;
+  }
   if (CAITactics_PassiveRebuild* rebuild = CAITactics_PassiveRebuild::FindOrCreate(m_pPlayer))
     rebuild->AddSite(point, type);
   SAIRebuildEntry entry;
@@ -778,6 +813,10 @@ bool CAIPlayerHolder::DestructObject(DWORD* job) {
 bool CAIPlayerHolder::SetProtectGroup(DWORD reference, const SAILocationEntry& at) {
   SAITask* task = FindOwnTask(reference);
   if (task == nullptr) return false;
+  if (!AIIsPlaceOnMap(at)) {
+    XxxLog("AI player %d: a group place off the map is refused", m_iSlot + 1);
+    return false;
+  }
   task->bProtectGroup = 1;
   task->protectGroup = at;
   AISetTaskProtectGroup(TacticOf(*task), at, false);
@@ -787,6 +826,10 @@ bool CAIPlayerHolder::SetProtectGroup(DWORD reference, const SAILocationEntry& a
 bool CAIPlayerHolder::SetProtectorGroup(DWORD reference, const SAILocationEntry& at) {
   SAITask* task = FindOwnTask(reference);
   if (task == nullptr) return false;
+  if (!AIIsPlaceOnMap(at)) {
+    XxxLog("AI player %d: a group place off the map is refused", m_iSlot + 1);
+    return false;
+  }
   task->bProtectorGroup = 1;
   task->protectorGroup = at;
   AISetTaskProtectGroup(TacticOf(*task), at, true);

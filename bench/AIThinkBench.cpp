@@ -46,6 +46,7 @@
 #include "ai/army/AIMilitary.h"
 #include "ai/debug/AIDebugView.h"
 #include "ai/campaign/AICampaignAttack.h"
+#include "ai/campaign/AICampaignModules.h"
 #include "ai/campaign/AICampaignGuard.h"
 #include "ai/campaign/AICampaignPatrol.h"
 #include "ai/strategy/AIArmyComposition.h"
@@ -585,6 +586,17 @@ std::vector<CAIThink*> AIBenchGiveCampaignArmies() {
     if (CAIStrategyCenter* center = AIGetStrategyCenter(player))
       order.pComposition->m_Queue.SetEntry(center->PlayerType(1002), 10.0f, 0, 0.0f, 4, 0);
     tactics.push_back(AINew<CAITactics_Campaign_AttackArmy>(player, player, order));
+    // A Horde campaign general (no unit queues, its waves out of reach)
+    // and the modules it makes: the production and military modules, the
+    // headquarters upgrade, the build module and the passive rebuild.
+    std::vector<const _VElement*> before;
+    for (const _VElement* node = player->GetThinkNodes()->head; node != nullptr; node = node->next)
+      before.push_back(node);
+    auto* general = AINew<CAITactics_HC1_General>(player, player, BYTE{0}, 0u, 0u, 9999u, 99999u, 9999u, 9999u);
+    general->Activate();
+    for (_VElement* node = player->GetThinkNodes()->head; node != nullptr; node = node->next)
+      if (std::find(before.begin(), before.end(), node) == before.end())
+        if (auto* module = dynamic_cast<CAIThink*>(node)) tactics.push_back(module);
   }
   return tactics;
 }
@@ -654,7 +666,9 @@ void BM_AICampaignArmiesAgainstNone(benchmark::State& state) {
   }
   SAIBenchResult result;
   for (auto _ : state) result = AIBenchCampaignGame();
-  if (result.dWith < 0.0 || result.dWithout <= 0.0 || result.nHolders != 3 * kAIBenchPlayers) {
+  // Per player two patrols, the attack army, the general and its five
+  // modules.
+  if (result.dWith < 0.0 || result.dWithout <= 0.0 || result.nHolders != 9 * kAIBenchPlayers) {
     state.SkipWithError("the game did not start or a computer player got no campaign tactics");
     return;
   }

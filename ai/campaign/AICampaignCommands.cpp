@@ -14,6 +14,7 @@
 #include "core/errors/XxxLog.h"
 #include "gamedata/entities/EntityType.h"
 #include "world/entities/EntityTypes.h"
+#include "world/math/WorldIds.h"
 
 namespace {
 
@@ -31,6 +32,24 @@ bool AIIsPlayersOwnType(int slot, const SEntityType* type) {
   DWORD owner = 0;
   if (type == nullptr || !LocateEntityType(type, &index, &owner)) return false;
   return GetPlayerEntityType(static_cast<int>(index), slot) == type;
+}
+
+bool AIIsPlaceOnMap(const SAILocationEntry& place) {
+  const MapPos& pos = place.mpPos;
+  if (pos.sp.x < 0 || pos.sp.y < 0) return false;
+  return pos.GetMapGrid() == nullptr || pos.IsOnGrid();
+}
+
+bool AITaskPlacesOnMap(const SAITask& task) {
+  auto all = [](const std::vector<SAILocationEntry>& list) {
+    for (const SAILocationEntry& place : list)
+      if (!AIIsPlaceOnMap(place)) return false;
+    return true;
+  };
+  if (!AIIsPlaceOnMap(task.location) || !all(task.defend)) return false;
+  for (const std::vector<SAILocationEntry>& route : task.routes)
+    if (!all(route)) return false;
+  return task.ucKind != kAITaskProtectArmy || AIIsPlaceOnMap(task.protect);
 }
 
 CAIArmyComposition* AIBuildComposition(CAIPlayer* player, int slot, const SAIArmyComposition& record,

@@ -24,6 +24,12 @@ inline constexpr std::size_t kAITriggerMostCompositionEntries = 4096;
 inline constexpr float kAIDefendWeightRise = 0.02f;
 inline constexpr float kAIPatrolWeightRise = 0.01f;
 
+// The place is on the map: no negative cell, and within its map's grid
+// when the grid is known (a place of no map keeps its cell as given).
+bool AIIsPlaceOnMap(const SAILocationEntry& place);
+// Every place the task names is on the map.
+bool AITaskPlacesOnMap(const SAITask& task);
+
 // The record's type for the player: the player's own table's record of
 // the index (the common table's when the player has none); null outside
 // the table.

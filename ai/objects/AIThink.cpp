@@ -134,6 +134,17 @@ void CAITactics::Activate() {
   m_pAIPlayer->AddThinkNode(this);
 }
 
+void CAITactics::SerializeState(CXxxMemStream& stream) {
+  if (stream.IsSaving() && GetClassType() == CAITactics::GetClassType()) {
+    BYTE kind = GetSaveKind();
+    SerializeValue(stream, kind);
+  }
+  CAIThink::SerializeState(stream);
+}
+
 _VirtualStruct* CAITactics::Create(CXxxMemStream& stream) {
-  return AINew<CAITactics>(AIRequireStreamPlayer(stream), kAILoad, stream);
+  BYTE kind = 0;
+  SerializeValue(stream, kind);
+  if (kind == kAITacticsKindPlain) return AINew<CAITactics>(AIRequireStreamPlayer(stream), kAILoad, stream);
+  return AICreateTacticsOfKind(kind, stream);
 }

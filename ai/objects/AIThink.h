@@ -105,5 +105,25 @@ class CAITactics : public CAIThink {
   virtual void Deactivate();
   virtual void Activate();
 
+  // The kind a module without a class record of its own saves under this
+  // class's id (0: a plain tactic); the creator reads it first.
+  virtual BYTE GetSaveKind() const { return 0; }
+  // Saving under this class's id: the kind byte; then the think part.
+  void SerializeState(CXxxMemStream& stream) override;
+
   static _VirtualStruct* Create(CXxxMemStream& stream);
 };
+
+// The kinds of tactic record: the modules saved under "CAITactics" with a
+// kind byte, and those saved under "CAITactics_Build".
+inline constexpr BYTE kAITacticsKindPlain = 0;
+inline constexpr BYTE kAITacticsKindProduce = 1;
+inline constexpr BYTE kAITacticsKindBuildingUpgrade = 2;
+inline constexpr BYTE kAITacticsKindHC1General = 3;
+inline constexpr BYTE kAITacticsKindDaravezazCampaign = 4;
+inline constexpr BYTE kAIBuildKindPlain = 0;
+inline constexpr BYTE kAIBuildKindHC1Build = 1;
+// The module of a kind other than plain from the rest of its record
+// (ai/campaign/AICampaignModules.cpp); an unknown kind throws 0x80048811.
+_VirtualStruct* AICreateTacticsOfKind(BYTE kind, CXxxMemStream& stream);
+_VirtualStruct* AICreateBuildOfKind(BYTE kind, CXxxMemStream& stream);

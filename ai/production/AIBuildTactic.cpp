@@ -1,12 +1,14 @@
 #include "ai/production/AIBuildTactic.h"
 
+#include "ai/objects/AISave.h"
 #include "ai/player/AIPlayer.h"
 #include "ai/production/AIWorkers.h"
 #include "core/objects/VirtualClassType.h"
 #include "core/objects/XxxMemStream.h"
 
 namespace {
-AI_DEFINE_CREATOR(g_AIBuildTacticCreator, CAITactics_Build);
+// The creator reads the record's kind byte first.
+const CVirtualClassCreator g_AIBuildTacticCreator(CAITactics_Build::AIClassName(), &CAITactics_Build::Create);
 }  // namespace
 
 void CAITactics_Build::SaveBase(CXxxMemStream& stream) {
@@ -31,4 +33,17 @@ bool CAITactics_Build::RequestBuilding(const SEntityType* type, bool checkCost, 
   return workers->PlanBuilding(request);
 }
 
-_VirtualStruct* CAITactics_Build::Create(CXxxMemStream& stream) { return AICreateFromStream<CAITactics_Build>(stream); }
+void CAITactics_Build::SerializeState(CXxxMemStream& stream) {
+  if (stream.IsSaving() && GetClassType() == CAITactics_Build::GetClassType()) {
+    BYTE kind = GetSaveKind();
+    SerializeValue(stream, kind);
+  }
+  CAITactics::SerializeState(stream);
+}
+
+_VirtualStruct* CAITactics_Build::Create(CXxxMemStream& stream) {
+  BYTE kind = 0;
+  SerializeValue(stream, kind);
+  if (kind == kAIBuildKindPlain) return AICreateFromStream<CAITactics_Build>(stream);
+  return AICreateBuildOfKind(kind, stream);
+}

@@ -15,6 +15,9 @@ class CAITactics_Build : public CAITactics {
   CAITactics_Build(SAILoad, CXxxMemStream& stream) : CAITactics(kAILoad, stream) {}
 
   AI_DECLARE_CLASS(CAITactics_Build, "CAITactics_Build")
+  // Saving under this class's id: the kind byte (GetSaveKind); then the
+  // tactic part.
+  void SerializeState(CXxxMemStream& stream) override;
 
   // When the stream is saving, the tactic base's state (its think part).
   void SaveBase(CXxxMemStream& stream);

@@ -55,6 +55,18 @@ float AIBaseResourceAmount(const CAIPlayer* player, LONG kind) {
   return sum;
 }
 
+CAITactics_Produce::CAITactics_Produce(SAILoad, CXxxMemStream& stream, SWithWords) : CAITactics(kAILoad, stream) {
+  SerializeValue(stream, m_dwProduceWord1);
+  SerializeValue(stream, m_dwProduceWord2);
+}
+
+void CAITactics_Produce::SerializeState(CXxxMemStream& stream) {
+  CAITactics::SerializeState(stream);
+  if (GetClassType() != CAITactics::GetClassType()) return;
+  SerializeValue(stream, m_dwProduceWord1);
+  SerializeValue(stream, m_dwProduceWord2);
+}
+
 CAITactics_Campaign_Produce1::CAITactics_Campaign_Produce1(CAIPlayer* player, CAIProduceQueue* queue,
                                                            CAIProduceQueue* second) {
   InitThink(player, kInterval);

@@ -29,11 +29,20 @@ class CAITactics_Produce : public CAITactics {
  public:
   CAITactics_Produce() = default;
   CAITactics_Produce(const CAITactics_Produce& other) = default;
+  // The tactic part only (a derived module reads the two words itself).
   CAITactics_Produce(SAILoad, CXxxMemStream& stream) : CAITactics(kAILoad, stream) {}
+  // The tactic part and the two words: the record of a module saved under
+  // "CAITactics" with its kind byte.
+  struct SWithWords {};
+  CAITactics_Produce(SAILoad, CXxxMemStream& stream, SWithWords);
 
   AI_DECLARE_UNREGISTERED_CLASS(CAITactics_Produce, "CAITactics_Produce")
   CAIClassRegistration* GetAIClassRegistration() const override { return CAITactics::GetAIClassRegistration(); }
   CVirtualClassType* GetClassType() const override { return CAITactics::GetClassType(); }
+  BYTE GetSaveKind() const override { return kAITacticsKindProduce; }
+  // Saved under "CAITactics": the kind byte, the tactic part and the two
+  // words (a module with a class record of its own writes its words).
+  void SerializeState(CXxxMemStream& stream) override;
 
   // ---- The production hooks, in slot order.
   virtual void DisableType(const SEntityType* type) {}

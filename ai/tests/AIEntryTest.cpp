@@ -47,7 +47,7 @@ class CAIEntryBytes {
 };
 
 // One module of a player as the fixture writes it: a "CAITactics" (class
-// id 43) with the test module's fields.
+// id 43, kind byte 0) with the test module's fields.
 struct SAIEntryModule {
   DWORD id;
   DWORD interval;
@@ -170,6 +170,7 @@ void AIEntryPlayer(CAIEntryBytes& b, const SAIEntryPlayer& p, SAIEntryPlaces* pl
     const SAIEntryModule& m = p.modules[i];
     if (places != nullptr && i == 0) places->firstNodeClass = b.Size();
     b.U32(43);
+    b.U8(0);  // the kind byte: a plain tactic
     b.Check();
     b.U32(m.id);
     b.Check();

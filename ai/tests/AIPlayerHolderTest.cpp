@@ -3,6 +3,8 @@
 // scenario's; and the "AI" entry of a saved game, pinned byte by byte.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -306,6 +308,42 @@ TEST(AIPlayerHolderTasks, AProduceStylePastThreeIsRefused) {
   EXPECT_EQ(holder.GetCampaignGeneral().ucProduceStyle, 3);
 }
 
+TEST(AIPlayerHolderTasks, APlaceOffTheMapIsRefusedAndNothingIsKept) {
+  CAIPlayerHolder holder(4, nullptr);
+  SAIArmyComposition army;
+  army.entries.push_back({2, 4, 0.5f});
+  const SAILocationEntry off = AIPlace(-1, 5);
+  std::vector<SAILocationEntry> routes[3];
+  std::vector<SAILocationEntry> offRoutes[3];
+  offRoutes[2] = {AIPlace(10, 11), AIPlace(12, -3)};
+  const std::vector<SAILocationEntry> offAreas = {AIPlace(-4, -4)};
+  struct Case {
+    const char* name;
+    std::function<void(DWORD*)> command;
+  } cases[] = {
+      {"base", [&](DWORD* job) { holder.MaintainBase(off, 1, 0, 0, 0, job); }},
+      {"head-room", [&](DWORD* job) { holder.MaintainHeadRoomBase(AIPlace(7, -1), 2, job); }},
+      {"defend place", [&](DWORD* job) { holder.MaintainDefendArmy(off, army, {}, job); }},
+      {"defend area", [&](DWORD* job) { holder.MaintainDefendArmy(AIPlace(3, 4), army, offAreas, job); }},
+      {"patrol route", [&](DWORD* job) { holder.MaintainPatrolArmy(AIPlace(3, 4), army, offRoutes, 0, job); }},
+      {"attack place", [&](DWORD* job) { holder.MaintainAttackArmy(off, army, {}, routes, 0, 0.0f, 0, job); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DWORD job = 0x01020304u;
+    c.command(&job);
+    EXPECT_EQ(job, 0u);
+    EXPECT_TRUE(holder.GetTasks().empty());
+  }
+  // A group place off the map leaves the task as it was.
+  DWORD base = 0;
+  holder.MaintainBase(AIPlace(3, 4), 1, 0, 0, 0, &base);
+  ASSERT_NE(base, 0u);
+  EXPECT_FALSE(holder.SetProtectGroup(base, off));
+  EXPECT_EQ(holder.FindTask(base)->bProtectGroup, 0);
+  EXPECT_TRUE(holder.SetProtectGroup(base, AIPlace(0, 0)));
+}
+
 TEST(AIPlayerHolderTasks, TheChecksumFollowsWhatTheHolderKeeps) {
   CAIPlayerHolder one(4, nullptr);
   CAIPlayerHolder two(4, nullptr);
@@ -555,6 +593,32 @@ TEST_F(AIPlayerHolderSaveTest, TheTailIsPinnedByHand) {
   // A holder the triggers gave nothing writes no tail.
   ASSERT_EQ(Read(kTwoNeutrals), XXX_OK);
   EXPECT_EQ(TailOf(*g_aPlayerRecords[12].pAIHolder), (std::vector<BYTE>{0x00, 0x00}));
+}
+
+TEST_F(AIPlayerHolderSaveTest, TheTriggersHordeGeneralThinksAndComesBackFromTheSave) {
+  DWORD patrol = 0;
+  DWORD base = 0;
+  CAIPlayer* player = Campaign(&patrol, &base)->GetPlayer();
+  ASSERT_NE(player, nullptr);
+  // The general joined the think nodes with its five modules.
+  CAIThink* general = player->FindThinkNode("CAITactics_HC1_General");
+  ASSERT_NE(general, nullptr);
+  EXPECT_TRUE(general->IsActive());
+  for (const char* module : {"CAITactics_Campaign_Produce1", "CAITactics_Campaign_Military1",
+                             "CAITactics_HC1_BuildingUpgrade", "CAITactics_HC1_Build", "CAITactics_PassiveRebuild"})
+    EXPECT_NE(player->FindThinkNode(module), nullptr) << module;
+  // A produce style past 3 makes nothing more.
+  const LONG times[6] = {1, 2, 3, 4, 5, 6};
+  const int before = player->GetThinkNodes()->count;
+  g_aPlayerRecords[1].pAIHolder->AssignHC1General(4, times);
+  g_aPlayerRecords[1].pAIHolder->AssignDaravezazCampaign(9, times);
+  EXPECT_EQ(player->GetThinkNodes()->count, before);
+  // Saved and read, the player's think nodes hold the same classes.
+  ASSERT_EQ(Read(Written()), XXX_OK);
+  CAIPlayer* loaded = g_aPlayerRecords[1].pAIHolder->GetPlayer();
+  ASSERT_NE(loaded, nullptr);
+  for (const char* name : {"CAITactics_HC1_General", "CAITactics_HC1_BuildingUpgrade", "CAITactics_HC1_Build"})
+    EXPECT_NE(loaded->FindThinkNode(name), nullptr) << name;
 }
 
 TEST_F(AIPlayerHolderSaveTest, ASavedCampaignPlayerComesBackWithItsTasks) {

@@ -67,7 +67,12 @@ class CAITestModule : public CAITactics {
     m_Link.Subscribe(list, this, nullptr);
   }
 
+  // A "CAITactics" record starts with its kind byte: a plain tactic's 0
+  // is the test module, the others are the game's modules.
   static _VirtualStruct* Create(CXxxMemStream& stream) {
+    BYTE kind = 0;
+    SerializeValue(stream, kind);
+    if (kind != kAITacticsKindPlain) return AICreateTacticsOfKind(kind, stream);
     return AINew<CAITestModule>(AIRequireStreamPlayer(stream), kAILoad, stream);
   }
 

@@ -76,9 +76,11 @@ TEST_F(AIBuildTactic, SaveBaseWritesTheTacticBaseOnlyWhenSaving) {
   // The think part: check, id, check, creation time, think count, reserved
   // words, active byte, the timer's interval, last firing and delay.
   EXPECT_EQ(base.size(), 12u + 4 + 4 + 4 + 2 + 1 + 12);
-  // The whole record is its class id and that part.
+  // The whole record is its class id, the kind byte (0: a plain build
+  // tactic) and that part.
   const std::vector<BYTE> record = Save(tactic);
-  ASSERT_EQ(record.size(), base.size() + 4);
+  ASSERT_EQ(record.size(), base.size() + 5);
+  EXPECT_EQ(record[4], kAIBuildKindPlain);
   EXPECT_EQ(record[0] | record[1] << 8, static_cast<int>(XxxFindVirtualClassType("CAITactics_Build")->GetIndex()));
   // Reading, it takes nothing from the stream.
   std::vector<BYTE> bytes = base;

@@ -346,6 +346,10 @@ VORNA_FUZZ_SEEDS(ai_entry) {
   CAIPlayerHolder* holder = g_aPlayerRecords[1].pAIHolder;
   const LONG times[6] = {10, 20, 30, 40, 50, 60};
   holder->AssignHC1General(2, times);
+  // The Daravezaz general too: the record holds both generals' kinds, the
+  // building-upgrade's and the Horde build module's (under the build
+  // tactic's id).
+  holder->AssignDaravezazCampaign(3, times);
   holder->SetAttackParameters(150000, 60000, 1.5f, 0.25f);
   holder->SetMilitaryUnitRatio(GetPlayerEntityType(2, 1), 0.75f);
   holder->SetMinResearchTime(GetPlayerEntityType(3, 1), 90000);
