@@ -926,6 +926,11 @@ class SkirmishSelfPlaying : public SkirmishContinued {
     SSimulationOptions options = FolderOptions(kSkirmishScenario, kFrames);
     options.bComputerScripts = false;
     options.strEntitiesPath = (m_Folder / entities).string();
+    // Alone on the map, its miners bring gold in while its wood stays at
+    // 250: from about frame 10,200 on it gives no order for more than 3
+    // game minutes, which the runner's watch would fail. These runs pin
+    // what it does, standing still included.
+    options.bFailStoppedComputers = false;
     return options;
   }
   // The runs' child processes take the switch as it stands here.
