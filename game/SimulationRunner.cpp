@@ -1252,6 +1252,18 @@ bool CSimulationGame::CompareContinued(const DWORD (&words)[18][2], const std::s
 }
 
 bool CSimulationGame::CheckBeforeRun() {
+  // A slot a computer player plays at the run's request takes no orders of
+  // the script.
+  const DWORD computers = m_Options.dwComputerSlots | (m_bFromGameFile ? m_LoadedRun.dwComputerSlots
+                                                       : m_bFromSave    ? m_Loaded.run.dwComputerSlots
+                                                                        : 0);
+  for (const SSimOrder& order : m_Script.orders) {
+    const bool unitOrder = !order.bSave && !order.bAnswer && !order.bReport && !order.bChat && !order.bResources;
+    if (!unitOrder || order.ucPlayer >= kSimRunSlots || (computers & (1u << order.ucPlayer)) == 0) continue;
+    Report("simulate: script line %d: player %d is played by a computer player (-ai); the script gives it no orders",
+           order.iLine, static_cast<int>(order.ucPlayer));
+    return false;
+  }
   // The saves' folder takes a file now, not only when a save's frame comes.
   bool saves = false;
   for (const SSimOrder& order : m_Script.orders) {

@@ -236,6 +236,20 @@ TEST_F(SimulationAiDuel, AComputerPlayerForASlotTheScenarioHasNotIsRefused) {
   EXPECT_TRUE(run.states.empty());
 }
 
+// A script's order for a slot a computer player plays is refused before
+// the game runs, by its line.
+TEST_F(SimulationAiDuel, AScriptOrderForAComputerPlayersSlotIsRefused) {
+  SSimulationOptions options = DuelOptions(60);
+  options.strScriptText = "3 resources 0 250 250 0 0\n40 1 19 stop\n40 0 5 stop\n";
+  const SRun run = RunPlaying(options, "ordered");
+  EXPECT_EQ(run.status, kSimExitFailed);
+  EXPECT_NE(run.errors.find("simulate: script line 3: player 0 is played by a computer player (-ai); the script gives "
+                            "it no orders"),
+            std::string::npos)
+      << run.errors;
+  EXPECT_TRUE(run.states.empty());
+}
+
 // The human side's army walks to the computer player's base from frame
 // 1,200 on: the computer player's lines and armies, two runs alike.
 TEST_F(SimulationAiDuel, TheHumanSidesAttackOnTheComputerPlayerPlaysAlikeTwice) {
