@@ -326,4 +326,25 @@ TEST_F(SimulationAiDuel, TheRushModePlaysAlikeTwice) {
   EXPECT_GE(targets.size(), 2u);
 }
 
+// The four-player island map: four computer players in two teams (slot 0,
+// which a run gives the local human as the main menu's skirmish does, by
+// -ai 0), each with its line every 300 frames; two runs alike.
+TEST_F(SimulationAiDuel, TheFourPlayerIslandMapPlaysAlikeTwice) {
+  SSimulationOptions options = FolderOptions("SkirmishFour.scn", 600);
+  options.dwComputerSlots = 1u << 0;
+  options.bPrintArmies = true;
+  const SRun first = RunPlaying(options, "four");
+  const SRun second = RunPlaying(options, "four2");
+  ASSERT_EQ(first.status, kSimExitOk) << first.errors;
+  ASSERT_EQ(second.status, kSimExitOk) << second.errors;
+  EXPECT_EQ(first.out, second.out);
+  ASSERT_EQ(first.states.size(), 20u);
+  for (int slot = 0; slot < 4; ++slot) {
+    EXPECT_NE(first.states.back().find("player " + std::to_string(slot) + " units 8 buildings 2 "), std::string::npos)
+        << first.states.back();
+    EXPECT_EQ(DuelValue(DuelLine(first.ai, 600, slot), "bases"), 1) << DuelLine(first.ai, 600, slot);
+  }
+  EXPECT_EQ(first.errors.find("AIException"), std::string::npos) << first.errors;
+}
+
 }  // namespace
