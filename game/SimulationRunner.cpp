@@ -673,7 +673,6 @@ bool CSimulationGame::Start() {
   // The run counts what the computer players train, finish and cast from
   // the start (a save's counts replace them when it is read).
   g_SimRunCounts = SSimRunCounts();
-  SimHookCounts(true);
   g_GameControl.InitGame(true, false);
   // The run is the game's in-game loop for the scenario rules, and prints
   // the results they give.
@@ -765,6 +764,10 @@ bool CSimulationGame::Start() {
 
 void CSimulationGame::ContinueStart() {
   m_pServer = g_pGameServer;
+  // The game's own statistics hooks are installed by now (the players'
+  // set-up of the game start): the run's counts go in front of them.
+  SimHookCounts(false);
+  SimHookCounts(true);
   if (m_pServer->m_dwStartResult != XXX_OK)
     Report("simulate: damaged scenario data [%#010x]; the game goes on with what was read",
            static_cast<unsigned>(m_pServer->m_dwStartResult));
