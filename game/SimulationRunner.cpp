@@ -21,6 +21,16 @@
 #include "core/objects/XxxMemStream.h"
 #include "ai/AIBattleSimulation.h"
 #include "ai/AIPlayerHolder.h"
+#include "ai/army/AIArmy.h"
+#include "ai/army/AIMilitary.h"
+#include "ai/army/AITacticsStrategic.h"
+#include "ai/bases/AIBaseList.h"
+#include "ai/debug/AIDebugView.h"
+#include "ai/economy/AIEconomyFacts.h"
+#include "ai/player/AIPlayer.h"
+#include "ai/spells/AISpellType.h"
+#include "ai/strategy/AISkirmishTactic.h"
+#include "ai/strategy/AIStrategy.h"
 #include "files/Console.h"
 #include "files/XxxLanguage.h"
 #include "gameserver/players/PlayerRecords.h"
@@ -92,7 +102,8 @@ constexpr LONG kSimComputerDifficulty = 2;
 // The largest file a run reads (a save, a script, expected lines).
 constexpr std::size_t kSimMaxFileSize =
     kSimSaveFixedSize + kSimSaveMaxName + kSimSaveMaxStartBlock + kSimSaveMaxServer + kSimSaveMaxPlayers +
-    std::size_t{kSimSaveMaxTypeTables} + std::size_t{kSimSaveMaxPresentation} + std::size_t{kSimSaveMaxAI};
+    std::size_t{kSimSaveMaxTypeTables} + std::size_t{kSimSaveMaxPresentation} + std::size_t{kSimSaveMaxAI} +
+    std::size_t{kSimSaveRunSize};
 
 // The log output of the out-of-sync dump, written into the run's folder.
 struct SSimDumpSink {
@@ -152,8 +163,68 @@ constexpr BYTE kSimContinuedCompare[18] = {
     kSimCompareGrowth, kSimCompareGrowth, kSimCompareGrowth, kSimCompareGrowth, kSimCompareGrowth,
     kSimCompareGrowth, kSimCompareGrowth, kSimCompareGrowth};
 
-// The version of the run's entry of a saved game (kRunStateEntry).
-constexpr DWORD kSimRunStateVersion = 1;
+// The version of the run's entry of a saved game (kRunStateEntry); version
+// 1 has no run part.
+constexpr DWORD kSimRunStateVersion = 2;
+constexpr DWORD kSimRunStateVersionWithoutRun = 1;
+
+// The run's counts, and the statistics hook the game had before the run
+// put its own in front of it.
+SSimRunCounts g_SimRunCounts;
+void (*g_pfnSimKeptEntityEvent)(int player, int typeIndex, int event) = nullptr;
+bool g_bSimCountsHooked = false;
+
+// A unit trained (it left its production queue) or a building finished,
+// then what the game counts of it.
+void SimCountEntityEvent(int player, int typeIndex, int event) {
+  if (player >= 0 && player < kSimRunSlots && (event == kTypeEventUnqueued || event == kTypeEventProduced)) {
+    const SEntityType* type = GetPlayerEntityType(typeIndex, player);
+    const BYTE kind = type != nullptr ? type->cType : 0;
+    if (event == kTypeEventUnqueued && (kind == kSimUnitKind || kind == kSimHeroKind))
+      ++g_SimRunCounts.adwTrained[player];
+    if (event == kTypeEventProduced && kind == kSimBuildingKind) ++g_SimRunCounts.adwBuilt[player];
+  }
+  if (g_pfnSimKeptEntityEvent != nullptr) g_pfnSimKeptEntityEvent(player, typeIndex, event);
+}
+
+void SimCountSpellOrder(int slot) {
+  if (slot >= 0 && slot < kSimRunSlots) ++g_SimRunCounts.adwCasts[slot];
+}
+
+void SimHookCounts(bool on) {
+  if (on == g_bSimCountsHooked) return;
+  if (on) {
+    g_pfnSimKeptEntityEvent = g_PlayerStatisticsHooks.pfnEntityEvent;
+    g_PlayerStatisticsHooks.pfnEntityEvent = &SimCountEntityEvent;
+    AISetSpellOrderListener(&SimCountSpellOrder);
+  } else {
+    if (g_PlayerStatisticsHooks.pfnEntityEvent == &SimCountEntityEvent)
+      g_PlayerStatisticsHooks.pfnEntityEvent = g_pfnSimKeptEntityEvent;
+    g_pfnSimKeptEntityEvent = nullptr;
+    AISetSpellOrderListener(nullptr);
+  }
+  g_bSimCountsHooked = on;
+}
+
+// The computer player of a slot 0-11 (null: none).
+const CAIPlayer* SimComputerPlayer(int slot) {
+  const CAIPlayerHolder* holder = g_aPlayerRecords[slot].pAIHolder;
+  return holder != nullptr ? holder->GetPlayer() : nullptr;
+}
+
+// Whether a computer player stands still: workers and gold or wood, but
+// no order for too long. What it has of both.
+bool SimHasWorkersAndResources(int slot) {
+  const SPlayerRecord& record = g_aPlayerRecords[slot];
+  if (record.afResources[0] <= 0.0f && record.afResources[1] <= 0.0f) return false;
+  const SAIEconomyFacts& facts = AIGetEconomyFacts();
+  SEntitySlotIterator it(nullptr);
+  while (SEntity* e = it.Next())
+    if (e->Owner == slot && e->DeadTime == 0 && e->pType != nullptr && facts.pfnHasHarvestData != nullptr &&
+        facts.pfnHasHarvestData(e))
+      return true;
+  return false;
+}
 
 std::vector<BYTE> SimStreamBytes(const CXxxDArrayBase& array) {
   const BYTE* items = array.GetItems();
@@ -234,7 +305,10 @@ class CSimulationGame {
   void Refuse(const SSimOrder& order, const char* name, const std::string& why);
   // Compares a gathering of a continued run, its pairs and state line (the
   // comparison rules above); false when it differs (reported).
-  bool CompareContinued(const DWORD (&words)[18][2], const std::string& state);
+  bool CompareContinued(const DWORD (&words)[18][2], const std::string& state, const std::vector<std::string>& ai);
+  // The ai and army lines of a gathering against the expected ones; false
+  // at the first that differs (reported).
+  bool CompareAiLines(const std::vector<std::string>& expected, const std::vector<std::string>& actual);
   // The path the session creates the game from: the data set's scenario, or
   // a file made from the description; false (reported) when there is none.
   bool ScenarioPath(std::string& path);
@@ -322,6 +396,19 @@ class CSimulationGame {
   bool m_bContinuedCompared = false;
   ULONGLONG m_LastPairs[18] = {};
   bool m_bFailed = false;
+  // The ai and army lines that follow each expected state line.
+  std::vector<std::vector<std::string>> m_ExpectedAi;
+  // The slots the run made computer players (its options' and its save's).
+  DWORD m_dwComputerSlots = 0;
+  // The run part of a saved game's run entry (ContinueSavedGame).
+  SSimRunCounts m_LoadedRun;
+  // Per slot the event sequence of its computer player's orders at the
+  // last change and the frame of it: a player that gives no order for
+  // kSimStoppedFrames while it has workers and resources fails the run.
+  DWORD m_adwLastSequence[kSimRunSlots] = {};
+  LONG m_aiLastOrderFrame[kSimRunSlots] = {};
+  bool m_abWatched[kSimRunSlots] = {};
+  bool CheckComputerPlayersAct();
   // The game ended before the last frame and its last lines are printed.
   bool m_bEndShown = false;
   SSimSave m_Loaded;
@@ -429,8 +516,11 @@ bool CSimulationGame::ReadInputs() {
         SSimExpectedLine& parsed = m_ExpectedParsed.emplace_back();
         parsed.bValid = SimParseLine(line, parsed.iFrame, parsed.pairs);
         m_ExpectedStates.emplace_back();
+        m_ExpectedAi.emplace_back();
       } else if (line.rfind("state ", 0) == 0 && !m_ExpectedStates.empty() && m_ExpectedStates.back().empty()) {
         m_ExpectedStates.back() = line;
+      } else if ((line.rfind("ai ", 0) == 0 || line.rfind("army ", 0) == 0) && !m_ExpectedAi.empty()) {
+        m_ExpectedAi.back().push_back(line);
       }
     }
     m_bCompare = true;
@@ -580,6 +670,9 @@ bool CSimulationGame::Start() {
   SetGameStartPreloadServices(m_Options.pPreloadServices);
   SetGameStartPreloadProgress(m_Options.pPreloadProgress);
   m_bSession = true;
+  // The run counts what the computer players train, finish and cast from
+  // the start (a save's counts replace them when it is read).
+  g_SimRunCounts = SSimRunCounts();
   g_GameControl.InitGame(true, false);
   // The run is the game's in-game loop for the scenario rules, and prints
   // the results they give.
@@ -603,6 +696,26 @@ bool CSimulationGame::Start() {
   // scenario's computer players in theirs; the run speaks for them all. (A
   // saved game brings its players with it.)
   if (!m_bFromGameFile) CPlayer::TakeScenarioSlots();
+  // The human slots computer players play (-ai, or as the save keeps
+  // them): a saved game of the game brings its players' kinds with it.
+  m_dwComputerSlots = m_Options.dwComputerSlots | (m_bFromGameFile ? m_LoadedRun.dwComputerSlots
+                                                   : m_bFromSave    ? m_Loaded.run.dwComputerSlots
+                                                                    : 0);
+  for (int slot = 0; slot < kSimRunSlots; ++slot) {
+    if ((m_dwComputerSlots & (1u << slot)) == 0) continue;
+    CPlayer* player = CPlayer::Get(slot);
+    if (m_bFromGameFile) {
+      if (player->IsComputer()) continue;
+      Report("simulate: -ai %d: the saved game's player %d is no computer player, and a saved game keeps its players",
+             slot, slot);
+      return false;
+    }
+    if (!player->HasFlag(kPlayerFlagExisting)) {
+      Report("simulate: -ai %d: the scenario has no player in slot %d", slot, slot);
+      return false;
+    }
+    if (!player->IsComputer()) player->SetType(kPlayerTypeSkirmishAI);
+  }
   // The computer players play at the difficulty whose handicap is 1: the
   // scenario's numbers (harvest loads and times, production times) stand
   // for them as written.
@@ -651,6 +764,10 @@ bool CSimulationGame::Start() {
 
 void CSimulationGame::ContinueStart() {
   m_pServer = g_pGameServer;
+  // The game's own statistics hooks are installed by now (the players'
+  // set-up of the game start): the run's counts go in front of them.
+  SimHookCounts(false);
+  SimHookCounts(true);
   if (m_pServer->m_dwStartResult != XXX_OK)
     Report("simulate: damaged scenario data [%#010x]; the game goes on with what was read",
            static_cast<unsigned>(m_pServer->m_dwStartResult));
@@ -704,6 +821,10 @@ void CSimulationGame::ContinueSaved() {
     std::copy(std::begin(saved.afQueued), std::end(saved.afQueued), record.afQueuedResources);
     std::copy(std::begin(saved.afUsing), std::end(saved.afUsing), record.afUsingResources);
   }
+  // The counts as they stood at the save (the start counted nothing the
+  // uninterrupted run did not).
+  g_SimRunCounts = m_Loaded.run;
+  g_SimRunCounts.dwComputerSlots = m_dwComputerSlots;
   ContinueFromSave();
 }
 
@@ -716,6 +837,8 @@ void CSimulationGame::ContinueSavedGame() {
   const std::string rel = g_GameControl.GetScenarioPathRel().GetText();
   const std::size_t folder = std::strlen(kScenarioFolder);
   m_strScenario = rel.compare(0, folder, kScenarioFolder) == 0 ? rel.substr(folder) : std::string();
+  g_SimRunCounts = m_LoadedRun;
+  g_SimRunCounts.dwComputerSlots = m_dwComputerSlots;
   ContinueFromSave();
 }
 
@@ -802,6 +925,8 @@ void CSimulationGame::End() {
     XxxSetPerformanceCounterSource(nullptr);
     m_bSession = false;
   }
+  SimHookCounts(false);
+  g_SimRunCounts = SSimRunCounts();
   m_pServer = nullptr;
   // Objects loaded once the game ran went through the start's services.
   if (m_Options.pPreloadServices != nullptr && GetPreloadServices() == m_Options.pPreloadServices)
@@ -905,6 +1030,8 @@ bool CSimulationGame::Save(const std::string& name, bool withGame) {
   }
   SSimSave save;
   save.ai = SimStreamBytes(ai);
+  save.run = g_SimRunCounts;
+  save.run.dwComputerSlots = m_dwComputerSlots;
   save.strScenario = m_strScenario;
   // The players' type tables and their per-type counters.
   save.typeTables = WriteSavedTypeTables();
@@ -964,6 +1091,12 @@ void CSimulationGame::WriteRunState(CXxxMemStream& writer) {
   }
   XxxWriteDword(writer, static_cast<DWORD>(presentation.GetCount()));
   if (presentation.GetCount() > 0) writer.Write(presentation.GetItems(), static_cast<DWORD>(presentation.GetCount()));
+  // The run part, as the run's own saves hold it.
+  SSimRunCounts counts = g_SimRunCounts;
+  counts.dwComputerSlots = m_dwComputerSlots;
+  const std::vector<BYTE> run = SimRunCountBytes(counts);
+  XxxWriteDword(writer, static_cast<DWORD>(run.size()));
+  if (!run.empty()) writer.Write(run.data(), static_cast<DWORD>(run.size()));
   WriteFreeSlots(writer);
 }
 
@@ -979,7 +1112,9 @@ bool CSimulationGame::ReadRunState() {
     CXxxMemStream reader;
     reader.Open(CXxxMemStream::kModeReadCreate, static_cast<DWORD>(entry->GetSize()), entry->GetBuffer());
     if (reader.GetRemaining() < 12) throw CXxxException(XXX_E_STREAMREAD);
-    if (XxxReadDword(reader) != kSimRunStateVersion) throw CXxxException(XXX_E_VERSIONTOONEW);
+    const DWORD version = XxxReadDword(reader);
+    if (version != kSimRunStateVersion && version != kSimRunStateVersionWithoutRun)
+      throw CXxxException(XXX_E_VERSIONTOONEW);
     m_dwLoadedTargetId = XxxReadDword(reader);
     m_bLoadedTargetId = true;
     const DWORD length = XxxReadDword(reader);
@@ -987,6 +1122,16 @@ bool CSimulationGame::ReadRunState() {
     if (length > reader.GetRemaining()) throw CXxxException(XXX_E_STREAMREAD);
     m_Loaded.presentation.resize(length);
     if (length > 0) reader.Read(m_Loaded.presentation.data(), length);
+    if (version > kSimRunStateVersionWithoutRun) {
+      if (reader.GetRemaining() < 4) throw CXxxException(XXX_E_STREAMREAD);
+      const DWORD runLength = XxxReadDword(reader);
+      if (runLength > kSimSaveRunSize) throw CXxxException(XXX_E_BADFORMAT);
+      if (runLength > reader.GetRemaining()) throw CXxxException(XXX_E_STREAMREAD);
+      std::vector<BYTE> run(runLength);
+      if (runLength > 0) reader.Read(run.data(), runLength);
+      const DWORD read = ReadSimRunCounts(run.data(), run.size(), m_LoadedRun);
+      if (read != 0) throw CXxxException(read);
+    }
     if (!ReadFreeSlots(reader)) throw CXxxException(XXX_E_BADFORMAT);
   } catch (CXxxCException& e) {
     code = XxxFailed(e.GetCode()) ? e.GetCode() : XXX_E_BADFORMAT;
@@ -1003,19 +1148,23 @@ bool CSimulationGame::Gathered() {
   const std::string line = FormatSimulationLine(m_pServer->m_iServerFrame, crc->GetPairs());
   const std::string state = FormatSimulationState(m_pServer->m_iServerFrame);
   std::fprintf(m_pOut, "%s\n%s\n", line.c_str(), state.c_str());
+  const std::vector<std::string> ai = FormatSimulationAiLines(m_pServer->m_iServerFrame, m_Options.bPrintArmies);
+  for (const std::string& shown : ai) std::fprintf(m_pOut, "%s\n", shown.c_str());
   // A scenario with trigger text: the trigger component's state follows.
   if (const CScenario* scenario = g_GameControl.GetScenario(); scenario != nullptr && scenario->GetTriggerScript() != nullptr)
     std::fprintf(m_pOut, "%s\n", FormatSimulationTriggers(m_pServer->m_iServerFrame).c_str());
   PrintShown();
   ++m_iLine;
   if (!m_bCompare) return true;
-  if (m_bFromSave) return CompareContinued(crc->GetPairs(), state);
+  if (m_bFromSave) return CompareContinued(crc->GetPairs(), state, ai);
   if (m_iLine <= m_Expected.size() && m_Expected[m_iLine - 1] == line) {
     const std::string& expected = m_ExpectedStates[m_iLine - 1];
-    if (expected.empty() || expected == state) return true;
-    Report("simulate: out of sync at line %zu (frame %d): expected \"%s\"", m_iLine,
-           static_cast<int>(m_pServer->m_iServerFrame), expected.c_str());
-    return false;
+    if (!expected.empty() && expected != state) {
+      Report("simulate: out of sync at line %zu (frame %d): expected \"%s\"", m_iLine,
+             static_cast<int>(m_pServer->m_iServerFrame), expected.c_str());
+      return false;
+    }
+    return expected.empty() || CompareAiLines(m_ExpectedAi[m_iLine - 1], ai);
   }
   if (m_iLine > m_Expected.size())
     Report("simulate: out of sync at line %zu (frame %d): the expected output has %zu line(s)", m_iLine,
@@ -1040,7 +1189,21 @@ void CSimulationGame::PrintShown() {
   g_SimResultLines.clear();
 }
 
-bool CSimulationGame::CompareContinued(const DWORD (&words)[18][2], const std::string& state) {
+bool CSimulationGame::CompareAiLines(const std::vector<std::string>& expected, const std::vector<std::string>& actual) {
+  const int frame = static_cast<int>(m_pServer->m_iServerFrame);
+  for (std::size_t i = 0; i < std::max(expected.size(), actual.size()); ++i) {
+    if (i < expected.size() && i < actual.size() && expected[i] == actual[i]) continue;
+    if (i < expected.size())
+      Report("simulate: out of sync at frame %d: expected \"%s\"", frame, expected[i].c_str());
+    else
+      Report("simulate: out of sync at frame %d: the expected output has no line \"%s\"", frame, actual[i].c_str());
+    return false;
+  }
+  return true;
+}
+
+bool CSimulationGame::CompareContinued(const DWORD (&words)[18][2], const std::string& state,
+                                       const std::vector<std::string>& ai) {
   const int frame = static_cast<int>(m_pServer->m_iServerFrame);
   ULONGLONG actual[18];
   SimPairsOf(words, actual);
@@ -1084,6 +1247,7 @@ bool CSimulationGame::CompareContinued(const DWORD (&words)[18][2], const std::s
     Report("simulate: out of sync at frame %d: expected \"%s\"", frame, expectedState.c_str());
     return false;
   }
+  if (!expectedState.empty() && !CompareAiLines(m_ExpectedAi[at], ai)) return false;
   m_iExpectedAt = at;
   m_bContinuedCompared = true;
   std::copy(std::begin(actual), std::end(actual), std::begin(m_LastPairs));
@@ -1091,6 +1255,18 @@ bool CSimulationGame::CompareContinued(const DWORD (&words)[18][2], const std::s
 }
 
 bool CSimulationGame::CheckBeforeRun() {
+  // A slot a computer player plays at the run's request takes no orders of
+  // the script.
+  const DWORD computers = m_Options.dwComputerSlots | (m_bFromGameFile ? m_LoadedRun.dwComputerSlots
+                                                       : m_bFromSave    ? m_Loaded.run.dwComputerSlots
+                                                                        : 0);
+  for (const SSimOrder& order : m_Script.orders) {
+    const bool unitOrder = !order.bSave && !order.bAnswer && !order.bReport && !order.bChat && !order.bResources;
+    if (!unitOrder || order.ucPlayer >= kSimRunSlots || (computers & (1u << order.ucPlayer)) == 0) continue;
+    Report("simulate: script line %d: player %d is played by a computer player (-ai); the script gives it no orders",
+           order.iLine, static_cast<int>(order.ucPlayer));
+    return false;
+  }
   // The saves' folder takes a file now, not only when a save's frame comes.
   bool saves = false;
   for (const SSimOrder& order : m_Script.orders) {
@@ -1185,7 +1361,46 @@ bool CSimulationGame::Step() {
     return false;
   }
   ++m_iStarted;
-  return GatheredOrDumped();
+  if (!GatheredOrDumped()) return false;
+  return CheckComputerPlayersAct();
+}
+
+bool CSimulationGame::CheckComputerPlayersAct() {
+  if (!m_Options.bFailStoppedComputers) return true;
+  const LONG frame = m_pServer->m_iServerFrame;
+  for (int slot = 0; slot < kSimRunSlots; ++slot) {
+    const CAIPlayer* player = SimComputerPlayer(slot);
+    if (player == nullptr || !player->IsRunning()) {
+      m_abWatched[slot] = false;
+      continue;
+    }
+    // Every order the player raises takes the next event sequence number;
+    // the orders of a script its holder follows count as well.
+    const DWORD sequence = player->GetEventSequence() + g_aPlayerRecords[slot].pAIHolder->GetNextOrder();
+    if (!m_abWatched[slot] || sequence != m_adwLastSequence[slot]) {
+      m_abWatched[slot] = true;
+      m_adwLastSequence[slot] = sequence;
+      m_aiLastOrderFrame[slot] = frame;
+      continue;
+    }
+    // Without workers or without gold and wood there is nothing to order.
+    if (frame - m_aiLastOrderFrame[slot] < kSimStoppedFrames || !SimHasWorkersAndResources(slot)) continue;
+    Report("simulate: frame %d: computer player %d has given no order since frame %d (3 game minutes) while it has "
+           "workers and resources; the run fails",
+           static_cast<int>(frame), slot, static_cast<int>(m_aiLastOrderFrame[slot]));
+    // Its brain page, as the debug view shows it, into the log.
+    if (CAIP_DebugView* view = AIGetDebugView(player)) {
+      view->WriteBrainInfo();
+      Report("simulate: computer player %d's brain:\n%s", slot, view->GetPage().c_str());
+      XxxLog("computer player %d stopped acting at frame %d:\n%s", slot, static_cast<int>(frame),
+             view->GetPage().c_str());
+    } else {
+      Report("simulate: computer player %d has no debug view", slot);
+    }
+    m_bFailed = true;
+    return false;
+  }
+  return true;
 }
 
 bool CSimulationGame::GatheredOrDumped() {
@@ -1295,6 +1510,73 @@ std::string FormatSimulationState(LONG frame) {
     separator = "; ";
   }
   return line;
+}
+
+SSimRunCounts& SimRunCounts() { return g_SimRunCounts; }
+
+std::vector<std::string> FormatSimulationAiLines(LONG frame, bool armies) {
+  std::vector<std::string> lines;
+  if (frame % 300 != 0) return lines;
+  const SAIEconomyFacts& facts = AIGetEconomyFacts();
+  std::vector<std::string> armyLines;
+  char text[512];
+  for (int slot = 0; slot < kSimRunSlots; ++slot) {
+    const CAIPlayer* player = SimComputerPlayer(slot);
+    if (player == nullptr) continue;
+    // The workers harvesting now.
+    int workers = 0;
+    SEntitySlotIterator it(nullptr);
+    while (SEntity* e = it.Next())
+      if (e->Owner == slot && e->DeadTime == 0 && e->pType != nullptr && facts.pfnHarvestingKind != nullptr &&
+          facts.pfnHarvestingKind(e) >= 0)
+        ++workers;
+    // The active strategy of its race tactic ("none" without one, as in
+    // the rush mode).
+    const CAITactics_Skirmish* skirmish = AIGetSkirmishTactic(player);
+    const CAIStrategy* strategy = skirmish != nullptr ? skirmish->GetActive() : nullptr;
+    const std::string strategyName = strategy != nullptr && !strategy->GetName().empty() ? strategy->GetName() : "none";
+    const int kind = skirmish != nullptr ? skirmish->GetActiveKind() : 0;
+    CAIP_Military* military = AIGetMilitary(player);
+    const CAIP_BaseList* bases = AIGetBaseList(player);
+    const int armyCount = military != nullptr ? static_cast<int>(military->GetArmyChain().count) : 0;
+    const int baseCount = bases != nullptr ? static_cast<int>(bases->GetBases().size()) : 0;
+    // The strategic army: its members, its state and the cell of its
+    // mass centre as last reckoned (reading it changes nothing).
+    std::string strategic = "none";
+    if (const auto* tactic = dynamic_cast<const CAITactics_Army_Strategic1*>(
+            player->FindThinkNode(kAIStrategicArmyClass))) {
+      if (const CAIP_Army* army = tactic->GetTacticArmy()) {
+        std::snprintf(text, sizeof text, "%lu %s %d,%d", static_cast<unsigned long>(army->GetMemberCount()),
+                      CAITactics_Army_Strategic1::StateName(tactic->m_eStrategicState),
+                      static_cast<int>(army->m_Center.m_Center.x), static_cast<int>(army->m_Center.m_Center.y));
+        strategic = text;
+      }
+    }
+    const CAIP_Army* defence = military != nullptr ? military->GetMainBaseDefence() : nullptr;
+    const SSimRunCounts& counts = g_SimRunCounts;
+    std::snprintf(text, sizeof text,
+                  "ai %d: player %d race %d strategy %s kind %d workers %d trained %u built %u casts %u armies %d "
+                  "bases %d strategic %s defence %lu thinks %u exceptions %u",
+                  static_cast<int>(frame), slot, static_cast<int>(player->GetRace()), strategyName.c_str(), kind,
+                  workers, static_cast<unsigned>(counts.adwTrained[slot]), static_cast<unsigned>(counts.adwBuilt[slot]),
+                  static_cast<unsigned>(counts.adwCasts[slot]), armyCount, baseCount, strategic.c_str(),
+                  static_cast<unsigned long>(defence != nullptr ? defence->GetMemberCount() : 0),
+                  static_cast<unsigned>(player->GetThinkCount()), static_cast<unsigned>(g_dwAIExceptionCount));
+    lines.push_back(text);
+    if (!armies || military == nullptr) continue;
+    for (const _VElement* node = military->GetArmyChain().head; node != nullptr; node = node->next) {
+      const CAIP_Army* army = CAIP_Military::ArmyOf(node);
+      if (army == nullptr) continue;
+      const MapPos target = army->GetTargetMapPos();
+      std::snprintf(text, sizeof text, "army %d: %d %lu %d,%d %.1f \"%s\"", static_cast<int>(frame), slot,
+                    static_cast<unsigned long>(army->GetMemberCount()), static_cast<int>(target.sp.x),
+                    static_cast<int>(target.sp.y), static_cast<double>(army->m_Power.m_fValue),
+                    army->GetName() != nullptr ? army->GetName() : "");
+      armyLines.push_back(text);
+    }
+  }
+  lines.insert(lines.end(), armyLines.begin(), armyLines.end());
+  return lines;
 }
 
 std::string FormatSimulationUnit(LONG frame, WORD scriptSlot, const SEntity* entity) {
@@ -1478,6 +1760,15 @@ bool ParseSimulationArguments(int argc, char** argv, SSimulationOptions& options
       options.bLocalSlotGiven = true;
     } else if (arg == "-mi") {
       options.bRushMode = true;
+    } else if (arg == "-armies") {
+      options.bPrintArmies = true;
+    } else if (arg == "-ai" && hasValue) {
+      LONG slot = 0;
+      if (!number(value(), 0, kSimRunSlots - 1, &slot)) {
+        error = "-ai takes a player slot from 0 to 11";
+        return false;
+      }
+      options.dwComputerSlots |= 1u << slot;
     } else if (arg == "-strict") {
       options.bStopOnRefusal = true;
     } else if (arg == "-stats") {

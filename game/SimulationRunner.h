@@ -75,6 +75,16 @@ struct SSimulationOptions {
   // Set by "-mi": the rush mode of the multiple-instance switch for the
   // run (every computer player plays one rush army).
   bool bRushMode = false;
+  // Set by "-ai <slot>" (bit per slot 0-11): the human slots of the
+  // scenario that computer players play, at the run's difficulty. A save
+  // keeps them: a continued run plays them so without the option.
+  DWORD dwComputerSlots = 0;
+  // Set by "-armies": every computer player's armies after the ai lines.
+  bool bPrintArmies = false;
+  // A computer player playing by itself that gives no order for
+  // kSimStoppedFrames while it has workers and gold or wood fails the run
+  // (its brain page reported); off, it is not watched.
+  bool bFailStoppedComputers = true;
 };
 
 // Exit statuses of a run.
@@ -187,10 +197,28 @@ inline constexpr BYTE kSimUnitKind = 1;
 inline constexpr BYTE kSimBuildingKind = 2;
 inline constexpr BYTE kSimHeroKind = 8;
 
+// The computer player lines of a gathering whose frame is a multiple of
+// 300 (none between): per computer player of slots 0-11 in slot order
+// "ai <frame>: player <slot> race <r> strategy <name|none> kind <k>
+// workers <n> trained <n> built <n> casts <n> armies <n> bases <n>
+// strategic <members> <state> <x>,<y>|none defence <n> thinks <n>
+// exceptions <n>"; with armies, then per player each army in army-chain
+// order: "army <frame>: <slot> <members> <x>,<y> <power> \"<name>\"". The
+// counts of units trained, buildings finished and spell orders are the
+// run's (SimRunCounts).
+std::vector<std::string> FormatSimulationAiLines(LONG frame, bool armies);
+struct SSimRunCounts;
+// The counts the run keeps while it lives (saved with its saves).
+SSimRunCounts& SimRunCounts();
+// The frames a computer player may go without an order while it has
+// workers and resources (3 game minutes of 30 frames a second).
+inline constexpr LONG kSimStoppedFrames = 3 * 60 * 30;
+
 // The options of the command line's headless mode, from "-simulate" on:
 //   -simulate <scenario> | -load <save>   -frames N   -script <file>
 //   -expect <file>   -save-at <frame> <file>   -seed N   -out <folder>
-//   -entities <file>   -local <slot>   -stats   -strict
+//   -entities <file>   -local <slot>   -stats   -strict   -mi
+//   -ai <slot> (repeatable)   -armies
 // False with the fault's text.
 bool ParseSimulationArguments(int argc, char** argv, SSimulationOptions& options, std::string& error);
 // Whether the command line asks for the headless mode.

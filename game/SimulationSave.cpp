@@ -92,6 +92,38 @@ DWORD SimSaveReadPlayers(const BYTE* data, DWORD length, std::vector<SSimSavePla
 
 }  // namespace
 
+bool SSimRunCounts::IsEmpty() const {
+  if (dwComputerSlots != 0) return false;
+  for (int slot = 0; slot < kSimRunSlots; ++slot)
+    if (adwTrained[slot] != 0 || adwBuilt[slot] != 0 || adwCasts[slot] != 0) return false;
+  return true;
+}
+
+std::vector<BYTE> SimRunCountBytes(const SSimRunCounts& counts) {
+  std::vector<BYTE> bytes;
+  if (counts.IsEmpty()) return bytes;
+  SimSavePutDword(bytes, counts.dwComputerSlots);
+  for (const DWORD* row : {counts.adwTrained, counts.adwBuilt, counts.adwCasts})
+    for (int slot = 0; slot < kSimRunSlots; ++slot) SimSavePutDword(bytes, row[slot]);
+  return bytes;
+}
+
+DWORD ReadSimRunCounts(const BYTE* data, std::size_t length, SSimRunCounts& counts) {
+  if (length == 0) {
+    counts = SSimRunCounts();
+    return 0;
+  }
+  if (data == nullptr || length != kSimSaveRunSize) return XXX_E_BADFORMAT;
+  SSimSaveReader in{data, length};
+  SSimRunCounts read;
+  in.Dword(&read.dwComputerSlots);
+  if ((read.dwComputerSlots >> kSimRunSlots) != 0) return XXX_E_BADFORMAT;
+  for (DWORD* row : {read.adwTrained, read.adwBuilt, read.adwCasts})
+    for (int slot = 0; slot < kSimRunSlots; ++slot) in.Dword(&row[slot]);
+  counts = read;
+  return 0;
+}
+
 std::vector<BYTE> BuildSimulationSave(const SSimSave& save) {
   std::vector<BYTE> bytes(kSimSaveMagic, kSimSaveMagic + sizeof kSimSaveMagic);
   SimSavePutDword(bytes, save.dwVersion);
@@ -107,6 +139,10 @@ std::vector<BYTE> BuildSimulationSave(const SSimSave& save) {
   if (save.dwVersion > kSimSaveVersionWithoutPresentation)
     SimSavePutPart(bytes, save.presentation.data(), save.presentation.size());
   if (save.dwVersion > kSimSaveVersionWithoutAI) SimSavePutPart(bytes, save.ai.data(), save.ai.size());
+  if (save.dwVersion > kSimSaveVersionWithoutRun) {
+    const std::vector<BYTE> run = SimRunCountBytes(save.run);
+    SimSavePutPart(bytes, run.data(), run.size());
+  }
   SimSavePutDword(bytes, XxxCrc32(bytes.data(), bytes.size(), nullptr));
   return bytes;
 }
@@ -123,6 +159,7 @@ struct SSimSaveParts {
   std::size_t presentation = 0, presentationLength = 0;
   std::size_t ai = 0, aiLength = 0;
   std::vector<SSimSavePlayer> players;
+  SSimRunCounts run;
 };
 
 DWORD SimSaveCheck(const BYTE* data, std::size_t size, SSimSaveParts& parts) {
@@ -141,6 +178,8 @@ DWORD SimSaveCheck(const BYTE* data, std::size_t size, SSimSaveParts& parts) {
   const BYTE* tables = nullptr;
   const BYTE* presentation = nullptr;
   const BYTE* ai = nullptr;
+  const BYTE* run = nullptr;
+  DWORD runLength = 0;
   DWORD nameLength = 0;
   DWORD blockLength = 0;
   DWORD serverLength = 0;
@@ -158,6 +197,8 @@ DWORD SimSaveCheck(const BYTE* data, std::size_t size, SSimSaveParts& parts) {
   if (result == 0 && version > kSimSaveVersionWithoutPresentation)
     result = SimSaveReadPart(in, kSimSaveMaxPresentation, &presentation, &presentationLength);
   if (result == 0 && version > kSimSaveVersionWithoutAI) result = SimSaveReadPart(in, kSimSaveMaxAI, &ai, &aiLength);
+  if (result == 0 && version > kSimSaveVersionWithoutRun)
+    result = SimSaveReadPart(in, kSimSaveRunSize, &run, &runLength);
   if (result != 0) return result;
   const std::size_t covered = in.pos;
   DWORD crc = 0;
@@ -166,6 +207,10 @@ DWORD SimSaveCheck(const BYTE* data, std::size_t size, SSimSaveParts& parts) {
   if (nameLength != 0 && std::memchr(name, 0, nameLength) != nullptr) return XXX_E_BADFORMAT;
   if (version != kSimSaveVersionWithoutPlayers) {
     result = SimSaveReadPlayers(players, playersLength, parts.players);
+    if (result != 0) return result;
+  }
+  if (version > kSimSaveVersionWithoutRun) {
+    result = ReadSimRunCounts(run, runLength, parts.run);
     if (result != 0) return result;
   }
   parts.dwVersion = version;
@@ -193,6 +238,7 @@ void SimSaveTakeParts(const BYTE* data, SSimSaveParts& parts, SSimSave& save) {
   save.typeTables.assign(data + parts.tables, data + parts.tables + parts.tablesLength);
   save.presentation.assign(data + parts.presentation, data + parts.presentation + parts.presentationLength);
   save.ai.assign(data + parts.ai, data + parts.ai + parts.aiLength);
+  save.run = parts.run;
 }
 
 }  // namespace

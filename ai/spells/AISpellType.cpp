@@ -124,11 +124,18 @@ bool CAISpellType::SetUp(CAIPlayer* player, const SEntityType* caster, LONG spel
   return true;
 }
 
+namespace {
+PFN_AISPELLORDERED g_pfnAISpellOrdered = nullptr;
+}  // namespace
+
+void AISetSpellOrderListener(PFN_AISPELLORDERED listener) { g_pfnAISpellOrdered = listener; }
+
 DWORD CAISpellType::GiveOrder(SAIEntity& caster, const Complexid& target, DWORD first, DWORD second) {
   CAIPlayer* player = GetAIPlayer();
   if (player == nullptr || caster.pEntity == nullptr) return 0;
   const CAIOrder* order = player->QueueUnitOrder(caster.pEntity, target, m_ucSpellIndex, first | (second << 8),
                                                  target.kind != Complexid::KIND_NONE ? 1 : 0);
+  if (order != nullptr && g_pfnAISpellOrdered != nullptr) g_pfnAISpellOrdered(player->GetSlot());
   return order != nullptr ? order->dwId : 0;
 }
 

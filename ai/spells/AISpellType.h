@@ -178,5 +178,11 @@ void AIGatherSpellTargets(_TgActElement* spell, CEntityList& out, const MapPos& 
 inline constexpr DWORD kAISpellOrderListLimit = 65535;
 void AISerializeSpellOrder(CXxxMemStream& stream, CAIPlayer* player);
 
+// Told of every spell order a computer player's caster is given (the
+// slot of the player); null: nobody. Only watches: nothing it does reaches
+// the player.
+using PFN_AISPELLORDERED = void (*)(int slot);
+void AISetSpellOrderListener(PFN_AISPELLORDERED listener);
+
 // The spell type of a set-up table row (the set-up's maker).
 CAIP* AINewSpellTypeOfRow(CAIPlayer* player, const SAISpellRow& row, const SEntityType* caster, DWORD options);

@@ -45,6 +45,15 @@ TEST(SimulationArguments, TheHeadlessModeTakesItsOptions) {
   SSimulationOptions rushing;
   ASSERT_TRUE(ParseSimulationArguments(rush.Count(), rush.pointers.data(), rushing, error)) << error;
   EXPECT_TRUE(rushing.bRushMode);
+  EXPECT_EQ(rushing.dwComputerSlots, 0u);
+  EXPECT_FALSE(rushing.bPrintArmies);
+  // Computer players for human slots, each -ai its slot (both ends of the
+  // range, one twice), and the army lines.
+  SSimArgv computers({"-simulate", "S.scn", "-ai", "0", "-ai", "11", "-ai", "0", "-armies"});
+  SSimulationOptions played;
+  ASSERT_TRUE(ParseSimulationArguments(computers.Count(), computers.pointers.data(), played, error)) << error;
+  EXPECT_EQ(played.dwComputerSlots, 0x801u);
+  EXPECT_TRUE(played.bPrintArmies);
   SSimArgv stats({"-simulate", "S.scn", "-stats"});
   SSimulationOptions withStats;
   ASSERT_TRUE(ParseSimulationArguments(stats.Count(), stats.pointers.data(), withStats, error)) << error;
@@ -80,6 +89,10 @@ TEST(SimulationArguments, BadOptionsNameTheirFault) {
       {{"-simulate", "S.scn", "-local", "12"}, "-local takes a player slot from 0 to 11"},
       {{"-simulate", "S.scn", "-local", "-1"}, "-local takes a player slot from 0 to 11"},
       {{"-simulate", "S.scn", "-local"}, "unknown or incomplete argument \"-local\""},
+      {{"-simulate", "S.scn", "-ai", "12"}, "-ai takes a player slot from 0 to 11"},
+      {{"-simulate", "S.scn", "-ai", "-1"}, "-ai takes a player slot from 0 to 11"},
+      {{"-simulate", "S.scn", "-ai"}, "unknown or incomplete argument \"-ai\""},
+      {{"-simulate", "S.scn", "-armies", "1"}, "unknown or incomplete argument \"1\""},
       // -stats takes no value.
       {{"-simulate", "S.scn", "-stats", "1"}, "unknown or incomplete argument \"1\""},
   };

@@ -70,6 +70,25 @@ std::vector<BYTE> SimSaveFixtureWithAI() {
   for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<BYTE>(crc >> (8 * i)));
   return bytes;
 }
+// The version 7 file: the version 5 parts, then the run's part of 148
+// bytes: slots 0 and 1 made computer players (mask 3); slot 0 trained 7
+// units, finished 2 buildings and gave 1 spell order, slot 11 trained 258.
+std::vector<BYTE> SimSaveFixtureWithRun() {
+  std::vector<BYTE> bytes = SimSaveFixtureWithAI();
+  bytes.resize(bytes.size() - 4);
+  bytes[8] = 7;
+  for (BYTE b : {148, 0, 0, 0, 3, 0, 0, 0}) bytes.push_back(b);
+  std::vector<BYTE> counts(144, 0);
+  counts[0] = 7;        // trained, slot 0
+  counts[44] = 2;       // trained, slot 11: 258
+  counts[45] = 1;
+  counts[48] = 2;       // built, slot 0
+  counts[96] = 1;       // spell orders, slot 0
+  bytes.insert(bytes.end(), counts.begin(), counts.end());
+  const DWORD crc = XxxCrc32(bytes.data(), bytes.size(), nullptr);
+  for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<BYTE>(crc >> (8 * i)));
+  return bytes;
+}
 // Where the players' part's count and its first slot lie.
 constexpr std::size_t kSimSaveFixtureCount = 38;
 constexpr std::size_t kSimSaveFixtureSlot = 39;
@@ -109,13 +128,13 @@ TEST(SimulationSave, TheHandMadeFileWithPlayersReadsAndTheWriterMakesTheSameByte
   EXPECT_EQ(first.dwVersion, 1u);
   EXPECT_TRUE(first.players.empty());
   EXPECT_TRUE(first.typeTables.empty());
-  // A new save is written as version 6, its players' part, its type
-  // tables, its presentation state and its computer players' entry even
-  // when empty.
+  // A new save is written as version 7, its players' part, its type
+  // tables, its presentation state, its computer players' entry and its
+  // run part even when empty.
   SSimSave fresh;
   const std::vector<BYTE> written = BuildSimulationSave(fresh);
   ASSERT_EQ(written.size(), kSimSaveFixedSize + 1);
-  EXPECT_EQ(written[8], 6);
+  EXPECT_EQ(written[8], 7);
 }
 
 TEST(SimulationSave, TheHandMadeFileWithTypeTablesReadsAndTheWriterMakesTheSameBytes) {
@@ -143,6 +162,73 @@ TEST(SimulationSave, TheHandMadeFileWithTypeTablesReadsAndTheWriterMakesTheSameB
     SSimSave read;
     EXPECT_EQ(ReadSimulationSave(bytes.data(), bytes.size(), read), XXX_E_BADFORMAT) << length;
     EXPECT_TRUE(read.typeTables.empty());
+  }
+}
+
+TEST(SimulationSave, TheHandMadeFileWithTheRunPartReadsAndTheWriterMakesTheSameBytes) {
+  const std::vector<BYTE> fixture = SimSaveFixtureWithRun();
+  SSimSave save;
+  ASSERT_EQ(ReadSimulationSave(fixture.data(), fixture.size(), save), 0u);
+  EXPECT_EQ(save.dwVersion, 7u);
+  EXPECT_EQ(save.run.dwComputerSlots, 3u);
+  EXPECT_EQ(save.run.adwTrained[0], 7u);
+  EXPECT_EQ(save.run.adwTrained[11], 258u);
+  EXPECT_EQ(save.run.adwBuilt[0], 2u);
+  EXPECT_EQ(save.run.adwCasts[0], 1u);
+  EXPECT_EQ(save.run.adwCasts[1], 0u);
+  EXPECT_EQ(BuildSimulationSave(save), fixture);
+  // A version 6 file has no run part: no slot made a computer player, every
+  // count 0; it is written back without the part.
+  std::vector<BYTE> sixth = SimSaveFixtureWithAI();
+  sixth[8] = 6;
+  SimSaveFixCrc(sixth);
+  SSimSave older;
+  ASSERT_EQ(ReadSimulationSave(sixth.data(), sixth.size(), older), 0u);
+  EXPECT_TRUE(older.run.IsEmpty());
+  EXPECT_EQ(BuildSimulationSave(older), sixth);
+  // Empty counts are written as an empty part (its length 0), and read so.
+  SSimSave fresh;
+  const std::vector<BYTE> written = BuildSimulationSave(fresh);
+  EXPECT_EQ(std::vector<BYTE>(written.end() - 8, written.end() - 4), (std::vector<BYTE>{0, 0, 0, 0}));
+}
+
+TEST(SimulationSave, DamagedRunPartsAreRefusedAndLeaveTheSaveAlone) {
+  const std::size_t lengthAt = SimSaveFixtureWithRun().size() - 4 - 148 - 4;
+  const std::size_t maskAt = lengthAt + 4;
+  struct Case {
+    const char* what;
+    std::size_t offset;
+    std::vector<BYTE> value;
+    DWORD code;
+  } cases[] = {
+      {"a mask bit for slot 12", maskAt + 1, {0x10}, XXX_E_BADFORMAT},
+      {"a mask bit for slot 31", maskAt + 3, {0x80}, XXX_E_BADFORMAT},
+      {"a length of 147", lengthAt, {147}, XXX_E_BADFORMAT},
+      {"a length of 149 (past the part's limit)", lengthAt, {149}, XXX_E_BADFORMAT},
+      {"a length of 4", lengthAt, {4}, XXX_E_BADFORMAT},
+  };
+  for (const Case& c : cases) {
+    std::vector<BYTE> bytes = SimSaveFixtureWithRun();
+    for (std::size_t i = 0; i < c.value.size(); ++i) bytes[c.offset + i] = c.value[i];
+    SimSaveFixCrc(bytes);
+    SSimSave save;
+    save.strScenario = "kept";
+    EXPECT_EQ(ReadSimulationSave(bytes.data(), bytes.size(), save), c.code) << c.what;
+    EXPECT_EQ(save.strScenario, "kept") << c.what;
+    EXPECT_TRUE(save.run.IsEmpty()) << c.what;
+  }
+  // Slot 11's bit is the last one taken.
+  std::vector<BYTE> bytes = SimSaveFixtureWithRun();
+  bytes[maskAt + 1] = 0x08;
+  SimSaveFixCrc(bytes);
+  SSimSave save;
+  ASSERT_EQ(ReadSimulationSave(bytes.data(), bytes.size(), save), 0u);
+  EXPECT_EQ(save.run.dwComputerSlots, 0x803u);
+  // Every cut of the file is a read error.
+  const std::vector<BYTE> whole = SimSaveFixtureWithRun();
+  for (std::size_t n = 0; n < whole.size(); ++n) {
+    SSimSave cut;
+    EXPECT_EQ(ReadSimulationSave(whole.data(), n, cut), XXX_E_STREAMREAD) << n;
   }
 }
 
@@ -318,7 +404,7 @@ TEST(SimulationSave, DamagedFilesGiveTheirCodes) {
     DWORD code;
   } cases[] = {
       {"magic", 0, 'W', true, XXX_E_BADFORMAT},
-      {"version 7", 8, 7, true, XXX_E_VERSIONTOONEW},
+      {"version 8", 8, 8, true, XXX_E_VERSIONTOONEW},
       {"version 0", 8, 0, true, XXX_E_VERSIONTOONEW},
       {"a zero byte in the name", 17, 0, true, XXX_E_BADFORMAT},
       {"a start-block byte without a new CRC", 25, -1, false, XXX_E_BADFORMAT},

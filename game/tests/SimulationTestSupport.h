@@ -214,9 +214,11 @@ class SimTestRunFixture : public ::testing::Test {
     int status = -1;  // the run's, or -1 when the child did not report one
     std::string out;
     std::string errors;
-    // The gathering lines and the state lines of the output.
+    // The gathering lines and the state lines of the output, and the
+    // computer players' lines ("ai ..." and "army ...").
     std::vector<std::string> lines;
     std::vector<std::string> states;
+    std::vector<std::string> ai;
   };
 
   // A run of the scenario to the frame that saves and dumps into the
@@ -307,6 +309,8 @@ class SimTestRunFixture : public ::testing::Test {
     for (std::string line; std::getline(lines, line);) {
       if (line.rfind("state ", 0) == 0)
         run.states.push_back(line);
+      else if (line.rfind("ai ", 0) == 0 || line.rfind("army ", 0) == 0)
+        run.ai.push_back(line);
       else
         run.lines.push_back(line);
     }

@@ -240,6 +240,8 @@ class SkirmishTest : public SimTestRunFixture {
     for (std::string line; std::getline(lines, line);) {
       if (line.rfind("state ", 0) == 0)
         run.states.push_back(line);
+      else if (line.rfind("ai ", 0) == 0 || line.rfind("army ", 0) == 0)
+        run.ai.push_back(line);
       else if (!IsSkirmishTriggerLine(line))
         run.lines.push_back(line);
     }
@@ -298,17 +300,25 @@ TEST_F(SkirmishRun, TwoProcessesPrintThePinnedOutput) {
   EXPECT_EQ(first.out.substr(0, first.out.find("\nstats ") + 1), second.out);
   EXPECT_EQ(second.out.find("stats"), std::string::npos);
   // Frames 30 to 3,000: each gathering line followed by the state line of
-  // its frame.
+  // its frame, and every 300 frames the computer player's line.
   const std::vector<std::string> lines = SkirmishLines(first.out);
-  ASSERT_EQ(lines.size(), 200u);
+  ASSERT_EQ(lines.size(), 210u);
+  std::vector<std::string> computer;
+  std::vector<std::string> gatherings;
+  for (const std::string& line : lines) (line.rfind("ai ", 0) == 0 ? computer : gatherings).push_back(line);
+  ASSERT_EQ(gatherings.size(), 200u);
+  ASSERT_EQ(computer.size(), 10u);
+  for (std::size_t i = 0; i < computer.size(); ++i)
+    EXPECT_EQ(computer[i].rfind("ai " + std::to_string(300 * (i + 1)) + ": player 1 race 0 strategy ", 0), 0u)
+        << computer[i];
   // The scenario's end-game rule watches from its first second to the end
   // without deciding the game: no result line.
   EXPECT_NE(first.out.find("triggers 3000: running 1 "), std::string::npos);
   EXPECT_EQ(first.out.find("result "), std::string::npos);
-  for (std::size_t i = 0; i < lines.size(); i += 2) {
+  for (std::size_t i = 0; i < gatherings.size(); i += 2) {
     const std::string frame = std::to_string(30 * (i / 2 + 1));
-    EXPECT_EQ(lines[i].substr(0, frame.size() + 1), frame + " ") << i;
-    EXPECT_EQ(lines[i + 1].rfind("state " + frame + ": player 0 units ", 0), 0u) << lines[i + 1];
+    EXPECT_EQ(gatherings[i].substr(0, frame.size() + 1), frame + " ") << i;
+    EXPECT_EQ(gatherings[i + 1].rfind("state " + frame + ": player 0 units ", 0), 0u) << gatherings[i + 1];
   }
   // Both players start with their 12 units (player 1's scout east of
   // player 0's base makes it 13) and 2 buildings; the script gives player 0
@@ -926,6 +936,11 @@ class SkirmishSelfPlaying : public SkirmishContinued {
     SSimulationOptions options = FolderOptions(kSkirmishScenario, kFrames);
     options.bComputerScripts = false;
     options.strEntitiesPath = (m_Folder / entities).string();
+    // Alone on the map, its miners bring gold in while its wood stays at
+    // 250: from about frame 10,200 on it gives no order for more than 3
+    // game minutes, which the runner's watch would fail. These runs pin
+    // what it does, standing still included.
+    options.bFailStoppedComputers = false;
     return options;
   }
   // The runs' child processes take the switch as it stands here.

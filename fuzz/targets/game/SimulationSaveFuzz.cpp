@@ -1,7 +1,8 @@
 // The save file of a headless run as the runner reads it before a game is
 // continued from it: the scenario's name, the start block, "GameServer.bin"
 // (the server's own reader has the target game_server_state, the whole load
-// of a save game_save_load) and the players' resources.
+// of a save game_save_load), the players' resources and the run's own part
+// (the slots it made computer players and its counts).
 #include <utility>
 #include <vector>
 
@@ -39,6 +40,13 @@ VORNA_FUZZ_SEEDS(simulation_save) {
   second.afUsing[3] = 2.0f;
   save.players = {first, second};
   seeds.push_back(BuildSimulationSave(save));
+  // The run's part: slot 0 played by a computer player, its counts.
+  SSimSave run = save;
+  run.run.dwComputerSlots = 1;
+  run.run.adwTrained[0] = 6;
+  run.run.adwBuilt[1] = 2;
+  run.run.adwCasts[0] = 3;
+  seeds.push_back(BuildSimulationSave(run));
   save.players.clear();
   save.dwVersion = kSimSaveVersionWithoutPlayers;
   seeds.push_back(BuildSimulationSave(save));

@@ -1,0 +1,350 @@
+// The sample skirmish played by computer players on both sides (-ai 0),
+// with their race tactics switched on for these runs: two runs print the
+// same lines, pinned in game/tests/data/SkirmishDuel.expected; runs saved
+// at frames 1,000 and 4,500 and continued in a fresh process repeat every
+// gathering's growth, state line, computer player line and army line
+// (the runner's own comparison, -expect). Then what the players do, as far
+// as their lines show it, the human side's attack on the computer player
+// (data/scenarios/SkirmishAttack.script) and the rush mode; and the watch
+// that fails a run whose computer player stops giving orders.
+//
+// The test build runs the first 6,000 frames. The pinned output is remade
+// on purpose only:
+//   VORNA_REPIN_SKIRMISHDUEL=1 build/test/game_tests --gtest_filter='SimulationAiDuel.*'
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "VornaTestPaths.h"
+#include "ai/strategy/AIRaceSkirmish.h"
+#include "game/SimulationRunner.h"
+#include "game/tests/SimulationTestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr LONG kDuelFrames = 6000;
+constexpr const char* kDuelRepin = "VORNA_REPIN_SKIRMISHDUEL";
+std::string DuelPinnedPath() { return VornaSourcePath("/game/tests/data/SkirmishDuel.expected"); }
+
+// A word's number after its keyword in a computer player's line ("workers",
+// "built", ...); -1 when the line has no such word.
+long DuelValue(const std::string& line, const std::string& word) {
+  std::istringstream words(line);
+  for (std::string next; words >> next;)
+    if (next == word && words >> next) return std::strtol(next.c_str(), nullptr, 10);
+  return -1;
+}
+
+// The computer player line of the slot at the frame (empty: none).
+std::string DuelLine(const std::vector<std::string>& ai, long frame, int slot) {
+  const std::string head = "ai " + std::to_string(frame) + ": player " + std::to_string(slot) + " ";
+  for (const std::string& line : ai)
+    if (line.rfind(head, 0) == 0) return line;
+  return std::string();
+}
+
+// The army lines of the frame.
+std::vector<std::string> DuelArmies(const std::vector<std::string>& ai, long frame) {
+  std::vector<std::string> armies;
+  const std::string head = "army " + std::to_string(frame) + ": ";
+  for (const std::string& line : ai)
+    if (line.rfind(head, 0) == 0) armies.push_back(line);
+  return armies;
+}
+
+// The lines a run prints that two runs compare: gathering, state, ai and
+// army lines (the trigger lines aside).
+std::vector<std::string> DuelCompared(const std::string& out) {
+  std::vector<std::string> lines;
+  std::istringstream in(out);
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("triggers ", 0) != 0) lines.push_back(line);
+  return lines;
+}
+
+class SimulationAiDuel : public SimTestRunFixture {
+ protected:
+  SimulationAiDuel() : SimTestRunFixture("vorna-ai-duel-") {}
+
+  SSimulationOptions DuelOptions(LONG frames = kDuelFrames) const {
+    SSimulationOptions options = FolderOptions("Skirmish.scn", frames);
+    options.dwComputerSlots = 1u << 0;
+    options.bPrintArmies = true;
+    return options;
+  }
+  // The runs' child processes take the race tactics' switch as it stands
+  // here.
+  SRun RunPlaying(const SSimulationOptions& options, const std::string& name, bool raceTactics = true) {
+    const bool kept = AIRaceTacticsEnabled();
+    AISetRaceTacticsEnabled(raceTactics);
+    SRun run = Run(options, name);
+    AISetRaceTacticsEnabled(kept);
+    return run;
+  }
+  // The whole game, once for the tests that read it.
+  const SRun& Whole() {
+    if (m_Whole.status < 0) m_Whole = RunPlaying(DuelOptions(), "whole");
+    return m_Whole;
+  }
+  SRun m_Whole;
+};
+
+TEST_F(SimulationAiDuel, TwoRunsPrintThePinnedLines) {
+  const SRun& first = Whole();
+  const SRun second = RunPlaying(DuelOptions(), "second");
+  ASSERT_EQ(first.status, kSimExitOk) << first.errors;
+  ASSERT_EQ(second.status, kSimExitOk) << second.errors;
+  EXPECT_EQ(first.out, second.out);
+  // Every 300 frames a line of each computer player, slot 0 then slot 1,
+  // then their armies.
+  ASSERT_EQ(first.states.size(), static_cast<std::size_t>(kDuelFrames / 30));
+  for (long frame = 300; frame <= kDuelFrames; frame += 300) {
+    EXPECT_FALSE(DuelLine(first.ai, frame, 0).empty()) << frame;
+    EXPECT_FALSE(DuelLine(first.ai, frame, 1).empty()) << frame;
+    EXPECT_FALSE(DuelArmies(first.ai, frame).empty()) << frame;
+  }
+  EXPECT_EQ(first.errors.find("AIException"), std::string::npos) << first.errors;
+  const std::vector<std::string> lines = DuelCompared(first.out);
+  const char* repin = std::getenv(kDuelRepin);
+  if (repin != nullptr && *repin != '\0') {
+    std::ofstream file(DuelPinnedPath(), std::ios::binary | std::ios::trunc);
+    for (const std::string& line : lines) file << line << '\n';
+    ASSERT_TRUE(file.good()) << DuelPinnedPath();
+    std::printf("The duel's pinned output was rewritten: %s\n", DuelPinnedPath().c_str());
+    return;
+  }
+  const std::vector<std::string> pinned = DuelCompared(SimTestReadText(DuelPinnedPath()));
+  ASSERT_EQ(lines.size(), pinned.size());
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    ASSERT_EQ(lines[i], pinned[i]) << "line " << i + 1 << " differs from the pinned output; when the change is meant, "
+                                   << kDuelRepin << "=1 rewrites it";
+  // The runner's own comparison with the pinned lines agrees to the end.
+  SSimulationOptions checked = DuelOptions();
+  checked.strExpectPath = DuelPinnedPath();
+  const SRun compared = RunPlaying(checked, "compared");
+  EXPECT_EQ(compared.status, kSimExitOk) << compared.errors;
+}
+
+TEST_F(SimulationAiDuel, SavedAt1000And4500AndContinuedItRepeatsEveryLine) {
+  for (const LONG frame : {LONG{1000}, LONG{4500}}) {
+    SCOPED_TRACE("saved at " + std::to_string(frame));
+    const std::string name = "at" + std::to_string(frame) + ".sav";
+    SSimulationOptions saving = DuelOptions();
+    saving.extraSaves.emplace_back(frame, name);
+    const SRun whole = RunPlaying(saving, "whole" + std::to_string(frame));
+    ASSERT_EQ(whole.status, kSimExitOk) << whole.errors;
+    // The save changes nothing in the run that makes it.
+    ASSERT_EQ(Whole().status, kSimExitOk) << Whole().errors;
+    EXPECT_EQ(whole.out, Whole().out);
+    const fs::path expected = m_Folder / ("whole" + std::to_string(frame) + ".out");
+    // Continued without -ai: the save keeps which slots computer players
+    // play. The runner compares every gathering after the save with the
+    // whole run's: the growth of the running sums, the state line, the ai
+    // and army lines.
+    SSimulationOptions continued = DuelOptions();
+    continued.dwComputerSlots = 0;
+    continued.strScenario.clear();
+    continued.strLoadPath = SimTestContinuedSave(m_Folder / name).string();
+    continued.strExpectPath = expected.string();
+    const SRun loaded = RunPlaying(continued, "loaded" + std::to_string(frame));
+    ASSERT_EQ(loaded.status, kSimExitOk) << loaded.errors;
+    // And every ai and army line from the first after the save on.
+    std::vector<std::string> tail;
+    for (const std::string& line : whole.ai) {
+      const std::size_t at = line.find(' ');
+      if (std::stol(line.substr(at + 1)) > frame) tail.push_back(line);
+    }
+    EXPECT_FALSE(tail.empty());
+    EXPECT_EQ(loaded.ai, tail);
+  }
+}
+
+// What the two computer players do in the test build's 6,000 frames, as
+// their lines show it. Pinned are only the floors the players meet; the
+// others are reported (each player's finished buildings and trained units
+// stay at 0 in these frames).
+TEST_F(SimulationAiDuel, BothPlayersHarvestAndNoThinkFails) {
+  const SRun& run = Whole();
+  ASSERT_EQ(run.status, kSimExitOk) << run.errors;
+  for (int slot = 0; slot < 2; ++slot) {
+    SCOPED_TRACE("player " + std::to_string(slot));
+    // By frame 3,000 at least 4 workers harvest (in some line up to it).
+    long most = -1;
+    for (long frame = 300; frame <= 3000; frame += 300)
+      most = std::max(most, DuelValue(DuelLine(run.ai, frame, slot), "workers"));
+    EXPECT_GE(most, 4);
+    // Its gold or wood grew between two state lines after frame 1,500.
+    bool grew = false;
+    for (long frame = 1530; frame <= kDuelFrames && !grew; frame += 30)
+      grew = SimTestStateValue(run.states, frame, slot, "gold") > SimTestStateValue(run.states, frame - 30, slot, "gold") ||
+             SimTestStateValue(run.states, frame, slot, "wood") > SimTestStateValue(run.states, frame - 30, slot, "wood");
+    EXPECT_TRUE(grew);
+    for (long frame = 300; frame <= kDuelFrames; frame += 300) {
+      const std::string line = DuelLine(run.ai, frame, slot);
+      EXPECT_EQ(DuelValue(line, "exceptions"), 0) << line;
+      // The think count: one think every third frame.
+      EXPECT_EQ(DuelValue(line, "thinks"), frame / 3) << line;
+      EXPECT_EQ(DuelValue(line, "bases"), 1) << line;
+    }
+    std::printf("player %d at frame %ld: %s\n", slot, static_cast<long>(kDuelFrames),
+                DuelLine(run.ai, kDuelFrames, slot).c_str());
+  }
+  EXPECT_EQ(run.errors.find("AIException"), std::string::npos) << run.errors;
+}
+
+// Without their race tactics the computer players give no orders of their
+// own: three game minutes after the start the watch fails the run, names
+// the player and writes its brain page; unwatched the run ends well.
+TEST_F(SimulationAiDuel, AComputerPlayerThatGivesNoOrderForThreeMinutesFailsTheRun) {
+  const SRun idle = RunPlaying(DuelOptions(), "idle", false);
+  EXPECT_EQ(idle.status, kSimExitFailed) << idle.errors;
+  const std::string head = "computer player 0 has given no order since frame ";
+  const std::size_t at = idle.errors.find(head);
+  ASSERT_NE(at, std::string::npos) << idle.errors;
+  const long since = std::strtol(idle.errors.c_str() + at + head.size(), nullptr, 10);
+  // The run stopped 3 game minutes (5,400 frames) after the last order.
+  const std::string stopped = "simulate: frame " + std::to_string(since + kSimStoppedFrames) + ": " + head;
+  EXPECT_NE(idle.errors.find(stopped), std::string::npos) << idle.errors;
+  EXPECT_EQ(idle.states.size(), static_cast<std::size_t>((since + kSimStoppedFrames) / 30));
+  // Its brain page: the player's name, resources and headroom.
+  const std::size_t brain = idle.errors.find("computer player 0's brain:\n");
+  ASSERT_NE(brain, std::string::npos) << idle.errors;
+  EXPECT_NE(idle.errors.find("Gold 250/250  Wood 250/250", brain), std::string::npos) << idle.errors;
+  SSimulationOptions unwatched = DuelOptions();
+  unwatched.bFailStoppedComputers = false;
+  const SRun quiet = RunPlaying(unwatched, "unwatched", false);
+  EXPECT_EQ(quiet.status, kSimExitOk) << quiet.errors;
+  EXPECT_EQ(quiet.states.size(), static_cast<std::size_t>(kDuelFrames / 30));
+}
+
+// A human slot the scenario does not have is refused before the game runs.
+TEST_F(SimulationAiDuel, AComputerPlayerForASlotTheScenarioHasNotIsRefused) {
+  SSimulationOptions options = DuelOptions(60);
+  options.dwComputerSlots = 1u << 5;
+  const SRun run = RunPlaying(options, "absent");
+  EXPECT_EQ(run.status, kSimExitFailed);
+  EXPECT_NE(run.errors.find("simulate: -ai 5: the scenario has no player in slot 5"), std::string::npos) << run.errors;
+  EXPECT_TRUE(run.states.empty());
+}
+
+// A script's order for a slot a computer player plays is refused before
+// the game runs, by its line.
+TEST_F(SimulationAiDuel, AScriptOrderForAComputerPlayersSlotIsRefused) {
+  SSimulationOptions options = DuelOptions(60);
+  options.strScriptText = "3 resources 0 250 250 0 0\n40 1 19 stop\n40 0 5 stop\n";
+  const SRun run = RunPlaying(options, "ordered");
+  EXPECT_EQ(run.status, kSimExitFailed);
+  EXPECT_NE(run.errors.find("simulate: script line 3: player 0 is played by a computer player (-ai); the script gives "
+                            "it no orders"),
+            std::string::npos)
+      << run.errors;
+  EXPECT_TRUE(run.states.empty());
+}
+
+// The human side's army walks to the computer player's base from frame
+// 1,200 on: the computer player's lines and armies, two runs alike.
+TEST_F(SimulationAiDuel, TheHumanSidesAttackOnTheComputerPlayerPlaysAlikeTwice) {
+  SSimulationOptions options = FolderOptions("Skirmish.scn", 3000);
+  options.strScriptPath = VornaSourcePath("/data/scenarios/SkirmishAttack.script");
+  options.bPrintArmies = true;
+  const SRun first = RunPlaying(options, "attack");
+  const SRun second = RunPlaying(options, "attack2");
+  ASSERT_EQ(first.status, kSimExitOk) << first.errors;
+  ASSERT_EQ(second.status, kSimExitOk) << second.errors;
+  EXPECT_EQ(first.out, second.out);
+  EXPECT_EQ(first.errors.find("script line"), std::string::npos) << first.errors;
+  for (long frame = 300; frame <= 3000; frame += 300) {
+    EXPECT_FALSE(DuelLine(first.ai, frame, 1).empty()) << frame;
+    EXPECT_TRUE(DuelLine(first.ai, frame, 0).empty()) << frame;
+  }
+  // The main base's defend army (" <base>  1.DefendArmy") stands from the
+  // start; some time after the attack started its members rose, in its
+  // army line and in the ai line's defence count.
+  auto defend = [&](long frame) {
+    for (const std::string& line : DuelArmies(first.ai, frame))
+      if (line.find(" 1.Base  1.DefendArmy\"") != std::string::npos) return line;
+    return std::string();
+  };
+  auto members = [&](long frame) {
+    long count = -1, at = 0;
+    return std::sscanf(defend(frame).c_str(), "army %ld: 1 %ld", &at, &count) == 2 ? count : -1;
+  };
+  const long before = members(1200);
+  ASSERT_GE(before, 0);
+  long after = before;
+  for (long frame = 1500; frame <= 3000; frame += 300) after = std::max(after, members(frame));
+  EXPECT_GT(after, before) << defend(3000);
+  long defence = 0;
+  for (long frame = 1500; frame <= 3000; frame += 300)
+    defence = std::max(defence, DuelValue(DuelLine(first.ai, frame, 1), "defence"));
+  EXPECT_GE(defence, 1);
+}
+
+// The rush mode: the computer player's armies, two runs alike.
+TEST_F(SimulationAiDuel, TheRushModePlaysAlikeTwice) {
+  SSimulationOptions options = FolderOptions("Skirmish.scn", 3000);
+  options.bRushMode = true;
+  options.bPrintArmies = true;
+  const SRun first = RunPlaying(options, "rush");
+  const SRun second = RunPlaying(options, "rush2");
+  ASSERT_EQ(first.status, kSimExitOk) << first.errors;
+  ASSERT_EQ(second.status, kSimExitOk) << second.errors;
+  EXPECT_EQ(first.out, second.out);
+  // No race strategy in the rush mode.
+  EXPECT_EQ(DuelValue(DuelLine(first.ai, 900, 1), "kind"), 0) << DuelLine(first.ai, 900, 1);
+  EXPECT_NE(DuelLine(first.ai, 900, 1).find(" strategy none kind "), std::string::npos) << DuelLine(first.ai, 900, 1);
+  // By frame 900 the computer player's army "Rush" has members and its
+  // target in player 0's half of the map (map cells below 128, twice the
+  // scenario's); the target moves with the enemy it goes for.
+  std::vector<std::string> rush;
+  for (const std::string& line : first.ai)
+    if (line.size() > 7 && line.compare(line.size() - 7, 7, " \"Rush\"") == 0) rush.push_back(line);
+  std::string at900;
+  for (const std::string& line : rush)
+    if (line.rfind("army 900: 1 ", 0) == 0) at900 = line;
+  ASSERT_FALSE(at900.empty());
+  int members = 0, x = 0, y = 0;
+  ASSERT_EQ(std::sscanf(at900.c_str(), "army 900: 1 %d %d,%d", &members, &x, &y), 3) << at900;
+  EXPECT_GE(members, 1);
+  EXPECT_LT(x, 128);
+  EXPECT_LT(y, 128);
+  std::vector<std::string> targets;
+  for (const std::string& line : rush) {
+    const std::size_t at = line.find(' ', line.find(": 1 ") + 4);
+    const std::string target = line.substr(at + 1, line.find(' ', at + 1) - at - 1);
+    if (targets.empty() || targets.back() != target) targets.push_back(target);
+  }
+  EXPECT_GE(targets.size(), 2u);
+}
+
+// The four-player island map: four computer players in two teams (slot 0,
+// which a run gives the local human as the main menu's skirmish does, by
+// -ai 0), each with its line every 300 frames; two runs alike.
+TEST_F(SimulationAiDuel, TheFourPlayerIslandMapPlaysAlikeTwice) {
+  SSimulationOptions options = FolderOptions("SkirmishFour.scn", 600);
+  options.dwComputerSlots = 1u << 0;
+  options.bPrintArmies = true;
+  const SRun first = RunPlaying(options, "four");
+  const SRun second = RunPlaying(options, "four2");
+  ASSERT_EQ(first.status, kSimExitOk) << first.errors;
+  ASSERT_EQ(second.status, kSimExitOk) << second.errors;
+  EXPECT_EQ(first.out, second.out);
+  ASSERT_EQ(first.states.size(), 20u);
+  for (int slot = 0; slot < 4; ++slot) {
+    EXPECT_NE(first.states.back().find("player " + std::to_string(slot) + " units 8 buildings 2 "), std::string::npos)
+        << first.states.back();
+    EXPECT_EQ(DuelValue(DuelLine(first.ai, 600, slot), "bases"), 1) << DuelLine(first.ai, 600, slot);
+  }
+  EXPECT_EQ(first.errors.find("AIException"), std::string::npos) << first.errors;
+}
+
+}  // namespace
