@@ -26,7 +26,7 @@
 
 namespace {
 
-constexpr DWORD kServiceBenchSwordsman = 1002;
+constexpr DWORD kServiceBenchSwordsman = 12;
 constexpr int kServiceBenchUnits = 200;
 
 // Three players on an empty meadow (one hall of player 0 in a corner makes

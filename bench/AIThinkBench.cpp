@@ -91,7 +91,7 @@ std::string AIBenchScenario(int unitsPerPlayer = kAIBenchUnitsPerPlayer) {
     for (int i = 0; i < unitsPerPlayer; ++i) {
       const int x = corners[p][0] + 2 * (i % 25);
       const int y = corners[p][1] + 2 * (i / 25);
-      text += "unit " + std::to_string(i % 2 == 0 ? 1001 : 1002) + " " + std::to_string(p + 1) + " " +
+      text += "unit " + std::to_string(i % 2 == 0 ? 1001 : 12) + " " + std::to_string(p + 1) + " " +
               std::to_string(x) + " " + std::to_string(y) + "\n";
     }
   return text;
@@ -104,7 +104,7 @@ std::string AIBenchScript(int lastFrame = 100000) {
   for (int frame = 3; frame < lastFrame; frame += 150)
     for (int p = 1; p <= kAIBenchPlayers; ++p) {
       text += std::to_string(frame) + " " + std::to_string(p) + " 1001*all move 128,128\n";
-      text += std::to_string(frame) + " " + std::to_string(p) + " 1002*all move 128,128\n";
+      text += std::to_string(frame) + " " + std::to_string(p) + " 12*all move 128,128\n";
     }
   return text;
 }
@@ -449,8 +449,8 @@ struct SAIBenchStrategyPlayer {
 
 std::vector<SAIBenchStrategyPlayer> AIBenchGiveStrategies() {
   std::vector<SAIBenchStrategyPlayer> players;
-  static const DWORD kResearches[] = {1007, 1008, 1002, 1010};
-  static const DWORD kWanted[] = {1001, 1002, 1010, 1011, 1013, 1012};
+  static const DWORD kResearches[] = {1007, 1008, 12, 22};
+  static const DWORD kWanted[] = {1001, 12, 22, 1011, 1013, 145550143};
   for (int slot = 1; slot <= kAIBenchPlayers; ++slot) {
     CAIPlayerHolder* holder = g_aPlayerRecords[slot].pAIHolder;
     CAIPlayer* player = holder != nullptr ? holder->GetPlayer() : nullptr;
@@ -584,7 +584,7 @@ std::vector<CAIThink*> AIBenchGiveCampaignArmies() {
     order.dwDelaySeconds = 100000;
     order.pComposition = AINew<CAIArmyComposition>(player, player, 1.0f, 100.0f, nullptr, BYTE{0}, DWORD{0});
     if (CAIStrategyCenter* center = AIGetStrategyCenter(player))
-      order.pComposition->m_Queue.SetEntry(center->PlayerType(1002), 10.0f, 0, 0.0f, 4, 0);
+      order.pComposition->m_Queue.SetEntry(center->PlayerType(12), 10.0f, 0, 0.0f, 4, 0);
     tactics.push_back(AINew<CAITactics_Campaign_AttackArmy>(player, player, order));
     // A Horde campaign general (no unit queues, its waves out of reach)
     // and the modules it makes: the production and military modules, the

@@ -37,7 +37,7 @@ std::string ServerBenchScenario(int unitsPerSide) {
     for (int i = 0; i < unitsPerSide; ++i) {
       const int x = (side == 0 ? 40 : 166) + 2 * (i % 25);
       const int y = (side == 0 ? 40 : 136) + 2 * (i / 25);
-      text += "unit " + std::to_string(i % 2 == 0 ? 1001 : 1002) + " " + std::to_string(side) + " " +
+      text += "unit " + std::to_string(i % 2 == 0 ? 1001 : 12) + " " + std::to_string(side) + " " +
               std::to_string(x) + " " + std::to_string(y) + "\n";
     }
   return text;
@@ -51,9 +51,9 @@ std::string ServerBenchScript(int unitsPerSide) {
   std::string text;
   for (int frame = 3; frame < 100000; frame += 150) {
     text += std::to_string(frame) + " 0 1001*all move 180,150\n";
-    text += std::to_string(frame) + " 0 1002*all attack @" + std::to_string(firstOther + 1) + "\n";
+    text += std::to_string(frame) + " 0 12*all attack @" + std::to_string(firstOther + 1) + "\n";
     text += std::to_string(frame) + " 1 1001*all move 50,50\n";
-    text += std::to_string(frame) + " 1 1002*all attack @4\n";
+    text += std::to_string(frame) + " 1 12*all attack @4\n";
   }
   return text;
 }

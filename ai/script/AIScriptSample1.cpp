@@ -8,8 +8,8 @@ namespace {
 
 // The sample data's Human types.
 constexpr DWORD kSampleWorker = 1001;
-constexpr DWORD kSampleSwordsman = 1002;
-constexpr DWORD kSampleBarracks = 1003;
+constexpr DWORD kSampleSwordsman = 12;
+constexpr DWORD kSampleBarracks = 40;
 // The peasants it keeps, and the runs between two looks at idle peasants.
 constexpr WORD kSampleWorkers = 8;
 constexpr DWORD kSampleJobPeriod = 10;

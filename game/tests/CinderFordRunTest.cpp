@@ -405,7 +405,7 @@ TEST(CinderFordContinued, SavedWhileTheMarkAndTheGuardsLiveItAgreesToTheEnd) {
 
 // ---- The research in the fighting.
 
-constexpr DWORD kSwordsmanType = 1002;
+constexpr DWORD kSwordsmanType = 12;
 // Drill Training: started by both barracks at frame 10, 30 s to build; it
 // makes the swordsmen of its player walk a tenth faster.
 constexpr LONG kDrillStarted = 10;

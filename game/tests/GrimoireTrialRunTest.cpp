@@ -63,7 +63,7 @@ constexpr SSeen kSeen[] = {
     {390, 8, "hp 70.0", "Seeking Hex (#10239) deals its second element"},
     {480, 5, "none", "Martyr (#10238) ends its caster, the hexer"},
     {90, 12, "none", "Slay (#10237) kills the acolyte"},
-    {120, 16, "none", "Ogre Smash (#10030) kills the enemy swordsman in front of the reaper"},
+    {120, 16, "type 12 owner 1 hp 120.0", "Ogre Smash (#10030) throws the enemy swordsman in front of the reaper, the one type it never kills"},
     {210, 11, "hp 71.6", "Call to Arms (#10236) orders the reaper's own swordsman to strike it"},
     {210, 38, "fight 1", "which fights until it is told to stop"},
     {300, 12, "hp 40.0", "Raise (#10200) brings it back with half its hit points"},

@@ -126,8 +126,8 @@ TEST_F(RuleTrialRun, TwoProcessesPrintThePinnedOutput) {
   const std::vector<std::string> notices = LinesOf(out, "notice");
   EXPECT_EQ(std::count(notices.begin(), notices.end(), "notice 390 5: ECHO"), 1);
   EXPECT_EQ(std::count(notices.begin(), notices.end(), "notice 420 5: ECHO"), 1);
-  for (int slot : {12, 13}) EXPECT_TRUE(Has(UnitLine(out, 480, slot), "type 1012 owner 0 hp 300.0")) << slot;
-  EXPECT_TRUE(Has(UnitLine(out, 480, 14), "type 1002 owner 0"));
+  for (int slot : {12, 13}) EXPECT_TRUE(Has(UnitLine(out, 480, slot), "type 145550143 owner 0 hp 300.0")) << slot;
+  EXPECT_TRUE(Has(UnitLine(out, 480, 14), "type 12 owner 0"));
   EXPECT_NE(std::find(notices.begin(), notices.end(),
                       "notice 480 5: lost kind 0 living 4 foes 1 experience 0 slot use 0 slot status 1 relation 1 "
                       "nation 0 supply 0 in area 4 made kind 4 made 1 queued 0 group 0"),

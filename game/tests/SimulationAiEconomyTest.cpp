@@ -37,8 +37,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // The sample data's barracks (it trains swordsmen) and swordsman.
-constexpr DWORD kBarracksType = 1003;
-constexpr DWORD kSwordsmanType = 1002;
+constexpr DWORD kBarracksType = 40;
+constexpr DWORD kSwordsmanType = 12;
 constexpr BYTE kComputerSlot = 1;
 // The plans are made after the player's first thinks; the save comes
 // shortly after, before any builder reached the site.

@@ -37,8 +37,8 @@ constexpr BYTE kScriptSlot = 1;
 constexpr LONG kScriptFrames = 7200;
 // The sample data's peasant, swordsman and barracks.
 constexpr DWORD kPeasant = 1001;
-constexpr DWORD kSwordsman = 1002;
-constexpr DWORD kBarracks = 1003;
+constexpr DWORD kSwordsman = 12;
+constexpr DWORD kBarracks = 40;
 
 // The unique numbers of every own swordsman seen so far (the sample's
 // swordsmen meet the enemy's: the trained ones are told by their numbers).

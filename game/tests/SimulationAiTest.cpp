@@ -380,8 +380,8 @@ int AIDeterminismRaiseEvents(CAIPlayer& player) {
 constexpr LONG kAIDeterminismPlansFrame = 40;
 
 bool AIDeterminismMakePlans(CAIPlayer& player) {
-  const SEntityType* barracks = GetEntityTypeByUniqueId(1003);
-  const SEntityType* swordsman = GetEntityTypeByUniqueId(1002);
+  const SEntityType* barracks = GetEntityTypeByUniqueId(40);
+  const SEntityType* swordsman = GetEntityTypeByUniqueId(12);
   if (barracks == nullptr || swordsman == nullptr) return false;
   SEntitySlotIterator all(nullptr);
   while (SEntity* entity = all.Next()) {
@@ -449,12 +449,12 @@ bool AIDeterminismMakeStrategy(CAIPlayer& player) {
   if (center == nullptr) return false;
   CAIStrategy* strategy = center->BeginStrategy(kAIDeterminismStrategyName, nullptr);
   center->SetDisplayName("Test");
-  center->AddBuildById(static_cast<DWORD>(player.GetTimeValue(0, 30)), 1003, 1);
-  center->AddBuildById(static_cast<DWORD>(player.GetTimeValue(1, 0)), 1012, 1);
+  center->AddBuildById(static_cast<DWORD>(player.GetTimeValue(0, 30)), 40, 1);
+  center->AddBuildById(static_cast<DWORD>(player.GetTimeValue(1, 0)), 145550143, 1);
   center->AddResearchById(1007, static_cast<DWORD>(player.GetTimeValue(0, 5)));
   strategy->SetUnitMixParameter(22);
-  strategy->SetUnitMixEntry(center->PlayerType(1002), 60.0f, 0, 0.0f);
-  strategy->SetUnitMixEntry(center->PlayerType(1010), 40.0f, 0, 0.0f);
+  strategy->SetUnitMixEntry(center->PlayerType(12), 60.0f, 0, 0.0f);
+  strategy->SetUnitMixEntry(center->PlayerType(22), 40.0f, 0, 0.0f);
   center->AddWave(0, 2, 0);
   center->AddWave(1, 1, 0);
   center->AddWave(0, 1, 2);
@@ -670,7 +670,7 @@ TEST_F(SimulationAiDeterminism, TwoRunsAndAContinuedOneAgreeOnEveryComputerPlaye
   // in blocks; its start army went through its base's lobby army into the
   // strategic army, which walks at player 0's base.
   EXPECT_EQ(first.ai.back(),
-            "ai 600: 1:DE6DBA31/4B63B082 12:409FF98F/B26A9812 13:63850F4C/B26A9812 battle:3F637DF9 armies 1: [ Meadow "
+            "ai 600: 1:332EE89E/4B63B082 12:57458169/B26A9812 13:DF45B6EA/B26A9812 battle:3F637DEB armies 1: [ Meadow "
             "Lord [Hard Computer] 1.Base  1.LobbyArmy] 0 224,224 [1.StrategicArmy] 8 92,93 [  Meadow Lord [Hard "
             "Computer] 1.Base  1.DefendArmy] 0 202,202 armies 12: armies 13:");
   // Every computer player binds every entity and gives it the same
@@ -737,7 +737,7 @@ TEST_F(SimulationAiDeterminism, TheEconomysPlansAgreeInTwoRunsAndAContinuedOne) 
   EXPECT_EQ(first.economy.back(), "economy 600: build 1 1 produce 1");
   // The pinned records of the last gathering: slot 1's holds its plans.
   EXPECT_EQ(first.ai.back(),
-            "ai 600: 1:41D10FBB/00FEF4B5 12:F3AFF10D/B26A9812 13:9B1E7A2E/B26A9812 battle:3F637DF9 armies 1: [ Meadow "
+            "ai 600: 1:B83B4B09/00FEF4B5 12:F29E653B/B26A9812 13:B1D03F9E/B26A9812 battle:3F637DEB armies 1: [ Meadow "
             "Lord [Hard Computer] 1.Base  1.LobbyArmy] 0 224,224 armies 12: armies 13:");
 }
 
@@ -761,9 +761,9 @@ TEST_F(SimulationAiDeterminism, ATestStrategyAgreesInTwoRunsAndAContinuedOne) {
   EXPECT_EQ(continued.records, AIDeterminismFrom(first.records, 330));
   EXPECT_EQ(continued.states, AIDeterminismFrom(first.states, 330));
   EXPECT_EQ(first.strategy.front(), "strategy 30: -");
-  EXPECT_EQ(first.strategy.back(), "strategy 600: DeterminismTest builds 2 research 1 mix 2 sequence 4 goals 0 runner 1");
+  EXPECT_EQ(first.strategy.back(), "strategy 600: DeterminismTest builds 2 research 1 mix 2 sequence 4 goals 0 runner 4");
   EXPECT_EQ(first.ai.back(),
-            "ai 600: 1:56E0F60C/4B63B082 12:409FF98F/B26A9812 13:63850F4C/B26A9812 battle:3F637DF9 armies 1: [ Meadow "
+            "ai 600: 1:B7EF4D1C/4B63B082 12:57458169/B26A9812 13:DF45B6EA/B26A9812 battle:3F637DEB armies 1: [ Meadow "
             "Lord [Hard Computer] 1.Base  1.LobbyArmy] 0 224,224 [1.StrategicArmy] 8 92,93 [  Meadow Lord [Hard "
             "Computer] 1.Base  1.DefendArmy] 0 202,202 armies 12: armies 13:");
 }
@@ -791,7 +791,7 @@ TEST_F(SimulationAiDeterminism, TheRushModeAgreesInTwoRunsAndAContinuedOne) {
   // look for an army and leads them off, and the neutral players are as in
   // the main form.
   EXPECT_EQ(first.ai.back(),
-            "ai 600: 1:36155A0D/58F8FFE4 12:F3AFF10D/B26A9812 13:A440694C/B26A9812 battle:3F637DF9 armies 1: [Rush] 8 "
+            "ai 600: 1:F26BD7B4/58F8FFE4 12:F29E653B/B26A9812 13:1D31D4E1/B26A9812 battle:3F637DEB armies 1: [Rush] 8 "
             "73,70 armies 12: armies 13:");
   ASSERT_FALSE(first.bases.empty());
   EXPECT_EQ(first.bases.back().find("Base]"), std::string::npos) << first.bases.back();

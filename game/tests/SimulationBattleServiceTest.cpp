@@ -36,8 +36,8 @@ const char kBattleDescription[] =
     "force 2 2\n"
     "unit 1268 0 8 8\n";
 
-constexpr DWORD kSwordsmanId = 1002;
-constexpr DWORD kArcherId = 1010;
+constexpr DWORD kSwordsmanId = 12;
+constexpr DWORD kArcherId = 22;
 constexpr LONG kBattleFrames = 4000;
 
 void PutRequestWord(std::vector<BYTE>& out, DWORD value) {

@@ -40,15 +40,15 @@ constexpr const char* kSimRunScript =
     "# the sample's two players\n"
     "40 0 1001*3 move 40,40\n"
     "40 1 1001*3 move 20,20\n"
-    "75 0 1002*2 move 60,60\n"
-    "75 1 1002*all move 30,30\n"
+    "75 0 12*2 move 60,60\n"
+    "75 1 12*all move 30,30\n"
     "120 0 1001*1 patrol 10,50\n"
     "200 1 1001*2 stop\n"
-    "260 0 1002*2 produce 7\n"
-    "300 1 1002*1 formation 20,24\n"
+    "260 0 12*2 produce 7\n"
+    "300 1 12*1 formation 20,24\n"
     "460 0 1001*all move @10\n"
     "520 1 1001*3 move 16,90\n"
-    "700 0 1002*2 stop\n";
+    "700 0 12*2 stop\n";
 
 // The same kinds of orders given after frame 451: a walk in progress when a
 // game is saved does not continue alike after loading yet (the world areas'
@@ -57,11 +57,11 @@ constexpr const char* kSimRunScript =
 constexpr const char* kSimRunAfterSaveScript =
     "460 0 1001*3 move 40,40\n"
     "460 1 1001*3 move 20,20\n"
-    "495 0 1002*2 move 60,60\n"
-    "495 1 1002*all move 30,30\n"
+    "495 0 12*2 move 60,60\n"
+    "495 1 12*all move 30,30\n"
     "540 0 1001*1 patrol 10,50\n"
     "620 1 1001*2 stop\n"
-    "720 1 1002*1 formation 20,24\n"
+    "720 1 12*1 formation 20,24\n"
     "800 0 1001*all move @10\n";
 
 class SimulationRunTest : public SimTestRunFixture {

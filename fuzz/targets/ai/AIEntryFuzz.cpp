@@ -122,8 +122,8 @@ namespace {
 constexpr const char* kAIFuzzScript =
     "40 1 19,20 harvest @37\n40 1 21 harvest @37\n60 1 23 harvest @37\n90 1 22 build 216,240 Barracks\n"
     "91 1 22 build 220,240 Barracks\n150 1 17 move 100,100\n280 1 18 move 100,110\n"
-    "300 1 1002*all formation 144,144\n320 1 17 move 120,100\n900 1 18 move 120,110\n"
-    "1380 1 1002*all attack @10\n2200 1 28,29 selfkill\n";
+    "300 1 12*all formation 144,144\n320 1 17 move 120,100\n900 1 18 move 120,110\n"
+    "1380 1 12*all attack @10\n2200 1 28,29 selfkill\n";
 
 bool AIFuzzReadFile(const char*, std::vector<BYTE>& bytes) {
   bytes.assign(kAIFuzzScript, kAIFuzzScript + std::char_traits<char>::length(kAIFuzzScript));
@@ -472,7 +472,7 @@ VORNA_FUZZ_SEEDS(ai_entry) {
     event->mpPos.sp = {12, 13, 0};
     event->Target.AssignEntityId(s_aReceivers[1].Id);
     event->wEntityType = 2;
-    event->dwTypeUniqueId = 1002;
+    event->dwTypeUniqueId = 12;
     event->lBuildValue = 3;
     event->ucMode = kind;
     event->iWeaponIndex = 1;

@@ -55,7 +55,7 @@ VORNA_FUZZ_SEEDS(simulation_script) {
   seeds.push_back(FuzzBytesOf("40 0 1001*all move @17 5\r\n40 save run.sav\n\n# end\n"));
   seeds.push_back(FuzzBytesOf("2 0 5 stop\n30 15 0*2 fly\n30 0 5 move 3\n30 save ../x\n"));
   // Types by unique id and by name, resources lines good and bad.
-  seeds.push_back(FuzzBytesOf("3 resources 0 250 250 0 0\n40 0 8 build 40,16 1003\n41 1 17 produce Peasant\n"
+  seeds.push_back(FuzzBytesOf("3 resources 0 250 250 0 0\n40 0 8 build 40,16 40\n41 1 17 produce Peasant\n"
                               "42 0 5 produce 0\n43 resources 15 1 2 3\n44 resources 0 1000001 0 0 0\n"));
   // Answers to the trigger message box, good and bad.
   seeds.push_back(FuzzBytesOf("120 answer 2\n121 answer 0\n122 answer 4\n123 answer\n124 answer 1 2\n"));

@@ -358,9 +358,9 @@ VORNA_FUZZ_SEEDS(trigger_scenario) {
     if (info == nullptr) continue;
     const std::string keyword = info->pszKeyword != nullptr ? info->pszKeyword : "7";
     if (info->byKind == kTriggerActionKind) {
-      actions += keyword + " Owner: 1 Type: 1002 at 'Ford' amount: 1\n";
+      actions += keyword + " Owner: 1 Type: 12 at 'Ford' amount: 1\n";
     } else {
-      values += "OR (" + keyword + " Player 1 Type: 1002) >= 1\n";
+      values += "OR (" + keyword + " Player 1 Type: 12) >= 1\n";
       assigned += "(" + keyword + " Owner: 0 Type: 1001 at 'Yard') = 1\n";
     }
   }

@@ -477,7 +477,7 @@ int MapViewGlPlacementMarks() {
 // marks the cells it would cover on the game world's marker grid. Ending the
 // placement takes the ghost and the marks away.
 bool PlacingABarracksShowsItsGhostAndMarksItsCells(gui_test::CGuiReadBack& readBack) {
-  const SEntityType* barracks = GetEntityTypeByUniqueId(1003);
+  const SEntityType* barracks = GetEntityTypeByUniqueId(40);
   CWorldRenderer* renderer = g_pMapView->GetRenderer();
   const CPlayer* local = CPlayer::Get(CPlayer::GetLocalPlayerId());
   if (barracks == nullptr || barracks->vsDefault.GetItem(0) == nullptr || local == nullptr) return false;
@@ -728,7 +728,7 @@ class CGhostModelsHeld {
 // are checked on the recording scene.)
 bool PlacementCellsShowGreenOnFreeGround(gui_test::CGuiReadBack& readBack) {
   SEntity* hall = MapViewGlOwnHall();
-  const SEntityType* barracks = GetEntityTypeByUniqueId(1003);
+  const SEntityType* barracks = GetEntityTypeByUniqueId(40);
   LONG sx = 0, sy = 0, hx = 0, hy = 0;
   if (hall == nullptr || barracks == nullptr || !MapViewGlScreenPointOf(hall, &sx, &sy) ||
       !MapViewGlPointOfPosition(hall->mpPos, &hx, &hy))
@@ -785,7 +785,7 @@ class CBlockedPatchCells final : public IPlacementCells {
 // about it; once the ground is free again the same spot shows green.
 bool PlacementCellsShowRedOnBlockedGround(gui_test::CGuiReadBack& readBack) {
   SEntity* hall = MapViewGlOwnHall();
-  const SEntityType* barracks = GetEntityTypeByUniqueId(1003);
+  const SEntityType* barracks = GetEntityTypeByUniqueId(40);
   LONG hx = 0, hy = 0;
   if (hall == nullptr || barracks == nullptr || !MapViewGlPointOfPosition(hall->mpPos, &hx, &hy)) return false;
   for (int i = 0; i < 3; ++i) GuiRenderFrame();

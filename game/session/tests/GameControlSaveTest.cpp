@@ -895,7 +895,7 @@ TEST(GameControlSave, ASavedGameKeepsTheResearchesDone) {
     CHILD_CHECK(StartSessionSkirmish(1000000));
     for (int i = 0; i < 5; ++i) g_pGameServer->Think();
     const WORD drill = GetEntityTypeIndexByUniqueId(1015);
-    const WORD swordsman = GetEntityTypeIndexByUniqueId(1002);
+    const WORD swordsman = GetEntityTypeIndexByUniqueId(12);
     CHILD_CHECK(drill != 0 && swordsman != 0);
     const float before = GetPlayerEntityType(swordsman, 0)->fP.MaxHp;
     CHILD_CHECK(before > 0.0f && g_aPlayerRecords[0].adwTypeState[drill] != kTypeStateResearched);

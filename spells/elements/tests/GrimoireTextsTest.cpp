@@ -58,7 +58,7 @@ constexpr SSpellText kSpells[] = {
      "element 10111 at character 43: parameter 3: a word where an element is needed"},
     {"Ogre Smash", "#10030 3 -60 60 0", "_TAE_OgreBummHit", "#10030 2 -60 60",
      "element 10030 at character 0 needs 3 parameters but has 2"},
-    {"Call to Arms", "#10236 2 {1002,4} 0", "CSpellAction_AttackMe", "#10236 1 {1002,4}",
+    {"Call to Arms", "#10236 2 {12,4} 0", "CSpellAction_AttackMe", "#10236 1 {12,4}",
      "element 10236 at character 0 needs 2 parameters but has 1"},
     {"Vigor", "#10098 1 {1302,92}", "CSpell_SettleItem", "#10098 1 #10043 1 2",
      "element 10098 at character 0: parameter 1: an element where a word is needed"},

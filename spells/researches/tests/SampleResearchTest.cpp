@@ -19,7 +19,7 @@
 namespace sample_research_test {
 
 constexpr DWORD kDrillTrainingId = 1015;
-constexpr DWORD kSwordsmanId = 1002;
+constexpr DWORD kSwordsmanId = 12;
 
 const SEntityType* TypeWithId(CEntityTypeTable& types, DWORD id) {
   for (int i = 0; i < types.GetCount(); ++i)
@@ -82,7 +82,7 @@ TEST(SampleResearch, TheBarracksProduceTheDrillAndItsChainHoldsTheResearches) {
   ASSERT_NE(swordsman, nullptr);
   EXPECT_EQ(swordsman->etiIndex.index, 4);
 
-  const SEntityType* barracks = TypeWithId(*types, 1003);
+  const SEntityType* barracks = TypeWithId(*types, 40);
   ASSERT_NE(barracks, nullptr);
   ASSERT_NE(barracks->ProduceShell, nullptr);
   bool produced = false;
