@@ -100,6 +100,8 @@ class CPaletteWnd : public CEditorWnd {
   // sheet does not exist.
   HWND m_ahSheets[kPaletteSheetCount] = {};
   int m_nSheet = 0;
+  // Set once the tools were released.
+  bool m_bDestroyed = false;
 };
 
 // The minimap window's size.

@@ -283,3 +283,17 @@ TEST_F(ToolPaletteTest, ThePaletteHasTheFocusWhenAControlInItHasIt) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ToolPaletteTest, DestroyingThePaletteReleasesEveryToolOnce) {
+  EditorPalette().Destroy();
+  EditorPalette().Destroy();
+  for (const SToolRegistryEntry* row = EditorToolRegistry(); row->button != 0; ++row) {
+    SCOPED_TRACE(row->button);
+    EXPECT_EQ(CallsOf(row->button), (Calls{"release"}));
+  }
+  EXPECT_EQ(EditorPalette().m_hWnd, nullptr);
+}
+
+}  // namespace
