@@ -4,6 +4,7 @@
 // for the tools.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -294,6 +295,26 @@ TEST_F(ToolPaletteTest, DestroyingThePaletteReleasesEveryToolOnce) {
     EXPECT_EQ(CallsOf(row->button), (Calls{"release"}));
   }
   EXPECT_EQ(EditorPalette().m_hWnd, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ToolPaletteNotices, ANewScenarioTellsEveryToolTheDocumentChanged) {
+  ResetPlaceholderTools();
+  RegisterEditorKeyBindings();
+  {
+    CEditorSession session;
+    ASSERT_TRUE(session.Start());
+    ResetPlaceholderTools();
+    ASSERT_FALSE(XxxFailed(EditorNewScenario(32, 32, 0, 0, 0)));
+    const Calls& calls = PlaceholderTool(1339)->calls;
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "document changed"), 1);
+  }
+  ResetPlaceholderTools();
+  g_pCurrentEditTool = nullptr;
+  EditorSetKeyBindingTable(nullptr, 0);
 }
 
 }  // namespace
