@@ -70,7 +70,7 @@ struct SScenarioTotals {
 // What the commands reach outside the shell. The program installs the
 // targets as their parts exist; every default keeps the view's options and
 // flags itself and does nothing else (a command whose target is missing
-// does nothing).
+// does nothing); the tool and palette defaults go to the palette.
 class IEditorCommandTargets {
  public:
   virtual ~IEditorCommandTargets() = default;
@@ -92,12 +92,12 @@ class IEditorCommandTargets {
   virtual void RepaintMinimap() {}
   // The current tool.
   virtual EEditorToolKind CurrentToolKind() { return kToolKindOther; }
-  virtual DWORD CurrentToolFlags() { return 0; }
+  virtual DWORD CurrentToolFlags();
   virtual bool ToolHasSelection() { return false; }
   // Select none (14), invert (15), select all (40126), copy (40081), cut
   // (40083) and paste (40082, told whether a key sent it).
   virtual void ToolCommand(UINT /*command*/, bool /*fromKey*/) {}
-  virtual void SelectEditTool(UINT /*button*/) {}
+  virtual void SelectEditTool(UINT button);
   // The camera-navigation tool of a status bar button (115 to 118).
   virtual void CameraToolCommand(UINT /*button*/, UINT /*command*/) {}
   // The current brush: 1314 with its notification; its kind (0: none) and
@@ -107,11 +107,11 @@ class IEditorCommandTargets {
   virtual void ToggleBrushType(int /*brush*/) {}
   virtual void SetLocationPickForTriggers(bool /*on*/) {}
   // The palette.
-  virtual void ShowPaletteSheet(int /*sheet*/) {}
-  virtual bool PaletteInputHasFocus() { return false; }
+  virtual void ShowPaletteSheet(int sheet);
+  virtual bool PaletteInputHasFocus();
   // A palette sheet's window (0 terrain, 1 texturing, 2 selection, 3 units,
   // 4 lights), null while it does not exist.
-  virtual HWND PaletteSheet(int /*sheet*/) { return nullptr; }
+  virtual HWND PaletteSheet(int sheet);
   // The dialogs and the tools' one-shot actions by their command: the about
   // box, options, terrain statistics, the property sheets, imports and the
   // minimap export, the start-location actions, the sound editor and the

@@ -18,6 +18,7 @@
 #include "editor/shell/EditorSettings.h"
 #include "editor/shell/EditorTriggerFiles.h"
 #include "editor/shell/EditorView.h"
+#include "editor/shell/EditorWindows.h"
 #include "editor/shell/EditorWorld.h"
 #include "game/players/Player.h"
 #include "gamedata/tables/SeasonTable.h"
@@ -304,6 +305,7 @@ DWORD CEditorDocument::New(LONG width, LONG height, DWORD tilesetId, DWORD terra
   if (const DWORD code = InitEditorMap(*map, true, terrainId); Failed(code)) return code;
 
   g_pActiveDocument = this;
+  CPaletteWnd::NotifyDocumentChanged();
   meter.BeginStage("Loading triggers", 3, 1);
   IEditorDocumentShell& shell = GetEditorDocumentShell();
   if (const DWORD code = shell.LoadTriggerFiles(); Failed(code)) return code;
@@ -338,6 +340,7 @@ DWORD CEditorDocument::Load(const char* fileName) {
   PrepareForEditing(-1);
   if (m_ucPlayerSetupOption == 0) CheckStartLocations(true);
   g_pActiveDocument = this;
+  CPaletteWnd::NotifyDocumentChanged();
   meter.BeginStage("Loading triggers", 3, 1);
   IEditorDocumentShell& shell = GetEditorDocumentShell();
   if (const DWORD code = shell.LoadTriggerFiles(); Failed(code)) return code;

@@ -12,6 +12,7 @@
 #include "editor/shell/EditorMain.h"
 #include "editor/shell/EditorSettingsArchive.h"
 #include "editor/shell/EditorStartup.h"
+#include "editor/shell/ToolPalette.h"
 #include "game/players/Player.h"
 #include "gamedata/tables/ColorTable.h"
 #include "platform/win32/Win32Gdi.h"
@@ -615,10 +616,18 @@ bool CPaletteWnd::Create() {
     EditorStartupFailed(EditorLastErrorCode());
     return false;
   }
+  // Each tool's record takes its button id from the registry.
+  BindToolRegistry();
+  ShowStoredSheet();
+  m_bDestroyed = false;
   return true;
 }
 
 void CPaletteWnd::Destroy() {
+  if (!m_bDestroyed) {
+    m_bDestroyed = true;
+    for (const SToolRegistryEntry* row = EditorToolRegistry(); row->button != 0; ++row) row->tool->Shutdown();
+  }
   if (m_hWnd != nullptr) {
     DestroyWindow(m_hWnd);
     m_hWnd = nullptr;

@@ -110,12 +110,39 @@ class CMinimapWnd : public CEditorWnd {
   POINT m_ptLast{0, 0};
 };
 
+class CEditorView;
+inline constexpr int kPaletteSheetCount = 6;
 class CPaletteWnd : public CEditorWnd {
  public:
   bool Create() override;
   void Destroy() override;
   void Enable(bool enable) override;
   void Reposition() override;
+
+  // The notices passed to every registered tool in the registry's order.
+  static void ResetTools();
+  static void NotifySettingsLoaded();
+  static void NotifyDocumentChanged();
+  static void NotifyMapPropertiesChanged(CEditorView* view);
+  static void NotifyScenarioPropertiesChanged(CEditorView* view);
+  static void NotifyViewChanged(CEditorView* view, CEditorView* previous);
+  static void NotifyViewClosed(CEditorView* view);
+  // The selected sheet stored in the settings and shown, the others hidden.
+  void ShowCurrentSheet();
+  // Selects sheet 0 to 5 and shows it; other values and the current sheet
+  // are ignored.
+  void SelectSheet(int index);
+  // The sheet the settings stored selected and shown.
+  void ShowStoredSheet();
+  // Whether the input focus is in the palette.
+  bool HasInputFocus() const;
+
+  // The sheets in tab order (26, 25, 230, 231, 232, 275); null while a
+  // sheet does not exist.
+  HWND m_ahSheets[kPaletteSheetCount] = {};
+  int m_nSheet = 0;
+  // Set once the tools were released.
+  bool m_bDestroyed = false;
 };
 
 // The minimap window's size.
