@@ -44,6 +44,7 @@ XXX_ON_WM_CHAR()
 XXX_ON_WM_KEYDOWN()
 XXX_ON_WM_DESTROY()
 XXX_ON_NOTIFY_REFLECT(LVN_COLUMNCLICK, OnColumnClick)
+XXX_ON_NOTIFY_REFLECT(LVN_BEGINDRAG, OnBeginDrag)
 XXX_ON_NOTIFY_REFLECT(LVN_ENDLABELEDIT, OnEndLabelEdit)
 XXX_ON_NOTIFY_REFLECT(LVN_GETDISPINFO, OnGetDispInfo)
 XXX_END_MESSAGE_TABLE()
@@ -477,6 +478,7 @@ BOOL CTreeListCtrl::PreTranslateMessage(MSG* message) {
 
 void CTreeListCtrl::OnDestroy() {
   StoreColumnWidths();
+  m_DropTarget.Revoke();
   Default();
   m_bFrozen = true;
 }
