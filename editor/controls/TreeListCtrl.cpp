@@ -143,6 +143,7 @@ void CTreeListCtrl::Init(int numColumns, WORD style, UINT bitmapResource, int im
     m_wClipFormat = static_cast<WORD>(RegisterClipboardFormatA(clipboardFormat));
   }
   if (acceptDrops && m_hWnd != nullptr && m_DropTarget.m_pWnd == nullptr) m_DropTarget.Register(this);
+  if (m_hWnd != nullptr && m_ToolTip.GetSafeHwnd() == nullptr) m_ToolTip.Create(this);
   CHeaderCtrl* header = CListCtrl::GetHeaderCtrl();
   if (header != nullptr && header != &m_Header && m_Header.GetSafeHwnd() == nullptr) {
     m_Header.SubclassWindow(header->GetSafeHwnd());
@@ -360,6 +361,7 @@ void CTreeListCtrl::DropRowsOf(TLitem* item) {
   if (inside(m_pToolTipItem)) {
     m_pToolTipItem = nullptr;
     m_ShownToolTip.Empty();
+    m_ToolTip.Hide(true, false);
   }
   if (inside(m_pReportedSelection)) m_pReportedSelection = nullptr;
   if (inside(m_pLastInserted)) m_pLastInserted = nullptr;

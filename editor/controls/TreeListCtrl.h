@@ -17,6 +17,7 @@
 #pragma once
 
 #include "core/containers/XxxDArray.h"
+#include "editor/controls/ToolTipWnd.h"
 #include "platform/mfc/MfcControls.h"
 #include "platform/mfc/MfcGdi.h"
 #include "platform/mfc/MfcListCtrl.h"
@@ -237,6 +238,8 @@ class CTreeListCtrl : public CListCtrl {
   void SetDropHighlightRow(int row);
   // The last tooltip text shown (what the tooltip window would show).
   const CString& GetShownToolTip() const { return m_ShownToolTip; }
+  // The tooltip window the control shows the texts in.
+  CToolTipWnd& GetToolTipWnd() { return m_ToolTip; }
 
   // Drag and drop. Drags are accepted only while one runs from a tree list
   // of this process: the drag data names the running drag by its token
@@ -388,6 +391,7 @@ class CTreeListCtrl : public CListCtrl {
   // The drop target (registered by Init when the control accepts drops),
   // the control's token, and what the dropped records' header said.
   CTreeListDropTarget m_DropTarget;
+  CToolTipWnd m_ToolTip;
   DWORD m_dwToken = 0;
   DWORD m_dwDropSource = 0;
   int m_nDropParentKind = 0;

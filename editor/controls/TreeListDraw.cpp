@@ -351,13 +351,16 @@ void CTreeListCtrl::OnMouseMove(UINT, CPoint point) {
       if (text != nullptr && text[0] != '\0') {
         m_pToolTipItem = item;
         m_ShownToolTip = text;
+        m_ToolTip.ShowFor(text, nullptr, item);
       } else {
         m_pToolTipItem = nullptr;
         m_ShownToolTip.Empty();
+        m_ToolTip.Hide(true, false);
       }
     } else {
       m_pToolTipItem = nullptr;
       m_ShownToolTip.Empty();
+      m_ToolTip.Hide(true, false);
     }
   }
   Default();
@@ -367,6 +370,7 @@ LRESULT CTreeListCtrl::OnMouseLeave(WPARAM, LPARAM) {
   m_bTrackingLeave = false;
   m_pToolTipItem = nullptr;
   m_ShownToolTip.Empty();
+  m_ToolTip.Hide(true, true);
   return Default();
 }
 
@@ -458,6 +462,7 @@ void CTreeListCtrl::KeyExpand(UINT key, bool shift) {
 }
 
 BOOL CTreeListCtrl::PreTranslateMessage(MSG* message) {
+  if (message->hwnd == m_hWnd) m_ToolTip.RelayEvent(message);
   if (message->hwnd == m_hWnd && message->message == WM_KEYDOWN && !m_bEditing) {
     int row = -1;
     TLitem* item = GetSelectedItem(&row);

@@ -178,3 +178,35 @@ TEST_F(ToolTipWndTest, AListBoxItemWithAnEmptyTextShowsNothingAndHidesAnotherTip
 }
 
 }  // namespace
+
+namespace {
+
+class TreeListToolTipTest : public treelisttest::TreeListFixture {};
+
+TEST_F(TreeListToolTipTest, HoveringOverACellShowsItsTextAfterTheDelay) {
+  MakeList();
+  TLitem* item = m_list.InsertItem(nullptr, "item", nullptr, true, 0, 0, nullptr);
+  item->m_ToolTip = "the item's tip";
+  m_list.InsertItem(nullptr, "plain", nullptr, true, 0, 0, nullptr);
+  CToolTipWnd& tip = m_list.GetToolTipWnd();
+  ASSERT_NE(tip.GetSafeHwnd(), nullptr);
+  CPoint screen(40, RowY(0));
+  m_list.ClientToScreen(&screen);
+  XxxSetHeadlessCursorPos(screen.x, screen.y);
+  XxxTestMouseMove(m_list.GetSafeHwnd(), 40, RowY(0));
+  treelisttest::g_Clock += static_cast<DWORD>(tip.GetDelay(kToolTipInitialDelay));
+  EditorPump();
+  ASSERT_TRUE(::IsWindowVisible(tip.GetSafeHwnd()));
+  EXPECT_EQ(tip.GetText(), CString("the item's tip"));
+  // The same cell again keeps it; a row without a tip hides it.
+  XxxTestMouseMove(m_list.GetSafeHwnd(), 42, RowY(0));
+  EXPECT_TRUE(::IsWindowVisible(tip.GetSafeHwnd()));
+  XxxTestMouseMove(m_list.GetSafeHwnd(), 40, RowY(1));
+  EXPECT_FALSE(::IsWindowVisible(tip.GetSafeHwnd()));
+  // Deleting the item forgets it.
+  XxxTestMouseMove(m_list.GetSafeHwnd(), 40, RowY(0));
+  m_list.DeleteItem(item, true);
+  EXPECT_EQ(tip.GetKey(), nullptr);
+}
+
+}  // namespace
