@@ -11,6 +11,8 @@
 #include "editor/controls/TreeListCtrl.h"
 #include "editor/controls/tests/TreeListTestFixture.h"
 #include "platform/mfc/MfcArchive.h"
+#include "platform/win32/Win32Presenter.h"
+#include "platform/win32/Win32TestInput.h"
 
 namespace {
 
@@ -535,6 +537,57 @@ TEST_F(TreeListDragDropTest, TheDragLoopWithoutADropCancels) {
   EXPECT_EQ(m_list.GetRoot()->GetChild(0), item);
   EXPECT_EQ(CTreeListCtrl::GetRunningDragToken(), 0u);
   EXPECT_EQ(m_list.GetDragItem(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The steps the pump hook takes while the drag loop runs: each call takes
+// the next.
+struct SDragSteps {
+  HWND target = nullptr;
+  CPoint point;
+  int next = 0;
+};
+
+void RunTreeListDragStep(void* context) {
+  auto* steps = static_cast<SDragSteps*>(context);
+  const int step = steps->next++;
+  if (step == 0) XxxTestMouseMove(steps->target, steps->point.x, steps->point.y);
+  else if (step == 1) XxxTestMouseMove(steps->target, steps->point.x + 1, steps->point.y);
+  else if (step == 2) XxxTestMouseUp(steps->target, steps->point.x + 1, steps->point.y);
+}
+
+TEST_F(TreeListDragDropTest, AMouseDragMovesASubtreeIntoAListOfAnotherWindow) {
+  MakeDropList(m_list, m_parent);
+  CWnd otherWindow;
+  ASSERT_TRUE(otherWindow.CreateEx(0, AfxRegisterWndClass(0), "", WS_OVERLAPPED | WS_VISIBLE, 500, 0, 300, 300,
+                                   nullptr, nullptr));
+  treelisttest::CRecordingTreeList other;
+  ASSERT_TRUE(other.Create(WS_VISIBLE, CRect(0, 0, 150, 200), &otherWindow, 79));
+  other.Init(2, 0x0012, 0, 16, 16, true, "VornaTreeListTest");
+  other.InsertColumn(nullptr, 0, "Name", 100);
+  other.InsertColumn(nullptr, 1, "Value", 50);
+  TLitem* target = Add(other, "target", nullptr, 1, 0x00010101u);
+  TLitem* moved = Add(m_list, "moved", nullptr, 1, 0x00000021u);
+  Add(m_list, "child", moved, 1, 0x00000021u);
+  SDragSteps steps;
+  steps.target = other.GetSafeHwnd();
+  steps.point = At(0, 0, "into", false);
+  XxxSetPumpHook(RunTreeListDragStep, &steps);
+  XxxTestMouseDown(m_list.GetSafeHwnd(), 40, treelisttest::TreeListFixture::RowY(0));
+  XxxTestMouseMove(m_list.GetSafeHwnd(), 50, treelisttest::TreeListFixture::RowY(0), 0);
+  XxxSetPumpHook(nullptr, nullptr);
+  EditorPump();
+  EXPECT_GE(steps.next, 3);
+  EXPECT_EQ(m_list.GetItemCountTotal(), 0);
+  ASSERT_EQ(target->GetChildCount(), 1);
+  EXPECT_EQ(target->GetChild(0)->GetText(0), CString("moved"));
+  EXPECT_EQ(Names(target->GetChild(0)), std::vector<std::string>{"child"});
+  EXPECT_EQ(CTreeListCtrl::GetRunningDragToken(), 0u);
+  other.DestroyWindow();
+  otherWindow.DestroyWindow();
 }
 
 }  // namespace
