@@ -5,6 +5,8 @@
 #include "editor/controls/RangeSlider.h"
 #include "platform/mfc/MfcWnd.h"
 #include "platform/win32/Win32CommonControls.h"
+#include "platform/win32/Win32GdiDraw.h"
+#include "platform/win32/Win32Windows.h"
 #include "platform/win32/Win32Keyboard.h"
 #include "platform/win32/Win32TestInput.h"
 #include "platform/win32/Win32WindowClass.h"
@@ -186,6 +188,50 @@ TEST_F(RangeSliderTest, ASpinStepBeyondTheRangeLandsOnItsEnd) {
   m_slider.GetHighSpin()->GetRange32(lower, upper);
   EXPECT_EQ(lower, 10);
   EXPECT_EQ(m_calls, 2);
+}
+
+}  // namespace
+
+namespace {
+
+// The slider's 100 x 20 picture: window colour, the bar in the button
+// shadow colour (no focus), and the two arrow buttons where the geometry
+// puts them, each as DrawFrameControl draws a scroll arrow of that size.
+TEST_F(RangeSliderTest, ThePictureMatchesItsExpectedImageEnabledAndDisabled) {
+  MakeSlider(0, 100, 10, 20, 60);
+  m_parent.SetFocus();
+  const int c = GetSystemMetrics(SM_CXHSCROLL);
+  const int t = 100 - 2 * c;
+  const int lowAt = 20 * t / 100;
+  const int highAt = c + 60 * t / 100;
+  CClientDC screen(&m_slider);
+  CDC expected;
+  ASSERT_TRUE(expected.CreateCompatibleDC(&screen));
+  CBitmap expectedBitmap;
+  ASSERT_TRUE(expectedBitmap.CreateCompatibleBitmap(&screen, 100, 20));
+  CBitmap* oldExpected = expected.SelectObject(&expectedBitmap);
+  expected.FillSolidRect(0, 0, 100, 20, GetSysColor(COLOR_WINDOW));
+  expected.FillSolidRect(lowAt + c, 0, highAt - (lowAt + c), 20, GetSysColor(COLOR_BTNSHADOW));
+  RECT low{lowAt, 0, lowAt + c, 20};
+  RECT high{highAt, 0, highAt + c, 20};
+  DrawFrameControl(expected.GetSafeHdc(), &low, DFC_SCROLL, DFCS_SCROLLRIGHT);
+  DrawFrameControl(expected.GetSafeHdc(), &high, DFC_SCROLL, DFCS_SCROLLLEFT);
+  for (bool enabled : {true, false}) {
+    m_slider.EnableWindow(enabled ? TRUE : FALSE);
+    CDC picture;
+    ASSERT_TRUE(picture.CreateCompatibleDC(&screen));
+    CBitmap bitmap;
+    ASSERT_TRUE(bitmap.CreateCompatibleBitmap(&screen, 100, 20));
+    CBitmap* old = picture.SelectObject(&bitmap);
+    m_slider.Paint(&picture);
+    int differing = 0;
+    for (int y = 0; y < 20; ++y) {
+      for (int x = 0; x < 100; ++x) differing += picture.GetPixel(x, y) != expected.GetPixel(x, y) ? 1 : 0;
+    }
+    EXPECT_EQ(differing, 0) << (enabled ? "enabled" : "disabled");
+    picture.SelectObject(old);
+  }
+  expected.SelectObject(oldExpected);
 }
 
 }  // namespace
