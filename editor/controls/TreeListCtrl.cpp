@@ -86,10 +86,15 @@ CTreeListCtrl::CTreeListCtrl() {
   m_Colors[6] = 0xFFC000;
   m_Colors[7] = 0x00FF00;
   m_Colors[8] = 0x00FFFF;
+  m_DropTarget.m_pOwner = this;
+  m_DroppedRecords.SetGrowStep(32);
+  EnterTable(this);
 }
 
 CTreeListCtrl::~CTreeListCtrl() {
-  for (TLitem* record : m_DroppedRecords) DeleteSubtree(record);
+  LeaveTable(this);
+  m_DropTarget.Revoke();
+  FreeDroppedRecords();
   m_DroppedRecords.DestroyAndFree();
   m_bFrozen = true;
   DeleteAllItems();
@@ -137,9 +142,8 @@ void CTreeListCtrl::Init(int numColumns, WORD style, UINT bitmapResource, int im
   if (clipboardFormat != nullptr && clipboardFormat[0] != '\0') {
     m_wClipFormat = static_cast<WORD>(RegisterClipboardFormatA(clipboardFormat));
   }
-  // The tooltip window and the drop target come with the drag-and-drop
-  // family; acceptDrops is kept for them.
-  (void)acceptDrops;
+  if (acceptDrops && m_hWnd != nullptr && m_DropTarget.m_pWnd == nullptr) m_DropTarget.Register(this);
+  if (m_hWnd != nullptr && m_ToolTip.GetSafeHwnd() == nullptr) m_ToolTip.Create(this);
   CHeaderCtrl* header = CListCtrl::GetHeaderCtrl();
   if (header != nullptr && header != &m_Header && m_Header.GetSafeHwnd() == nullptr) {
     m_Header.SubclassWindow(header->GetSafeHwnd());
@@ -357,6 +361,7 @@ void CTreeListCtrl::DropRowsOf(TLitem* item) {
   if (inside(m_pToolTipItem)) {
     m_pToolTipItem = nullptr;
     m_ShownToolTip.Empty();
+    m_ToolTip.Hide(true, false);
   }
   if (inside(m_pReportedSelection)) m_pReportedSelection = nullptr;
   if (inside(m_pLastInserted)) m_pLastInserted = nullptr;
@@ -819,13 +824,3 @@ void CTreeListCtrl::OnContextMenu(TLitem*, int, int) {}
 const char* CTreeListCtrl::GetToolTipText(TLitem* item, int) { return item != nullptr ? item->m_ToolTip.GetString() : nullptr; }
 
 bool CTreeListCtrl::CanDrag(TLitem* item) { return item != nullptr && (item->m_dwFlags & 0x00010101u) != 0; }
-
-bool CTreeListCtrl::CanDrop(TLitem*, TLitem*) { return false; }
-
-TLitem* CTreeListCtrl::DropRecords(TLitem*, TLitem*) { return nullptr; }
-
-void CTreeListCtrl::EndDrag(TLitem*, bool, DWORD) {}
-
-TLitem* CTreeListCtrl::InsertDropped(TLitem*, int, TLitem*, TLitem*) { return nullptr; }
-
-void CTreeListCtrl::CopyItemData(TLitem*, TLitem*) {}

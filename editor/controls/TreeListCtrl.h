@@ -17,11 +17,14 @@
 #pragma once
 
 #include "core/containers/XxxDArray.h"
+#include "editor/controls/ToolTipWnd.h"
 #include "platform/mfc/MfcControls.h"
 #include "platform/mfc/MfcGdi.h"
 #include "platform/mfc/MfcListCtrl.h"
+#include "platform/mfc/MfcOleDragDrop.h"
 #include "platform/mfc/MfcString.h"
 
+class CArchive;
 class CTreeListCtrl;
 class DefineFile;
 
@@ -109,6 +112,24 @@ inline constexpr int TLINSERT_AFTER = 3;
 // The modifiers of CreateEditor.
 inline constexpr UINT TLMOD_SHIFT = 0x1;
 inline constexpr UINT TLMOD_CTRL = 0x2;
+
+// The drop state of a drag over the control.
+inline constexpr BYTE TLDROP_BEFORE = 0x01;
+inline constexpr BYTE TLDROP_AFTER = 0x02;
+inline constexpr BYTE TLDROP_INTO = 0x04;
+inline constexpr BYTE TLDROP_MOVE = 0x08;
+inline constexpr BYTE TLDROP_COPY = 0x10;
+inline constexpr BYTE TLDROP_REPLACE = 0x20;
+
+// The drop target of a control: hands the drag to its owner.
+class CTreeListDropTarget : public COleDropTarget {
+ public:
+  CTreeListCtrl* m_pOwner = nullptr;
+  DROPEFFECT OnDragEnter(CWnd* window, COleDataObject* data, DWORD keyState, CPoint point) override;
+  DROPEFFECT OnDragOver(CWnd* window, COleDataObject* data, DWORD keyState, CPoint point) override;
+  void OnDragLeave(CWnd* window) override;
+  BOOL OnDrop(CWnd* window, COleDataObject* data, DROPEFFECT effect, CPoint point) override;
+};
 
 // The window styles the control adds to a window it creates, and to one a
 // dialog made.
@@ -217,6 +238,40 @@ class CTreeListCtrl : public CListCtrl {
   void SetDropHighlightRow(int row);
   // The last tooltip text shown (what the tooltip window would show).
   const CString& GetShownToolTip() const { return m_ShownToolTip; }
+  // The tooltip window the control shows the texts in.
+  CToolTipWnd& GetToolTipWnd() { return m_ToolTip; }
+
+  // Drag and drop. Drags are accepted only while one runs from a tree list
+  // of this process: the drag data names the running drag by its token
+  // (never by an address), and the target finds the source control and its
+  // items through the token while the drag runs.
+  // Starts the drag of an item's subtree and runs the drag loop.
+  DROPEFFECT BeginDrag(TLitem* item);
+  // The parts of BeginDrag: OpenDrag makes the item the running drag and
+  // answers its token; WriteDragData writes the drag data of the item's
+  // subtree; FinishDrag ends the running drag with the effect of the drop.
+  DWORD OpenDrag(TLitem* item);
+  void WriteDragData(TLitem* item, DWORD token, CArchive& archive);
+  void FinishDrag(DROPEFFECT effect);
+  // Reads a drag data block into the dropped records (drag enter). false,
+  // with no records and nothing else changed, for a block that is not of
+  // the running drag, is cut short or has counts beyond its bytes.
+  bool ReadDragData(const BYTE* data, SIZE_T size);
+  // Drag over at a client point, with Ctrl held or not: the effect.
+  DROPEFFECT DragOverAt(CPoint point, bool copy);
+  void DragLeave();
+  // Drops the records on the row under the point.
+  BOOL DropAt(CPoint point);
+  BYTE GetDropState() const { return m_bDropState; }
+  const TLitemArray& GetDroppedRecords() const { return m_DroppedRecords; }
+  TLitem* GetDragItem() const { return m_pDragItem; }
+  // The zone (drop state bits) of a client point over a row, for a move or
+  // a copy; 0 outside the text area of column 0.
+  BYTE DropZoneAt(int row, CPoint point, bool copy);
+  // The control's token (only compared for equality) and the token of the
+  // drag running in this process (0 when none).
+  DWORD GetToken() const { return m_dwToken; }
+  static DWORD GetRunningDragToken();
 
   // Customisation points, in slot order.
   virtual void GetCellText(CString& text, TLitem* item, int column);
@@ -274,6 +329,7 @@ class CTreeListCtrl : public CListCtrl {
   void OnKeyDown(UINT key, UINT repeat, UINT flags);
   void OnDestroy();
   void OnColumnClick(NMHDR* header, LRESULT* result);
+  void OnBeginDrag(NMHDR* header, LRESULT* result);
   void OnEndLabelEdit(NMHDR* header, LRESULT* result);
   void OnGetDispInfo(NMHDR* header, LRESULT* result);
   void DrawItem(DRAWITEMSTRUCT* item);
@@ -281,6 +337,7 @@ class CTreeListCtrl : public CListCtrl {
 
  private:
   friend class CTreeListHeader;
+  friend class CTreeListDropTarget;
   void FreeItem(TLitem* item);
   void DeleteSubtree(TLitem* item);
   void DropRowsOf(TLitem* item);
@@ -296,6 +353,11 @@ class CTreeListCtrl : public CListCtrl {
   int DrawTreeLines(CDC* dc, TLitem* item, const CRect& rect);
   void KeyExpand(UINT key, bool shift);
   void StoreColumnWidths();
+  void FreeDroppedRecords();
+  static void EnterTable(CTreeListCtrl* control);
+  static void LeaveTable(CTreeListCtrl* control);
+  TLitem* PlaceFirstRecord(TLitem* record, TLitem* target);
+  bool DraggingWithin() const;
 
   bool m_bFrozen = false;
   bool m_bEditing = false;
@@ -326,6 +388,14 @@ class CTreeListCtrl : public CListCtrl {
   TLitem* m_pToolTipItem = nullptr;
   CString m_ShownToolTip;
   bool m_bTrackingLeave = false;
+  // The drop target (registered by Init when the control accepts drops),
+  // the control's token, and what the dropped records' header said.
+  CTreeListDropTarget m_DropTarget;
+  CToolTipWnd m_ToolTip;
+  DWORD m_dwToken = 0;
+  DWORD m_dwDropSource = 0;
+  int m_nDropParentKind = 0;
+  int m_nDropParentData = 0;
 };
 
 // The values of the cells (TreeListValues.cpp). Numbers are written and read

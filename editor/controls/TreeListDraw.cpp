@@ -44,6 +44,7 @@ XXX_ON_WM_CHAR()
 XXX_ON_WM_KEYDOWN()
 XXX_ON_WM_DESTROY()
 XXX_ON_NOTIFY_REFLECT(LVN_COLUMNCLICK, OnColumnClick)
+XXX_ON_NOTIFY_REFLECT(LVN_BEGINDRAG, OnBeginDrag)
 XXX_ON_NOTIFY_REFLECT(LVN_ENDLABELEDIT, OnEndLabelEdit)
 XXX_ON_NOTIFY_REFLECT(LVN_GETDISPINFO, OnGetDispInfo)
 XXX_END_MESSAGE_TABLE()
@@ -350,13 +351,16 @@ void CTreeListCtrl::OnMouseMove(UINT, CPoint point) {
       if (text != nullptr && text[0] != '\0') {
         m_pToolTipItem = item;
         m_ShownToolTip = text;
+        m_ToolTip.ShowFor(text, nullptr, item);
       } else {
         m_pToolTipItem = nullptr;
         m_ShownToolTip.Empty();
+        m_ToolTip.Hide(true, false);
       }
     } else {
       m_pToolTipItem = nullptr;
       m_ShownToolTip.Empty();
+      m_ToolTip.Hide(true, false);
     }
   }
   Default();
@@ -366,6 +370,7 @@ LRESULT CTreeListCtrl::OnMouseLeave(WPARAM, LPARAM) {
   m_bTrackingLeave = false;
   m_pToolTipItem = nullptr;
   m_ShownToolTip.Empty();
+  m_ToolTip.Hide(true, true);
   return Default();
 }
 
@@ -457,6 +462,7 @@ void CTreeListCtrl::KeyExpand(UINT key, bool shift) {
 }
 
 BOOL CTreeListCtrl::PreTranslateMessage(MSG* message) {
+  if (message->hwnd == m_hWnd) m_ToolTip.RelayEvent(message);
   if (message->hwnd == m_hWnd && message->message == WM_KEYDOWN && !m_bEditing) {
     int row = -1;
     TLitem* item = GetSelectedItem(&row);
@@ -477,6 +483,7 @@ BOOL CTreeListCtrl::PreTranslateMessage(MSG* message) {
 
 void CTreeListCtrl::OnDestroy() {
   StoreColumnWidths();
+  m_DropTarget.Revoke();
   Default();
   m_bFrozen = true;
 }
