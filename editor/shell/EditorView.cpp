@@ -35,7 +35,6 @@
 #include "world/map/VisibleArea.h"
 
 CEditorView* g_pActiveView = nullptr;
-CEditTool* g_pCurrentEditTool = nullptr;
 bool g_bLeftDrag = false;
 bool g_bRightDrag = false;
 POINT g_ptLastCursor{0, 0};

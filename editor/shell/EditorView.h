@@ -114,6 +114,7 @@ void SetEditorViewPalette(IEditorViewPalette* palette);
 IEditorViewPalette& EditorViewPalette();
 
 extern CEditorView* g_pActiveView;
+// The current tool, the palette's (ToolPalette.cpp).
 extern CEditTool* g_pCurrentEditTool;
 extern bool g_bLeftDrag;
 extern bool g_bRightDrag;
