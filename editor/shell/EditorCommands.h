@@ -68,9 +68,9 @@ struct SScenarioTotals {
 };
 
 // What the commands reach outside the shell. The program installs the
-// targets as their parts exist; every default keeps the view's options and
-// flags itself and does nothing else (a command whose target is missing
-// does nothing).
+// targets as their parts exist; the defaults hand the view's options to the
+// active view and keep its flags in the editor settings, and do nothing else
+// (a command whose target is missing does nothing).
 class IEditorCommandTargets {
  public:
   virtual ~IEditorCommandTargets() = default;
@@ -80,8 +80,8 @@ class IEditorCommandTargets {
   virtual DWORD ViewDisplayFlags();
   virtual bool ViewFlag(EEditorViewFlag flag);
   virtual void SetViewFlag(EEditorViewFlag flag, bool on);
-  virtual bool GameCamera() { return m_bGameCamera; }
-  virtual void SetCameraMode(bool game) { m_bGameCamera = game; }
+  virtual bool GameCamera();
+  virtual void SetCameraMode(bool game);
   // The window the view's keys and mouse arrive at (null: none).
   virtual HWND ViewWindow();
   virtual void DeleteCurrentMap() {}
@@ -128,11 +128,6 @@ class IEditorCommandTargets {
   // The scenario's totals; the "Scenario Info" sheet shows them.
   virtual void ComputeScenarioTotals(SScenarioTotals* /*totals*/) {}
   virtual void ShowScenarioInfo(const SScenarioTotals& /*totals*/) {}
-
- protected:
-  int m_aOptions[kViewOptionCount] = {0, 0, 0, 0, kEditModeSquare, 0};
-  bool m_aFlags[kViewFlagCount] = {};
-  bool m_bGameCamera = true;
 };
 // The targets the commands use (null: the defaults).
 void SetEditorCommandTargets(IEditorCommandTargets* targets);

@@ -218,6 +218,7 @@ DWORD CEditorView::Create(HWND window, CEditorDocument* document, CMap* map) {
     if (const DWORD code = renderer_->LoadResources(nullptr, 0); XxxFailed(code)) return code;
     groundTextures_ = std::make_unique<CWorldGroundTextures>(device_, files_.get());
     groundTextures_->Install(renderer_->GetTerrain());
+    PrepareGround(map_);
   }
   if (window_ != nullptr) {
     MSG message;
@@ -229,6 +230,14 @@ DWORD CEditorView::Create(HWND window, CEditorDocument* document, CMap* map) {
 
 // ---------------------------------------------------------------------------
 // Activation
+
+// A map whose cells carry no texture layer is covered with the first
+// terrain of the tile sets, as the game's map view shows such a map (a map
+// with any layer is left as it is); only for a view that draws.
+void CEditorView::PrepareGround(CMap* map) {
+  if (map == nullptr || renderer_ == nullptr) return;
+  WorldFramePrepareMap(*map);
+}
 
 bool CEditorView::IsActive() const { return (stateFlags_ & kViewActive) != 0 && g_bEditorAppActive; }
 
