@@ -208,6 +208,10 @@ DWORD CEditorView::Create(HWND window, CEditorDocument* document, CMap* map) {
   if (map_ != nullptr)
     camera_.SetGroundPosition(static_cast<float>(map_->m_iWidth) * 0.5f, static_cast<float>(map_->m_iHeight) * 0.5f);
   if (device_ != nullptr) {
+    // The ground textures are read from the season's folders: the
+    // scenario's season, else (none chosen yet) the default one.
+    if (document_ == nullptr || !g_GameData.SetSeason(document_->m_dwSeason))
+      if (g_GameData.m_CurrentSeasonId == 0) (void)g_GameData.SetSeason(g_GameData.m_Seasons.GetDefaultSeasonId());
     renderer_.reset(new (std::nothrow) CWorldRenderer(device_));
     if (renderer_ == nullptr) return kEditorOutOfMemory;
     if (const DWORD code = RestoreDeviceData(); XxxFailed(code)) return code;
