@@ -127,7 +127,10 @@ void IEditorCommandTargets::SetCameraMode(bool game) {
   }
 }
 
-HWND IEditorCommandTargets::ViewWindow() { return EditorRenderWnd().m_hWnd; }
+HWND IEditorCommandTargets::ViewWindow() {
+  CEditorView* view = EditorActiveView();
+  return view != nullptr ? view->GetWindow() : nullptr;
+}
 
 namespace {
 

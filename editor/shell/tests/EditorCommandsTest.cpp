@@ -587,7 +587,8 @@ TEST(EditorKeyBindingTexts, BindingsAndKeysHaveTheirNames) {
 class EditorKeysTest : public EditorCommandsTest {
  protected:
   static bool Key(UINT message, HWND window, WPARAM wParam = 0) { return EditorKeyCommand(message, window, wParam); }
-  static HWND ViewWindow() { return EditorRenderWnd().m_hWnd; }
+  // The keys of the view arrive at the active view's own window.
+  static HWND ViewWindow() { return EditorActiveView() != nullptr ? EditorActiveView()->GetWindow() : nullptr; }
 };
 
 TEST_F(EditorKeysTest, TheMiddleButtonHoldsItsCameraCommandUntilReleased) {
@@ -629,6 +630,9 @@ TEST_F(EditorKeysTest, OutsideTheViewOnlyHelpActsWithoutModifiers) {
   NewDocument();
   HWND main = EditorMainWindow();
   EXPECT_FALSE(Key(WM_KEYDOWN, main, VK_F1 + 3));
+  // The window the view sits in is not the view.
+  ASSERT_NE(EditorRenderWnd().m_hWnd, ViewWindow());
+  EXPECT_FALSE(Key(WM_KEYDOWN, EditorRenderWnd().m_hWnd, VK_F1 + 3));
   EXPECT_EQ(targets_.ViewOption(kViewOptionGrid), 0);
   const std::size_t boxes = session_->boxes.size();
   EXPECT_TRUE(Key(WM_KEYDOWN, main, VK_F1));
