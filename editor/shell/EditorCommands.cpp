@@ -30,31 +30,107 @@
 // ---------------------------------------------------------------------------
 // The targets
 
+// The view's options live in the active view and its flags in the editor
+// settings the view reads; without a view the options read 0 and setting
+// them does nothing.
+namespace {
+
+// The setting behind a view flag (null when the settings lack it).
+SSettingValue* ViewFlagSetting(EEditorViewFlag flag) {
+  switch (flag) {
+    case kViewFlagStartLocations:
+      return EditorSetting(20, 80, 130);
+    case kViewFlagMapLocations:
+      return EditorSetting(20, 80, 90);
+    case kViewFlagLights:
+      return EditorSetting(20, 100, 60);
+    case kViewFlagFollowHeight:
+      return EditorSetting(40, 10, 6);
+    case kViewFlagSameCamera:
+      return EditorSetting(40, 10, 7);
+    default:
+      return nullptr;
+  }
+}
+
+DWORD ViewDisplayBit(int option) {
+  return option == kViewOptionGrid ? kViewShowGrid : option == kViewOptionTextureLayers ? kViewShowTextureLayers
+                                                                                        : kViewShowPathing;
+}
+
+}  // namespace
+
 int IEditorCommandTargets::ViewOption(int option) {
-  return option >= 0 && option < kViewOptionCount ? m_aOptions[option] : 0;
+  CEditorView* view = EditorActiveView();
+  if (view == nullptr) return 0;
+  const SViewSettings& settings = view->Settings();
+  switch (option) {
+    case kViewOptionGrid:
+    case kViewOptionTextureLayers:
+    case kViewOptionPathing:
+      return (settings.displayFlags & ViewDisplayBit(option)) != 0 ? 1 : 0;
+    case kViewOptionPassability:
+      return static_cast<int>(settings.buildabilityMode);
+    case kViewOptionEditMode:
+      return static_cast<int>(settings.modeWord);
+    case kViewOptionPlayer:
+      return settings.player;
+    default:
+      return 0;
+  }
 }
 
 void IEditorCommandTargets::SetViewOption(int option, int value) {
-  if (option >= 0 && option < kViewOptionCount) m_aOptions[option] = value;
+  CEditorView* view = EditorActiveView();
+  if (view == nullptr) return;
+  switch (option) {
+    case kViewOptionGrid:
+    case kViewOptionTextureLayers:
+    case kViewOptionPathing:
+      // The view toggles these: only a change is handed on.
+      if ((ViewOption(option) != 0) != (value != 0)) view->SetOption(option, 0, 0);
+      return;
+    case kViewOptionPassability:
+    case kViewOptionPlayer:
+      view->SetOption(option, 0, static_cast<DWORD>(value));
+      return;
+    case kViewOptionEditMode:
+      view->SetOption(option, kEditModeMask | kEditSecondModeMask, static_cast<DWORD>(value));
+      return;
+    default:
+      return;
+  }
 }
 
 DWORD IEditorCommandTargets::ViewDisplayFlags() {
-  DWORD flags = 0;
-  if (ViewOption(kViewOptionGrid) != 0) flags |= kViewDisplayGrid;
-  if (ViewOption(kViewOptionTextureLayers) != 0) flags |= kViewDisplayTextureLayers;
-  if (ViewOption(kViewOptionPathing) != 0) flags |= kViewDisplayPathing;
-  return flags;
+  CEditorView* view = EditorActiveView();
+  if (view == nullptr) return 0;
+  return view->Settings().displayFlags & (kViewDisplayGrid | kViewDisplayTextureLayers | kViewDisplayPathing);
 }
 
 bool IEditorCommandTargets::ViewFlag(EEditorViewFlag flag) {
-  return flag >= 0 && flag < kViewFlagCount && m_aFlags[flag];
+  const SSettingValue* value = ViewFlagSetting(flag);
+  return value != nullptr && value->number != 0;
 }
 
 void IEditorCommandTargets::SetViewFlag(EEditorViewFlag flag, bool on) {
-  if (flag >= 0 && flag < kViewFlagCount) m_aFlags[flag] = on;
+  if (SSettingValue* value = ViewFlagSetting(flag)) value->number = on ? 1 : 0;
 }
 
-HWND IEditorCommandTargets::ViewWindow() { return EditorRenderWnd().m_hWnd; }
+bool IEditorCommandTargets::GameCamera() { return !EditorFreeCameraMode(); }
+
+void IEditorCommandTargets::SetCameraMode(bool game) {
+  SetEditorFreeCameraMode(!game);
+  if (CEditorView* view = EditorActiveView()) {
+    view->SetCameraMode(!game, true);
+    view->Render(true);
+  }
+}
+
+HWND IEditorCommandTargets::ViewWindow() {
+  CEditorView* view = EditorActiveView();
+  return view != nullptr ? view->GetWindow() : nullptr;
+}
 
 namespace {
 

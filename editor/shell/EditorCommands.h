@@ -44,6 +44,9 @@ inline constexpr int kEditModeVertex = 0x1000;
 inline constexpr int kEditModeSquare = 0x2000;
 inline constexpr int kEditModeEdge = 0x4000;
 inline constexpr int kEditModeMask = 0x7000;
+// The second mode group of the same word (the display modes a tool asks
+// for, 0x10 and 0x40).
+inline constexpr int kEditSecondModeMask = 0x50;
 
 // The tool kinds the Edit menu and the clipboard commands ask about.
 enum EEditorToolKind { kToolKindOther = 0, kToolKindUnits, kToolKindTerrainSelection };
@@ -68,9 +71,10 @@ struct SScenarioTotals {
 };
 
 // What the commands reach outside the shell. The program installs the
-// targets as their parts exist; every default keeps the view's options and
-// flags itself and does nothing else (a command whose target is missing
-// does nothing); the tool and palette defaults go to the palette.
+// targets as their parts exist; the defaults hand the view's options to the
+// active view and keep its flags in the editor settings, the tool and
+// palette defaults go to the palette, and the rest do nothing (a command
+// whose target is missing does nothing).
 class IEditorCommandTargets {
  public:
   virtual ~IEditorCommandTargets() = default;
@@ -80,8 +84,8 @@ class IEditorCommandTargets {
   virtual DWORD ViewDisplayFlags();
   virtual bool ViewFlag(EEditorViewFlag flag);
   virtual void SetViewFlag(EEditorViewFlag flag, bool on);
-  virtual bool GameCamera() { return m_bGameCamera; }
-  virtual void SetCameraMode(bool game) { m_bGameCamera = game; }
+  virtual bool GameCamera();
+  virtual void SetCameraMode(bool game);
   // The window the view's keys and mouse arrive at (null: none).
   virtual HWND ViewWindow();
   virtual void DeleteCurrentMap() {}
@@ -128,11 +132,6 @@ class IEditorCommandTargets {
   // The scenario's totals; the "Scenario Info" sheet shows them.
   virtual void ComputeScenarioTotals(SScenarioTotals* /*totals*/) {}
   virtual void ShowScenarioInfo(const SScenarioTotals& /*totals*/) {}
-
- protected:
-  int m_aOptions[kViewOptionCount] = {0, 0, 0, 0, kEditModeSquare, 0};
-  bool m_aFlags[kViewFlagCount] = {};
-  bool m_bGameCamera = true;
 };
 // The targets the commands use (null: the defaults).
 void SetEditorCommandTargets(IEditorCommandTargets* targets);

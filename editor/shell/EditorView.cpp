@@ -207,6 +207,10 @@ DWORD CEditorView::Create(HWND window, CEditorDocument* document, CMap* map) {
   if (map_ != nullptr)
     camera_.SetGroundPosition(static_cast<float>(map_->m_iWidth) * 0.5f, static_cast<float>(map_->m_iHeight) * 0.5f);
   if (device_ != nullptr) {
+    // The ground textures are read from the season's folders: the
+    // scenario's season, else (none chosen yet) the default one.
+    if (document_ == nullptr || !g_GameData.SetSeason(document_->m_dwSeason))
+      if (g_GameData.m_CurrentSeasonId == 0) (void)g_GameData.SetSeason(g_GameData.m_Seasons.GetDefaultSeasonId());
     renderer_.reset(new (std::nothrow) CWorldRenderer(device_));
     if (renderer_ == nullptr) return kEditorOutOfMemory;
     if (const DWORD code = RestoreDeviceData(); XxxFailed(code)) return code;
@@ -217,6 +221,7 @@ DWORD CEditorView::Create(HWND window, CEditorDocument* document, CMap* map) {
     if (const DWORD code = renderer_->LoadResources(nullptr, 0); XxxFailed(code)) return code;
     groundTextures_ = std::make_unique<CWorldGroundTextures>(device_, files_.get());
     groundTextures_->Install(renderer_->GetTerrain());
+    PrepareGround(map_);
   }
   if (window_ != nullptr) {
     MSG message;
@@ -228,6 +233,14 @@ DWORD CEditorView::Create(HWND window, CEditorDocument* document, CMap* map) {
 
 // ---------------------------------------------------------------------------
 // Activation
+
+// A map whose cells carry no texture layer is covered with the first
+// terrain of the tile sets, as the game's map view shows such a map (a map
+// with any layer is left as it is); only for a view that draws.
+void CEditorView::PrepareGround(CMap* map) {
+  if (map == nullptr || renderer_ == nullptr) return;
+  WorldFramePrepareMap(*map);
+}
 
 bool CEditorView::IsActive() const { return (stateFlags_ & kViewActive) != 0 && g_bEditorAppActive; }
 

@@ -227,6 +227,8 @@ class CEditorView final : public CW3DeviceResource {
   void DeleteMap(int index, CMap* replacement);
   void FillMapCombo();
   void SelectMapInCombo();
+  // Covers a map without texture layers with the default ground.
+  void PrepareGround(CMap* map);
   int ShownMapIndex() const { return FindMapRecord(map_); }
 
   // The overlays.

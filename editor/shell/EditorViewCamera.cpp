@@ -139,6 +139,7 @@ bool CEditorView::SelectMap(int index, bool saveCurrent, bool force, bool shareC
   }
   const SViewCameraRecord record = records_[static_cast<std::size_t>(index)];
   map_ = record.map;
+  PrepareGround(map_);
   RestoreCameraRecord(record);
   if (map_ != nullptr) map_->UpdateVertexColors(nullptr, nullptr);
   ApplyCameraBounds();

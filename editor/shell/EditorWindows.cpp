@@ -13,6 +13,7 @@
 #include "editor/shell/EditorSettingsArchive.h"
 #include "editor/shell/EditorStartup.h"
 #include "editor/shell/ToolPalette.h"
+#include "editor/shell/EditorView.h"
 #include "game/players/Player.h"
 #include "gamedata/tables/ColorTable.h"
 #include "platform/win32/Win32Gdi.h"
@@ -544,8 +545,15 @@ LRESULT ToolbarProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
       }
       if (id == kIdMapSelector || id == kIdPlayerSelector) {
-        // The selectors act on the view, which answers them when it lands.
-        if (code != CBN_SELCHANGE) return 0;
+        // The selectors act on the active view: the map shown (the current
+        // one's camera kept, same-size sharing on) and the current player.
+        if (code != CBN_SELCHANGE || g_pActiveView == nullptr) return 0;
+        const LRESULT chosen = SendMessageA(control, CB_GETCURSEL, 0, 0);
+        if (chosen < 0) return 0;
+        if (id == kIdMapSelector)
+          g_pActiveView->SelectMap(static_cast<int>(chosen), true, false, true);
+        else
+          g_pActiveView->SetOption(5, 0, static_cast<DWORD>(chosen));
         return 0;
       }
       if (EditorMainWindow() != nullptr) {

@@ -14,7 +14,9 @@
 #include "editor/data/EditorMap.h"
 #include "editor/shell/EditorCommands.h"
 #include "editor/shell/EditorKeyBindings.h"
+#include "editor/shell/EditorSettings.h"
 #include "editor/shell/EditorView.h"
+#include "editor/shell/EditorWindows.h"
 #include "files/Console.h"
 #include "game/players/Player.h"
 #include "gamedata/tables/ColorTable.h"
@@ -289,11 +291,90 @@ TEST_F(EditorCommandsTest, PassabilityModesAndTheCameraModeShowTheirTexts) {
   targets_.SetViewOption(kViewOptionPassability, 7);
   Command(40106);
   EXPECT_EQ(targets_.ViewOption(kViewOptionPassability), 0);
-  Command(40097);
-  EXPECT_EQ(StatusMessage(), "Free camera");
-  EXPECT_EQ(StatusDuration(), 2000u);
+  // The camera mode is the settings' (free by default) and the view's camera
+  // follows it.
+  CEditorView* view = EditorActiveView();
+  ASSERT_NE(view, nullptr);
+  ASSERT_FALSE(targets_.GameCamera());
   Command(40097);
   EXPECT_EQ(StatusMessage(), "Game camera");
+  EXPECT_EQ(StatusDuration(), 2000u);
+  EXPECT_FALSE(EditorFreeCameraMode());
+  EXPECT_FLOAT_EQ(view->Camera().m_fPitch, 55.0f);
+  EXPECT_FLOAT_EQ(view->Camera().m_fDistance, 26.0f);
+  Command(40097);
+  EXPECT_EQ(StatusMessage(), "Free camera");
+  EXPECT_TRUE(EditorFreeCameraMode());
+}
+
+TEST_F(EditorCommandsTest, TheViewsOptionsAndFlagsAreTheViewsAndTheSettings) {
+  EXPECT_EQ(targets_.ViewDisplayFlags(), 0u);  // no view: nothing to show
+  NewDocument();
+  CEditorView* view = EditorActiveView();
+  ASSERT_NE(view, nullptr);
+  SViewSettings& settings = view->Settings();
+  Command(11);
+  EXPECT_EQ(settings.displayFlags & kViewShowGrid, kViewShowGrid);
+  EXPECT_EQ(targets_.ViewOption(kViewOptionGrid), 1);
+  targets_.SetViewOption(kViewOptionGrid, 1);  // already on: stays on
+  EXPECT_EQ(settings.displayFlags & kViewShowGrid, kViewShowGrid);
+  Command(40076);
+  Command(40116);
+  EXPECT_EQ(settings.displayFlags, kViewShowGrid | kViewShowTextureLayers | kViewShowPathing);
+  EXPECT_EQ(targets_.ViewDisplayFlags(), kViewDisplayGrid | kViewDisplayTextureLayers | kViewDisplayPathing);
+  Command(40189);
+  EXPECT_EQ(settings.buildabilityMode, 1u);
+  Command(102);
+  EXPECT_EQ(settings.modeWord & kViewEditModeMask, kViewVertexMode);
+  EXPECT_EQ(targets_.ViewOption(kViewOptionEditMode) & kEditModeMask, kEditModeVertex);
+  Command(40041 + 6);
+  EXPECT_EQ(settings.player, 6);
+  // The flags are the editor settings the view reads.
+  const struct {
+    UINT command;
+    EEditorViewFlag flag;
+    std::uint32_t path[3];
+  } flags[] = {{40079, kViewFlagStartLocations, {20, 80, 130}}, {40022, kViewFlagMapLocations, {20, 80, 90}},
+               {40098, kViewFlagLights, {20, 100, 60}},         {40183, kViewFlagFollowHeight, {40, 10, 6}},
+               {40184, kViewFlagSameCamera, {40, 10, 7}}};
+  for (const auto& c : flags) {
+    const SSettingValue* value = EditorSetting(c.path[0], c.path[1], c.path[2]);
+    ASSERT_NE(value, nullptr) << c.command;
+    const bool before = value->number != 0;
+    EXPECT_EQ(targets_.ViewFlag(c.flag), before) << c.command;
+    Command(c.command);
+    EXPECT_EQ(value->number != 0, !before) << c.command;
+    EXPECT_EQ(targets_.ViewFlag(c.flag), !before) << c.command;
+    Command(c.command);
+  }
+}
+
+TEST_F(EditorCommandsTest, TheToolbarsSelectorsActOnTheView) {
+  NewDocument();
+  CEditorView* view = EditorActiveView();
+  ASSERT_NE(view, nullptr);
+  auto* second = new CEditorMap(16, 16, g_pActiveDocument);
+  second->SetName("Second");
+  g_pActiveDocument->AppendMap(second);
+  view->AddMapRecord(1, second);
+  view->FillMapCombo();
+  HWND toolbar = EditorToolbar().m_hWnd;
+  HWND maps = GetDlgItem(toolbar, kIdMapSelector);
+  HWND players = GetDlgItem(toolbar, kIdPlayerSelector);
+  ASSERT_NE(maps, nullptr);
+  ASSERT_NE(players, nullptr);
+  SendMessageA(maps, CB_SETCURSEL, 1, 0);
+  SendMessageA(toolbar, WM_COMMAND, MAKEWPARAM(kIdMapSelector, CBN_SELCHANGE), reinterpret_cast<LPARAM>(maps));
+  EXPECT_EQ(view->ShownMapIndex(), 1);
+  EXPECT_EQ(view->GetMap(), second);
+  // Other notifications change nothing.
+  SendMessageA(maps, CB_SETCURSEL, 0, 0);
+  SendMessageA(toolbar, WM_COMMAND, MAKEWPARAM(kIdMapSelector, CBN_DROPDOWN), reinterpret_cast<LPARAM>(maps));
+  EXPECT_EQ(view->ShownMapIndex(), 1);
+  SendMessageA(players, CB_SETCURSEL, 9, 0);
+  SendMessageA(toolbar, WM_COMMAND, MAKEWPARAM(kIdPlayerSelector, CBN_SELCHANGE), reinterpret_cast<LPARAM>(players));
+  EXPECT_EQ(view->Settings().player, 9);
+  EXPECT_EQ(targets_.ViewOption(kViewOptionPlayer), 9);
 }
 
 TEST_F(EditorCommandsTest, TheTriggerEditorsResultsAndTheClipboardCommands) {
@@ -506,7 +587,8 @@ TEST(EditorKeyBindingTexts, BindingsAndKeysHaveTheirNames) {
 class EditorKeysTest : public EditorCommandsTest {
  protected:
   static bool Key(UINT message, HWND window, WPARAM wParam = 0) { return EditorKeyCommand(message, window, wParam); }
-  static HWND ViewWindow() { return EditorRenderWnd().m_hWnd; }
+  // The keys of the view arrive at the active view's own window.
+  static HWND ViewWindow() { return EditorActiveView() != nullptr ? EditorActiveView()->GetWindow() : nullptr; }
 };
 
 TEST_F(EditorKeysTest, TheMiddleButtonHoldsItsCameraCommandUntilReleased) {
@@ -548,6 +630,9 @@ TEST_F(EditorKeysTest, OutsideTheViewOnlyHelpActsWithoutModifiers) {
   NewDocument();
   HWND main = EditorMainWindow();
   EXPECT_FALSE(Key(WM_KEYDOWN, main, VK_F1 + 3));
+  // The window the view sits in is not the view.
+  ASSERT_NE(EditorRenderWnd().m_hWnd, ViewWindow());
+  EXPECT_FALSE(Key(WM_KEYDOWN, EditorRenderWnd().m_hWnd, VK_F1 + 3));
   EXPECT_EQ(targets_.ViewOption(kViewOptionGrid), 0);
   const std::size_t boxes = session_->boxes.size();
   EXPECT_TRUE(Key(WM_KEYDOWN, main, VK_F1));
