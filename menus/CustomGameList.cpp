@@ -134,7 +134,6 @@ std::string CustomGameJoinAddress(const std::string& forced, int gamePort, const
 }
 
 CCustomGameList::CCustomGameList() : CMenuScreen("CustomGameList") {
-  SetPropertyByName("Transparency", static_cast<INT>(0));
   InternetMainMenuEvents().m_LoggedIn.Add(&m_LoggedInSink);
   CGuiWindow::SetVisible(false);
 }
@@ -168,10 +167,11 @@ void CCustomGameList::Create() {
   SetObjectRect(0, 0, 1280, 1024);
   m_pMainWnd = new CGuiWindow("MainWnd", -1, SRect{0, 0, 1280, 1024});
   m_pPreview = new CGuiWindow("GamePreview", -1, SRect{600, 130, 990, 700});
-  for (CGuiWindow* window : {m_pMainWnd, m_pPreview}) {
-    window->SetPropertyByName("TitleBarHeight", static_cast<INT>(0));
-    window->SetPropertyByName("Transparency", static_cast<INT>(0));
-  }
+  for (CGuiWindow* window : {m_pMainWnd, m_pPreview}) window->SetPropertyByName("TitleBarHeight", static_cast<INT>(0));
+  // The screen-wide window only groups: it draws nothing of its own (a
+  // window's transparency would hide its children with it).
+  m_pMainWnd->SetBackground(nullptr);
+  m_pMainWnd->SetPropertyByName("Frame", static_cast<INT>(GUI_FRAME_NOFRAME));
   AddChild(m_pMainWnd);
   m_pMainWnd->AddChild(m_pPreview);
   m_pPreview->SetVisible(false);

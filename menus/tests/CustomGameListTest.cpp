@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "files/Console.h"
+#include "gui/Gui.h"
 #include "gui/GuiDesktop.h"
 #include "gui/GuiInteraction.h"
 #include "menus/CustomGameFilterDlg.h"
@@ -19,6 +20,7 @@
 #include "net/NetSystem.h"
 #include "net/StagingRoomMgr.h"
 #include "net/tests/StagingRoomFixture.h"
+#include "platform/d3d9/D3D9Null.h"
 #include "platform/win32/Win32Time.h"
 
 namespace {
@@ -199,6 +201,27 @@ TEST_F(CustomGameListTest, TheFilterDialogReadsAndWritesItsVariables) {
   EXPECT_EQ(m_pList->LastFilter(), " gametypen = 2 and observers = 1");
   // Region 0 disables the country box, whatever country is stored.
   EXPECT_TRUE(m_pList->Combo("CountryCmb")->IsDisabled());
+}
+
+// With its layout, every button of the list's column draws on the device:
+// hiding one takes its draws out of the frame.
+TEST_F(CustomGameListTest, EveryButtonOfTheLayoutDraws) {
+  const auto drawsOfAFrame = [] {
+    XxxD3DNullClearCalls();
+    GuiRenderFrame();
+    return XxxD3DNullDraws().size();
+  };
+  const std::size_t all = drawsOfAFrame();
+  ASSERT_EQ(drawsOfAFrame(), all);
+  for (const char* name : {"BasicOptionsBtn", "FilterBtn", "PlayGameBtn", "PlayTeamGameBtn", "JoinCustomGameBtn",
+                           "CreateCustomGameBtn", "LoadSavedGameBtn", "ViewReplayBtn", "BackBtn"}) {
+    CGuiObject* button = m_pList->FindChild(name, true);
+    ASSERT_NE(button, nullptr) << name;
+    EXPECT_EQ(button->GetTransparency(), 255) << name;
+    button->SetVisible(false);
+    EXPECT_LT(drawsOfAFrame(), all) << name;
+    button->SetVisible(true);
+  }
 }
 
 TEST_F(CustomGameListTest, ListingEventsMakeChangeAndRemoveRows) {
