@@ -497,6 +497,7 @@ void CCustomGameList::ShowBox(const std::string& text, const std::string& captio
 }
 
 void CCustomGameList::JoinSelectedGame() {
+  if (m_bCloseRoomPending) CloseRoom();
   const std::string forced = ListConsoleText("net_ForceConnectAddress");
   const SLobbyListedGame* game = SelectedGame();
   if (game == nullptr && !XxxFailed(m_dwPreviewResult)) m_dwPreviewResult = kCustomGameNothingSelected;
@@ -527,6 +528,7 @@ void CCustomGameList::JoinSelectedGame() {
 }
 
 INT CCustomGameList::OnMenuFrame() {
+  if (m_bCloseRoomPending) CloseRoom();
   if (m_iJoinCountdown != 0) {
     --m_iJoinCountdown;
     if (m_iJoinCountdown == 0) JoinSelectedGame();
@@ -540,9 +542,9 @@ INT CCustomGameList::OnMenuFrame() {
 
 INT CCustomGameList::OnJoinResult(CStagingRoomMgr*, DWORD result) {
   m_JoinSink.Reconnect(nullptr);
-  m_pJoining = nullptr;
   m_dwJoinStart = 0;
   if (!XxxFailed(result)) {
+    m_pJoining = nullptr;
     ui::HideMenuShade();
     if (m_MessageBox.IsOpen()) m_MessageBox.Close(0);
     SetDisabled(false);
@@ -556,12 +558,13 @@ INT CCustomGameList::OnJoinResult(CStagingRoomMgr*, DWORD result) {
   if (m_MessageBox.IsOpen()) m_MessageBox.Close(0);
   const std::string text = XxxGetErrorText(result);
   ShowBox(text, ListText("Menu.Inet.Join.ConnectFailed"), MENUMB_OK);
-  CloseRoom();
+  m_bCloseRoomPending = true;
   return 0;
 }
 
 void CCustomGameList::CloseRoom() {
   CStagingRoomMgr* joining = m_pJoining;
+  m_bCloseRoomPending = false;
   m_JoinSink.Reconnect(nullptr);
   m_pJoining = nullptr;
   m_dwJoinStart = 0;
@@ -572,7 +575,7 @@ void CCustomGameList::CloseRoom() {
 }
 
 INT CCustomGameList::OnBox(CMenuMessageBox*, INT id) {
-  if (id == MENUMB_CANCEL) CloseRoom();
+  if (id == MENUMB_CANCEL || m_bCloseRoomPending) CloseRoom();
   SetDisabled(false);
   ui::HideMenuShade();
   RestoreFocus();

@@ -324,6 +324,32 @@ TEST_F(CustomGameListTest, AForcedAddressGainsTheGamePortUnlessItHasOne) {
   Set("net_ForceConnectAddress", "");
 }
 
+// A full room refuses the join from inside the guest's packet handling:
+// the failure's box shows, and the room closes at the next frame, not
+// while its own handler still runs.
+TEST_F(CustomGameListTest, ARefusedJoinShowsItsErrorAndClosesTheRoomAtTheNextFrame) {
+  SStagingSide host(&m_dwNow, "Alda", true);
+  host.UseSlots(1);
+  ASSERT_EQ(host.mgr.OpenTransport(0), 0u);
+  ASSERT_EQ(host.mgr.OpenRoom("Evening", -1, "", false, 0, nullptr), 0u);
+  SLobbyListedGame& game = Game(1, "Alda", 1, 0);
+  game.strPublicAddress = host.Address();
+  m_pList->OnGameListing(&game, kGameListingAdded);
+  m_pList->JoinSelectedGame();
+  ASSERT_NE(m_pGuest->mgr.m_pRoom, nullptr);
+  for (int i = 0; i < 1000 && !m_pList->MessageBox().IsOpen(); ++i) {
+    host.mgr.Think();
+    m_pGuest->mgr.Think();
+    Sleep(1);
+  }
+  ASSERT_TRUE(m_pList->MessageBox().IsOpen());
+  EXPECT_EQ(m_nRoomShown, 0);
+  Frame(1);
+  EXPECT_EQ(m_pGuest->mgr.m_pRoom, nullptr);
+  m_pList->OnBox(&m_pList->MessageBox(), MENUMB_OK);
+  EXPECT_FALSE(m_pList->IsDisabled());
+}
+
 TEST_F(CustomGameListTest, AGameHostedInThisProcessIsJoinedIntoTheStagingRoom) {
   SStagingSide host(&m_dwNow, "Alda", true);
   host.UseSlots(2);
