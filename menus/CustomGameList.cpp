@@ -9,6 +9,7 @@
 #include "core/system/Countries.h"
 #include "core/system/XxxSystem.h"
 #include "files/Console.h"
+#include "game/players/Player.h"
 #include "game/settings/GameSettings.h"
 #include "gui/GuiInteraction.h"
 #include "menus/CreateGameWnd.h"
@@ -523,6 +524,9 @@ void CCustomGameList::JoinSelectedGame() {
   m_pJoining = mgr;
   mgr->m_OnResult.Add(&m_JoinSink);
   m_strLastJoinAddress = address;
+  // The room shows the player by the lobby's nickname, as the listing does.
+  if (NGameNet::CLobby* lobby = NGameNet::GetOnlineLobby(); lobby != nullptr && lobby->m_szNickname[0] != 0)
+    if (CPlayer* local = mgr->Player(mgr->LocalSlot())) local->SetName(lobby->m_szNickname);
   const DWORD started = mgr->JoinRoom(address.c_str(), forced.empty() && game != nullptr ? game->privateAddress.data() : nullptr);
   if (XxxFailed(started)) OnJoinResult(mgr, started);
 }

@@ -6,18 +6,22 @@
 // game found by its identifier among this computer's files only.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "files/Console.h"
+#include "game/players/Player.h"
 #include "gui/Gui.h"
 #include "gui/GuiDesktop.h"
 #include "gui/GuiInteraction.h"
 #include "menus/CustomGameFilterDlg.h"
 #include "menus/CustomGameList.h"
 #include "menus/tests/MenuTestSupport.h"
+#include "net/Lobby.h"
 #include "net/NetSystem.h"
+#include "net/lobby/LobbyClient.h"
 #include "net/StagingRoomMgr.h"
 #include "net/tests/StagingRoomFixture.h"
 #include "platform/d3d9/D3D9Null.h"
@@ -348,6 +352,32 @@ TEST_F(CustomGameListTest, ARefusedJoinShowsItsErrorAndClosesTheRoomAtTheNextFra
   EXPECT_EQ(m_pGuest->mgr.m_pRoom, nullptr);
   m_pList->OnBox(&m_pList->MessageBox(), MENUMB_OK);
   EXPECT_FALSE(m_pList->IsDisabled());
+}
+
+// Logged in, the join names the player by the lobby's nickname.
+TEST_F(CustomGameListTest, AJoinNamesThePlayerByTheLobbysNickname) {
+  ASSERT_EQ(LobbyRegisterConsoleVariables(), 0u);
+  auto* lobby = dynamic_cast<NGameNet::CLobby*>(GetLobby());
+  ASSERT_NE(lobby, nullptr);
+  std::snprintf(lobby->m_szNickname, sizeof(lobby->m_szNickname), "%s", "Edda");
+  SStagingSide host(&m_dwNow, "Alda", true);
+  host.UseSlots(2);
+  ASSERT_EQ(host.mgr.OpenTransport(0), 0u);
+  ASSERT_EQ(host.mgr.OpenRoom("Evening", -1, "", false, 0, nullptr), 0u);
+  SLobbyListedGame& game = Game(1, "Alda", 1, 0);
+  game.strPublicAddress = host.Address();
+  m_pList->OnGameListing(&game, kGameListingAdded);
+  m_pList->JoinSelectedGame();
+  for (int i = 0; i < 1000 && m_nRoomShown == 0; ++i) {
+    host.mgr.Think();
+    Frame(1);
+    Sleep(1);
+  }
+  ASSERT_EQ(m_nRoomShown, 1);
+  EXPECT_STREQ(host.aTable[1].GetName(), "Edda");
+  m_pGuest->mgr.LeaveRoom(0, 0x00048000u);
+  ReleaseLobby();
+  SetLobbyMaker(nullptr);
 }
 
 TEST_F(CustomGameListTest, AGameHostedInThisProcessIsJoinedIntoTheStagingRoom) {
