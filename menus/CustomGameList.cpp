@@ -9,6 +9,7 @@
 #include "core/system/Countries.h"
 #include "core/system/XxxSystem.h"
 #include "files/Console.h"
+#include "game/players/Player.h"
 #include "game/settings/GameSettings.h"
 #include "gui/GuiInteraction.h"
 #include "menus/CreateGameWnd.h"
@@ -134,7 +135,6 @@ std::string CustomGameJoinAddress(const std::string& forced, int gamePort, const
 }
 
 CCustomGameList::CCustomGameList() : CMenuScreen("CustomGameList") {
-  SetPropertyByName("Transparency", static_cast<INT>(0));
   InternetMainMenuEvents().m_LoggedIn.Add(&m_LoggedInSink);
   CGuiWindow::SetVisible(false);
 }
@@ -168,10 +168,11 @@ void CCustomGameList::Create() {
   SetObjectRect(0, 0, 1280, 1024);
   m_pMainWnd = new CGuiWindow("MainWnd", -1, SRect{0, 0, 1280, 1024});
   m_pPreview = new CGuiWindow("GamePreview", -1, SRect{600, 130, 990, 700});
-  for (CGuiWindow* window : {m_pMainWnd, m_pPreview}) {
-    window->SetPropertyByName("TitleBarHeight", static_cast<INT>(0));
-    window->SetPropertyByName("Transparency", static_cast<INT>(0));
-  }
+  for (CGuiWindow* window : {m_pMainWnd, m_pPreview}) window->SetPropertyByName("TitleBarHeight", static_cast<INT>(0));
+  // The screen-wide window only groups: it draws nothing of its own (a
+  // window's transparency would hide its children with it).
+  m_pMainWnd->SetBackground(nullptr);
+  m_pMainWnd->SetPropertyByName("Frame", static_cast<INT>(GUI_FRAME_NOFRAME));
   AddChild(m_pMainWnd);
   m_pMainWnd->AddChild(m_pPreview);
   m_pPreview->SetVisible(false);
@@ -497,6 +498,7 @@ void CCustomGameList::ShowBox(const std::string& text, const std::string& captio
 }
 
 void CCustomGameList::JoinSelectedGame() {
+  if (m_bCloseRoomPending) CloseRoom();
   const std::string forced = ListConsoleText("net_ForceConnectAddress");
   const SLobbyListedGame* game = SelectedGame();
   if (game == nullptr && !XxxFailed(m_dwPreviewResult)) m_dwPreviewResult = kCustomGameNothingSelected;
@@ -522,11 +524,15 @@ void CCustomGameList::JoinSelectedGame() {
   m_pJoining = mgr;
   mgr->m_OnResult.Add(&m_JoinSink);
   m_strLastJoinAddress = address;
+  // The room shows the player by the lobby's nickname, as the listing does.
+  if (NGameNet::CLobby* lobby = NGameNet::GetOnlineLobby(); lobby != nullptr && lobby->m_szNickname[0] != 0)
+    if (CPlayer* local = mgr->Player(mgr->LocalSlot())) local->SetName(lobby->m_szNickname);
   const DWORD started = mgr->JoinRoom(address.c_str(), forced.empty() && game != nullptr ? game->privateAddress.data() : nullptr);
   if (XxxFailed(started)) OnJoinResult(mgr, started);
 }
 
 INT CCustomGameList::OnMenuFrame() {
+  if (m_bCloseRoomPending) CloseRoom();
   if (m_iJoinCountdown != 0) {
     --m_iJoinCountdown;
     if (m_iJoinCountdown == 0) JoinSelectedGame();
@@ -540,9 +546,9 @@ INT CCustomGameList::OnMenuFrame() {
 
 INT CCustomGameList::OnJoinResult(CStagingRoomMgr*, DWORD result) {
   m_JoinSink.Reconnect(nullptr);
-  m_pJoining = nullptr;
   m_dwJoinStart = 0;
   if (!XxxFailed(result)) {
+    m_pJoining = nullptr;
     ui::HideMenuShade();
     if (m_MessageBox.IsOpen()) m_MessageBox.Close(0);
     SetDisabled(false);
@@ -556,12 +562,13 @@ INT CCustomGameList::OnJoinResult(CStagingRoomMgr*, DWORD result) {
   if (m_MessageBox.IsOpen()) m_MessageBox.Close(0);
   const std::string text = XxxGetErrorText(result);
   ShowBox(text, ListText("Menu.Inet.Join.ConnectFailed"), MENUMB_OK);
-  CloseRoom();
+  m_bCloseRoomPending = true;
   return 0;
 }
 
 void CCustomGameList::CloseRoom() {
   CStagingRoomMgr* joining = m_pJoining;
+  m_bCloseRoomPending = false;
   m_JoinSink.Reconnect(nullptr);
   m_pJoining = nullptr;
   m_dwJoinStart = 0;
@@ -572,7 +579,7 @@ void CCustomGameList::CloseRoom() {
 }
 
 INT CCustomGameList::OnBox(CMenuMessageBox*, INT id) {
-  if (id == MENUMB_CANCEL) CloseRoom();
+  if (id == MENUMB_CANCEL || m_bCloseRoomPending) CloseRoom();
   SetDisabled(false);
   ui::HideMenuShade();
   RestoreFocus();

@@ -128,6 +128,9 @@ class CCustomGameList : public CMenuScreen {
   std::string m_strPreviewFile;
   int m_iJoinCountdown = 0;
   DWORD m_dwJoinStart = 0;
+  // A failed join's room closes at the next frame: the result comes from
+  // inside the room's own packet handling.
+  bool m_bCloseRoomPending = false;
   std::string m_strLastJoinAddress;
   std::string m_strLastFilter;
   CGuiWindow* m_pMainWnd = nullptr;

@@ -43,7 +43,6 @@ void SetInetPreMenuCalls(const SInetPreMenuCalls& calls) { g_PreMenuCalls = call
 
 CInetPreMainMenu::CInetPreMainMenu() : CMenuScreen("InetPreMainMenu") {
   SetObjectRect(0, 0, 1280, 1024);
-  SetPropertyByName("Transparency", static_cast<INT>(0));
   SetPropertyByName("Sizeable", static_cast<INT>(0));
   SetPropertyByName("Moveable", static_cast<INT>(0));
   SetPropertyByName("TitleBarHeight", static_cast<INT>(0));

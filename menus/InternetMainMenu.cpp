@@ -165,6 +165,9 @@ void CInternetMainMenu::HidePanel(CMenuScreen* panel) {
 void CInternetMainMenu::SetCurrentPanel(CMenuScreen* panel) {
   if (m_pCurrentPanel != nullptr && m_pCurrentPanel != panel) m_pCurrentPanel->SetVisible(false);
   m_pCurrentPanel = panel;
+  // A panel draws only inside the menu: in front of the header and the
+  // panels before it.
+  if (panel != nullptr) AddChild(panel);
 }
 
 void CInternetMainMenu::ForgetPanel(CMenuScreen* panel) {

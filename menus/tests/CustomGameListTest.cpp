@@ -6,19 +6,25 @@
 // game found by its identifier among this computer's files only.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "files/Console.h"
+#include "game/players/Player.h"
+#include "gui/Gui.h"
 #include "gui/GuiDesktop.h"
 #include "gui/GuiInteraction.h"
 #include "menus/CustomGameFilterDlg.h"
 #include "menus/CustomGameList.h"
 #include "menus/tests/MenuTestSupport.h"
+#include "net/Lobby.h"
 #include "net/NetSystem.h"
+#include "net/lobby/LobbyClient.h"
 #include "net/StagingRoomMgr.h"
 #include "net/tests/StagingRoomFixture.h"
+#include "platform/d3d9/D3D9Null.h"
 #include "platform/win32/Win32Time.h"
 
 namespace {
@@ -201,6 +207,27 @@ TEST_F(CustomGameListTest, TheFilterDialogReadsAndWritesItsVariables) {
   EXPECT_TRUE(m_pList->Combo("CountryCmb")->IsDisabled());
 }
 
+// With its layout, every button of the list's column draws on the device:
+// hiding one takes its draws out of the frame.
+TEST_F(CustomGameListTest, EveryButtonOfTheLayoutDraws) {
+  const auto drawsOfAFrame = [] {
+    XxxD3DNullClearCalls();
+    GuiRenderFrame();
+    return XxxD3DNullDraws().size();
+  };
+  const std::size_t all = drawsOfAFrame();
+  ASSERT_EQ(drawsOfAFrame(), all);
+  for (const char* name : {"BasicOptionsBtn", "FilterBtn", "PlayGameBtn", "PlayTeamGameBtn", "JoinCustomGameBtn",
+                           "CreateCustomGameBtn", "LoadSavedGameBtn", "ViewReplayBtn", "BackBtn"}) {
+    CGuiObject* button = m_pList->FindChild(name, true);
+    ASSERT_NE(button, nullptr) << name;
+    EXPECT_EQ(button->GetTransparency(), 255) << name;
+    button->SetVisible(false);
+    EXPECT_LT(drawsOfAFrame(), all) << name;
+    button->SetVisible(true);
+  }
+}
+
 TEST_F(CustomGameListTest, ListingEventsMakeChangeAndRemoveRows) {
   SLobbyListedGame& alda = Game(1, "Alda", 1, 0);
   SLobbyListedGame& hidden = Game(2, "Cora", 1, -1);
@@ -299,6 +326,58 @@ TEST_F(CustomGameListTest, AForcedAddressGainsTheGamePortUnlessItHasOne) {
   m_pList->JoinSelectedGame();
   EXPECT_EQ(m_pList->LastJoinAddress(), "127.0.0.1:4567");
   Set("net_ForceConnectAddress", "");
+}
+
+// A full room refuses the join from inside the guest's packet handling:
+// the failure's box shows, and the room closes at the next frame, not
+// while its own handler still runs.
+TEST_F(CustomGameListTest, ARefusedJoinShowsItsErrorAndClosesTheRoomAtTheNextFrame) {
+  SStagingSide host(&m_dwNow, "Alda", true);
+  host.UseSlots(1);
+  ASSERT_EQ(host.mgr.OpenTransport(0), 0u);
+  ASSERT_EQ(host.mgr.OpenRoom("Evening", -1, "", false, 0, nullptr), 0u);
+  SLobbyListedGame& game = Game(1, "Alda", 1, 0);
+  game.strPublicAddress = host.Address();
+  m_pList->OnGameListing(&game, kGameListingAdded);
+  m_pList->JoinSelectedGame();
+  ASSERT_NE(m_pGuest->mgr.m_pRoom, nullptr);
+  for (int i = 0; i < 1000 && !m_pList->MessageBox().IsOpen(); ++i) {
+    host.mgr.Think();
+    m_pGuest->mgr.Think();
+    Sleep(1);
+  }
+  ASSERT_TRUE(m_pList->MessageBox().IsOpen());
+  EXPECT_EQ(m_nRoomShown, 0);
+  Frame(1);
+  EXPECT_EQ(m_pGuest->mgr.m_pRoom, nullptr);
+  m_pList->OnBox(&m_pList->MessageBox(), MENUMB_OK);
+  EXPECT_FALSE(m_pList->IsDisabled());
+}
+
+// Logged in, the join names the player by the lobby's nickname.
+TEST_F(CustomGameListTest, AJoinNamesThePlayerByTheLobbysNickname) {
+  ASSERT_EQ(LobbyRegisterConsoleVariables(), 0u);
+  auto* lobby = dynamic_cast<NGameNet::CLobby*>(GetLobby());
+  ASSERT_NE(lobby, nullptr);
+  std::snprintf(lobby->m_szNickname, sizeof(lobby->m_szNickname), "%s", "Edda");
+  SStagingSide host(&m_dwNow, "Alda", true);
+  host.UseSlots(2);
+  ASSERT_EQ(host.mgr.OpenTransport(0), 0u);
+  ASSERT_EQ(host.mgr.OpenRoom("Evening", -1, "", false, 0, nullptr), 0u);
+  SLobbyListedGame& game = Game(1, "Alda", 1, 0);
+  game.strPublicAddress = host.Address();
+  m_pList->OnGameListing(&game, kGameListingAdded);
+  m_pList->JoinSelectedGame();
+  for (int i = 0; i < 1000 && m_nRoomShown == 0; ++i) {
+    host.mgr.Think();
+    Frame(1);
+    Sleep(1);
+  }
+  ASSERT_EQ(m_nRoomShown, 1);
+  EXPECT_STREQ(host.aTable[1].GetName(), "Edda");
+  m_pGuest->mgr.LeaveRoom(0, 0x00048000u);
+  ReleaseLobby();
+  SetLobbyMaker(nullptr);
 }
 
 TEST_F(CustomGameListTest, AGameHostedInThisProcessIsJoinedIntoTheStagingRoom) {

@@ -2,10 +2,12 @@
 // that is not mouse-transparent.
 #include <gtest/gtest.h>
 
+#include "gui/Gui.h"
 #include "gui/GuiPropertyKinds.h"
 #include "gui/controls/GuiButton.h"
 #include "menus/InetPanel.h"
 #include "menus/tests/MenuTestSupport.h"
+#include "platform/d3d9/D3D9Null.h"
 
 namespace {
 
@@ -37,6 +39,25 @@ TEST_F(InetPanelTest, OnlyAVisibleNonTransparentChildIsAHit) {
   button->SetPropertyByName("FocusMode", static_cast<INT>(GUI_FOCUS_TRANSPARENT));
   EXPECT_FALSE(panel->HitTest(own(SPoint{20, 20})));
   EXPECT_TRUE(panel->HitTest(own(SPoint{250, 150})));
+}
+
+// No title bar, frame or background: an empty panel adds no draw to the
+// frame, and its children stand at its corner.
+TEST_F(InetPanelTest, ThePanelDrawsNothingOfItsOwn) {
+  auto* panel = new CInetPanel("ButtonPanel_CreateGame", -1, SRect{0, 0, 1280, 1024});
+  GuiGetActiveDesktop()->AddChild(panel);
+  EXPECT_EQ(panel->GetClientRect().left, 0);
+  EXPECT_EQ(panel->GetClientRect().top, 0);
+  const auto drawsOfAFrame = [] {
+    XxxD3DNullClearCalls();
+    GuiRenderFrame();
+    return XxxD3DNullDraws().size();
+  };
+  panel->SetVisible(false);
+  const std::size_t without = drawsOfAFrame();
+  panel->SetVisible(true);
+  EXPECT_EQ(drawsOfAFrame(), without);
+  delete panel;
 }
 
 }  // namespace

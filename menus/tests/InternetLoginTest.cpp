@@ -21,6 +21,7 @@
 #include "gui/Gui.h"
 #include "gui/GuiDesktop.h"
 #include "gui/GuiInteraction.h"
+#include "gui/controls/GuiButton.h"
 #include "gui/controls/GuiLabel.h"
 #include "menus/FrontEnd.h"
 #include "menus/InetPreMainMenu.h"
@@ -34,6 +35,7 @@
 #include "net/Lobby.h"
 #include "net/StagingRoomMgr.h"
 #include "net/lobby/LobbyClient.h"
+#include "platform/d3d9/D3D9Null.h"
 #include "platform/win32/Win32Keyboard.h"
 
 namespace {
@@ -498,9 +500,27 @@ TEST_F(InternetMainMenuTest, RankingOpensOnlyTheConfiguredWebAddressAsOneArgumen
 TEST_F(InternetMainMenuTest, TheInternetScreensSetTheMainMenusCurrentPanel) {
   LogIn();
   ASSERT_EQ(m_pMain->GetCurrentPanel(), g_pInetPreMainMenu);
+  // The layouts leave the panels' buttons opaque.
+  auto* pre = static_cast<CInetPreMainMenu*>(g_pInetPreMainMenu);
+  for (int i = INETPRE_GAME; i <= INETPRE_EXITLOBBY; ++i) EXPECT_EQ(pre->GetButton(i)->GetTransparency(), 255) << i;
   CMenuScreen room("RoomStandIn");
   GetInternetScreens().SetCurrentPanel(&room);
   EXPECT_EQ(m_pMain->GetCurrentPanel(), &room);
+  // The panel stands inside the menu, in front, where it is drawn.
+  EXPECT_EQ(room.GetParent(), m_pMain);
+  EXPECT_EQ(m_pMain->GetChildAt(0), &room);
+  auto* button = new CGuiButton("CreateBtn", SRect{60, 900, 300, 940});
+  button->SetPropertyByName("Text", "Create game");
+  room.AddChild(button);
+  room.CGuiWindow::SetVisible(true);
+  const auto drawsOfAFrame = [] {
+    XxxD3DNullClearCalls();
+    GuiRenderFrame();
+    return XxxD3DNullDraws().size();
+  };
+  const std::size_t shown = drawsOfAFrame();
+  button->SetVisible(false);
+  EXPECT_LT(drawsOfAFrame(), shown);
   EXPECT_FALSE(g_pInetPreMainMenu->IsVisible());
   GetInternetScreens().SetCurrentPanel(nullptr);
   EXPECT_EQ(m_pMain->GetCurrentPanel(), nullptr);
