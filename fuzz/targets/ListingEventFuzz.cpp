@@ -14,6 +14,7 @@
 #include "fuzz/FuzzSupport.h"
 #include "net/lobby/GameListing.h"
 #include "net/lobby/LobbyClient.h"
+#include "net/tests/FedLobbyConnection.h"
 #include "net/lobby/LobbyProtocol.h"
 
 namespace {
@@ -22,32 +23,8 @@ void ListingFuzzCheck(bool ok) {
   if (!ok) std::abort();
 }
 
-std::deque<std::string> g_ListingFuzzIn;
+std::deque<std::string>& g_ListingFuzzIn = net_test::FedLobbyIn();
 
-class CListingFuzzConnection final : public NGameNet::ILobbyConnection {
- public:
-  void Send(const std::string&) override {}
-  bool TakeLine(std::string& line) override {
-    if (g_ListingFuzzIn.empty()) return false;
-    line = g_ListingFuzzIn.front();
-    g_ListingFuzzIn.pop_front();
-    return true;
-  }
-  bool TakeOutcome(DWORD& code, std::string& text) override {
-    if (m_bTold) return false;
-    m_bTold = true;
-    code = 0;
-    text.clear();
-    return true;
-  }
-
- private:
-  bool m_bTold = false;
-};
-
-std::unique_ptr<NGameNet::ILobbyConnection> OpenListingFuzzConnection(const std::string&, int, const std::string&) {
-  return std::make_unique<CListingFuzzConnection>();
-}
 
 void ListingFuzzCheckGame(const SLobbyListedGame& game) {
   ListingFuzzCheck(game.keys.Keys().size() <= kLobbyRoomKeysMax);
@@ -92,10 +69,11 @@ bool ListingEventFuzzRun(const std::uint8_t* data, std::size_t size) {
   LobbyRegisterConsoleVariables();
   SetLobbyMaker(nullptr);
   g_pConsole->SetVariableText(g_pConsole->FindVariable("inet_LobbyServer"), "127.0.0.1:1");
-  NGameNet::CLobby::SetConnectionOpener(&OpenListingFuzzConnection);
+  NGameNet::CLobby::SetConnectionOpener(&net_test::OpenFedLobbyConnection);
   {
     NGameNet::CLobby lobby;
     g_ListingFuzzIn.clear();
+    net_test::FedLobbyOut().clear();
     lobby.Login("Alda", "alda@example.org", "riverstone", "", false);
     lobby.Think();
     g_ListingFuzzIn.push_back("OK LOGIN profile=7&nick=Alda&token=0123456789abcdef0123456789abcdef");

@@ -18,37 +18,14 @@
 #include "net/Lobby.h"
 #include "net/lobby/FriendList.h"
 #include "net/lobby/LobbyClient.h"
+#include "net/tests/FedLobbyConnection.h"
 #include "net/lobby/PlayerNames.h"
 
 namespace {
 
-std::deque<std::string> g_FriendsPanelIn;
-std::vector<std::string> g_FriendsPanelOut;
+std::deque<std::string>& g_FriendsPanelIn = net_test::FedLobbyIn();
+std::vector<std::string>& g_FriendsPanelOut = net_test::FedLobbyOut();
 
-class CFriendsPanelConnection final : public NGameNet::ILobbyConnection {
- public:
-  void Send(const std::string& line) override { g_FriendsPanelOut.push_back(line); }
-  bool TakeLine(std::string& line) override {
-    if (g_FriendsPanelIn.empty()) return false;
-    line = g_FriendsPanelIn.front();
-    g_FriendsPanelIn.pop_front();
-    return true;
-  }
-  bool TakeOutcome(DWORD& code, std::string& text) override {
-    if (m_bTold) return false;
-    m_bTold = true;
-    code = 0;
-    text.clear();
-    return true;
-  }
-
- private:
-  bool m_bTold = false;
-};
-
-std::unique_ptr<NGameNet::ILobbyConnection> OpenFriendsPanelConnection(const std::string&, int, const std::string&) {
-  return std::make_unique<CFriendsPanelConnection>();
-}
 
 class InternetMainFriendsPanelTest : public menus_test::MenuFixture {
  protected:
@@ -62,7 +39,7 @@ class InternetMainFriendsPanelTest : public menus_test::MenuFixture {
     }
     ASSERT_EQ(LobbyRegisterConsoleVariables(), 0u);
     g_pConsole->SetVariableText(g_pConsole->FindVariable("inet_LobbyServer"), "127.0.0.1:1");
-    NGameNet::CLobby::SetConnectionOpener(&OpenFriendsPanelConnection);
+    NGameNet::CLobby::SetConnectionOpener(&net_test::OpenFedLobbyConnection);
     g_FriendsPanelIn.clear();
     g_FriendsPanelOut.clear();
     m_pLobby = dynamic_cast<NGameNet::CLobby*>(GetLobby());

@@ -16,37 +16,14 @@
 #include "menus/tests/MenuTestSupport.h"
 #include "net/Lobby.h"
 #include "net/lobby/LobbyClient.h"
+#include "net/tests/FedLobbyConnection.h"
 #include "platform/win32/Win32Keyboard.h"
 
 namespace {
 
-std::deque<std::string> g_RoomsPanelIn;
-std::vector<std::string> g_RoomsPanelOut;
+std::deque<std::string>& g_RoomsPanelIn = net_test::FedLobbyIn();
+std::vector<std::string>& g_RoomsPanelOut = net_test::FedLobbyOut();
 
-class CRoomsPanelConnection final : public NGameNet::ILobbyConnection {
- public:
-  void Send(const std::string& line) override { g_RoomsPanelOut.push_back(line); }
-  bool TakeLine(std::string& line) override {
-    if (g_RoomsPanelIn.empty()) return false;
-    line = g_RoomsPanelIn.front();
-    g_RoomsPanelIn.pop_front();
-    return true;
-  }
-  bool TakeOutcome(DWORD& code, std::string& text) override {
-    if (m_bTold) return false;
-    m_bTold = true;
-    code = 0;
-    text.clear();
-    return true;
-  }
-
- private:
-  bool m_bTold = false;
-};
-
-std::unique_ptr<NGameNet::ILobbyConnection> OpenRoomsPanelConnection(const std::string&, int, const std::string&) {
-  return std::make_unique<CRoomsPanelConnection>();
-}
 
 class InternetRoomsPanelTest : public menus_test::MenuFixture {
  protected:
@@ -59,7 +36,7 @@ class InternetRoomsPanelTest : public menus_test::MenuFixture {
     }
     ASSERT_EQ(LobbyRegisterConsoleVariables(), 0u);
     g_pConsole->SetVariableText(g_pConsole->FindVariable("inet_LobbyServer"), "127.0.0.1:1");
-    NGameNet::CLobby::SetConnectionOpener(&OpenRoomsPanelConnection);
+    NGameNet::CLobby::SetConnectionOpener(&net_test::OpenFedLobbyConnection);
     g_RoomsPanelIn.clear();
     g_RoomsPanelOut.clear();
     m_pLobby = dynamic_cast<NGameNet::CLobby*>(GetLobby());

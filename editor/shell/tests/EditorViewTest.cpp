@@ -345,10 +345,13 @@ TEST_F(EditorViewTest, ACellToolKeepsTheLastCellOutsideAndPicksAgainInside) {
   EXPECT_EQ(tool.calls[1].x, x);
   EXPECT_EQ(tool.calls[1].y, y);
   EXPECT_FALSE(tool.calls[1].inside);
-  PutCursor(320, 100);
+  // Back where the first pick hit the map (a point higher up may show sky
+  // with the camera an earlier test left).
+  PutCursor(320, 240);
   view->OnMouseMove(0, false);
   ASSERT_EQ(tool.calls.size(), 3u);
-  EXPECT_GE(tool.calls[2].x, 0);
+  EXPECT_EQ(tool.calls[2].x, x);
+  EXPECT_EQ(tool.calls[2].y, y);
   EXPECT_TRUE(tool.calls[2].inside);
 }
 

@@ -14,6 +14,7 @@
 #include "files/Console.h"
 #include "fuzz/FuzzSupport.h"
 #include "net/lobby/LobbyClient.h"
+#include "net/tests/FedLobbyConnection.h"
 
 namespace {
 
@@ -21,32 +22,8 @@ void LobbyLineFuzzCheck(bool ok) {
   if (!ok) std::abort();
 }
 
-std::deque<std::string> g_FuzzLobbyIn;
+std::deque<std::string>& g_FuzzLobbyIn = net_test::FedLobbyIn();
 
-class CFuzzLobbyConnection final : public NGameNet::ILobbyConnection {
- public:
-  void Send(const std::string&) override {}
-  bool TakeLine(std::string& line) override {
-    if (g_FuzzLobbyIn.empty()) return false;
-    line = g_FuzzLobbyIn.front();
-    g_FuzzLobbyIn.pop_front();
-    return true;
-  }
-  bool TakeOutcome(DWORD& code, std::string& text) override {
-    if (m_bTold) return false;
-    m_bTold = true;
-    code = 0;
-    text.clear();
-    return true;
-  }
-
- private:
-  bool m_bTold = false;
-};
-
-std::unique_ptr<NGameNet::ILobbyConnection> OpenFuzzLobbyConnection(const std::string&, int, const std::string&) {
-  return std::make_unique<CFuzzLobbyConnection>();
-}
 
 void LobbyFuzzSet(const char* name, const char* value) {
   g_pConsole->SetVariableText(g_pConsole->FindVariable(name), value);
@@ -68,10 +45,11 @@ bool LobbyLineFuzzRun(const std::uint8_t* data, std::size_t size) {
   SetLobbyMaker(nullptr);
   LobbyFuzzSet("inet_LobbyServer", "127.0.0.1:1");
   LobbyFuzzSet("inet_UseAccountService", (data[0] & 1) != 0 ? "1" : "0");
-  NGameNet::CLobby::SetConnectionOpener(&OpenFuzzLobbyConnection);
+  NGameNet::CLobby::SetConnectionOpener(&net_test::OpenFedLobbyConnection);
   {
     NGameNet::CLobby lobby;
     g_FuzzLobbyIn.clear();
+    net_test::FedLobbyOut().clear();
     lobby.Login("Alda", "alda@example.org", "riverstone", "", false);
     lobby.Think();
     const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
