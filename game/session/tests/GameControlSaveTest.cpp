@@ -1528,7 +1528,7 @@ TEST(GameControlSave, DamagedSavedGamesStopAHeadlessRunWithTheDamagedSavesCode) 
       {"flip0.sav", -1, 0, {}, 0x80048811u},
       {"flipmiddle.sav", -1, -2, {}, 0x80048001u},
       {"short.sav", -1, -1, {1, 0, 0, 0, 0, 0, 0, 0}, 0x80048005u},
-      {"version.sav", -1, -1, RunStateEntry({2, 0, 0}, {}, {0, 0}), 0x80048816u},
+      {"version.sav", -1, -1, RunStateEntry({3, 0, 0}, {}, {0, 0}), 0x80048816u},
       {"toolong.sav", -1, -1, RunStateEntry({1, 0, 0x04000001u}, {}, {0, 0}), 0x80048811u},
       {"pastend.sav", -1, -1, RunStateEntry({1, 0, 100}, {}, {}), 0x80048005u},
       {"noentities.sav", -1, -1, RunStateEntry({1, 0, 0}, {}, {}), 0x80048811u},
