@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Plays the sample skirmish with the game as players get it (release flags,
-# no sanitizers) and compares its gathering and state lines with the pinned
-# output that the test build's skirmish test holds: both builds must play
-# the same game.
+# no sanitizers) and compares its gathering, state and computer-player lines
+# with the pinned output that the test build's skirmish test holds: both
+# builds must play the same game.
 #
 #   scripts/skirmish-release.sh
 #
@@ -25,7 +25,7 @@ if ! (cd "$out" && "$root/$build/Vorna" -data "$root/$build/data" -simulate Skir
   tail -20 "$out/run.err" >&2
   exit 1
 fi
-grep -E '^[0-9]+ |^state ' "$out/run.txt" >"$out/lines.txt" || true
+grep -E '^[0-9]+ |^state |^ai |^army ' "$out/run.txt" >"$out/lines.txt" || true
 if ! diff -q "$out/lines.txt" "$pinned" >/dev/null; then
   echo "skirmish-release: the release build's skirmish differs from $pinned:" >&2
   diff "$out/lines.txt" "$pinned" | head -20 >&2
