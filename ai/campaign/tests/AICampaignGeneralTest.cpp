@@ -19,19 +19,6 @@ namespace {
 
 class AICampaignGeneral : public AIEconomy {
  protected:
-  template <typename T>
-  int Count() const {
-    int count = 0;
-    for (_VElement* node = player->GetThinkNodes()->head; node != nullptr; node = node->next)
-      if (dynamic_cast<T*>(node) != nullptr) ++count;
-    return count;
-  }
-  template <typename T>
-  T* First() const {
-    for (_VElement* node = player->GetThinkNodes()->head; node != nullptr; node = node->next)
-      if (auto* found = dynamic_cast<T*>(node)) return found;
-    return nullptr;
-  }
   // One run of the general's think at the next due time.
   void ThinkGeneral(CAITactics_General_Campaign1* general) {
     m_dwTime += CAITactics_General_Campaign1::kInterval;
@@ -50,11 +37,11 @@ TEST_F(AICampaignGeneral, ItMakesItsModulesAndBecomesTheGeneral) {
   EXPECT_EQ(general->m_Timer.m_dwInterval, CAITactics_General_Campaign1::kInterval);
   ASSERT_NE(general->GetProduction(), nullptr);
   ASSERT_NE(general->GetMilitary(), nullptr);
-  EXPECT_EQ(Count<CAITactics_Campaign_Produce1>(), 1);
-  EXPECT_EQ(Count<CAITactics_Campaign_Military1>(), 1);
+  EXPECT_EQ(CountThinkNodes<CAITactics_Campaign_Produce1>(), 1);
+  EXPECT_EQ(CountThinkNodes<CAITactics_Campaign_Military1>(), 1);
   // Nothing is set up before the first think.
-  EXPECT_EQ(Count<CAITactics_PassiveRebuild>(), 0);
-  EXPECT_EQ(Count<CAITactics_Schedule>(), 0);
+  EXPECT_EQ(CountThinkNodes<CAITactics_PassiveRebuild>(), 0);
+  EXPECT_EQ(CountThinkNodes<CAITactics_Schedule>(), 0);
 }
 
 TEST_F(AICampaignGeneral, TheFirstThinkSetsUpTheRacesHousing) {
@@ -67,9 +54,9 @@ TEST_F(AICampaignGeneral, TheFirstThinkSetsUpTheRacesHousing) {
     player->m_ucRace = c.race;
     auto* general = AINew<CAITactics_General_Campaign1>(player, player);
     ThinkGeneral(general);
-    EXPECT_EQ(Count<CAITactics_PassiveRebuild>(), 1);
-    ASSERT_EQ(Count<CAITactics_Schedule>(), 1);
-    CAITactics_Schedule* schedules = First<CAITactics_Schedule>();
+    EXPECT_EQ(CountThinkNodes<CAITactics_PassiveRebuild>(), 1);
+    ASSERT_EQ(CountThinkNodes<CAITactics_Schedule>(), 1);
+    CAITactics_Schedule* schedules = FirstThinkNode<CAITactics_Schedule>();
     if (c.schedule == nullptr) {
       EXPECT_EQ(schedules->GetSchedules(), nullptr);
     } else {
@@ -82,11 +69,11 @@ TEST_F(AICampaignGeneral, TheFirstThinkSetsUpTheRacesHousing) {
     }
     // Later thinks set up nothing more.
     ThinkGeneral(general);
-    EXPECT_EQ(Count<CAITactics_Schedule>(), 1);
-    EXPECT_EQ(Count<CAITactics_PassiveRebuild>(), 1);
+    EXPECT_EQ(CountThinkNodes<CAITactics_Schedule>(), 1);
+    EXPECT_EQ(CountThinkNodes<CAITactics_PassiveRebuild>(), 1);
     // The next race's player starts again without them.
-    for (CAIThink* node : {static_cast<CAIThink*>(First<CAITactics_Schedule>()),
-                           static_cast<CAIThink*>(First<CAITactics_PassiveRebuild>()),
+    for (CAIThink* node : {static_cast<CAIThink*>(FirstThinkNode<CAITactics_Schedule>()),
+                           static_cast<CAIThink*>(FirstThinkNode<CAITactics_PassiveRebuild>()),
                            static_cast<CAIThink*>(general->GetMilitary()),
                            static_cast<CAIThink*>(general->GetProduction()), static_cast<CAIThink*>(general)})
       node->Delete();

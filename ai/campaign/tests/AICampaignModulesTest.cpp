@@ -28,19 +28,6 @@ class AICampaignModules : public AIEconomy {
     m_Kept.clear();
     AIEconomy::TearDown();
   }
-  template <typename T>
-  int Count() const {
-    int count = 0;
-    for (_VElement* node = player->GetThinkNodes()->head; node != nullptr; node = node->next)
-      if (dynamic_cast<T*>(node) != nullptr) ++count;
-    return count;
-  }
-  template <typename T>
-  T* First() const {
-    for (_VElement* node = player->GetThinkNodes()->head; node != nullptr; node = node->next)
-      if (auto* found = dynamic_cast<T*>(node)) return found;
-    return nullptr;
-  }
   // The race's table made again with a fixture type standing for each of
   // the entries: a type whose unique id is the entry's already stands for
   // it, spare types take the other entries' ids while the table is made.
@@ -145,17 +132,17 @@ TEST_F(AICampaignModules, TheHordeGeneralMakesItsFiveModules) {
   // The caller activates the general.
   EXPECT_FALSE(general->IsActive());
   EXPECT_EQ(general->m_Timer.m_dwInterval, 1000u);
-  EXPECT_EQ(Count<CAITactics_Campaign_Produce1>(), 1);
-  ASSERT_EQ(Count<CAITactics_Campaign_Military1>(), 1);
-  ASSERT_EQ(Count<CAITactics_HC1_BuildingUpgrade>(), 1);
-  EXPECT_EQ(Count<CAITactics_HC1_Build>(), 1);
-  EXPECT_EQ(Count<CAITactics_PassiveRebuild>(), 1);
-  auto* military = First<CAITactics_Campaign_Military1>();
+  EXPECT_EQ(CountThinkNodes<CAITactics_Campaign_Produce1>(), 1);
+  ASSERT_EQ(CountThinkNodes<CAITactics_Campaign_Military1>(), 1);
+  ASSERT_EQ(CountThinkNodes<CAITactics_HC1_BuildingUpgrade>(), 1);
+  EXPECT_EQ(CountThinkNodes<CAITactics_HC1_Build>(), 1);
+  EXPECT_EQ(CountThinkNodes<CAITactics_PassiveRebuild>(), 1);
+  auto* military = FirstThinkNode<CAITactics_Campaign_Military1>();
   EXPECT_EQ(general->GetMilitary(), military);
   EXPECT_EQ(military->m_dwInterval, 30000u);
   EXPECT_FLOAT_EQ(military->m_fRequiredPower, 7.0f);
   EXPECT_EQ(military->m_hProduction.id, general->m_hProduction.id);
-  auto* upgrade = First<CAITactics_HC1_BuildingUpgrade>();
+  auto* upgrade = FirstThinkNode<CAITactics_HC1_BuildingUpgrade>();
   EXPECT_EQ(upgrade->m_dwSecondLevelTime, 400000u);
   EXPECT_EQ(upgrade->m_dwThirdLevelTime, 900000u);
   EXPECT_EQ(upgrade->m_dwProduceWord1, 0u);
@@ -184,9 +171,9 @@ TEST_F(AICampaignModules, TheDaravezazGeneralMakesAQueueOnlyForStyleThree) {
       node->Delete();
   }
   // No building-upgrade, build or rebuild module for the Daravezaz.
-  EXPECT_EQ(Count<CAITactics_HC1_BuildingUpgrade>(), 0);
-  EXPECT_EQ(Count<CAITactics_HC1_Build>(), 0);
-  EXPECT_EQ(Count<CAITactics_PassiveRebuild>(), 0);
+  EXPECT_EQ(CountThinkNodes<CAITactics_HC1_BuildingUpgrade>(), 0);
+  EXPECT_EQ(CountThinkNodes<CAITactics_HC1_Build>(), 0);
+  EXPECT_EQ(CountThinkNodes<CAITactics_PassiveRebuild>(), 0);
 }
 
 TEST_F(AICampaignModules, TheUpgradeOrdersEachLevelOnceAndNeverBelowTheStandingOne) {
@@ -255,8 +242,8 @@ TEST_F(AICampaignModules, TheBuildModuleWaitsForSixPlacesOrAHundredOfTheFirstRes
 TEST_F(AICampaignModules, ModulesComeBackAsTheirOwnClassesUnderTheirBasesIds) {
   CAITactics_HC1_General* general = Horde(1);
   general->Activate();
-  auto* upgrade = First<CAITactics_HC1_BuildingUpgrade>();
-  auto* build = First<CAITactics_HC1_Build>();
+  auto* upgrade = FirstThinkNode<CAITactics_HC1_BuildingUpgrade>();
+  auto* build = FirstThinkNode<CAITactics_HC1_Build>();
   ASSERT_NE(upgrade, nullptr);
   ASSERT_NE(build, nullptr);
   const WORD tactics = XxxFindVirtualClassType("CAITactics")->GetIndex();
@@ -285,11 +272,11 @@ TEST_F(AICampaignModules, ModulesComeBackAsTheirOwnClassesUnderTheirBasesIds) {
     EXPECT_EQ(loaded->GetHandle().id, id);
     EXPECT_EQ(Save(loaded), record);
   }
-  auto* loadedGeneral = First<CAITactics_HC1_General>();
+  auto* loadedGeneral = FirstThinkNode<CAITactics_HC1_General>();
   ASSERT_NE(loadedGeneral, nullptr);
   EXPECT_NE(loadedGeneral->GetFirstQueue(), nullptr);
   EXPECT_NE(loadedGeneral->GetProduction(), nullptr);
-  auto* loadedUpgrade = First<CAITactics_HC1_BuildingUpgrade>();
+  auto* loadedUpgrade = FirstThinkNode<CAITactics_HC1_BuildingUpgrade>();
   ASSERT_NE(loadedUpgrade, nullptr);
   EXPECT_EQ(loadedUpgrade->m_dwThirdLevelTime, 900000u);
 }
@@ -314,8 +301,8 @@ TEST_F(AICampaignModules, AKindByteOfNoClassIsRefused) {
     EXPECT_EQ(code, XXX_E_BADFORMAT);
     EXPECT_EQ(code, 0x80048811u);
   }
-  EXPECT_EQ(Count<CAITactics_HC1_Build>(), 0);
-  EXPECT_EQ(Count<CAITactics_HC1_BuildingUpgrade>(), 0);
+  EXPECT_EQ(CountThinkNodes<CAITactics_HC1_Build>(), 0);
+  EXPECT_EQ(CountThinkNodes<CAITactics_HC1_BuildingUpgrade>(), 0);
 }
 
 }  // namespace

@@ -73,13 +73,6 @@ class AICampaignMaintainBaseTest : public AIEconomy {
     order.alWorkers[2] = 5;
     return order;
   }
-  template <typename T>
-  int Count() const {
-    int count = 0;
-    for (_VElement* node = player->GetThinkNodes()->head; node != nullptr; node = node->next)
-      if (dynamic_cast<T*>(node) != nullptr) ++count;
-    return count;
-  }
 };
 
 TEST_F(AICampaignMaintainBaseTest, APlaceWithoutThePlayersBuildingsLeavesNoTacticButTheBaseAndTheRebuild) {
@@ -87,9 +80,9 @@ TEST_F(AICampaignMaintainBaseTest, APlaceWithoutThePlayersBuildingsLeavesNoTacti
   Bind(world.SpawnOf(kAIEcoBarracks, kAITestEnemySlot, 30, 30));
   const DWORD before = bases->GetBaseCount();
   EXPECT_EQ(CAITactics_Campaign_MaintainBase::Make(player, Order(30, 30, 6.0f)), nullptr);
-  EXPECT_EQ(Count<CAITactics_Campaign_MaintainBase>(), 0);
+  EXPECT_EQ(CountThinkNodes<CAITactics_Campaign_MaintainBase>(), 0);
   EXPECT_EQ(bases->GetBaseCount(), before + 1);
-  EXPECT_EQ(Count<CAITactics_PassiveRebuild>(), 1);
+  EXPECT_EQ(CountThinkNodes<CAITactics_PassiveRebuild>(), 1);
 }
 
 }  // namespace

@@ -319,6 +319,20 @@ class AIEconomy : public AITest {
       if (events.GetAt(i)->ucKind == kind) found.push_back(events.GetAt(i));
     return found;
   }
+  // The player's think nodes of a class: how many, and the first.
+  template <typename T>
+  int CountThinkNodes() const {
+    int count = 0;
+    for (_VElement* node = player->GetThinkNodes()->head; node != nullptr; node = node->next)
+      if (dynamic_cast<T*>(node) != nullptr) ++count;
+    return count;
+  }
+  template <typename T>
+  T* FirstThinkNode() const {
+    for (_VElement* node = player->GetThinkNodes()->head; node != nullptr; node = node->next)
+      if (auto* found = dynamic_cast<T*>(node)) return found;
+    return nullptr;
+  }
 
   CAITestWorld world;
   CAIPlayer* player = nullptr;
