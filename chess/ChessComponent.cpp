@@ -546,7 +546,7 @@ bool SavedSquareValid(BYTE square) {
 }  // namespace
 
 // Block: u32 size of the rest, then the state; nothing at all for a game
-// without chess (a size of 0 reads as that too). See docs/formats.md
+// without chess (a size of 0 reads as that too). See docs/formats-saves.md
 // ("Chess game block").
 void CAXChess::Serialize(CXxxMemStream& stream) {
   constexpr DWORD kEngineBytes = 4 + 4 + 1 + 4 + 28 + 8 + 4;

@@ -5,7 +5,7 @@
 // counts: a loaded grid, whose counts come back with its entities and which
 // would draw every block at once, would otherwise give the searches made
 // before the next flush other bytes than the game that was saved. The
-// layout is in docs/formats.md ("Clearance record").
+// layout is in docs/formats-saves.md ("Clearance record").
 #pragma once
 
 #include <cstddef>

@@ -3,7 +3,7 @@
 // when, in the order they wait, and whether the graph has been updated
 // before. A loaded graph would otherwise rebuild every sector at its first
 // update, and a search through a sector that was still dirty in the game
-// that was saved would find another way. The layout is in docs/formats.md
+// that was saved would find another way. The layout is in docs/formats-saves.md
 // ("Sector graph record").
 #pragma once
 

@@ -30,7 +30,7 @@ inline constexpr int kCTFForceText0 = 270;
 inline constexpr int kCTFForceText1 = 271;
 // Player slots the rule counts (0 to 11) and the two special slots.
 inline constexpr int kCTFSlotCount = 12;
-// Saved sizes (see docs/formats.md).
+// Saved sizes (see docs/formats-saves.md).
 inline constexpr std::size_t kCTFSettingsSize = 76;
 
 // An entity type as the rule keeps it: its index in the type table (to

@@ -63,7 +63,7 @@ struct SSuperWeaponBuildingCharges {
 };
 
 // The size of one saved weapon: the fixed record, then the building's and
-// the target's ids in their saved form (see docs/formats.md).
+// the target's ids in their saved form (see docs/formats-saves.md).
 inline constexpr std::size_t kSuperWeaponRecordSize = 104;
 inline constexpr std::size_t kSuperWeaponSavedSize = kSuperWeaponRecordSize + 16;
 // The size of one saved blade store.

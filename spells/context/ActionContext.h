@@ -18,7 +18,7 @@
 //                           the entry of the run's view table, the low 24
 //                           bits the byte offset inside the view (so a
 //                           handle plus n names the view n bytes on)
-// Every other value names nothing. The views (see docs/formats.md):
+// Every other value names nothing. The views (see docs/formats-saves.md):
 //   player record      8 bytes: byte 0 the slot; at kPlayerViewDataOffset
 //                      the handle of the player's data view
 //   player data        8 bytes: at kPlayerDataCountsOffset the handle of

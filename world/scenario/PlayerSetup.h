@@ -1,7 +1,7 @@
 // The player-setup block of a scenario: a chunk archive of its own, kept
 // as bytes in the scenario's settings, that holds the player table's option
 // bytes, the forces and, per player slot, the slot's set-up with the
-// player's changes to entity types. Layout in docs/formats.md.
+// player's changes to entity types. Layout in docs/formats-saves.md.
 #pragma once
 
 #include <vector>

@@ -144,7 +144,7 @@ class CAttackPart : public CAttributePart {
   void GrantLevels();
   void FireWeaponNow(CWeapon* weapon);
   void OnWaitEnd(CThinker* awaited, DWORD_PTR value) override;
-  // The part record and the attack record (see docs/formats.md). A record
+  // The part record and the attack record (see docs/formats-saves.md). A record
   // cut short or carrying impossible values throws 0x80048005.
   void SerializePart(CWorldStream& stream) override;
   // The record's tail: the weapon in use and the weapon readied, the last

@@ -82,7 +82,7 @@ class SelfDestructPart : public CAttributePart {
   // The live entity recorded as the shooter, or null.
   SEntity* GetShooter() const;
   // The part record, the flight and bounce fields, the chain, the list of
-  // hit entities, then the damage holder and flag 3 (see docs/formats.md).
+  // hit entities, then the damage holder and flag 3 (see docs/formats-saves.md).
   void SerializePart(CWorldStream& stream) override;
 
   const SelfDestructShell* GetShell() const { return static_cast<const SelfDestructShell*>(m_pShell); }

@@ -48,7 +48,7 @@ inline constexpr std::size_t kTriggerItemBytes = 128;
 // The saved trigger chain: its class name and version.
 inline constexpr const char* kTriggerChainClassName = "_EntityTriggerChain()";
 inline constexpr DWORD kTriggerChainVersion = 1000;
-// The fewest bytes of one saved trigger (see docs/formats.md): 60 bytes of
+// The fewest bytes of one saved trigger (see docs/formats-saves.md): 60 bytes of
 // fields and the chain's 4-byte presence flag.
 inline constexpr std::size_t kTriggerRecordSize = 64;
 

@@ -66,7 +66,7 @@ class IFormationServices {
 IFormationServices* GetFormationServices();
 void SetFormationServices(IFormationServices* services);
 
-// What a group keeps over a save (docs/formats.md "Formation group
+// What a group keeps over a save (docs/formats-saves.md "Formation group
 // record"): its id, facing byte, target, members and both chains.
 struct SFormationGroupState {
   DWORD dwId = 0;

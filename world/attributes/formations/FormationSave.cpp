@@ -1,7 +1,7 @@
 // The formation group's saved record: the group's id, facing byte, target
 // and members, then per chain the order it carries out, its member list
 // and its member records. A record is read whole before anything is made
-// of it; the layout is in docs/formats.md.
+// of it; the layout is in docs/formats-saves.md.
 #include "core/errors/ResultCodes.h"
 #include "core/errors/XxxException.h"
 #include "world/attributes/control/AttributeTarget.h"

@@ -146,7 +146,7 @@ class MovePart : public CAttributePart {
   ~MovePart() override;
 
   // The part record (with the target and its ranges), the anchored byte,
-  // then the state a move in progress continues from (docs/formats.md).
+  // then the state a move in progress continues from (docs/formats-saves.md).
   void SerializePart(CWorldStream& stream) override;
   // One step of the move machine.
   void Step() override;

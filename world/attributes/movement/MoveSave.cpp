@@ -1,7 +1,7 @@
 // The Move part's saved record and its dump. The record is the part record
 // (thinker, move target with its ranges, action frame and state), the
 // anchored byte, then what a move in progress continues from; the layout is
-// in docs/formats.md.
+// in docs/formats-saves.md.
 #include <cstdio>
 #include <unordered_map>
 #include <vector>

@@ -65,7 +65,7 @@ class WorldMovePart : public CAttributePart {
   void Step() override;
   // Clears the target and goes idle in state 0.
   void Stop();
-  // The part record, then the flight (see docs/formats.md).
+  // The part record, then the flight (see docs/formats-saves.md).
   void SerializePart(CWorldStream& stream) override;
   // Writes nothing.
   void Dump(std::string& text) const override {}

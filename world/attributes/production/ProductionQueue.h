@@ -75,7 +75,7 @@ struct ProduceItem {
   // The producer got the production trigger item for this item.
   BYTE bTrigger = 0;
 
-  // The 68-byte record (see docs/formats.md): the object word, the links
+  // The 68-byte record (see docs/formats-saves.md): the object word, the links
   // and every padding byte are written as zeros and skipped on reading.
   void Serialize(CWorldStream& stream);
   // The product in its owner's table; null when the reference names none.
