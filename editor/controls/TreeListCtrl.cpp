@@ -414,8 +414,23 @@ void CTreeListCtrl::AppendVisible(TLitem* item) {
   }
 }
 
+namespace {
+// The rows under the item that a rebuild lists: its children and, below an
+// expanded child, that child's rows.
+int CountVisibleRows(const TLitem* item) {
+  int rows = item->m_Children.GetCount();
+  for (int i = 0; i < item->m_Children.GetCount(); ++i) {
+    if (item->m_Children[i]->m_bExpanded) rows += CountVisibleRows(item->m_Children[i]);
+  }
+  return rows;
+}
+}  // namespace
+
 void CTreeListCtrl::RebuildRows() {
   m_Rows.DestroyAll();
+  // The storage at once: grown step by step, a large expanded tree would
+  // copy its rows once for every step.
+  m_Rows.Reserve(CountVisibleRows(&m_Root));
   AppendVisible(&m_Root);
 }
 

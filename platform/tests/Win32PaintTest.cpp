@@ -122,6 +122,35 @@ TEST(Win32PaintTest, BitBltWithSrcAndKeepsTheCommonBits) {
   EXPECT_FALSE(BitBlt(copy.Dc(), 0, 0, 2, 2, source.Dc(), 0, 0, 0x12345678u));
 }
 
+// An unscaled copy is clipped to both bitmaps on every side, and a copy
+// within one bitmap reads the pixels as they were before it, whichever way
+// the rectangles overlap.
+TEST(Win32PaintTest, BitBltCopiesClipAndOverlapAsBefore) {
+  struct Case {
+    int x, y, width, height, sourceX, sourceY;
+    bool sameBitmap;
+    const char* picture;
+  };
+  const Case cases[] = {
+      {0, 0, 4, 3, 0, 0, false, "rgby\nb#.r\nyyrr\n"},
+      {-1, 0, 4, 3, 0, 0, false, "gby.\n#.r.\nyrr.\n"},
+      {2, 1, 4, 3, 0, 0, false, "....\n..rg\n..b#\n"},
+      {0, 0, 4, 3, 2, -1, false, "....\nby..\n.r..\n"},
+      {1, 0, 3, 3, 0, 0, true, "rrgb\nbb#.\nyyyr\n"},
+      {0, 1, 4, 2, 0, 0, true, "rgby\nrgby\nb#.r\n"},
+      {0, 0, 3, 2, 1, 1, true, "#.ry\nyrrr\nyyrr\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.picture);
+    CCanvas source(4, 3), target(4, 3);
+    source.Paint("rgby\nb#.r\nyyrr\n");
+    target.Paint("....\n....\n....\n");
+    CCanvas& into = c.sameBitmap ? source : target;
+    ASSERT_TRUE(BitBlt(into.Dc(), c.x, c.y, c.width, c.height, source.Dc(), c.sourceX, c.sourceY, SRCCOPY));
+    EXPECT_EQ(into.Picture(), c.picture);
+  }
+}
+
 TEST(Win32PaintTest, RaisedAndSunkenEdgesUseTheClassicColours) {
   struct Case {
     UINT edge;

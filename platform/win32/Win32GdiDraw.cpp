@@ -185,8 +185,16 @@ void Fill(const SXxxGdiPixels& pixels, LONG left, LONG top, LONG right, LONG bot
   top = std::max<LONG>(top, 0);
   right = std::min(right, pixels.width);
   bottom = std::min(bottom, pixels.height);
+  if (left >= right) return;
+  const BYTE b = static_cast<BYTE>(colour >> 16), g = static_cast<BYTE>(colour >> 8), r = static_cast<BYTE>(colour);
   for (LONG y = top; y < bottom; ++y) {
-    for (LONG x = left; x < right; ++x) Put(pixels, x, y, colour);
+    BYTE* p = pixels.Pixel(left, y);
+    for (LONG x = left; x < right; ++x, p += 4) {
+      p[0] = b;
+      p[1] = g;
+      p[2] = r;
+      p[3] = 0;
+    }
   }
 }
 
@@ -251,6 +259,41 @@ std::vector<COLORREF> Snapshot(const SXxxGdiPixels& pixels) {
   return copy;
 }
 
+// An unscaled, unmirrored copy: the rectangle clipped to both bitmaps, taken
+// row by row through a buffer so that a copy within one bitmap reads what
+// was there before. Gives the same pixels as the general path below.
+void CopyUnscaled(const SXxxGdiPixels& to, const SXxxGdiPixels& from, int x, int y, int width, int height,
+                  int sourceX, int sourceY) {
+  int left = 0, top = 0, right = width, bottom = height;
+  left = std::max({left, -x, -sourceX});
+  top = std::max({top, -y, -sourceY});
+  right = std::min({right, static_cast<int>(to.width) - x, static_cast<int>(from.width) - sourceX});
+  bottom = std::min({bottom, static_cast<int>(to.height) - y, static_cast<int>(from.height) - sourceY});
+  if (left >= right || top >= bottom) return;
+  const size_t rowBytes = static_cast<size_t>(right - left) * 4;
+  auto copyRow = [](BYTE* out, const BYTE* in, int count) {
+    for (int column = 0; column < count; ++column, in += 4, out += 4) {
+      out[0] = in[0];
+      out[1] = in[1];
+      out[2] = in[2];
+      out[3] = 0;
+    }
+  };
+  if (to.bits != from.bits) {
+    for (int row = top; row < bottom; ++row) {
+      copyRow(to.Pixel(x + left, y + row), from.Pixel(sourceX + left, sourceY + row), right - left);
+    }
+    return;
+  }
+  std::vector<BYTE> block(rowBytes * static_cast<size_t>(bottom - top));
+  for (int row = top; row < bottom; ++row) {
+    std::memcpy(&block[rowBytes * static_cast<size_t>(row - top)], from.Pixel(sourceX + left, sourceY + row), rowBytes);
+  }
+  for (int row = top; row < bottom; ++row) {
+    copyRow(to.Pixel(x + left, y + row), &block[rowBytes * static_cast<size_t>(row - top)], right - left);
+  }
+}
+
 BOOL Stretch(HDC target, int x, int y, int width, int height, HDC source, int sourceX, int sourceY,
              int sourceWidth, int sourceHeight, DWORD rop, bool keyed, COLORREF key) {
   STarget to;
@@ -270,6 +313,10 @@ BOOL Stretch(HDC target, int x, int y, int width, int height, HDC source, int so
     if (!XxxGdiDcPixels(source, &from) || from.bits == nullptr) {
       SetLastError(ERROR_INVALID_HANDLE);
       return FALSE;
+    }
+    if (rop == SRCCOPY && !keyed && width > 0 && height > 0 && width == sourceWidth && height == sourceHeight) {
+      CopyUnscaled(to.pixels, from, x, y, width, height, sourceX, sourceY);
+      return TRUE;
     }
     copy = Snapshot(from);
   }

@@ -116,8 +116,8 @@ HBITMAP EnsureSurface(HWND window) {
   XxxGdiBitmapPixels(surface, &to);
   const COLORREF white = GetSysColor(COLOR_WINDOW);
   for (LONG y = 0; y < height; ++y) {
-    for (LONG x = 0; x < width; ++x) {
-      BYTE* p = to.Pixel(x, y);
+    BYTE* p = to.Pixel(0, y);
+    for (LONG x = 0; x < width; ++x, p += 4) {
       p[0] = static_cast<BYTE>(white >> 16);
       p[1] = static_cast<BYTE>(white >> 8);
       p[2] = static_cast<BYTE>(white);
