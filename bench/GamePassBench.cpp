@@ -37,14 +37,19 @@
 // BM_ChessThinkAgainstInactive, first and in a child process of its own
 // (no display needed; the other cases then start their skirmish in a fresh
 // game control), plays the sample chess scenario headless with the engine
-// on both sides and times server frames in turn with the chess component's
-// think and without it (the component inactive for that frame), while the
-// engine's thread searches beside them. think_over_inactive is the frame's
-// processor time on the game's thread with the think over the same without
-// (goal: at most 1.1); wall_over_inactive the same in seconds of wall time,
-// which holds the frames that wait for the thread's move; moves counts the
-// moves carried out. The game thread's yield while the engine thinks is
-// left out (it only sleeps).
+// on both sides and times the server frames in which the engine's thread
+// searches from the frame's start to its end, with the chess component's
+// think and without it: the thinks take turns, and in every second one the
+// think is left out while the thread searches (it runs again in the frames
+// that start a think and carry its move out, which are not counted, so
+// both kinds hold the same phases of a move: the piece walking off, the
+// board standing). The component stays active in both kinds: an inactive
+// one would let the computer players think and the two sides fight, which
+// is another game. think_over_without is the frame's processor time on the
+// game's thread with the think over the same without (goal: at most 1.1);
+// wall_over_without the same in wall time; thinking_frames counts the
+// frames timed, moves the moves carried out. The game thread's yield while
+// the engine thinks is left out (it only sleeps).
 #include <benchmark/benchmark.h>
 
 #include <sys/wait.h>
@@ -105,12 +110,21 @@ double MsSince(SteadyClock::time_point start) {
 // ---- The chess case.
 
 struct SChessBenchResult {
-  double adCpuMs[2] = {0.0, 0.0};   // with the think, without
+  // The frames in which the engine's thread searches from the frame's
+  // start to its end: with the think, without.
+  double adCpuMs[2] = {0.0, 0.0};
   double adWallMs[2] = {0.0, 0.0};
   double adFrames[2] = {0.0, 0.0};
   double dMoves = 0.0;
   double dStarted = 0.0;
 };
+
+// Whether the colour to move has a think under way on the engine's thread.
+bool ChessBenchThinking() {
+  if (g_AXChess.m_iThinkStartFrame < 0) return false;
+  const CChessEngine* engine = g_AXChess.GetEngine(g_AXChess.m_ucColourToMove);
+  return engine != nullptr && engine->m_bThinking.load(std::memory_order_acquire) != 0;
+}
 
 double ThreadCpuMs() {
   timespec now{};
@@ -123,9 +137,8 @@ void ChessBenchNoSleep(DWORD) {}
 constexpr int kChessBenchFrames = 1800;
 
 // In the child: the scenario started, both sides given the computer's
-// level, then the timed frames in turns of three, the pattern turned over
-// every 20 turns so that the frames of every thirtieth (the moves, the
-// gatherings) fall to both kinds alike.
+// level, then the frames, the thinks taking turns with the component's think
+// run and left out while their thread searches.
 SChessBenchResult ChessBenchRun(const char* data) {
   SChessBenchResult result;
   if (XxxStartUpGameData(data, XXX_LANG_ENGLISH_US) != 0) return result;
@@ -147,21 +160,50 @@ SChessBenchResult ChessBenchRun(const char* data) {
           ApplyChessLevel(*g_AXChess.GetEngine(c), level);
         }
         DWORD lastMove = g_AXChess.m_dwLastMoveFrame;
-        for (int turn = 0; turn < kChessBenchFrames / 3; ++turn) {
-          const int kind = turn % 2 == (turn / 20) % 2 ? 0 : 1;
-          for (int frame = 0; frame < 3; ++frame) {
-            g_AXChess.m_bActive = kind == 0 ? 1 : 0;
-            const double cpu = ThreadCpuMs();
-            const auto start = SteadyClock::now();
-            run.Step();
-            result.adWallMs[kind] += MsSince(start);
-            result.adCpuMs[kind] += ThreadCpuMs() - cpu;
+        LONG think = g_AXChess.m_iThinkStartFrame;
+        int thinks = 0;
+        int thinkStep = 0;
+        for (int frame = 0; frame < kChessBenchFrames; ++frame) {
+          const int kind = thinks % 2;
+          const bool thinking = ChessBenchThinking();
+          // Without the think only while the thread searches, up to the
+          // frame that carries the move out (it waits for the thread as
+          // every frame of the other kind does). The component stays
+          // active (an inactive one would let the computer players think
+          // and the players fight): its world is taken away for the frame,
+          // so its think returns at once.
+          const bool without =
+              kind == 1 && thinking && frame < thinkStep + static_cast<int>(g_AXChess.m_iMoveDelayFrames);
+          IChessWorld* const world = GetChessGameWorld();
+          if (without) {
+            // The thread starts below normal priority and the think returns
+            // it to normal once nothing moves: done here, untimed, so the
+            // thread searches as fast beside both kinds.
+            SetPriorityNormal(*g_AXChess.GetEngine(g_AXChess.m_ucColourToMove));
+            SetChessGameWorld(nullptr);
+          }
+          const double cpu = ThreadCpuMs();
+          const auto start = SteadyClock::now();
+          run.Step();
+          const double wallMs = MsSince(start);
+          const double cpuMs = ThreadCpuMs() - cpu;
+          SetChessGameWorld(world);
+          const bool moved = g_AXChess.m_dwLastMoveFrame != lastMove;
+          if (thinking && ChessBenchThinking() && g_AXChess.m_iThinkStartFrame == think && !moved) {
+            result.adWallMs[kind] += wallMs;
+            result.adCpuMs[kind] += cpuMs;
             result.adFrames[kind] += 1.0;
-            g_AXChess.m_bActive = 1;
-            if (g_AXChess.m_dwLastMoveFrame != lastMove) {
-              lastMove = g_AXChess.m_dwLastMoveFrame;
-              result.dMoves += 1.0;
+          }
+          if (g_AXChess.m_iThinkStartFrame != think) {
+            think = g_AXChess.m_iThinkStartFrame;
+            if (think >= 0) {
+              ++thinks;
+              thinkStep = frame;
             }
+          }
+          if (moved) {
+            lastMove = g_AXChess.m_dwLastMoveFrame;
+            result.dMoves += 1.0;
           }
         }
       }
@@ -205,10 +247,11 @@ void BM_ChessThinkAgainstInactive(benchmark::State& state) {
   const double cpu[2] = {result.adCpuMs[0] / result.adFrames[0], result.adCpuMs[1] / result.adFrames[1]};
   const double wall[2] = {result.adWallMs[0] / result.adFrames[0], result.adWallMs[1] / result.adFrames[1]};
   state.counters["frame_cpu_ms_with_think"] = cpu[0];
-  state.counters["frame_cpu_ms_inactive"] = cpu[1];
-  state.counters["think_over_inactive"] = cpu[1] > 0.0 ? cpu[0] / cpu[1] : 0.0;
+  state.counters["frame_cpu_ms_without"] = cpu[1];
+  state.counters["think_over_without"] = cpu[1] > 0.0 ? cpu[0] / cpu[1] : 0.0;
   state.counters["frame_wall_ms_with_think"] = wall[0];
-  state.counters["wall_over_inactive"] = wall[1] > 0.0 ? wall[0] / wall[1] : 0.0;
+  state.counters["wall_over_without"] = wall[1] > 0.0 ? wall[0] / wall[1] : 0.0;
+  state.counters["thinking_frames"] = result.adFrames[0] + result.adFrames[1];
   state.counters["moves"] = result.dMoves;
 }
 BENCHMARK(BM_ChessThinkAgainstInactive)->Iterations(1)->Unit(benchmark::kMillisecond);

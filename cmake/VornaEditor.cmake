@@ -155,7 +155,7 @@ if(VORNA_FUZZ)
   add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/fuzz-seeds/.editor-written
     COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0 $<TARGET_FILE:editor_fuzz_seeds> ${CMAKE_BINARY_DIR}/fuzz-seeds
     COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_BINARY_DIR}/fuzz-seeds/.editor-written
-    DEPENDS editor_fuzz_seeds ${CMAKE_SOURCE_DIR}/data/GameOrc/Game.xml
+    DEPENDS editor_fuzz_seeds ${VORNA_GAME_XML}
     COMMENT "Writing the editor's fuzz seeds")
   add_custom_target(editor_fuzz_seed_corpus DEPENDS ${CMAKE_BINARY_DIR}/fuzz-seeds/.editor-written)
   set(link_commands)

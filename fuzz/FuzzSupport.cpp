@@ -123,7 +123,7 @@ std::vector<FuzzBytes> FuzzScenarioSaves(const std::string& scenario, const std:
 }
 
 FuzzBytes FuzzMakeGameOrcImage(bool bXml) {
-  const FuzzBytes source = FuzzReadFile(VornaSourcePath("/data/GameOrc/Game.xml"));
+  const FuzzBytes source = FuzzReadFile(VornaGameXmlPath());
   if (source.empty()) return {};
   CGameDataTables tables;
   tables.SetEntityTypes(std::make_unique<CEntityTypeTable>());

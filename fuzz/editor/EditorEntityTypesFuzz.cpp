@@ -79,7 +79,7 @@ VORNA_FUZZ_TARGET(editor_entity_types) {
 VORNA_FUZZ_SEEDS(editor_entity_types) {
   FuzzSeeds seeds;
   // The sample data's types, each as its own keyed block.
-  std::ifstream file(VornaSourcePath("/data/GameOrc/Game.xml"), std::ios::binary);
+  std::ifstream file(VornaGameXmlPath(), std::ios::binary);
   const std::vector<char> text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   CMemoryStream source;
   source.OpenRead(text.data(), static_cast<int>(text.size()));

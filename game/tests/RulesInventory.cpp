@@ -709,7 +709,7 @@ bool IsTriggerStructureLine(const std::string& line) {
   return false;
 }
 
-SRulesSources ReadRulesSources(const std::string& sourceFolder) {
+SRulesSources ReadRulesSources(const std::string& sourceFolder, const std::string& gameXmlPath) {
   SRulesSources sources;
   const fs::path root(sourceFolder);
   std::vector<fs::path> scenarioFiles;
@@ -721,7 +721,7 @@ SRulesSources ReadRulesSources(const std::string& sourceFolder) {
     scenarios.push_back(RulesReadScenario(path));
     RulesNoteTriggerUses(scenarios.back(), sources);
   }
-  const std::vector<SRulesType> types = RulesReadTypes(RulesReadText(root / "data" / "GameOrc" / "Game.xml"));
+  const std::vector<SRulesType> types = RulesReadTypes(RulesReadText(gameXmlPath));
   std::map<unsigned long, const SRulesType*> byId;
   for (const SRulesType& type : types) {
     byId[type.uqId] = &type;

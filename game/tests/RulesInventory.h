@@ -36,7 +36,9 @@ struct SRulesSources {
   std::vector<SRulesTest> tests;
 };
 
-SRulesSources ReadRulesSources(const std::string& sourceFolder);
+// The scenarios and tests of the checkout sourceFolder, and the entity types
+// of the sample's game data gameXmlPath (the joined Game.xml).
+SRulesSources ReadRulesSources(const std::string& sourceFolder, const std::string& gameXmlPath);
 
 // The trigger text of a scenario description: the lines between "triggers"
 // and "endtriggers", up to the text data.

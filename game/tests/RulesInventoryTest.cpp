@@ -24,7 +24,7 @@ using namespace rules_inventory;
 const std::string kRulesPage = std::string(VORNA_SOURCE_DIR) + "/docs/rules.md";
 
 const SRulesSources& Sources() {
-  static const SRulesSources sources = ReadRulesSources(VORNA_SOURCE_DIR);
+  static const SRulesSources sources = ReadRulesSources(VORNA_SOURCE_DIR, VornaGameXmlPath());
   return sources;
 }
 

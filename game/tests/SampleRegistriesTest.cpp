@@ -95,7 +95,7 @@ TEST(SampleRegistries, EveryKeywordOfTheSampleTriggerTextsMakesAnElement) {
 // elements, a single identifier's tree is one of its row's classes, and
 // every identifier named is a row that builds elements.
 TEST(SampleRegistries, EveryActionTreeOfTheSampleDataBuildsItsElements) {
-  const std::string xml = RegistryReadText(VornaSourcePath("/data/GameOrc/Game.xml"));
+  const std::string xml = RegistryReadText(VornaGameXmlPath());
   ASSERT_FALSE(xml.empty());
   const std::regex tree(R"re(value="(#[^"]*)")re");
   const std::regex id(R"(#(\d+))");

@@ -17,9 +17,9 @@
 
 namespace {
 
-// The object files data/GameOrc/Game.xml names ("objects\Oak.gobj").
+// The object files the sample Game.xml (data/GameOrc/game/) names ("objects\Oak.gobj").
 std::set<std::string> SampleObjectNames() {
-  const std::string xml = ToolsReadText(ToolsSourcePath("data/GameOrc/Game.xml"));
+  const std::string xml = ToolsReadText(VornaGameXmlPath());
   const std::regex pattern(R"re(value="(objects\\[A-Za-z_]+\.gobj)")re");
   std::set<std::string> names;
   for (auto it = std::sregex_iterator(xml.begin(), xml.end(), pattern); it != std::sregex_iterator(); ++it) {
@@ -117,7 +117,7 @@ std::set<std::string> SampleValuesOf(const std::string& block, const std::string
 // the panel; none borrows another's, and each file is one the data build
 // makes from data/models/.
 TEST(SampleObjects, EachSampleBuildingHasItsOwnModelPortraitAndCardPicture) {
-  const std::string xml = ToolsReadText(ToolsSourcePath("data/GameOrc/Game.xml"));
+  const std::string xml = ToolsReadText(VornaGameXmlPath());
   const struct {
     const char* pszType;
     const char* pszObject;

@@ -2,7 +2,7 @@
 // data set and docs/ai.md: every race-table entry of the Human column, every
 // id a Human recipe names (build list, upgrade lines, capacity types, mix
 // and research) and the race tactic's own ids has its line on the page, and
-// the line is true of data/GameOrc/Game.xml: a type of that id with that
+// the line is true of the sample Game.xml (joined from data/GameOrc/game/): a type of that id with that
 // name, or no type of that id where the page says "absent".
 #include <gtest/gtest.h>
 
@@ -21,8 +21,8 @@
 
 namespace {
 
-std::string ReadSourceText(const char* below) {
-  std::ifstream in(std::string(VORNA_SOURCE_DIR) + below, std::ios::binary);
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
@@ -82,8 +82,8 @@ std::set<DWORD> HumanIds() {
 }
 
 TEST(AIHumanSampleTypes, EveryIdTheHumanSkirmishLooksUpIsOnThePageAsTheSampleHasIt) {
-  const std::map<DWORD, std::string> page = PageLines(ReadSourceText("/docs/ai.md"));
-  const std::map<DWORD, std::string> types = SampleTypes(ReadSourceText("/data/GameOrc/Game.xml"));
+  const std::map<DWORD, std::string> page = PageLines(ReadText(VornaSourcePath("/docs/ai.md")));
+  const std::map<DWORD, std::string> types = SampleTypes(ReadText(VornaGameXmlPath()));
   ASSERT_GT(types.size(), 100u);
   const std::set<DWORD> ids = HumanIds();
   // The race table's 54 entries are among them.

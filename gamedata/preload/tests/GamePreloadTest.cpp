@@ -504,7 +504,7 @@ TEST(SampleDataPreloadTest, EveryFileTheSampleDataNamesLoadsOnce) {
   g_bLoadDynamic = 0;
   g_bLoadEntityHeads = 1;
   g_bLoadTilesetTextures = 1;
-  const std::string source = std::string(VORNA_SOURCE_DIR) + "/data/GameOrc/Game.xml";
+  const std::string source = VornaGameXmlPath();
   std::ifstream in(source, std::ios::binary);
   const Bytes xml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   CGameData data;

@@ -17,8 +17,8 @@
 
 namespace {
 
-// data/GameOrc/Game.xml of the source tree.
-std::string SampleGameXmlPath() { return VornaSourcePath("/data/GameOrc/Game.xml"); }
+// The sample Game.xml, joined by the build from data/GameOrc/game/.
+std::string SampleGameXmlPath() { return VornaGameXmlPath(); }
 
 Bytes ReadWholeFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

@@ -22,7 +22,7 @@ namespace {
 class SampleData : public ::testing::Test {
  protected:
   void SetUp() override {
-    const std::string source = std::string(VORNA_SOURCE_DIR) + "/data/GameOrc/Game.xml";
+    const std::string source = VornaGameXmlPath();
     std::ifstream in(source, std::ios::binary);
     const Bytes xml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     auto types = std::make_unique<CEntityTypeTable>();

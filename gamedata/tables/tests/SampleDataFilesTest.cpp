@@ -40,7 +40,7 @@ std::string Lower(std::string text) {
 std::string FileName(const std::string& path) { return Lower(path.substr(path.find_last_of("\\/") + 1)); }
 
 std::set<std::string> NamedBySampleData() {
-  const std::string source = std::string(VORNA_SOURCE_DIR) + "/data/GameOrc/Game.xml";
+  const std::string source = VornaGameXmlPath();
   std::ifstream in(source, std::ios::binary);
   const Bytes xml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   CGameDataTables tables;
@@ -133,7 +133,7 @@ TEST(SampleDataFiles, EveryNamedFileIsThereOrMadeByALaterSubsystem) {
   for (const std::string& name : named) {
     EXPECT_TRUE(present.count(name) != 0 || later.count(name) != 0)
         << name
-        << " is named by data/GameOrc/Game.xml but is neither in data/Archive (or made from data/terrain, data/gui or "
+        << " is named by Game.xml (data/GameOrc/game/) but is neither in data/Archive (or made from data/terrain, data/gui or "
            "data/models) nor in data/MadeByLaterSubsystems.txt";
   }
   for (const std::string& name : later) {
@@ -158,7 +158,7 @@ bool Plays(const SoundDesc* desc) {
 // fixed sounds, the menus' two, the leave jingles and the fourteen race
 // sounds of race 0 (every sample player is human) by id.
 TEST(SampleDataFiles, EverySoundTheSampleNamesHasADescriptorWithFiles) {
-  const std::string source = std::string(VORNA_SOURCE_DIR) + "/data/GameOrc/Game.xml";
+  const std::string source = VornaGameXmlPath();
   std::ifstream in(source, std::ios::binary);
   const Bytes xml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   CGameDataTables tables;

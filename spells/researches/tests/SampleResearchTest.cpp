@@ -39,7 +39,7 @@ const _TAE_ECall_ERA_OnAPEByT* RunOverTypeHolding(_TgActElement* element, const 
 }
 
 TEST(SampleResearch, TheBarracksProduceTheDrillAndItsChainHoldsTheResearches) {
-  const std::string source = std::string(VORNA_SOURCE_DIR) + "/data/GameOrc/Game.xml";
+  const std::string source = VornaGameXmlPath();
   std::ifstream in(source, std::ios::binary);
   const Bytes xml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   auto owned = std::make_unique<CEntityTypeTable>();
