@@ -44,13 +44,14 @@ target_compile_definitions(vorna_editor_game PUBLIC VORNA_VERSION_TEXT="${PROJEC
 vorna_editor_variant(vorna_editor_game)
 vorna_fuzz_instrument(vorna_editor_game)
 
-# The editor's own code: everything under editor/ but its entry (main/) and
-# the tests.
+# The editor's own code: everything under editor/ but its entry
+# (main/EditorEntry.cpp) and the tests.
 set(VORNA_EDITOR_SOURCES)
-foreach(folder IN ITEMS editor/data editor/shell editor/controls)
+foreach(folder IN ITEMS editor/data editor/shell editor/controls editor/main)
   vorna_collect_sources(${folder} folder_sources)
   list(APPEND VORNA_EDITOR_SOURCES ${folder_sources})
 endforeach()
+list(FILTER VORNA_EDITOR_SOURCES EXCLUDE REGEX "/editor/main/EditorEntry\\.cpp$")
 add_library(vorna_editor STATIC ${VORNA_EDITOR_SOURCES})
 target_link_libraries(vorna_editor PUBLIC vorna_editor_game)
 if(TARGET vorna_desktop)

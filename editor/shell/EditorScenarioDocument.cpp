@@ -328,6 +328,9 @@ DWORD CEditorDocument::Load(const char* fileName) {
   CDocumentMeter progress(meter, mainWindow, "Loading...");
   meter.BeginStage("Loading scenario", 5, 1);
   if (const DWORD code = LoadFromFile(Text(m_strPath)); Failed(code)) return code;
+  // The scenario's players (kinds, races, colours, names) into the table
+  // the editor's checks and bars read.
+  if (const DWORD code = CPlayer::ReadScenarioSetup(m_PlayerSetup); Failed(code)) return code;
   meter.BeginStage("Initializing map(s)", 2, 1);
   for (int i = 0; i < GetMapCount(); ++i) {
     auto* map = dynamic_cast<CEditorMap*>(GetMap(i));
