@@ -130,6 +130,10 @@ if(VORNA_TESTS)
   vorna_test_linker(editor_tests)
   # The program's own tests run the built Editor on the sample data set.
   add_dependencies(editor_tests vorna_data Editor)
+  # The sample scenario saved by the editor is played by the game's runner.
+  if(TARGET Vorna)
+    add_dependencies(editor_tests Vorna)
+  endif()
   gtest_discover_tests(editor_tests DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=1" LABELS gtest)
 endif()

@@ -1,5 +1,7 @@
 // The scenario document: created new or read from a file, saved with its
 // checks, closed after asking, and named in the main window's title.
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -493,6 +495,12 @@ int EditorOpenScenario(const char* path) {
     if (!shell.ChooseOpenPath(proposed, &chosen) || chosen.empty()) return 0;
   } else {
     chosen = path;
+  }
+  // A relative path is taken in the working folder, so that the folder the
+  // editor keeps (and its recent files) still names the file later.
+  if (!chosen.empty() && chosen[0] != '/' && chosen[0] != '\\' && !(chosen.size() > 1 && chosen[1] == ':')) {
+    char working[4096];
+    if (getcwd(working, sizeof(working)) != nullptr) chosen = std::string(working) + "/" + chosen;
   }
   std::string folder;
   std::string file;
