@@ -25,9 +25,12 @@
 #include "platform/win32/Win32WindowClass.h"
 #include "platform/win32/Win32Windows.h"
 #if VORNA_EDITOR_DESKTOP
+#include <wx/filedlg.h>
+#include <wx/timer.h>
 #include <wx/uiaction.h>
 #include <wx/window.h>
 
+#include "platform/wx/WxCommonDialogs.h"
 #include "platform/wx/WxDesktop.h"
 #include "platform/wx/WxTestInput.h"
 #include "platform/wx/WxWindows.h"
@@ -188,11 +191,23 @@ const char* ParseLine(const std::string& line, SEditorSessionStep* step) {
   if (verb == "click") {
     step->eKind = S::kClick;
     std::vector<std::string> rest(words.begin() + 1, words.end());
+    // A point of the control's client area, else its centre.
+    step->iX = -1;
+    step->iY = -1;
+    if (rest.size() >= 4 && rest[rest.size() - 3] == "at") {
+      long x = 0;
+      long y = 0;
+      if (!Number(rest[rest.size() - 2], 0, 32767, &x) || !Number(rest.back(), 0, 32767, &y)) return "a bad coordinate";
+      step->iX = static_cast<int>(x);
+      step->iY = static_cast<int>(y);
+      rest.resize(rest.size() - 3);
+    }
     if (rest.size() >= 2 && (rest.back() == "left" || rest.back() == "right")) {
       step->iButton = rest.back() == "left" ? XXX_INPUT_LEFT : XXX_INPUT_RIGHT;
       rest.pop_back();
     }
-    if (rest.size() != 1 || !Control(rest[0], step)) return "'click <control id | caption> [left|right]'";
+    if (rest.size() != 1 || !Control(rest[0], step))
+      return "'click <control id | caption | #class> [left|right] [at <x> <y>]'";
     return nullptr;
   }
   if (verb == "press" || verb == "move" || verb == "release") {
@@ -335,7 +350,42 @@ int AnswerBox(void*, HWND, LPCSTR text, LPCSTR caption, UINT type) {
   }
 }
 
-SXxxCommonDialogAnswer AnswerDialog(void*, EXxxCommonDialog, const OPENFILENAMEA*, const CHOOSECOLORA*) {
+#if VORNA_EDITOR_DESKTOP
+// On a display the toolkit's file dialog runs, and this answers it from
+// inside its modal loop: once it is on the screen, the path is put in and
+// the dialog closed with OK (cancelled without an answer).
+class CDialogAnswerer : public wxTimer {
+ public:
+  explicit CDialogAnswerer(std::string path, bool answered) : m_strPath(std::move(path)), m_bAnswered(answered) {
+    Start(20);
+  }
+  void Notify() override {
+    auto* dialog = dynamic_cast<wxFileDialog*>(XxxWxRunningCommonDialog());
+    if (dialog == nullptr || !dialog->IsModal() || !dialog->IsShownOnScreen()) return;
+    if (++m_nLooks == 5 && m_bAnswered) dialog->SetPath(wxString::FromUTF8(m_strPath));
+    if (m_nLooks >= 10) {
+      Stop();
+      dialog->EndModal(m_bAnswered && !m_strPath.empty() ? wxID_OK : wxID_CANCEL);
+    }
+  }
+
+ private:
+  std::string m_strPath;
+  bool m_bAnswered;
+  int m_nLooks = 0;
+};
+#endif
+
+SXxxCommonDialogAnswer AnswerDialog(void* context, EXxxCommonDialog kind, const OPENFILENAMEA* file,
+                                    const CHOOSECOLORA* colour) {
+#if VORNA_EDITOR_DESKTOP
+  if (s_pRun != nullptr && s_pRun->display && kind != EXxxCommonDialog::Colour) {
+    CDialogAnswerer answerer(s_pRun->fileAnswer, s_pRun->fileAnswered);
+    s_pRun->fileAnswered = false;
+    s_pRun->fileAnswer.clear();
+    return XxxWxAnswerCommonDialog(context, kind, file, colour);
+  }
+#endif
   SXxxCommonDialogAnswer answer;
   if (s_pRun != nullptr && s_pRun->fileAnswered) {
     answer.chosen = !s_pRun->fileAnswer.empty();
@@ -361,8 +411,17 @@ BOOL FindChild(HWND window, LPARAM parameter) {
     return TRUE;
   }
   char text[1024];
+  const std::string& name = find->step->strControl;
+  if (name.size() > 1 && name[0] == '#') {
+    GetClassNameA(window, text, sizeof(text));
+    if (name.compare(1, std::string::npos, text) == 0) {
+      find->found = window;
+      return FALSE;
+    }
+    return TRUE;
+  }
   GetWindowTextA(window, text, sizeof(text));
-  if (find->step->strControl == text) {
+  if (name == text) {
     find->found = window;
     return FALSE;
   }
@@ -642,7 +701,7 @@ bool RunStep(const SEditorSessionStep& step) {
       }
       RECT client{};
       GetClientRect(control, &client);
-      const POINT centre{client.right / 2, client.bottom / 2};
+      const POINT centre = step.iX >= 0 ? POINT{step.iX, step.iY} : POINT{client.right / 2, client.bottom / 2};
       if (!Mouse(control, centre, EXxxInputKind::ButtonDown, step.iButton, 0) ||
           !Mouse(control, centre, EXxxInputKind::ButtonUp, step.iButton, 0))
         Fail(step, "the click did not reach the control");

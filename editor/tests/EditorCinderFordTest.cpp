@@ -6,8 +6,9 @@
 // the saved file holds what the original holds and the game's headless
 // runner plays it by name to the sample's pinned output; a second save of
 // the saved file differs only in its identifiers; the same session without
-// a display saves the same scenario stream. One editor start on the
-// display; the rest run headless.
+// a display saves the same scenario stream; the user's ways through the
+// real widgets (File > Open, the minimap, F4) in a second start on the
+// display. The rest run headless.
 //
 // The reference picture is made once (and looked at) with
 //   VORNA_EDITOR_GOLDEN_REMAKE=1 build/test/editor_tests --gtest_filter='EditorCinderFord.*'
@@ -301,6 +302,62 @@ TEST(EditorCinderFord, OpensShowsSavesAndTheGamePlaysTheSavedScenario) {
   CScenario bareRead(false);
   ASSERT_EQ(bareRead.LoadFromFile((headless.scenarios / "Saved.scn").c_str()), XXX_OK);
   EXPECT_TRUE(WithGuid(first, reread.m_ScenarioId, bareRead.m_ScenarioId) == bareStream);
+}
+
+// The view's part of a picture of the main window (below the toolbar,
+// left of the minimap, above the status bar): the share of its pixels that
+// differ between two pictures, and the share that are near black.
+double ViewDifference(const SGoldenPicture& a, const SGoldenPicture& b) {
+  if (a.width != b.width || a.height != b.height) return 1.0;
+  long differ = 0;
+  long count = 0;
+  for (int y = 60; y < a.height - 50; ++y)
+    for (int x = 10; x < a.width - 200; ++x, ++count) {
+      const std::size_t at = (static_cast<std::size_t>(y) * a.width + x) * 4;
+      for (int c = 0; c < 3; ++c)
+        if (std::abs(int(a.bgra[at + c]) - int(b.bgra[at + c])) > 24) {
+          ++differ;
+          break;
+        }
+    }
+  return count > 0 ? static_cast<double>(differ) / count : 0.0;
+}
+
+double ViewDark(const SGoldenPicture& picture) {
+  long dark = 0;
+  long count = 0;
+  for (int y = 60; y < picture.height - 50; ++y)
+    for (int x = 10; x < picture.width - 200; ++x, ++count) {
+      const unsigned char* p = &picture.bgra[(static_cast<std::size_t>(y) * picture.width + x) * 4];
+      if (p[0] < 24 && p[1] < 24 && p[2] < 24) ++dark;
+    }
+  return count > 0 ? static_cast<double>(dark) / count : 0.0;
+}
+
+// The user's ways through the real widgets in one editor start: File >
+// Open through the toolkit's file dialog (answered by the presenter's test
+// hook) opens the sample; a click on the minimap moves the view's camera
+// (the view shows another part of the map); F4 in the view turns the grid
+// on (the next frame draws its lines).
+TEST(EditorCinderFord, OpenMinimapAndGridThroughTheRealWidgets) {
+  if (!HasDisplay()) GTEST_SKIP() << "no display (scripts/test.sh starts Xvfb)";
+  SUser user("paths");
+  const fs::path work = user.home / "work";
+  fs::create_directories(work);
+  fs::copy_file(DataStageScenario(), work / "CinderFord.scn");
+  const SRun run = RunProgram(user, "Editor", {}, work, true,
+                              VornaSourcePath("/editor/tests/data/EditorUserPaths.session"), 240);
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("GetOpenFileName"), std::string::npos) << run.output;
+  SGoldenPicture opened;
+  SGoldenPicture moved;
+  SGoldenPicture grid;
+  ASSERT_TRUE(GoldenReadTga((work / "Opened.tga").string(), &opened));
+  ASSERT_TRUE(GoldenReadTga((work / "Moved.tga").string(), &moved));
+  ASSERT_TRUE(GoldenReadTga((work / "Grid.tga").string(), &grid));
+  EXPECT_GT(ViewDifference(opened, moved), 0.05);
+  EXPECT_LT(ViewDark(moved), 0.002);
+  EXPECT_GT(ViewDark(grid), 0.01);
 }
 
 // The session's ends: a malformed script runs nothing (exit 2, its line

@@ -34,7 +34,9 @@ VORNA_FUZZ_TARGET(editor_session) {
     if (step.iButton != XXX_INPUT_LEFT && step.iButton != XXX_INPUT_RIGHT && step.iButton != XXX_INPUT_MIDDLE)
       std::abort();
     if ((step.uModifiers & ~(XXX_INPUT_SHIFT | XXX_INPUT_CONTROL | XXX_INPUT_ALT)) != 0) std::abort();
-    if (step.iX < 0 || step.iY < 0 || step.iX > 32767 || step.iY > 32767) std::abort();
+    // (A click without a point has none: -1.)
+    const int lowest = step.eKind == SEditorSessionStep::kClick ? -1 : 0;
+    if (step.iX < lowest || step.iY < lowest || step.iX > 32767 || step.iY > 32767) std::abort();
     if (step.eKind == SEditorSessionStep::kKey && (step.uValue == 0 || step.uValue > 0xFE)) std::abort();
     if (step.eKind == SEditorSessionStep::kCommand && (step.uValue == 0 || step.uValue > 0xFFFF)) std::abort();
     if ((step.eKind == SEditorSessionStep::kClick || step.eKind == SEditorSessionStep::kExpectText ||
@@ -54,7 +56,7 @@ VORNA_FUZZ_SEEDS(editor_session) {
     if (!text.empty()) seeds.emplace_back(text.begin(), text.end());
   }
   const std::string lines =
-      "wait frame\nwait window Save changes?\nclick 40009 right\nclick \"Map selector\"\n"
+      "wait frame\nwait window Save changes?\nclick 40009 right\nclick \"Map selector\"\nclick #Minimap at 4 5\n"
       "press left shift ctrl alt at 10 20\nmove cell 3 4\nrelease right at 0 0\nkey F4\nkey 0x41 down\n"
       "key escape up\ntype Ford Keeper\ncommand 40010\nanswer file a/b.scn\nanswer box cancel\n"
       "expect title *Editor\nexpect text 123 camera*\nexpect item 1116 Player 1 (Blue)\nexpect undo 0\n"

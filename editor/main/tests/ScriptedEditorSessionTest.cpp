@@ -38,6 +38,11 @@ TEST(EditorSessionScript, ReadsEveryLine) {
   EXPECT_EQ(step.iControl, -1);
   EXPECT_EQ(step.strControl, "Map selector");
   EXPECT_EQ(step.iButton, XXX_INPUT_RIGHT);
+  EXPECT_EQ(step.iX, -1);
+  step = One("click #Minimap left at 40 50");
+  EXPECT_EQ(step.strControl, "#Minimap");
+  EXPECT_EQ(step.iX, 40);
+  EXPECT_EQ(step.iY, 50);
   step = One("press right shift ctrl at 10 20");
   EXPECT_EQ(step.eKind, S::kPress);
   EXPECT_EQ(step.iButton, XXX_INPUT_RIGHT);
@@ -117,8 +122,10 @@ TEST(EditorSessionScript, RefusesMalformedLinesWithTheirNumber) {
       {"dance", "line 2: an unknown line"},
       {"wait", "line 2: 'wait frame' or 'wait window <caption>'"},
       {"wait frames", "line 2: 'wait frame' or 'wait window <caption>'"},
-      {"click", "line 2: 'click <control id | caption> [left|right]'"},
-      {"click a b", "line 2: 'click <control id | caption> [left|right]'"},
+      {"click", "line 2: 'click <control id | caption | #class> [left|right] [at <x> <y>]'"},
+      {"click a b", "line 2: 'click <control id | caption | #class> [left|right] [at <x> <y>]'"},
+      {"click #Minimap at 1", "line 2: 'click <control id | caption | #class> [left|right] [at <x> <y>]'"},
+      {"click #Minimap at 1 -2", "line 2: a bad coordinate"},
       {"click \"open", "line 2: an unclosed quote"},
       {"press up at 1 2", "line 2: an unknown button or key"},
       {"press left", "line 2: a place 'at <x> <y>' or 'cell <column> <row>' must end the line"},
