@@ -106,6 +106,9 @@ struct SUser {
     scenarios = home / "Documents" / "Morventa" / "Save" / "Scenario";
     fs::create_directories(scenarios);
     fs::create_directories(home / "run");
+    // (The runtime folder is the user's alone, as the single-instance
+    // listener asks.)
+    fs::permissions(home / "run", fs::perms::owner_all, fs::perm_options::replace);
     fs::create_directories(home / "config");
   }
   ~SUser() {
