@@ -44,13 +44,14 @@ target_compile_definitions(vorna_editor_game PUBLIC VORNA_VERSION_TEXT="${PROJEC
 vorna_editor_variant(vorna_editor_game)
 vorna_fuzz_instrument(vorna_editor_game)
 
-# The editor's own code: everything under editor/ but its entry (main/) and
-# the tests.
+# The editor's own code: everything under editor/ but its entry
+# (main/EditorEntry.cpp) and the tests.
 set(VORNA_EDITOR_SOURCES)
-foreach(folder IN ITEMS editor/data editor/shell editor/controls)
+foreach(folder IN ITEMS editor/data editor/shell editor/controls editor/main)
   vorna_collect_sources(${folder} folder_sources)
   list(APPEND VORNA_EDITOR_SOURCES ${folder_sources})
 endforeach()
+list(FILTER VORNA_EDITOR_SOURCES EXCLUDE REGEX "/editor/main/EditorEntry\\.cpp$")
 add_library(vorna_editor STATIC ${VORNA_EDITOR_SOURCES})
 target_link_libraries(vorna_editor PUBLIC vorna_editor_game)
 if(TARGET vorna_desktop)
@@ -129,6 +130,10 @@ if(VORNA_TESTS)
   vorna_test_linker(editor_tests)
   # The program's own tests run the built Editor on the sample data set.
   add_dependencies(editor_tests vorna_data Editor)
+  # The sample scenario saved by the editor is played by the game's runner.
+  if(TARGET Vorna)
+    add_dependencies(editor_tests Vorna)
+  endif()
   gtest_discover_tests(editor_tests DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=1" LABELS gtest)
 endif()

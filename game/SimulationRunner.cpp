@@ -50,6 +50,7 @@
 #include "game/session/GameControl.h"
 #include "game/session/GameControlCalls.h"
 #include "game/session/GameMessageDispatch.h"
+#include "game/gamefiles/GameFile.h"
 #include "game/gamefiles/GameFileArchive.h"
 #include "core/errors/ErrorMessages.h"
 #include "files/MemoryStream.h"
@@ -625,8 +626,12 @@ bool CSimulationGame::ScenarioPath(std::string& path) {
   path = std::string(kScenarioFolder) + name;
   std::vector<BYTE> bytes;
   if (!g_GameData.ReadDataFile(path.c_str(), bytes)) {
-    Report("simulate: the scenario \"%s\" is not in the data set", name.c_str());
-    return false;
+    // Then the user's scenarios (where the editor saves them).
+    path = CGameFile::FindUserScenario(name.c_str());
+    if (path.empty()) {
+      Report("simulate: the scenario \"%s\" is not in the data set nor among the user's scenarios", name.c_str());
+      return false;
+    }
   }
   m_strScenario = name;
   return true;

@@ -1,5 +1,7 @@
 // The scenario document: created new or read from a file, saved with its
 // checks, closed after asking, and named in the main window's title.
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -328,6 +330,9 @@ DWORD CEditorDocument::Load(const char* fileName) {
   CDocumentMeter progress(meter, mainWindow, "Loading...");
   meter.BeginStage("Loading scenario", 5, 1);
   if (const DWORD code = LoadFromFile(Text(m_strPath)); Failed(code)) return code;
+  // The scenario's players (kinds, races, colours, names) into the table
+  // the editor's checks and bars read.
+  if (const DWORD code = CPlayer::ReadScenarioSetup(m_PlayerSetup); Failed(code)) return code;
   meter.BeginStage("Initializing map(s)", 2, 1);
   for (int i = 0; i < GetMapCount(); ++i) {
     auto* map = dynamic_cast<CEditorMap*>(GetMap(i));
@@ -490,6 +495,12 @@ int EditorOpenScenario(const char* path) {
     if (!shell.ChooseOpenPath(proposed, &chosen) || chosen.empty()) return 0;
   } else {
     chosen = path;
+  }
+  // A relative path is taken in the working folder, so that the folder the
+  // editor keeps (and its recent files) still names the file later.
+  if (!chosen.empty() && chosen[0] != '/' && chosen[0] != '\\' && !(chosen.size() > 1 && chosen[1] == ':')) {
+    char working[4096];
+    if (getcwd(working, sizeof(working)) != nullptr) chosen = std::string(working) + "/" + chosen;
   }
   std::string folder;
   std::string file;

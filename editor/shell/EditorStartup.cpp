@@ -493,6 +493,16 @@ bool EditorStartup(HINSTANCE instance, const char* commandLine) {
   return true;
 }
 
+namespace {
+PFNEDITORPASSHOOK s_pfnPassHook = nullptr;
+void* s_pPassHookContext = nullptr;
+}  // namespace
+
+void SetEditorPassHook(PFNEDITORPASSHOOK hook, void* context) {
+  s_pfnPassHook = hook;
+  s_pPassHookContext = hook != nullptr ? context : nullptr;
+}
+
 bool EditorPumpOnce() {
   EditorPollHandOver();
   if (XxxGetStopSignal() != 0) {
@@ -516,6 +526,7 @@ bool EditorPumpOnce() {
     g_pActiveDocument->RedrawViews(false);
     ++g_uEditorIdleRenders;
   }
+  if (s_pfnPassHook != nullptr) s_pfnPassHook(s_pPassHookContext);
   if (!g_bEditorAppActive) Sleep(50);
   return true;
 }

@@ -414,6 +414,7 @@ DWORD CEditorView::Render(bool force) {
   RECT source = viewport_;
   RECT dest{0, 0, client.right - client.left, client.bottom - client.top};
   device_->EndFrame(&source, &dest, swapChain_, TRUE, window_);
+  ++fullFrames_;
   EditorMinimap().Update(this, false);
   if (!IsActive()) return XXX_OK;
   if ((stateFlags_ & kViewMinimapFull) != 0) {

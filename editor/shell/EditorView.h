@@ -198,6 +198,8 @@ class CEditorView final : public CW3DeviceResource {
   void Activate();
   void OnMdiDeactivate();
   DWORD Render(bool force);
+  // The whole frames drawn and presented so far (not the re-presents).
+  unsigned FullFrames() const { return fullFrames_; }
   void UpdateViewport();
   void RefreshCursorCell();
   void SimulateMouseMove();
@@ -302,4 +304,5 @@ class CEditorView final : public CW3DeviceResource {
   float savedFree_[4] = {32.0f, 55.0f, 0.0f, 26.0f};  // perspective, angle, rotation, zoom
   CW3Device* device_ = nullptr;
   DWORD frameStart_ = 0;
+  unsigned fullFrames_ = 0;
 };

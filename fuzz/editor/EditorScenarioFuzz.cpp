@@ -5,11 +5,15 @@
 // top-level items. Seeds: packages and streams of the editor's writer with
 // two maps, sparse and dense base heights, and hand-made streams of each
 // item the editor adds (base height chunks, per-player types, referenced
-// types, a newer version, the developer-only flag).
+// types, a newer version, the developer-only flag), and the sample scenario
+// as the editor saved it (editor/tests/fixtures/CinderFordSaved.scn).
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <vector>
 
+#include "VornaTestPaths.h"
 #include "core/errors/XxxException.h"
 #include "editor/data/EditorMap.h"
 #include "editor/data/EditorScenarioFile.h"
@@ -164,6 +168,12 @@ VORNA_FUZZ_SEEDS(editor_scenario) {
   } catch (CXxxCException&) {
   }
   SetEditorScenarioSource(nullptr);
+  // The sample scenario as the editor saved it in the tests' session.
+  {
+    std::ifstream in(VornaSourcePath("/editor/tests/fixtures/CinderFordSaved.scn"), std::ios::binary);
+    const std::vector<BYTE> saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!saved.empty()) seeds.push_back(saved);
+  }
   // Hand-made items: a map with a sparse and a short dense base chunk, the
   // per-player and referenced types, a newer file, the developer flag.
   seeds.push_back(HandMade(23, 25, [](CChunkArchive& ar) {

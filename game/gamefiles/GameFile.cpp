@@ -47,6 +47,12 @@ std::string SubFolder(const std::string& folder, const char* pszSub) {
   return out + pszSub;
 }
 
+// The folders of the user's scenarios, in the order they are searched.
+std::vector<std::string> UserScenarioFolders() {
+  const IGameSessionLink& link = XxxGameSessionLink();
+  return {SubFolder(link.GetInstallFolder(), "Scenario\\"), SubFolder(link.GetSaveFolder(), "Scenario\\")};
+}
+
 struct SGameFileSearch {
   CGameFile* pFile;
   bool bScenario;
@@ -284,10 +290,7 @@ DWORD CGameFile::LoadSteps(const char* pszPath, int iWantedKind, int iStageIndex
     if (failure != kGameFileLoaded) {
       bool found = false;
       if (m_bSearch || m_iKind != kGameFileScenario || m_bCampaign) {
-        const IGameSessionLink& link = XxxGameSessionLink();
-        found = SearchScenario(GameFileNameOf(m_strSymPath.c_str()),
-                               {SubFolder(link.GetInstallFolder(), "Scenario\\"),
-                                SubFolder(link.GetSaveFolder(), "Scenario\\")});
+        found = SearchScenario(GameFileNameOf(m_strSymPath.c_str()), UserScenarioFolders());
       }
       if (!found) {
         if (pbScenarioMissing != nullptr) *pbScenarioMissing = true;
@@ -384,6 +387,13 @@ bool CGameFile::SearchScenario(const char* pszName, const std::vector<std::strin
     if (search.bFound) return true;
   }
   return false;
+}
+
+std::string CGameFile::FindUserScenario(const char* pszName) {
+  if (pszName == nullptr || *pszName == '\0') return std::string();
+  CGameFile file;
+  if (!file.SearchScenario(pszName, UserScenarioFolders())) return std::string();
+  return file.m_strAbsPath;
 }
 
 bool CGameFile::StagePresent(const CCampaignEntry& stage) {

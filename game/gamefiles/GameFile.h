@@ -78,6 +78,11 @@ class CGameFile {
   // Reads the scenario preview; checks the expected Uuid; records a
   // changed path.
   void LoadScenarioInfo(const char* pszPath);
+  // The user's scenario of the name (a plain file name): the first file of
+  // that name in the install folder's and then the save folder's
+  // "Scenario\" folders whose scenario information reads, as a game file
+  // that names a missing scenario searches; its path, or empty.
+  static std::string FindUserScenario(const char* pszName);
 
  private:
   // The tests' records made field by field

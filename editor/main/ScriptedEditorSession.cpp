@@ -1,0 +1,937 @@
+#include "editor/main/ScriptedEditorSession.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "editor/shell/EditorDocument.h"
+#include "editor/shell/EditorStartup.h"
+#include "editor/shell/EditorView.h"
+#include "editor/shell/EditorWindows.h"
+#include "platform/win32/Win32CommonDialogs.h"
+#include "platform/win32/Win32Controls.h"
+#include "platform/win32/Win32Input.h"
+#include "platform/win32/Win32ListControls.h"
+#include "platform/win32/Win32MessageBox.h"
+#include "platform/win32/Win32Messages.h"
+#include "platform/win32/Win32Presenter.h"
+#include "platform/win32/Win32Time.h"
+#include "platform/win32/Win32TreeView.h"
+#include "platform/win32/Win32WindowClass.h"
+#include "platform/win32/Win32Windows.h"
+#if VORNA_EDITOR_DESKTOP
+#include <wx/filedlg.h>
+#include <wx/timer.h>
+#include <wx/uiaction.h>
+#include <wx/window.h>
+
+#include "platform/wx/WxCommonDialogs.h"
+#include "platform/wx/WxDesktop.h"
+#include "platform/wx/WxTestInput.h"
+#include "platform/wx/WxWindows.h"
+#endif
+
+namespace {
+namespace edsession {
+
+// ---------------------------------------------------------------------------
+// The reader
+
+std::vector<std::string> Words(const std::string& line) {
+  std::vector<std::string> words;
+  std::size_t at = 0;
+  while (at < line.size()) {
+    while (at < line.size() && (line[at] == ' ' || line[at] == '\t')) ++at;
+    if (at >= line.size()) break;
+    std::string word;
+    if (line[at] == '"') {
+      const std::size_t end = line.find('"', at + 1);
+      if (end == std::string::npos) return {};
+      word = line.substr(at, end + 1 - at);
+      at = end + 1;
+    } else {
+      while (at < line.size() && line[at] != ' ' && line[at] != '\t') word += line[at++];
+    }
+    words.push_back(word);
+  }
+  return words;
+}
+
+// The rest of the line after the first count words (blanks around it cut).
+std::string Rest(const std::string& line, int count) {
+  std::size_t at = 0;
+  for (int i = 0; i < count; ++i) {
+    while (at < line.size() && (line[at] == ' ' || line[at] == '\t')) ++at;
+    while (at < line.size() && line[at] != ' ' && line[at] != '\t') ++at;
+  }
+  while (at < line.size() && (line[at] == ' ' || line[at] == '\t')) ++at;
+  std::size_t end = line.size();
+  while (end > at && (line[end - 1] == ' ' || line[end - 1] == '\t')) --end;
+  return line.substr(at, end - at);
+}
+
+bool Number(const std::string& word, long low, long high, long* value) {
+  if (word.empty() || word.size() > 12) return false;
+  errno = 0;
+  char* end = nullptr;
+  const long parsed = std::strtol(word.c_str(), &end, 0);
+  if (errno != 0 || end == word.c_str() || *end != '\0' || parsed < low || parsed > high) return false;
+  *value = parsed;
+  return true;
+}
+
+bool Unquoted(const std::string& word, std::string* text) {
+  if (word.size() >= 2 && word.front() == '"' && word.back() == '"') {
+    *text = word.substr(1, word.size() - 2);
+    return !text->empty();
+  }
+  *text = word;
+  return !word.empty() && word.find('"') == std::string::npos;
+}
+
+// A control: a number is its id, anything else its caption.
+bool Control(const std::string& word, SEditorSessionStep* step) {
+  long id = 0;
+  if (word.front() != '"' && Number(word, 0, 0xFFFF, &id)) {
+    step->iControl = static_cast<int>(id);
+    return true;
+  }
+  return Unquoted(word, &step->strControl);
+}
+
+// A virtual key by number or name.
+bool VirtualKey(const std::string& word, UINT* key) {
+  long number = 0;
+  if (word.size() > 1 && Number(word, 1, 0xFE, &number)) {
+    *key = static_cast<UINT>(number);
+    return true;
+  }
+  std::string name;
+  for (const char c : word) name += static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+  if (name.size() == 1 && ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= '0' && name[0] <= '9'))) {
+    *key = static_cast<UINT>(name[0]);
+    return true;
+  }
+  if (name.size() >= 2 && name.size() <= 3 && name[0] == 'F' && Number(name.substr(1), 1, 24, &number) &&
+      name[1] != '0') {
+    *key = 0x6F + static_cast<UINT>(number);
+    return true;
+  }
+  static const struct {
+    const char* name;
+    UINT key;
+  } kNames[] = {{"BACK", 0x08},   {"TAB", 0x09},    {"RETURN", 0x0D}, {"ENTER", 0x0D},  {"SHIFT", 0x10},
+                {"CONTROL", 0x11}, {"CTRL", 0x11},  {"MENU", 0x12},   {"ALT", 0x12},    {"ESCAPE", 0x1B},
+                {"SPACE", 0x20},  {"PRIOR", 0x21},  {"NEXT", 0x22},   {"END", 0x23},    {"HOME", 0x24},
+                {"LEFT", 0x25},   {"UP", 0x26},     {"RIGHT", 0x27},  {"DOWN", 0x28},   {"INSERT", 0x2D},
+                {"DELETE", 0x2E}, {"ADD", 0x6B},    {"SUBTRACT", 0x6D}};
+  for (const auto& entry : kNames)
+    if (name == entry.name) {
+      *key = entry.key;
+      return true;
+    }
+  return false;
+}
+
+// press, move and release: [button] [shift] [ctrl] [alt] at <x> <y> |
+// cell <column> <row>.
+const char* MouseStep(const std::vector<std::string>& words, bool button, SEditorSessionStep* step) {
+  std::size_t at = 1;
+  bool buttonSeen = false;
+  for (; at < words.size(); ++at) {
+    const std::string& word = words[at];
+    if (word == "at" || word == "cell") break;
+    if (button && !buttonSeen && (word == "left" || word == "right" || word == "middle")) {
+      step->iButton = word == "left" ? XXX_INPUT_LEFT : (word == "right" ? XXX_INPUT_RIGHT : XXX_INPUT_MIDDLE);
+      buttonSeen = true;
+    } else if (word == "shift" || word == "Shift") {
+      step->uModifiers |= XXX_INPUT_SHIFT;
+    } else if (word == "ctrl" || word == "Ctrl") {
+      step->uModifiers |= XXX_INPUT_CONTROL;
+    } else if (word == "alt" || word == "Alt") {
+      step->uModifiers |= XXX_INPUT_ALT;
+    } else {
+      return "an unknown button or key";
+    }
+  }
+  if (at + 3 != words.size()) return "a place 'at <x> <y>' or 'cell <column> <row>' must end the line";
+  step->ePlace = words[at] == "at" ? SEditorSessionStep::kAtPoint : SEditorSessionStep::kAtCell;
+  long x = 0;
+  long y = 0;
+  const long high = step->ePlace == SEditorSessionStep::kAtPoint ? 32767 : 4095;
+  if (!Number(words[at + 1], 0, high, &x) || !Number(words[at + 2], 0, high, &y)) return "a bad coordinate";
+  step->iX = static_cast<int>(x);
+  step->iY = static_cast<int>(y);
+  return nullptr;
+}
+
+// One line; null when it is good, else its fault.
+const char* ParseLine(const std::string& line, SEditorSessionStep* step) {
+  const std::vector<std::string> words = Words(line);
+  if (words.empty()) return "an unclosed quote";
+  const std::string& verb = words[0];
+  using S = SEditorSessionStep;
+  if (verb == "wait") {
+    if (words.size() == 2 && words[1] == "frame") {
+      step->eKind = S::kWaitFrame;
+      return nullptr;
+    }
+    if (words.size() >= 3 && words[1] == "window") {
+      step->eKind = S::kWaitWindow;
+      step->strText = Rest(line, 2);
+      return nullptr;
+    }
+    return "'wait frame' or 'wait window <caption>'";
+  }
+  if (verb == "click") {
+    step->eKind = S::kClick;
+    std::vector<std::string> rest(words.begin() + 1, words.end());
+    // A point of the control's client area, else its centre.
+    step->iX = -1;
+    step->iY = -1;
+    if (rest.size() >= 4 && rest[rest.size() - 3] == "at") {
+      long x = 0;
+      long y = 0;
+      if (!Number(rest[rest.size() - 2], 0, 32767, &x) || !Number(rest.back(), 0, 32767, &y)) return "a bad coordinate";
+      step->iX = static_cast<int>(x);
+      step->iY = static_cast<int>(y);
+      rest.resize(rest.size() - 3);
+    }
+    if (rest.size() >= 2 && (rest.back() == "left" || rest.back() == "right")) {
+      step->iButton = rest.back() == "left" ? XXX_INPUT_LEFT : XXX_INPUT_RIGHT;
+      rest.pop_back();
+    }
+    if (rest.size() != 1 || !Control(rest[0], step))
+      return "'click <control id | caption | #class> [left|right] [at <x> <y>]'";
+    return nullptr;
+  }
+  if (verb == "press" || verb == "move" || verb == "release") {
+    step->eKind = verb == "press" ? S::kPress : (verb == "move" ? S::kMove : S::kRelease);
+    return MouseStep(words, verb != "move", step);
+  }
+  if (verb == "key") {
+    step->eKind = S::kKey;
+    if (words.size() < 2 || words.size() > 3 || !VirtualKey(words[1], &step->uValue))
+      return "'key <virtual key> [down|up]'";
+    if (words.size() == 3) {
+      if (words[2] == "down") step->eKeyAction = S::kKeyDown;
+      else if (words[2] == "up") step->eKeyAction = S::kKeyUp;
+      else return "'key <virtual key> [down|up]'";
+    }
+    return nullptr;
+  }
+  if (verb == "type") {
+    step->eKind = S::kType;
+    step->strText = Rest(line, 1);
+    if (step->strText.empty()) return "'type <text>'";
+    return nullptr;
+  }
+  if (verb == "command") {
+    long command = 0;
+    if (words.size() != 2 || !Number(words[1], 1, 0xFFFF, &command)) return "'command <id>' (1 to 65535)";
+    step->eKind = S::kCommand;
+    step->uValue = static_cast<UINT>(command);
+    return nullptr;
+  }
+  if (verb == "answer") {
+    if (words.size() >= 3 && words[1] == "file") {
+      step->eKind = S::kAnswerFile;
+      step->strText = Rest(line, 2);
+      return nullptr;
+    }
+    if (words.size() == 3 && words[1] == "box") {
+      static const struct {
+        const char* name;
+        int answer;
+      } kAnswers[] = {{"ok", IDOK},       {"cancel", IDCANCEL}, {"yes", IDYES},      {"no", IDNO},
+                      {"abort", IDABORT}, {"retry", IDRETRY},   {"ignore", IDIGNORE}};
+      for (const auto& entry : kAnswers)
+        if (words[2] == entry.name) {
+          step->eKind = S::kAnswerBox;
+          step->uValue = static_cast<UINT>(entry.answer);
+          return nullptr;
+        }
+    }
+    return "'answer file <path>' or 'answer box <ok|cancel|yes|no|abort|retry|ignore>'";
+  }
+  if (verb == "expect") {
+    if (words.size() >= 3 && words[1] == "title") {
+      step->eKind = S::kExpectTitle;
+      step->strText = Rest(line, 2);
+      return nullptr;
+    }
+    if (words.size() >= 4 && (words[1] == "text" || words[1] == "item")) {
+      step->eKind = words[1] == "text" ? S::kExpectText : S::kExpectItem;
+      if (!Control(words[2], step)) return "a bad control";
+      step->strText = Rest(line, 3);
+      return nullptr;
+    }
+    long count = 0;
+    if (words.size() == 3 && words[1] == "undo" && Number(words[2], 0, 0x7FFFFFFF, &count)) {
+      step->eKind = S::kExpectUndo;
+      step->uValue = static_cast<UINT>(count);
+      return nullptr;
+    }
+    return "'expect title <text>', 'expect text|item <control> <text>' or 'expect undo <count>'";
+  }
+  if (verb == "shot") {
+    step->eKind = S::kShot;
+    step->strText = Rest(line, 1);
+    const std::string& file = step->strText;
+    if (file.size() < 5 || file.compare(file.size() - 4, 4, ".tga") != 0) return "'shot <file.tga>'";
+    return nullptr;
+  }
+  if (verb == "save-as") {
+    step->eKind = S::kSaveAs;
+    step->strText = Rest(line, 1);
+    if (step->strText.empty()) return "'save-as <path>'";
+    return nullptr;
+  }
+  if (verb == "quit") {
+    if (words.size() != 1) return "'quit' takes nothing";
+    step->eKind = S::kQuit;
+    return nullptr;
+  }
+  return "an unknown line";
+}
+
+// ---------------------------------------------------------------------------
+// The run
+
+struct SRun {
+  std::vector<SEditorSessionStep> steps;
+  std::size_t next = 0;
+  int waited = 0;
+  int passesEnded = 0;
+  DWORD now = kEditorSessionTickBase;
+  bool display = false;
+  bool answerersSet = false;
+  bool quitting = false;
+  bool ended = false;
+  int code = kEditorSessionPassed;
+  std::vector<int> boxAnswers;
+  std::string fileAnswer;
+  bool fileAnswered = false;
+};
+
+SRun* s_pRun = nullptr;
+
+DWORD Now() { return s_pRun != nullptr ? s_pRun->now : 0; }
+
+// A path of the script: a relative one in the working folder.
+std::string WorkingPath(const std::string& path) {
+  if (path.empty() || path[0] == '/' || path[0] == '\\' || (path.size() > 1 && path[1] == ':')) return path;
+  char folder[4096];
+  if (getcwd(folder, sizeof(folder)) == nullptr) return path;
+  return std::string(folder) + "/" + path;
+}
+
+int AnswerBox(void*, HWND, LPCSTR text, LPCSTR caption, UINT type) {
+  std::printf("session: box \"%s\" \"%s\"\n", caption != nullptr ? caption : "", text != nullptr ? text : "");
+  if (s_pRun != nullptr && !s_pRun->boxAnswers.empty()) {
+    const int answer = s_pRun->boxAnswers.front();
+    s_pRun->boxAnswers.erase(s_pRun->boxAnswers.begin());
+    return answer;
+  }
+  switch (type & 0xF) {
+    case MB_YESNOCANCEL:
+    case MB_YESNO:
+      return IDNO;
+    case MB_OKCANCEL:
+    case MB_RETRYCANCEL:
+      return IDCANCEL;
+    default:
+      return IDOK;
+  }
+}
+
+#if VORNA_EDITOR_DESKTOP
+// On a display the toolkit's file dialog runs, and this answers it from
+// inside its modal loop: once it is on the screen, the path is put in and
+// the dialog closed with OK (cancelled without an answer).
+class CDialogAnswerer : public wxTimer {
+ public:
+  explicit CDialogAnswerer(std::string path, bool answered) : m_strPath(std::move(path)), m_bAnswered(answered) {
+    Start(20);
+  }
+  void Notify() override {
+    auto* dialog = dynamic_cast<wxFileDialog*>(XxxWxRunningCommonDialog());
+    if (dialog == nullptr || !dialog->IsModal() || !dialog->IsShownOnScreen()) return;
+    if (++m_nLooks == 5 && m_bAnswered) dialog->SetPath(wxString::FromUTF8(m_strPath));
+    if (m_nLooks >= 10) {
+      Stop();
+      dialog->EndModal(m_bAnswered && !m_strPath.empty() ? wxID_OK : wxID_CANCEL);
+    }
+  }
+
+ private:
+  std::string m_strPath;
+  bool m_bAnswered;
+  int m_nLooks = 0;
+};
+#endif
+
+SXxxCommonDialogAnswer AnswerDialog(void* context, EXxxCommonDialog kind, const OPENFILENAMEA* file,
+                                    const CHOOSECOLORA* colour) {
+#if VORNA_EDITOR_DESKTOP
+  if (s_pRun != nullptr && s_pRun->display && kind != EXxxCommonDialog::Colour) {
+    CDialogAnswerer answerer(s_pRun->fileAnswer, s_pRun->fileAnswered);
+    s_pRun->fileAnswered = false;
+    s_pRun->fileAnswer.clear();
+    return XxxWxAnswerCommonDialog(context, kind, file, colour);
+  }
+#endif
+  SXxxCommonDialogAnswer answer;
+  if (s_pRun != nullptr && s_pRun->fileAnswered) {
+    answer.chosen = !s_pRun->fileAnswer.empty();
+    answer.path = s_pRun->fileAnswer;
+    s_pRun->fileAnswered = false;
+    s_pRun->fileAnswer.clear();
+  }
+  return answer;
+}
+
+struct SFind {
+  const SEditorSessionStep* step;
+  HWND found;
+};
+
+BOOL FindChild(HWND window, LPARAM parameter) {
+  auto* find = reinterpret_cast<SFind*>(parameter);
+  if (find->step->iControl >= 0) {
+    if (GetDlgCtrlID(window) == find->step->iControl) {
+      find->found = window;
+      return FALSE;
+    }
+    return TRUE;
+  }
+  char text[1024];
+  const std::string& name = find->step->strControl;
+  if (name.size() > 1 && name[0] == '#') {
+    GetClassNameA(window, text, sizeof(text));
+    if (name.compare(1, std::string::npos, text) == 0) {
+      find->found = window;
+      return FALSE;
+    }
+    return TRUE;
+  }
+  GetWindowTextA(window, text, sizeof(text));
+  if (name == text) {
+    find->found = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL FindInTop(HWND window, LPARAM parameter) {
+  auto* find = reinterpret_cast<SFind*>(parameter);
+  EnumChildWindows(window, FindChild, parameter);
+  return find->found == nullptr;
+}
+
+// The control a step names: among the main window's children first, then
+// those of the other top-level windows.
+HWND FindControl(const SEditorSessionStep& step) {
+  SFind find{&step, nullptr};
+  if (HWND main = EditorMainWindow()) EnumChildWindows(main, FindChild, reinterpret_cast<LPARAM>(&find));
+  if (find.found == nullptr) EnumWindows(FindInTop, reinterpret_cast<LPARAM>(&find));
+  return find.found;
+}
+
+BOOL FindCaption(HWND window, LPARAM parameter) {
+  auto* find = reinterpret_cast<SFind*>(parameter);
+  char text[1024];
+  GetWindowTextA(window, text, sizeof(text));
+  if (IsWindowVisible(window) && find->step->strText == text) {
+    find->found = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+std::string TextOf(HWND window) {
+  char text[1024];
+  GetWindowTextA(window, text, sizeof(text));
+  return text;
+}
+
+// The items of a combo box, list box or tree (the tree's whole depth).
+std::vector<std::string> ItemsOf(HWND window) {
+  std::vector<std::string> items;
+  char text[1024];
+  const LRESULT combo = SendMessageA(window, CB_GETCOUNT, 0, 0);
+  if (combo > 0) {
+    for (LRESULT i = 0; i < combo && i < 10000; ++i) {
+      text[0] = 0;
+      if (SendMessageA(window, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text)) >= 0)
+        items.emplace_back(text);
+    }
+    return items;
+  }
+  const LRESULT list = SendMessageA(window, LB_GETCOUNT, 0, 0);
+  if (list > 0) {
+    for (LRESULT i = 0; i < list && i < 10000; ++i) {
+      text[0] = 0;
+      if (SendMessageA(window, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text)) >= 0)
+        items.emplace_back(text);
+    }
+    return items;
+  }
+  std::vector<HTREEITEM> stack;
+  if (auto root = reinterpret_cast<HTREEITEM>(SendMessageA(window, TVM_GETNEXTITEM, TVGN_ROOT, 0)))
+    stack.push_back(root);
+  while (!stack.empty() && items.size() < 100000) {
+    HTREEITEM item = stack.back();
+    stack.pop_back();
+    TVITEMA data{};
+    data.mask = TVIF_TEXT;
+    data.hItem = item;
+    data.pszText = text;
+    data.cchTextMax = sizeof(text);
+    text[0] = 0;
+    if (SendMessageA(window, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&data)) != 0) items.emplace_back(text);
+    if (auto next = reinterpret_cast<HTREEITEM>(SendMessageA(window, TVM_GETNEXTITEM, TVGN_NEXT,
+                                                              reinterpret_cast<LPARAM>(item))))
+      stack.push_back(next);
+    if (auto child = reinterpret_cast<HTREEITEM>(SendMessageA(window, TVM_GETNEXTITEM, TVGN_CHILD,
+                                                               reinterpret_cast<LPARAM>(item))))
+      stack.push_back(child);
+  }
+  return items;
+}
+
+CEditorView* ActiveView() { return g_pActiveDocument != nullptr ? g_pActiveDocument->GetView() : nullptr; }
+
+// The view's client point of a step: its point, or the centre of the
+// client points whose picked square is the cell. False when the view
+// shows no such cell.
+bool ViewPoint(const SEditorSessionStep& step, HWND* window, POINT* point) {
+  CEditorView* view = ActiveView();
+  if (view == nullptr || view->GetWindow() == nullptr) return false;
+  *window = view->GetWindow();
+  if (step.ePlace == SEditorSessionStep::kAtPoint) {
+    *point = POINT{step.iX, step.iY};
+    return true;
+  }
+  RECT client{};
+  GetClientRect(*window, &client);
+  long long sumX = 0;
+  long long sumY = 0;
+  long long count = 0;
+  for (int y = 2; y < client.bottom; y += 4)
+    for (int x = 2; x < client.right; x += 4) {
+      LONG column = -1;
+      LONG row = -1;
+      if (view->PickSquare(x, y, &column, &row) && column == step.iX && row == step.iY) {
+        sumX += x;
+        sumY += y;
+        ++count;
+      }
+    }
+  if (count == 0) return false;
+  *point = POINT{static_cast<LONG>(sumX / count), static_cast<LONG>(sumY / count)};
+  return true;
+}
+
+#if VORNA_EDITOR_DESKTOP
+// The screen point of a record's client point on the display, as the
+// toolkit's pointer goes there; false when the presenter shows no window
+// for it.
+bool DisplayPoint(HWND record, POINT point, wxPoint* screen, wxWindow** surfaceOut) {
+  HWND top = GetAncestor(record, GA_ROOT);
+  wxWindow* frame = XxxWxWindowOf(top);
+  if (frame == nullptr || frame->GetChildren().empty() || !frame->IsShown()) return false;
+  wxWindow* surface = frame->GetChildren().front();
+  ClientToScreen(record, &point);
+  if (!ScreenToClient(top, &point)) return false;
+  *screen = surface->ClientToScreen(wxPoint(point.x, point.y));
+  if (surfaceOut != nullptr) *surfaceOut = surface;
+  return true;
+}
+
+// The display's events of what was simulated are taken into the records'
+// queue; the editor's loop dispatches them at its next pass.
+void TakeDisplayEvents() {
+  for (int round = 0; round < 20; ++round) XxxRunPumpWait(5);
+}
+
+int WxKey(UINT key) {
+  if (key >= 0x70 && key <= 0x87) return WXK_F1 + static_cast<int>(key - 0x70);
+  switch (key) {
+    case 0x08: return WXK_BACK;
+    case 0x09: return WXK_TAB;
+    case 0x0D: return WXK_RETURN;
+    case 0x10: return WXK_SHIFT;
+    case 0x11: return WXK_CONTROL;
+    case 0x12: return WXK_ALT;
+    case 0x1B: return WXK_ESCAPE;
+    case 0x20: return WXK_SPACE;
+    case 0x21: return WXK_PAGEUP;
+    case 0x22: return WXK_PAGEDOWN;
+    case 0x23: return WXK_END;
+    case 0x24: return WXK_HOME;
+    case 0x25: return WXK_LEFT;
+    case 0x26: return WXK_UP;
+    case 0x27: return WXK_RIGHT;
+    case 0x28: return WXK_DOWN;
+    case 0x2D: return WXK_INSERT;
+    case 0x2E: return WXK_DELETE;
+    case 0x6B: return WXK_NUMPAD_ADD;
+    case 0x6D: return WXK_NUMPAD_SUBTRACT;
+    default: return (key >= '0' && key <= '9') || (key >= 'A' && key <= 'Z') ? static_cast<int>(key) : 0;
+  }
+}
+
+int WxButton(int button) {
+  return button == XXX_INPUT_RIGHT ? wxMOUSE_BTN_RIGHT : (button == XXX_INPUT_MIDDLE ? wxMOUSE_BTN_MIDDLE : wxMOUSE_BTN_LEFT);
+}
+#endif
+
+// The mouse at a record's client point: moved, pressed or released (kind),
+// through the display or the records' input entry.
+bool Mouse(HWND window, POINT point, EXxxInputKind kind, int button, UINT modifiers) {
+#if VORNA_EDITOR_DESKTOP
+  if (s_pRun->display) {
+    wxPoint screen;
+    if (!DisplayPoint(window, point, &screen, nullptr)) return false;
+    wxUIActionSimulator simulator;
+    if (modifiers != 0 && kind != EXxxInputKind::MouseMove) {
+      // The modifier keys held around the button.
+      if ((modifiers & XXX_INPUT_SHIFT) != 0) simulator.KeyDown(WXK_SHIFT);
+      if ((modifiers & XXX_INPUT_CONTROL) != 0) simulator.KeyDown(WXK_CONTROL);
+      if ((modifiers & XXX_INPUT_ALT) != 0) simulator.KeyDown(WXK_ALT);
+    }
+    simulator.MouseMove(screen);
+    TakeDisplayEvents();
+    if (kind == EXxxInputKind::ButtonDown) simulator.MouseDown(WxButton(button));
+    if (kind == EXxxInputKind::ButtonUp) simulator.MouseUp(WxButton(button));
+    if (modifiers != 0 && kind != EXxxInputKind::MouseMove) {
+      if ((modifiers & XXX_INPUT_ALT) != 0) simulator.KeyUp(WXK_ALT);
+      if ((modifiers & XXX_INPUT_CONTROL) != 0) simulator.KeyUp(WXK_CONTROL);
+      if ((modifiers & XXX_INPUT_SHIFT) != 0) simulator.KeyUp(WXK_SHIFT);
+    }
+    TakeDisplayEvents();
+    return true;
+  }
+#endif
+  if (!ClientToScreen(window, &point)) return false;
+  SXxxInput input;
+  input.kind = EXxxInputKind::MouseMove;
+  input.screen = point;
+  input.modifiers = modifiers;
+  if (!XxxDeliverInput(input)) return false;
+  if (kind == EXxxInputKind::MouseMove) return true;
+  input.kind = kind;
+  input.button = button;
+  return XxxDeliverInput(input);
+}
+
+bool Key(UINT key, EXxxInputKind kind) {
+#if VORNA_EDITOR_DESKTOP
+  if (s_pRun->display) {
+    const int wxKey = WxKey(key);
+    if (wxKey == 0) return false;
+    CEditorView* view = ActiveView();
+    HWND target = view != nullptr && view->GetWindow() != nullptr ? view->GetWindow() : EditorMainWindow();
+    RECT client{};
+    GetClientRect(target, &client);
+    wxPoint screen;
+    wxWindow* surface = nullptr;
+    if (!DisplayPoint(target, POINT{client.right / 2, client.bottom / 2}, &screen, &surface)) return false;
+    wxUIActionSimulator simulator;
+    simulator.MouseMove(screen);
+    surface->SetFocus();
+    SetFocus(target);
+    TakeDisplayEvents();
+    if (kind == EXxxInputKind::KeyDown) simulator.KeyDown(wxKey);
+    else simulator.KeyUp(wxKey);
+    TakeDisplayEvents();
+    return true;
+  }
+#endif
+  SXxxInput input;
+  input.kind = kind;
+  input.key = key;
+  return XxxDeliverInput(input);
+}
+
+bool Type(const std::string& text) {
+#if VORNA_EDITOR_DESKTOP
+  if (s_pRun->display) {
+    HWND focus = GetFocus();
+    return XxxDesktopType(focus != nullptr ? focus : EditorMainWindow(), text.c_str());
+  }
+#endif
+  SXxxInput input;
+  input.kind = EXxxInputKind::Text;
+  input.text = text.c_str();
+  return XxxDeliverInput(input);
+}
+
+void Fail(const SEditorSessionStep& step, const std::string& why) {
+  std::fprintf(stderr, "session: line %d failed: %s\n", step.iLine, why.c_str());
+  s_pRun->code = kEditorSessionFailed;
+  s_pRun->ended = true;
+  PostQuitMessage(0);
+}
+
+// The step of the pass; false while it waits (it runs again next pass).
+bool RunStep(const SEditorSessionStep& step) {
+  using S = SEditorSessionStep;
+  switch (step.eKind) {
+    case S::kWaitFrame: {
+      CEditorView* view = ActiveView();
+      return view != nullptr && view->FullFrames() > 0;
+    }
+    case S::kWaitWindow: {
+      SFind find{&step, nullptr};
+      EnumWindows(FindCaption, reinterpret_cast<LPARAM>(&find));
+      return find.found != nullptr;
+    }
+    case S::kClick: {
+      HWND control = FindControl(step);
+      if (control == nullptr) {
+        Fail(step, "no control " + (step.iControl >= 0 ? std::to_string(step.iControl) : step.strControl));
+        return true;
+      }
+      RECT client{};
+      GetClientRect(control, &client);
+      const POINT centre = step.iX >= 0 ? POINT{step.iX, step.iY} : POINT{client.right / 2, client.bottom / 2};
+      if (!Mouse(control, centre, EXxxInputKind::ButtonDown, step.iButton, 0) ||
+          !Mouse(control, centre, EXxxInputKind::ButtonUp, step.iButton, 0))
+        Fail(step, "the click did not reach the control");
+      return true;
+    }
+    case S::kPress:
+    case S::kMove:
+    case S::kRelease: {
+      HWND window = nullptr;
+      POINT point{};
+      if (!ViewPoint(step, &window, &point)) {
+        Fail(step, "the view shows no such point or cell");
+        return true;
+      }
+      const EXxxInputKind kind = step.eKind == S::kPress
+                                     ? EXxxInputKind::ButtonDown
+                                     : (step.eKind == S::kMove ? EXxxInputKind::MouseMove : EXxxInputKind::ButtonUp);
+      if (!Mouse(window, point, kind, step.iButton, step.uModifiers)) Fail(step, "the input did not reach the view");
+      return true;
+    }
+    case S::kKey: {
+      bool delivered = true;
+      if (step.eKeyAction != S::kKeyUp) delivered = Key(step.uValue, EXxxInputKind::KeyDown);
+      if (delivered && step.eKeyAction != S::kKeyDown) delivered = Key(step.uValue, EXxxInputKind::KeyUp);
+      if (!delivered) Fail(step, "the key could not be given");
+      return true;
+    }
+    case S::kType:
+      if (!Type(step.strText)) Fail(step, "the text could not be typed");
+      return true;
+    case S::kCommand:
+      if (EditorMainWindow() == nullptr) {
+        Fail(step, "no main window");
+        return true;
+      }
+      SendMessageA(EditorMainWindow(), WM_COMMAND, step.uValue, 0);
+      return true;
+    case S::kAnswerFile:
+      s_pRun->fileAnswer = WorkingPath(step.strText);
+      s_pRun->fileAnswered = true;
+      return true;
+    case S::kAnswerBox:
+      s_pRun->boxAnswers.push_back(static_cast<int>(step.uValue));
+      return true;
+    case S::kExpectTitle: {
+      const std::string title = EditorMainWindow() != nullptr ? TextOf(EditorMainWindow()) : std::string();
+      if (!EditorSessionTextMatches(step.strText, title)) Fail(step, "the title is \"" + title + "\"");
+      return true;
+    }
+    case S::kExpectText:
+    case S::kExpectItem: {
+      HWND control = FindControl(step);
+      if (control == nullptr) {
+        Fail(step, "no control " + (step.iControl >= 0 ? std::to_string(step.iControl) : step.strControl));
+        return true;
+      }
+      if (step.eKind == S::kExpectText) {
+        const std::string text = TextOf(control);
+        if (!EditorSessionTextMatches(step.strText, text)) Fail(step, "the text is \"" + text + "\"");
+        return true;
+      }
+      std::string seen;
+      for (const std::string& item : ItemsOf(control)) {
+        if (EditorSessionTextMatches(step.strText, item)) return true;
+        seen += (seen.empty() ? "\"" : ", \"") + item + "\"";
+      }
+      Fail(step, "no such item among " + (seen.empty() ? std::string("none") : seen));
+      return true;
+    }
+    case S::kExpectUndo: {
+      const std::uint32_t count = g_pActiveDocument != nullptr ? g_pActiveDocument->undoCount : 0;
+      if (count != step.uValue) Fail(step, "the undo list holds " + std::to_string(count));
+      return true;
+    }
+    case S::kShot: {
+      const std::string path = WorkingPath(step.strText);
+#if VORNA_EDITOR_DESKTOP
+      if (s_pRun->display) {
+        XxxDesktopSettle(4);
+        if (!XxxDesktopScreenshot(EditorMainWindow(), path.c_str())) Fail(step, "the picture could not be taken");
+        return true;
+      }
+#endif
+      std::printf("session: line %d: no display, no picture %s\n", step.iLine, path.c_str());
+      return true;
+    }
+    case S::kSaveAs:
+      if (g_pActiveDocument == nullptr) {
+        Fail(step, "no scenario is open");
+        return true;
+      }
+      s_pRun->fileAnswer = WorkingPath(step.strText);
+      s_pRun->fileAnswered = true;
+      if (!EditorSaveActive(true)) Fail(step, "the scenario was not saved");
+      s_pRun->fileAnswered = false;
+      return true;
+    case S::kQuit:
+      s_pRun->quitting = true;
+      EditorQuit();
+      return true;
+  }
+  return true;
+}
+
+void Pass(void*) {
+  SRun* run = s_pRun;
+  if (run == nullptr) return;
+  if (run->ended) {
+    // A script that ran out with the editor still open (a quit that was
+    // cancelled last) closes it a second later, the questions answered No.
+    if (run->code == kEditorSessionPassed && ++run->passesEnded % 30 == 0) EditorQuit();
+    return;
+  }
+  if (!run->answerersSet) {
+    // The presenter's own answerers are in place by now: the session's
+    // take over.
+    run->answerersSet = true;
+    XxxSetMessageBoxAnswerer(AnswerBox, nullptr);
+    XxxSetCommonDialogAnswerer(AnswerDialog, nullptr);
+#if VORNA_EDITOR_DESKTOP
+    run->display = XxxDesktopIsShown();
+#endif
+  }
+  run->now += kEditorSessionPassTicks;
+  // The lines that take no time run with the next one.
+  while (run->next < run->steps.size() && !run->ended) {
+    const SEditorSessionStep& step = run->steps[run->next];
+    const bool instant = step.eKind == SEditorSessionStep::kAnswerFile ||
+                         step.eKind == SEditorSessionStep::kAnswerBox ||
+                         (step.eKind >= SEditorSessionStep::kExpectTitle && step.eKind <= SEditorSessionStep::kExpectUndo);
+    if (!RunStep(step)) {
+      if (++run->waited > kEditorSessionMaxWait) Fail(step, "waited " + std::to_string(kEditorSessionMaxWait) + " passes");
+      return;
+    }
+    run->waited = 0;
+    ++run->next;
+    if (!instant) return;
+  }
+  if (run->next >= run->steps.size() && !run->ended) {
+    // The script's end: the editor closes as 'quit' closes it.
+    run->ended = true;
+    if (!run->quitting) EditorQuit();
+  }
+}
+
+}  // namespace edsession
+}  // namespace
+
+bool EditorSessionTextMatches(const std::string& pattern, const std::string& text) {
+  if (pattern == "*") return !text.empty();
+  if (pattern.size() > 1 && pattern.front() == '*')
+    return text.size() >= pattern.size() - 1 && text.compare(text.size() - (pattern.size() - 1), pattern.size() - 1, pattern, 1) == 0;
+  if (pattern.size() > 1 && pattern.back() == '*') return text.compare(0, pattern.size() - 1, pattern, 0, pattern.size() - 1) == 0;
+  return pattern == text;
+}
+
+bool ParseEditorSessionScript(const std::string& text, std::vector<SEditorSessionStep>& steps, std::string& error) {
+  steps.clear();
+  if (text.size() > kEditorSessionMaxBytes) {
+    error = "the script is longer than " + std::to_string(kEditorSessionMaxBytes) + " bytes";
+    return false;
+  }
+  std::size_t at = 0;
+  int number = 0;
+  while (at < text.size()) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(at, end - at);
+    at = end + 1;
+    ++number;
+    if (line.size() > kEditorSessionMaxLine) {
+      error = "line " + std::to_string(number) + ": longer than " + std::to_string(kEditorSessionMaxLine) + " bytes";
+      steps.clear();
+      return false;
+    }
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.find('\0') != std::string::npos) {
+      error = "line " + std::to_string(number) + ": a zero byte";
+      steps.clear();
+      return false;
+    }
+    std::size_t first = line.find_first_not_of(" \t");
+    if (first == std::string::npos || line[first] == '#') continue;
+    SEditorSessionStep step;
+    step.iLine = number;
+    if (const char* fault = edsession::ParseLine(line.substr(first), &step)) {
+      error = "line " + std::to_string(number) + ": " + fault;
+      steps.clear();
+      return false;
+    }
+    steps.push_back(std::move(step));
+  }
+  return true;
+}
+
+int StartScriptedEditorSession() {
+  const char* script = std::getenv("VORNA_EDITOR_SESSION");
+  if (script == nullptr) return -1;
+  std::ifstream in(script, std::ios::binary);
+  if (!in) {
+    std::fprintf(stderr, "session: %s: the script cannot be read\n", script);
+    return kEditorSessionMalformed;
+  }
+  std::string text(kEditorSessionMaxBytes + 1, '\0');
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  text.resize(static_cast<std::size_t>(in.gcount()));
+  auto* run = new edsession::SRun;
+  std::string error;
+  if (!ParseEditorSessionScript(text, run->steps, error)) {
+    std::fprintf(stderr, "session: %s: %s\n", script, error.c_str());
+    delete run;
+    return kEditorSessionMalformed;
+  }
+  edsession::s_pRun = run;
+  XxxSetTickCountSource(edsession::Now);
+  SetEditorPassHook(edsession::Pass, nullptr);
+  return -1;
+}
+
+int FinishScriptedEditorSession(int programCode) {
+  edsession::SRun* run = edsession::s_pRun;
+  if (run == nullptr) return programCode;
+  SetEditorPassHook(nullptr, nullptr);
+  XxxSetTickCountSource(nullptr);
+  int code = run->code;
+  if (code == kEditorSessionPassed && run->next < run->steps.size()) {
+    std::fprintf(stderr, "session: line %d failed: the editor ended before it\n", run->steps[run->next].iLine);
+    code = kEditorSessionFailed;
+  }
+  edsession::s_pRun = nullptr;
+  delete run;
+  return code;
+}

@@ -1,0 +1,209 @@
+// The editor session's script reader: every line it knows with its
+// fields, the malformed lines with the fault it names, the bounds of the
+// script and of a line at the limit and one past, and the text patterns of
+// the expect lines.
+#include "editor/main/ScriptedEditorSession.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/win32/Win32MessageBox.h"
+#include "platform/win32/Win32Presenter.h"
+
+namespace scripted_editor_session_test {
+
+using S = SEditorSessionStep;
+
+S One(const std::string& line) {
+  std::vector<S> steps;
+  std::string error;
+  EXPECT_TRUE(ParseEditorSessionScript(line + "\n", steps, error)) << line << ": " << error;
+  EXPECT_EQ(steps.size(), 1u) << line;
+  return steps.empty() ? S{} : steps[0];
+}
+
+TEST(EditorSessionScript, ReadsEveryLine) {
+  S step = One("wait frame");
+  EXPECT_EQ(step.eKind, S::kWaitFrame);
+  step = One("wait window  Save changes? ");
+  EXPECT_EQ(step.eKind, S::kWaitWindow);
+  EXPECT_EQ(step.strText, "Save changes?");
+  step = One("click 40009");
+  EXPECT_EQ(step.eKind, S::kClick);
+  EXPECT_EQ(step.iControl, 40009);
+  EXPECT_EQ(step.iButton, XXX_INPUT_LEFT);
+  step = One("click \"Map selector\" right");
+  EXPECT_EQ(step.iControl, -1);
+  EXPECT_EQ(step.strControl, "Map selector");
+  EXPECT_EQ(step.iButton, XXX_INPUT_RIGHT);
+  EXPECT_EQ(step.iX, -1);
+  step = One("click #Minimap left at 40 50");
+  EXPECT_EQ(step.strControl, "#Minimap");
+  EXPECT_EQ(step.iX, 40);
+  EXPECT_EQ(step.iY, 50);
+  step = One("press right shift ctrl at 10 20");
+  EXPECT_EQ(step.eKind, S::kPress);
+  EXPECT_EQ(step.iButton, XXX_INPUT_RIGHT);
+  EXPECT_EQ(step.uModifiers, XXX_INPUT_SHIFT | XXX_INPUT_CONTROL);
+  EXPECT_EQ(step.ePlace, S::kAtPoint);
+  EXPECT_EQ(step.iX, 10);
+  EXPECT_EQ(step.iY, 20);
+  step = One("move alt cell 7 9");
+  EXPECT_EQ(step.eKind, S::kMove);
+  EXPECT_EQ(step.uModifiers, XXX_INPUT_ALT);
+  EXPECT_EQ(step.ePlace, S::kAtCell);
+  EXPECT_EQ(step.iX, 7);
+  EXPECT_EQ(step.iY, 9);
+  step = One("release at 0 0");
+  EXPECT_EQ(step.eKind, S::kRelease);
+  EXPECT_EQ(step.iButton, XXX_INPUT_LEFT);
+  step = One("key F4");
+  EXPECT_EQ(step.eKind, S::kKey);
+  EXPECT_EQ(step.uValue, 0x73u);
+  EXPECT_EQ(step.eKeyAction, S::kKeyPress);
+  step = One("key 0x41 down");
+  EXPECT_EQ(step.uValue, 0x41u);
+  EXPECT_EQ(step.eKeyAction, S::kKeyDown);
+  step = One("key escape up");
+  EXPECT_EQ(step.uValue, 0x1Bu);
+  EXPECT_EQ(step.eKeyAction, S::kKeyUp);
+  step = One("type Ford Keeper 2");
+  EXPECT_EQ(step.eKind, S::kType);
+  EXPECT_EQ(step.strText, "Ford Keeper 2");
+  step = One("command 40010");
+  EXPECT_EQ(step.eKind, S::kCommand);
+  EXPECT_EQ(step.uValue, 40010u);
+  step = One("answer file Maps/My Ford.scn");
+  EXPECT_EQ(step.eKind, S::kAnswerFile);
+  EXPECT_EQ(step.strText, "Maps/My Ford.scn");
+  step = One("answer box cancel");
+  EXPECT_EQ(step.eKind, S::kAnswerBox);
+  EXPECT_EQ(step.uValue, static_cast<UINT>(IDCANCEL));
+  step = One("expect title *CinderFord.scn - Morventa Scenario Editor");
+  EXPECT_EQ(step.eKind, S::kExpectTitle);
+  EXPECT_EQ(step.strText, "*CinderFord.scn - Morventa Scenario Editor");
+  step = One("expect text 123 camera angle: *");
+  EXPECT_EQ(step.eKind, S::kExpectText);
+  EXPECT_EQ(step.iControl, 123);
+  EXPECT_EQ(step.strText, "camera angle: *");
+  step = One("expect item 1116 Player 1 (Blue)");
+  EXPECT_EQ(step.eKind, S::kExpectItem);
+  EXPECT_EQ(step.strText, "Player 1 (Blue)");
+  step = One("expect undo 2");
+  EXPECT_EQ(step.eKind, S::kExpectUndo);
+  EXPECT_EQ(step.uValue, 2u);
+  step = One("shot Editor.tga");
+  EXPECT_EQ(step.eKind, S::kShot);
+  EXPECT_EQ(step.strText, "Editor.tga");
+  step = One("save-as Saved.scn");
+  EXPECT_EQ(step.eKind, S::kSaveAs);
+  EXPECT_EQ(step.strText, "Saved.scn");
+  step = One("quit");
+  EXPECT_EQ(step.eKind, S::kQuit);
+}
+
+TEST(EditorSessionScript, CommentsBlankLinesAndLineNumbers) {
+  std::vector<S> steps;
+  std::string error;
+  ASSERT_TRUE(ParseEditorSessionScript("# a comment\n\n   \r\nwait frame\r\n  quit", steps, error)) << error;
+  ASSERT_EQ(steps.size(), 2u);
+  EXPECT_EQ(steps[0].iLine, 4);
+  EXPECT_EQ(steps[1].iLine, 5);
+  EXPECT_EQ(steps[1].eKind, S::kQuit);
+}
+
+TEST(EditorSessionScript, RefusesMalformedLinesWithTheirNumber) {
+  struct SCase {
+    const char* line;
+    const char* error;
+  } const kCases[] = {
+      {"dance", "line 2: an unknown line"},
+      {"wait", "line 2: 'wait frame' or 'wait window <caption>'"},
+      {"wait frames", "line 2: 'wait frame' or 'wait window <caption>'"},
+      {"click", "line 2: 'click <control id | caption | #class> [left|right] [at <x> <y>]'"},
+      {"click a b", "line 2: 'click <control id | caption | #class> [left|right] [at <x> <y>]'"},
+      {"click #Minimap at 1", "line 2: 'click <control id | caption | #class> [left|right] [at <x> <y>]'"},
+      {"click #Minimap at 1 -2", "line 2: a bad coordinate"},
+      {"click \"open", "line 2: an unclosed quote"},
+      {"press up at 1 2", "line 2: an unknown button or key"},
+      {"press left", "line 2: a place 'at <x> <y>' or 'cell <column> <row>' must end the line"},
+      {"move at 1", "line 2: a place 'at <x> <y>' or 'cell <column> <row>' must end the line"},
+      {"move at -1 2", "line 2: a bad coordinate"},
+      {"move at 32768 2", "line 2: a bad coordinate"},
+      {"move cell 4096 0", "line 2: a bad coordinate"},
+      {"key", "line 2: 'key <virtual key> [down|up]'"},
+      {"key F25", "line 2: 'key <virtual key> [down|up]'"},
+      {"key 0xFF", "line 2: 'key <virtual key> [down|up]'"},
+      {"key A sideways", "line 2: 'key <virtual key> [down|up]'"},
+      {"type", "line 2: 'type <text>'"},
+      {"command", "line 2: 'command <id>' (1 to 65535)"},
+      {"command 0", "line 2: 'command <id>' (1 to 65535)"},
+      {"command 65536", "line 2: 'command <id>' (1 to 65535)"},
+      {"command 12x", "line 2: 'command <id>' (1 to 65535)"},
+      {"answer box maybe", "line 2: 'answer file <path>' or 'answer box <ok|cancel|yes|no|abort|retry|ignore>'"},
+      {"answer file", "line 2: 'answer file <path>' or 'answer box <ok|cancel|yes|no|abort|retry|ignore>'"},
+      {"expect", "line 2: 'expect title <text>', 'expect text|item <control> <text>' or 'expect undo <count>'"},
+      {"expect undo -1", "line 2: 'expect title <text>', 'expect text|item <control> <text>' or 'expect undo <count>'"},
+      {"expect text 123", "line 2: 'expect title <text>', 'expect text|item <control> <text>' or 'expect undo <count>'"},
+      {"shot picture.bmp", "line 2: 'shot <file.tga>'"},
+      {"save-as", "line 2: 'save-as <path>'"},
+      {"quit now", "line 2: 'quit' takes nothing"},
+  };
+  for (const SCase& c : kCases) {
+    std::vector<S> steps;
+    std::string error;
+    EXPECT_FALSE(ParseEditorSessionScript(std::string("wait frame\n") + c.line + "\nquit\n", steps, error)) << c.line;
+    EXPECT_EQ(error, c.error) << c.line;
+    EXPECT_TRUE(steps.empty()) << c.line;
+  }
+  std::vector<S> steps;
+  std::string error;
+  EXPECT_FALSE(ParseEditorSessionScript(std::string("quit\ntype a\0b\n", 14), steps, error));
+  EXPECT_EQ(error, "line 2: a zero byte");
+}
+
+TEST(EditorSessionScript, BoundsOfTheScriptAndItsLines) {
+  std::vector<S> steps;
+  std::string error;
+  // A line of 1,024 bytes is read; one of 1,025 stops the script.
+  const std::string longest = "type " + std::string(kEditorSessionMaxLine - 5, 'x');
+  ASSERT_EQ(longest.size(), kEditorSessionMaxLine);
+  EXPECT_TRUE(ParseEditorSessionScript("quit\n" + longest + "\n", steps, error)) << error;
+  EXPECT_FALSE(ParseEditorSessionScript("quit\n" + longest + "x\n", steps, error));
+  EXPECT_EQ(error, "line 2: longer than 1024 bytes");
+  // A script of 1 MiB is read; one byte more is refused whole.
+  std::string script;
+  const std::string comment = "#" + std::string(1022, '-') + "\n";
+  while (script.size() + comment.size() < kEditorSessionMaxBytes) script += comment;
+  script += "#" + std::string(kEditorSessionMaxBytes - script.size() - 1, '-');
+  ASSERT_EQ(script.size(), kEditorSessionMaxBytes);
+  EXPECT_TRUE(ParseEditorSessionScript(script, steps, error)) << error;
+  EXPECT_FALSE(ParseEditorSessionScript(script + "\n", steps, error));
+  EXPECT_EQ(error, "the script is longer than 1048576 bytes");
+}
+
+TEST(EditorSessionScript, TextPatterns) {
+  struct SCase {
+    const char* pattern;
+    const char* text;
+    bool matches;
+  } const kCases[] = {
+      {"Meadow", "Meadow", true},
+      {"Meadow", "Meadows", false},
+      {"*Ford.scn - Editor", "/a/CinderFord.scn - Editor", true},
+      {"*Ford.scn - Editor", "CinderFord.scn - Editor *", false},
+      {"*Ford", "Ford", true},
+      {"*Ford", "ord", false},
+      {"camera angle: *", "camera angle: 55", true},
+      {"camera angle: *", "camera angle", false},
+      {"*", "x", true},
+      {"*", "", false},
+      {"", "", true},
+  };
+  for (const SCase& c : kCases)
+    EXPECT_EQ(EditorSessionTextMatches(c.pattern, c.text), c.matches) << c.pattern << " / " << c.text;
+}
+
+}  // namespace scripted_editor_session_test

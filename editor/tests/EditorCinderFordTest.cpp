@@ -1,0 +1,406 @@
+// The built editor run as a user meets it, on the sample scenario Cinder
+// Ford, through its scripted session (editor/tests/data/
+// OpenCinderFord.session): on the display (scripts/test.sh's Xvfb) it
+// shows the scenario as the reference picture editor/tests/fixtures/
+// EditorCinderFord.tga.gz holds and saves it into the user's scenario folder;
+// the saved file holds what the original holds and the game's headless
+// runner plays it by name to the sample's pinned output; a second save of
+// the saved file differs only in its identifiers; the same session without
+// a display saves the same scenario stream; the user's ways through the
+// real widgets (File > Open, the minimap, F4) in a second start on the
+// display. The rest run headless.
+//
+// The reference picture is made once (and looked at) with
+//   VORNA_EDITOR_GOLDEN_REMAKE=1 build/test/editor_tests --gtest_filter='EditorCinderFord.*'
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <zlib.h>
+
+#include "VornaTestPaths.h"
+#include "core/errors/ResultCodes.h"
+#include "core/containers/TextUtilities.h"
+#include "editor/data/EditorMap.h"
+#include "engine/tests/GoldenPicture.h"
+#include "files/FileMemory.h"
+#include "files/MemoryStream.h"
+#include "files/PackArchiveReader.h"
+#include "files/Packer.h"
+#include "world/scenario/Scenario.h"
+#include "world/scenario/ScenarioPackage.h"
+
+namespace editor_cinder_ford_test {
+
+namespace fs = std::filesystem;
+
+std::string ReadText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<BYTE> Entry(const fs::path& package, const char* name) {
+  const std::string bytes = ReadText(package);
+  if (bytes.empty()) return {};
+  CPackArchiveReader reader(kScenarioPackageKey1, kScenarioPackageKey2, "");
+  CZlibPacker zlib;
+  reader.AddPacker(&zlib);
+  CMemoryStream stream;
+  stream.OpenRead(bytes.data(), static_cast<int>(bytes.size()));
+  reader.SetStream(&stream);
+  reader.ReadDirectory();
+  if (reader.Find(name) == nullptr) return {};
+  DWORD size = 0;
+  void* data = reader.ReadFile(name, &size);
+  std::vector<BYTE> out(static_cast<BYTE*>(data), static_cast<BYTE*>(data) + size);
+  XxxFileFree(data);
+  return out;
+}
+
+// A file gzip-packed and unpacked (the reference picture's form).
+bool Pack(const std::string& from, const std::string& to) {
+  const std::string bytes = ReadText(from);
+  gzFile out = gzopen(to.c_str(), "wb9");
+  if (out == nullptr || bytes.empty()) return false;
+  const bool written = gzwrite(out, bytes.data(), static_cast<unsigned>(bytes.size())) == static_cast<int>(bytes.size());
+  return gzclose(out) == Z_OK && written;
+}
+
+bool Unpack(const std::string& from, const std::string& to) {
+  gzFile in = gzopen(from.c_str(), "rb");
+  if (in == nullptr) return false;
+  std::string bytes;
+  char buffer[65536];
+  int read = 0;
+  while ((read = gzread(in, buffer, sizeof(buffer))) > 0) bytes.append(buffer, static_cast<std::size_t>(read));
+  gzclose(in);
+  if (read < 0 || bytes.empty()) return false;
+  std::ofstream(to, std::ios::binary) << bytes;
+  return true;
+}
+
+std::string DataStageScenario() { return std::string(VORNA_BUILD_DIR) + "/data-stage/Scenarios/CinderFord.scn"; }
+
+// A user of the programs: a home of its own with the documents' save
+// folder, where the editor and the game keep the user's scenarios.
+struct SUser {
+  fs::path home;
+  fs::path scenarios;
+  explicit SUser(const std::string& name) {
+    home = fs::temp_directory_path() / ("vorna-edford-" + name + "-" + std::to_string(getpid()));
+    fs::remove_all(home);
+    scenarios = home / "Documents" / "Morventa" / "Save" / "Scenario";
+    fs::create_directories(scenarios);
+    fs::create_directories(home / "run");
+    // (The runtime folder is the user's alone, as the single-instance
+    // listener asks.)
+    fs::permissions(home / "run", fs::perms::owner_all, fs::perm_options::replace);
+    fs::create_directories(home / "config");
+  }
+  ~SUser() {
+    std::error_code error;
+    fs::remove_all(home, error);
+  }
+};
+
+struct SRun {
+  int status = -1;
+  std::string output;
+};
+
+// A program of the build run as the user, in the folder, with or without
+// the display (the test's own, when it has one); its exit status (-1 when
+// it did not end in time) and its output.
+SRun RunProgram(const SUser& user, const std::string& program, const std::vector<std::string>& arguments,
+                const fs::path& folder, bool display, const std::string& session, int seconds) {
+  const fs::path output = user.home / "output.txt";
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(fd, 1);
+    dup2(fd, 2);
+    if (chdir(folder.c_str()) != 0) _exit(126);
+    if (!display) unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    setenv("HOME", user.home.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (user.home / "config").c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", (user.home / "run").c_str(), 1);
+    setenv("XDG_DATA_HOME", (user.home / "share").c_str(), 1);
+    setenv("XDG_DOCUMENTS_DIR", (user.home / "Documents").c_str(), 1);
+    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+    setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+    if (session.empty()) unsetenv("VORNA_EDITOR_SESSION");
+    else setenv("VORNA_EDITOR_SESSION", session.c_str(), 1);
+    const std::string path = std::string(VORNA_BUILD_DIR) + "/" + program;
+    std::vector<char*> argv{const_cast<char*>(path.c_str())};
+    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    execv(path.c_str(), argv.data());
+    _exit(127);
+  }
+  SRun run;
+  for (int i = 0; i < seconds * 20; ++i) {
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == pid) {
+      run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      run.output = ReadText(output);
+      return run;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  run.output = ReadText(output);
+  return run;
+}
+
+bool HasDisplay() {
+  const char* display = std::getenv("DISPLAY");
+  return display != nullptr && *display != '\0';
+}
+
+std::string SessionPath() { return VornaSourcePath("/editor/tests/data/OpenCinderFord.session"); }
+
+// The scenario stream with every text of the scenario's GUID put in the
+// place of the other's, so that two saves compare apart from it.
+std::vector<BYTE> WithGuid(std::vector<BYTE> stream, const GUID& from, const GUID& to) {
+  char a[XXX_GUID_TEXT_SIZE];
+  char b[XXX_GUID_TEXT_SIZE];
+  XxxFormatGuid(from, a, sizeof(a));
+  XxxFormatGuid(to, b, sizeof(b));
+  const std::size_t length = std::strlen(a);
+  if (length == 0 || length != std::strlen(b)) return stream;
+  for (std::size_t i = 0; i + length <= stream.size(); ++i)
+    if (std::memcmp(stream.data() + i, a, length) == 0) std::memcpy(stream.data() + i, b, length);
+  return stream;
+}
+
+// What the saved scenario must keep of the original, as the reader gives
+// it back.
+void ExpectSameScenario(const CScenario& original, const CScenario& saved) {
+  ASSERT_EQ(saved.GetMapCount(), original.GetMapCount());
+  for (int m = 0; m < original.GetMapCount(); ++m) {
+    auto* a = dynamic_cast<CEditorMap*>(original.GetMap(m));
+    auto* b = dynamic_cast<CEditorMap*>(saved.GetMap(m));
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->m_dwMapId, a->m_dwMapId);
+    EXPECT_EQ(b->m_iWidth, a->m_iWidth);
+    EXPECT_EQ(b->m_iHeight, a->m_iHeight);
+    ASSERT_EQ(b->m_dwVertexCount, a->m_dwVertexCount);
+    for (DWORD i = 0; i < a->m_dwVertexCount; ++i)
+      ASSERT_EQ(b->m_pVertices[i].fHeight, a->m_pVertices[i].fHeight) << "map " << m << " vertex " << i;
+    EXPECT_EQ(std::memcmp(&b->m_PlayRect, &a->m_PlayRect, sizeof(a->m_PlayRect)), 0) << "map " << m;
+    EXPECT_EQ(std::memcmp(&b->m_PlayRect2, &a->m_PlayRect2, sizeof(a->m_PlayRect2)), 0) << "map " << m;
+  }
+  EXPECT_EQ(saved.m_PlacedEntities, original.m_PlacedEntities);
+  EXPECT_EQ(saved.m_PlayerSetup, original.m_PlayerSetup);
+  const char* textA = original.GetTriggerScript();
+  const char* textB = saved.GetTriggerScript();
+  EXPECT_STREQ(textB != nullptr ? textB : "", textA != nullptr ? textA : "");
+  EXPECT_NE(textA, nullptr);
+  for (int slot = 0; slot < kScenarioPlayerSlots; ++slot)
+    EXPECT_EQ(std::memcmp(&saved.m_aStartLocations[slot], &original.m_aStartLocations[slot],
+                          sizeof(original.m_aStartLocations[slot])),
+              0)
+        << "start location " << slot;
+  ASSERT_EQ(saved.m_Locations.size(), original.m_Locations.size());
+  for (std::size_t i = 0; i < original.m_Locations.size(); ++i) {
+    EXPECT_STREQ(saved.m_Locations[i].szName, original.m_Locations[i].szName);
+    EXPECT_EQ(saved.m_Locations[i].iX, original.m_Locations[i].iX);
+    EXPECT_EQ(saved.m_Locations[i].iY, original.m_Locations[i].iY);
+  }
+}
+
+TEST(EditorCinderFord, OpensShowsSavesAndTheGamePlaysTheSavedScenario) {
+  if (!HasDisplay()) GTEST_SKIP() << "no display (scripts/test.sh starts Xvfb)";
+  SUser user("display");
+  // The editor on the display, in the user's scenario folder: the session
+  // saves "Saved.scn" there.
+  const SRun shown = RunProgram(user, "Editor", {DataStageScenario()}, user.scenarios, true, SessionPath(), 240);
+  ASSERT_EQ(shown.status, 0) << shown.output;
+  const fs::path saved = user.scenarios / "Saved.scn";
+  ASSERT_TRUE(fs::exists(saved)) << shown.output;
+
+  // The main window as the reference picture holds it.
+  SGoldenPicture picture;
+  ASSERT_TRUE(GoldenReadTga((user.scenarios / "Editor.tga").string(), &picture)) << shown.output;
+  // (Kept packed: the textured view leaves run-length coding little.)
+  const std::string reference = VornaSourcePath("/editor/tests/fixtures/EditorCinderFord.tga.gz");
+  const std::string plain = (user.home / "Reference.tga").string();
+  const char* remake = std::getenv("VORNA_EDITOR_GOLDEN_REMAKE");
+  if (remake != nullptr && std::strcmp(remake, "1") == 0) {
+    ASSERT_TRUE(GoldenWriteTga(plain, picture, false));
+    ASSERT_TRUE(Pack(plain, reference));
+  } else {
+    SGoldenPicture stored;
+    ASSERT_TRUE(Unpack(reference, plain) && GoldenReadTga(plain, &stored))
+        << "the reference picture " << reference << " cannot be read";
+    const std::string difference = GoldenComparePictures(picture, stored, reference,
+                                                         std::string(VORNA_BUILD_DIR) + "/golden-kept", "EditorCinderFord");
+    EXPECT_TRUE(difference.empty()) << difference;
+  }
+  // The minimap (the top right corner's square) shows the map: green land,
+  // not the empty workspace grey.
+  ASSERT_GT(picture.width, 200);
+  ASSERT_GT(picture.height, 150);
+  int green = 0;
+  for (int y = 40; y < 150; ++y)
+    for (int x = picture.width - 180; x < picture.width - 30; ++x) {
+      const unsigned char* p = &picture.bgra[(static_cast<std::size_t>(y) * picture.width + x) * 4];
+      if (p[1] > p[0] + 20 && p[1] > p[2] + 20) ++green;
+    }
+  EXPECT_GT(green, 2000);
+
+  // The saved package holds what the original holds.
+  CScenario original(false);
+  ASSERT_EQ(original.LoadFromFile(DataStageScenario().c_str()), XXX_OK);
+  CScenario reread(false);
+  ASSERT_EQ(reread.LoadFromFile(saved.c_str()), XXX_OK);
+  ExpectSameScenario(original, reread);
+
+  // The game's headless runner finds it by name among the user's scenarios
+  // and plays it to the sample's pinned output.
+  const SRun played = RunProgram(user, "Vorna",
+                                 {"-data", std::string(VORNA_BUILD_DIR) + "/data", "-simulate", "Saved.scn", "-frames",
+                                  "2940", "-local", "0", "-script", VornaSourcePath("/data/scenarios/CinderFord.script"),
+                                  "-expect", VornaSourcePath("/game/tests/data/CinderFord.expected")},
+                                 user.home, false, "", 600);
+  EXPECT_EQ(played.status, 0) << played.output;
+
+  // A second save of the saved file: the same scenario stream but for the
+  // scenario's GUID.
+  const fs::path again = user.home / "again.session";
+  std::ofstream(again) << "wait frame\nsave-as Again.scn\nquit\n";
+  const SRun second = RunProgram(user, "Editor", {saved.string()}, user.scenarios, false, again.string(), 240);
+  ASSERT_EQ(second.status, 0) << second.output;
+  CScenario secondRead(false);
+  ASSERT_EQ(secondRead.LoadFromFile((user.scenarios / "Again.scn").c_str()), XXX_OK);
+  const std::vector<BYTE> first = Entry(saved, "Scenario.scn");
+  const std::vector<BYTE> secondStream = Entry(user.scenarios / "Again.scn", "Scenario.scn");
+  ASSERT_FALSE(first.empty());
+  EXPECT_FALSE(std::memcmp(&reread.m_ScenarioId, &secondRead.m_ScenarioId, sizeof(GUID)) == 0);
+  EXPECT_TRUE(WithGuid(first, reread.m_ScenarioId, secondRead.m_ScenarioId) == secondStream);
+
+  // The same session without the display saves the same stream.
+  SUser headless("headless");
+  const SRun bare = RunProgram(headless, "Editor", {DataStageScenario()}, headless.scenarios, false, SessionPath(), 240);
+  ASSERT_EQ(bare.status, 0) << bare.output;
+  EXPECT_NE(bare.output.find("no display, no picture"), std::string::npos) << bare.output;
+  const std::vector<BYTE> bareStream = Entry(headless.scenarios / "Saved.scn", "Scenario.scn");
+  CScenario bareRead(false);
+  ASSERT_EQ(bareRead.LoadFromFile((headless.scenarios / "Saved.scn").c_str()), XXX_OK);
+  EXPECT_TRUE(WithGuid(first, reread.m_ScenarioId, bareRead.m_ScenarioId) == bareStream);
+}
+
+// The view's part of a picture of the main window (below the toolbar,
+// left of the minimap, above the status bar): the share of its pixels that
+// differ between two pictures, and the share that are near black.
+double ViewDifference(const SGoldenPicture& a, const SGoldenPicture& b) {
+  if (a.width != b.width || a.height != b.height) return 1.0;
+  long differ = 0;
+  long count = 0;
+  for (int y = 60; y < a.height - 50; ++y)
+    for (int x = 10; x < a.width - 200; ++x, ++count) {
+      const std::size_t at = (static_cast<std::size_t>(y) * a.width + x) * 4;
+      for (int c = 0; c < 3; ++c)
+        if (std::abs(int(a.bgra[at + c]) - int(b.bgra[at + c])) > 24) {
+          ++differ;
+          break;
+        }
+    }
+  return count > 0 ? static_cast<double>(differ) / count : 0.0;
+}
+
+double ViewDark(const SGoldenPicture& picture) {
+  long dark = 0;
+  long count = 0;
+  for (int y = 60; y < picture.height - 50; ++y)
+    for (int x = 10; x < picture.width - 200; ++x, ++count) {
+      const unsigned char* p = &picture.bgra[(static_cast<std::size_t>(y) * picture.width + x) * 4];
+      if (p[0] < 24 && p[1] < 24 && p[2] < 24) ++dark;
+    }
+  return count > 0 ? static_cast<double>(dark) / count : 0.0;
+}
+
+// The user's ways through the real widgets in one editor start: File >
+// Open through the toolkit's file dialog (answered by the presenter's test
+// hook) opens the sample; a click on the minimap moves the view's camera
+// (the view shows another part of the map); F4 in the view turns the grid
+// on (the next frame draws its lines).
+TEST(EditorCinderFord, OpenMinimapAndGridThroughTheRealWidgets) {
+  if (!HasDisplay()) GTEST_SKIP() << "no display (scripts/test.sh starts Xvfb)";
+  SUser user("paths");
+  const fs::path work = user.home / "work";
+  fs::create_directories(work);
+  fs::copy_file(DataStageScenario(), work / "CinderFord.scn");
+  const SRun run = RunProgram(user, "Editor", {}, work, true,
+                              VornaSourcePath("/editor/tests/data/EditorUserPaths.session"), 240);
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("GetOpenFileName"), std::string::npos) << run.output;
+  SGoldenPicture opened;
+  SGoldenPicture moved;
+  SGoldenPicture grid;
+  ASSERT_TRUE(GoldenReadTga((work / "Opened.tga").string(), &opened));
+  ASSERT_TRUE(GoldenReadTga((work / "Moved.tga").string(), &moved));
+  ASSERT_TRUE(GoldenReadTga((work / "Grid.tga").string(), &grid));
+  EXPECT_GT(ViewDifference(opened, moved), 0.05);
+  EXPECT_LT(ViewDark(moved), 0.002);
+  EXPECT_GT(ViewDark(grid), 0.01);
+}
+
+// The session's ends: a malformed script runs nothing (exit 2, its line
+// named); a failing expect stops the session (exit 1, its line named)
+// before the save the script holds after it.
+TEST(EditorCinderFord, SessionExitCodes) {
+  SUser user("codes");
+  struct SCase {
+    const char* script;
+    int status;
+    const char* report;
+  } const kCases[] = {
+      {"wait frame\nsave-as Saved.scn\nbogus line\n", 2, "line 3: an unknown line"},
+      {"wait frame\nexpect title Nothing\nsave-as Saved.scn\n", 1, "session: line 2 failed: the title is"},
+      {"wait frame\nexpect undo 3\nsave-as Saved.scn\n", 1, "session: line 2 failed: the undo list holds 0"},
+      {"wait frame\nexpect item 1116 Player 13*\nsave-as Saved.scn\n", 1, "session: line 2 failed: no such item"},
+  };
+  for (const SCase& c : kCases) {
+    const fs::path script = user.home / "case.session";
+    std::ofstream(script) << c.script;
+    fs::remove(user.scenarios / "Saved.scn");
+    const SRun run = RunProgram(user, "Editor", {DataStageScenario()}, user.scenarios, false, script.string(), 240);
+    EXPECT_EQ(run.status, c.status) << c.script << run.output;
+    EXPECT_NE(run.output.find(c.report), std::string::npos) << c.script << run.output;
+    EXPECT_FALSE(fs::exists(user.scenarios / "Saved.scn")) << c.script;
+  }
+}
+
+// A bare file name on the command line is taken in the working folder.
+TEST(EditorCinderFord, ABareNameOpensInTheWorkingFolder) {
+  SUser user("bare");
+  const fs::path script = user.home / "bare.session";
+  const fs::path folder = fs::path(DataStageScenario()).parent_path();
+  // (Saved by its whole path: the working folder is the data stage's.)
+  std::ofstream(script) << "wait frame\nexpect title CinderFord.scn - Morventa Scenario Editor\nsave-as "
+                        << (user.scenarios / "Saved.scn").string() << "\n";
+  const SRun run = RunProgram(user, "Editor", {"CinderFord.scn"}, folder, false, script.string(), 240);
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.output.find("could not be opened"), std::string::npos) << run.output;
+  EXPECT_TRUE(fs::exists(user.scenarios / "Saved.scn"));
+}
+
+}  // namespace editor_cinder_ford_test
