@@ -187,7 +187,11 @@ void CAIArmyDestination::Think() {
   // Advancing.
   m_Timer.m_dwInterval = kInterval;
   m_ePhase = kPhaseAdvance;
-  if (m_iNearestNode >= 1) {
+  // An army on the path's first node goes on along the path like one
+  // further down it: sent to the first node itself it would stay there
+  // for good, as every army does that starts where its path starts (a
+  // patrol leaving the waypoint it guarded, a wave leaving its camp).
+  if (m_iNearestNode >= 0) {
     m_iMoveNode = std::min<LONG>(m_iNearestNode + kAheadNodes, static_cast<LONG>(m_Path.size()) - 1);
     m_MovePos = m_Path[static_cast<std::size_t>(m_iMoveNode)];
     if (m_MovePos.GetMapGrid() == nullptr) {

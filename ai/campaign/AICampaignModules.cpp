@@ -161,11 +161,13 @@ CAIProduceQueue* CAITactics_CampaignGeneralBase::MakeQueue(int race, const int* 
 }
 
 void CAITactics_CampaignGeneralBase::MakeModules(CAIProduceQueue* first, CAIProduceQueue* second,
+                                                 DWORD firstResourceTime, DWORD resourceWaitTime,
                                                  DWORD attackInterval, float armyStrength) {
   CAIPlayer* player = m_pAIPlayer;
   if (first != nullptr) m_hFirstQueue = first->GetHandle();
   if (second != nullptr) m_hSecondQueue = second->GetHandle();
-  auto* production = AINew<CAITactics_Campaign_Produce1>(player, player, first, second);
+  auto* production =
+      AINew<CAITactics_Campaign_Produce1>(player, player, first, second, firstResourceTime, resourceWaitTime);
   // The producer keeps and saves the queues it was handed.
   if (first != nullptr) production->m_bOwnsQueue = 1;
   if (second != nullptr) production->m_bOwnsSecond = 1;
@@ -179,10 +181,6 @@ CAITactics_HC1_General::CAITactics_HC1_General(CAIPlayer* player, BYTE produceSt
                                                DWORD armyStrength, DWORD secondLevelSeconds,
                                                DWORD thirdLevelSeconds) {
   InitThink(player, kAIModuleInterval);
-  // The landed production tactic waits for its resources by its own
-  // figures: the two resource times are not handed on.
-  (void)firstResourceSeconds;
-  (void)resourceWaitSeconds;
   CAIProduceQueue* first = nullptr;
   CAIProduceQueue* second = nullptr;
   if (produceStyle == 1) {
@@ -200,7 +198,8 @@ CAITactics_HC1_General::CAITactics_HC1_General(CAIPlayer* player, BYTE produceSt
     first = MakeQueue(kAIRaceHorde, kFirst, kRatioFirst, 1);
     second = MakeQueue(kAIRaceHorde, kSecond, kRatioSecond, 1);
   }
-  MakeModules(first, second, attackIntervalSeconds * kAIMsPerSecond, static_cast<float>(armyStrength));
+  MakeModules(first, second, firstResourceSeconds * kAIMsPerSecond, resourceWaitSeconds * kAIMsPerSecond,
+              attackIntervalSeconds * kAIMsPerSecond, static_cast<float>(armyStrength));
   AINew<CAITactics_HC1_BuildingUpgrade>(player, player, secondLevelSeconds * kAIMsPerSecond,
                                         thirdLevelSeconds * kAIMsPerSecond);
   AINew<CAITactics_HC1_Build>(player, player);
@@ -221,8 +220,6 @@ CAITactics_DaravezazCampaign1::CAITactics_DaravezazCampaign1(CAIPlayer* player, 
                                                              DWORD attackIntervalSeconds, DWORD armyStrength,
                                                              DWORD secondLevelSeconds, DWORD thirdLevelSeconds) {
   InitThink(player, kAIModuleInterval);
-  (void)firstResourceSeconds;
-  (void)resourceWaitSeconds;
   (void)secondLevelSeconds;
   (void)thirdLevelSeconds;
   CAIProduceQueue* first = nullptr;
@@ -231,5 +228,6 @@ CAITactics_DaravezazCampaign1::CAITactics_DaravezazCampaign1(CAIPlayer* player, 
     static constexpr float kRatios[] = {5.0f, 2.0f, 1.0f};
     first = MakeQueue(kAIRaceDaravezaz, kFirst, kRatios, 3);
   }
-  MakeModules(first, nullptr, attackIntervalSeconds * kAIMsPerSecond, static_cast<float>(armyStrength));
+  MakeModules(first, nullptr, firstResourceSeconds * kAIMsPerSecond, resourceWaitSeconds * kAIMsPerSecond,
+              attackIntervalSeconds * kAIMsPerSecond, static_cast<float>(armyStrength));
 }

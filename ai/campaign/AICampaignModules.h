@@ -102,9 +102,11 @@ class CAITactics_CampaignGeneralBase : public CAITactics {
   // A queue of the player with the race table's places at their ratios
   // (places the table leaves empty are left out).
   CAIProduceQueue* MakeQueue(int race, const int* entries, const float* ratios, int count);
-  // The producer with the queues and the military module after it (steps
-  // 2 and 3 of both generals).
-  void MakeModules(CAIProduceQueue* first, CAIProduceQueue* second, DWORD attackInterval, float armyStrength);
+  // The producer with the queues and the two resource times, and the
+  // military module after it (steps 2 and 3 of both generals; times in
+  // milliseconds).
+  void MakeModules(CAIProduceQueue* first, CAIProduceQueue* second, DWORD firstResourceTime, DWORD resourceWaitTime,
+                   DWORD attackInterval, float armyStrength);
 
  private:
   void SaveLoad(CXxxMemStream& stream);

@@ -68,8 +68,11 @@ void CAITactics_Produce::SerializeState(CXxxMemStream& stream) {
 }
 
 CAITactics_Campaign_Produce1::CAITactics_Campaign_Produce1(CAIPlayer* player, CAIProduceQueue* queue,
-                                                           CAIProduceQueue* second) {
+                                                           CAIProduceQueue* second, DWORD firstResourceTime,
+                                                           DWORD resourceWaitTime) {
   InitThink(player, kInterval);
+  m_dwProduceWord1 = firstResourceTime;
+  m_dwProduceWord2 = resourceWaitTime;
   if (queue == nullptr) {
     queue = AINew<CAIProduceQueue>(player, player, 0u, nullptr, 0.0f);
     m_bOwnsQueue = 1;

@@ -77,8 +77,11 @@ class CAITactics_Campaign_Produce1 : public CAITactics_Produce {
   static constexpr float kLeastFirstResource = 100.0f;
 
   // A missing queue is made (no flags, no army, no limit) and owned; the
-  // tactic is switched on and activated.
-  CAITactics_Campaign_Produce1(CAIPlayer* player, CAIProduceQueue* queue, CAIProduceQueue* second);
+  // tactic is switched on and activated. The general's two resource times
+  // (milliseconds) are kept in the producer's two words and saved with
+  // them; no step of the production reads them.
+  CAITactics_Campaign_Produce1(CAIPlayer* player, CAIProduceQueue* queue, CAIProduceQueue* second,
+                               DWORD firstResourceTime = 0, DWORD resourceWaitTime = 0);
   CAITactics_Campaign_Produce1(const CAITactics_Campaign_Produce1&) = delete;
   // The tactic part, then the fields in the order of SerializeState.
   CAITactics_Campaign_Produce1(SAILoad, CXxxMemStream& stream);
@@ -110,6 +113,10 @@ class CAITactics_Campaign_Produce1 : public CAITactics_Produce {
   void AddProduction(const SEntityType* type, float weight) override;
   void AddSecondItem(const SEntityType* type, float weight) override;
   void SetSource(CAIP* source) override;
+
+  // The times the general handed over (milliseconds).
+  DWORD GetFirstResourceTime() const { return m_dwProduceWord1; }
+  DWORD GetResourceWaitTime() const { return m_dwProduceWord2; }
 
   void SetActive(bool on) { m_bActive1 = on ? 1 : 0; }
   bool IsSwitchedOn() const { return m_bActive1 != 0; }

@@ -150,14 +150,17 @@ TEST_F(AIArmyCampaign, TheCampaignArmyGathersOnlyFreeOwnMovers) {
   EXPECT_FALSE(CAITactics_Campaign_Army::MayGather(Player(), nullptr));
 }
 
-TEST_F(AIArmyCampaign, TheDestinationSendsTheArmyThirtyNodesOnOrToNodeZero) {
+TEST_F(AIArmyCampaign, TheDestinationSendsTheArmyThirtyNodesOn) {
   CAIP_Army* army = Army(2, 10, 40);
   CAIArmyDestination* destination = Destination(army, 60);
+  // Standing on the first node, the army goes on along the path: sent to
+  // the node itself it would never leave the path's start.
   Centre(army, 10, 40);
   Step(destination);
   EXPECT_EQ(destination->m_iNearestNode, 0);
   EXPECT_EQ(destination->m_ePhase, CAIArmyDestination::kPhaseAdvance);
-  EXPECT_EQ(army->GetTargetMapPos().sp.x, 10);
+  EXPECT_EQ(destination->m_iMoveNode, 30);
+  EXPECT_EQ(army->GetTargetMapPos().sp.x, 40);
   Centre(army, 20, 40);
   Step(destination);
   EXPECT_GE(destination->m_iNearestNode, 8);
@@ -174,6 +177,23 @@ TEST_F(AIArmyCampaign, TheDestinationSendsTheArmyThirtyNodesOnOrToNodeZero) {
   std::string text;
   destination->GetDebugText(text);
   EXPECT_NE(text.find("Phase Advance  Rad "), std::string::npos);
+}
+
+TEST_F(AIArmyCampaign, OnAOneNodePathOrWithoutAPathTheArmyStaysPut) {
+  CAIP_Army* army = Army(1, 10, 40);
+  CAIArmyDestination* single = Destination(army, 1);
+  Centre(army, 12, 40);
+  Step(single);
+  EXPECT_EQ(single->m_iNearestNode, 0);
+  EXPECT_EQ(single->m_iMoveNode, 0);
+  EXPECT_EQ(army->GetTargetMapPos().sp.x, 10);
+  // Without a path (and no re-planning within 7.5 s) it is sent where
+  // it stands.
+  CAIArmyDestination* none = Destination(army, 1);
+  none->m_Path.clear();
+  Step(none);
+  EXPECT_EQ(none->m_iNearestNode, -1);
+  EXPECT_EQ(army->GetTargetMapPos().sp.x, 12);
 }
 
 TEST_F(AIArmyCampaign, AFightPastTheLeashTurnsBackAndBackEndsAtFive) {

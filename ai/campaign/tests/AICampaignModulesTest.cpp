@@ -147,6 +147,28 @@ TEST_F(AICampaignModules, TheHordeGeneralMakesItsFiveModules) {
   EXPECT_EQ(upgrade->m_dwThirdLevelTime, 900000u);
   EXPECT_EQ(upgrade->m_dwProduceWord1, 0u);
   EXPECT_EQ(upgrade->m_dwProduceWord2, 0u);
+  // The first-resource and resource-wait seconds reach the producer in
+  // milliseconds.
+  auto* production = FirstThinkNode<CAITactics_Campaign_Produce1>();
+  EXPECT_EQ(general->GetProduction(), production);
+  EXPECT_EQ(production->GetFirstResourceTime(), 10000u);
+  EXPECT_EQ(production->GetResourceWaitTime(), 20000u);
+}
+
+TEST_F(AICampaignModules, TheProducerKeepsTheResourceTimesThroughASave) {
+  CAITactics_HC1_General* general = Horde(2);
+  auto* production = FirstThinkNode<CAITactics_Campaign_Produce1>();
+  ASSERT_NE(production, nullptr);
+  ASSERT_EQ(general->GetProduction(), production);
+  const std::vector<BYTE> record = Save(production);
+  production->Delete();
+  DWORD code = 0;
+  auto* loaded = dynamic_cast<CAITactics_Campaign_Produce1*>(Load(record, &code));
+  ASSERT_EQ(code, 0u);
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(loaded->GetFirstResourceTime(), 10000u);
+  EXPECT_EQ(loaded->GetResourceWaitTime(), 20000u);
+  EXPECT_EQ(Save(loaded), record);
 }
 
 TEST_F(AICampaignModules, TheDaravezazGeneralMakesAQueueOnlyForStyleThree) {
@@ -163,6 +185,8 @@ TEST_F(AICampaignModules, TheDaravezazGeneralMakesAQueueOnlyForStyleThree) {
                    : std::vector<std::pair<int, float>>{};
     EXPECT_EQ(general->GetFirstQueue() != nullptr, style == 3);
     EXPECT_EQ(Items(production->GetQueue(), kAIRaceDaravezaz), expected);
+    EXPECT_EQ(production->GetFirstResourceTime(), 1000u);
+    EXPECT_EQ(production->GetResourceWaitTime(), 2000u);
     auto* military = dynamic_cast<CAITactics_Campaign_Military1*>(general->GetMilitary());
     ASSERT_NE(military, nullptr);
     EXPECT_EQ(military->m_dwInterval, 3000u);

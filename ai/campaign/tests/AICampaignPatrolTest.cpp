@@ -241,6 +241,27 @@ TEST_F(AICampaignPatrol, ListsWithAGapMoveUpSoThatTheRecordKeepsThemAll) {
   for (CAIChain& list : lists) list.DeleteAll();
 }
 
+TEST_F(AICampaignPatrol, AnArmyLeavesTheWaypointItGuardedAlongThePathToTheNext) {
+  m_Lists[0].AddTail(Waypoint(30, 30, 0.0f));
+  m_Lists[0].AddTail(Waypoint(70, 30, 0.0f));
+  CPatrol* patrol = Patrol(-1, 0);
+  ASSERT_NE(m_pArmy, nullptr);
+  Centre(m_pArmy, 30, 30);
+  Think(patrol);
+  ASSERT_EQ(patrol->m_dwState, CPatrol::kStateGuarding);
+  // The leg to the second waypoint starts where the army stands: the
+  // first node of its path.
+  Think(patrol);
+  ASSERT_EQ(patrol->m_dwState, CPatrol::kStateAdvancing);
+  Think(patrol);
+  ASSERT_EQ(patrol->m_dwState, CPatrol::kStateAdvancing);
+  ASSERT_GT(patrol->m_pDestination->m_Path.size(), 1u);
+  EXPECT_EQ(patrol->m_pDestination->m_iNearestNode, 0);
+  // Sent on along the path, not to the node it stands on.
+  EXPECT_GT(patrol->m_pDestination->m_iMoveNode, 0);
+  EXPECT_GT(m_pArmy->GetTargetMapPos().sp.x, 30);
+}
+
 TEST_F(AICampaignPatrol, AnArmyArrivesBelowTenFromTheCentre) {
   m_Lists[0].AddTail(Waypoint(50, 30, 30.0f));
   CPatrol* patrol = Patrol(-1, 0);
