@@ -1,9 +1,11 @@
 // The sample skirmish played by computer players on both sides (-ai 0),
 // with their race tactics switched on for these runs: two runs print the
 // same lines, pinned in game/tests/data/SkirmishDuel.expected; runs saved
-// at frames 1,000 and 4,500 and continued in a fresh process repeat every
-// gathering's growth, state line, computer player line and army line
-// (the runner's own comparison, -expect). Then what the players do, as far
+// at frames 1,000, 4,500 and 5,401 (and the rush mode's at 900 and 1,500),
+// continued in a fresh process from the run's file and from the
+// game's saved game, repeat every gathering's growth, state line, computer
+// player line and army line (the runner's own comparison, -expect), every
+// entity and the computer players' entry. Then what the players do, as far
 // as their lines show it, the human side's attack on the computer player
 // (data/scenarios/SkirmishAttack.script) and the rush mode; and the watch
 // that fails a run whose computer player stops giving orders.
@@ -24,7 +26,9 @@
 
 #include "VornaTestPaths.h"
 #include "ai/strategy/AIRaceSkirmish.h"
+#include "core/objects/Crc32.h"
 #include "game/SimulationRunner.h"
+#include "game/SimulationSave.h"
 #include "game/tests/SimulationTestSupport.h"
 
 namespace {
@@ -95,6 +99,13 @@ class SimulationAiDuel : public SimTestRunFixture {
     if (m_Whole.status < 0) m_Whole = RunPlaying(DuelOptions(), "whole");
     return m_Whole;
   }
+  SSimulationOptions RushOptions() const {
+    SSimulationOptions options = FolderOptions("Skirmish.scn", 3000);
+    options.bRushMode = true;
+    options.bPrintArmies = true;
+    return options;
+  }
+  void ExpectContinuedExactly(const SSimulationOptions& options, const std::vector<LONG>& frames, LONG later);
   SRun m_Whole;
 };
 
@@ -134,38 +145,78 @@ TEST_F(SimulationAiDuel, TwoRunsPrintThePinnedLines) {
   EXPECT_EQ(compared.status, kSimExitOk) << compared.errors;
 }
 
-TEST_F(SimulationAiDuel, SavedAt1000And4500AndContinuedItRepeatsEveryLine) {
-  for (const LONG frame : {LONG{1000}, LONG{4500}}) {
-    SCOPED_TRACE("saved at " + std::to_string(frame));
+// A game saved at some frames and each save continued in a fresh process,
+// once from the run's own file and once from the game's saved game beside
+// it: the continued run repeats every gathering's growth, state line,
+// computer player line and army line of the uninterrupted one (the runner's
+// own comparison, -expect), ends with every entity as it ended (in the
+// slots the load gave), and at a later frame its computer players' entry is
+// byte for byte the uninterrupted run's. Loading the run's file and saving
+// it again at once gives the computer players' entry it holds.
+void SimulationAiDuel::ExpectContinuedExactly(const SSimulationOptions& options, const std::vector<LONG>& frames,
+                                              LONG later) {
+  SSimulationOptions saving = options;
+  for (const LONG frame : frames) saving.extraSaves.emplace_back(frame, "at" + std::to_string(frame) + ".sav");
+  saving.extraSaves.emplace_back(later, "later.sav");
+  saving.strEntitiesPath = (m_Folder / "whole.entities").string();
+  const SRun whole = RunPlaying(saving, "whole");
+  ASSERT_EQ(whole.status, kSimExitOk) << whole.errors;
+  const std::vector<std::string> entities = SimEntityStates(SimTestReadText(m_Folder / "whole.entities"));
+  ASSERT_GT(entities.size(), 30u);
+  std::vector<BYTE> bytes;
+  SSimSave wholeLater;
+  ASSERT_TRUE(SimTestReadSave(m_Folder / "later.sav", bytes, wholeLater));
+  ASSERT_FALSE(wholeLater.ai.empty());
+  for (const LONG frame : frames) {
     const std::string name = "at" + std::to_string(frame) + ".sav";
-    SSimulationOptions saving = DuelOptions();
-    saving.extraSaves.emplace_back(frame, name);
-    const SRun whole = RunPlaying(saving, "whole" + std::to_string(frame));
-    ASSERT_EQ(whole.status, kSimExitOk) << whole.errors;
-    // The save changes nothing in the run that makes it.
-    ASSERT_EQ(Whole().status, kSimExitOk) << Whole().errors;
-    EXPECT_EQ(whole.out, Whole().out);
-    const fs::path expected = m_Folder / ("whole" + std::to_string(frame) + ".out");
-    // Continued without -ai: the save keeps which slots computer players
-    // play. The runner compares every gathering after the save with the
-    // whole run's: the growth of the running sums, the state line, the ai
-    // and army lines.
-    SSimulationOptions continued = DuelOptions();
-    continued.dwComputerSlots = 0;
-    continued.strScenario.clear();
-    continued.strLoadPath = SimTestContinuedSave(m_Folder / name).string();
-    continued.strExpectPath = expected.string();
-    const SRun loaded = RunPlaying(continued, "loaded" + std::to_string(frame));
-    ASSERT_EQ(loaded.status, kSimExitOk) << loaded.errors;
-    // And every ai and army line from the first after the save on.
-    std::vector<std::string> tail;
-    for (const std::string& line : whole.ai) {
-      const std::size_t at = line.find(' ');
-      if (std::stol(line.substr(at + 1)) > frame) tail.push_back(line);
+    for (const bool gameFile : {false, true}) {
+      SCOPED_TRACE("saved at " + std::to_string(frame) + (gameFile ? " (the game's saved game)" : " (the run's file)"));
+      const std::string run = (gameFile ? "game" : "run") + std::to_string(frame);
+      // Continued without -ai: the save keeps which slots computer players
+      // play.
+      SSimulationOptions continued = options;
+      continued.dwComputerSlots = 0;
+      continued.strScenario.clear();
+      continued.strLoadPath = (m_Folder / (gameFile ? SimGameSaveName(name) : name)).string();
+      continued.strExpectPath = (m_Folder / "whole.out").string();
+      continued.strEntitiesPath = (m_Folder / (run + ".entities")).string();
+      continued.extraSaves.emplace_back(later, run + "-later.sav");
+      if (!gameFile) continued.strSaveWhenLoaded = run + "-again.sav";
+      const SRun loaded = RunPlaying(continued, run);
+      ASSERT_EQ(loaded.status, kSimExitOk) << loaded.errors;
+      // Every ai and army line from the first after the save on.
+      std::vector<std::string> tail;
+      for (const std::string& line : whole.ai)
+        if (std::stol(line.substr(line.find(' ') + 1)) > frame) tail.push_back(line);
+      EXPECT_FALSE(tail.empty());
+      EXPECT_EQ(loaded.ai, tail);
+      EXPECT_EQ(SimEntityStates(SimTestReadText(m_Folder / (run + ".entities"))), entities);
+      SSimSave loadedLater;
+      ASSERT_TRUE(SimTestReadSave(m_Folder / (run + "-later.sav"), bytes, loadedLater));
+      EXPECT_EQ(XxxCrc32(loadedLater.ai.data(), loadedLater.ai.size(), nullptr),
+                XxxCrc32(wholeLater.ai.data(), wholeLater.ai.size(), nullptr));
+      EXPECT_TRUE(loadedLater.ai == wholeLater.ai);
+      if (gameFile) continue;
+      SSimSave saved;
+      SSimSave again;
+      ASSERT_TRUE(SimTestReadSave(m_Folder / name, bytes, saved));
+      ASSERT_TRUE(SimTestReadSave(m_Folder / (run + "-again.sav"), bytes, again));
+      EXPECT_TRUE(again.ai == saved.ai);
     }
-    EXPECT_FALSE(tail.empty());
-    EXPECT_EQ(loaded.ai, tail);
   }
+}
+
+// The computer players against each other: saved while the first barracks
+// goes up (1,000), while the strategic army walks (4,500) and on a frame
+// between two thinks (5,401).
+TEST_F(SimulationAiDuel, SavedAndContinuedItRepeatsEveryLineAndEntity) {
+  ExpectContinuedExactly(DuelOptions(), {1000, 4500, 5401}, 5700);
+}
+
+// The rush mode, saved while the rush army forms (900) and while it
+// attacks (1,500).
+TEST_F(SimulationAiDuel, TheRushModeSavedAndContinuedRepeatsEveryLineAndEntity) {
+  ExpectContinuedExactly(RushOptions(), {900, 1500}, 2700);
 }
 
 // What the two computer players do in the test build's 6,000 frames, as
@@ -291,9 +342,7 @@ TEST_F(SimulationAiDuel, TheHumanSidesAttackOnTheComputerPlayerPlaysAlikeTwice) 
 
 // The rush mode: the computer player's armies, two runs alike.
 TEST_F(SimulationAiDuel, TheRushModePlaysAlikeTwice) {
-  SSimulationOptions options = FolderOptions("Skirmish.scn", 3000);
-  options.bRushMode = true;
-  options.bPrintArmies = true;
+  const SSimulationOptions options = RushOptions();
   const SRun first = RunPlaying(options, "rush");
   const SRun second = RunPlaying(options, "rush2");
   ASSERT_EQ(first.status, kSimExitOk) << first.errors;
