@@ -15,9 +15,12 @@
 //   VORNA_REPIN_SKIRMISHDUEL=1 build/test/game_tests --gtest_filter='SimulationAiDuel.*'
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -29,6 +32,7 @@
 #include "core/objects/Crc32.h"
 #include "game/SimulationRunner.h"
 #include "game/SimulationSave.h"
+#include "gameserver/players/PlayerRecords.h"
 #include "game/tests/SimulationTestSupport.h"
 
 namespace {
@@ -217,6 +221,115 @@ TEST_F(SimulationAiDuel, SavedAndContinuedItRepeatsEveryLineAndEntity) {
 // attacks (1,500).
 TEST_F(SimulationAiDuel, TheRushModeSavedAndContinuedRepeatsEveryLineAndEntity) {
   ExpectContinuedExactly(RushOptions(), {900, 1500}, 2700);
+}
+
+// Damaged copies of the computer players' game saved at frame 1,000: its
+// computer players' entry cut at its first and last two points and 12 more
+// spread through it, and 8 seeded byte changes in it (the file's CRC made
+// anew). Each is loaded in one child process, one after the other: a cut is
+// refused with the entry's code (0x80048005 for a read past its end,
+// 0x80048811 for what its reader refuses), a changed byte loads or is
+// refused with one of the two; the run ends cleanly, and after a refusal no
+// player slot keeps a computer player. The whole save then loads in the
+// same process.
+TEST_F(SimulationAiDuel, DamagedComputerPlayerEntriesAreRefusedWithTheirCodes) {
+  SSimulationOptions saving = DuelOptions(1001);
+  saving.extraSaves.emplace_back(1000, "at1000.sav");
+  ASSERT_EQ(RunPlaying(saving, "whole").status, kSimExitOk);
+  std::vector<BYTE> bytes;
+  SSimSave save;
+  ASSERT_TRUE(SimTestReadSave(m_Folder / "at1000.sav", bytes, save));
+  const std::size_t size = save.ai.size();
+  ASSERT_GT(size, 1000u);
+  struct SDamage {
+    std::string name;
+    std::vector<BYTE> file;
+    bool cut;
+  };
+  std::vector<SDamage> saves;
+  for (std::size_t cut = 0; cut < size; ++cut) {
+    if (cut >= 2 && cut + 2 < size && cut % (size / 12) != 0) continue;
+    SSimSave damaged = save;
+    damaged.ai.resize(cut);
+    saves.push_back({"AI.bin cut to " + std::to_string(cut), BuildSimulationSave(damaged), true});
+  }
+  unsigned seed = 241;
+  for (int i = 0; i < 8; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    const std::size_t at = ((seed >> 8) & 0xFFFFFFu) % size;
+    seed = seed * 1103515245u + 12345u;
+    SSimSave damaged = save;
+    damaged.ai[at] ^= static_cast<BYTE>(1 + ((seed >> 8) & 0xFFFFFFu) % 255);
+    saves.push_back({"AI.bin byte " + std::to_string(at) + " changed", BuildSimulationSave(damaged), false});
+  }
+  saves.push_back({"whole", bytes, false});
+  const fs::path results = m_Folder / "results.txt";
+  const fs::path path = m_Folder / "damaged.sav";
+  const bool kept = AIRaceTacticsEnabled();
+  AISetRaceTacticsEnabled(true);
+  SimTestInChild([&] {
+    std::FILE* summary = std::fopen(results.c_str(), "wb");
+    if (summary == nullptr) return 98;
+    for (std::size_t i = 0; i < saves.size(); ++i) {
+      alarm(120);
+      {
+        std::ofstream file(path, std::ios::binary | std::ios::trunc);
+        file.write(reinterpret_cast<const char*>(saves[i].file.data()),
+                   static_cast<std::streamsize>(saves[i].file.size()));
+      }
+      SSimulationOptions options;
+      options.strLoadPath = path.string();
+      options.iLastFrame = 1010;
+      options.bPrintArmies = true;
+      options.strSaveFolder = m_Folder.string();
+      options.strDumpFolder = m_Folder.string();
+      char errText[8192] = {};
+      std::FILE* out = std::fopen("/dev/null", "wb");
+      std::FILE* err = fmemopen(errText, sizeof errText - 1, "w");
+      const int status = out != nullptr && err != nullptr ? RunSimulation(options, out, err) : -1;
+      if (out != nullptr) std::fclose(out);
+      if (err != nullptr) std::fclose(err);
+      int holders = 0;
+      for (const SPlayerRecord& record : g_aPlayerRecords) holders += record.pAIHolder != nullptr ? 1 : 0;
+      const char* damaged = std::strstr(errText, "\" is damaged [");
+      std::fprintf(summary, "%zu %d %d %s\n", i, status, holders,
+                   damaged != nullptr ? std::string(damaged + 14, 10).c_str() : "-");
+      std::fflush(summary);
+    }
+    std::fclose(summary);
+    return 0;
+  });
+  AISetRaceTacticsEnabled(kept);
+  std::vector<std::string> lines;
+  {
+    std::istringstream in(SimTestReadText(results));
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+  }
+  ASSERT_EQ(lines.size(), saves.size()) << "the load of \"" << saves[std::min(lines.size(), saves.size() - 1)].name
+                                        << "\" ended the process";
+  int refused = 0;
+  for (std::size_t i = 0; i < saves.size(); ++i) {
+    std::istringstream line(lines[i]);
+    std::size_t index = 0;
+    int status = -1;
+    int holders = -1;
+    std::string code;
+    line >> index >> status >> holders >> code;
+    ASSERT_EQ(index, i);
+    const std::string& name = saves[i].name;
+    EXPECT_EQ(holders, 0) << name;
+    if (name == "whole") {
+      EXPECT_EQ(status, kSimExitOk) << name;
+      continue;
+    }
+    if (saves[i].cut) EXPECT_EQ(status, kSimExitFailed) << name;
+    if (status == kSimExitOk) continue;
+    ++refused;
+    EXPECT_EQ(status, kSimExitFailed) << name;
+    EXPECT_TRUE(code == "0x80048005" || code == "0x80048811") << name << ": " << code;
+    if (saves[i].cut && name != "AI.bin cut to 0") EXPECT_EQ(code, "0x80048005") << name;
+  }
+  std::printf("%zu damaged computer player entries: %d refused\n", saves.size() - 1, refused);
 }
 
 // What the two computer players do in the test build's 6,000 frames, as
