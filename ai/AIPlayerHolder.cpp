@@ -31,6 +31,7 @@
 #include "gameserver/commands/CmdBase.h"
 #include "gamedata/entities/EntityType.h"
 #include "gameserver/players/PlayerRecords.h"
+#include "world/entities/EntityManager.h"
 #include "world/entities/EntityTypes.h"
 #include "world/entities/EntityWorldAccess.h"
 
@@ -238,7 +239,12 @@ void CAIPlayerHolder::WriteHolderTail(CXxxMemStream& stream) const {
     WriteWord(stream, static_cast<WORD>(slots.size()));
     for (WORD scriptSlot : slots) {
       WriteWord(stream, scriptSlot);
-      WriteWord(stream, SlotOf(scriptSlot));
+      // A slot whose entity is gone is written as none, as the load of the
+      // save would read it back (the save holds no entity there).
+      const WORD now = SlotOf(scriptSlot);
+      const bool gone = g_pEntityTable != nullptr && now != 0 && now < kEntityTableSize &&
+                        g_pEntityTable[now].Id.Resolve() == nullptr;
+      WriteWord(stream, gone ? WORD{0} : now);
     }
   }
   // What the triggers gave, when there is any.

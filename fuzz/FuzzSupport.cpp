@@ -13,6 +13,7 @@
 #include <iterator>
 #include <memory>
 
+#include "ai/strategy/AIRaceSkirmish.h"
 #include "engine/device/W3Device.h"
 #include "files/XxxLanguage.h"
 #include "game/SimulationRunner.h"
@@ -86,7 +87,25 @@ CFuzzScratchFolder::~CFuzzScratchFolder() {
 
 std::vector<FuzzBytes> FuzzSkirmishSaves(const std::vector<int>& frames) { return FuzzScenarioSaves("Skirmish", frames); }
 
+namespace {
+
+// The saves of a run of the scenario, with its script or with computer
+// players on every side.
+std::vector<FuzzBytes> FuzzRunSaves(const std::string& scenario, const std::vector<int>& frames, bool computers);
+
+}  // namespace
+
 std::vector<FuzzBytes> FuzzScenarioSaves(const std::string& scenario, const std::vector<int>& frames) {
+  return FuzzRunSaves(scenario, frames, false);
+}
+
+std::vector<FuzzBytes> FuzzSkirmishDuelSaves(const std::vector<int>& frames) {
+  return FuzzRunSaves("Skirmish", frames, true);
+}
+
+namespace {
+
+std::vector<FuzzBytes> FuzzRunSaves(const std::string& scenario, const std::vector<int>& frames, bool computers) {
   if (frames.empty()) return {};
   CFuzzScratchFolder folder;
   auto name = [&](int frame) { return scenario + "-" + std::to_string(frame) + ".sav"; };
@@ -97,7 +116,14 @@ std::vector<FuzzBytes> FuzzScenarioSaves(const std::string& scenario, const std:
     if (XxxStartUpGameData(VornaBuildPath("/data/").c_str(), XXX_LANG_ENGLISH_US) == 0) {
       SSimulationOptions options;
       options.strScenario = scenario + ".scn";
-      options.strScriptPath = VornaSourcePath(("/data/scenarios/" + scenario + ".script").c_str());
+      if (computers) {
+        // Slot 0 a computer player too, both with their race tactics.
+        options.dwComputerSlots = 1u << 0;
+        options.bFailStoppedComputers = false;
+        AISetRaceTacticsEnabled(true);
+      } else {
+        options.strScriptPath = VornaSourcePath(("/data/scenarios/" + scenario + ".script").c_str());
+      }
       options.iLastFrame = 3;
       options.strSaveFolder = folder.Path("");
       for (int frame : frames) {
@@ -121,6 +147,8 @@ std::vector<FuzzBytes> FuzzScenarioSaves(const std::string& scenario, const std:
   }
   return saves;
 }
+
+}  // namespace
 
 FuzzBytes FuzzMakeGameOrcImage(bool bXml) {
   const FuzzBytes source = FuzzReadFile(VornaGameXmlPath());

@@ -76,6 +76,9 @@ std::vector<FuzzBytes> FuzzSkirmishSaves(const std::vector<int>& frames);
 // The same for another sample scenario ("GrimoireTrial") and its script
 // in data/scenarios/.
 std::vector<FuzzBytes> FuzzScenarioSaves(const std::string& scenario, const std::vector<int>& frames);
+// Saves of the sample skirmish played by computer players on both sides
+// (slot 0 made one, their race tactics on), the same way.
+std::vector<FuzzBytes> FuzzSkirmishDuelSaves(const std::vector<int>& frames);
 
 // "Game.orc" made from the sample data's readable form, written in the
 // binary form (bXml false) or the XML form; empty when the sample data

@@ -285,8 +285,10 @@ class CPlayer : public CXxxObject {
   // 0x80048001) and leaves every definition and type as it was.
   static DWORD ReadScenarioSetup(const std::vector<BYTE>& block);
   // Only the slots' names of the block (the texts a trigger's "{Player n}"
-  // reads), for a saved game, whose players come from its own entry: the
-  // same codes, and nothing changed on a failure.
+  // reads) and the slots' scenario types (the record's type, which the
+  // computer players and the triggers read), for a saved game, whose
+  // players come from its own entry: the same codes, and nothing changed on
+  // a failure.
   static DWORD ReadScenarioNames(const std::vector<BYTE>& block);
   // A single-player game takes its slots as the scenario defines them:
   // slot 0 is the local human (named after the profile), each computer slot

@@ -233,7 +233,12 @@ DWORD CPlayer::ReadScenarioNames(const std::vector<BYTE>& block) {
   auto records = std::make_unique<SPlayerRecord[]>(kPlayerSlotCount);
   const DWORD result = ReadSetupRecords(block, kPlayerSetupApplyNames, records.get());
   if (XxxFailed(result)) return result;
-  for (int id = 0; id < kPlayerObserverVision; ++id) g_aPlayerRecords[id].strDisplayName = records[id].strDisplayName;
+  // The scenario's type of each slot stands as a new game of the scenario
+  // read it: what reads it after the load reads what the saved game read.
+  for (int id = 0; id < kPlayerObserverVision; ++id) {
+    g_aPlayerRecords[id].strDisplayName = records[id].strDisplayName;
+    g_aPlayerRecords[id].dwSlotType = records[id].dwSlotType;
+  }
   return XXX_OK;
 }
 

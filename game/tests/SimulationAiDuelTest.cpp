@@ -1,9 +1,11 @@
 // The sample skirmish played by computer players on both sides (-ai 0),
 // with their race tactics switched on for these runs: two runs print the
 // same lines, pinned in game/tests/data/SkirmishDuel.expected; runs saved
-// at frames 1,000 and 4,500 and continued in a fresh process repeat every
-// gathering's growth, state line, computer player line and army line
-// (the runner's own comparison, -expect). Then what the players do, as far
+// at frames 1,000, 4,500 and 5,401 (and the rush mode's at 900 and 1,500),
+// continued in a fresh process from the run's file and from the
+// game's saved game, repeat every gathering's growth, state line, computer
+// player line and army line (the runner's own comparison, -expect), every
+// entity and the computer players' entry. Then what the players do, as far
 // as their lines show it, the human side's attack on the computer player
 // (data/scenarios/SkirmishAttack.script) and the rush mode; and the watch
 // that fails a run whose computer player stops giving orders.
@@ -13,9 +15,12 @@
 //   VORNA_REPIN_SKIRMISHDUEL=1 build/test/game_tests --gtest_filter='SimulationAiDuel.*'
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -24,7 +29,10 @@
 
 #include "VornaTestPaths.h"
 #include "ai/strategy/AIRaceSkirmish.h"
+#include "core/objects/Crc32.h"
 #include "game/SimulationRunner.h"
+#include "game/SimulationSave.h"
+#include "gameserver/players/PlayerRecords.h"
 #include "game/tests/SimulationTestSupport.h"
 
 namespace {
@@ -95,6 +103,13 @@ class SimulationAiDuel : public SimTestRunFixture {
     if (m_Whole.status < 0) m_Whole = RunPlaying(DuelOptions(), "whole");
     return m_Whole;
   }
+  SSimulationOptions RushOptions() const {
+    SSimulationOptions options = FolderOptions("Skirmish.scn", 3000);
+    options.bRushMode = true;
+    options.bPrintArmies = true;
+    return options;
+  }
+  void ExpectContinuedExactly(const SSimulationOptions& options, const std::vector<LONG>& frames, LONG later);
   SRun m_Whole;
 };
 
@@ -134,38 +149,187 @@ TEST_F(SimulationAiDuel, TwoRunsPrintThePinnedLines) {
   EXPECT_EQ(compared.status, kSimExitOk) << compared.errors;
 }
 
-TEST_F(SimulationAiDuel, SavedAt1000And4500AndContinuedItRepeatsEveryLine) {
-  for (const LONG frame : {LONG{1000}, LONG{4500}}) {
-    SCOPED_TRACE("saved at " + std::to_string(frame));
+// A game saved at some frames and each save continued in a fresh process,
+// once from the run's own file and once from the game's saved game beside
+// it: the continued run repeats every gathering's growth, state line,
+// computer player line and army line of the uninterrupted one (the runner's
+// own comparison, -expect), ends with every entity as it ended (in the
+// slots the load gave), and at a later frame its computer players' entry is
+// byte for byte the uninterrupted run's. Loading the run's file and saving
+// it again at once gives the computer players' entry it holds.
+void SimulationAiDuel::ExpectContinuedExactly(const SSimulationOptions& options, const std::vector<LONG>& frames,
+                                              LONG later) {
+  SSimulationOptions saving = options;
+  for (const LONG frame : frames) saving.extraSaves.emplace_back(frame, "at" + std::to_string(frame) + ".sav");
+  saving.extraSaves.emplace_back(later, "later.sav");
+  saving.strEntitiesPath = (m_Folder / "whole.entities").string();
+  const SRun whole = RunPlaying(saving, "whole");
+  ASSERT_EQ(whole.status, kSimExitOk) << whole.errors;
+  const std::vector<std::string> entities = SimEntityStates(SimTestReadText(m_Folder / "whole.entities"));
+  ASSERT_GT(entities.size(), 30u);
+  std::vector<BYTE> bytes;
+  SSimSave wholeLater;
+  ASSERT_TRUE(SimTestReadSave(m_Folder / "later.sav", bytes, wholeLater));
+  ASSERT_FALSE(wholeLater.ai.empty());
+  for (const LONG frame : frames) {
     const std::string name = "at" + std::to_string(frame) + ".sav";
-    SSimulationOptions saving = DuelOptions();
-    saving.extraSaves.emplace_back(frame, name);
-    const SRun whole = RunPlaying(saving, "whole" + std::to_string(frame));
-    ASSERT_EQ(whole.status, kSimExitOk) << whole.errors;
-    // The save changes nothing in the run that makes it.
-    ASSERT_EQ(Whole().status, kSimExitOk) << Whole().errors;
-    EXPECT_EQ(whole.out, Whole().out);
-    const fs::path expected = m_Folder / ("whole" + std::to_string(frame) + ".out");
-    // Continued without -ai: the save keeps which slots computer players
-    // play. The runner compares every gathering after the save with the
-    // whole run's: the growth of the running sums, the state line, the ai
-    // and army lines.
-    SSimulationOptions continued = DuelOptions();
-    continued.dwComputerSlots = 0;
-    continued.strScenario.clear();
-    continued.strLoadPath = SimTestContinuedSave(m_Folder / name).string();
-    continued.strExpectPath = expected.string();
-    const SRun loaded = RunPlaying(continued, "loaded" + std::to_string(frame));
-    ASSERT_EQ(loaded.status, kSimExitOk) << loaded.errors;
-    // And every ai and army line from the first after the save on.
-    std::vector<std::string> tail;
-    for (const std::string& line : whole.ai) {
-      const std::size_t at = line.find(' ');
-      if (std::stol(line.substr(at + 1)) > frame) tail.push_back(line);
+    for (const bool gameFile : {false, true}) {
+      SCOPED_TRACE("saved at " + std::to_string(frame) + (gameFile ? " (the game's saved game)" : " (the run's file)"));
+      const std::string run = (gameFile ? "game" : "run") + std::to_string(frame);
+      // Continued without -ai: the save keeps which slots computer players
+      // play.
+      SSimulationOptions continued = options;
+      continued.dwComputerSlots = 0;
+      continued.strScenario.clear();
+      continued.strLoadPath = (m_Folder / (gameFile ? SimGameSaveName(name) : name)).string();
+      continued.strExpectPath = (m_Folder / "whole.out").string();
+      continued.strEntitiesPath = (m_Folder / (run + ".entities")).string();
+      continued.extraSaves.emplace_back(later, run + "-later.sav");
+      if (!gameFile) continued.strSaveWhenLoaded = run + "-again.sav";
+      const SRun loaded = RunPlaying(continued, run);
+      ASSERT_EQ(loaded.status, kSimExitOk) << loaded.errors;
+      // Every ai and army line from the first after the save on.
+      std::vector<std::string> tail;
+      for (const std::string& line : whole.ai)
+        if (std::stol(line.substr(line.find(' ') + 1)) > frame) tail.push_back(line);
+      EXPECT_FALSE(tail.empty());
+      EXPECT_EQ(loaded.ai, tail);
+      EXPECT_EQ(SimEntityStates(SimTestReadText(m_Folder / (run + ".entities"))), entities);
+      SSimSave loadedLater;
+      ASSERT_TRUE(SimTestReadSave(m_Folder / (run + "-later.sav"), bytes, loadedLater));
+      EXPECT_EQ(XxxCrc32(loadedLater.ai.data(), loadedLater.ai.size(), nullptr),
+                XxxCrc32(wholeLater.ai.data(), wholeLater.ai.size(), nullptr));
+      EXPECT_TRUE(loadedLater.ai == wholeLater.ai);
+      if (gameFile) continue;
+      SSimSave saved;
+      SSimSave again;
+      ASSERT_TRUE(SimTestReadSave(m_Folder / name, bytes, saved));
+      ASSERT_TRUE(SimTestReadSave(m_Folder / (run + "-again.sav"), bytes, again));
+      EXPECT_TRUE(again.ai == saved.ai);
     }
-    EXPECT_FALSE(tail.empty());
-    EXPECT_EQ(loaded.ai, tail);
   }
+}
+
+// The computer players against each other: saved while the first barracks
+// goes up (1,000), while the strategic army walks (4,500) and on a frame
+// between two thinks (5,401).
+TEST_F(SimulationAiDuel, SavedAndContinuedItRepeatsEveryLineAndEntity) {
+  ExpectContinuedExactly(DuelOptions(), {1000, 4500, 5401}, 5700);
+}
+
+// The rush mode, saved while the rush army forms (900) and while it
+// attacks (1,500).
+TEST_F(SimulationAiDuel, TheRushModeSavedAndContinuedRepeatsEveryLineAndEntity) {
+  ExpectContinuedExactly(RushOptions(), {900, 1500}, 2700);
+}
+
+// Damaged copies of the computer players' game saved at frame 1,000: its
+// computer players' entry cut at its first and last two points and 12 more
+// spread through it, and 8 seeded byte changes in it (the file's CRC made
+// anew). Each is loaded in one child process, one after the other: a cut is
+// refused with the entry's code (0x80048005 for a read past its end,
+// 0x80048811 for what its reader refuses), a changed byte loads or is
+// refused with one of the two; the run ends cleanly, and after a refusal no
+// player slot keeps a computer player. The whole save then loads in the
+// same process.
+TEST_F(SimulationAiDuel, DamagedComputerPlayerEntriesAreRefusedWithTheirCodes) {
+  SSimulationOptions saving = DuelOptions(1001);
+  saving.extraSaves.emplace_back(1000, "at1000.sav");
+  ASSERT_EQ(RunPlaying(saving, "whole").status, kSimExitOk);
+  std::vector<BYTE> bytes;
+  SSimSave save;
+  ASSERT_TRUE(SimTestReadSave(m_Folder / "at1000.sav", bytes, save));
+  const std::size_t size = save.ai.size();
+  ASSERT_GT(size, 1000u);
+  struct SDamage {
+    std::string name;
+    std::vector<BYTE> file;
+    bool cut;
+  };
+  std::vector<SDamage> saves;
+  for (std::size_t cut = 0; cut < size; ++cut) {
+    if (cut >= 2 && cut + 2 < size && cut % (size / 12) != 0) continue;
+    SSimSave damaged = save;
+    damaged.ai.resize(cut);
+    saves.push_back({"AI.bin cut to " + std::to_string(cut), BuildSimulationSave(damaged), true});
+  }
+  unsigned seed = 241;
+  for (int i = 0; i < 8; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    const std::size_t at = ((seed >> 8) & 0xFFFFFFu) % size;
+    seed = seed * 1103515245u + 12345u;
+    SSimSave damaged = save;
+    damaged.ai[at] ^= static_cast<BYTE>(1 + ((seed >> 8) & 0xFFFFFFu) % 255);
+    saves.push_back({"AI.bin byte " + std::to_string(at) + " changed", BuildSimulationSave(damaged), false});
+  }
+  saves.push_back({"whole", bytes, false});
+  const fs::path results = m_Folder / "results.txt";
+  const fs::path path = m_Folder / "damaged.sav";
+  const bool kept = AIRaceTacticsEnabled();
+  AISetRaceTacticsEnabled(true);
+  SimTestInChild([&] {
+    std::FILE* summary = std::fopen(results.c_str(), "wb");
+    if (summary == nullptr) return 98;
+    for (std::size_t i = 0; i < saves.size(); ++i) {
+      alarm(120);
+      {
+        std::ofstream file(path, std::ios::binary | std::ios::trunc);
+        file.write(reinterpret_cast<const char*>(saves[i].file.data()),
+                   static_cast<std::streamsize>(saves[i].file.size()));
+      }
+      SSimulationOptions options;
+      options.strLoadPath = path.string();
+      options.iLastFrame = 1010;
+      options.bPrintArmies = true;
+      options.strSaveFolder = m_Folder.string();
+      options.strDumpFolder = m_Folder.string();
+      char errText[8192] = {};
+      std::FILE* out = std::fopen("/dev/null", "wb");
+      std::FILE* err = fmemopen(errText, sizeof errText - 1, "w");
+      const int status = out != nullptr && err != nullptr ? RunSimulation(options, out, err) : -1;
+      if (out != nullptr) std::fclose(out);
+      if (err != nullptr) std::fclose(err);
+      int holders = 0;
+      for (const SPlayerRecord& record : g_aPlayerRecords) holders += record.pAIHolder != nullptr ? 1 : 0;
+      const char* damaged = std::strstr(errText, "\" is damaged [");
+      std::fprintf(summary, "%zu %d %d %s\n", i, status, holders,
+                   damaged != nullptr ? std::string(damaged + 14, 10).c_str() : "-");
+      std::fflush(summary);
+    }
+    std::fclose(summary);
+    return 0;
+  });
+  AISetRaceTacticsEnabled(kept);
+  std::vector<std::string> lines;
+  {
+    std::istringstream in(SimTestReadText(results));
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+  }
+  ASSERT_EQ(lines.size(), saves.size()) << "the load of \"" << saves[std::min(lines.size(), saves.size() - 1)].name
+                                        << "\" ended the process";
+  int refused = 0;
+  for (std::size_t i = 0; i < saves.size(); ++i) {
+    std::istringstream line(lines[i]);
+    std::size_t index = 0;
+    int status = -1;
+    int holders = -1;
+    std::string code;
+    line >> index >> status >> holders >> code;
+    ASSERT_EQ(index, i);
+    const std::string& name = saves[i].name;
+    EXPECT_EQ(holders, 0) << name;
+    if (name == "whole") {
+      EXPECT_EQ(status, kSimExitOk) << name;
+      continue;
+    }
+    if (saves[i].cut) EXPECT_EQ(status, kSimExitFailed) << name;
+    if (status == kSimExitOk) continue;
+    ++refused;
+    EXPECT_EQ(status, kSimExitFailed) << name;
+    EXPECT_TRUE(code == "0x80048005" || code == "0x80048811") << name << ": " << code;
+    if (saves[i].cut && name != "AI.bin cut to 0") EXPECT_EQ(code, "0x80048005") << name;
+  }
+  std::printf("%zu damaged computer player entries: %d refused\n", saves.size() - 1, refused);
 }
 
 // What the two computer players do in the test build's 6,000 frames, as
@@ -291,9 +455,7 @@ TEST_F(SimulationAiDuel, TheHumanSidesAttackOnTheComputerPlayerPlaysAlikeTwice) 
 
 // The rush mode: the computer player's armies, two runs alike.
 TEST_F(SimulationAiDuel, TheRushModePlaysAlikeTwice) {
-  SSimulationOptions options = FolderOptions("Skirmish.scn", 3000);
-  options.bRushMode = true;
-  options.bPrintArmies = true;
+  const SSimulationOptions options = RushOptions();
   const SRun first = RunPlaying(options, "rush");
   const SRun second = RunPlaying(options, "rush2");
   ASSERT_EQ(first.status, kSimExitOk) << first.errors;

@@ -80,10 +80,15 @@ VORNA_FUZZ_TARGET(game_save_load) {
 }
 
 // Saves of the sample skirmish: early (the first gathering), once the
-// script's orders run, and later in the battle.
+// script's orders run, and later in the battle; of the computer players'
+// game at frames 1,000 and 9,000.
 VORNA_FUZZ_SEEDS(game_save_load) {
   FuzzSeeds seeds;
   for (FuzzBytes& save : FuzzSkirmishSaves({31, 95, 241})) seeds.push_back(std::move(save));
+  // The skirmish played by two computer players: while the first barracks
+  // goes up, and well into the game (their entries hold every part the
+  // players made by then).
+  for (FuzzBytes& save : FuzzSkirmishDuelSaves({1000, 9000})) seeds.push_back(std::move(save));
   // The grimoire trial's, whose entities carry the items, toggles and spell
   // entities of the tables' spells, and the research trial's after its
   // studies (the player's changed type copies).

@@ -112,6 +112,34 @@ TEST_F(PlayerScenarioSlotsTest, ADamagedBlockChangesNoSlot) {
   EXPECT_EQ(g_aPlayerRecords[1].setup.szName[0], '\0');
 }
 
+// A saved game's start reads only the names and the slots' scenario types of
+// the block: the records carry the types a new game of the scenario gave
+// them (also where the game then played a human slot by a computer player),
+// and the players, their types and definitions stay as the saved game's
+// entry made them. A damaged block changes nothing.
+TEST_F(PlayerScenarioSlotsTest, ASavedGameReadsTheSlotsNamesAndScenarioTypes) {
+  ASSERT_EQ(CPlayer::ReadScenarioSetup(SetupBlockOf(kFourSlots)), XXX_OK);
+  const DWORD types[] = {kPlayerTypeHuman, kPlayerTypeSkirmishAI, kPlayerTypeHuman, kPlayerTypeCampaignAI,
+                         kPlayerTypeInvalid};
+  for (int id = 0; id < 5; ++id) EXPECT_EQ(g_aPlayerRecords[id].dwSlotType, types[id]) << id;
+  // The loaded players: slot 0 a computer player now, the records without
+  // the scenario's types, as a saved game's players entry leaves them.
+  P(0).SetType(kPlayerTypeSkirmishAI);
+  for (int id = 0; id < 5; ++id) g_aPlayerRecords[id].dwSlotType = kPlayerTypeInvalid;
+  g_aPlayerRecords[1].strDisplayName = "kept";
+  std::vector<BYTE> block = SetupBlockOf(kFourSlots);
+  std::vector<BYTE> cut(block.begin(), block.end() - 6);
+  EXPECT_EQ(CPlayer::ReadScenarioNames(cut), 0x80048001u);
+  for (int id = 0; id < 5; ++id) EXPECT_EQ(g_aPlayerRecords[id].dwSlotType, kPlayerTypeInvalid) << id;
+  EXPECT_STREQ(g_aPlayerRecords[1].strDisplayName.GetText(), "kept");
+  ASSERT_EQ(CPlayer::ReadScenarioNames(block), XXX_OK);
+  for (int id = 0; id < 5; ++id) EXPECT_EQ(g_aPlayerRecords[id].dwSlotType, types[id]) << id;
+  EXPECT_STREQ(g_aPlayerRecords[1].strDisplayName.GetText(), "Lord Ash");
+  EXPECT_EQ(P(0).GetType(), kPlayerTypeSkirmishAI);
+  EXPECT_EQ(P(3).GetType(), kPlayerTypeCampaignAI);
+  EXPECT_STREQ(g_aPlayerRecords[1].setup.szName, "Lord Ash");
+}
+
 // Whatever the draw, the location the local player's view opens on is the
 // one whose placed entities the local player owns; a location nobody took
 // has its entities owned by none.
