@@ -287,6 +287,28 @@ void CAXChess::IdleStep() {
   }
 }
 
+bool CChessMonitorLine::Update(float progress, float cpuPercent, int seconds) {
+  // The values as the line rounds them: a float times 100 or 10 is exact in
+  // a double, and rounding to the nearest (ties to even) is what the
+  // formatting does, so equal keys are equal texts. The sign is kept apart
+  // for -0.0; a NaN never equals itself and is formatted every time.
+  const double progressKey = std::nearbyint(static_cast<double>(progress) * 100.0);
+  const double cpuKey = std::nearbyint(static_cast<double>(cpuPercent) * 10.0);
+  const bool progressNegative = std::signbit(progressKey);
+  const bool cpuNegative = std::signbit(cpuKey);
+  if (m_bShown && progressKey == m_dProgress && cpuKey == m_dCpu && progressNegative == m_bProgressNegative &&
+      cpuNegative == m_bCpuNegative && seconds == m_iSeconds)
+    return false;
+  m_bShown = true;
+  m_dProgress = progressKey;
+  m_dCpu = cpuKey;
+  m_bProgressNegative = progressNegative;
+  m_bCpuNegative = cpuNegative;
+  m_iSeconds = seconds;
+  std::snprintf(m_szText, sizeof m_szText, "AIThinking %.2fp  CPU,%.1f%%  (%d) ", progress, cpuPercent, seconds);
+  return true;
+}
+
 void CAXChess::StartThink() {
   CChessEngine& engine = *m_apEngines[m_ucColourToMove & 1];
   // The stream is set up here on the game thread, from the synchronised
@@ -337,11 +359,9 @@ void CAXChess::Think() {
         if (g_pfnChessSleep != nullptr) g_pfnChessSleep(static_cast<DWORD>(n));
         SetPriorityNormal(engine);
       }
-      char line[96];
-      std::snprintf(line, sizeof line, "AIThinking %.2fp  CPU,%.1f%%  (%d) ",
-                    100.0f * engine.m_fProgress.load(std::memory_order_relaxed), cpu,
-                    static_cast<int>(elapsed / 1000));
-      world->PrintMonitor(line);
+      if (m_MonitorLine.Update(100.0f * engine.m_fProgress.load(std::memory_order_relaxed), cpu,
+                               static_cast<int>(elapsed / 1000)))
+        world->PrintMonitor(m_MonitorLine.Text());
       return;
     }
     // The frame every machine carries the move out at: a thread not done
@@ -359,6 +379,7 @@ void CAXChess::Think() {
       }
     }
     world->PrintMonitor("");
+    m_MonitorLine.Reset();
     engine.m_bReady.store(0, std::memory_order_relaxed);
     m_iThinkStartFrame = -1;
     const BYTE from = engine.m_ucMoveFrom.load(std::memory_order_relaxed);
@@ -463,6 +484,7 @@ void CAXChess::ShowMoves() {
 }
 
 void CAXChess::Free() {
+  m_MonitorLine.Reset();
   for (auto& engine : m_apEngines) {
     if (engine == nullptr) continue;
     ReleaseEngine(*engine);
