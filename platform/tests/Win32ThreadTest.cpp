@@ -284,13 +284,24 @@ TEST(ThreadTimes, OfARunningThreadGrowWithItsWork) {
   for (HANDLE& go : task.hGo) go = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   HANDLE thread = CreateThread(nullptr, 0, SpinTwice, &task, 0, nullptr);
   ASSERT_NE(thread, nullptr);
-  ULONGLONG times[2] = {}, user[2] = {};
+  ULONGLONG times[2] = {}, user[2] = {}, userOnly[2] = {};
   for (int phase = 0; phase < 2; ++phase) {
     while (task.qwUsed[phase].load() == 0) Sleep(1);
     times[phase] = ReadTimes(thread, &user[phase]);
+    EXPECT_TRUE(XxxGetThreadUserTime(thread, &userOnly[phase]));
     SetEvent(task.hGo[phase]);
   }
   ASSERT_EQ(WaitForSingleObject(thread, 60000), WAIT_OBJECT_0);
+  // The user time alone is the user time of the full reading (the thread
+  // waited between the two).
+  for (int phase = 0; phase < 2; ++phase) {
+    EXPECT_GE(userOnly[phase], user[phase]) << phase;
+    EXPECT_LE(userOnly[phase], user[phase] + 100000) << phase;
+  }
+  ULONGLONG finalUser = 0, finalTimesUser = 0;
+  ReadTimes(thread, &finalTimesUser);
+  ASSERT_TRUE(XxxGetThreadUserTime(thread, &finalUser));
+  EXPECT_EQ(finalUser, finalTimesUser) << "an ended thread gives its final time";
   // The system charges time by clock ticks (4 or 10 ms), so a reading may be
   // a tick or two off what the thread measured itself; the 60 ms of spinning
   // between the readings show, and a spinning thread's time is user time.
@@ -327,6 +338,12 @@ TEST(ThreadTimes, NullArgumentsFail) {
   SetLastError(0);
   EXPECT_FALSE(GetThreadTimes(GetCurrentThread(), nullptr, &t, &t, &t));
   EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+  SetLastError(0);
+  EXPECT_FALSE(XxxGetThreadUserTime(GetCurrentThread(), nullptr));
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+  ULONGLONG user = 0;
+  EXPECT_FALSE(XxxGetThreadUserTime(reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(0x7ff0)), &user));
+  EXPECT_TRUE(XxxGetThreadUserTime(GetCurrentThread(), &user));
 }
 
 }  // namespace

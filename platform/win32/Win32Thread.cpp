@@ -417,4 +417,31 @@ BOOL GetThreadTimes(HANDLE thread, FILETIME* creation, FILETIME* exit, FILETIME*
   return TRUE;
 }
 
+BOOL XxxGetThreadUserTime(HANDLE thread, ULONGLONG* user) {
+  if (user == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  if (thread != kCurrentThreadPseudoHandle) {
+    std::shared_ptr<CXxxThreadObject> object = FindThread(thread);
+    if (object == nullptr) return FALSE;
+    std::lock_guard<std::mutex> lock(XxxSyncLock());
+    if (object->m_bFinished) {
+      *user = object->m_qwUser;
+      return TRUE;
+    }
+    // As in GetThreadTimes, the lock keeps the thread from ending.
+    timespec userTime{};
+    if (object->m_bHasCpuClock && object->m_dwThreadId != GetCurrentThreadId() &&
+        clock_gettime((object->m_CpuClock & ~static_cast<clockid_t>(3)) | 1, &userTime) == 0) {
+      *user = (static_cast<ULONGLONG>(userTime.tv_sec) * 1000000000ull + static_cast<ULONGLONG>(userTime.tv_nsec)) / 100;
+      return TRUE;
+    }
+  }
+  FILETIME creation{}, exit{}, kernel{}, userTime{};
+  if (GetThreadTimes(thread, &creation, &exit, &kernel, &userTime) == FALSE) return FALSE;
+  *user = XxxFileTimeToQuad(userTime);
+  return TRUE;
+}
+
 void XxxSetThreadStartHook(PFNXXXTHREADSTARTHOOK hook) { g_pfnThreadStartHook.store(hook); }
