@@ -248,6 +248,14 @@ bool CAXChess::EndCheck() {
   if (IsUnitMoving(m_PrevMoved) || IsUnitMoving(m_LastMoved)) return false;
   IChessWorld* world = World();
   if (world->GameTime() - static_cast<LONG>(m_dwLastMoveTime) < kChessEndDelayMs) return false;
+  // Mate and stalemate depend on the board, the sides and the colour to move
+  // alone: a position already found to go on (every frame of a think) is not
+  // searched again.
+  const int colour = m_ucColourToMove & 1;
+  if (m_bEndCheckedValid && m_ucEndCheckedColour == colour &&
+      std::memcmp(m_EndChecked.aBoard, m_pPosition->aBoard, sizeof m_EndChecked.aBoard) == 0 &&
+      std::memcmp(m_EndChecked.aSide, m_pPosition->aSide, sizeof m_EndChecked.aSide) == 0)
+    return false;
   for (int c = 0; c < 2; ++c) {
     if (!IsCheckmate(*m_pPosition, c)) continue;
     world->SetPlayerResult(SlotOfColour(1 - c), 0);
@@ -257,7 +265,6 @@ bool CAXChess::EndCheck() {
   }
   // A colour to move without a move that is not in check: the game ends
   // and nobody is put out.
-  const int colour = m_ucColourToMove & 1;
   if (!IsInCheck(*m_pPosition, colour) && !HasLegalMove(*m_pPosition, colour)) {
     world->SetPlayerResult(SlotOfColour(0), 0);
     world->SetPlayerResult(SlotOfColour(1), 0);
@@ -265,6 +272,10 @@ bool CAXChess::EndCheck() {
     m_bStalemate = 1;
     return true;
   }
+  std::memcpy(m_EndChecked.aBoard, m_pPosition->aBoard, sizeof m_EndChecked.aBoard);
+  std::memcpy(m_EndChecked.aSide, m_pPosition->aSide, sizeof m_EndChecked.aSide);
+  m_ucEndCheckedColour = static_cast<BYTE>(colour);
+  m_bEndCheckedValid = true;
   return false;
 }
 
@@ -485,6 +496,7 @@ void CAXChess::ShowMoves() {
 
 void CAXChess::Free() {
   m_MonitorLine.Reset();
+  m_bEndCheckedValid = false;
   for (auto& engine : m_apEngines) {
     if (engine == nullptr) continue;
     ReleaseEngine(*engine);

@@ -207,6 +207,10 @@ class CAXChess {
   std::unique_ptr<CSyncRand> m_pRandom;
   bool m_bInitialised = false;
   CChessMonitorLine m_MonitorLine;
+  // The last position the end check found to go on (m_bEndCheckedValid).
+  CChessPosition m_EndChecked{};
+  BYTE m_ucEndCheckedColour = 0;
+  bool m_bEndCheckedValid = false;
 };
 extern CAXChess g_AXChess;
 // The variant option; the game control sets it when it starts a chess

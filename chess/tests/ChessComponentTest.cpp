@@ -253,6 +253,25 @@ TEST_F(CChessComponentTest, MateEndsTheGameFiveSecondsAfterTheLastMove) {
   }
 }
 
+// The end check remembers a position it found to go on; a move that mates
+// after that is found all the same.
+TEST_F(CChessComponentTest, AMateAfterAPositionFoundToGoOnIsFound) {
+  SMachine m;
+  m.Start();
+  m.SetPosition(kBeforeMate);
+  // Colour 0 to move, no end: checked frame after frame past the 5 s.
+  const LONG start = m.world.m_iTime;
+  while (m.world.m_iTime - start < kChessEndDelayMs + 500) m.Frame();
+  ASSERT_EQ(m.chess.m_bGameOver, 0);
+  m.Order(ChessSquare(0, 6), ChessSquare(0, 0));
+  ASSERT_EQ(m.chess.m_ucColourToMove, 1);
+  const LONG moved = m.world.m_iTime;
+  while (m.world.m_iTime - moved < kChessEndDelayMs + 100 && m.chess.m_bGameOver == 0) m.Frame();
+  EXPECT_EQ(m.chess.m_bGameOver, 1);
+  EXPECT_EQ(m.world.m_aiResult[1], 1);
+  EXPECT_EQ(m.world.m_aiResult[0], 0);
+}
+
 TEST_F(CChessComponentTest, StalemateEndsTheGameWithNobodyPutOut) {
   SMachine m;
   m.Start();
