@@ -97,7 +97,9 @@ std::vector<FuzzBytes> FuzzScenarioSaves(const std::string& scenario, const std:
     if (XxxStartUpGameData(VornaBuildPath("/data/").c_str(), XXX_LANG_ENGLISH_US) == 0) {
       SSimulationOptions options;
       options.strScenario = scenario + ".scn";
-      options.strScriptPath = VornaSourcePath(("/data/scenarios/" + scenario + ".script").c_str());
+      // A scenario without an order script of its own runs without orders.
+      const std::string script = VornaSourcePath(("/data/scenarios/" + scenario + ".script").c_str());
+      if (std::filesystem::exists(script)) options.strScriptPath = script;
       options.iLastFrame = 3;
       options.strSaveFolder = folder.Path("");
       for (int frame : frames) {
