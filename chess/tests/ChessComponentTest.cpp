@@ -387,7 +387,9 @@ TEST(ChessMonitorLine, IsFormattedOnlyWhenItsTextChanges) {
                   step.iSeconds);
     EXPECT_EQ(line.Update(step.fProgress, step.fCpu, step.iSeconds), step.bChanged) << "step " << i;
     EXPECT_STREQ(line.Text(), step.szText) << "step " << i;
-    if (step.bChanged) EXPECT_STREQ(line.Text(), expected) << "step " << i;
+    if (step.bChanged) {
+      EXPECT_STREQ(line.Text(), expected) << "step " << i;
+    }
   }
   // After a reset the same values are shown again.
   line.Reset();
