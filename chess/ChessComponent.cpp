@@ -248,6 +248,14 @@ bool CAXChess::EndCheck() {
   if (IsUnitMoving(m_PrevMoved) || IsUnitMoving(m_LastMoved)) return false;
   IChessWorld* world = World();
   if (world->GameTime() - static_cast<LONG>(m_dwLastMoveTime) < kChessEndDelayMs) return false;
+  // Mate and stalemate depend on the board, the sides and the colour to move
+  // alone: a position already found to go on (every frame of a think) is not
+  // searched again.
+  const int colour = m_ucColourToMove & 1;
+  if (m_bEndCheckedValid && m_ucEndCheckedColour == colour &&
+      std::memcmp(m_EndChecked.aBoard, m_pPosition->aBoard, sizeof m_EndChecked.aBoard) == 0 &&
+      std::memcmp(m_EndChecked.aSide, m_pPosition->aSide, sizeof m_EndChecked.aSide) == 0)
+    return false;
   for (int c = 0; c < 2; ++c) {
     if (!IsCheckmate(*m_pPosition, c)) continue;
     world->SetPlayerResult(SlotOfColour(1 - c), 0);
@@ -257,7 +265,6 @@ bool CAXChess::EndCheck() {
   }
   // A colour to move without a move that is not in check: the game ends
   // and nobody is put out.
-  const int colour = m_ucColourToMove & 1;
   if (!IsInCheck(*m_pPosition, colour) && !HasLegalMove(*m_pPosition, colour)) {
     world->SetPlayerResult(SlotOfColour(0), 0);
     world->SetPlayerResult(SlotOfColour(1), 0);
@@ -265,6 +272,10 @@ bool CAXChess::EndCheck() {
     m_bStalemate = 1;
     return true;
   }
+  std::memcpy(m_EndChecked.aBoard, m_pPosition->aBoard, sizeof m_EndChecked.aBoard);
+  std::memcpy(m_EndChecked.aSide, m_pPosition->aSide, sizeof m_EndChecked.aSide);
+  m_ucEndCheckedColour = static_cast<BYTE>(colour);
+  m_bEndCheckedValid = true;
   return false;
 }
 
@@ -285,6 +296,28 @@ void CAXChess::IdleStep() {
     m_LastMoved = EntityId();
     m_PrevMoved = EntityId();
   }
+}
+
+bool CChessMonitorLine::Update(float progress, float cpuPercent, int seconds) {
+  // The values as the line rounds them: a float times 100 or 10 is exact in
+  // a double, and rounding to the nearest (ties to even) is what the
+  // formatting does, so equal keys are equal texts. The sign is kept apart
+  // for -0.0; a NaN never equals itself and is formatted every time.
+  const double progressKey = std::nearbyint(static_cast<double>(progress) * 100.0);
+  const double cpuKey = std::nearbyint(static_cast<double>(cpuPercent) * 10.0);
+  const bool progressNegative = std::signbit(progressKey);
+  const bool cpuNegative = std::signbit(cpuKey);
+  if (m_bShown && progressKey == m_dProgress && cpuKey == m_dCpu && progressNegative == m_bProgressNegative &&
+      cpuNegative == m_bCpuNegative && seconds == m_iSeconds)
+    return false;
+  m_bShown = true;
+  m_dProgress = progressKey;
+  m_dCpu = cpuKey;
+  m_bProgressNegative = progressNegative;
+  m_bCpuNegative = cpuNegative;
+  m_iSeconds = seconds;
+  std::snprintf(m_szText, sizeof m_szText, "AIThinking %.2fp  CPU,%.1f%%  (%d) ", progress, cpuPercent, seconds);
+  return true;
 }
 
 void CAXChess::StartThink() {
@@ -337,11 +370,9 @@ void CAXChess::Think() {
         if (g_pfnChessSleep != nullptr) g_pfnChessSleep(static_cast<DWORD>(n));
         SetPriorityNormal(engine);
       }
-      char line[96];
-      std::snprintf(line, sizeof line, "AIThinking %.2fp  CPU,%.1f%%  (%d) ",
-                    100.0f * engine.m_fProgress.load(std::memory_order_relaxed), cpu,
-                    static_cast<int>(elapsed / 1000));
-      world->PrintMonitor(line);
+      if (m_MonitorLine.Update(100.0f * engine.m_fProgress.load(std::memory_order_relaxed), cpu,
+                               static_cast<int>(elapsed / 1000)))
+        world->PrintMonitor(m_MonitorLine.Text());
       return;
     }
     // The frame every machine carries the move out at: a thread not done
@@ -359,6 +390,7 @@ void CAXChess::Think() {
       }
     }
     world->PrintMonitor("");
+    m_MonitorLine.Reset();
     engine.m_bReady.store(0, std::memory_order_relaxed);
     m_iThinkStartFrame = -1;
     const BYTE from = engine.m_ucMoveFrom.load(std::memory_order_relaxed);
@@ -463,6 +495,8 @@ void CAXChess::ShowMoves() {
 }
 
 void CAXChess::Free() {
+  m_MonitorLine.Reset();
+  m_bEndCheckedValid = false;
   for (auto& engine : m_apEngines) {
     if (engine == nullptr) continue;
     ReleaseEngine(*engine);

@@ -95,6 +95,28 @@ inline constexpr DWORD kChessMateItem = 0x0c784ab3u;
 inline constexpr LONG kChessEndDelayMs = 5000;
 inline constexpr int kChessDefaultMoveDelay = 30;
 
+// The debug monitor's line of a think in progress, "AIThinking <progress>p
+// CPU,<share>%  (<seconds>) ": formatted again only when a value changes as
+// far as the line shows it (the progress to 2 decimals, the share to 1, the
+// whole seconds), since the game thread updates it every frame.
+class CChessMonitorLine {
+ public:
+  // True when the line's text differs from the last one given (the first
+  // time after Reset always); Text() then holds the new line.
+  bool Update(float progress, float cpuPercent, int seconds);
+  const char* Text() const { return m_szText; }
+  void Reset() { m_bShown = false; }
+
+ private:
+  bool m_bShown = false;
+  double m_dProgress = 0.0;
+  double m_dCpu = 0.0;
+  bool m_bProgressNegative = false;
+  bool m_bCpuNegative = false;
+  int m_iSeconds = 0;
+  char m_szText[96] = {};
+};
+
 class CAXChess {
  public:
   CAXChess();
@@ -184,6 +206,11 @@ class CAXChess {
   std::unique_ptr<CChessEngine> m_apEngines[2];
   std::unique_ptr<CSyncRand> m_pRandom;
   bool m_bInitialised = false;
+  CChessMonitorLine m_MonitorLine;
+  // The last position the end check found to go on (m_bEndCheckedValid).
+  CChessPosition m_EndChecked{};
+  BYTE m_ucEndCheckedColour = 0;
+  bool m_bEndCheckedValid = false;
 };
 extern CAXChess g_AXChess;
 // The variant option; the game control sets it when it starts a chess

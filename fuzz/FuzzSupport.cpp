@@ -122,7 +122,9 @@ std::vector<FuzzBytes> FuzzRunSaves(const std::string& scenario, const std::vect
         options.bFailStoppedComputers = false;
         AISetRaceTacticsEnabled(true);
       } else {
-        options.strScriptPath = VornaSourcePath(("/data/scenarios/" + scenario + ".script").c_str());
+        // A scenario without an order script of its own runs without orders.
+        const std::string script = VornaSourcePath(("/data/scenarios/" + scenario + ".script").c_str());
+        if (std::filesystem::exists(script)) options.strScriptPath = script;
       }
       options.iLastFrame = 3;
       options.strSaveFolder = folder.Path("");

@@ -95,7 +95,7 @@ def screen(data, window):
     scale_x, scale_y = w / 1280, h / 1024
     at = lambda px, py: pixel(data, x + int(px * scale_x), y + int(py * scale_y))
     # The logo screen: the shield's red field and the medallion's gold ring
-    # (data/gui/Logos/TessalyScreen.gtex.picture.txt).
+    # (data/gui/Logos/TessalyScreen.gtex.picture.parts/).
     if near(at(640, 470), (150, 34, 30), 40) and near(at(640, 190), (216, 176, 64), 50):
         return "logo"
     # The main menu (data/gui/Menus/MainMenu.xml): the screen's blue and the

@@ -39,6 +39,9 @@ void SetChessEnginePriority(CChessEngine& engine, int priority) {
   if (engine.m_hThread == nullptr) return;
   if (SetThreadPriority(engine.m_hThread, priority) == FALSE) {
     if (!g_bChessPriorityRefusalLogged.exchange(true)) XxxLogText("Chess engine: the thread priority was not changed\n");
+    // A refused return to normal is not asked for again during this think
+    // (the game thread would ask every frame).
+    if (priority == kChessPriorityNormal) engine.m_bNormalRefused = true;
     return;
   }
   engine.m_iPriority = priority;
@@ -121,6 +124,7 @@ bool StartChessThread(CChessEngine& engine, bool background) {
   }
   engine.m_hThread = thread;
   engine.m_iPriority = kChessPriorityNormal;
+  engine.m_bNormalRefused = false;
   SetChessEnginePriority(engine, background ? kChessPriorityBackground : kChessPriorityNormal);
   engine.m_Stopwatch.Init(thread);
   engine.m_Stopwatch.Start();
@@ -136,7 +140,8 @@ DWORD ChessThreadProc(LPVOID parameter) {
 }
 
 void SetPriorityNormal(CChessEngine& engine) {
-  if (engine.m_iPriority != kChessPriorityNormal) SetChessEnginePriority(engine, kChessPriorityNormal);
+  if (engine.m_iPriority != kChessPriorityNormal && !engine.m_bNormalRefused)
+    SetChessEnginePriority(engine, kChessPriorityNormal);
 }
 
 namespace {
@@ -233,9 +238,8 @@ void ChessThink(CChessEngine& engine, BYTE* outFrom, BYTE* outTo) {
 
 float GetThreadCpuMs(const CXxxStopwatch& stopwatch) {
   if (stopwatch.GetThread() == nullptr) return 0.0f;
-  ULONGLONG kernel = 0;
+  // Read every frame of a think: the user time alone, one cheap reading.
   ULONGLONG user = 0;
-  CXxxStopwatch::QueryThreadTimes(stopwatch.GetThread(), &kernel, &user);
-  if (user < stopwatch.m_qwUserStart) return 0.0f;
+  if (XxxGetThreadUserTime(stopwatch.GetThread(), &user) == FALSE || user < stopwatch.m_qwUserStart) return 0.0f;
   return static_cast<float>(user - stopwatch.m_qwUserStart) * 0.0001f;
 }

@@ -84,6 +84,8 @@ class CChessEngine {
   std::atomic<float> m_fProgress{0.0f};
   HANDLE m_hThread = nullptr;
   int m_iPriority = kChessPriorityNormal;
+  // Set when the system refused the thread's return to normal priority.
+  bool m_bNormalRefused = false;
   float m_fBestRootValue = 0.0f;
   float m_afRootBest[4] = {-99999.0f, -99999.0f, -99999.0f, -99999.0f};
   BYTE m_bAlphaBeta = 1;

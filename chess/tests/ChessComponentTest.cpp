@@ -7,7 +7,9 @@
 // the saved block's reader refuses what does not fit.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <memory>
 #include <thread>
 
@@ -251,6 +253,25 @@ TEST_F(CChessComponentTest, MateEndsTheGameFiveSecondsAfterTheLastMove) {
   }
 }
 
+// The end check remembers a position it found to go on; a move that mates
+// after that is found all the same.
+TEST_F(CChessComponentTest, AMateAfterAPositionFoundToGoOnIsFound) {
+  SMachine m;
+  m.Start();
+  m.SetPosition(kBeforeMate);
+  // Colour 0 to move, no end: checked frame after frame past the 5 s.
+  const LONG start = m.world.m_iTime;
+  while (m.world.m_iTime - start < kChessEndDelayMs + 500) m.Frame();
+  ASSERT_EQ(m.chess.m_bGameOver, 0);
+  m.Order(ChessSquare(0, 6), ChessSquare(0, 0));
+  ASSERT_EQ(m.chess.m_ucColourToMove, 1);
+  const LONG moved = m.world.m_iTime;
+  while (m.world.m_iTime - moved < kChessEndDelayMs + 100 && m.chess.m_bGameOver == 0) m.Frame();
+  EXPECT_EQ(m.chess.m_bGameOver, 1);
+  EXPECT_EQ(m.world.m_aiResult[1], 1);
+  EXPECT_EQ(m.world.m_aiResult[0], 0);
+}
+
 TEST_F(CChessComponentTest, StalemateEndsTheGameWithNobodyPutOut) {
   SMachine m;
   m.Start();
@@ -328,6 +349,76 @@ TEST_F(CChessComponentTest, AComputerColourAnswersAtTheDueFrame) {
   m.world.m_Moves.clear();
   m.Order(ChessSquare(0, 1), ChessSquare(0, 2));
   EXPECT_TRUE(m.world.m_Moves.empty());
+}
+
+// The think's monitor line is formatted again only when its text would
+// change; each step gives the values, whether the text changed and the text.
+TEST(ChessMonitorLine, IsFormattedOnlyWhenItsTextChanges) {
+  struct SStep {
+    float fProgress;
+    float fCpu;
+    int iSeconds;
+    bool bChanged;
+    const char* szText;
+  };
+  const SStep steps[] = {
+      {0.0f, 0.0f, 0, true, "AIThinking 0.00p  CPU,0.0%  (0) "},
+      {0.0f, 0.0f, 0, false, "AIThinking 0.00p  CPU,0.0%  (0) "},
+      // Below what the line shows: the same text, not formatted again.
+      {0.004f, 0.04f, 0, false, "AIThinking 0.00p  CPU,0.0%  (0) "},
+      {0.006f, 0.04f, 0, true, "AIThinking 0.01p  CPU,0.0%  (0) "},
+      {0.006f, 0.06f, 0, true, "AIThinking 0.01p  CPU,0.1%  (0) "},
+      {0.006f, 0.06f, 1, true, "AIThinking 0.01p  CPU,0.1%  (1) "},
+      {12.5f, 99.96f, 1, true, "AIThinking 12.50p  CPU,100.0%  (1) "},
+      {12.504f, 99.98f, 1, false, "AIThinking 12.50p  CPU,100.0%  (1) "},
+      // A tie rounds to even as the formatting does (0.125 and 0.375 are
+      // exact in binary).
+      {0.125f, 0.0f, 1, true, "AIThinking 0.12p  CPU,0.0%  (1) "},
+      {0.375f, 0.0f, 1, true, "AIThinking 0.38p  CPU,0.0%  (1) "},
+      // A minus zero is a text of its own.
+      {-0.001f, 0.0f, 1, true, "AIThinking -0.00p  CPU,0.0%  (1) "},
+      {0.0f, 0.0f, 1, true, "AIThinking 0.00p  CPU,0.0%  (1) "},
+  };
+  CChessMonitorLine line;
+  for (size_t i = 0; i < sizeof steps / sizeof steps[0]; ++i) {
+    const SStep& step = steps[i];
+    char expected[96];
+    std::snprintf(expected, sizeof expected, "AIThinking %.2fp  CPU,%.1f%%  (%d) ", step.fProgress, step.fCpu,
+                  step.iSeconds);
+    EXPECT_EQ(line.Update(step.fProgress, step.fCpu, step.iSeconds), step.bChanged) << "step " << i;
+    EXPECT_STREQ(line.Text(), step.szText) << "step " << i;
+    if (step.bChanged) {
+      EXPECT_STREQ(line.Text(), expected) << "step " << i;
+    }
+  }
+  // After a reset the same values are shown again.
+  line.Reset();
+  EXPECT_TRUE(line.Update(0.0f, 0.0f, 1));
+}
+
+// While the engine thinks the monitor shows its line; the move clears it.
+TEST_F(CChessComponentTest, TheMonitorShowsTheThinkAndTheMoveClearsIt) {
+  SMachine m;
+  m.world.m_aiDifficulty[1] = 0;
+  m.Start();
+  // The engine's thread is held until the test has seen the line (5 s at
+  // most, so that a failing test does not hang at the due frame).
+  static std::atomic<bool> s_bRelease;
+  s_bRelease = false;
+  g_pfnChessThinkHook = [](CChessEngine&) {
+    for (int i = 0; i < 5000 && !s_bRelease.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  };
+  m.Order(ChessSquare(4, 6), ChessSquare(4, 4));
+  bool shown = false;
+  for (int frame = 0; frame < 100 && !shown; ++frame) {
+    m.Frame();
+    shown = m.world.m_Monitor.rfind("AIThinking ", 0) == 0;
+  }
+  EXPECT_TRUE(shown) << m.world.m_Monitor;
+  s_bRelease = true;
+  PlayMoves(m, 2, 200);
+  ASSERT_EQ(m.world.m_Moves.size(), 2u);
+  EXPECT_EQ(m.world.m_Monitor, "");
 }
 
 TEST_F(CChessComponentTest, AnEngineMoveWithoutAUnitOnItsSquareIsNotPlayedAndTheEngineThinksAgain) {

@@ -159,6 +159,11 @@ TEST_F(CChessEngineTest, TheThinkingThreadRunsNicerThanTheGameUntilItIsMadeNorma
   } else {
     EXPECT_EQ(engine.m_iPriority, kChessPriorityBackground);
     EXPECT_EQ(NiceOf(tid), game + 5);
+    // The refusal is remembered: the game thread, which asks every frame,
+    // does not ask the system again during this think.
+    EXPECT_TRUE(engine.m_bNormalRefused);
+    SetPriorityNormal(engine);
+    EXPECT_EQ(engine.m_iPriority, kChessPriorityBackground);
   }
   StopChessThread(engine);
   EXPECT_EQ(engine.m_bReady.load(), 0);

@@ -46,9 +46,10 @@ std::set<std::string> MadePictures() {
   std::set<std::string> names;
   const auto add = [&names](const std::filesystem::path& root, const std::string& prefix) {
     for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+      // A picture text kept in parts is the folder <name>.picture.parts/.
       const std::string file = entry.path().filename().string();
-      const std::string suffix = ".picture.txt";
-      if (!entry.is_regular_file() || file.size() <= suffix.size() ||
+      const std::string suffix = entry.is_directory() ? ".picture.parts" : ".picture.txt";
+      if (!(entry.is_regular_file() || entry.is_directory()) || file.size() <= suffix.size() ||
           file.compare(file.size() - suffix.size(), suffix.size(), suffix) != 0)
         continue;
       std::string relative = std::filesystem::relative(entry.path(), root).string();

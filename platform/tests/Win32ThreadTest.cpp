@@ -235,7 +235,7 @@ TEST(ThreadTimes, OfManyRunningThreadsEachItsOwn) {
       FILETIME creation{}, exit{}, kernel{}, user{};
       ASSERT_TRUE(GetThreadTimes(threads[i], &creation, &exit, &kernel, &user)) << i;
       const ULONGLONG times = XxxFileTimeToQuad(kernel) + XxxFileTimeToQuad(user);
-      // The file counts whole clock ticks (10 ms), each part rounded down.
+      // The times count whole clock ticks, each part rounded down.
       if (tasks[i].bSpin)
         EXPECT_GE(times, 400000ull) << "thread " << i << " round " << round;
       else
@@ -249,11 +249,101 @@ TEST(ThreadTimes, OfManyRunningThreadsEachItsOwn) {
   CloseHandle(release);
 }
 
+// A thread that spins to 30 ms of its own time, reports it and waits, then
+// spins on to 90 ms, reports and waits again.
+struct STwoSpins {
+  std::atomic<ULONGLONG> qwUsed[2] = {{0}, {0}};
+  HANDLE hGo[2] = {nullptr, nullptr};
+};
+
+DWORD SpinTwice(LPVOID parameter) {
+  auto* task = static_cast<STwoSpins*>(parameter);
+  const ULONGLONG targets[2] = {300000, 900000};
+  volatile ULONGLONG sink = 0;
+  for (int phase = 0; phase < 2; ++phase) {
+    ULONGLONG spent = 0;
+    do {
+      for (int i = 0; i < 10000; ++i) sink = sink + static_cast<ULONGLONG>(i);
+      spent = OwnProcessorTime();
+    } while (spent < targets[phase]);
+    task->qwUsed[phase] = spent;
+    WaitForSingleObject(task->hGo[phase], 60000);
+  }
+  return 0;
+}
+
+ULONGLONG ReadTimes(HANDLE thread, ULONGLONG* user) {
+  FILETIME creation{}, exit{}, kernel{}, userTime{};
+  EXPECT_TRUE(GetThreadTimes(thread, &creation, &exit, &kernel, &userTime));
+  *user = XxxFileTimeToQuad(userTime);
+  return XxxFileTimeToQuad(kernel) + *user;
+}
+
+TEST(ThreadTimes, OfARunningThreadGrowWithItsWork) {
+  STwoSpins task;
+  for (HANDLE& go : task.hGo) go = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  HANDLE thread = CreateThread(nullptr, 0, SpinTwice, &task, 0, nullptr);
+  ASSERT_NE(thread, nullptr);
+  ULONGLONG times[2] = {}, user[2] = {}, userOnly[2] = {};
+  for (int phase = 0; phase < 2; ++phase) {
+    while (task.qwUsed[phase].load() == 0) Sleep(1);
+    times[phase] = ReadTimes(thread, &user[phase]);
+    EXPECT_TRUE(XxxGetThreadUserTime(thread, &userOnly[phase]));
+    SetEvent(task.hGo[phase]);
+  }
+  ASSERT_EQ(WaitForSingleObject(thread, 60000), WAIT_OBJECT_0);
+  // The user time alone is the user time of the full reading (the thread
+  // waited between the two).
+  for (int phase = 0; phase < 2; ++phase) {
+    EXPECT_GE(userOnly[phase], user[phase]) << phase;
+    EXPECT_LE(userOnly[phase], user[phase] + 100000) << phase;
+  }
+  ULONGLONG finalUser = 0, finalTimesUser = 0;
+  ReadTimes(thread, &finalTimesUser);
+  ASSERT_TRUE(XxxGetThreadUserTime(thread, &finalUser));
+  EXPECT_EQ(finalUser, finalTimesUser) << "an ended thread gives its final time";
+  // The system charges time by clock ticks (4 or 10 ms), so a reading may be
+  // a tick or two off what the thread measured itself; the 60 ms of spinning
+  // between the readings show, and a spinning thread's time is user time.
+  EXPECT_GE(times[0] + 200000, task.qwUsed[0].load());
+  EXPECT_LE(times[0], task.qwUsed[0].load() + 200000);
+  EXPECT_GE(times[1], times[0] + 400000);
+  EXPECT_LE(times[1], task.qwUsed[1].load() + 200000);
+  EXPECT_GE(user[1], times[1] / 2);
+  CloseHandle(thread);
+  for (HANDLE go : task.hGo) CloseHandle(go);
+}
+
+// Read over and over while the thread ends: every reading succeeds, none
+// goes back, and the last one after the end is the thread's final time.
+TEST(ThreadTimes, ReadWhileTheThreadEnds) {
+  std::atomic<ULONGLONG> used{0};
+  HANDLE thread = CreateThread(nullptr, 0, BusyForThirtyMs, &used, 0, nullptr);
+  ASSERT_NE(thread, nullptr);
+  ULONGLONG last = 0, user = 0;
+  bool ended = false;
+  while (!ended) {
+    ended = WaitForSingleObject(thread, 0) == WAIT_OBJECT_0;
+    const ULONGLONG times = ReadTimes(thread, &user);
+    ASSERT_GE(times + 200000, last) << "a reading went back";
+    last = times;
+  }
+  EXPECT_GE(last + 20, used.load());
+  EXPECT_LE(last, used.load() + 200000);
+  CloseHandle(thread);
+}
+
 TEST(ThreadTimes, NullArgumentsFail) {
   FILETIME t{};
   SetLastError(0);
   EXPECT_FALSE(GetThreadTimes(GetCurrentThread(), nullptr, &t, &t, &t));
   EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+  SetLastError(0);
+  EXPECT_FALSE(XxxGetThreadUserTime(GetCurrentThread(), nullptr));
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+  ULONGLONG user = 0;
+  EXPECT_FALSE(XxxGetThreadUserTime(reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(0x7ff0)), &user));
+  EXPECT_TRUE(XxxGetThreadUserTime(GetCurrentThread(), &user));
 }
 
 }  // namespace

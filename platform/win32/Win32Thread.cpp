@@ -113,6 +113,24 @@ bool OtherThreadTimes(DWORD tid, ULONGLONG* kernel, ULONGLONG* user) {
   return true;
 }
 
+// Kernel and user times of another thread of this process from its CPU
+// clocks, two system calls and no file read. The kernel keeps three clocks
+// per thread whose ids differ only in their lowest two bits: 0 the user and
+// system time together, 1 the user time alone, 2 the scheduler's run time
+// (the one pthread_getcpuclockid gives). The caller keeps the thread from
+// ending meanwhile; false when the system has no such clocks.
+bool ClockThreadTimes(clockid_t clock, ULONGLONG* kernel, ULONGLONG* user) {
+  const clockid_t base = clock & ~static_cast<clockid_t>(3);
+  timespec userTime{}, bothTimes{};
+  if (clock_gettime(base | 1, &userTime) != 0 || clock_gettime(base, &bothTimes) != 0) return false;
+  const ULONGLONG userNs = static_cast<ULONGLONG>(userTime.tv_sec) * 1000000000ull + static_cast<ULONGLONG>(userTime.tv_nsec);
+  const ULONGLONG bothNs =
+      static_cast<ULONGLONG>(bothTimes.tv_sec) * 1000000000ull + static_cast<ULONGLONG>(bothTimes.tv_nsec);
+  *user = userNs / 100;
+  *kernel = bothNs > userNs ? (bothNs - userNs) / 100 : 0;
+  return true;
+}
+
 DWORD SystemThreadId() { return static_cast<DWORD>(syscall(SYS_gettid)); }
 
 // The nice value a priority asks for, above the thread's nice value at its
@@ -162,6 +180,9 @@ class CXxxThreadObject : public CXxxWaitableObject {
   int m_iPriority = THREAD_PRIORITY_NORMAL;
   // The thread's nice value when it started.
   int m_iBaseNice = 0;
+  // The thread's CPU clock, valid while it runs (m_bHasCpuClock).
+  clockid_t m_CpuClock = 0;
+  bool m_bHasCpuClock = false;
   ULONGLONG m_qwCreation = 0;
   ULONGLONG m_qwExit = 0;
   ULONGLONG m_qwKernel = 0;
@@ -183,6 +204,7 @@ void* ThreadEntry(void* argument) {
   {
     std::unique_lock<std::mutex> lock(XxxSyncLock());
     self->m_iBaseNice = OwnNice();
+    self->m_bHasCpuClock = pthread_getcpuclockid(pthread_self(), &self->m_CpuClock) == 0;
     self->m_dwThreadId = SystemThreadId();
     XxxSyncNotify();
     XxxSyncCondition().wait(lock, [&] { return self->m_dwSuspendCount == 0; });
@@ -362,6 +384,7 @@ BOOL GetThreadTimes(HANDLE thread, FILETIME* creation, FILETIME* exit, FILETIME*
     if (object == nullptr) return FALSE;
     DWORD tid;
     bool finished;
+    bool clocked = false;
     {
       std::lock_guard<std::mutex> lock(XxxSyncLock());
       created = object->m_qwCreation;
@@ -370,8 +393,12 @@ BOOL GetThreadTimes(HANDLE thread, FILETIME* creation, FILETIME* exit, FILETIME*
       kernelTime = object->m_qwKernel;
       userTime = object->m_qwUser;
       tid = object->m_dwThreadId;
+      // A thread that has not finished cannot end while the lock is held
+      // (it takes the lock to finish), so its clock names it still.
+      if (!finished && object->m_bHasCpuClock && tid != GetCurrentThreadId())
+        clocked = ClockThreadTimes(object->m_CpuClock, &kernelTime, &userTime);
     }
-    if (!finished) {
+    if (!finished && !clocked) {
       if (tid == GetCurrentThreadId()) {
         OwnTimes(&kernelTime, &userTime);
       } else if (!OtherThreadTimes(tid, &kernelTime, &userTime)) {
@@ -387,6 +414,33 @@ BOOL GetThreadTimes(HANDLE thread, FILETIME* creation, FILETIME* exit, FILETIME*
   *exit = XxxQuadToFileTime(ended);
   *kernel = XxxQuadToFileTime(kernelTime);
   *user = XxxQuadToFileTime(userTime);
+  return TRUE;
+}
+
+BOOL XxxGetThreadUserTime(HANDLE thread, ULONGLONG* user) {
+  if (user == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  if (thread != kCurrentThreadPseudoHandle) {
+    std::shared_ptr<CXxxThreadObject> object = FindThread(thread);
+    if (object == nullptr) return FALSE;
+    std::lock_guard<std::mutex> lock(XxxSyncLock());
+    if (object->m_bFinished) {
+      *user = object->m_qwUser;
+      return TRUE;
+    }
+    // As in GetThreadTimes, the lock keeps the thread from ending.
+    timespec userTime{};
+    if (object->m_bHasCpuClock && object->m_dwThreadId != GetCurrentThreadId() &&
+        clock_gettime((object->m_CpuClock & ~static_cast<clockid_t>(3)) | 1, &userTime) == 0) {
+      *user = (static_cast<ULONGLONG>(userTime.tv_sec) * 1000000000ull + static_cast<ULONGLONG>(userTime.tv_nsec)) / 100;
+      return TRUE;
+    }
+  }
+  FILETIME creation{}, exit{}, kernel{}, userTime{};
+  if (GetThreadTimes(thread, &creation, &exit, &kernel, &userTime) == FALSE) return FALSE;
+  *user = XxxFileTimeToQuad(userTime);
   return TRUE;
 }
 

@@ -3,9 +3,11 @@
 
 - data/Splash.picture.txt, the splash window's bitmap (460 x 336; the
   build makes "Splash.bmp" beside the program of it);
-- data/gui/Logos/TessalyScreen.gtex.picture.txt, the logo screen shown
-  before the legal screen (1024 x 1024, stretched over the whole screen;
-  the build makes "Gui\\Logos\\TessalyScreen.gtex" of it).
+- data/gui/Logos/TessalyScreen.gtex.picture.parts/, the logo screen shown
+  before the legal screen (1024 x 1024, stretched over the whole screen),
+  in numbered parts of at most PART_BYTES bytes that the build joins, in
+  the order of their names, into TessalyScreen.gtex.picture.txt and makes
+  "Gui\\Logos\\TessalyScreen.gtex" of.
 
     python3 tools/model/make_screens.py
 
@@ -23,6 +25,8 @@ import os
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 KEYS = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+-"
+# No file of the sources may pass 300 KB: a longer text is written in parts.
+PART_BYTES = 200 * 1024
 
 GOLD = (216, 176, 64)
 GOLD_DARK = (150, 112, 36)
@@ -269,9 +273,34 @@ def write(path, comment, statement, rows):
                     x += 1
                 if key != 0:
                     lines.append(f"rect {KEYS[key]} {start} {y} {x - start} 1")
+    if path.endswith(".parts"):
+        write_parts(path, [line + "\n" for line in lines])
+        return
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "w", newline="\n") as f:
         f.write("\n".join(lines) + "\n")
+
+
+def write_parts(folder, lines):
+    """Writes the lines into folder/01.txt, 02.txt, ..., each part whole lines
+    of at most PART_BYTES bytes; the parts joined byte for byte in the order
+    of their names are the text. Parts of an earlier, longer text go."""
+    os.makedirs(folder, exist_ok=True)
+    parts, part, size = [], [], 0
+    for line in lines:
+        if part and size + len(line) > PART_BYTES:
+            parts.append(part)
+            part, size = [], 0
+        part.append(line)
+        size += len(line)
+    parts.append(part)
+    names = [f"{number:02d}.txt" for number in range(1, len(parts) + 1)]
+    for name in os.listdir(folder):
+        if name.endswith(".txt") and name not in names:
+            os.remove(os.path.join(folder, name))
+    for name, part in zip(names, parts):
+        with open(os.path.join(folder, name), "w", newline="\n") as f:
+            f.write("".join(part))
 
 
 def night_ground(width, height, inner, outer, step):
@@ -294,7 +323,7 @@ def logo():
         layers.append((shape, GOLD))
     layers.append((Capsule(640 - text_width / 2, 860, 640 + text_width / 2, 860, 4), GOLD_DARK))
     rows = render(1024, 1024, 1280, 1024, night_ground(1280, 1024, (28, 44, 78), (6, 8, 16), 1 / 24), layers)
-    write(os.path.join(ROOT, "data", "gui", "Logos", "TessalyScreen.gtex.picture.txt"),
+    write(os.path.join(ROOT, "data", "gui", "Logos", "TessalyScreen.gtex.picture.parts"),
           "The logo screen shown before the legal screen (\"Gui\\Logos\\TessalyScreen.gtex\", stretched over\n"
           "the whole screen): the project's emblem, a gold medallion holding a shield\n"
           "with a chevron over two crossed swords, and the name \"VORNA\" below it, on a\n"

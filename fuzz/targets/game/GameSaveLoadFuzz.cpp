@@ -94,5 +94,8 @@ VORNA_FUZZ_SEEDS(game_save_load) {
   // studies (the player's changed type copies).
   for (FuzzBytes& save : FuzzScenarioSaves("GrimoireTrial", {290, 520})) seeds.push_back(std::move(save));
   for (FuzzBytes& save : FuzzScenarioSaves("ResearchTrial", {780})) seeds.push_back(std::move(save));
+  // A chess game's, once the component has set the board up: its block of
+  // the chess state after the server's.
+  for (FuzzBytes& save : FuzzScenarioSaves("Chess", {40})) seeds.push_back(std::move(save));
   return seeds;
 }

@@ -92,11 +92,12 @@ std::set<std::string> InArchiveSources() {
     }
   }
   // The GUI's pictures the build makes from data/gui/<path>/: <name>.gtex.picture.txt
-  // gives <name>.gtex and any other <name>.picture.txt <name>.tga.
+  // gives <name>.gtex and any other <name>.picture.txt <name>.tga; a picture
+  // text kept in parts is the folder <name>.picture.parts/.
   for (const auto& entry : std::filesystem::recursive_directory_iterator(std::string(VORNA_SOURCE_DIR) + "/data/gui")) {
     const std::string file = Lower(entry.path().filename().string());
-    const std::string suffix = ".picture.txt";
-    if (!entry.is_regular_file() || file.size() <= suffix.size() ||
+    const std::string suffix = entry.is_directory() ? ".picture.parts" : ".picture.txt";
+    if (!(entry.is_regular_file() || entry.is_directory()) || file.size() <= suffix.size() ||
         file.compare(file.size() - suffix.size(), suffix.size(), suffix) != 0)
       continue;
     const std::string stem = file.substr(0, file.size() - suffix.size());
