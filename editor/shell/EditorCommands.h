@@ -127,7 +127,7 @@ class IEditorCommandTargets {
     return kTriggerEditorClosed;
   }
   // The new-map dialog (the new-scenario dialog titled "New map").
-  virtual bool NewMapDialog(SEditorNewScenario* /*values*/) { return false; }
+  virtual bool NewMapDialog(SEditorNewScenario* values);
   virtual bool HasStartLocation(int /*player*/) { return false; }
   // The scenario's totals; the "Scenario Info" sheet shows them.
   virtual void ComputeScenarioTotals(SScenarioTotals* /*totals*/) {}
