@@ -35,11 +35,8 @@ struct SPlayerReport {
   bool generationPossible = false;
 };
 
-bool IsNeutralSlot(int slot) {
-  const CPlayer* player = CPlayer::Get(slot);
-  const BYTE code = player != nullptr ? player->GetId() : static_cast<BYTE>(slot);
-  return code == kNeutralPassiveSlot || code == kNeutralHostileSlot;
-}
+// The table's record of a slot carries the slot's code.
+bool IsNeutralSlot(int slot) { return slot == kNeutralPassiveSlot || slot == kNeutralHostileSlot; }
 DWORD SlotType(int slot) { return CPlayer::Get(slot)->ScenarioDefinition().dwType; }
 const char* SlotName(int slot) { return CPlayer::Get(slot)->ScenarioDefinition().szName; }
 
