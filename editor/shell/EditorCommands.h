@@ -90,8 +90,9 @@ class IEditorCommandTargets {
   virtual HWND ViewWindow();
   virtual void DeleteCurrentMap() {}
   // The new map of the chosen values added to the document, its world and
-  // the view, and shown; false when it could not be made.
-  virtual bool AddMap(const SEditorNewScenario& /*values*/) { return false; }
+  // the view, and shown; false when it could not be made. The default adds
+  // it to the active document (EditorAddMap).
+  virtual bool AddMap(const SEditorNewScenario& values);
   virtual void RefreshTerrainDisplay() {}
   virtual void RepaintMinimap() {}
   // The current tool.

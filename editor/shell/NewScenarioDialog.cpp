@@ -5,19 +5,25 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <new>
 
 #include "core/controlkit/BoundControls.h"
 #include "core/controlkit/ControlKit.h"
 #include "core/controlkit/SpinControl.h"
+#include "core/errors/ResultCodes.h"
+#include "editor/data/EditorMap.h"
 #include "editor/shell/EditorCommands.h"
 #include "editor/shell/EditorDocument.h"
 #include "editor/shell/EditorSettingsArchive.h"
+#include "editor/shell/EditorView.h"
 #include "gamedata/tables/GameData.h"
 #include "platform/win32/Win32Controls.h"
 #include "platform/win32/Win32Dialogs.h"
 #include "platform/win32/Win32Kernel.h"
 #include "platform/win32/Win32ListControls.h"
 #include "platform/win32/Win32Windows.h"
+#include "world/map/Map.h"
+#include "world/map/MapGameData.h"
 #include "world/scenario/Scenario.h"
 
 namespace {
@@ -325,4 +331,39 @@ bool IEditorDocumentShell::NewScenarioDialog(SEditorNewScenario* values) {
 bool IEditorCommandTargets::NewMapDialog(SEditorNewScenario* values) {
   return ShowNewScenarioDialog(EditorMainWindow(), &values->width, &values->height, &values->tilesetId,
                                &values->terrainId, nullptr);
+}
+
+DWORD EditorAddMap(CEditorDocument& document, const SEditorNewScenario& values) {
+  if (values.width < 1 || values.height < 1 || values.width > kMapMaxCells || values.height > kMapMaxCells)
+    return XXX_E_FAIL;
+  CEditorMap* map = new (std::nothrow) CEditorMap(values.width, values.height, &document);
+  if (map == nullptr) {
+    EditorErrorBox(kEditorOutOfMemory);
+    return kEditorOutOfMemory;
+  }
+  DWORD id = 0;
+  for (int i = 0; i < document.GetMapCount(); ++i)
+    if (const CMap* other = document.GetMap(i); other != nullptr && other->m_dwMapId >= id) id = other->m_dwMapId + 1;
+  map->m_dwMapId = id;
+  map->SetName(kEditorNewMapName);
+  if (IMapGameData* data = GetMapGameData()) {
+    if (const STilesetRecord* tileset = data->FindTileset(values.tilesetId)) map->SetTileset(tileset);
+  }
+  map->ApplyEdgeFrame();
+  document.AppendMap(map);
+  if (const DWORD code = InitEditorMap(*map, true, values.terrainId); XxxFailed(code)) {
+    EditorErrorBox(code);
+    return code;
+  }
+  document.MarkModified();
+  if (CEditorView* view = document.GetView()) {
+    view->AddMapRecord(-1, map);
+    view->FillMapCombo();
+    view->SelectMap(view->FindMapRecord(map), true, true, false);
+  }
+  return XXX_OK;
+}
+
+bool IEditorCommandTargets::AddMap(const SEditorNewScenario& values) {
+  return g_pActiveDocument != nullptr && EditorAddMap(*g_pActiveDocument, values) == XXX_OK;
 }

@@ -49,6 +49,14 @@ inline constexpr DWORD kNewScenarioSeasonTag = 165;
 bool ShowNewScenarioDialog(HWND parent, LONG* width, LONG* height, DWORD* tilesetId, DWORD* terrainId,
                            DWORD* seasonId);
 
+class CEditorDocument;
+struct SEditorNewScenario;
+// A further map of the chosen size, tile set and terrain at the end of the
+// document's maps (its id one past the largest), added to the view's maps
+// and shown. XXX_OK, 0x80048001 for a size outside 1 to 512 cells, or
+// 0x80048008 when it could not be made (shown in an error box).
+DWORD EditorAddMap(CEditorDocument& document, const SEditorNewScenario& values);
+
 // Whether a terrain of a tile set can be chosen for a season index. The
 // game data keeps no per-season exclusion of terrains (each season finds
 // its textures through the default folder), so every terrain exists in

@@ -8,6 +8,12 @@
 #include <string>
 
 #include "core/controlkit/ControlKit.h"
+#include "editor/shell/EditorCommands.h"
+#include "editor/shell/EditorDocument.h"
+#include "editor/shell/EditorKeyBindings.h"
+#include "editor/shell/EditorStartup.h"
+#include "editor/shell/EditorView.h"
+#include "editor/shell/tests/EditorSession.h"
 #include "editor/shell/EditorSettingsArchive.h"
 #include "editor/shell/NewScenarioDialog.h"
 #include "gamedata/tables/GameData.h"
@@ -16,6 +22,7 @@
 #include "platform/win32/Win32ListControls.h"
 #include "platform/win32/Win32Presenter.h"
 #include "platform/win32/Win32Windows.h"
+#include "world/map/Map.h"
 #include "world/scenario/Scenario.h"
 
 namespace {
@@ -314,6 +321,54 @@ TEST_F(NewScenarioDialogTest, WithoutTilesetsOnlyCancelIsLeftAndCancelStoresNoth
   EXPECT_EQ(Remembered(kNewScenarioSquareTag), 1u);
   EXPECT_EQ(Remembered(kNewScenarioWidthTag), 256u);
   EXPECT_EQ(Remembered(kNewScenarioWidthIndexTag), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+void ClickCustom96(void*) {
+  HWND dialog = XxxRunningModalDialog();
+  if (dialog == nullptr || g_UserRan) return;
+  g_UserRan = true;
+  char caption[64] = "";
+  GetWindowTextA(dialog, caption, sizeof caption);
+  EXPECT_STREQ(caption, "New map");
+  SendDlgItemMessageA(dialog, kNewScenarioCustom, BM_CLICK, 0, 0);
+  SetDlgItemTextA(dialog, kNewScenarioCustomWidth, "96");
+  SendDlgItemMessageA(dialog, IDOK, BM_CLICK, 0, 0);
+}
+
+TEST(NewMapCommand, AddMapShowsTheNewMapDialogAndAppendsTheMapItChose) {
+  RegisterEditorKeyBindings();
+  CEditorSession session;
+  ASSERT_TRUE(session.Start());
+  ASSERT_FALSE(XxxFailed(EditorNewScenario(32, 32, 0, 0, 0)));
+  ASSERT_NE(g_pActiveDocument, nullptr);
+  ASSERT_EQ(g_pActiveDocument->GetMapCount(), 1);
+  session.boxAnswers = {IDYES};
+  g_UserRan = false;
+  XxxSetPumpHook(ClickCustom96, nullptr);
+  bool notHandled = false;
+  EditorMainWndObject().OnCommand(40112, &notHandled);
+  XxxSetPumpHook(nullptr, nullptr);
+  EXPECT_TRUE(g_UserRan);
+  ASSERT_EQ(g_pActiveDocument->GetMapCount(), 2);
+  const CMap* added = g_pActiveDocument->GetMap(1);
+  EXPECT_EQ(added->m_iWidth, 96);
+  EXPECT_EQ(added->m_iHeight, 96);
+  EXPECT_NE(added->m_dwMapId, g_pActiveDocument->GetMap(0)->m_dwMapId);
+  EXPECT_TRUE(g_pActiveDocument->IsModified());
+  ASSERT_NE(EditorActiveView(), nullptr);
+  EXPECT_EQ(EditorActiveView()->ShownMapIndex(), 1);
+  // A second map is the most: the command does nothing more.
+  g_UserRan = false;
+  XxxSetPumpHook(ClickCustom96, nullptr);
+  EditorMainWndObject().OnCommand(40112, &notHandled);
+  XxxSetPumpHook(nullptr, nullptr);
+  EXPECT_FALSE(g_UserRan);
+  EXPECT_EQ(g_pActiveDocument->GetMapCount(), 2);
+  EditorSetKeyBindingTable(nullptr, 0);
 }
 
 }  // namespace
