@@ -11,6 +11,7 @@
 #include "editor/shell/EditorCommands.h"
 #include "editor/shell/EditorDocument.h"
 #include "editor/shell/EditorMain.h"
+#include "editor/shell/OptionsDialog.h"
 #include "platform/win32/Win32Dialogs.h"
 #include "platform/win32/Win32Gdi.h"
 #include "platform/win32/Win32Kernel.h"
@@ -98,4 +99,5 @@ void ShowAboutBox(HWND parent) {
 
 void IEditorCommandTargets::RunCommand(UINT command) {
   if (command == 40008) ShowAboutBox(EditorMainWindow());
+  if (command == 40023) ShowOptionsDialog(EditorMainWindow());
 }

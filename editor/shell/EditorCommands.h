@@ -121,7 +121,8 @@ class IEditorCommandTargets {
   // box, options, terrain statistics, the property sheets, imports and the
   // minimap export, the start-location actions, the sound editor and the
   // lights.
-  // The default shows the shell's own: the about box (40008).
+  // The default shows the shell's own: the about box (40008) and the
+  // options (40023).
   virtual void RunCommand(UINT command);
   // The trigger editor: its result and whether the scenario's texts changed.
   virtual int RunTriggerEditor(bool* textsChanged) {
