@@ -502,8 +502,8 @@ bool Open(HWND dialog, SOptionsState& s) {
   for (int i = 0; i < 3; ++i) {
     s.pages[i] = CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(kOptionsPages[i]), dialog, PageProc, 0);
     if (s.pages[i] == nullptr) return false;
-    SetWindowPos(s.pages[i], nullptr, corner.x, corner.y, area.right - area.left, area.bottom - area.top,
-                 SWP_NOZORDER);
+    // Above the tab strip, which the template made first (on top).
+    SetWindowPos(s.pages[i], HWND_TOP, corner.x, corner.y, area.right - area.left, area.bottom - area.top, 0);
     if (tables[i] != nullptr && !WXBindControls(s.pages[i], tables[i])) return false;
   }
   const int remembered = static_cast<int>(Number(EditorSetting(10, 60), 0));
