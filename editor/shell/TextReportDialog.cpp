@@ -7,6 +7,7 @@
 #include "platform/win32/Win32Controls.h"
 #include "platform/win32/Win32Dialogs.h"
 #include "platform/win32/Win32GdiDraw.h"
+#include "platform/win32/Win32Input.h"
 #include "platform/win32/Win32Memory.h"
 #include "platform/win32/Win32WindowClass.h"
 #include "platform/win32/Win32Windows.h"

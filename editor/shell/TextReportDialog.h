@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "platform/win32/Win32MessageBox.h"
+#include "platform/win32/Win32Messages.h"
 #include "platform/win32/Win32Types.h"
 
 inline constexpr DWORD kTextReportStyle = 0x80CC00C0u;

@@ -14,6 +14,7 @@
 #include "editor/shell/OptionsDialog.h"
 #include "platform/win32/Win32Controls.h"
 #include "platform/win32/Win32Dialogs.h"
+#include "platform/win32/Win32Input.h"
 #include "platform/win32/Win32Keyboard.h"
 #include "platform/win32/Win32ListControls.h"
 #include "platform/win32/Win32Presenter.h"

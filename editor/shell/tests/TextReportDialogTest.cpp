@@ -9,6 +9,7 @@
 #include "editor/shell/TextReportDialog.h"
 #include "platform/win32/Win32Controls.h"
 #include "platform/win32/Win32Dialogs.h"
+#include "platform/win32/Win32Input.h"
 #include "platform/win32/Win32Keyboard.h"
 #include "platform/win32/Win32Presenter.h"
 #include "platform/win32/Win32TestInput.h"
