@@ -65,14 +65,15 @@ vorna_fuzz_instrument(vorna_editor)
 
 # The editor's own resources: the bars' dialogs and the menus from
 # data/editor/Editor.layouts.txt, and its pictures (the menu and button image
-# strips 105 and 106 and the loading picture 107) drawn from the picture
+# strips 105 and 106, the loading picture 107 and the options dialog's tab
+# images 110) drawn from the picture
 # texts beside it by modeltool and embedded as they stand, and the error
 # texts (387). An object
 # library, so that its registrations are linked although nothing names them.
 set(VORNA_EDITOR_PICTURES ${CMAKE_BINARY_DIR}/generated/editor)
 set(VORNA_EDITOR_PICTURE_FILES)
 set(VORNA_EDITOR_PICTURE_ARGUMENTS)
-foreach(entry "105;MenuImages" "106;ButtonImages" "107;Loading")
+foreach(entry "105;MenuImages" "106;ButtonImages" "107;Loading" "110;OptionsTabs")
   list(GET entry 0 picture_id)
   list(GET entry 1 picture_name)
   set(picture_source ${CMAKE_SOURCE_DIR}/data/editor/${picture_name}.picture.txt)

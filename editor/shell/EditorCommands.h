@@ -90,8 +90,9 @@ class IEditorCommandTargets {
   virtual HWND ViewWindow();
   virtual void DeleteCurrentMap() {}
   // The new map of the chosen values added to the document, its world and
-  // the view, and shown; false when it could not be made.
-  virtual bool AddMap(const SEditorNewScenario& /*values*/) { return false; }
+  // the view, and shown; false when it could not be made. The default adds
+  // it to the active document (EditorAddMap).
+  virtual bool AddMap(const SEditorNewScenario& values);
   virtual void RefreshTerrainDisplay() {}
   virtual void RepaintMinimap() {}
   // The current tool.
@@ -120,14 +121,16 @@ class IEditorCommandTargets {
   // box, options, terrain statistics, the property sheets, imports and the
   // minimap export, the start-location actions, the sound editor and the
   // lights.
-  virtual void RunCommand(UINT /*command*/) {}
+  // The default shows the shell's own: the about box (40008) and the
+  // options (40023).
+  virtual void RunCommand(UINT command);
   // The trigger editor: its result and whether the scenario's texts changed.
   virtual int RunTriggerEditor(bool* textsChanged) {
     *textsChanged = false;
     return kTriggerEditorClosed;
   }
   // The new-map dialog (the new-scenario dialog titled "New map").
-  virtual bool NewMapDialog(SEditorNewScenario* /*values*/) { return false; }
+  virtual bool NewMapDialog(SEditorNewScenario* values);
   virtual bool HasStartLocation(int /*player*/) { return false; }
   // The scenario's totals; the "Scenario Info" sheet shows them.
   virtual void ComputeScenarioTotals(SScenarioTotals* /*totals*/) {}

@@ -104,13 +104,15 @@ struct SEditorNewScenario {
 
 // What the document asks of the rest of the editor while it is created,
 // saved and closed: the checks and dialogs before a save and the trigger
-// editor. The program installs the editor's; tests answer through their own.
-// Every default answers as a user who accepts and has no triggers.
+// editor. Tests answer through their own. The player check and the
+// new-scenario dialog default to the editor's own (their dialogs); every
+// other default answers as a user who accepts and has no triggers.
 class IEditorDocumentShell {
  public:
   virtual ~IEditorDocumentShell() = default;
-  // The player-settings check before saving; false refuses the save.
-  virtual bool CheckPlayerSettings(CEditorDocument& /*document*/) { return true; }
+  // The player-settings check before saving; false refuses the save. The
+  // default runs the check with its report dialog.
+  virtual bool CheckPlayerSettings(CEditorDocument& document);
   // Dialog 384 (the author is "Unknown"): true for "&Change &later"; false
   // for "&Change now" (the scenario properties were opened).
   virtual bool AuthorUnknownChangeLater(CEditorDocument& /*document*/) { return true; }
@@ -135,7 +137,8 @@ class IEditorDocumentShell {
   // The scenario-open dialog: the chosen path, or false when cancelled.
   virtual bool ChooseOpenPath(const char* /*proposed*/, std::string* /*chosen*/) { return false; }
   // The new-scenario dialog: the chosen values, or false when cancelled.
-  virtual bool NewScenarioDialog(SEditorNewScenario* /*values*/) { return false; }
+  // The default shows dialog 132.
+  virtual bool NewScenarioDialog(SEditorNewScenario* values);
   // The 3-D device lets go of the textures nothing uses any more.
   virtual void ReleaseUnusedTextures() {}
 };

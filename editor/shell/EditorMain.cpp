@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "editor/shell/AboutBox.h"
 #include "editor/shell/EditorKeyBindings.h"
 #include "editor/shell/EditorStartup.h"
 #include "gamedata/tables/GameData.h"
@@ -25,6 +26,7 @@ const char* EditorVersionLine() {
 }
 
 int EditorMain(int argc, char** argv) {
+  EditorRegisterVersionStrings();
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--version") == 0) {
       std::printf("%s\n", EditorVersionLine());

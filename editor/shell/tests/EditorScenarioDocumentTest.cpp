@@ -50,6 +50,7 @@ class CDocumentFakeSource : public IEditorScenarioSource {
 
 class CTestShell : public IEditorDocumentShell {
  public:
+  bool CheckPlayerSettings(CEditorDocument&) override { return true; }
   bool AuthorUnknownChangeLater(CEditorDocument&) override {
     ++authorDialogs;
     return changeLater;

@@ -516,6 +516,7 @@ namespace {
 // accepts.
 class CSavePathShell : public IEditorDocumentShell {
  public:
+  bool CheckPlayerSettings(CEditorDocument&) override { return true; }
   bool ChooseSavePath(const char*, const char*, const char*, std::string* chosen) override {
     if (path.empty()) return false;
     *chosen = path;
