@@ -14,6 +14,7 @@
 #include "gui/GuiText.h"
 #include "gui/controls/GuiCheckListBox.h"
 #include "gui/controls/GuiLabel.h"
+#include "menus/AutoMatchGameSetup.h"
 #include "menus/CreateGameWnd.h"
 #include "menus/CustomGameList.h"
 #include "menus/FrontEnd.h"
@@ -133,6 +134,7 @@ CAutoPlayWaitScreen::CAutoPlayWaitScreen() : CMenuScreen("AutoPlayWaitScreen") {
 
 CAutoPlayWaitScreen::~CAutoPlayWaitScreen() {
   Disconnect();
+  if (m_pSetup != nullptr && m_pAutoMatch != nullptr) m_pAutoMatch->SetMatchSetup(nullptr);
   m_ChangeSink.Reconnect(nullptr);
 }
 
@@ -346,7 +348,11 @@ void CAutoPlayWaitScreen::SetVisible(bool visible) {
   if (!visible) {
     Disconnect();
     StoreVariables();
-    if (m_pAutoMatch != nullptr) m_pAutoMatch->End();
+    if (m_pAutoMatch != nullptr) {
+      m_pAutoMatch->End();
+      m_pAutoMatch->SetMatchSetup(nullptr);
+    }
+    m_pSetup.reset();
     m_ChangeSink.Reconnect(nullptr);
     CAutoMatch* automatch = m_pAutoMatch;
     m_pAutoMatch = nullptr;
@@ -358,6 +364,8 @@ void CAutoPlayWaitScreen::SetVisible(bool visible) {
     return;
   }
   m_pAutoMatch = &CAutoMatch::Instance();
+  m_pSetup = std::make_unique<CAutoMatchGameSetup>(*m_pAutoMatch);
+  m_pSetup->Install();
   m_pAutoMatch->m_OnChange.Add(&m_ChangeSink);
   m_pAutoMatch->Begin();
   m_pAutoMatch->ResetSearchSettings();

@@ -16,6 +16,7 @@
 #include "menus/MenuScreen.h"
 
 class CAutoMatch;
+class CAutoMatchGameSetup;
 class CGuiCheckListBox;
 class CGuiLabel;
 class CInetPanel;
@@ -89,6 +90,8 @@ class CAutoPlayWaitScreen : public CMenuScreen {
   CGuiComboBox* m_pType = nullptr;
   CGuiComboBox* m_pRace = nullptr;
   CAutoMatch* m_pAutoMatch = nullptr;
+  // Turns the automatch's match into the game while the screen is shown.
+  std::unique_ptr<CAutoMatchGameSetup> m_pSetup;
   std::string m_strPreviewed;
   CEventSink<INT> m_FrameSink{this, &CAutoPlayWaitScreen::OnMenuFrame};
   CEventSink<INT> m_ChangeSink{this, &CAutoPlayWaitScreen::OnChange};
