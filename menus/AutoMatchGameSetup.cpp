@@ -4,8 +4,10 @@
 
 #include "core/errors/ResultCodes.h"
 #include "core/errors/XxxLog.h"
+#include "game/players/Player.h"
 #include "game/session/GameControl.h"
 #include "menus/AutoPlayWaitScreen.h"
+#include "menus/MenuText.h"
 #include "net/NetSystem.h"
 #include "net/StagingRoomMgr.h"
 
@@ -27,8 +29,8 @@ DWORD CAutoMatchGameSetup::Start(const SAutoMatchFound& found) {
   g_GameControl.InitGame(true, false);
   const DWORD created = g_GameControl.CreateGame(path.c_str(), nullptr, 0, -1, nullptr);
   if (XxxFailed(created)) {
-    XxxLog("automatch: the matched map \"%s\" could not be set up (error: %#010x)", path.c_str(),
-           static_cast<unsigned>(created));
+    MenuLogWarning("automatch: the matched map \"%s\" could not be set up (error: %#010x)", path.c_str(),
+                   static_cast<unsigned>(created));
     return created;
   }
   CStagingRoomMgr* mgr = GetStagingRoomMgr();
@@ -40,9 +42,25 @@ DWORD CAutoMatchGameSetup::Start(const SAutoMatchFound& found) {
   mgr->m_OnRoomError.Add(&m_ErrorSink);
   mgr->m_OnGameStarts.Add(&m_StartsSink);
   if (m_bHost) {
+    // The host takes the scenario's first slot; the match is played by its
+    // players alone, so the scenario's computer players' slots are open.
+    CPlayer::TakeScenarioSlots();
+    bool hostFound = false;
+    for (int slot = 0; slot < kPlayerNormalCount; ++slot) {
+      CPlayer* player = CPlayer::Get(slot);
+      if (player == nullptr || !player->HasFlag(kPlayerFlagExisting)) continue;
+      if (!hostFound && player->GetLocation() == kPlayerLocal && player->IsExistingHuman()) {
+        hostFound = true;
+        continue;
+      }
+      player->SetExisting(false);
+      player->SetType(kPlayerTypeOpen);
+      player->SetName("");
+    }
     const std::string game = "AutoMatch " + std::to_string(found.uMatch);
     const DWORD opened = mgr->OpenRoom(game.c_str(), found.iPlayers, "", true, 0, nullptr);
     if (XxxFailed(opened)) {
+      MenuLogWarning("automatch: the matched game's room did not open (error: %#010x)", static_cast<unsigned>(opened));
       Unbind();
       CloseStagingRoom();
       return opened;
@@ -87,8 +105,10 @@ INT CAutoMatchGameSetup::OnGameStarts(CStagingRoomMgr* mgr) {
 }
 
 void CAutoMatchGameSetup::Finish(DWORD result) {
+  // The outcome comes from inside the room's own step: the room ends
+  // itself there, it is not closed from here.
+  MenuLogWarning("automatch: the matched game could not be set up (error: %#010x)", static_cast<unsigned>(result));
   Unbind();
-  CloseStagingRoom();
   m_AutoMatch.MatchSetUp(result);
 }
 
