@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/errors/ResultCodes.h"
 #include "core/errors/XxxLog.h"
 #include "core/system/XxxSystem.h"
 #include "net/Lobby.h"
