@@ -12,6 +12,7 @@
 #include "game/players/Player.h"
 #include "game/settings/GameSettings.h"
 #include "gui/GuiInteraction.h"
+#include "menus/AutoPlayWaitScreen.h"
 #include "menus/CreateGameWnd.h"
 #include "menus/CustomGameFilterDlg.h"
 #include "menus/InternetMainMenu.h"
@@ -456,7 +457,11 @@ INT CCustomGameList::OnButton(CGuiButton* button) {
   } else if (name == "PlayGameBtn" || name == "PlayTeamGameBtn") {
     SetVisible(false);
     const auto& show = name == "PlayGameBtn" ? g_ListCalls.showAutoMatch : g_ListCalls.showTeamAutoMatch;
-    if (show) show();
+    if (show) {
+      show();
+    } else if (name == "PlayGameBtn" && g_pAutoPlayWaitScreen != nullptr) {
+      g_pAutoPlayWaitScreen->SetVisible(true);
+    }
   } else if (name == "CreateCustomGameBtn" || name == "LoadSavedGameBtn" || name == "ViewReplayBtn") {
     SetVisible(false);
     const int kind = name == "CreateCustomGameBtn" ? 0 : name == "LoadSavedGameBtn" ? 1 : 2;

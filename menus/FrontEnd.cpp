@@ -7,6 +7,7 @@
 #include "menus/LanDesktop.h"
 #include "menus/CustomGameFilterDlg.h"
 #include "menus/CustomGameList.h"
+#include "menus/AutoPlayWaitScreen.h"
 #include "menus/InetPreMainMenu.h"
 #include "menus/InternetRoomsPanel.h"
 #include "menus/InternetLogin.h"
@@ -231,6 +232,7 @@ void BuildMenus() {
   RegisterInetPreMainMenu();
   RegisterCustomGameFilterDlg();
   RegisterCustomGameList();
+  RegisterAutoPlayWaitScreen();
   RegisterInternetRoomsPanel();
   RegisterLanDesktop();
   {

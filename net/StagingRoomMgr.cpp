@@ -717,6 +717,8 @@ DWORD CStagingRoomMgr::BuildGuestGame(const std::vector<BYTE>& block) {
     code = m_StartBlockReader(block, named);
   } else {
     code = g_GameControl.SetStartParamsBlock(block.empty() ? nullptr : block.data(), static_cast<DWORD>(block.size()));
+    // The game control answers its own success code.
+    if (!XxxFailed(code)) code = 0;
     if (code == 0 && !CNet::GetPeer()->HasStartTable()) code = kRoomErrorNoGameFile;
     if (code == 0) named = CNet::GetPeer()->GetStartScenario();
   }

@@ -57,6 +57,8 @@ class CGuiCheckListBox : public CGuiObject, public CGuiScrollArea {
   INT GetRowCount() const { return static_cast<INT>(m_Rows.size()); }
   const SRow& GetRow(INT row) const { return m_Rows[static_cast<size_t>(row)]; }
   INT GetCaretRow() const { return m_nCaretRow; }
+  // Makes the row the current one (-1: none).
+  void SetCaretRow(INT row) { m_nCaretRow = ValidRow(row) ? row : -1; }
   bool IsMultiselect() const { return m_bMultiselect; }
   void SetMultiselect(bool on) { m_bMultiselect = on; }
   INT GetRowHeight() const;

@@ -485,6 +485,8 @@ void CLobby::HandleLine(const std::string& line) {
       QueueFriendMessage(answer);
     } else if (answer.strName == "GAME") {
       HandleGameEvent(answer);
+    } else if (answer.strName == "MATCH") {
+      m_OnAutoMatchLine.Broadcast<CCollectAll<INT>>(&answer);
     } else if (answer.strName == "FADD" || answer.strName == "FSTATUS") {
       m_FriendList.HandleEvent(answer);
     } else if (answer.strName == "FDEL") {
@@ -499,6 +501,10 @@ void CLobby::HandleLine(const std::string& line) {
   if (request == "FRIENDS" || request.compare(0, 5, "FREQ ") == 0 || request.compare(0, 8, "FACCEPT ") == 0 ||
       request.compare(0, 5, "FDEL ") == 0 || request.compare(0, 5, "FMSG ") == 0) {
     m_FriendList.HandleAnswer(request, answer);
+    return;
+  }
+  if (request == "AMSEARCH" || request == "AMCANCEL") {
+    m_OnAutoMatchLine.Broadcast<CCollectAll<INT>>(&answer);
     return;
   }
   if (request == "CHAT") {

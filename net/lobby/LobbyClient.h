@@ -200,6 +200,10 @@ class CLobby : public ::CLobby {
   CEventSinkList<INT, const SLobbyListedGame*, int> m_OnGameListing;
   // The service's answer to a game report (0, or its refusal's code).
   CEventSinkList<INT, DWORD> m_OnReportResult;
+  // The automatic matching's lines: the answers to AMSEARCH and AMCANCEL
+  // (sent through SendRequest with the verb as key) and the "EV MATCH"
+  // events; the automatch reads them.
+  CEventSinkList<INT, const SLobbyLine*> m_OnAutoMatchLine;
 
  private:
   void SendLogin();

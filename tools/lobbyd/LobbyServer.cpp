@@ -323,6 +323,7 @@ void CLobbyServer::Serve(int fd) {
       if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerSize) == 0 && peer.sin_family == AF_INET)
         inet_ntop(AF_INET, &peer.sin_addr, peerText, sizeof(peerText));
       session.AttachGames(m_Games, peerText);
+      session.AttachAutoMatch(m_AutoMatch);
       // The events other sessions caused (friends' news, the game
       // listing's changes) go out between answers and while the client is
       // quiet: false when the connection failed.

@@ -53,5 +53,6 @@ class CLobbyServer {
   std::function<void(const std::string&)> m_Log;
   // The hosted games every connection shares.
   CLobbyGames m_Games;
+  CLobbyAutoMatch m_AutoMatch;
   CLobbyHub m_Hub;
 };

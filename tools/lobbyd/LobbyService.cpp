@@ -151,6 +151,7 @@ bool CLobbyHub::Online(std::int64_t account) {
 }
 
 CLobbySession::~CLobbySession() {
+  if (m_pAutoMatch != nullptr) m_pAutoMatch->Cancel(this);
   if (m_pHub != nullptr) m_pHub->Remove(this);
   if (m_pGames != nullptr) m_pGames->RemoveSession(m_uGamesSession);
 }
@@ -169,6 +170,7 @@ bool CLobbySession::TakeEvent(std::string& line) {
 }
 
 void CLobbySession::Disconnected() {
+  if (m_pAutoMatch != nullptr) m_pAutoMatch->Cancel(this);
   if (!LoggedIn()) return;
   if (m_pHub != nullptr) m_pHub->Remove(this);
   m_Store.SetStatus(m_strToken, 0, "");
@@ -224,6 +226,13 @@ std::string CLobbySession::Handle(const std::string& line, std::uint64_t nowMs, 
     }
     m_pGames->Unlist(m_uGamesSession);
     return FormatLobbyOk("UNLIST", {});
+  }
+  // Automatic matches.
+  if (m_pAutoMatch != nullptr && (request.strVerb == "AMSEARCH" || request.strVerb == "AMCANCEL")) {
+    if (!LoggedIn()) return FormatLobbyError(kLobbyErrNotLoggedIn, "not logged in");
+    if (request.strVerb == "AMSEARCH") return AutoSearch(request);
+    m_pAutoMatch->Cancel(this);
+    return FormatLobbyOk("AMCANCEL", {});
   }
   if (request.strVerb == "STATUS" || request.strVerb == "LOGOUT" || request.strVerb == "CHAT" ||
       request.strVerb == "PRESENCE" || request.strVerb == "ROOMS" || request.strVerb == "PROFILE" ||
@@ -389,6 +398,33 @@ std::string CLobbySession::HostGame(const SLobbyLine& request) {
   for (char c : *block) game.strPrivate += c >= 'A' && c <= 'F' ? static_cast<char>(c - 'A' + 'a') : c;
   const std::uint64_t id = m_pGames->Host(m_uGamesSession, std::move(game));
   return FormatLobbyOk("HOST", {{"game", std::to_string(id)}});
+}
+
+std::string CLobbySession::AutoSearch(const SLobbyLine& request) {
+  SLobbyAutoSearch search;
+  int port = 0;
+  if (!ParseNumberField(request.Field("mode"), 0, kLobbyAutoMatchModes - 1, search.iMode))
+    return FormatLobbyError(kLobbyErrBadField, "bad field: mode");
+  const std::string* maps = request.Field("maps");
+  if (maps == nullptr || maps->empty() || maps->size() > 10 || maps->find_first_not_of("0123456789") != std::string::npos ||
+      (*maps)[0] == '0' || std::stoull(*maps) > 0xFFFFFFFFull)
+    return FormatLobbyError(kLobbyErrBadField, "bad field: maps");
+  search.dwMaps = static_cast<DWORD>(std::stoull(*maps));
+  if (!ParseNumberField(request.Field("race"), -1, 2, search.iRace))
+    return FormatLobbyError(kLobbyErrBadField, "bad field: race");
+  if (!ParseNumberField(request.Field("level"), -1, 20, search.iLevel))
+    return FormatLobbyError(kLobbyErrBadField, "bad field: level");
+  if (!ParseNumberField(request.Field("port"), 1, 65535, port)) return FormatLobbyError(kLobbyErrBadField, "bad field: port");
+  const std::string* block = request.Field("private");
+  if (block == nullptr || block->size() != 2 * kLobbyPrivateAddressBytes ||
+      block->find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+    return FormatLobbyError(kLobbyErrBadField, "bad field: private");
+  for (char c : *block) search.strPrivate += c >= 'A' && c <= 'F' ? static_cast<char>(c - 'A' + 'a') : c;
+  search.pSession = this;
+  search.strNick = m_Account.strNick;
+  search.strAddress = m_strPeer + ":" + std::to_string(port);
+  const std::uint64_t id = m_pAutoMatch->Search(std::move(search));
+  return FormatLobbyOk("AMSEARCH", {{"search", std::to_string(id)}});
 }
 
 std::string CLobbySession::ListGames(const SLobbyLine& request) {
@@ -560,13 +596,52 @@ std::string CLobbySession::FriendMessage(const SLobbyLine& request) {
   return FormatLobbyOk("FMSG", {{"profile", std::to_string(id)}, {"delivered", got > 0 ? "1" : "0"}});
 }
 
+namespace {
+
+// The experience pages: the body "cmd=1&tid=<ids>", one profile id for the
+// player's page, one to four joined by "," for a team's. Every account's
+// experience is 0 until the service keeps the results of rated games.
+SLobbyWebAnswer LobbyAnswerExperience(CLobbyStore& store, const SLobbyWebRequest& request) {
+  SLobbyLine form;
+  if (ParseLobbyRequest("WEB " + request.strBody, form) != 0) return {400, "error<Request>\r\n"};
+  const std::string* cmd = form.Field("cmd");
+  const std::string* tid = form.Field("tid");
+  if (cmd == nullptr || *cmd != "1" || tid == nullptr) return {400, "error<Request>\r\n"};
+  const size_t most = request.strPath == "/_team.asp" ? 4 : 1;
+  std::vector<std::int64_t> ids;
+  size_t at = 0;
+  while (at <= tid->size()) {
+    size_t comma = tid->find(',', at);
+    if (comma == std::string::npos) comma = tid->size();
+    const std::string one = tid->substr(at, comma - at);
+    std::int64_t id = 0;
+    if (!ParseProfileField(&one, id) || ids.size() >= most || std::find(ids.begin(), ids.end(), id) != ids.end())
+      return {400, "error<Request>\r\n"};
+    ids.push_back(id);
+    at = comma + 1;
+  }
+  long long experience = 0;
+  for (std::int64_t id : ids) {
+    SLobbyAccount player;
+    int status = 0;
+    const ELobbyStore found = store.FindPresence(id, player, status);
+    if (found == ELobbyStore::NotFound) return {404, "error<Player>\r\n"};
+    if (found != ELobbyStore::Ok) return {500, "error<Store>\r\n"};
+  }
+  return {200, "xp<" + std::to_string(experience) + ">\r\nend\r\n"};
+}
+
+}  // namespace
+
 SLobbyWebAnswer LobbyAnswerWeb(CLobbyStore& store, const SLobbyWebRequest& request) {
   if (request.strMethod != "POST") return {405, "error<Method>\r\n"};
-  if (request.strPath != "/_cusnum.asp") return {404, "error<Page>\r\n"};
+  if (request.strPath != "/_cusnum.asp" && request.strPath != "/_player.asp" && request.strPath != "/_team.asp")
+    return {404, "error<Page>\r\n"};
   SLobbyAccount account;
   if (request.strCookieSession.size() != kLobbyTokenHex ||
       store.FindSession(request.strCookieSession, account) != ELobbyStore::Ok)
     return {403, "error<Session>\r\n"};
+  if (request.strPath != "/_cusnum.asp") return LobbyAnswerExperience(store, request);
   int count = 0;
   if (store.CountCustomGame(account.iId, count) != ELobbyStore::Ok) return {500, "error<Store>\r\n"};
   return {200, "cusnum<" + std::to_string(count) + ">\r\nend\r\n"};

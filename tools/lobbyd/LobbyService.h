@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "net/lobby/LobbyProtocol.h"
+#include "tools/lobbyd/LobbyAutoMatch.h"
 #include "tools/lobbyd/LobbyGames.h"
 #include "tools/lobbyd/LobbyStore.h"
 
@@ -83,6 +84,9 @@ class CLobbySession {
   void AttachGames(CLobbyGames& games, const std::string& peer);
   // The game listing's event lines waiting for this session.
   std::vector<std::string> TakeEvents();
+  // Joins the service's automatic matching (AMSEARCH and AMCANCEL need it;
+  // the searcher's address is the peer given to AttachGames).
+  void AttachAutoMatch(CLobbyAutoMatch& autoMatch) { m_pAutoMatch = &autoMatch; }
   CLobbySession(CLobbyStore& store, const SLobbyServiceConfig& config, CLobbyHub* hub = nullptr)
       : m_Store(store), m_Config(config), m_pHub(hub) {}
   ~CLobbySession();
@@ -118,6 +122,9 @@ class CLobbySession {
   // The hosted games' requests.
   std::string HostGame(const SLobbyLine& request);
   std::string ListGames(const SLobbyLine& request);
+  // The automatic matching's requests.
+  std::string AutoSearch(const SLobbyLine& request);
+  CLobbyAutoMatch* m_pAutoMatch = nullptr;
   CLobbyGames* m_pGames = nullptr;
   std::uint64_t m_uGamesSession = 0;
   std::string m_strPeer;
@@ -146,5 +153,7 @@ struct SLobbyWebAnswer {
 };
 // The page's answer: POST only, a session cookie of a live session
 // required; "/_cusnum.asp" counts the session's account's custom game and
-// answers "cusnum<n>" and "end" lines.
+// answers "cusnum<n>" and "end" lines; "/_player.asp" (cmd=1&tid=<profile
+// id>) and "/_team.asp" (cmd=1&tid=<profile ids joined by ",", at most
+// four>) answer the experience "xp<n>" and "end".
 SLobbyWebAnswer LobbyAnswerWeb(CLobbyStore& store, const SLobbyWebRequest& request);

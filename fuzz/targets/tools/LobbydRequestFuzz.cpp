@@ -58,8 +58,22 @@ bool LobbydFuzzRun(const std::uint8_t* data, std::size_t size) {
   // The games and the hub outlive the session, which leaves them when it ends.
   CLobbyGames games;
   CLobbyHub hub;
+  CLobbyAutoMatch autoMatch;
+  // A second player searches one against one on every map, so that the
+  // fed session's search of that mode is matched.
+  CLobbySession waiting(store, config, &hub);
+  waiting.AttachGames(games, "192.0.2.2");
+  waiting.AttachAutoMatch(autoMatch);
+  if ((data[0] & 2) != 0) {
+    bool shut = false;
+    waiting.Handle("LOGIN nick=Bera&email=bera%40example.org&pass=hillcrest", 0, shut);
+    waiting.Handle("AMSEARCH mode=1&maps=4294967295&race=-1&level=-1&port=8871&private="
+                   "000000000000000000000000000000000000000000000000",
+                   10, shut);
+  }
   CLobbySession session(store, config, &hub);
   session.AttachGames(games, "192.0.2.1");
+  session.AttachAutoMatch(autoMatch);
   const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
   size_t start = 0;
   std::uint64_t now = 0;
@@ -80,10 +94,17 @@ bool LobbydFuzzRun(const std::uint8_t* data, std::size_t size) {
       LobbydFuzzCheck(event.find('\n') == std::string::npos && event.size() <= kLobbyLineMax);
       LobbydFuzzCheck(ParseLobbyAnswer(event, parsed) == 0 && parsed.strVerb == "EV");
     }
+    // So is every event queued for the session (friends' news, matches).
+    std::string queued;
+    while (session.TakeEvent(queued)) {
+      LobbydFuzzCheck(queued.find('\n') == std::string::npos && queued.size() <= kLobbyLineMax);
+      LobbydFuzzCheck(ParseLobbyAnswer(queued, parsed) == 0 && parsed.strVerb == "EV");
+    }
     if (close || feed == std::string::npos) break;
     start = feed + 1;
   }
   if (session.LoggedIn()) store.EndSession(session.Token());
+  if (waiting.LoggedIn()) store.EndSession(waiting.Token());
   return true;
 }
 
@@ -126,5 +147,14 @@ VORNA_FUZZ_SEEDS(lobbyd_request) {
                      "LIST filter=+gametypen+%3D+1%2B1\nLIST filter=+gametypen+%3D+1+and+speed+%3D+2\n"
                      "LIST keys=1,1\nHOST port=0\nHOST port=1&private=00&keys=\nHOST port=1&private="
                      "000102030405060708090a0b0c0d0e0f1011121314151617&keys=1+x"),
+      // Automatch searches, matched against the waiting player, refused, cancelled.
+      LobbydLines(2, "AMSEARCH mode=1\nLOGIN nick=Alda&email=alda%40example.org&pass=riverstone\n"
+                     "AMSEARCH mode=1&maps=6&race=0&level=1&port=8871&private="
+                     "c0a8010722ab0000000000000000000000000000000000ff\nAMCANCEL"),
+      LobbydLines(0, "LOGIN nick=Alda&email=alda%40example.org&pass=riverstone\n"
+                     "AMSEARCH mode=8&maps=1&race=0&level=1&port=1&private=00\n"
+                     "AMSEARCH mode=7&maps=4294967296&race=3&level=21&port=0\n"
+                     "AMSEARCH mode=5&maps=1&race=-1&level=-1&port=1&private="
+                     "000102030405060708090a0b0c0d0e0f1011121314151617\nAMCANCEL\nAMCANCEL"),
   };
 }

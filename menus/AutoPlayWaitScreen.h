@@ -1,0 +1,110 @@
+// The internet screen of an automatic match for one player: the game mode,
+// the race and the accepted maps, Start and the search's status, and the
+// way into the matched game once the automatch reports it ready. Shown as
+// a panel of the internet main menu while logged in, else on the desktop
+// by itself.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gui/GuiEventSinks.h"
+#include "gui/controls/GuiButton.h"
+#include "gui/controls/GuiComboBox.h"
+#include "menus/GamePreviewPanel.h"
+#include "menus/MenuScreen.h"
+
+class CAutoMatch;
+class CAutoMatchGameSetup;
+class CGuiCheckListBox;
+class CGuiLabel;
+class CInetPanel;
+
+inline constexpr char AUTOPLAY_LAYOUT[] = "gui\\inet\\AutoPlay.xml";
+
+// The checked rows' mask: 1 << (row data modulo 32) over the checked rows.
+DWORD AutoPlayCheckedMask(const CGuiCheckListBox& list);
+// Checks exactly the rows whose bit is in the mask.
+void AutoPlaySetCheckedMask(CGuiCheckListBox& list, DWORD mask);
+// The map's file: the install folder's "Scenario\Skirmish\<name>.scn"; where
+// the installation has none, the data set's scenario of that name.
+std::string AutoPlayMapPath(const std::string& name);
+// The race's display name: the text of "Race.<name>", the name itself
+// without one.
+std::string AutoPlayRaceName(int race);
+
+class CAutoPlayWaitScreen : public CMenuScreen {
+ public:
+  CAutoPlayWaitScreen();
+  ~CAutoPlayWaitScreen() override;
+  bool HitTest(const SPoint& point) override { return ChildFromPoint(point) != nullptr; }
+  INT OnKeyEvent(const SGuiKeyEvent& event, INT down) override;
+  void SetVisible(bool visible) override;
+
+  void FillModes();
+  void UpdateControls();
+
+  INT OnMenuFrame();
+  INT OnChange();
+  INT OnBack(CGuiButton* button);
+  INT OnStart(CGuiButton* button);
+  INT OnModeChanged(CGuiComboBox* combo, const char* text);
+  INT OnRaceChanged(CGuiComboBox* combo, const char* text);
+  INT OnBusy();
+  INT OnIdle();
+  INT OnMatchReady();
+  INT OnLeave();
+  INT OnDisconnected(DWORD code, const char* text);
+
+  // For tests and the frame.
+  CGuiButton* StartButton() const { return m_pStart; }
+  CGuiButton* BackButton() const { return m_pBack; }
+  CGuiComboBox* ModeBox() const { return m_pType; }
+  CGuiComboBox* RaceBox() const { return m_pRace; }
+  CGuiCheckListBox* MapList() const { return m_pMaps; }
+  CGuiLabel* StatusLabel() const { return m_pStatus; }
+  const std::string& PreviewedMap() const { return m_strPreviewed; }
+  static DWORD RememberedMask();
+  static void ForgetRemembered();
+
+ private:
+  void Build();
+  void PreviewMap(const std::string& name);
+  int SelectedMode() const;
+  void StoreVariables();
+  void Connect();
+  void Disconnect();
+  CGuiLabel* m_pName = nullptr;
+  CGuiLabel* m_pStatus = nullptr;
+  CGuiCheckListBox* m_pMaps = nullptr;
+  CInetPanel* m_pMain = nullptr;
+  CGuiWindow* m_pPreviewHost = nullptr;
+  CGuiLabel* m_pMinimap = nullptr;
+  CGamePreviewPanel m_Preview;
+  int m_iRaceVar = 0;
+  int m_iModeVar = 0;
+  int m_iMapsVar = 0;
+  CGuiButton* m_pStart = nullptr;
+  CGuiButton* m_pBack = nullptr;
+  CGuiComboBox* m_pType = nullptr;
+  CGuiComboBox* m_pRace = nullptr;
+  CAutoMatch* m_pAutoMatch = nullptr;
+  // Turns the automatch's match into the game while the screen is shown.
+  std::unique_ptr<CAutoMatchGameSetup> m_pSetup;
+  std::string m_strPreviewed;
+  CEventSink<INT> m_FrameSink{this, &CAutoPlayWaitScreen::OnMenuFrame};
+  CEventSink<INT> m_ChangeSink{this, &CAutoPlayWaitScreen::OnChange};
+  CGuiButtonEventSink m_BackSink{this, &CAutoPlayWaitScreen::OnBack};
+  CGuiButtonEventSink m_StartSink{this, &CAutoPlayWaitScreen::OnStart};
+  CGuiComboEventSink m_ModeSink{this, &CAutoPlayWaitScreen::OnModeChanged};
+  CGuiComboEventSink m_RaceSink{this, &CAutoPlayWaitScreen::OnRaceChanged};
+  CEventSink<INT> m_BusySink{this, &CAutoPlayWaitScreen::OnBusy};
+  CEventSink<INT> m_IdleSink{this, &CAutoPlayWaitScreen::OnIdle};
+  CEventSink<INT> m_ReadySink{this, &CAutoPlayWaitScreen::OnMatchReady};
+  CEventSink<INT, DWORD, const char*> m_DisconnectedSink{this, &CAutoPlayWaitScreen::OnDisconnected};
+  CEventSink<INT> m_LeaveSink{this, &CAutoPlayWaitScreen::OnLeave};
+};
+
+extern CMenuScreen* g_pAutoPlayWaitScreen;
+void RegisterAutoPlayWaitScreen();

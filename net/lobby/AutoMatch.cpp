@@ -1,0 +1,380 @@
+#include "net/lobby/AutoMatch.h"
+
+#include <string>
+
+#include "core/errors/ResultCodes.h"
+#include "core/errors/XxxLog.h"
+#include "core/system/XxxSystem.h"
+#include "net/Lobby.h"
+#include "net/NetAddress.h"
+#include "net/lobby/LobbyClient.h"
+#include "net/lobby/LobbyProtocol.h"
+#include "net/lobby/WebQuery.h"
+#include "platform/win32/Win32Time.h"
+
+namespace {
+
+int AutoMatchHexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// A whole number of 1 to digits decimal digits without a leading zero
+// (0 itself allowed) within low..high.
+bool AutoMatchNumber(const std::string* text, size_t digits, long long low, long long high, long long& out) {
+  if (text == nullptr || text->empty() || text->size() > digits ||
+      text->find_first_not_of("0123456789") != std::string::npos || (text->size() > 1 && (*text)[0] == '0'))
+    return false;
+  const long long value = std::stoll(*text);
+  if (value < low || value > high) return false;
+  out = value;
+  return true;
+}
+
+// "a.b.c.d:port", each part a number of 1-3 digits up to 255, the port 1-65535.
+bool AutoMatchAddress(const std::string& text) {
+  if (text.size() > 21) return false;
+  size_t at = 0;
+  for (int part = 0; part < 5; ++part) {
+    const size_t start = at;
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
+    const std::string number = text.substr(start, at - start);
+    long long value = 0;
+    if (!AutoMatchNumber(&number, part == 4 ? 5 : 3, part == 4 ? 1 : 0, part == 4 ? 65535 : 255, value)) return false;
+    if (part < 3 && (at >= text.size() || text[at++] != '.')) return false;
+    if (part == 3 && (at >= text.size() || text[at++] != ':')) return false;
+  }
+  return at == text.size();
+}
+
+std::string AutoMatchText(const char* key) {
+  return XxxGetLocalizedTextC(key, key).GetText();
+}
+
+const std::vector<SAutoMatchMap> kNoAutoMatchMaps;
+
+}  // namespace
+
+int AutoMatchLevelOf(long long experience) {
+  if (experience < 0) return -1;
+  int level = 1;
+  while (level < kAutoMatchLevelMax && experience >= 100LL * level * level) ++level;
+  return level;
+}
+
+bool AutoMatchReadFound(const SLobbyLine& line, SAutoMatchFound& out) {
+  if (line.strVerb != "EV" || line.strName != "MATCH") return false;
+  SAutoMatchFound found;
+  long long value = 0;
+  if (!AutoMatchNumber(line.Field("match"), 16, 1, 1LL << 53, value)) return false;
+  found.uMatch = static_cast<std::uint64_t>(value);
+  if (!AutoMatchNumber(line.Field("mode"), 1, 0, kAutoMatchModes - 1, value)) return false;
+  found.iMode = static_cast<int>(value);
+  if (!AutoMatchNumber(line.Field("map"), 2, 0, 31, value)) return false;
+  found.iMap = static_cast<int>(value);
+  if (!AutoMatchNumber(line.Field("host"), 1, 0, 1, value)) return false;
+  found.bHost = value == 1;
+  if (!AutoMatchNumber(line.Field("players"), 1, 2, 8, value)) return false;
+  found.iPlayers = static_cast<int>(value);
+  const std::string* nick = line.Field("nick");
+  if (nick == nullptr || nick->size() > kLobbyNickMax) return false;
+  found.strHostNick = LobbyPlainText(*nick);
+  if (found.strHostNick.empty()) return false;
+  const std::string* address = line.Field("addr");
+  if (address == nullptr || !AutoMatchAddress(*address)) return false;
+  found.strAddress = *address;
+  const std::string* block = line.Field("private");
+  if (block == nullptr || block->size() != 2 * kLobbyPrivateAddressBytes) return false;
+  for (size_t i = 0; i < kLobbyPrivateAddressBytes; ++i) {
+    const int high = AutoMatchHexDigit((*block)[2 * i]);
+    const int low = AutoMatchHexDigit((*block)[2 * i + 1]);
+    if (high < 0 || low < 0) return false;
+    found.privateAddress[i] = static_cast<BYTE>(high * 16 + low);
+  }
+  out = std::move(found);
+  return true;
+}
+
+bool AutoMatchReadExperience(const std::string& line, long long& out) {
+  if (line.size() < 5 || line.compare(0, 3, "xp<") != 0 || line.back() != '>') return false;
+  const std::string number = line.substr(3, line.size() - 4);
+  return AutoMatchNumber(&number, 12, 0, 999999999999LL, out);
+}
+
+CAutoMatch& CAutoMatch::Instance() {
+  static CAutoMatch instance;
+  return instance;
+}
+
+CAutoMatch::CAutoMatch() {
+  // The sample data's scenarios, each with its bit.
+  m_Maps[0] = {{"ThreeBanks", 4}, {"SkirmishFour", 5}};
+  m_Maps[1] = {{"Skirmish", 0}, {"CinderFord", 1}, {"Sample", 2}, {"MeleeTrial", 3}};
+  m_Maps[2] = {{"SkirmishFour", 5}};
+  m_Maps[5] = {{"SkirmishFour", 5}};
+}
+
+CAutoMatch::~CAutoMatch() { DropWebQueries(); }
+
+NGameNet::CLobby* CAutoMatch::Lobby() const { return m_pLobby != nullptr ? m_pLobby : NGameNet::GetOnlineLobby(); }
+
+void CAutoMatch::DropWebQueries() {
+  delete m_pExperienceQuery;
+  m_pExperienceQuery = nullptr;
+  delete m_pTeamQuery;
+  m_pTeamQuery = nullptr;
+  if (m_iRequests > 0) {
+    m_iRequests = 0;
+    m_OnIdle.Broadcast<CCollectAll<INT>>();
+  }
+}
+
+void CAutoMatch::Begin() {
+  if (IsSearching() || IsCreatingMatch()) Cancel();
+  m_iState = kAutoMatchIdle;
+  m_Found = SAutoMatchFound();
+  m_bRetryDue = false;
+  if (m_LobbySink.GetList() == nullptr)
+    if (NGameNet::CLobby* lobby = Lobby()) lobby->m_OnAutoMatchLine.Add(&m_LobbySink);
+  RequestExperience();
+  m_OnChange.Broadcast<CCollectAll<INT>>();
+}
+
+void CAutoMatch::End() {
+  if (IsSearching() || IsCreatingMatch()) Cancel();
+  m_LobbySink.Reconnect(nullptr);
+  m_OnChange.Broadcast<CCollectAll<INT>>();
+}
+
+void CAutoMatch::ResetSearchSettings() {
+  m_iRace = 0;
+  m_dwMaps = 0xFFFFFFFFu;
+  m_llExperience = -1;
+  m_iLevel = -1;
+  RequestExperience();
+  if (m_iState == kAutoMatchRetrying && m_bRetryDue) {
+    m_bRetryDue = false;
+    SendSearch();
+  }
+}
+
+void CAutoMatch::ResetSession() {
+  DropWebQueries();
+  m_Found = SAutoMatchFound();
+  m_llTeamPoints = -1;
+  if (m_iState == kAutoMatchReady || m_iState == kAutoMatchFailed) m_iState = kAutoMatchIdle;
+}
+
+bool CAutoMatch::IsSearching() const {
+  return (m_iState >= kAutoMatchAsking && m_iState <= kAutoMatchRetrying) || m_iState == kAutoMatchTeamSearch;
+}
+
+void CAutoMatch::SetState(int state) {
+  if (state == kAutoMatchCreating) m_dwCreatingSince = GetTickCount();
+  m_iState = state;
+  m_OnChange.Broadcast<CCollectAll<INT>>();
+}
+
+DWORD CAutoMatch::Search(int mode, DWORD maps, int race, int level) {
+  if (mode < 0 || mode >= kAutoMatchModes || maps == 0 || race < -1 || race > 2) return kAutoMatchErrBadSearch;
+  m_iMode = mode;
+  m_dwMaps = maps;
+  m_iRace = race;
+  m_iSearchLevel = level >= 1 && level <= kAutoMatchLevelMax ? level : -1;
+  m_Found = SAutoMatchFound();
+  const DWORD sent = SendSearch();
+  if (sent != 0) return sent;
+  SetState(kAutoMatchAsking);
+  return 0;
+}
+
+DWORD CAutoMatch::SendSearch() {
+  NGameNet::CLobby* lobby = Lobby();
+  if (lobby == nullptr) return kLobbyNotConnected;
+  if (m_LobbySink.GetList() == nullptr) lobby->m_OnAutoMatchLine.Add(&m_LobbySink);
+  // The private address block: the address on this network is not known
+  // here (0), the game port high byte first.
+  std::array<BYTE, kLobbyPrivateAddressBytes> block{};
+  const WORD port = net_GamePort();
+  block[4] = static_cast<BYTE>(port >> 8);
+  block[5] = static_cast<BYTE>(port & 0xFF);
+  const std::string line = FormatLobbyLine("AMSEARCH", {{"mode", std::to_string(m_iMode)},
+                                                        {"maps", std::to_string(m_dwMaps)},
+                                                        {"race", std::to_string(m_iRace)},
+                                                        {"level", std::to_string(m_iSearchLevel)},
+                                                        {"port", std::to_string(port)},
+                                                        {"private", LobbyPrivateAddressText(block)}});
+  const DWORD sent = lobby->SendRequest(line, "AMSEARCH");
+  if (sent != 0) return sent;
+  if (m_iRequests++ == 0) m_OnBusy.Broadcast<CCollectAll<INT>>();
+  return 0;
+}
+
+void CAutoMatch::Cancel() {
+  if (IsSearching()) {
+    if (NGameNet::CLobby* lobby = Lobby()) lobby->SendRequest("AMCANCEL", "AMCANCEL");
+  }
+  m_bRetryDue = false;
+  m_iState = kAutoMatchIdle;
+  m_OnChange.Broadcast<CCollectAll<INT>>();
+}
+
+void CAutoMatch::SetMaps(DWORD mask) {
+  if (m_dwMaps != 0) m_dwMaps = mask;
+}
+
+void CAutoMatch::SetRace(int race) {
+  if (m_dwMaps == 0 || IsCreatingMatch() || race < -1 || race > 2) return;
+  m_iRace = race;
+  if (IsSearching() && m_iState != kAutoMatchRetrying && SendSearch() == 0) SetState(kAutoMatchAskingAgain);
+}
+
+std::string CAutoMatch::GetStatusText() const {
+  const char* key = GetStatusKey();
+  return key[0] != '\0' ? AutoMatchText(key) : std::string();
+}
+
+const char* CAutoMatch::GetStatusKey() const {
+  if (m_iState == kAutoMatchFailed) return "Menu.AutoMacth.Status.AutoMatchFailed";
+  if (IsSearching() || IsCreatingMatch()) return "Menu.AutoMatch.Status.MatchCreation";
+  if (m_iState == kAutoMatchReady) return "Menu.AutoMacth.Status.Ready";
+  if (m_iState == kAutoMatchInTeam) return "Menu.AutoMatch.Status.InTeam";
+  return "";
+}
+
+const char* CAutoMatch::GetModeTextKey(int mode) {
+  static const char* const kKeys[kAutoMatchModes] = {
+      "Menu.AutoMatch.Mode.FFA",     "Menu.AutoMatch.Mode.1v1",     "Menu.AutoMatch.Mode.2v2",
+      "Menu.AutoMatch.Mode.3v3",     "Menu.AutoMatch.Mode.4v4",     "Menu.AutoMatch.Mode.2v2Team",
+      "Menu.AutoMatch.Mode.3v3Team", "Menu.AutoMatch.Mode.4v4Team"};
+  return mode >= 0 && mode < kAutoMatchModes ? kKeys[mode] : "";
+}
+
+const std::vector<SAutoMatchMap>& CAutoMatch::GetMaps(int mode) const {
+  return mode >= 0 && mode < kAutoMatchModes ? m_Maps[mode] : kNoAutoMatchMaps;
+}
+
+void CAutoMatch::SetMapList(int mode, std::vector<SAutoMatchMap> maps) {
+  if (mode < 0 || mode >= kAutoMatchModes) return;
+  for (SAutoMatchMap& map : maps) map.iBit &= 31;
+  m_Maps[mode] = std::move(maps);
+}
+
+INT CAutoMatch::OnLobbyLine(const SLobbyLine* line) {
+  if (line == nullptr) return 0;
+  if (line->strVerb == "EV") {
+    SAutoMatchFound found;
+    if (!AutoMatchReadFound(*line, found)) {
+      XxxLog("automatch: a match event that does not check is dropped");
+      return 0;
+    }
+    // Only a search of this mode waits for a match.
+    if (!IsSearching() || found.iMode != m_iMode || (m_dwMaps & (1u << found.iMap)) == 0) return 0;
+    m_Found = found;
+    SetState(kAutoMatchCreating);
+    if (!m_Setup) {
+      MatchSetUp(0);
+      return 0;
+    }
+    const DWORD started = m_Setup(m_Found);
+    if (started != 0) MatchSetUp(started);
+    return 0;
+  }
+  // An answer to AMSEARCH or AMCANCEL.
+  const bool search = line->strName == "AMSEARCH" || (line->strVerb == "ERR" && m_iRequests > 0);
+  if (!search) return 0;
+  if (m_iRequests > 0 && --m_iRequests == 0) m_OnIdle.Broadcast<CCollectAll<INT>>();
+  if (line->strVerb == "OK" && line->strName == "AMSEARCH") {
+    if (m_iState == kAutoMatchAsking || m_iState == kAutoMatchAskingAgain) SetState(kAutoMatchQueued);
+    return 0;
+  }
+  if (line->strVerb == "ERR" && IsSearching()) {
+    // The service refused the search: it is asked again after a while.
+    m_dwRetryAt = GetTickCount() + kAutoMatchRetryMs;
+    m_bRetryDue = false;
+    SetState(kAutoMatchRetrying);
+  }
+  return 0;
+}
+
+void CAutoMatch::MatchSetUp(DWORD result) {
+  if (m_iState != kAutoMatchCreating) return;
+  if (XxxFailed(result)) {
+    m_iState = kAutoMatchFailed;
+    m_OnChange.Broadcast<CCollectAll<INT>>();
+    return;
+  }
+  // The automatch stops before the event.
+  m_iState = kAutoMatchReady;
+  m_OnChange.Broadcast<CCollectAll<INT>>();
+  m_OnMatchReady.Broadcast<CCollectAll<INT>>();
+}
+
+void CAutoMatch::Think(DWORD now) {
+  if (m_iState != kAutoMatchRetrying || static_cast<LONG>(now - m_dwRetryAt) < 0) return;
+  m_bRetryDue = true;
+  if (SendSearch() == 0) {
+    m_bRetryDue = false;
+    SetState(kAutoMatchAsking);
+  }
+}
+
+DWORD CAutoMatch::ExperienceQueryId() const {
+  return m_pExperienceQuery != nullptr ? m_pExperienceQuery->GetId() : 0;
+}
+
+void CAutoMatch::RequestExperience() {
+  NGameNet::CLobby* lobby = Lobby();
+  if (lobby == nullptr || lobby->m_iProfileId <= 0) return;
+  delete m_pExperienceQuery;
+  m_pExperienceQuery = new NGameNet::CWebQuery();
+  m_pExperienceQuery->m_OnReplyLine.Add(&m_WebLineSink);
+  m_pExperienceQuery->m_OnDone.Add(&m_WebDoneSink);
+  const std::string body = "cmd=1&tid=" + std::to_string(lobby->m_iProfileId);
+  if (NGameNet::WebPostRequest(*m_pExperienceQuery, "_player.asp", body.c_str()) != 0) {
+    delete m_pExperienceQuery;
+    m_pExperienceQuery = nullptr;
+  }
+}
+
+INT CAutoMatch::OnWebLine(DWORD id, const char* line) {
+  if (m_pExperienceQuery == nullptr || id != m_pExperienceQuery->GetId() || line == nullptr) return 0;
+  long long experience = 0;
+  if (!AutoMatchReadExperience(line, experience)) return 0;
+  m_llExperience = experience;
+  m_iLevel = AutoMatchLevelOf(experience);
+  m_OnChange.Broadcast<CCollectAll<INT>>();
+  return 0;
+}
+
+INT CAutoMatch::OnWebDone(DWORD, DWORD result) {
+  if (result != 0) XxxLog("automatch: the experience page did not answer");
+  return 0;
+}
+
+DWORD CAutoMatch::RequestTeamPoints(const std::vector<DWORD>& members) {
+  if (members.empty() || members.size() > 4) return kAutoMatchErrBadSearch;
+  std::string ids;
+  for (DWORD id : members) ids += (ids.empty() ? "" : ",") + std::to_string(id);
+  delete m_pTeamQuery;
+  m_pTeamQuery = new NGameNet::CWebQuery();
+  m_pTeamQuery->m_OnReplyLine.Add(&m_TeamLineSink);
+  const std::string body = "cmd=1&tid=" + FormEncode(ids);
+  const DWORD sent = NGameNet::WebPostRequest(*m_pTeamQuery, "_team.asp", body.c_str());
+  if (sent != 0) {
+    delete m_pTeamQuery;
+    m_pTeamQuery = nullptr;
+  }
+  return sent;
+}
+
+INT CAutoMatch::OnTeamLine(DWORD id, const char* line) {
+  if (m_pTeamQuery == nullptr || id != m_pTeamQuery->GetId() || line == nullptr) return 0;
+  long long points = 0;
+  if (!AutoMatchReadExperience(line, points)) return 0;
+  m_llTeamPoints = points;
+  m_OnChange.Broadcast<CCollectAll<INT>>();
+  return 0;
+}

@@ -1,0 +1,204 @@
+// The automatic match: the player (or his team's leader) asks the lobby
+// service for a game by mode, accepted maps, race and level; the service
+// answers with the match it made (the first searcher hosts), the matched
+// game is set up, and the screens hear of every step through the events
+// below. The player's experience and level come from the statistics web
+// page "_player.asp", a team's points from "_team.asp". One object for the
+// program (CAutoMatch::Instance), stepped on the main thread.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "gui/GuiEventSinks.h"
+#include "net/lobby/GameListing.h"
+#include "platform/win32/Win32Types.h"
+
+struct SLobbyLine;
+
+namespace NGameNet {
+class CLobby;
+class CWebQuery;
+}  // namespace NGameNet
+
+// The automatch's states: idle, a search asked for (1), queued at the
+// service (2), asked again with new settings (3), waiting to ask again
+// after the service refused (4), a team's search (8); a match found whose
+// game is being set up; the match ready; the search failed; in a team.
+enum EAutoMatchState {
+  kAutoMatchIdle = 0,
+  kAutoMatchAsking = 1,
+  kAutoMatchQueued = 2,
+  kAutoMatchAskingAgain = 3,
+  kAutoMatchRetrying = 4,
+  kAutoMatchCreating = 5,
+  kAutoMatchReady = 6,
+  kAutoMatchFailed = 7,
+  kAutoMatchTeamSearch = 8,
+  kAutoMatchInTeam = 9,
+};
+
+inline constexpr int kAutoMatchModes = 8;
+// A search the service refused is asked again after this time (ms).
+inline constexpr DWORD kAutoMatchRetryMs = 10000;
+// The highest level; the experience a level needs (level n from
+// 100 * (n - 1)^2).
+inline constexpr int kAutoMatchLevelMax = 20;
+int AutoMatchLevelOf(long long experience);
+
+// One "EV MATCH" event of the service (docs/lobby.md).
+struct SAutoMatchFound {
+  std::uint64_t uMatch = 0;
+  int iMode = 0;
+  int iMap = 0;
+  bool bHost = false;
+  int iPlayers = 0;
+  std::string strHostNick;
+  std::string strAddress;
+  std::array<BYTE, kLobbyPrivateAddressBytes> privateAddress{};
+};
+// Reads an "EV MATCH" event: match 1 to 2^53, mode 0-7, map 0-31, host 0 or
+// 1, players 2-8, nick 1-30 bytes (bytes below 0x20 removed), addr
+// "a.b.c.d:port" (port 1-65535), private 48 hexadecimal digits. False for
+// anything else.
+bool AutoMatchReadFound(const SLobbyLine& line, SAutoMatchFound& out);
+// "xp<n>" of a web reply: n of 1 to 12 digits, false for other lines.
+bool AutoMatchReadExperience(const std::string& line, long long& out);
+
+// One map an automatch mode may be played on: the scenario's name and its
+// bit in the map masks.
+struct SAutoMatchMap {
+  std::string strName;
+  int iBit = 0;
+};
+
+class CAutoMatch {
+ public:
+  static CAutoMatch& Instance();
+  CAutoMatch();
+  ~CAutoMatch();
+  CAutoMatch(const CAutoMatch&) = delete;
+  CAutoMatch& operator=(const CAutoMatch&) = delete;
+
+  // Ends what ran before, clears the state, binds to the online lobby and
+  // asks for the player's experience; the change event fires.
+  void Begin();
+  // Cancels a search and a match being set up, leaves the team, unbinds
+  // from the lobby; the change event fires.
+  void End();
+  // Race 0, every map, experience and level unknown (asked again); a search
+  // whose retry time has come is asked again.
+  void ResetSearchSettings();
+  // Forgets the match, the team points and a web request waiting.
+  void ResetSession();
+
+  bool IsSearching() const;
+  bool IsCreatingMatch() const { return m_iState == kAutoMatchCreating; }
+  int GetState() const { return m_iState; }
+  long long GetExperience() const { return m_llExperience; }
+  int GetLevel() const { return m_iLevel; }
+  int GetRace() const { return m_iRace; }
+  DWORD GetMaps() const { return m_dwMaps; }
+  int GetMode() const { return m_iMode; }
+  // The match the service made (valid from the creating state on).
+  const SAutoMatchFound& Found() const { return m_Found; }
+
+  // Starts a search (mode 0-7, map mask, race -1..2, level): 0, or
+  // kLobbyNotConnected without an online lobby, or kAutoMatchErrBadSearch
+  // for a mode out of range or an empty mask.
+  DWORD Search(int mode, DWORD maps, int race, int level);
+  void Cancel();
+  // The kept mask becomes mask, unless the kept mask is 0.
+  void SetMaps(DWORD mask);
+  // The kept race becomes race while the kept mask is not 0 and no match is
+  // being set up; a running search is asked again with it.
+  void SetRace(int race);
+  // The text of the state's status key, or empty; the key itself ("" for
+  // none).
+  std::string GetStatusText() const;
+  const char* GetStatusKey() const;
+  static const char* GetModeTextKey(int mode);
+  // The maps of a mode (none for a mode out of range).
+  const std::vector<SAutoMatchMap>& GetMaps(int mode) const;
+  void SetMapList(int mode, std::vector<SAutoMatchMap> maps);
+
+  // The matched game is set up (0) or could not be (a code): with 0 the
+  // automatch stops and the match-ready event fires; else the search
+  // failed. The set-up function below calls it when its work is done.
+  void MatchSetUp(DWORD result);
+  // What sets the matched game up (opens the host's room or joins it);
+  // null: the match counts as set up at once. Its result: 0 when the work
+  // started (MatchSetUp follows), else a failure.
+  void SetMatchSetup(std::function<DWORD(const SAutoMatchFound&)> setup) { m_Setup = std::move(setup); }
+  // The per-frame step: a refused search is asked again after its time.
+  void Think(DWORD now);
+
+  // The id of the experience page's query while one waits, else 0.
+  DWORD ExperienceQueryId() const;
+
+  // ---- Teams.
+  bool HasTeamRoom() const { return false; }
+  bool IsTeamLeader() const { return false; }
+  // The team's points, -1 until the "_team.asp" reply; its level from
+  // them, -1 unknown.
+  long long GetTeamPoints() const { return m_llTeamPoints; }
+  int GetTeamLevel() const { return m_llTeamPoints < 0 ? -1 : AutoMatchLevelOf(m_llTeamPoints); }
+  // Asks "_team.asp" for the points of these members (one to four
+  // profile ids): 0, or the web request's refusal.
+  DWORD RequestTeamPoints(const std::vector<DWORD>& members);
+
+  // ---- Events.
+  CEventSinkList<INT> m_OnChange;
+  CEventSinkList<INT> m_OnBusy;
+  CEventSinkList<INT> m_OnIdle;
+  CEventSinkList<INT> m_OnMatchReady;
+  CEventSinkList<INT> m_OnDisableScreen;
+  CEventSinkList<INT> m_OnEnableScreen;
+  CEventSinkList<INT> m_OnGameStart;
+  CEventSinkList<INT, DWORD> m_OnLeaderMaps;
+  CEventSinkList<INT, const char*, int> m_OnMemberRace;
+
+  // The lobby it speaks through (null: the program's online lobby).
+  void SetLobby(NGameNet::CLobby* lobby) { m_pLobby = lobby; }
+  NGameNet::CLobby* Lobby() const;
+
+  // The lobby's lines, as the lobby raises them (tests feed them here too).
+  INT OnLobbyLine(const SLobbyLine* line);
+
+ private:
+  DWORD SendSearch();
+  void SetState(int state);
+  void RequestExperience();
+  INT OnWebLine(DWORD id, const char* line);
+  INT OnWebDone(DWORD id, DWORD result);
+  INT OnTeamLine(DWORD id, const char* line);
+  void DropWebQueries();
+  NGameNet::CLobby* m_pLobby = nullptr;
+  int m_iState = kAutoMatchIdle;
+  int m_iMode = 1;
+  DWORD m_dwMaps = 0xFFFFFFFFu;
+  int m_iRace = 0;
+  int m_iSearchLevel = -1;
+  long long m_llExperience = -1;
+  int m_iLevel = -1;
+  long long m_llTeamPoints = -1;
+  DWORD m_dwCreatingSince = 0;
+  DWORD m_dwRetryAt = 0;
+  bool m_bRetryDue = false;
+  int m_iRequests = 0;
+  SAutoMatchFound m_Found;
+  std::function<DWORD(const SAutoMatchFound&)> m_Setup;
+  std::array<std::vector<SAutoMatchMap>, kAutoMatchModes> m_Maps;
+  NGameNet::CWebQuery* m_pExperienceQuery = nullptr;
+  NGameNet::CWebQuery* m_pTeamQuery = nullptr;
+  CEventSink<INT, const SLobbyLine*> m_LobbySink{this, &CAutoMatch::OnLobbyLine};
+  CEventSink<INT, DWORD, const char*> m_WebLineSink{this, &CAutoMatch::OnWebLine};
+  CEventSink<INT, DWORD, DWORD> m_WebDoneSink{this, &CAutoMatch::OnWebDone};
+  CEventSink<INT, DWORD, const char*> m_TeamLineSink{this, &CAutoMatch::OnTeamLine};
+};
+
+// A search with a mode out of range or no map.
+inline constexpr DWORD kAutoMatchErrBadSearch = 0x8004A063u;
