@@ -8,6 +8,7 @@
 #include "menus/CustomGameFilterDlg.h"
 #include "menus/CustomGameList.h"
 #include "menus/InetPreMainMenu.h"
+#include "menus/InternetMainChatWnd.h"
 #include "menus/InternetRoomsPanel.h"
 #include "menus/InternetLogin.h"
 #include "menus/InternetMainMenu.h"
@@ -232,6 +233,7 @@ void BuildMenus() {
   RegisterCustomGameFilterDlg();
   RegisterCustomGameList();
   RegisterInternetRoomsPanel();
+  RegisterInternetMainChatWnd();
   RegisterLanDesktop();
   {
     // A started skirmish comes back to the single-player menu; the

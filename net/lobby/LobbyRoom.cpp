@@ -210,6 +210,9 @@ INT CLobbyRoom::OnNames(const char* channel) {
 INT CLobbyRoom::OnParted(const char* channel, const char* nick) {
   if (RoomLower(channel) != RoomLower(m_strChannel)) return 0;
   if (RoomLower(nick) == RoomLower(m_Chat.GetNick())) {
+    // The answer to the part of a stay that is over: the room is being
+    // entered again and its join follows.
+    if (m_bEntering && !m_bJoined) return 0;
     EndRoom(true);
     return 0;
   }

@@ -177,6 +177,17 @@ TEST_F(LobbyRoomTest, PlayersMeetConfirmedAndAStrangersNickIsMarked) {
   ASSERT_TRUE(PumpUntil({&alda, &bera}, [&] { return heardB.Has("parted " + nickA); }, &raw));
   EXPECT_EQ(roomB.FindPlayer(nickA), nullptr);
   EXPECT_EQ(roomA.Leave(), kLobbyNotConnected);
+  // Left and entered again at once: the answer to the part does not end
+  // the new stay.
+  ASSERT_EQ(roomA.Enter("Mvt chat"), 0u);
+  ASSERT_TRUE(PumpUntil({&alda}, [&] { return roomA.HasJoined(); }));
+  ASSERT_EQ(roomA.Leave(), 0u);
+  ASSERT_EQ(roomA.Enter("Mvt chat"), 0u);
+  ASSERT_TRUE(PumpUntil({&alda}, [&] { return roomA.HasJoined(); }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  for (int i = 0; i < 20; ++i) alda.Think();
+  EXPECT_TRUE(roomA.HasJoined());
+  ASSERT_EQ(roomA.Leave(), 0u);
   // The chat server goes away: Bera's room is left; back, he enters again.
   m_pChat->Stop();
   ASSERT_TRUE(PumpUntil({&bera}, [&] { return heardB.Has("left Mvt chat"); }));
