@@ -212,4 +212,19 @@ TEST_F(LobbyRoomTest, EnteringNeedsAnOnlineLobbyAndANameTheChatCarries) {
   EXPECT_EQ(room.Send("x", 0), kLobbyNotConnected);
 }
 
+TEST_F(LobbyRoomTest, ARoomEnteredBeforeTheChatPasswordCameWaitsForIt) {
+  CLobby alda;
+  ASSERT_EQ(alda.Login("Alda", "Alda@example.org", "riverstone", "", false), NGameNet::kLobbyLoginStarted);
+  ASSERT_TRUE(PumpUntil({&alda}, [&] { return alda.IsOnline(); }));
+  ASSERT_TRUE(alda.ChatPassword().empty());
+  CLobbyRoom& room = *alda.GetRoom();
+  SRoomHeard heard;
+  heard.Bind(room);
+  ASSERT_EQ(room.Enter("Mvt chat"), 0u);
+  EXPECT_TRUE(room.IsEntering());
+  EXPECT_EQ(room.GetChat().GetState(), NGameNet::kChatStateIdle);
+  ASSERT_TRUE(PumpUntil({&alda}, [&] { return room.HasJoined(); }));
+  EXPECT_EQ(heard.lines.front(), "entered Mvt chat 0");
+}
+
 }  // namespace
