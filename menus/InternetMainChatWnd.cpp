@@ -762,7 +762,11 @@ bool CInternetMainChatWnd::IsJoined() const {
 }
 
 void CInternetMainChatWnd::Send(const char* text, DWORD flag) {
-  if (NGameNet::CLobbyRoom* room = NGameNet::GetLobbyRoom()) room->Send(text, flag);
+  NGameNet::CLobbyRoom* room = NGameNet::GetLobbyRoom();
+  // The chat server does not send one's own room lines back: the room tab
+  // shows them as they go.
+  if (room != nullptr && room->Send(text, flag) == 0 && m_pRoomPage != nullptr)
+    AddMessageLine(*m_pRoomPage, OwnName(), text != nullptr ? text : "", CHATPANEL_TEXT_COLOR);
 }
 
 // ---------------------------------------------------------------- the other online screens' tabs

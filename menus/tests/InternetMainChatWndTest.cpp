@@ -243,6 +243,15 @@ TEST_F(InternetMainChatWndTest, RoomLinesPrivateTabsAndTheirClosing) {
   ASSERT_TRUE(Pump([&] { return HasLine(*room, "\bffe6c054[09:05] Bera:\bfffffffe /quit"); }));
   EXPECT_TRUE(HasLine(*room, "\bffe6c054[09:05] Bera:\bfffffffe hi"));
   EXPECT_TRUE(m_pAlda->IsOnline());
+  // Alda's own line: shown as it goes (the chat server sends it back to the others only).
+  room->GetInput()->AddLine("hello", '\n');
+  room->GetSendButton()->Click();
+  EXPECT_EQ(Lines(*room).back(), "\bffe6c054[09:05] Alda:\bfffffffe hello");
+  SPrivateHeard roomHeard;
+  CEventSink<INT, const char*, const NGameNet::SLobbyRoomPlayer*, const char*> roomSink{&roomHeard, &SPrivateHeard::Heard};
+  m_Bera->GetRoom()->m_OnMessage.Add(&roomSink);
+  ASSERT_TRUE(Pump([&] { return !roomHeard.lines.empty(); }));
+  EXPECT_EQ(roomHeard.lines, std::vector<std::string>{"Alda hello"});
 
   // A private line opens Bera's tab; it is not the current one, so its tab is coloured.
   ASSERT_EQ(m_Bera->GetRoom()->SendPrivate(nickA, "just you"), 0u);
