@@ -22,7 +22,7 @@ namespace {
 
 CMenuScreen* MakeInternetMainChatWnd() { return new CInternetMainChatWnd(); }
 
-std::string ChatWndText(const char* key) { return XxxGetLocalizedTextC(key, "").GetText(); }
+std::string ChatWndText(const char* key, const char* builtIn = "") { return XxxGetLocalizedTextC(key, builtIn).GetText(); }
 
 // A localised template with its one "%s" filled (the value after it when
 // the text has none).
@@ -195,11 +195,11 @@ void CInternetMainChatWnd::Build() {
   }
   m_PlayersTabs.Attach(playersTabs, false, false);
   m_PlayersTabs.m_OnTabSelected.Add(&m_PlayersTabSink);
-  m_nPlayersTab = m_PlayersTabs.AddTab(ChatWndText("Menu.Inet.ChatTab.Room").c_str());
+  m_nPlayersTab = m_PlayersTabs.AddTab(ChatWndText("Menu.Inet.ChatTab.Room", "Room").c_str());
   m_PlayersPanel.m_OnOpenChat.Add(&m_OpenChatSink);
   m_pPlayersWnd->AddChild(&m_PlayersPanel);
   m_PlayersPanel.SetVisible(true);
-  m_nFriendsTab = m_PlayersTabs.AddTab(ChatWndText("Menu.Inet.ChatTab.Friends").c_str());
+  m_nFriendsTab = m_PlayersTabs.AddTab(ChatWndText("Menu.Inet.ChatTab.Friends", "Friends").c_str());
   m_pPlayersWnd->AddChild(&m_FriendsPanel);
   m_FriendsPanel.SetVisible(false);
   m_PlayersTabs.SelectTab(m_nPlayersTab);
