@@ -9,6 +9,7 @@
 #include "menus/CustomGameList.h"
 #include "menus/AutoPlayWaitScreen.h"
 #include "menus/InetPreMainMenu.h"
+#include "menus/InternetMainChatWnd.h"
 #include "menus/InternetRoomsPanel.h"
 #include "menus/InternetLogin.h"
 #include "menus/InternetMainMenu.h"
@@ -234,6 +235,7 @@ void BuildMenus() {
   RegisterCustomGameList();
   RegisterAutoPlayWaitScreen();
   RegisterInternetRoomsPanel();
+  RegisterInternetMainChatWnd();
   RegisterLanDesktop();
   {
     // A started skirmish comes back to the single-player menu; the

@@ -2,6 +2,7 @@
 
 #include "core/system/XxxSystem.h"
 #include "gui/Gui.h"
+#include "menus/InternetMainChatWnd.h"
 #include "menus/InternetMainMenu.h"
 #include "menus/InternetRoomsOrder.h"
 #include "menus/MenuText.h"
@@ -54,6 +55,11 @@ void CInternetRoomsPanel::Create() {
   if (m_bCreated) return;
   m_bCreated = true;
   if (!LoadLayout(ROOMSPANEL_LAYOUT)) MenuLogWarning("no rooms panel layout %s", ROOMSPANEL_LAYOUT);
+  // One of the internet main menu's panels: drawn inside it.
+  if (CInternetMainMenu* main = RoomsPanelMainMenu(); main != nullptr && GetParent() != main) {
+    if (GetParent() != nullptr) GetParent()->RemoveChild(this);
+    main->AddChild(this);
+  }
   m_pList = dynamic_cast<CGuiItemView*>(FindChild("RoomList", true));
   m_pLabel = dynamic_cast<CGuiLabel*>(FindChild("RoomListLabel", true));
   m_pEnterBtn = dynamic_cast<CGuiButton*>(FindChild("EnterRoomBtn", true));
@@ -146,6 +152,8 @@ INT CInternetRoomsPanel::OnEnter(CGuiButton*) {
   const std::string name = m_Rooms[item->GetUserData()].strName;
   if (g_RoomsPanelCalls.enterRoom) {
     g_RoomsPanelCalls.enterRoom(name);
+  } else if (auto* chat = dynamic_cast<CInternetMainChatWnd*>(FindMenuScreen(INTERNET_CHAT_WINDOW_NAME))) {
+    chat->EnterRoom(name.c_str(), name.size());
   } else if (NGameNet::CLobbyRoom* room = NGameNet::GetLobbyRoom()) {
     if (room->GetRoomName() != name) room->Enter(name);
   }

@@ -23,6 +23,7 @@
 #include "gui/GuiInteraction.h"
 #include "gui/controls/GuiButton.h"
 #include "gui/controls/GuiLabel.h"
+#include "menus/InternetMainChatWnd.h"
 #include "menus/FrontEnd.h"
 #include "menus/InetPreMainMenu.h"
 #include "menus/InternetLogin.h"
@@ -556,6 +557,7 @@ TEST_F(InternetMainMenuTest, NoticesShowOneAtATimeOnlyWhileTheMenuIsNotBusy) {
   ASSERT_TRUE(queue.Add("first\x07 one", ""));
   ASSERT_TRUE(queue.Add("second", ""));
   // No chat window: busy.
+  delete g_pInternetMainChatWnd;
   Tick(m_dwNow + 16);
   EXPECT_FALSE(queue.IsShowing());
   EXPECT_TRUE(m_pMain->IsBusy());
@@ -642,6 +644,8 @@ TEST_F(InternetMainMenuTest, FriendMessagesAreHandledOneAFrameAndARequestBecomes
           "EV FRIEND kind=request&profile=10&text=I+Want+You%21"});
   EXPECT_EQ(lobby->FriendMessageCount(), 3u);
   // Without a chat tab nothing is taken.
+  // In place of the program's chat window.
+  delete g_pInternetMainChatWnd;
   auto* chat = new CTestChatWindow();
   chat->m_bTab = false;
   Tick(m_dwNow + 16);
@@ -686,6 +690,8 @@ TEST_F(InternetMainMenuTest, FriendMessagesAreHandledOneAFrameAndARequestBecomes
 }
 
 TEST_F(InternetMainMenuTest, ThePreMenuSwitchesTheChatLayoutAndTheOptionsCloseGivesBackTheScreen) {
+  // In place of the program's chat window.
+  delete g_pInternetMainChatWnd;
   auto* chat = new CTestChatWindow();
   CEventSinkList<INT> closed;
   int shown = 0;

@@ -33,6 +33,7 @@ CLobbyRoom::CLobbyRoom(CLobby& lobby) : m_Lobby(lobby) {
 
 CLobbyRoom::~CLobbyRoom() {
   m_PresenceSink.Reconnect(nullptr);
+  m_PasswordSink.Reconnect(nullptr);
   m_Chat.Disconnect("");
 }
 
@@ -50,12 +51,30 @@ DWORD CLobbyRoom::Enter(const std::string& room) {
   m_bEntering = true;
   if (m_Chat.GetState() == kChatStateRegistered) return m_Chat.Join(channel);
   if (m_Chat.GetState() != kChatStateIdle) return 0;
+  return ConnectChat();
+}
+
+DWORD CLobbyRoom::ConnectChat() {
+  // The chat password comes after the login: until then the room waits.
+  if (m_Lobby.ChatPassword().empty()) {
+    m_PasswordSink.Reconnect(&m_Lobby.m_OnChatPassword);
+    return 0;
+  }
+  m_PasswordSink.Reconnect(nullptr);
   const std::string address = LobbyConsoleText("inet_ChatServer");
   const DWORD code =
       address.empty() ? kLobbyNotConnected
                       : m_Chat.Connect(address, ChatNickOf(m_Lobby.m_strOwnNickname, GetOwnProfile()), m_Lobby.ChatPassword());
   if (code != 0) m_bEntering = false;
   return code;
+}
+
+INT CLobbyRoom::OnChatPassword() {
+  m_PasswordSink.Reconnect(nullptr);
+  if (!m_bEntering || m_Chat.GetState() != kChatStateIdle) return 0;
+  const DWORD code = ConnectChat();
+  if (code != 0) m_OnRoomEntered.Broadcast<CCollectAll<INT>>(m_strRoom.c_str(), code);
+  return 0;
 }
 
 DWORD CLobbyRoom::EnterAgain() {
@@ -95,6 +114,7 @@ void CLobbyRoom::Close() {
 void CLobbyRoom::Think() { m_Chat.Think(); }
 
 void CLobbyRoom::EndRoom(bool raise) {
+  m_PasswordSink.Reconnect(nullptr);
   const bool was = m_bJoined || m_bEntering;
   m_bJoined = m_bEntering = false;
   m_Players.clear();
@@ -210,6 +230,9 @@ INT CLobbyRoom::OnNames(const char* channel) {
 INT CLobbyRoom::OnParted(const char* channel, const char* nick) {
   if (RoomLower(channel) != RoomLower(m_strChannel)) return 0;
   if (RoomLower(nick) == RoomLower(m_Chat.GetNick())) {
+    // The answer to the part of a stay that is over: the room is being
+    // entered again and its join follows.
+    if (m_bEntering && !m_bJoined) return 0;
     EndRoom(true);
     return 0;
   }

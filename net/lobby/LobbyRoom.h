@@ -105,6 +105,7 @@ class CLobbyRoom {
   INT OnNames(const char* channel);
   INT OnChatMessage(const char* target, const char* from, const char* text);
   INT OnPresence(DWORD profile, const char* nickname, int status);
+  INT OnChatPassword();
 
  private:
   SLobbyRoomPlayer* Find(const std::string& nick);
@@ -112,6 +113,8 @@ class CLobbyRoom {
   void Ask(SLobbyRoomPlayer& player);
   void Forget(const std::string& nick, bool raise);
   void EndRoom(bool raise);
+  // Connects to the chat server once the lobby has the chat password.
+  DWORD ConnectChat();
   CLobby& m_Lobby;
   CChatClient m_Chat;
   std::string m_strRoom;
@@ -128,6 +131,7 @@ class CLobbyRoom {
   CEventSink<INT, const char*> m_NamesSink{this, &CLobbyRoom::OnNames};
   CEventSink<INT, const char*, const char*, const char*> m_MessageSink{this, &CLobbyRoom::OnChatMessage};
   CEventSink<INT, DWORD, const char*, int> m_PresenceSink{this, &CLobbyRoom::OnPresence};
+  CEventSink<INT> m_PasswordSink{this, &CLobbyRoom::OnChatPassword};
 };
 
 // The program's lobby room: the online lobby's, made on first use (null

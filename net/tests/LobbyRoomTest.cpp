@@ -177,6 +177,17 @@ TEST_F(LobbyRoomTest, PlayersMeetConfirmedAndAStrangersNickIsMarked) {
   ASSERT_TRUE(PumpUntil({&alda, &bera}, [&] { return heardB.Has("parted " + nickA); }, &raw));
   EXPECT_EQ(roomB.FindPlayer(nickA), nullptr);
   EXPECT_EQ(roomA.Leave(), kLobbyNotConnected);
+  // Left and entered again at once: the answer to the part does not end
+  // the new stay.
+  ASSERT_EQ(roomA.Enter("Mvt chat"), 0u);
+  ASSERT_TRUE(PumpUntil({&alda}, [&] { return roomA.HasJoined(); }));
+  ASSERT_EQ(roomA.Leave(), 0u);
+  ASSERT_EQ(roomA.Enter("Mvt chat"), 0u);
+  ASSERT_TRUE(PumpUntil({&alda}, [&] { return roomA.HasJoined(); }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  for (int i = 0; i < 20; ++i) alda.Think();
+  EXPECT_TRUE(roomA.HasJoined());
+  ASSERT_EQ(roomA.Leave(), 0u);
   // The chat server goes away: Bera's room is left; back, he enters again.
   m_pChat->Stop();
   ASSERT_TRUE(PumpUntil({&bera}, [&] { return heardB.Has("left Mvt chat"); }));
@@ -199,6 +210,21 @@ TEST_F(LobbyRoomTest, EnteringNeedsAnOnlineLobbyAndANameTheChatCarries) {
   EXPECT_EQ(room.Enter("Mvt chat"), kLobbyNotConnected);
   EXPECT_FALSE(room.IsEntering());
   EXPECT_EQ(room.Send("x", 0), kLobbyNotConnected);
+}
+
+TEST_F(LobbyRoomTest, ARoomEnteredBeforeTheChatPasswordCameWaitsForIt) {
+  CLobby alda;
+  ASSERT_EQ(alda.Login("Alda", "Alda@example.org", "riverstone", "", false), NGameNet::kLobbyLoginStarted);
+  ASSERT_TRUE(PumpUntil({&alda}, [&] { return alda.IsOnline(); }));
+  ASSERT_TRUE(alda.ChatPassword().empty());
+  CLobbyRoom& room = *alda.GetRoom();
+  SRoomHeard heard;
+  heard.Bind(room);
+  ASSERT_EQ(room.Enter("Mvt chat"), 0u);
+  EXPECT_TRUE(room.IsEntering());
+  EXPECT_EQ(room.GetChat().GetState(), NGameNet::kChatStateIdle);
+  ASSERT_TRUE(PumpUntil({&alda}, [&] { return room.HasJoined(); }));
+  EXPECT_EQ(heard.lines.front(), "entered Mvt chat 0");
 }
 
 }  // namespace

@@ -1,0 +1,343 @@
+// The internet chat window with our lobby service and a real chat server
+// (vorna-lobbyd and ngircd on loopback): the program's lobby is Alda's and
+// drives the window; Bera is a second lobby client of this process. The
+// start room, room lines, a private tab, the players page with its header
+// rows and its popup (a friendship request by clicks), closing tabs, and
+// the lobby left.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "files/Console.h"
+#include "gui/GuiDesktop.h"
+#include "menus/InternetMainChatWnd.h"
+#include "menus/InternetRoomsPanel.h"
+#include "menus/tests/MenuTestSupport.h"
+#include "net/Lobby.h"
+#include "net/NetSystem.h"
+#include "net/lobby/ChatClient.h"
+#include "net/lobby/FriendList.h"
+#include "net/lobby/LobbyClient.h"
+#include "net/lobby/LobbyRoom.h"
+#include "net/lobby/PlayerNames.h"
+#include "net/tests/ChatServerTestSupport.h"
+#include "net/tests/LobbyTlsTestSupport.h"
+
+namespace {
+
+using ChatWndLobby = NGameNet::CLobby;
+
+// The private lines a room heard.
+struct SPrivateHeard {
+  std::vector<std::string> lines;
+  INT Heard(const char*, const NGameNet::SLobbyRoomPlayer* player, const char* text) {
+    lines.push_back(NGameNet::CLobbyRoom::PlayerName(*player) + " " + text);
+    return 0;
+  }
+  CEventSink<INT, const char*, const NGameNet::SLobbyRoomPlayer*, const char*> sink{this, &SPrivateHeard::Heard};
+};
+
+class InternetMainChatWndTest : public menus_test::MenuFixture {
+ protected:
+  void SetUp() override {
+    MenuFixture::SetUp();
+    if (NgircdProgram() == nullptr) GTEST_SKIP() << "ngircd is not installed: the chat window's tests are skipped";
+    for (const char* layout : {"InternetMainChatWnd.xml", "InternetChatWnd.xml", "InternetMainChatPanel.xml",
+                               "InternetChatPanel.xml", "InternetMainFriendsPanel.xml", "InternetFriendsPanel.xml",
+                               "InternetMainRoomPlayersPanel.xml", "InternetRoomPlayersPanel.xml", "Tab.xml", "InternetRoomsWnd.xml"})
+      m_Files.Put((std::string("Gui\\inet\\") + layout).c_str(),
+                  menus_test::SourceBytes(std::string("data/gui/inet/") + layout));
+    ASSERT_EQ(CreateConsole(0, CONSOLE_VERSION), 0u);
+    ASSERT_EQ(NetRegisterConsoleVariables(), 0u);
+    ASSERT_EQ(LobbyRegisterConsoleVariables(), 0u);
+    ASSERT_EQ(g_pConsole->RegisterVariable("g_InternetChatRoom", "", 0, nullptr, nullptr, nullptr), 0u);
+    SetChatPanelClock([](int& hour, int& minute) { hour = 9, minute = 5; });
+    ASSERT_TRUE(LobbydMakeCertificate(m_Folder.Path()));
+    m_pService = std::make_unique<CLobbydProcess>(m_Folder.Path());
+    for (const char* account : {"Alda", "Bera"})
+      ASSERT_EQ(m_pService->Run({"add-account", "--data", m_Folder.Path(), "--iterations", "10", account,
+                                 std::string(account) + "@example.org"},
+                                "riverstone\n"),
+                0);
+    ASSERT_TRUE(m_pService->Start(0));
+    m_pChat = std::make_unique<CNgircdProcess>(m_ChatFolder.Path());
+    ASSERT_TRUE(m_pChat->Start());
+    Set("inet_LobbyServer", "127.0.0.1:" + std::to_string(m_pService->Port()));
+    Set("inet_CaFile", m_Folder.Path() + "/cert.pem");
+    Set("inet_ChatServer", m_pChat->Address());
+    m_pAlda = dynamic_cast<ChatWndLobby*>(GetLobby());
+    ASSERT_NE(m_pAlda, nullptr);
+    ASSERT_TRUE(LogIn(*m_pAlda, "Alda"));
+    m_pWnd = std::make_unique<CInternetMainChatWnd>();
+    GuiGetActiveDesktop()->AddChild(m_pWnd.get());
+  }
+  void TearDown() override {
+    if (m_pWnd) {
+      if (m_pWnd->GetParent() != nullptr) m_pWnd->GetParent()->RemoveChild(m_pWnd.get());
+      m_pWnd.reset();
+    }
+    m_Bera.reset();
+    if (g_pConsole != nullptr) {
+      ReleaseLobby();
+      SetLobbyMaker(nullptr);
+      m_pChat.reset();
+      m_pService.reset();
+      g_pConsole->Shutdown();
+    }
+    SetChatPanelClock(nullptr);
+    NGameNet::ForgetPlayerNames();
+    MenuFixture::TearDown();
+  }
+  static void Set(const char* name, const std::string& value) {
+    g_pConsole->SetVariableText(g_pConsole->FindVariable(name), value.c_str());
+  }
+  bool Pump(const std::function<bool()>& done) {
+    for (int i = 0; i < 3000; ++i) {
+      m_pAlda->Think();
+      if (m_Bera) m_Bera->Think();
+      if (done()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+  }
+  bool LogIn(ChatWndLobby& lobby, const char* nick) {
+    if (lobby.Login(nick, (std::string(nick) + "@example.org").c_str(), "riverstone", "", false) !=
+        NGameNet::kLobbyLoginStarted)
+      return false;
+    return Pump([&] { return lobby.IsOnline() && !lobby.ChatPassword().empty(); });
+  }
+  // Bera logged in and in the room.
+  void BringBera(const char* room) {
+    m_Bera = std::make_unique<ChatWndLobby>();
+    ASSERT_TRUE(LogIn(*m_Bera, "Bera"));
+    ASSERT_EQ(m_Bera->GetRoom()->Enter(room), 0u);
+    ASSERT_TRUE(Pump([&] { return m_Bera->GetRoom()->HasJoined(); }));
+  }
+  static std::vector<std::string> Lines(CInternetMainChatPanel& page) {
+    std::vector<std::string> lines;
+    CGuiTextBox* box = page.GetOutput();
+    for (size_t i = 0; box != nullptr && i < box->GetLineCount(); ++i) lines.push_back(box->LineText(i));
+    return lines;
+  }
+  static bool HasLine(CInternetMainChatPanel& page, const std::string& line) {
+    for (const std::string& l : Lines(page))
+      if (l == line) return true;
+    return false;
+  }
+  // The rows of the players page without the header rows.
+  std::vector<std::string> PlayerRows() const {
+    std::vector<std::string> rows;
+    const CRoomPlayerRows& table = m_pWnd->GetPlayersPanel().GetRows();
+    const std::vector<std::string> texts = m_pWnd->GetPlayersPanel().RowTexts();
+    for (size_t i = 0; i < table.GetRows().size() && i < texts.size(); ++i)
+      if (!table.GetRows()[i].bHeader) rows.push_back(texts[i]);
+    return rows;
+  }
+  // A right click on the players page's row of the text (the popup opens).
+  bool RightClickPlayer(const std::string& text) {
+    CGuiItemView* list = m_pWnd->GetPlayersPanel().GetList();
+    for (INT i = 0; list != nullptr && i < list->GetRowCount(); ++i) {
+      if (std::string(list->GetRow(i).pItem->GetText().GetText()) != text) continue;
+      SGuiMouseEvent event;
+      event.x = 20;
+      event.y = list->GetRow(i).nTop - list->GetVertPos() + list->GetClientRect().top + 2;
+      event.bRightPressed = event.bRightHeld = 1;
+      list->OnMouseEvent(event);
+      event.bRightPressed = event.bRightHeld = 0;
+      list->OnMouseEvent(event);
+      return list->GetSelectedItem() == list->GetRow(i).pItem;
+    }
+    return false;
+  }
+  std::vector<std::string> PopupItems() {
+    std::vector<std::string> texts;
+    CGuiItem* root = m_pWnd->GetPlayersPanel().GetPopup().GetRootItem();
+    for (INT i = 0; root != nullptr && i < root->GetSubItemCount(); ++i)
+      texts.emplace_back(root->GetSubItem(i)->GetText().GetText());
+    return texts;
+  }
+
+  CLobbydFolder m_Folder;
+  CLobbydFolder m_ChatFolder;
+  std::unique_ptr<CLobbydProcess> m_pService;
+  std::unique_ptr<CNgircdProcess> m_pChat;
+  ChatWndLobby* m_pAlda = nullptr;
+  std::unique_ptr<ChatWndLobby> m_Bera;
+  std::unique_ptr<CInternetMainChatWnd> m_pWnd;
+};
+
+TEST_F(InternetMainChatWndTest, TheStartRoomIsTheCountrysRoomOrTheCommonOne) {
+  struct SCase {
+    const char* variable;
+    const char* room;
+  };
+  // "Mvt DE" is one of the service's rooms, "Mvt FR" (and "Mvt France") not.
+  for (const SCase& c : {SCase{"DE", "Mvt DE"}, SCase{"FR", "Mvt chat"}, SCase{"", "Mvt chat"},
+                         SCase{"Mvt DE", "Mvt DE"}}) {
+    SCOPED_TRACE(c.variable);
+    if (m_pAlda->GetRoom()->IsInRoom()) m_pAlda->GetRoom()->Leave();
+    m_pWnd->OnLeavingLobby();
+    Set("g_InternetChatRoom", c.variable);
+    m_pWnd->OnLoggedIn(false);
+    ASSERT_TRUE(Pump([&] { return m_pAlda->GetRoom()->HasJoined(); }))
+        << (m_pWnd->GetRoomPage() != nullptr ? testing::PrintToString(Lines(*m_pWnd->GetRoomPage())) : "no page");
+    EXPECT_EQ(m_pAlda->GetRoom()->GetRoomName(), c.room);
+    CInternetChatTab* page = m_pWnd->GetRoomPage();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->GetTitle(), c.room);
+    EXPECT_EQ(std::string(m_pWnd->GetChatTabs().GetTabText(page->GetTabId()).GetText()), c.room);
+    ASSERT_TRUE(Pump([&] { return Lines(*page).size() >= 2; }));
+    EXPECT_EQ(Lines(*page).front().substr(0, 9), "\bff888888");
+    // The room entered is the one the next login starts in.
+    EXPECT_EQ(LobbyConsoleText("g_InternetChatRoom"), c.room);
+  }
+  // Entering the room the player is in does nothing.
+  const size_t before = Lines(*m_pWnd->GetRoomPage()).size();
+  m_pWnd->EnterRoom("Mvt DE", 6);
+  EXPECT_EQ(Lines(*m_pWnd->GetRoomPage()).size(), before);
+  EXPECT_TRUE(m_pAlda->GetRoom()->HasJoined());
+  // The rooms panel shows the player's room selected; Enter on another row
+  // takes the chat window there.
+  CInternetRoomsPanel rooms;
+  GuiGetActiveDesktop()->AddChild(&rooms);
+  rooms.SetVisible(true);
+  ASSERT_TRUE(Pump([&] { return rooms.RowNames() == std::vector<std::string>{"Mvt chat", "Mvt DE"}; }));
+  ASSERT_NE(rooms.GetList()->GetSelectedItem(), nullptr);
+  EXPECT_EQ(std::string(rooms.GetList()->GetSelectedItem()->GetText().GetText()), "Mvt DE");
+  ASSERT_TRUE(rooms.GetList()->SelectItemByText("Mvt chat"));
+  rooms.GetEnterButton()->Click();
+  EXPECT_FALSE(rooms.IsVisible());
+  EXPECT_EQ(m_pWnd->GetRoomPage()->GetTitle(), "Mvt chat");
+  ASSERT_TRUE(Pump([&] { return m_pAlda->GetRoom()->HasJoined(); }));
+  EXPECT_EQ(m_pAlda->GetRoom()->GetRoomName(), "Mvt chat");
+  GuiGetActiveDesktop()->RemoveChild(&rooms);
+}
+
+TEST_F(InternetMainChatWndTest, RoomLinesPrivateTabsAndTheirClosing) {
+  Set("g_InternetChatRoom", "");
+  m_pWnd->SetVisible(true);
+  m_pWnd->OnLoggedIn(false);
+  ASSERT_TRUE(Pump([&] { return m_pAlda->GetRoom()->HasJoined(); }));
+  BringBera("Mvt chat");
+  CInternetChatTab* room = m_pWnd->GetRoomPage();
+  ASSERT_NE(room, nullptr);
+  EXPECT_EQ(m_pWnd->GetCurrentPage(), room);
+  // Bera, confirmed by the service, is listed by his name under the chatting header.
+  ASSERT_TRUE(Pump([&] { return PlayerRows() == std::vector<std::string>{"Alda", "Bera"}; }));
+  const std::vector<std::string> texts = m_pWnd->GetPlayersPanel().RowTexts();
+  ASSERT_EQ(texts.size(), 4u);
+  EXPECT_EQ(texts[0].substr(0, 9), ROOMPLAYERS_HEADER_COLOUR);
+  EXPECT_NE(texts[0].find(" " + NGameNet::PlayerStatusName(4) + " "), std::string::npos);
+  EXPECT_NE(texts[3].find(" " + NGameNet::PlayerStatusName(2) + " "), std::string::npos);
+
+  // A room line: the stamp, the name in its colour, the text; a control
+  // byte goes, a console command is only text.
+  const std::string nickA = NGameNet::ChatNickOf("Alda", static_cast<DWORD>(m_pAlda->m_iProfileId));
+  ASSERT_EQ(m_Bera->GetRoom()->Send("hi", 0), 0u);
+  ASSERT_EQ(m_Bera->GetRoom()->Send("/quit", 0), 0u);
+  ASSERT_TRUE(Pump([&] { return HasLine(*room, "\bffe6c054[09:05] Bera:\bfffffffe /quit"); }));
+  EXPECT_TRUE(HasLine(*room, "\bffe6c054[09:05] Bera:\bfffffffe hi"));
+  EXPECT_TRUE(m_pAlda->IsOnline());
+  // Alda's own line: shown as it goes (the chat server sends it back to the others only).
+  room->GetInput()->AddLine("hello", '\n');
+  room->GetSendButton()->Click();
+  EXPECT_EQ(Lines(*room).back(), "\bffe6c054[09:05] Alda:\bfffffffe hello");
+  SPrivateHeard roomHeard;
+  CEventSink<INT, const char*, const NGameNet::SLobbyRoomPlayer*, const char*> roomSink{&roomHeard, &SPrivateHeard::Heard};
+  m_Bera->GetRoom()->m_OnMessage.Add(&roomSink);
+  ASSERT_TRUE(Pump([&] { return !roomHeard.lines.empty(); }));
+  EXPECT_EQ(roomHeard.lines, std::vector<std::string>{"Alda hello"});
+
+  // A private line opens Bera's tab; it is not the current one, so its tab is coloured.
+  ASSERT_EQ(m_Bera->GetRoom()->SendPrivate(nickA, "just you"), 0u);
+  ASSERT_TRUE(Pump([&] { return m_pWnd->FindPageByName("Bera") != nullptr; }));
+  CInternetChatTab* bera = m_pWnd->FindPageByName("Bera");
+  EXPECT_EQ(bera->GetTitle(), "Bera");
+  EXPECT_EQ(Lines(*bera).back(), "\bffe6c054[09:05] Bera:\bfffffffe just you");
+  EXPECT_EQ(m_pWnd->GetChatTabs().GetTabColor(bera->GetTabId()), CHATPANEL_MESSAGE_TAB_COLOR);
+  // A click on its tab selects it: the players page lists the two of them.
+  m_pWnd->GetChatTabs().FindTab(bera->GetTabId())->Click();
+  EXPECT_EQ(m_pWnd->GetCurrentPage(), bera);
+  EXPECT_EQ(PlayerRows(), (std::vector<std::string>{"Alda", "Bera"}));
+  // Alda answers from the tab: the line reaches Bera privately.
+  SPrivateHeard heard;
+  m_Bera->GetRoom()->m_OnPrivateMessage.Add(&heard.sink);
+  bera->GetInput()->AddLine("fine", '\n');
+  bera->GetSendButton()->Click();
+  ASSERT_TRUE(Pump([&] { return !heard.lines.empty(); }));
+  EXPECT_EQ(heard.lines, std::vector<std::string>{"Alda fine"});
+  EXPECT_EQ(Lines(*bera).back(), "\bffe6c054[09:05] Alda:\bfffffffe fine");
+
+  // Bera leaves the room: the tab stays, marked, and lists Alda alone.
+  ASSERT_EQ(m_Bera->GetRoom()->Leave(), 0u);
+  ASSERT_TRUE(Pump([&] { return bera->GetTabId() < 0; }));
+  EXPECT_EQ(m_pWnd->FindPageByName("Bera"), bera);
+  m_pWnd->SelectChatTab(room);
+  m_pWnd->SelectChatTab(bera);
+  EXPECT_EQ(PlayerRows(), std::vector<std::string>{"Alda"});
+
+  // Closing the private tab removes it; closing the room tab leaves the room and keeps the tab.
+  m_pWnd->OnCloseTab();
+  EXPECT_EQ(m_pWnd->FindPageByName("Bera"), nullptr);
+  EXPECT_EQ(m_pWnd->GetCurrentPage(), room);
+  m_pWnd->OnCloseTab();
+  EXPECT_FALSE(m_pAlda->GetRoom()->IsInRoom());
+  EXPECT_EQ(m_pWnd->GetRoomPage(), room);
+  EXPECT_EQ(room->GetTitle(), "Mvt chat");
+  EXPECT_FALSE(room->HasRoom());
+  EXPECT_EQ(m_pWnd->GetPages().size(), 1u);
+
+  // Leaving the lobby empties the window.
+  m_pWnd->OnLeavingLobby();
+  EXPECT_TRUE(m_pWnd->GetPages().empty());
+  EXPECT_EQ(m_pWnd->GetCurrentPage(), nullptr);
+}
+
+TEST_F(InternetMainChatWndTest, ThePlayersPopupAsksForAFriendshipByClicks) {
+  Set("g_InternetChatRoom", "");
+  m_pWnd->SetVisible(true);
+  m_pWnd->OnLoggedIn(false);
+  ASSERT_TRUE(Pump([&] { return m_pAlda->GetRoom()->HasJoined(); }));
+  BringBera("Mvt chat");
+  ASSERT_TRUE(Pump([&] { return PlayerRows() == std::vector<std::string>{"Alda", "Bera"}; }));
+  // One's own row offers nothing.
+  ASSERT_TRUE(RightClickPlayer("Alda"));
+  EXPECT_TRUE(PopupItems().empty());
+  // Bera's: his profile and the friendship (no clan rank: no invitation).
+  ASSERT_TRUE(RightClickPlayer("Bera"));
+  ASSERT_EQ(PopupItems(), (std::vector<std::string>{ROOMPLAYERSPANEL_INFO_KEY, ROOMPLAYERSPANEL_FRIEND_KEY}));
+  const DWORD beraId = static_cast<DWORD>(m_Bera->m_iProfileId);
+  m_pWnd->GetPlayersPanel().GetPopup().ClickRow(1);
+  // The request reaches Bera's lobby; accepted, each is the other's friend.
+  ASSERT_TRUE(Pump([&] { return m_Bera->FriendMessageCount() > 0; }));
+  NGameNet::SLobbyFriendMessage message;
+  ASSERT_TRUE(m_Bera->TakeFriendMessage(message));
+  EXPECT_EQ(message.eKind, NGameNet::SLobbyFriendMessage::Request);
+  EXPECT_EQ(message.dwProfile, static_cast<DWORD>(m_pAlda->m_iProfileId));
+  EXPECT_TRUE(m_pAlda->Friends().WasRequested(beraId));
+  ASSERT_EQ(m_Bera->Friends().AnswerRequest(message.dwProfile, true), 0u);
+  ASSERT_TRUE(Pump([&] { return m_pAlda->Friends().IsFriend(beraId); }));
+  // A friend is not offered again.
+  ASSERT_TRUE(RightClickPlayer("Bera"));
+  EXPECT_EQ(PopupItems(), std::vector<std::string>{ROOMPLAYERSPANEL_INFO_KEY});
+  // The friends page shows him online; a click on its tab shows the page.
+  m_pWnd->GetPlayersTabs().FindTab(m_pWnd->GetFriendsTab())->Click();
+  EXPECT_TRUE(m_pWnd->GetFriendsPanel().IsVisible());
+  EXPECT_FALSE(m_pWnd->GetPlayersPanel().IsVisible());
+  ASSERT_TRUE(Pump([&] { return m_pWnd->GetFriendsPanel().GetRoot().GetSubItemCount() == 1; }));
+  EXPECT_EQ(std::string(m_pWnd->GetFriendsPanel().GetRoot().GetSubItem(0)->GetText().GetText()),
+            "Bera (" + NGameNet::PlayerStatusName(1) + ")");
+  // A double click on a player of the room asks for a private chat.
+  m_pWnd->GetPlayersTabs().FindTab(m_pWnd->GetPlayersTab())->Click();
+  ASSERT_TRUE(RightClickPlayer("Bera"));
+  m_pWnd->GetPlayersPanel().OnPlayerActivated(nullptr, nullptr);
+  ASSERT_NE(m_pWnd->FindPageByName("Bera"), nullptr);
+  EXPECT_EQ(m_pWnd->GetCurrentPage(), m_pWnd->FindPageByName("Bera"));
+}
+
+}  // namespace
