@@ -121,10 +121,10 @@ struct SAITimeFactor {
 
 class CAIPlayer {
  public:
-  // The records of the units that died since the last think are updated
-  // (a dead unit keeps no elements), as a loaded game's set-up gives them
-  // none: a unit dying between two thinks leaves the blocks and armies at
-  // the same think in a running and in a continued game.
+  // The units that died since the last think lose their mover elements,
+  // as a loaded game's set-up gives them none: a unit dying between two
+  // thinks leaves its block and its army at the same think in a running
+  // and in a continued game.
   void UpdateDeadRecords();
   // Builds the player (a null stream: a new game; else the stream stands at
   // the player's saved state, which is read at the end). An exception

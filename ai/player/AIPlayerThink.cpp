@@ -220,9 +220,13 @@ void CAIPlayer::UpdateDeadRecords() {
     if (entity->DeadTime == 0) continue;
     SAIEntity* record = GetEntityRecord(entity);
     if (record == nullptr || !record->Matches(entity->Id)) continue;
-    bool holds = false;
-    for (const CAIE* element : record->apElements) holds = holds || element != nullptr;
-    if (holds) UpdateRecord(*record, entity);
+    // Only its mover element goes: with it the unit leaves its block and
+    // its army; the other elements of a dead unit the save passes over.
+    CAIE*& mover = record->apElements[eAIElementMover];
+    if (mover == nullptr) continue;
+    CAIE* owned = mover;
+    mover = nullptr;
+    owned->Delete();
   }
 }
 
