@@ -90,8 +90,9 @@ namespace {
 // leave the blocks and armies at the next think in both games), but
 // continued from the game's own saved game of frame 1,501 its base's
 // defend army holds one member less at frame 2,100. Scenario-driven
-// players never take a race tactic; the proving grounds' keepers are
-// scenario-driven, so switching this on leaves their runs as they are.
+// players never take a race tactic: the keepers of the spell and sorcery
+// proving grounds are scenario-driven, so that their trials stay as
+// written when this is switched on.
 bool g_bAIRaceTacticsEnabled = false;
 }  // namespace
 
