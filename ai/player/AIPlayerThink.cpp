@@ -71,6 +71,7 @@ void CAIPlayer::Think() {
       // Before anything reads the grids: the units that left since the
       // last think leave the power part's lists (as a save leaves them out).
       if (CAIP_Power* power = AIGetPowerPart(this)) power->DropLeftUnits();
+      UpdateDeadRecords();
       ProcessNotifications();
       RunNewElementSteps();
       RetireEvents();
@@ -210,6 +211,22 @@ void CAIPlayer::GiveEveryEntityItsRecord() {
     if (record == nullptr) continue;
     SetUpRecord(*record, entity);
     UpdateRecord(*record, entity);
+  }
+}
+
+void CAIPlayer::UpdateDeadRecords() {
+  SEntitySlotIterator all(nullptr);
+  while (SEntity* entity = all.Next()) {
+    if (entity->DeadTime == 0) continue;
+    SAIEntity* record = GetEntityRecord(entity);
+    if (record == nullptr || !record->Matches(entity->Id)) continue;
+    // Only its mover element goes: with it the unit leaves its block and
+    // its army; the other elements of a dead unit the save passes over.
+    CAIE*& mover = record->apElements[eAIElementMover];
+    if (mover == nullptr) continue;
+    CAIE* owned = mover;
+    mover = nullptr;
+    owned->Delete();
   }
 }
 

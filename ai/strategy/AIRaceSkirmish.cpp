@@ -85,11 +85,14 @@ LONG RaceDifficulty(const CAIPlayer* player) {
 }  // namespace
 
 namespace {
-// Off in the game for now: the sample data's Human types do not carry the
-// ids the strategies name yet, and the sample scenarios' runs are pinned
-// with the script stand-in playing alone. A skirmish with the race tactics
-// continues exactly from a save at any gathering; two spell trials saved
-// at frames 900 and 960 do not yet.
+// Off in the game for now: a skirmish with the race tactics continues
+// exactly from the run's own save at any gathering (the units that died
+// leave the blocks and armies at the next think in both games), but
+// continued from the game's own saved game of frame 1,501 its base's
+// defend army holds one member less at frame 2,100. Scenario-driven
+// players never take a race tactic: the keepers of the spell and sorcery
+// proving grounds are scenario-driven, so that their trials stay as
+// written when this is switched on.
 bool g_bAIRaceTacticsEnabled = false;
 }  // namespace
 

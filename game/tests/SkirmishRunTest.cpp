@@ -1217,8 +1217,11 @@ TEST_F(SkirmishTest, TheSampleTypesArmWorkAndFly) {
     SSimulationOptions options = Options(1100);
     options.strScriptPath.clear();
     options.strScriptText = "40 0 13 move 122,122\n40 1 27 move 126,126\n";
-    // Player 1's archer goes where this script sends it, nowhere else.
+    // Player 1's archer goes where this script sends it, nowhere else: its
+    // computer player follows no script and plays no race strategy (the
+    // child process's switch).
     options.bComputerScripts = false;
+    AISetRaceTacticsEnabled(false);
     std::FILE* out = std::fopen((m_Folder / "types.out").c_str(), "wb");
     std::FILE* err = std::fopen((m_Folder / "types.err").c_str(), "wb");
     CSimulation run(options, out, err);

@@ -10,6 +10,7 @@
 
 #include "ai/analysis/AIMilitaryBlock.h"
 #include "ai/analysis/AIWorldElement.h"
+#include "ai/entities/AIEntity.h"
 #include "ai/entities/AIMoverElement.h"
 #include "ai/entities/AIUnitTests.h"
 #include "ai/objects/AISave.h"
@@ -146,6 +147,45 @@ TEST_F(AIMilitaryBlock, AUnitMovesBetweenBlocksAndAnEmptyBlockLeavesItsList) {
   EXPECT_TRUE(InList(list, second));
   EXPECT_EQ(first->GetFirstOwner(), 0);
   EXPECT_EQ(second->GetFirstOwner(), kBlockEnemySlot);
+}
+
+// A unit that died keeps its mover element until its record is updated; a
+// save leaves it out of its block, and a loaded game gives it no element.
+// The player's think updates the records of the dead first, so a running
+// game's block holds what a continued game's holds: the live members, in
+// their order, and the block stays in its list.
+TEST_F(AIMilitaryBlock, AUnitThatDiedLeavesItsBlockAtTheNextThinkAsALoadedGameHasIt) {
+  const bool installed = AIRecordStepsInstalled();
+  if (!installed) AIInstallRecordSteps();
+  CAIE_Mover* a = Unit(kFighterId, kBlockEnemySlot, 10, 10);
+  CAIE_Mover* b = Unit(kFighterId, kBlockEnemySlot, 11, 10);
+  CAIE_Mover* c = Unit(kFighterId, kBlockEnemySlot, 12, 10);
+  SEntity* dying = b->GetEntity();
+  SAIEntity* record = b->GetRecord();
+  _VElementChain& list = m_Lists[0];
+  CAIP_MilitaryEB* block = Block(list, kGroundMover);
+  for (CAIE_Mover* unit : {a, b, c}) block->AddMember(unit);
+  Player().UpdateDeadRecords();
+  EXPECT_EQ(block->GetMemberCount(), 3u) << "nobody died yet";
+  dying->DeadTime = 1;
+  Player().UpdateDeadRecords();
+  EXPECT_EQ(AIMoverOf(record), nullptr);
+  ASSERT_EQ(block->GetMemberCount(), 2u);
+  EXPECT_EQ(block->GetFirstMember(), a);
+  EXPECT_EQ(static_cast<const CAIElementLink*>(block->GetMembers().head->next)->m_pElement, c);
+  EXPECT_TRUE(InList(list, block));
+  // The record stays bound to its entity, and a second update finds nothing.
+  EXPECT_TRUE(record->Matches(dying->Id));
+  Player().UpdateDeadRecords();
+  EXPECT_EQ(block->GetMemberCount(), 2u);
+  // The last members dying leave the block empty in its list, as a loaded
+  // block of no live member stands.
+  a->GetEntity()->DeadTime = 1;
+  c->GetEntity()->DeadTime = 1;
+  Player().UpdateDeadRecords();
+  EXPECT_EQ(block->GetMemberCount(), 0u);
+  EXPECT_TRUE(InList(list, block));
+  if (!installed) AISetRecordSteps(nullptr);
 }
 
 TEST_F(AIMilitaryBlock, AMemberFartherThanNineFromTheCentreLeavesAtTheCleanUp) {
