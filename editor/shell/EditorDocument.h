@@ -232,6 +232,8 @@ class CEditorDocument : public CScenario {
   DWORD New(LONG width, LONG height, DWORD tilesetId, DWORD terrainId, DWORD seasonId);
   // Reads the file of the current scenario folder; XXX_OK or the failure.
   DWORD Load(const char* fileName);
+  // Makes the scenario's placed entities entities of the editor world.
+  void LoadPlacedEntities();
   // The checks, the dialog when needed and the write; true when written.
   bool Save(bool saveAs);
   // Asks "Save changes?" when modified; false when cancelled or a save

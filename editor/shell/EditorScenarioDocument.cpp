@@ -12,6 +12,7 @@
 #include "core/containers/TextUtilities.h"
 #include "core/errors/ErrorMessages.h"
 #include "core/errors/ResultCodes.h"
+#include "editor/data/EditorEntityList.h"
 #include "editor/data/EditorLights.h"
 #include "editor/data/EditorMap.h"
 #include "editor/data/EditorScenarioFile.h"
@@ -23,6 +24,7 @@
 #include "editor/shell/EditorWindows.h"
 #include "editor/shell/EditorWorld.h"
 #include "game/players/Player.h"
+#include "gamedata/tables/GameData.h"
 #include "gamedata/tables/SeasonTable.h"
 #include "platform/win32/Win32Input.h"
 #include "platform/win32/Win32MessageBox.h"
@@ -320,6 +322,19 @@ DWORD CEditorDocument::New(LONG width, LONG height, DWORD tilesetId, DWORD terra
   return XXX_OK;
 }
 
+// The scenario's placed entities become entities of the editor world, so
+// that the view draws them on their maps; the list's bytes stay the
+// scenario's own. A damaged list keeps the entities read before the damage.
+void CEditorDocument::LoadPlacedEntities() {
+  CEditorWorld* world = worldHolder != nullptr ? worldHolder->GetWorld() : nullptr;
+  if (world == nullptr || m_PlacedEntities.empty()) return;
+  CEditorWorldHolder* previous = g_pCurrentWorldHolder;
+  worldHolder->MakeCurrent();
+  CEditorEntityListIO io(this, m_dwFileVersion, g_GameData.GetPlayerColorCount());
+  (void)world->Load(io, m_PlacedEntities);
+  if (previous != nullptr && previous != worldHolder) previous->MakeCurrent();
+}
+
 DWORD CEditorDocument::Load(const char* fileName) {
   CDocumentWaitCursor wait;
   stateFlags = 0;
@@ -343,6 +358,7 @@ DWORD CEditorDocument::Load(const char* fileName) {
     EditorRecalcLights(*map, {});
   }
   PrepareForEditing(-1);
+  LoadPlacedEntities();
   if (m_ucPlayerSetupOption == 0) CheckStartLocations(true);
   g_pActiveDocument = this;
   CPaletteWnd::NotifyDocumentChanged();

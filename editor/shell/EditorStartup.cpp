@@ -37,6 +37,7 @@
 #include "files/ErrorMessageTable.h"
 #include "files/XxxLanguage.h"
 #include "game/players/Player.h"
+#include "game/players/PlayerSession.h"
 #include "gamedata/tables/ColorTable.h"
 #include "gamedata/tables/GameData.h"
 #include "platform/mfc/MfcApp.h"
@@ -258,6 +259,9 @@ bool CEditorMainWnd::Create() {
   SetEnableCommandHook(EditorEnableCommand, nullptr);
   UpdateControls();
   DropDuplicateKeyBindings();
+  // The players' default names (the neutral slots', "Player n") are texts
+  // of the game data's master table, as the game's table takes them.
+  g_PlayerSession.pTexts = &g_GameData.GetMasterTexts();
   InitPlayerTable();
   CPlayer::SetMaxNumNormalPlayers(kPlayerNormalCount);
   return true;

@@ -13,8 +13,10 @@
 #include "editor/tools/EditAction.h"
 #include "engine/device/W3Device.h"
 #include "engine/device/W3DeviceResults.h"
+#include "engine/world/VisibleViewRegion.h"
 #include "engine/world/WorldRenderer.h"
 #include "game/interface/WorldFrame.h"
+#include "world/visual/W3EntityControl.h"
 #include "gamedata/tables/GameData.h"
 #include "engine/world/WorldDrawTypes.h"
 #include "platform/win32/Win32Controls.h"
@@ -393,6 +395,10 @@ DWORD CEditorView::Render(bool force) {
     device_->Set3DBlendStates();
     const LONG port[4] = {viewport_.left, viewport_.top, viewport_.right, viewport_.bottom};
     ComputeVisibleArea(area_.get(), map_, &camera_, port);
+    // The placed entities of the visible cells, seen by every player
+    // (the editor shows no fog of war), sorted for the entity passes.
+    g_W3EntityControl.WalkVisible(ViewRegionFromVisibleArea(*area_), map_->m_eidOwn, 0);
+    g_W3EntityControl.Sort();
     if (CTerrainRenderer* terrain = renderer_->GetTerrain()) terrain->SetVisibleArea(area_.get());
     const SMapCellRect range{visible_[0], visible_[1], visible_[2], visible_[3]};
     if ((stateFlags_ & kViewMinimapFull) != 0 && EditorBarShown(kBarMinimap))
@@ -407,7 +413,7 @@ DWORD CEditorView::Render(bool force) {
       view.y1 = static_cast<float>(area_->iLastRow + 1);
     }
     renderer_->SetEnvironment(map_->UpdateEnvironment(GetTickCount()));
-      renderer_->Draw(0, view, 0, 0);
+    renderer_->Draw(0, view, 0, 0);
     DrawOverlays();
     if (previous != nullptr && previous != g_pCurrentWorldHolder) previous->MakeCurrent();
   }

@@ -300,6 +300,11 @@ SEntity* CEditorWorld::CreateEntityAt(DimensionGrid* grid, const CellPos& cell, 
   }
   m_EntityGrids[entity->Id.wId] = grid;
   entity->pWorldPlace = static_cast<SWorld*>(grid);
+  // The map position the visuals and the world renderer read: the map
+  // whose grid holds the entity.
+  if (const CMap* map = grid->GetMap(); map != nullptr) entity->mpPos.eidMap = map->m_eidOwn;
+  entity->mpPos.sp = cell;
+  entity->mpPos.fp = entity->fpPos;
   g_W3EntityControl.CreateVisuals(entity->Id);
   return entity;
 }

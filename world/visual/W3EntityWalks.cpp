@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "core/system/BuildVariant.h"
 #include "core/system/FloatRounding.h"
 #include "core/objects/VirtualStruct.h"
 #include "engine/camera/W3Transform.h"
@@ -124,7 +125,9 @@ void W3EntityControl::WalkVisible(const SW3ViewRegion& region, const EntityId& m
   walk.map = map;
   walk.fog = fog;
   const LONG frame = W3ServerFrame();
-  walk.sameFrame = m_bWalked && fog == static_cast<int>(m_bLastWalkSharedView) && m_iLastWalkFrame == frame;
+  // (The editor runs no server frames: each of its walks is a new frame.)
+  walk.sameFrame = !kXxxEditorBuild && m_bWalked && fog == static_cast<int>(m_bLastWalkSharedView) &&
+                   m_iLastWalkFrame == frame;
   walk.newFrame = !walk.sameFrame;
   if (walk.newFrame) m_iLastWalkFrame = frame;
   m_bLastWalkSharedView = static_cast<BYTE>(fog);
@@ -177,6 +180,18 @@ void W3EntityControl::WalkMobile(const SWalk& walk) {
           if (UpdateForWalk(visual, walk, flags) && visual->m_pView->bVisible != 0) m_Sorter.Add(visual);
         }
       }
+    }
+  }
+  if constexpr (kXxxEditorBuild) {
+    // The editor's entities stand in its own map grids, not in a world of
+    // the server: every visual of the shown map is taken whose footprint
+    // meets the visible cells.
+    _VElement* m = m_MobileList.head;
+    while (m != nullptr) {
+      CW3Entity* visual = static_cast<CW3Entity*>(m);
+      m = m->next;  // (a gone visual is removed by its update)
+      if (!W3wSameId(visual->m_MapId, walk.map) || !visual->IsInViewRegion(*walk.region)) continue;
+      if (UpdateForWalk(visual, walk, flags) && visual->m_pView->bVisible != 0) m_Sorter.Add(visual);
     }
   }
   _VElement* e = m_DyingList.head;
