@@ -395,7 +395,7 @@ TEST(EditorCinderFord, ABareNameOpensInTheWorkingFolder) {
   const fs::path script = user.home / "bare.session";
   const fs::path folder = fs::path(DataStageScenario()).parent_path();
   // (Saved by its whole path: the working folder is the data stage's.)
-  std::ofstream(script) << "wait frame\nexpect title CinderFord.scn - Morventa Scenario Editor\nsave-as "
+  std::ofstream(script) << "wait frame\nexpect title CinderFord.scn - Morventa Scenario Editor\nanswer box yes\nsave-as "
                         << (user.scenarios / "Saved.scn").string() << "\n";
   const SRun run = RunProgram(user, "Editor", {"CinderFord.scn"}, folder, false, script.string(), 240);
   EXPECT_EQ(run.status, 0) << run.output;
