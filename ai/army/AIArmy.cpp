@@ -269,8 +269,9 @@ CAIP* CAIP_Army::GetFollowedParent() const { return m_bRole == kAIArmyRoleSupply
 
 void CAIP_Army::AddMember(SAIEntity* record) {
   if (m_pLoadedMembers != nullptr) {
-    // A saved member: it joins when its record still holds its unit.
-    CAIE_Army* element = record != nullptr ? AIArmyElementOf(record, true) : nullptr;
+    // A saved member: it joins when its record still holds its unit, one
+    // that died and has not left the game yet among them.
+    CAIE_Army* element = AIMoverOfLoadedMember(record) != nullptr ? AIArmyElementOf(record, true) : nullptr;
     m_pLoadedMembers->push_back(element);
     if (element != nullptr) element->JoinLoaded(this, 0);
     return;

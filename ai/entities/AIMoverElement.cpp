@@ -167,4 +167,16 @@ CAIE* AICreateMoverElement(CAIPlayer& player, SAIEntity& record, SEntity* entity
   return AINew<CAIE_Mover>(&player, &record, entity);
 }
 
+CAIE_Mover* AIMoverOfLoadedMember(SAIEntity* record) {
+  if (record == nullptr) return nullptr;
+  if (CAIE_Mover* mover = AIMoverOf(record)) return mover;
+  SEntity* entity = record->pEntity;
+  if (entity == nullptr || record->pAIPlayer == nullptr || !entity->Id.SameEntity(record->eid) ||
+      !AIIsDeadEntity(entity))
+    return nullptr;
+  if (!AIHasData(entity, ED_MOVE) && !AIHasData(entity, ED_ATTACK) && !AIHasData(entity, ED_BUILD)) return nullptr;
+  record->apElements[eAIElementMover] = AICreateMoverElement(*record->pAIPlayer, *record, entity);
+  return AIMoverOf(record);
+}
+
 bool CAIE_Mover::IsFightingUnit() const { return ::IsFightingUnit(this); }

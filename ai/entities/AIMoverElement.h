@@ -76,3 +76,10 @@ CAIE_Mover* AIMoverOf(const SAIEntity* record);
 // throws 0x80048811.
 void AISerializeMoverState(CXxxMemStream& stream, SAIEntity& record);
 CAIE* AICreateMoverElement(CAIPlayer& player, SAIEntity& record, SEntity* entity);
+// The mover element of a unit read back as a saved army member. A unit that
+// died before the save but has not left the game yet keeps its mover element
+// (and with it its army place) in the running game until its entity goes;
+// the loaded game's set-up gives a dead entity none, so the member read
+// makes it again here. Null for a record with no entity that moves, attacks
+// or builds.
+CAIE_Mover* AIMoverOfLoadedMember(SAIEntity* record);

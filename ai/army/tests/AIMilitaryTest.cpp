@@ -828,6 +828,36 @@ TEST_F(AIMilitary, AManagerWithArmiesAndBlocksSavesLoadsAndSavesAgainToTheSameBy
   EXPECT_EQ(SaveManager(Player(), *loaded), saved);
 }
 
+// A member that died and has not left the game yet stays in its army; a
+// loaded game's set-up gives its dead unit no mover element, and the member
+// read makes it again, so the army reads back whole and saves as before.
+TEST_F(AIMilitary, AMemberThatDiedBeforeTheSaveIsReadBackIntoItsArmy) {
+  CAIP_Military& military = Military();
+  CAIP_Army* army = military.CreateTacticArmy("Rush");
+  SAIEntity* living = Unit(TT_SOLDIER, 30, 30, kMilitarySlot);
+  SAIEntity* dead = Unit(TT_SOLDIER, 31, 30, kMilitarySlot);
+  army->AddUnit(living);
+  army->AddUnit(dead);
+  dead->pEntity->DeadTime = 7;
+  ASSERT_EQ(army->GetMemberCount(), 2u);
+  const std::vector<BYTE> saved = SaveManager(Player(), military);
+  CAIP* old = Player().m_pMilitary;
+  Player().m_pMilitary = nullptr;
+  old->Delete();
+  // As the loaded game sets its records up: the dead unit has no mover.
+  dead->SetUpElements();
+  ASSERT_EQ(AIMoverOf(dead), nullptr);
+  CAIP_Military* loaded = nullptr;
+  ASSERT_EQ(LoadManager(Player(), saved, &loaded), 0u);
+  Player().m_pMilitary = loaded;
+  CAIP_Army* rush = loaded->FindArmy("Rush");
+  ASSERT_NE(rush, nullptr);
+  EXPECT_EQ(rush->GetMemberCount(), 2u);
+  EXPECT_NE(AIMoverOf(dead), nullptr);
+  EXPECT_EQ(SaveManager(Player(), *loaded), saved);
+  dead->pEntity->DeadTime = 0;
+}
+
 TEST_F(AIMilitary, AManagerRefusedAfterItsArmiesTakesThemAlong) {
   CAIP_Military& military = Military();
   CAIP_Army* army = military.CreateTacticArmy("Rush");
