@@ -114,20 +114,30 @@ bool OtherThreadTimes(DWORD tid, ULONGLONG* kernel, ULONGLONG* user) {
 }
 
 // Kernel and user times of another thread of this process from its CPU
-// clocks, two system calls and no file read. The kernel keeps three clocks
+// clocks, three system calls and no file read. The kernel keeps three clocks
 // per thread whose ids differ only in their lowest two bits: 0 the user and
 // system time together, 1 the user time alone, 2 the scheduler's run time
-// (the one pthread_getcpuclockid gives). The caller keeps the thread from
-// ending meanwhile; false when the system has no such clocks.
+// (the one pthread_getcpuclockid gives). The first two are sampled at the
+// clock ticks and fall behind on a busy machine; the run time is exact. So
+// the run time is the whole, split between user and system in the sampled
+// clocks' proportion, as the thread's stat file splits it. The caller keeps
+// the thread from ending meanwhile; false when the system has no such clocks.
 bool ClockThreadTimes(clockid_t clock, ULONGLONG* kernel, ULONGLONG* user) {
   const clockid_t base = clock & ~static_cast<clockid_t>(3);
-  timespec userTime{}, bothTimes{};
-  if (clock_gettime(base | 1, &userTime) != 0 || clock_gettime(base, &bothTimes) != 0) return false;
-  const ULONGLONG userNs = static_cast<ULONGLONG>(userTime.tv_sec) * 1000000000ull + static_cast<ULONGLONG>(userTime.tv_nsec);
-  const ULONGLONG bothNs =
-      static_cast<ULONGLONG>(bothTimes.tv_sec) * 1000000000ull + static_cast<ULONGLONG>(bothTimes.tv_nsec);
-  *user = userNs / 100;
-  *kernel = bothNs > userNs ? (bothNs - userNs) / 100 : 0;
+  timespec userTime{}, bothTimes{}, runTime{};
+  if (clock_gettime(base | 1, &userTime) != 0 || clock_gettime(base, &bothTimes) != 0 ||
+      clock_gettime(base | 2, &runTime) != 0)
+    return false;
+  auto ns = [](const timespec& t) {
+    return static_cast<ULONGLONG>(t.tv_sec) * 1000000000ull + static_cast<ULONGLONG>(t.tv_nsec);
+  };
+  const ULONGLONG userNs = ns(userTime), bothNs = ns(bothTimes), runNs = ns(runTime);
+  ULONGLONG userShare = runNs;
+  if (bothNs > 0 && userNs < bothNs) {
+    userShare = static_cast<ULONGLONG>(static_cast<unsigned __int128>(runNs) * userNs / bothNs);
+  }
+  *user = userShare / 100;
+  *kernel = (runNs - userShare) / 100;
   return true;
 }
 
@@ -431,10 +441,10 @@ BOOL XxxGetThreadUserTime(HANDLE thread, ULONGLONG* user) {
       return TRUE;
     }
     // As in GetThreadTimes, the lock keeps the thread from ending.
-    timespec userTime{};
+    ULONGLONG kernelTime = 0, userTime = 0;
     if (object->m_bHasCpuClock && object->m_dwThreadId != GetCurrentThreadId() &&
-        clock_gettime((object->m_CpuClock & ~static_cast<clockid_t>(3)) | 1, &userTime) == 0) {
-      *user = (static_cast<ULONGLONG>(userTime.tv_sec) * 1000000000ull + static_cast<ULONGLONG>(userTime.tv_nsec)) / 100;
+        ClockThreadTimes(object->m_CpuClock, &kernelTime, &userTime)) {
+      *user = userTime;
       return TRUE;
     }
   }

@@ -51,9 +51,9 @@ BOOL SetThreadPriority(HANDLE thread, int priority);
 int GetThreadPriority(HANDLE thread);
 
 // The user-mode time of a thread, in 100-ns units, as GetThreadTimes gives
-// it, in one cheap reading where the system allows (a caller that looks
-// every frame needs no kernel time). FALSE for an unknown handle or a null
-// pointer (ERROR_INVALID_PARAMETER).
+// it, from the thread's clocks without a file read where the system allows
+// (cheap enough for a caller that looks every frame). FALSE for an unknown
+// handle or a null pointer (ERROR_INVALID_PARAMETER).
 BOOL XxxGetThreadUserTime(HANDLE thread, ULONGLONG* user);
 
 // Called at the start of every thread that CreateThread makes, before its
