@@ -1,6 +1,7 @@
 // The quest list of a saved game: the list read from hostile bytes, then
 // written again and read back into the same list, and its queries run.
 #include <cstdlib>
+#include <limits>
 #include <vector>
 
 #include "core/containers/XxxDArrayBase.h"
@@ -9,6 +10,10 @@
 #include "game/interface/QuestControl.h"
 
 namespace {
+
+// A state other than the one read, for any value the bytes hold (a state of
+// the largest int must not overflow).
+int OtherState(int state) { return state == std::numeric_limits<int>::max() ? 0 : state + 1; }
 
 bool Read(const std::uint8_t* data, std::size_t size) {
   QuestControl quests;
@@ -25,9 +30,9 @@ bool Read(const std::uint8_t* data, std::size_t size) {
   again.Serialize(back);
   if (again.GetQuests().size() != quests.GetQuests().size()) std::abort();
   for (const QuestControl::Quest& quest : quests.GetQuests()) {
-    again.SetQuestStatus(quest.key, quest.state + 1);
+    again.SetQuestStatus(quest.key, OtherState(quest.state));
     for (const QuestControl::Objective& objective : quest.objectives) {
-      again.ModifyObjective(objective.key, objective.state + 1, "");
+      again.ModifyObjective(objective.key, OtherState(objective.state), "");
       (void)again.IsObjectiveStatus(objective.key, objective.state);
     }
     (void)again.IsQuestStatus(quest.key, quest.state);
