@@ -101,11 +101,7 @@ bool AutoMatchEventFuzzRun(const std::uint8_t* data, std::size_t size) {
   return true;
 }
 
-FuzzBytes AutoMatchFuzzLines(BYTE selector, const std::string& lines) {
-  FuzzBytes out{selector};
-  out.insert(out.end(), lines.begin(), lines.end());
-  return out;
-}
+FuzzBytes AutoMatchFuzzLines(BYTE selector, const std::string& lines) { return FuzzWithSelector(selector, FuzzBytesOf(lines)); }
 
 }  // namespace
 

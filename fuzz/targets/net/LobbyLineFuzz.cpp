@@ -95,11 +95,7 @@ bool LobbyLineFuzzRun(const std::uint8_t* data, std::size_t size) {
   return true;
 }
 
-FuzzBytes LobbyFuzzLines(BYTE selector, const std::string& lines) {
-  FuzzBytes out{selector};
-  out.insert(out.end(), lines.begin(), lines.end());
-  return out;
-}
+FuzzBytes LobbyFuzzLines(BYTE selector, const std::string& lines) { return FuzzWithSelector(selector, FuzzBytesOf(lines)); }
 
 }  // namespace
 

@@ -108,11 +108,7 @@ bool LobbydFuzzRun(const std::uint8_t* data, std::size_t size) {
   return true;
 }
 
-FuzzBytes LobbydLines(BYTE selector, const std::string& lines) {
-  FuzzBytes out{selector};
-  out.insert(out.end(), lines.begin(), lines.end());
-  return out;
-}
+FuzzBytes LobbydLines(BYTE selector, const std::string& lines) { return FuzzWithSelector(selector, FuzzBytesOf(lines)); }
 
 }  // namespace
 
