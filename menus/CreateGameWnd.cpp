@@ -29,6 +29,7 @@
 #include "menus/MenuFrame.h"
 #include "menus/MenuText.h"
 #include "menus/ScreenEffects.h"
+#include "net/lobby/LobbyClient.h"
 #include "menus/SinglePlayerMenu.h"
 #include "menus/staging/StagingRoomMenu.h"
 #include "net/StagingRoomMgr.h"
@@ -253,7 +254,11 @@ void CCreateGameWnd::Build() {
 }
 
 std::string CCreateGameWnd::CreatorName() const {
-  if (m_bInternet && g_CreateCalls.lobbyPlayerName) return g_CreateCalls.lobbyPlayerName();
+  if (m_bInternet) {
+    if (g_CreateCalls.lobbyPlayerName) return g_CreateCalls.lobbyPlayerName();
+    // The program's own: the name the player logged in to the lobby with.
+    if (const NGameNet::CLobby* lobby = NGameNet::GetOnlineLobby()) return lobby->m_strOwnNickname;
+  }
   return g_PlayerProfile.GetName();
 }
 

@@ -75,7 +75,8 @@ struct SCreateGameCalls {
   std::function<bool()> localPlayerInSavedGame;
   // True while the lobby exists and is not online.
   std::function<bool()> lobbyOffline;
-  // The lobby's player name (internet).
+  // The lobby's player name (internet; unset: the online lobby's own
+  // nickname, the profile's name without one).
   std::function<std::string()> lobbyPlayerName;
   // The screens Cancel goes back to, and the staging-room screen of each
   // window (null: the program's).

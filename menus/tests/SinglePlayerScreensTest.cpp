@@ -50,10 +50,12 @@
 #include "menus/SinglePlayerMenu.h"
 #include "menus/staging/StagingRoomMenu.h"
 #include "menus/tests/MenuTestSupport.h"
+#include "net/Lobby.h"
 #include "net/NetRoom.h"
 #include "net/NetSystem.h"
 #include "net/RoomKeys.h"
 #include "net/StagingRoomMgr.h"
+#include "net/lobby/LobbyClient.h"
 #include "net/tests/StagingRoomFixture.h"
 #include "platform/win32/Win32Keyboard.h"
 
@@ -497,6 +499,27 @@ TEST_F(SinglePlayerScreensTest, ABlankGameNameGivesTheProfilesName) {
   }
 }
 
+
+TEST_F(SinglePlayerScreensTest, TheInternetWindowNamesTheHostByTheLobbyNickname) {
+  CScopedSettingsConsole console;
+  auto* internet = static_cast<CCreateGameWnd*>(g_pInternetCreateGameWnd);
+  auto* lan = static_cast<CCreateGameWnd*>(g_pLanCreateGameWnd);
+  ASSERT_NE(internet, nullptr);
+  ASSERT_NE(lan, nullptr);
+  SetConsoleText("g_GameName", "");
+  // Without an online lobby the profile's name stands in.
+  EXPECT_EQ(internet->CreatorName(), g_PlayerProfile.GetName());
+  ASSERT_EQ(LobbyRegisterConsoleVariables(), 0u);
+  auto* lobby = dynamic_cast<NGameNet::CLobby*>(GetLobby());
+  ASSERT_NE(lobby, nullptr);
+  lobby->m_strOwnNickname = "Alda";
+  EXPECT_EQ(internet->CreatorName(), "Alda");
+  EXPECT_EQ(internet->HostGameName(), "Alda");
+  EXPECT_EQ(lan->CreatorName(), g_PlayerProfile.GetName());
+  ReleaseLobby();
+  SetLobbyMaker(nullptr);
+  EXPECT_EQ(internet->CreatorName(), g_PlayerProfile.GetName());
+}
 
 // The LAN and internet windows with the data set's layouts: the settings
 // panel on the layout's settings window, the tabs over it, the preview in
