@@ -10,6 +10,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <thread>
 #include <memory>
 #include <string>
@@ -18,6 +19,8 @@
 #include "core/errors/ErrorMessages.h"
 #include "core/system/XxxSystem.h"
 #include "files/Console.h"
+#include "files/TextTable.h"
+#include "VornaTestPaths.h"
 #include "gui/Gui.h"
 #include "gui/GuiDesktop.h"
 #include "gui/GuiInteraction.h"
@@ -687,6 +690,20 @@ TEST_F(InternetMainMenuTest, FriendMessagesAreHandledOneAFrameAndARequestBecomes
   box.Close(MENUMB_OK);
   EXPECT_TRUE(g_LoginOut.empty());
   delete chat;
+}
+
+// The sample's request text names the sender in a sentence, once.
+TEST(InternetNoticeTexts, TheSampleFriendRequestTextHasOnePlaceForTheSender) {
+  std::ifstream in(VornaSourcePath("/data/Archive/Localization/Master/English (United States) {0409}.xml"),
+                   std::ios::binary);
+  const std::string workbook((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  CTextTable texts;
+  texts.LoadExcelXml(workbook.data(), static_cast<int>(workbook.size()), true);
+  const std::string text = texts.Lookup(NOTICEQUEUE_FRIEND_REQUEST_KEY, "");
+  const size_t mark = text.find("%s");
+  ASSERT_NE(mark, std::string::npos) << text;
+  EXPECT_EQ(text.find('%', mark + 2), std::string::npos) << text;
+  EXPECT_GT(text.size(), 2u);
 }
 
 TEST_F(InternetMainMenuTest, ThePreMenuSwitchesTheChatLayoutAndTheOptionsCloseGivesBackTheScreen) {
