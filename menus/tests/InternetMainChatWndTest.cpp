@@ -325,6 +325,13 @@ TEST_F(InternetMainChatWndTest, ThePlayersPopupAsksForAFriendshipByClicks) {
   // A friend is not offered again.
   ASSERT_TRUE(RightClickPlayer("Bera"));
   EXPECT_EQ(PopupItems(), std::vector<std::string>{ROOMPLAYERSPANEL_INFO_KEY});
+  // Both tabs of the players' row are whole inside it (the row has no
+  // scroll buttons).
+  for (INT id : {m_pWnd->GetPlayersTab(), m_pWnd->GetFriendsTab()}) {
+    const CGuiButton* tab = m_pWnd->GetPlayersTabs().FindTab(id);
+    ASSERT_NE(tab, nullptr);
+    EXPECT_LE(tab->GetObjectRect().right, m_pWnd->GetPlayersTabs().GetClient()->GetObjectRect().Width()) << id;
+  }
   // The friends page shows him online; a click on its tab shows the page.
   m_pWnd->GetPlayersTabs().FindTab(m_pWnd->GetFriendsTab())->Click();
   EXPECT_TRUE(m_pWnd->GetFriendsPanel().IsVisible());
