@@ -149,7 +149,6 @@ std::string ClanMemberItemText(const std::string& name, int rank) {
 
 CClanPanel::CClanPanel() : CMenuScreen(CLANPANEL_NAME) {
   SetObjectRect(0, 0, 1280, 1024);
-  SetPropertyByName("Transparency", static_cast<INT>(0));
   Build();
   CGuiWindow::SetVisible(false);
 }

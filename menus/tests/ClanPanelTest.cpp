@@ -120,6 +120,11 @@ TEST_F(ClanPanelTest, ShowingAsksForTheClanAndStartsEmpty) {
     EXPECT_NE(m_pPanel->Control(name), nullptr) << name;
   ASSERT_NE(m_pPanel->GetNameBox(), nullptr);
   EXPECT_EQ(m_pPanel->GetNameBox()->GetParent(), m_pPanel->Control("Clan"));
+  // Back shows, opaque, with every window above it.
+  for (const CGuiObject* o = m_pPanel->Control("Back"); o != nullptr && o != m_pPanel.get(); o = o->GetParent()) {
+    EXPECT_TRUE(o->IsVisible()) << o->GetName().GetText();
+    EXPECT_EQ(o->GetTransparency(), 255) << o->GetName().GetText();
+  }
   EXPECT_FALSE(m_pPanel->Control("Destroy")->IsVisible());
   EXPECT_FALSE(m_pPanel->Control("Refresh")->IsVisible());
   // A new showing forgets what the last one showed.
