@@ -10,11 +10,16 @@
 #include <vector>
 
 #include "core/system/XxxSystem.h"
+#include "files/Console.h"
 #include "files/TextTable.h"
 #include "gui/GuiDesktop.h"
 #include "gui/GuiInteraction.h"
 #include "menus/ClanPanel.h"
 #include "menus/tests/MenuTestSupport.h"
+#include "net/Lobby.h"
+#include "net/lobby/LobbyClient.h"
+#include "net/lobby/PlayerNames.h"
+#include "net/tests/FedLobbyConnection.h"
 #include "platform/win32/Win32Keyboard.h"
 
 namespace {
@@ -388,6 +393,79 @@ TEST_F(ClanPanelTest, EscapeClosesTheInviteGroupFirstAndEnterOnTheCandidatesInvi
   Press(VK_ESCAPE);
   EXPECT_EQ(m_Log, std::vector<std::string>{"pre-menu"});
   EXPECT_FALSE(m_pPanel->IsVisible());
+}
+
+// The invite candidates come from the logged-in player's lobby: his friends
+// with known names here, none twice and no member of the clan.
+class ClanPanelLobbyTest : public ClanPanelTest {
+ protected:
+  void SetUp() override {
+    ClanPanelTest::SetUp();
+    if (g_pConsole == nullptr) {
+      ASSERT_EQ(CreateConsole(0, CONSOLE_VERSION), 0u);
+      m_bConsole = true;
+    }
+    ASSERT_EQ(LobbyRegisterConsoleVariables(), 0u);
+    g_pConsole->SetVariableText(g_pConsole->FindVariable("inet_LobbyServer"), "127.0.0.1:1");
+    NGameNet::CLobby::SetConnectionOpener(&net_test::OpenFedLobbyConnection);
+    NGameNet::ForgetPlayerNames();
+    net_test::FedLobbyIn().clear();
+    net_test::FedLobbyOut().clear();
+    m_pLobby = dynamic_cast<NGameNet::CLobby*>(GetLobby());
+    ASSERT_NE(m_pLobby, nullptr);
+    ASSERT_EQ(m_pLobby->Login("Alda", "alda@example.org", "riverstone", "", false), NGameNet::kLobbyLoginStarted);
+    m_pLobby->Think();
+    Feed({"OK LOGIN profile=7&nick=Alda&email=a&token=0123456789abcdef0123456789abcdef", "OK CHAT password=pw"});
+    ASSERT_TRUE(m_pLobby->IsOnline());
+  }
+  void TearDown() override {
+    if (m_pPanel) m_pPanel->SetVisible(false);
+    ReleaseLobby();
+    SetLobbyMaker(nullptr);
+    NGameNet::CLobby::SetConnectionOpener(nullptr);
+    NGameNet::ForgetPlayerNames();
+    g_pConsole->SetVariableText(g_pConsole->FindVariable("inet_LobbyServer"), "");
+    if (m_bConsole) g_pConsole->Shutdown();
+    ClanPanelTest::TearDown();
+  }
+  void Feed(std::vector<std::string> lines) {
+    net_test::FedLobbyIn().assign(lines.begin(), lines.end());
+    m_pLobby->Think();
+  }
+  std::vector<std::string> Candidates() const {
+    std::vector<std::string> texts;
+    const CGuiItem* root = m_pPanel->GetCandidates()->GetRootItem();
+    for (INT i = 0; root != nullptr && i < root->GetSubItemCount(); ++i)
+      texts.push_back(std::string(root->GetSubItem(i)->GetText().GetText()) + "=" +
+                      std::to_string(root->GetSubItem(i)->GetUserData()));
+    return texts;
+  }
+  NGameNet::CLobby* m_pLobby = nullptr;
+  bool m_bConsole = false;
+};
+
+TEST_F(ClanPanelLobbyTest, FriendsWithNamesAreTheCandidatesAndEnterInvitesTheSelectedOne) {
+  Feed({"OK FRIENDS list=2+0+bera%0a3+1+Cato%0a5+1+%0a6+4+Da%08g%0a"});
+  Show();
+  EXPECT_EQ(m_pPanel->GetNameBox()->GetParent(), m_pPanel->Control("Clan"));
+  EXPECT_STREQ(static_cast<CGuiLabel*>(m_pPanel->Control("PlayerName"))->GetText().GetText(), "Alda");
+  // Cato is a member already; 5 has no known name.
+  Lines({"clanrank<5>", "clanmemberstart", "clanmember<Alda<5<7>", "clanmember<Cato<2<3>"});
+  m_pPanel->GetButton("InviteBtn")->Click();
+  EXPECT_EQ(Candidates(), (std::vector<std::string>{"bera=2", "Dag=6"}));
+  // Opening the group again lists each once.
+  m_pPanel->GetButton("CancelInviteBtn")->Click();
+  m_pPanel->GetButton("InviteBtn")->Click();
+  EXPECT_EQ(Candidates().size(), 2u);
+  ASSERT_TRUE(m_pPanel->GetCandidates()->SelectItemByData(6));
+  GuiSetFocus(m_pPanel->GetCandidates());
+  Press(VK_RETURN);
+  EXPECT_EQ(m_iKeyResult, 1);
+  EXPECT_EQ(m_Posts, std::vector<std::string>{"cmd=5&target=6"});
+  // A lost connection leaves the screen for the pre-menu.
+  m_pLobby->m_OnDisconnected.Broadcast<CCollectAll<INT>>(static_cast<DWORD>(0x8004A034u), "gone");
+  EXPECT_FALSE(m_pPanel->IsVisible());
+  EXPECT_EQ(m_Log, std::vector<std::string>{"pre-menu"});
 }
 
 }  // namespace
