@@ -11,6 +11,7 @@
 #include "menus/InetPreMainMenu.h"
 #include "menus/InternetMainChatWnd.h"
 #include "menus/InternetRoomsPanel.h"
+#include "menus/ClanPanel.h"
 #include "menus/InternetLogin.h"
 #include "menus/InternetMainMenu.h"
 #include "menus/InternetNotices.h"
@@ -235,6 +236,7 @@ void BuildMenus() {
   RegisterCustomGameList();
   RegisterAutoPlayWaitScreen();
   RegisterInternetRoomsPanel();
+  RegisterClanPanel();
   RegisterInternetMainChatWnd();
   RegisterLanDesktop();
   {

@@ -1,5 +1,7 @@
 #include "tools/lobbyd/LobbyService.h"
 
+#include "tools/lobbyd/LobbyClans.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <sstream>
@@ -635,12 +637,15 @@ SLobbyWebAnswer LobbyAnswerExperience(CLobbyStore& store, const SLobbyWebRequest
 
 SLobbyWebAnswer LobbyAnswerWeb(CLobbyStore& store, const SLobbyWebRequest& request) {
   if (request.strMethod != "POST") return {405, "error<Method>\r\n"};
-  if (request.strPath != "/_cusnum.asp" && request.strPath != "/_player.asp" && request.strPath != "/_team.asp")
+  if (request.strPath != "/_cusnum.asp" && request.strPath != "/_player.asp" && request.strPath != "/_team.asp" &&
+      request.strPath != "/_clan.asp")
     return {404, "error<Page>\r\n"};
   SLobbyAccount account;
   if (request.strCookieSession.size() != kLobbyTokenHex ||
       store.FindSession(request.strCookieSession, account) != ELobbyStore::Ok)
     return {403, "error<Session>\r\n"};
+  // The clan page answers for the session's own account.
+  if (request.strPath == "/_clan.asp") return LobbyAnswerClan(store, account.iId, request.strBody);
   if (request.strPath != "/_cusnum.asp") return LobbyAnswerExperience(store, request);
   int count = 0;
   if (store.CountCustomGame(account.iId, count) != ELobbyStore::Ok) return {500, "error<Store>\r\n"};

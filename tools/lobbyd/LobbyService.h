@@ -155,5 +155,6 @@ struct SLobbyWebAnswer {
 // required; "/_cusnum.asp" counts the session's account's custom game and
 // answers "cusnum<n>" and "end" lines; "/_player.asp" (cmd=1&tid=<profile
 // id>) and "/_team.asp" (cmd=1&tid=<profile ids joined by ",", at most
-// four>) answer the experience "xp<n>" and "end".
+// four>) answer the experience "xp<n>" and "end"; "/_clan.asp" is the clan
+// page of the session's account (LobbyClans.h).
 SLobbyWebAnswer LobbyAnswerWeb(CLobbyStore& store, const SLobbyWebRequest& request);

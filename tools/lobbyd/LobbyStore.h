@@ -113,6 +113,10 @@ class CLobbyStore {
   // PRAGMA integrity_check answered "ok".
   bool IntegrityOk();
 
+  // The open database (null when closed): the clan page keeps its tables
+  // in it (LobbyClans.cpp).
+  sqlite3* Database() const { return m_pDb; }
+
  private:
   bool Exec(const char* sql);
   bool Begin();

@@ -4,7 +4,11 @@
 // is offered). Whatever comes, every answer is one line of the protocol
 // ("OK ..." or "ERR <code> ..."), the service's store stays whole, no
 // answer holds the account's password, and a second player's private
-// profile fields never show.
+// profile fields never show. A line "WEB <page> <body>" posts the body to
+// that web page under the session's token instead: every answer is reply
+// lines ending in "end" or an "error<...>" line, and every line of the clan
+// page's answer is one the game's clan screen reads.
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -12,7 +16,9 @@
 #include <string>
 
 #include "fuzz/FuzzSupport.h"
+#include "net/lobby/ClanQueries.h"
 #include "net/lobby/LobbyProtocol.h"
+#include "tools/lobbyd/LobbyClans.h"
 #include "tools/lobbyd/LobbyService.h"
 #include "tools/lobbyd/LobbyStore.h"
 
@@ -49,6 +55,34 @@ CLobbyStore& LobbydFuzzStore() {
   return *store;
 }
 
+// One web page's answer to a "WEB <page> <body>" line.
+void LobbydFuzzWeb(CLobbyStore& store, const CLobbySession& session, const std::string& line) {
+  const size_t blank = line.find(' ', 4);
+  SLobbyWebRequest request;
+  request.strMethod = "POST";
+  request.strPath = "/" + line.substr(4, blank == std::string::npos ? std::string::npos : blank - 4);
+  request.strBody = blank == std::string::npos ? "" : line.substr(blank + 1);
+  request.strCookieSession = session.Token();
+  const SLobbyWebAnswer answer = LobbyAnswerWeb(store, request);
+  const int status = answer.iStatus;
+  LobbydFuzzCheck(status == 200 || status == 400 || status == 403 || status == 404 || status == 405 || status == 500);
+  LobbydFuzzCheck(answer.strBody.size() >= 2 && answer.strBody.compare(answer.strBody.size() - 2, 2, "\r\n") == 0);
+  LobbydFuzzCheck(answer.strBody.find("riverstone") == std::string::npos);
+  size_t start = 0;
+  std::string last;
+  while (start < answer.strBody.size()) {
+    const size_t end = answer.strBody.find("\r\n", start);
+    LobbydFuzzCheck(end != std::string::npos);
+    last = answer.strBody.substr(start, end - start);
+    LobbydFuzzCheck(!last.empty() && last.size() <= kLobbyLineMax);
+    for (char c : last) LobbydFuzzCheck(static_cast<unsigned char>(c) >= 0x20 && c != 0x7F);
+    if (request.strPath == "/_clan.asp" && status == 200)
+      LobbydFuzzCheck(NGameNet::ParseClanReplyLine(last.c_str()).kind != NGameNet::EClanReply::Ignored);
+    start = end + 2;
+  }
+  LobbydFuzzCheck(last == "end" || (status != 200 && last.compare(0, 6, "error<") == 0));
+}
+
 bool LobbydFuzzRun(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return false;
   CLobbyStore& store = LobbydFuzzStore();
@@ -80,6 +114,12 @@ bool LobbydFuzzRun(const std::uint8_t* data, std::size_t size) {
   while (start <= text.size()) {
     const size_t feed = text.find('\n', start);
     const std::string line = text.substr(start, feed == std::string::npos ? std::string::npos : feed - start);
+    if (line.compare(0, 4, "WEB ") == 0) {
+      LobbydFuzzWeb(store, session, line);
+      if (feed == std::string::npos) break;
+      start = feed + 1;
+      continue;
+    }
     bool close = false;
     const std::string answer = session.Handle(line, now += 10, close);
     LobbydFuzzCheck(answer.find('\n') == std::string::npos && answer.size() <= kLobbyLineMax);
@@ -105,6 +145,9 @@ bool LobbydFuzzRun(const std::uint8_t* data, std::size_t size) {
   }
   if (session.LoggedIn()) store.EndSession(session.Token());
   if (waiting.LoggedIn()) store.EndSession(waiting.Token());
+  // Each run starts without clans (the tables exist after the first post).
+  sqlite3_exec(store.Database(), "DELETE FROM clan_invitations; DELETE FROM clan_members; DELETE FROM clans", nullptr,
+               nullptr, nullptr);
   return true;
 }
 
@@ -152,5 +195,17 @@ VORNA_FUZZ_SEEDS(lobbyd_request) {
                      "AMSEARCH mode=7&maps=4294967296&race=3&level=21&port=0\n"
                      "AMSEARCH mode=5&maps=1&race=-1&level=-1&port=1&private="
                      "000102030405060708090a0b0c0d0e0f1011121314151617\nAMCANCEL\nAMCANCEL"),
+      // The clan page: made, joined by Bera (logged in by the selector), run, refused, left.
+      LobbydLines(2, "WEB _clan.asp query=1\nLOGIN nick=Alda&email=alda%40example.org&pass=riverstone\n"
+                     "WEB _clan.asp query=1\n"
+                     "WEB _clan.asp cmd=1&clanname=Red+Hand&clantag=RH&clandesc=We+ride%0d%0aat+dawn&clanmsg=Hi&query=1\n"
+                     "WEB _clan.asp cmd=5&target=2\nWEB _clan.asp cmd=5&target=2\nWEB _clan.asp cmd=11&target=2\n"
+                     "WEB _clan.asp cmd=8&clandesc=New&clanmsg=%3c%3e&query=1\nWEB _clan.asp cmd=7&query=1\n"
+                     "WEB _clan.asp cmd=3&target=2\nWEB _clan.asp cmd=2&query=1"),
+      LobbydLines(0, "LOGIN nick=Alda&email=alda%40example.org&pass=riverstone\n"
+                     "WEB _clan.asp cmd=6&cid=1\nWEB _clan.asp cmd=9&cid=1\nWEB _clan.asp cmd=10&target=1\n"
+                     "WEB _clan.asp cmd=12&target=2\nWEB _clan.asp cmd=4\nWEB _clan.asp cmd=1&clanname=ab&clantag=A&"
+                     "clandesc=&clanmsg=\nWEB _clan.asp cmd=5&target=x\nWEB _clan.asp \nWEB _cusnum.asp \n"
+                     "WEB _player.asp cmd=1&tid=2\nWEB _nothing.asp query=1"),
   };
 }
