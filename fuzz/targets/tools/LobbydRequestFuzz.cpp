@@ -4,7 +4,8 @@
 // is offered). Whatever comes, every answer is one line of the protocol
 // ("OK ..." or "ERR <code> ..."), the service's store stays whole, no
 // answer holds the account's password, and a second player's private
-// profile fields never show.
+// profile fields never show. A line "PLAYERWEB <body>" posts the body to
+// the player's web status page with the session's cookie.
 #include <unistd.h>
 
 #include <cstdlib>
@@ -81,6 +82,20 @@ bool LobbydFuzzRun(const std::uint8_t* data, std::size_t size) {
     const size_t feed = text.find('\n', start);
     const std::string line = text.substr(start, feed == std::string::npos ? std::string::npos : feed - start);
     bool close = false;
+    // The player's web status page, under the session's cookie.
+    if (line.compare(0, 10, "PLAYERWEB ") == 0) {
+      SLobbyWebRequest web;
+      web.strMethod = "POST";
+      web.strPath = "/_player.asp";
+      web.strCookieSession = session.Token();
+      web.strBody = line.substr(10);
+      const SLobbyWebAnswer page = LobbyAnswerWeb(store, web);
+      LobbydFuzzCheck(page.strBody.find("bera%40") == std::string::npos && page.strBody.find("bera%2eexample") == std::string::npos);
+      LobbydFuzzCheck(page.strBody.size() >= 2 && page.strBody.compare(page.strBody.size() - 2, 2, "\r\n") == 0);
+      if (feed == std::string::npos) break;
+      start = feed + 1;
+      continue;
+    }
     const std::string answer = session.Handle(line, now += 10, close);
     LobbydFuzzCheck(answer.find('\n') == std::string::npos && answer.size() <= kLobbyLineMax);
     LobbydFuzzCheck(answer.find("riverstone") == std::string::npos);
@@ -105,6 +120,9 @@ bool LobbydFuzzRun(const std::uint8_t* data, std::size_t size) {
   }
   if (session.LoggedIn()) store.EndSession(session.Token());
   if (waiting.LoggedIn()) store.EndSession(waiting.Token());
+  // A run that changed Alda's password or profile leaves the next one the same store.
+  store.SetPassword(1, "riverstone");
+  store.SetProfile(1, "", "", 0);
   return true;
 }
 
@@ -152,5 +170,11 @@ VORNA_FUZZ_SEEDS(lobbyd_request) {
                      "AMSEARCH mode=7&maps=4294967296&race=3&level=21&port=0\n"
                      "AMSEARCH mode=5&maps=1&race=-1&level=-1&port=1&private="
                      "000102030405060708090a0b0c0d0e0f1011121314151617\nAMCANCEL\nAMCANCEL"),
+      // The own profile's changes, the password's among them, and the players' web status.
+      LobbydLines(0, "SETPROFILE firstname=Ann\nLOGIN nick=Alda&email=alda%40example.org&pass=riverstone\n"
+                     "SETPROFILE firstname=Ann&lastname=Lee&homepage=https%3a%2f%2fa%2eorg&country=SE&mask=37\n"
+                     "SETPROFILE oldpass=wrong&pass=newstones\nSETPROFILE oldpass=riverstone&pass=newstones\n"
+                     "SETPROFILE mask=2&country=S1&nick=x\nSETPROFILE\nPROFILE profile=2\n"
+                     "PLAYERWEB cmd=1&tid=2\nPLAYERWEB cmd=1&tid=1\nPLAYERWEB cmd=1&tid=x"),
   };
 }
