@@ -15,6 +15,7 @@
 #include "menus/InternetMainMenu.h"
 #include "menus/InternetNotices.h"
 #include "menus/MultiplayerMenu.h"
+#include "menus/NetProfileMenu.h"
 
 #include <cstdio>
 #include <cstring>
@@ -231,6 +232,7 @@ void BuildMenus() {
   RegisterInternetLoginMenu();
   RegisterInternetMainMenu();
   RegisterInetPreMainMenu();
+  RegisterNetProfileMenu();
   RegisterCustomGameFilterDlg();
   RegisterCustomGameList();
   RegisterAutoPlayWaitScreen();
