@@ -94,7 +94,7 @@ CNetProfileMenu::CNetProfileMenu() : CMenuScreen("NetProfile") {
 }
 
 CNetProfileMenu::~CNetProfileMenu() {
-  Close();
+  CloseScreen();
   if (m_MessageBox.GetParent() != nullptr) m_MessageBox.GetParent()->RemoveChild(&m_MessageBox);
 }
 
@@ -225,7 +225,7 @@ void CNetProfileMenu::UpdateControls() {
 }
 
 void CNetProfileMenu::Open(DWORD profile, CGuiObject* returnWindow) {
-  if (m_bOpen) Close();
+  if (m_bOpen) CloseScreen();
   m_pReturnWindow = returnWindow;
   NGameNet::CLobby* lobby = NGameNet::GetOnlineLobby();
   const DWORD self = lobby != nullptr && lobby->m_iProfileId > 0 ? static_cast<DWORD>(lobby->m_iProfileId) : 0;
@@ -261,10 +261,10 @@ void CNetProfileMenu::Open(DWORD profile, CGuiObject* returnWindow) {
 }
 
 void CNetProfileMenu::SetVisible(bool visible) {
-  if (!visible) Close();
+  if (!visible) CloseScreen();
 }
 
-void CNetProfileMenu::Close() {
+void CNetProfileMenu::CloseScreen() {
   if (!m_bOpen) return;
   m_bOpen = false;
   for (auto* sink : {&m_BackSink, &m_RefreshSink, &m_SaveSink, &m_FriendSink}) sink->Reconnect(nullptr);
@@ -467,7 +467,7 @@ INT CNetProfileMenu::OnBoxClosed(CMenuMessageBox*, INT) {
 
 INT CNetProfileMenu::OnBack(CGuiButton*) {
   CGuiObject* back = m_pReturnWindow;
-  Close();
+  CloseScreen();
   m_pReturnWindow = nullptr;
   if (back != nullptr) back->SetVisible(true);
   return 0;

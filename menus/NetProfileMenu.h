@@ -71,7 +71,7 @@ class CNetProfileMenu : public CMenuScreen {
   void ShowCountry(CGuiComboBox* combo, const CGuiItem* item);
   void ShowError(CGuiObject* control, const char* key);
   void EmptyPasswords();
-  void Close();
+  void CloseScreen();
   bool m_bOpen = false;
   bool m_bOther = false;
   bool m_bFriend = false;

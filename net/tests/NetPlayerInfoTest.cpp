@@ -145,6 +145,11 @@ TEST_F(NetPlayerInfoTest, TheOwnProfileIsSavedAndTheRelogonCopyFollowsOnlyAStore
   old.SetReadTimeout(10);
   EXPECT_EQ(old.Ask("LOGIN nick=Alda&email=alda%40example.org&pass=riverstone").substr(0, 12), "ERR 8004A044");
   EXPECT_EQ(Session("LOGIN nick=Alda&email=alda%40example.org&pass=newstones")->Ask("PING"), "OK PING");
+  // Neither password reached the service's log.
+  const std::string log = LobbydFileText(m_Folder.Path() + "/lobbyd.log");
+  EXPECT_NE(log.find("login Alda"), std::string::npos);
+  EXPECT_EQ(log.find("newstones"), std::string::npos);
+  EXPECT_EQ(log.find("riverstone"), std::string::npos);
 }
 
 TEST_F(NetPlayerInfoTest, StepsThatCannotBeSentAreNamedInTheirOrderAndSendNothing) {
