@@ -17,6 +17,7 @@
 #include "gui/GuiInteraction.h"
 #include "gui/controls/GuiCheckBox.h"
 #include "gui/controls/GuiTextBox.h"
+#include "menus/InetPreMainMenu.h"
 #include "menus/NetProfileMenu.h"
 #include "menus/tests/MenuTestSupport.h"
 #include "net/Lobby.h"
@@ -315,6 +316,16 @@ TEST_F(NetProfileMenuTest, AnotherPlayersPrivateFieldsStayEmptyAndTheFriendButto
 TEST_F(NetProfileMenuTest, TheLostLobbyClosesTheScreenAndKeysPressItsButtons) {
   OpenAndWait(0);
   EXPECT_TRUE(m_pScreen->IsOpen());
+  // Enter clicks Save: the unchanged profile goes to the service.
+  WatchSaves();
+  SGuiKeyEvent enter{};
+  enter.dwVirtualKey = 13;
+  EXPECT_EQ(m_pScreen->OnKeyEvent(enter, 1), 1);
+  EXPECT_TRUE(Pump([&] { return m_iSaved == 1; }));
+  // A repeat presses nothing.
+  enter.bRepeat = 1;
+  EXPECT_EQ(m_pScreen->OnKeyEvent(enter, 1), 0);
+  ASSERT_TRUE(Pump([&] { return m_pScreen->GetRecord().m_iPresenceState == NGameNet::kPlayerInfoArrived; }));
   // Escape clicks Back.
   SGuiKeyEvent escape{};
   escape.dwVirtualKey = 27;
@@ -324,6 +335,25 @@ TEST_F(NetProfileMenuTest, TheLostLobbyClosesTheScreenAndKeysPressItsButtons) {
   m_pAlda->CancelLogin();
   EXPECT_FALSE(m_pScreen->IsOpen());
   EXPECT_TRUE(m_pBack->IsVisible());
+}
+
+TEST_F(NetProfileMenuTest, ThePreMenusProfileButtonOpensTheOwnProfileAndBackReturnsToIt) {
+  auto* pre = new CInetPreMainMenu();
+  GuiGetActiveDesktop()->AddChild(pre);
+  g_pNetProfileMenu = m_pScreen.get();
+  pre->SetVisible(true);
+  pre->OnMyProfile(nullptr);
+  ASSERT_TRUE(Pump([&] { return m_pScreen->GetRecord().m_iPresenceState == NGameNet::kPlayerInfoArrived; }));
+  EXPECT_TRUE(m_pScreen->IsOpen());
+  EXPECT_FALSE(m_pScreen->IsOther());
+  EXPECT_EQ(Text("nick"), "Alda");
+  pre->SetVisible(false);
+  Click(Button("Back"));
+  EXPECT_FALSE(m_pScreen->IsOpen());
+  EXPECT_TRUE(pre->IsVisible());
+  g_pNetProfileMenu = nullptr;
+  pre->SetVisible(false);
+  delete pre;
 }
 
 }  // namespace
