@@ -4,8 +4,11 @@
 // his public fields.
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "net/lobby/LobbyProtocol.h"
 #include "net/tests/LobbyTlsTestSupport.h"
@@ -139,6 +142,54 @@ TEST_F(LobbydProfilesTest, ThePlayersWebStatusShowsAnotherOnlyHisPublicFields) {
             "xp<0>\r\nnick<Bera>\r\nstatus<0>\r\nfirstname<Bera+%3cB%3e>\r\nlastname<>\r\nmask<5>\r\n"
             "homepage<https%3a%2f%2fbera%2eexample%2eorg%2f>\r\ncountry<DE>\r\nend\r\n");
   EXPECT_EQ(answer.strBody.find("bera%40"), std::string::npos);
+}
+
+TEST_F(LobbydProfilesTest, AStoreOfTheSecondSchemaGainsTheNamesAndKeepsItsProfiles) {
+  m_Store.Close();
+  CLobbydFolder folder;
+  const std::string path = folder.Path() + "/lobby.db";
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  // The second schema as the service wrote it, with one account and its profile.
+  const std::vector<unsigned char> salt(16, 3);
+  const std::vector<unsigned char> hash = LobbyHashPassword("riverstone", salt, 10);
+  const std::string sql =
+      "CREATE TABLE accounts (id INTEGER PRIMARY KEY, nick TEXT NOT NULL UNIQUE COLLATE NOCASE, email TEXT NOT NULL,"
+      " salt BLOB NOT NULL, hash BLOB NOT NULL, iterations INTEGER NOT NULL, disabled INTEGER NOT NULL DEFAULT 0,"
+      " custom_games INTEGER NOT NULL DEFAULT 0, created INTEGER NOT NULL, homepage TEXT NOT NULL DEFAULT '',"
+      " country TEXT NOT NULL DEFAULT '', public_mask INTEGER NOT NULL DEFAULT 0);"
+      "CREATE TABLE sessions (token_hash TEXT PRIMARY KEY, account INTEGER NOT NULL REFERENCES accounts(id) ON DELETE"
+      " CASCADE, created INTEGER NOT NULL, status INTEGER NOT NULL DEFAULT 0, status_text TEXT NOT NULL DEFAULT '');"
+      "CREATE TABLE friends (account INTEGER NOT NULL, friend INTEGER NOT NULL, PRIMARY KEY (account, friend));"
+      "CREATE TABLE friend_requests (sender INTEGER NOT NULL, target INTEGER NOT NULL, text TEXT NOT NULL,"
+      " created INTEGER NOT NULL, PRIMARY KEY (sender, target));"
+      "INSERT INTO accounts (nick, email, salt, hash, iterations, created, homepage, country, public_mask) VALUES"
+      " ('Dana', 'dana@example.org', x'" +
+      LobbyHex(salt.data(), salt.size()) + "', x'" + LobbyHex(hash.data(), hash.size()) +
+      "', 10, 0, 'https://dana.example.org/', 'NO', 5);"
+      "PRAGMA user_version=2;";
+  ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+  CLobbyStore store;
+  std::string error;
+  ASSERT_TRUE(store.Open(path, error)) << error;
+  SLobbyAccount account;
+  ASSERT_EQ(store.CheckLogin("Dana", "", "riverstone", account), ELobbyStore::Ok);
+  SLobbyProfile profile;
+  ASSERT_EQ(store.FindProfile(account.iId, profile), ELobbyStore::Ok);
+  EXPECT_EQ(profile.strHomepage, "https://dana.example.org/");
+  EXPECT_EQ(profile.strCountry, "NO");
+  EXPECT_EQ(profile.iPublicMask, 5);
+  EXPECT_EQ(profile.strFirstName, "");
+  EXPECT_EQ(profile.strLastName, "");
+  EXPECT_EQ(store.SetProfileText(account.iId, CLobbyStore::EProfileText::LastName, "Berg"), ELobbyStore::Ok);
+  EXPECT_EQ(store.SetProfileText(99, CLobbyStore::EProfileText::LastName, "Berg"), ELobbyStore::NotFound);
+  EXPECT_EQ(store.ChangePassword(99, "riverstone", "newstones"), ELobbyStore::NotFound);
+  store.Close();
+  ASSERT_TRUE(store.Open(path, error)) << error;
+  ASSERT_EQ(store.FindProfile(account.iId, profile), ELobbyStore::Ok);
+  EXPECT_EQ(profile.strLastName, "Berg");
+  EXPECT_TRUE(store.IntegrityOk());
 }
 
 }  // namespace
