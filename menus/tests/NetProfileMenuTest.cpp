@@ -207,7 +207,9 @@ TEST_F(NetProfileMenuTest, TheSaveChecksTheirLimitsInOrderAndAnEmptyPasswordChan
   for (const SCase& c : cases) {
     Type(c.box, c.text);
     EXPECT_EQ(SaveAndAnswer(), c.error) << c.what;
-    if (*c.error == 0) EXPECT_EQ(Text(c.box), c.text) << c.what << ": stored and shown again";
+    if (*c.error == 0) {
+      EXPECT_EQ(Text(c.box), c.text) << c.what << ": stored and shown again";
+    }
     // A refused box keeps its text: it is put right for the next case.
     if (*c.error != 0) Type(c.box, "");
   }
@@ -250,8 +252,9 @@ TEST_F(NetProfileMenuTest, ThePasswordBoxesAreCheckedAndTheServiceDecidesTheOldP
     Type("confirm", c.confirm);
     EXPECT_EQ(SaveAndAnswer(), c.error) << c.what;
     EXPECT_EQ(GuiGetFocus(), m_pScreen->Control(c.focus)) << c.what;
-    if (c.emptied)
+    if (c.emptied) {
       for (const char* name : {"oldpassword", "password", "confirm"}) EXPECT_EQ(Text(name), "") << c.what << " " << name;
+    }
     EXPECT_EQ(m_iSaved, 0) << c.what << ": nothing was sent";
   }
   // A wrong old password: the service refuses, the three boxes are empty, the rest is kept.

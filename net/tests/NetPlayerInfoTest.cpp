@@ -244,7 +244,9 @@ TEST_F(NetPlayerInfoTest, AnswersThatDoNotCheckFailTheRecordAndLateOnesAreDroppe
     EXPECT_EQ(m_Info.m_iPresenceState, NGameNet::kPlayerInfoAsked) << c.what << ": another request's answer";
     m_Info.OnProfileAnswer(&key, &answer);
     EXPECT_EQ(m_Info.m_iPresenceState, c.state) << c.what;
-    if (c.state == NGameNet::kPlayerInfoArrived) EXPECT_EQ(m_Info.m_strNick, "Cato") << c.what;
+    if (c.state == NGameNet::kPlayerInfoArrived) {
+      EXPECT_EQ(m_Info.m_strNick, "Cato") << c.what;
+    }
     // The service's own answer comes later and is dropped.
     for (int i = 0; i < 20; ++i) m_pLobby->Think();
     m_Info.Clear();
