@@ -16,6 +16,7 @@
 #include "menus/InternetMainMenu.h"
 #include "menus/InternetNotices.h"
 #include "menus/MultiplayerMenu.h"
+#include "menus/NetProfileMenu.h"
 
 #include <cstdio>
 #include <cstring>
@@ -232,6 +233,7 @@ void BuildMenus() {
   RegisterInternetLoginMenu();
   RegisterInternetMainMenu();
   RegisterInetPreMainMenu();
+  RegisterNetProfileMenu();
   RegisterCustomGameFilterDlg();
   RegisterCustomGameList();
   RegisterAutoPlayWaitScreen();

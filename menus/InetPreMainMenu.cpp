@@ -10,6 +10,7 @@
 #include "menus/InternetMainMenu.h"
 #include "menus/InternetNotices.h"
 #include "menus/MenuText.h"
+#include "menus/NetProfileMenu.h"
 #include "menus/ScreenEffects.h"
 #include "net/lobby/LobbyClient.h"
 #include "platform/win32/Win32MessageBox.h"
@@ -144,7 +145,7 @@ INT CInetPreMainMenu::OnMyProfile(CGuiButton*) {
   if (g_PreMenuCalls.openOwnProfile)
     g_PreMenuCalls.openOwnProfile();
   else
-    ShowScreenNamed("NetProfileMenu");
+    OpenNetProfile(0, this);
   return 0;
 }
 

@@ -6,7 +6,9 @@
 #include "gui/Gui.h"
 #include "gui/GuiFont.h"
 #include "gui/GuiText.h"
+#include "menus/InternetMainMenu.h"
 #include "menus/MenuText.h"
+#include "menus/NetProfileMenu.h"
 #include "net/lobby/FriendList.h"
 #include "net/lobby/LobbyClient.h"
 #include "net/lobby/PlayerNames.h"
@@ -203,7 +205,13 @@ INT CInternetMainFriendsPanel::OnChat(CGuiItemView*, CGuiItem*) {
 
 INT CInternetMainFriendsPanel::OnInfo(CGuiItemView*, CGuiItem*) {
   const DWORD profile = SelectedProfile();
-  if (profile != 0 && g_FriendsPanelCalls.showProfile) g_FriendsPanelCalls.showProfile(profile);
+  if (profile == 0) return 0;
+  if (g_FriendsPanelCalls.showProfile) {
+    g_FriendsPanelCalls.showProfile(profile);
+  } else {
+    auto* main = dynamic_cast<CInternetMainMenu*>(g_pInternetMainMenu);
+    OpenNetProfile(profile, main != nullptr ? main->GetCurrentPanel() : nullptr);
+  }
   return 0;
 }
 

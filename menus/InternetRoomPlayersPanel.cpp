@@ -8,8 +8,10 @@
 #include "gui/Gui.h"
 #include "gui/GuiFont.h"
 #include "gui/GuiText.h"
+#include "menus/InternetMainMenu.h"
 #include "menus/MenuScreen.h"
 #include "menus/MenuText.h"
+#include "menus/NetProfileMenu.h"
 #include "net/lobby/FriendList.h"
 #include "net/lobby/LobbyClient.h"
 #include "net/lobby/LobbyRoom.h"
@@ -295,8 +297,10 @@ INT CInternetRoomPlayersPanel::OnInfo(CGuiItemView*, CGuiItem*) {
   if (m_dwPopupProfile == 0) return 0;
   if (g_RoomPlayersCalls.showProfile) {
     g_RoomPlayersCalls.showProfile(m_dwPopupProfile);
-  } else if (CMenuScreen* screen = FindMenuScreen("NetProfileMenu")) {
-    screen->SetVisible(true);
+  } else {
+    // Back to the panel the internet main menu shows now.
+    auto* main = dynamic_cast<CInternetMainMenu*>(g_pInternetMainMenu);
+    OpenNetProfile(m_dwPopupProfile, main != nullptr ? main->GetCurrentPanel() : nullptr);
   }
   return 0;
 }

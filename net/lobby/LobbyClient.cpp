@@ -297,7 +297,10 @@ CLobby::~CLobby() {
   LobbyWipe(m_strChatPassword);
 }
 
-void CLobby::WipePassword() { LobbyWipe(m_strPassword); }
+void CLobby::WipePassword() {
+  LobbyWipe(m_strPassword);
+  LobbyWipe(m_strChangedPassword);
+}
 
 bool CLobby::UsesAccountService() const { return LobbyConsoleText("inet_UseAccountService") == "1"; }
 
@@ -398,6 +401,9 @@ void CLobby::Drop(DWORD code, const char* text, bool raise) {
   m_Connection.reset();
   m_FriendList.OnDisconnected();
   m_Pending.clear();
+  // A change not answered is not known to have been made: the relogon keeps the old password.
+  LobbyWipe(m_strChangedPassword);
+  m_strChangeKey.clear();
   LobbyWipe(m_strToken);
   LobbyWipe(m_strChatPassword);
   m_iState = kLobbyStateIdle;
@@ -501,6 +507,20 @@ void CLobby::HandleLine(const std::string& line) {
   if (request == "FRIENDS" || request.compare(0, 5, "FREQ ") == 0 || request.compare(0, 8, "FACCEPT ") == 0 ||
       request.compare(0, 5, "FDEL ") == 0 || request.compare(0, 5, "FMSG ") == 0) {
     m_FriendList.HandleAnswer(request, answer);
+    return;
+  }
+  if (request.compare(0, 8, "PROFILE ") == 0 || request.compare(0, 11, "SETPROFILE ") == 0) {
+    if (!m_strChangeKey.empty() && request == m_strChangeKey) {
+      // The relogon copy becomes the new password only when the service stored it.
+      const std::string* password = answer.Field("password");
+      if (answer.strVerb == "OK" && answer.strName == "SETPROFILE" && password != nullptr && *password == "ok") {
+        LobbyWipe(m_strPassword);
+        m_strPassword.swap(m_strChangedPassword);
+      }
+      LobbyWipe(m_strChangedPassword);
+      m_strChangeKey.clear();
+    }
+    m_OnProfileAnswer.Broadcast<CCollectAll<INT>>(&request, &answer);
     return;
   }
   if (request == "AMSEARCH" || request == "AMCANCEL") {
@@ -624,6 +644,23 @@ DWORD CLobby::RequestPresence(DWORD profile) {
   m_Connection->Send(FormatLobbyLine("PRESENCE", {{"profile", std::to_string(profile)}}));
   m_Pending.push_back("PRESENCE " + std::to_string(profile));
   return 0;
+}
+
+DWORD CLobby::SendProfileRequest(std::string& line, const std::string& key, std::string* newPassword) {
+  DWORD sent = kLobbyNotConnected;
+  if (m_iState == kLobbyStateOnline && m_Connection) {
+    m_Connection->Send(line);
+    m_Pending.push_back(key);
+    sent = 0;
+    if (newPassword != nullptr) {
+      LobbyWipe(m_strChangedPassword);
+      m_strChangedPassword = *newPassword;
+      m_strChangeKey = key;
+    }
+  }
+  LobbyWipe(line);
+  if (newPassword != nullptr) LobbyWipe(*newPassword);
+  return sent;
 }
 
 DWORD CLobby::SendRequest(const std::string& line, const std::string& key) {

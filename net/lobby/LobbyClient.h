@@ -152,6 +152,16 @@ class CLobby : public ::CLobby {
   // requests): 0, or kLobbyNotConnected while not online.
   DWORD SendRequest(const std::string& line, const std::string& key);
 
+  // ---- The profiles (net/lobby/NetPlayerInfo.h).
+  // Sends a profile request whose answer comes back through the profile
+  // answer event with the key ("PROFILE ..." or "SETPROFILE ..."): 0, or
+  // kLobbyNotConnected while not online. A password change gives its new
+  // password here: it is held (and the line's copy wiped) until the answer
+  // tells whether it replaced the relogon copy.
+  DWORD SendProfileRequest(std::string& line, const std::string& key, std::string* newPassword = nullptr);
+  // (the request's key, the service's answer).
+  CEventSinkList<INT, const std::string*, const SLobbyLine*> m_OnProfileAnswer;
+
   // The oldest friend message not yet taken; false when none waits.
   bool TakeFriendMessage(SLobbyFriendMessage& message);
   size_t FriendMessageCount() const { return m_FriendMessages.size(); }
@@ -221,6 +231,9 @@ class CLobby : public ::CLobby {
   bool m_bListing = false;
   bool m_bReporting = false;
   std::string m_strPassword;
+  // A changed password awaiting the service's answer, and its request's key.
+  std::string m_strChangedPassword;
+  std::string m_strChangeKey;
   std::string m_strCountry;
   std::string m_strToken;
   std::string m_strChatPassword;

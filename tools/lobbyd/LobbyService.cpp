@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "tools/lobbyd/LobbyProfiles.h"
+
 namespace {
 
 std::string Trimmed(const std::string& text) {
@@ -228,6 +230,11 @@ std::string CLobbySession::Handle(const std::string& line, std::uint64_t nowMs, 
     }
     m_pGames->Unlist(m_uGamesSession);
     return FormatLobbyOk("UNLIST", {});
+  }
+  // The player's own profile.
+  if (request.strVerb == "SETPROFILE") {
+    if (!LoggedIn()) return FormatLobbyError(kLobbyErrNotLoggedIn, "not logged in");
+    return LobbySaveProfile(m_Store, m_Account, request);
   }
   // Automatic matches.
   if (m_pAutoMatch != nullptr && (request.strVerb == "AMSEARCH" || request.strVerb == "AMCANCEL")) {
@@ -474,7 +481,9 @@ std::string CLobbySession::Profile(const SLobbyLine& request) {
   SLobbyFields fields = {{"profile", std::to_string(id)},
                          {"nick", profile.account.strNick},
                          {"status", std::to_string(status)},
-                         {"mask", std::to_string(mask)}};
+                         {"mask", std::to_string(mask)},
+                         {"firstname", profile.strFirstName},
+                         {"lastname", profile.strLastName}};
   if (own || (mask & kLobbyPublicEmail) != 0) fields.emplace_back("email", profile.account.strEmail);
   if (own || (mask & kLobbyPublicHomepage) != 0) fields.emplace_back("homepage", profile.strHomepage);
   if (own || (mask & kLobbyPublicCountry) != 0) fields.emplace_back("country", profile.strCountry);
@@ -603,7 +612,7 @@ namespace {
 // The experience pages: the body "cmd=1&tid=<ids>", one profile id for the
 // player's page, one to four joined by "," for a team's. Every account's
 // experience is 0 until the service keeps the results of rated games.
-SLobbyWebAnswer LobbyAnswerExperience(CLobbyStore& store, const SLobbyWebRequest& request) {
+SLobbyWebAnswer LobbyAnswerExperience(CLobbyStore& store, const SLobbyAccount& viewer, const SLobbyWebRequest& request) {
   SLobbyLine form;
   if (ParseLobbyRequest("WEB " + request.strBody, form) != 0) return {400, "error<Request>\r\n"};
   const std::string* cmd = form.Field("cmd");
@@ -630,7 +639,13 @@ SLobbyWebAnswer LobbyAnswerExperience(CLobbyStore& store, const SLobbyWebRequest
     if (found == ELobbyStore::NotFound) return {404, "error<Player>\r\n"};
     if (found != ELobbyStore::Ok) return {500, "error<Store>\r\n"};
   }
-  return {200, "xp<" + std::to_string(experience) + ">\r\nend\r\n"};
+  // A player's page adds his web status: his public fields only.
+  std::string status;
+  if (request.strPath == "/_player.asp") {
+    status = LobbyPlayerWebLines(store, viewer.iId, ids.front());
+    if (status.empty()) return {500, "error<Store>\r\n"};
+  }
+  return {200, "xp<" + std::to_string(experience) + ">\r\n" + status + "end\r\n"};
 }
 
 }  // namespace
@@ -646,7 +661,7 @@ SLobbyWebAnswer LobbyAnswerWeb(CLobbyStore& store, const SLobbyWebRequest& reque
     return {403, "error<Session>\r\n"};
   // The clan page answers for the session's own account.
   if (request.strPath == "/_clan.asp") return LobbyAnswerClan(store, account.iId, request.strBody);
-  if (request.strPath != "/_cusnum.asp") return LobbyAnswerExperience(store, request);
+  if (request.strPath != "/_cusnum.asp") return LobbyAnswerExperience(store, account, request);
   int count = 0;
   if (store.CountCustomGame(account.iId, count) != ELobbyStore::Ok) return {500, "error<Store>\r\n"};
   return {200, "cusnum<" + std::to_string(count) + ">\r\nend\r\n"};

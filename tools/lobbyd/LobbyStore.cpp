@@ -159,6 +159,13 @@ bool CLobbyStore::Open(const std::string& path, std::string& error) {
              " created INTEGER NOT NULL,"
              " PRIMARY KEY (sender, target))") &&
          Exec("PRAGMA user_version=2");
+    if (ok) version = 2;
+  }
+  // Schema 3: the profile's first and last names.
+  if (ok && version < 3) {
+    ok = Exec("ALTER TABLE accounts ADD COLUMN first_name TEXT NOT NULL DEFAULT ''") &&
+         Exec("ALTER TABLE accounts ADD COLUMN last_name TEXT NOT NULL DEFAULT ''") &&
+         Exec("PRAGMA user_version=3");
   }
   if (!ok || !Commit()) {
     error = sqlite3_errmsg(m_pDb);
@@ -370,7 +377,9 @@ ELobbyStore CLobbyStore::SetStatus(const std::string& token, int status, const s
 
 ELobbyStore CLobbyStore::FindProfile(std::int64_t id, SLobbyProfile& profile) {
   if (m_pDb == nullptr) return ELobbyStore::Failed;
-  CStatement query(m_pDb, "SELECT id, nick, email, disabled, homepage, country, public_mask FROM accounts WHERE id = ?1");
+  CStatement query(m_pDb,
+                   "SELECT id, nick, email, disabled, homepage, country, public_mask, first_name, last_name FROM accounts "
+                   "WHERE id = ?1");
   if (!query.Ok()) return ELobbyStore::Failed;
   query.Int(1, id);
   const int step = query.Step();
@@ -380,6 +389,8 @@ ELobbyStore CLobbyStore::FindProfile(std::int64_t id, SLobbyProfile& profile) {
   profile.strHomepage = query.ColumnText(4);
   profile.strCountry = query.ColumnText(5);
   profile.iPublicMask = static_cast<int>(query.ColumnInt(6));
+  profile.strFirstName = query.ColumnText(7);
+  profile.strLastName = query.ColumnText(8);
   return ELobbyStore::Ok;
 }
 
@@ -405,6 +416,103 @@ ELobbyStore CLobbyStore::SetProfile(std::int64_t id, const std::string& homepage
     return ELobbyStore::Failed;
   }
   return changed ? ELobbyStore::Ok : ELobbyStore::NotFound;
+}
+
+ELobbyStore CLobbyStore::SetProfileText(std::int64_t id, EProfileText field, const std::string& text) {
+  const char* sql = "UPDATE accounts SET first_name = ?1 WHERE id = ?2";
+  if (field == EProfileText::LastName) sql = "UPDATE accounts SET last_name = ?1 WHERE id = ?2";
+  if (field == EProfileText::Homepage) sql = "UPDATE accounts SET homepage = ?1 WHERE id = ?2";
+  if (field == EProfileText::Country) sql = "UPDATE accounts SET country = ?1 WHERE id = ?2";
+  if (m_pDb == nullptr || !Begin()) return ELobbyStore::Failed;
+  CStatement update(m_pDb, sql);
+  if (!update.Ok()) {
+    Rollback();
+    return ELobbyStore::Failed;
+  }
+  update.Text(1, text);
+  update.Int(2, id);
+  if (update.Step() != SQLITE_DONE) {
+    Rollback();
+    return ELobbyStore::Failed;
+  }
+  const bool changed = sqlite3_changes(m_pDb) > 0;
+  if (!Commit()) {
+    Rollback();
+    return ELobbyStore::Failed;
+  }
+  return changed ? ELobbyStore::Ok : ELobbyStore::NotFound;
+}
+
+ELobbyStore CLobbyStore::SetPublicMask(std::int64_t id, int publicMask) {
+  if (m_pDb == nullptr || !Begin()) return ELobbyStore::Failed;
+  CStatement update(m_pDb, "UPDATE accounts SET public_mask = ?1 WHERE id = ?2");
+  if (!update.Ok()) {
+    Rollback();
+    return ELobbyStore::Failed;
+  }
+  update.Int(1, publicMask);
+  update.Int(2, id);
+  if (update.Step() != SQLITE_DONE) {
+    Rollback();
+    return ELobbyStore::Failed;
+  }
+  const bool changed = sqlite3_changes(m_pDb) > 0;
+  if (!Commit()) {
+    Rollback();
+    return ELobbyStore::Failed;
+  }
+  return changed ? ELobbyStore::Ok : ELobbyStore::NotFound;
+}
+
+ELobbyStore CLobbyStore::SetPassword(std::int64_t id, const std::string& password) {
+  if (m_pDb == nullptr) return ELobbyStore::Failed;
+  std::vector<unsigned char> salt(kSaltSize);
+  if (!LobbyRandomBytes(salt.data(), salt.size())) return ELobbyStore::Failed;
+  const std::vector<unsigned char> hash = LobbyHashPassword(password, salt, m_iIterations);
+  if (hash.empty() || !Begin()) return ELobbyStore::Failed;
+  CStatement update(m_pDb, "UPDATE accounts SET salt = ?1, hash = ?2, iterations = ?3 WHERE id = ?4");
+  if (!update.Ok()) {
+    Rollback();
+    return ELobbyStore::Failed;
+  }
+  update.Blob(1, salt);
+  update.Blob(2, hash);
+  update.Int(3, m_iIterations);
+  update.Int(4, id);
+  if (update.Step() != SQLITE_DONE) {
+    Rollback();
+    return ELobbyStore::Failed;
+  }
+  const bool changed = sqlite3_changes(m_pDb) > 0;
+  if (!Commit()) {
+    Rollback();
+    return ELobbyStore::Failed;
+  }
+  return changed ? ELobbyStore::Ok : ELobbyStore::NotFound;
+}
+
+ELobbyStore CLobbyStore::ChangePassword(std::int64_t id, const std::string& oldPassword,
+                                        const std::string& newPassword) {
+  if (m_pDb == nullptr) return ELobbyStore::Failed;
+  std::vector<unsigned char> salt;
+  std::vector<unsigned char> stored;
+  int iterations = 1;
+  {
+    CStatement query(m_pDb, "SELECT salt, hash, iterations FROM accounts WHERE id = ?1");
+    if (!query.Ok()) return ELobbyStore::Failed;
+    query.Int(1, id);
+    const int step = query.Step();
+    if (step == SQLITE_DONE) return ELobbyStore::NotFound;
+    if (step != SQLITE_ROW) return ELobbyStore::Failed;
+    salt = query.ColumnBlob(0);
+    stored = query.ColumnBlob(1);
+    iterations = static_cast<int>(query.ColumnInt(2));
+  }
+  const std::vector<unsigned char> hash = LobbyHashPassword(oldPassword, salt, iterations < 1 ? 1 : iterations);
+  const bool same = !oldPassword.empty() && hash.size() == stored.size() && !hash.empty() &&
+                    CRYPTO_memcmp(hash.data(), stored.data(), hash.size()) == 0;
+  if (!same) return ELobbyStore::WrongPassword;
+  return SetPassword(id, newPassword);
 }
 
 ELobbyStore CLobbyStore::ListFriends(std::int64_t account, std::vector<SLobbyFriend>& friends) {

@@ -12,7 +12,7 @@
 
 struct sqlite3;
 
-inline constexpr int kLobbySchemaVersion = 2;
+inline constexpr int kLobbySchemaVersion = 3;
 // The most friends an account keeps.
 inline constexpr size_t kLobbyStoreFriendsMax = 32;
 
@@ -30,6 +30,8 @@ enum class ELobbyStore { Ok, NotFound, Exists, WrongPassword, Disabled, Full, Fa
 // which of them (and the e-mail) others may see.
 struct SLobbyProfile {
   SLobbyAccount account;
+  std::string strFirstName;
+  std::string strLastName;
   std::string strHomepage;
   std::string strCountry;
   // Public fields: home page 1, country 4, e-mail 32.
@@ -89,6 +91,15 @@ class CLobbyStore {
   // The profile fields of an account.
   ELobbyStore FindProfile(std::int64_t id, SLobbyProfile& profile);
   ELobbyStore SetProfile(std::int64_t id, const std::string& homepage, const std::string& country, int publicMask);
+  // One profile field of an account (NotFound without the account).
+  enum class EProfileText { FirstName, LastName, Homepage, Country };
+  ELobbyStore SetProfileText(std::int64_t id, EProfileText field, const std::string& text);
+  ELobbyStore SetPublicMask(std::int64_t id, int publicMask);
+  // A new password: a fresh salt, its hash stored in place of the old.
+  ELobbyStore SetPassword(std::int64_t id, const std::string& password);
+  // The password's change by its owner: WrongPassword (nothing changed)
+  // unless oldPassword is the stored one.
+  ELobbyStore ChangePassword(std::int64_t id, const std::string& oldPassword, const std::string& newPassword);
 
   // Friends: the account's friends by id; whether two accounts are
   // friends. A friendship is kept both ways.

@@ -340,15 +340,15 @@ TEST_F(LobbydFriendsTest, AFriendListHoldsItsLimitAndNoMore) {
 TEST_F(LobbydFriendsTest, AnotherPlayersProfileHoldsOnlyWhatHisMaskMakesPublic) {
   auto alda = LogIn(kAldaLogin);
   ASSERT_EQ(m_Store.SetProfile(2, "https://bera.example.org/", "DE", 0), ELobbyStore::Ok);
-  EXPECT_EQ(Ask(*alda, "PROFILE profile=2"), "OK PROFILE profile=2&nick=Bera&status=0&mask=0");
+  EXPECT_EQ(Ask(*alda, "PROFILE profile=2"), "OK PROFILE profile=2&nick=Bera&status=0&mask=0&firstname=&lastname=");
   ASSERT_EQ(m_Store.SetProfile(2, "https://bera.example.org/", "DE", kLobbyPublicCountry), ELobbyStore::Ok);
-  EXPECT_EQ(Ask(*alda, "PROFILE profile=2"), "OK PROFILE profile=2&nick=Bera&status=0&mask=4&country=DE");
+  EXPECT_EQ(Ask(*alda, "PROFILE profile=2"), "OK PROFILE profile=2&nick=Bera&status=0&mask=4&firstname=&lastname=&country=DE");
   ASSERT_EQ(m_Store.SetProfile(2, "https://bera.example.org/", "DE", 1 | 4 | 32), ELobbyStore::Ok);
   EXPECT_EQ(Ask(*alda, "PROFILE profile=2"),
-            "OK PROFILE profile=2&nick=Bera&status=0&mask=37&email=bera%40example%2eorg&homepage=https%3a%2f%2fbera%"
+            "OK PROFILE profile=2&nick=Bera&status=0&mask=37&firstname=&lastname=&email=bera%40example%2eorg&homepage=https%3a%2f%2fbera%"
             "2eexample%2eorg%2f&country=DE");
   // One's own profile is whole, whatever its mask.
-  EXPECT_EQ(Ask(*alda, "PROFILE profile=1"), "OK PROFILE profile=1&nick=Alda&status=1&mask=0&email=alda%40example%2eorg&homepage=&country=");
+  EXPECT_EQ(Ask(*alda, "PROFILE profile=1"), "OK PROFILE profile=1&nick=Alda&status=1&mask=0&firstname=&lastname=&email=alda%40example%2eorg&homepage=&country=");
 }
 
 TEST_F(LobbydSessionTest, AStoreOfTheFirstSchemaGainsTheFriendsAndKeepsItsAccounts) {

@@ -7,7 +7,9 @@
 // profile fields never show. A line "WEB <page> <body>" posts the body to
 // that web page under the session's token instead: every answer is reply
 // lines ending in "end" or an "error<...>" line, and every line of the clan
-// page's answer is one the game's clan screen reads.
+// page's answer is one the game's clan screen reads. A line "PLAYERWEB
+// <body>" posts the body to the player's web status page with the
+// session's cookie.
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -121,6 +123,20 @@ bool LobbydFuzzRun(const std::uint8_t* data, std::size_t size) {
       continue;
     }
     bool close = false;
+    // The player's web status page, under the session's cookie.
+    if (line.compare(0, 10, "PLAYERWEB ") == 0) {
+      SLobbyWebRequest web;
+      web.strMethod = "POST";
+      web.strPath = "/_player.asp";
+      web.strCookieSession = session.Token();
+      web.strBody = line.substr(10);
+      const SLobbyWebAnswer page = LobbyAnswerWeb(store, web);
+      LobbydFuzzCheck(page.strBody.find("bera%40") == std::string::npos && page.strBody.find("bera%2eexample") == std::string::npos);
+      LobbydFuzzCheck(page.strBody.size() >= 2 && page.strBody.compare(page.strBody.size() - 2, 2, "\r\n") == 0);
+      if (feed == std::string::npos) break;
+      start = feed + 1;
+      continue;
+    }
     const std::string answer = session.Handle(line, now += 10, close);
     LobbydFuzzCheck(answer.find('\n') == std::string::npos && answer.size() <= kLobbyLineMax);
     LobbydFuzzCheck(answer.find("riverstone") == std::string::npos);
@@ -148,6 +164,9 @@ bool LobbydFuzzRun(const std::uint8_t* data, std::size_t size) {
   // Each run starts without clans (the tables exist after the first post).
   sqlite3_exec(store.Database(), "DELETE FROM clan_invitations; DELETE FROM clan_members; DELETE FROM clans", nullptr,
                nullptr, nullptr);
+  // A run that changed Alda's password or profile leaves the next one the same store.
+  store.SetPassword(1, "riverstone");
+  store.SetProfile(1, "", "", 0);
   return true;
 }
 
@@ -207,5 +226,11 @@ VORNA_FUZZ_SEEDS(lobbyd_request) {
                      "WEB _clan.asp cmd=12&target=2\nWEB _clan.asp cmd=4\nWEB _clan.asp cmd=1&clanname=ab&clantag=A&"
                      "clandesc=&clanmsg=\nWEB _clan.asp cmd=5&target=x\nWEB _clan.asp \nWEB _cusnum.asp \n"
                      "WEB _player.asp cmd=1&tid=2\nWEB _nothing.asp query=1"),
+      // The own profile's changes, the password's among them, and the players' web status.
+      LobbydLines(0, "SETPROFILE firstname=Ann\nLOGIN nick=Alda&email=alda%40example.org&pass=riverstone\n"
+                     "SETPROFILE firstname=Ann&lastname=Lee&homepage=https%3a%2f%2fa%2eorg&country=SE&mask=37\n"
+                     "SETPROFILE oldpass=wrong&pass=newstones\nSETPROFILE oldpass=riverstone&pass=newstones\n"
+                     "SETPROFILE mask=2&country=S1&nick=x\nSETPROFILE\nPROFILE profile=2\n"
+                     "PLAYERWEB cmd=1&tid=2\nPLAYERWEB cmd=1&tid=1\nPLAYERWEB cmd=1&tid=x"),
   };
 }
