@@ -40,6 +40,7 @@ void CTabControl::ShowButton(CGuiButton* button, bool shown) {
 void CTabControl::Attach(CGuiWindow* window, bool withScrollButtons, bool withCloseButton) {
   if (window == nullptr) return;
   m_pWindow = window;
+  m_bScrolls = withScrollButtons;
   m_pClient = dynamic_cast<CGuiWindow*>(window->FindChild("Client", true));
   if (m_pClient == nullptr) {
     const SRect r = window->GetObjectRect();
@@ -196,8 +197,27 @@ DWORD CTabControl::GetTabColor(INT id) const {
   return tab != nullptr ? tab->GetFontColor() : 0;
 }
 
+void CTabControl::ShareClientWidth() {
+  const INT cw = m_pClient->GetObjectRect().Width();
+  const INT count = static_cast<INT>(m_Tabs.size());
+  INT whole = 0;
+  for (const CGuiButton* tab : m_Tabs) whole += tab->GetObjectRect().Width();
+  if (whole <= cw || count == 0) return;
+  const INT width = cw / count;
+  const INT margin = ui::GetDesktopWidth() * 10 / 1280;
+  for (CGuiButton* tab : m_Tabs) {
+    const SRect r = tab->GetObjectRect();
+    tab->SetObjectRect(r.left, r.top, r.left + width, r.bottom);
+    // The text is fitted again to the narrower tab, from the tab's whole name.
+    CXxxString fitted = tab->GetName();
+    GuiFitText(fitted, width - margin, tab->GetFont());
+    SetMenuLabelText(tab, fitted.GetText());
+  }
+}
+
 void CTabControl::Layout() {
   if (m_pWindow == nullptr || m_Tabs.empty()) return;
+  if (!m_bScrolls) ShareClientWidth();
   INT x = -m_nScrollOffset;
   for (CGuiButton* tab : m_Tabs) {
     const SRect r = tab->GetObjectRect();

@@ -105,6 +105,10 @@ class CTabControl {
   CGuiButton* m_pCloseButton = nullptr;
   CGuiButton* m_pScrollLeft = nullptr;
   CGuiButton* m_pScrollRight = nullptr;
+  // A row attached without scroll buttons cannot bring a tab into view:
+  // when its tabs are wider than the client together, they share its width.
+  bool m_bScrolls = false;
+  void ShareClientWidth();
   INT m_nNextTabId = 1;
   INT m_nSelectedTab = 0;
   INT m_nRowWidth = 0;

@@ -213,6 +213,38 @@ TEST_F(TabControlTest, TabTextsAreFittedWhenAddedAndSetAsTheyAre) {
   EXPECT_STREQ(m_Tabs.FindTab(m_Tabs.AddTab("Lobby chat", 5))->GetName().GetText(), "Lobby");
 }
 
+// A row without scroll buttons could never show a tab past its end: tabs
+// that do not fit side by side share the client's width.
+TEST_F(TabControlTest, WithoutScrollButtonsTabsThatDoNotFitShareTheRow) {
+  Attach(false, false);
+  const INT first = m_Tabs.AddTab("Room");
+  const INT second = m_Tabs.AddTab("Friends");
+  // Two tabs of 100 fit in 250 as they are.
+  EXPECT_EQ(m_Tabs.FindTab(first)->GetObjectRect().Width(), 100);
+  EXPECT_EQ(m_Tabs.FindTab(second)->GetObjectRect().left, 100);
+  const INT third = m_Tabs.AddTab("A name too long for a third of the row");
+  INT left = 0;
+  for (INT id : {first, second, third}) {
+    const SRect r = m_Tabs.FindTab(id)->GetObjectRect();
+    EXPECT_EQ(r.left, left) << id;
+    EXPECT_EQ(r.Width(), 250 / 3) << id;
+    left = r.right;
+  }
+  EXPECT_LE(left, 250);
+  EXPECT_EQ(m_Tabs.GetScrollOffset(), 0);
+  // The long text is fitted again to the narrower tab, the short ones kept.
+  const std::string shown = m_Tabs.GetTabText(third).GetText();
+  EXPECT_EQ(shown.substr(shown.size() - 3), "...");
+  EXPECT_LE(Measure(shown.c_str()).x, 250 / 3 - 10);
+  EXPECT_STREQ(m_Tabs.GetTabText(first).GetText(), "Room");
+  // A row with scroll buttons keeps its tabs' widths and scrolls instead.
+  CTabControl scrolling;
+  CGuiWindow* other = FixtureWindow("TabWindow.xml");
+  scrolling.Attach(other, true, false);
+  for (const char* name : {"a", "b", "c"}) scrolling.AddTab(name);
+  EXPECT_EQ(scrolling.FindTab(3)->GetObjectRect().Width(), 100);
+}
+
 TEST_F(TabControlTest, TheCloseButtonRaisesCloseAndTakesItsToolTip) {
   Attach();
   m_Tabs.m_OnClose.Add(&m_CloseSink);
