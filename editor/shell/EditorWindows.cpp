@@ -1,4 +1,5 @@
 #include "editor/shell/EditorWindows.h"
+#include "editor/tools/EditorTools.h"
 
 #include <cstdio>
 #include <cstring>
@@ -624,7 +625,9 @@ bool CPaletteWnd::Create() {
     EditorStartupFailed(EditorLastErrorCode());
     return false;
   }
-  // Each tool's record takes its button id from the registry.
+  // The palette's objects in their rows; each takes its button id from the
+  // registry.
+  InstallEditorTools();
   BindToolRegistry();
   ShowStoredSheet();
   m_bDestroyed = false;
