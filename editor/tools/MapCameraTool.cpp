@@ -99,7 +99,13 @@ bool CMapCameraTool::OnCommand(UINT message, WPARAM wParam, LPARAM lParam, CEdit
       else
         ShowMapCameraSettings(view);
       break;
-    case WX_SPIN_TEXTCHANGE:
+    case WX_SPIN_TEXTCHANGE: {
+      // A value counts once it is entered or the edit is left; the text
+      // while it is typed (or written by the spinner itself) is no step,
+      // nor is a value the map has already.
+      const auto* change = reinterpret_cast<const SWXSpinChange*>(lParam);
+      if (change == nullptr || change->kind == WX_SPIN_TYPING || tracking_) break;
+      if (SpinValue(lParam) == view->GetMap()->m_afCameraFactors[IndexOfSpinner(control)]) break;
       if (!BeginStep(view)) {
         // The typed value is refused: the spinner goes back to the map's.
         if (result != nullptr) *result = 1;
@@ -108,6 +114,7 @@ bool CMapCameraTool::OnCommand(UINT message, WPARAM wParam, LPARAM lParam, CEdit
       SetMapCameraValue(view, control, SpinValue(lParam));
       recording_.End();
       break;
+    }
     default:
       break;
   }
