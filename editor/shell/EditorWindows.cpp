@@ -130,6 +130,15 @@ LRESULT StatusBarProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT ToolbarProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 LRESULT PlaceProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  // A click on a palette tool's button (the status bar's camera tools pass
+  // theirs on) selects that tool.
+  if (message == WM_COMMAND && HIWORD(wParam) == 0 && window == g_Palette.m_hWnd) {
+    CEditTool* tool = FindTool(LOWORD(wParam));
+    if (tool != nullptr && (tool->flags & kEditToolPalette) != 0) {
+      SelectEditTool(LOWORD(wParam));
+      return 0;
+    }
+  }
   if (message == WM_RBUTTONDOWN) {
     ShowWindowMenu(window);
     return 0;

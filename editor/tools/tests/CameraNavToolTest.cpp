@@ -44,6 +44,18 @@ TEST_F(CameraNavToolTest, TheFourToolsAreInTheirRowsAsNeutralPaletteToolsWithThe
   EXPECT_EQ(CameraNavTool(119), nullptr);
 }
 
+TEST_F(CameraNavToolTest, AClickOnAStatusBarButtonSelectsItsTool) {
+  for (int button : {kNavRotateButton, kNavMoveButton, kNavZoomButton, kNavPerspectiveButton}) {
+    SCOPED_TRACE(button);
+    HWND control = GetDlgItem(EditorStatusBar().m_hWnd, button);
+    ASSERT_NE(control, nullptr);
+    SendMessageA(EditorStatusBar().m_hWnd, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(button), BN_CLICKED),
+                 reinterpret_cast<LPARAM>(control));
+    EXPECT_EQ(g_pCurrentEditTool, CameraNavTool(button));
+    EXPECT_TRUE(StatusButtonChecked(button));
+  }
+}
+
 TEST_F(CameraNavToolTest, HoldingPanOverTheDefaultToolPansLeavesThatToolCurrentAndPutsTheCursorBack) {
   SelectEditTool(kDefaultToolId);
   CEditTool* current = g_pCurrentEditTool;
