@@ -148,7 +148,8 @@ void CCameraNavTool::Activate(CEditorView* view, bool active) {
 bool CCameraNavTool::OnMouseMove(CEditorView* view, int /*x*/, int /*y*/, int dx, int dy, std::uint32_t /*keyFlags*/,
                                  bool /*inside*/) {
   SetCursor(LoadCursorA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(cursor_)));
-  if (leftBusy != 0 && (dx != 0 || dy != 0) && view != nullptr && Drag(view->Camera(), dx, dy)) {
+  const bool drags = leftBusy != 0 && (g_pNavigationOverride != this || overrideMove_);
+  if (drags && (dx != 0 || dy != 0) && view != nullptr && Drag(view->Camera(), dx, dy)) {
     Refresh(view);
     moved = true;
   }

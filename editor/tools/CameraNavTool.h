@@ -77,7 +77,10 @@ class CCameraNavTool final : public CEditTool {
     explicit COverride(CCameraNavTool* tool) : tool_(tool) {}
     bool OnMouseMove(CEditorView* view, const POINT* client, int x, int y, int dx, int dy, std::uint32_t keys,
                      bool inside) override {
-      return tool_->OnMouseMoveEx(view, client, x, y, dx, dy, keys, inside);
+      tool_->overrideMove_ = true;
+      const bool taken = tool_->OnMouseMoveEx(view, client, x, y, dx, dy, keys, inside);
+      tool_->overrideMove_ = false;
+      return taken;
     }
     bool OnLButtonDown(CEditorView* view, const POINT* client, int x, int y, std::uint32_t keys,
                        bool doubleClick) override {
@@ -100,6 +103,9 @@ class CCameraNavTool final : public CEditTool {
   ECameraNav kind_;
   WORD cursor_;
   COverride override_;
+  // The move comes through the override (a tool that is both the override
+  // and the current tool hears of each move twice and drags once).
+  bool overrideMove_ = false;
 };
 
 // The navigation tool that holds the view's mouse while its key is held,

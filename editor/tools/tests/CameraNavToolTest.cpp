@@ -96,6 +96,21 @@ TEST_F(CameraNavToolTest, HoldingPanOverTheDefaultToolPansLeavesThatToolCurrentA
   EXPECT_FALSE(document->IsRecordingUndo());
 }
 
+TEST_F(CameraNavToolTest, HoldingPanWhileMoveIsCurrentPansOnceAMove) {
+  SelectEditTool(kNavMoveButton);
+  ASSERT_EQ(g_pCurrentEditTool, CameraNavTool(kNavMoveButton));
+  MoveTo(300, 200);
+  CW3Camera expected = view->Camera();
+  Hold(kNavMoveButton, kHoldBegin);
+  MoveTo(320, 210);
+  expected.MoveRelative(10 * 0.05f, -20 * 0.05f);
+  EXPECT_FLOAT_EQ(view->Camera().m_vTarget.x, expected.m_vTarget.x);
+  EXPECT_FLOAT_EQ(view->Camera().m_vTarget.z, expected.m_vTarget.z);
+  Hold(kNavMoveButton, kHoldEnd);
+  EXPECT_EQ(g_pCurrentEditTool, CameraNavTool(kNavMoveButton));
+  EXPECT_EQ(CameraNavTool(kNavMoveButton)->leftBusy, 0);
+}
+
 TEST_F(CameraNavToolTest, TheOverridePinsTheViewsPicksToWhereItBegan) {
   MoveTo(320, 240);
   POINT cell{320, 240};
