@@ -140,6 +140,40 @@ TEST_F(ToolRoutingTest, ACellChangeToolHearsOfMovesWithinOneCellOnce) {
   EXPECT_EQ(tool.Count("move"), 3);
 }
 
+TEST_F(ToolRoutingTest, VertexPickingGivesVerticesInSquareModeAndNoReadOutKeepsTheStatusField) {
+  view->Settings().modeWord = kViewSquareMode;
+  // A point nearer another corner of its square than the first one.
+  LONG column = -1, row = -1, squareColumn = -1, squareRow = -1;
+  POINT at{-1, -1};
+  for (int y = 200; y < 260 && at.x < 0; y += 3)
+    for (int x = 280; x < 340 && at.x < 0; x += 3)
+      if (view->PickVertex(x, y, &column, &row) && view->PickSquare(x, y, &squareColumn, &squareRow) &&
+          (column != squareColumn || row != squareRow))
+        at = POINT{x, y};
+  ASSERT_GE(at.x, 0);
+  const struct {
+    std::uint32_t flags;
+    LONG x, y;
+    bool readOut;
+  } cases[] = {
+      {kEditToolCellInput, squareColumn, squareRow, true},
+      {kEditToolCellInput | kEditToolVertexPicking, column, row, true},
+      {kEditToolCellInput | kEditToolNoReadOut, squareColumn, squareRow, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.flags);
+    tool.flags = kEditToolPalette | kEditToolSquareMode | c.flags;
+    SetStatusField(kViewFieldCursor, nullptr);
+    tool.calls.clear();
+    MoveTo(at.x, at.y);
+    ASSERT_EQ(tool.Count("move"), 1);
+    EXPECT_EQ(tool.calls.back().x, c.x);
+    EXPECT_EQ(tool.calls.back().y, c.y);
+    EXPECT_EQ(!StatusFieldText(kViewFieldCursor).empty(), c.readOut);
+    MoveTo(10, 10);
+  }
+}
+
 TEST_F(ToolRoutingTest, TheRightButtonCodes) {
   const struct {
     std::int32_t answer;
