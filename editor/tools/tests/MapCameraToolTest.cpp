@@ -9,6 +9,7 @@
 
 #include "core/controlkit/SpinControl.h"
 #include "core/memory/MemoryControl.h"
+#include "editor/shell/EditorCommands.h"
 #include "editor/tools/MapCameraTool.h"
 #include "editor/tools/tests/ToolSession.h"
 #include "engine/camera/W3Camera.h"
