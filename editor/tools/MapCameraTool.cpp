@@ -138,6 +138,11 @@ bool CMapCameraTool::ApplyUndoData(CEditorView* view, void* data, std::int32_t /
   return true;
 }
 
+void CMapCameraTool::Shutdown() {
+  recording_.Forget();
+  tracking_ = false;
+}
+
 void CMapCameraTool::OnViewActivated(CEditorView* view, CEditorView* /*previous*/) {
   if (view == nullptr) return;
   ShowMapCameraSettings(view);

@@ -28,6 +28,7 @@ class CMapCameraTool final : public CEditTool {
  public:
   CMapCameraTool() { flags = kEditToolPalette; }
 
+  void Shutdown() override;
   void InitPalette() override {}
   bool OnCommand(UINT message, WPARAM wParam, LPARAM lParam, CEditorView* view, LRESULT* result) override;
   bool ApplyUndoData(CEditorView* view, void* data, std::int32_t value, int mode) override;

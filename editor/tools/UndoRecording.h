@@ -39,6 +39,10 @@ class UndoRecording {
   // Replays the blocks back and lets the action go.
   void Cancel();
 
+  // Forgets an open recording without touching its document (at shutdown,
+  // when the document may be gone).
+  void Forget() { document_ = nullptr; }
+
   // Open: begun and neither ended, cancelled nor stopped by a failed block.
   bool IsOpen() const { return document_ != nullptr; }
   // The change may be made: the recording is open (or the user chose to go
