@@ -11,6 +11,7 @@
 #include "engine/camera/W3Camera.h"
 #include "platform/win32/Win32Kernel.h"
 #include "platform/win32/Win32Resources.h"
+#include "platform/win32/Win32TestInput.h"
 
 namespace {
 
@@ -54,6 +55,20 @@ TEST_F(CameraNavToolTest, AClickOnAStatusBarButtonSelectsItsTool) {
     EXPECT_EQ(g_pCurrentEditTool, CameraNavTool(button));
     EXPECT_TRUE(StatusButtonChecked(button));
   }
+}
+
+TEST_F(CameraNavToolTest, AClickOnTheZoomButtonMakesALeftDragZoom) {
+  HWND control = GetDlgItem(EditorStatusBar().m_hWnd, kNavZoomButton);
+  ASSERT_NE(control, nullptr);
+  EXPECT_TRUE(IsWindowEnabled(control));
+  ASSERT_TRUE(XxxTestClick(control, 3, 3));
+  EXPECT_EQ(g_pCurrentEditTool, CameraNavTool(kNavZoomButton));
+  EXPECT_TRUE(StatusButtonChecked(kNavZoomButton));
+  const float zoom = view->Camera().m_fDistance;
+  Press(WM_LBUTTONDOWN, 300, 200, MK_LBUTTON);
+  MoveTo(300, 150);
+  Press(WM_LBUTTONUP, 300, 150);
+  EXPECT_FLOAT_EQ(view->Camera().m_fDistance, zoom - 50 * 0.008f);
 }
 
 TEST_F(CameraNavToolTest, HoldingPanOverTheDefaultToolPansLeavesThatToolCurrentAndPutsTheCursorBack) {
