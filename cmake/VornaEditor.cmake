@@ -47,7 +47,7 @@ vorna_fuzz_instrument(vorna_editor_game)
 # The editor's own code: everything under editor/ but its entry
 # (main/EditorEntry.cpp) and the tests.
 set(VORNA_EDITOR_SOURCES)
-foreach(folder IN ITEMS editor/data editor/shell editor/controls editor/main)
+foreach(folder IN ITEMS editor/data editor/shell editor/controls editor/tools editor/terrain editor/main)
   vorna_collect_sources(${folder} folder_sources)
   list(APPEND VORNA_EDITOR_SOURCES ${folder_sources})
 endforeach()
@@ -85,6 +85,21 @@ foreach(entry "105;MenuImages" "106;ButtonImages" "107;Loading" "110;OptionsTabs
     COMMENT "Drawing the editor's picture ${picture_name}")
   list(APPEND VORNA_EDITOR_PICTURE_FILES ${picture_file})
   list(APPEND VORNA_EDITOR_PICTURE_ARGUMENTS 2 ${picture_id} ${picture_file})
+endforeach()
+# The camera navigation tools' cursors 136 to 139 (Move, Zoom, Rotate,
+# Perspective), drawn from their picture texts as PNG files.
+foreach(entry "136;MoveCursor" "137;ZoomCursor" "138;RotateCursor" "139;PerspectiveCursor")
+  list(GET entry 0 cursor_id)
+  list(GET entry 1 cursor_name)
+  set(cursor_source ${CMAKE_SOURCE_DIR}/data/editor/${cursor_name}.picture.txt)
+  set(cursor_file ${VORNA_EDITOR_PICTURES}/${cursor_name}.png)
+  add_custom_command(OUTPUT ${cursor_file}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${VORNA_EDITOR_PICTURES}
+    COMMAND modeltool picture ${cursor_source} ${cursor_file}
+    DEPENDS modeltool ${cursor_source}
+    COMMENT "Drawing the editor's cursor ${cursor_name}")
+  list(APPEND VORNA_EDITOR_PICTURE_FILES ${cursor_file})
+  list(APPEND VORNA_EDITOR_PICTURE_ARGUMENTS 1 ${cursor_id} ${cursor_file})
 endforeach()
 set(VORNA_EDITOR_PICTURES_SOURCE ${CMAKE_BINARY_DIR}/generated/EditorPictures.cpp)
 add_custom_command(OUTPUT ${VORNA_EDITOR_PICTURES_SOURCE}

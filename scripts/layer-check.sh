@@ -8,7 +8,10 @@
 #     -> game (with ui/, the interface's texts, fonts and load progress, and
 #        menus/, the front end, whose screens set the game control's games
 #        up: its settings, game files and start phases), and the scenario
-#        editor (editor/, on its own build of the engine and game data)
+#        editor (editor/, on its own build of the engine and game data;
+#        its folders, editor/tools and editor/terrain among them, form
+#        one layer above game's libraries, below nothing but tools, fuzz
+#        and bench)
 #     -> tools, fuzz, bench
 # (folders of one layer may include each other). world/visual/, the visual
 # entities that mirror the simulation's entities for the engine to draw, is

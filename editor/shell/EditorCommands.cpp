@@ -12,6 +12,7 @@
 #include "editor/shell/EditorSettings.h"
 #include "editor/shell/EditorSettingsArchive.h"
 #include "editor/shell/EditorStartup.h"
+#include "editor/shell/ToolPalette.h"
 #include "editor/shell/EditorView.h"
 #include "editor/shell/EditorWindows.h"
 #include "files/Console.h"
@@ -125,6 +126,17 @@ void IEditorCommandTargets::SetCameraMode(bool game) {
     view->SetCameraMode(!game, true);
     view->Render(true);
   }
+}
+
+void IEditorCommandTargets::CameraToolCommand(UINT button, UINT command) {
+  CEditTool* tool = FindTool(static_cast<int>(button));
+  if (tool == nullptr) return;
+  // A hold code comes as the command's high word, a wheel command alone.
+  const WPARAM wParam = command == 1332 || command == 1333
+                            ? static_cast<WPARAM>(button) | (static_cast<WPARAM>(command) << 16)
+                            : static_cast<WPARAM>(command);
+  LRESULT result = 0;
+  tool->OnCommand(WM_COMMAND, wParam, 0, EditorActiveView(), &result);
 }
 
 HWND IEditorCommandTargets::ViewWindow() {

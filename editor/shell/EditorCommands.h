@@ -103,8 +103,10 @@ class IEditorCommandTargets {
   // (40083) and paste (40082, told whether a key sent it).
   virtual void ToolCommand(UINT /*command*/, bool /*fromKey*/) {}
   virtual void SelectEditTool(UINT button);
-  // The camera-navigation tool of a status bar button (115 to 118).
-  virtual void CameraToolCommand(UINT /*button*/, UINT /*command*/) {}
+  // The camera-navigation tool of a status bar button (115 to 118): the
+  // hold codes 1332 and 1333 or the wheel's 1335 and 1336. The default
+  // hands them to the registry's tool of the button.
+  virtual void CameraToolCommand(UINT button, UINT command);
   // The current brush: 1314 with its notification; its kind (0: none) and
   // the toggle of its type flag.
   virtual void BrushCommand(UINT /*command*/, int /*notification*/) {}

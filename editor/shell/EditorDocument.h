@@ -54,16 +54,16 @@ inline constexpr std::uint32_t kUndoSavedNone = 0xFFFFFFFFu;
 inline constexpr std::uint32_t kUndoActionCost = 64u;
 inline constexpr std::uint32_t kUndoBlockCost = 20u;
 
-// Replay modes of CEditAction::ApplyUndoData.
-inline constexpr int kUndoModeUndoBlock = 0;
-inline constexpr int kUndoModeUndoBegin = 1;
-inline constexpr int kUndoModeUndoEnd = 2;
-inline constexpr int kUndoModeCancelBlock = 4;
-inline constexpr int kUndoModeCancelBegin = 5;
-inline constexpr int kUndoModeCancelEnd = 6;
-inline constexpr int kUndoModeRedoBlock = 8;
-inline constexpr int kUndoModeRedoBegin = 9;
-inline constexpr int kUndoModeRedoEnd = 10;
+// Replay modes of CEditAction::ApplyUndoData (EditAction.h names them).
+inline constexpr int kUndoModeUndoBlock = kUndoBlock;
+inline constexpr int kUndoModeUndoBegin = kUndoBegin;
+inline constexpr int kUndoModeUndoEnd = kUndoEnd;
+inline constexpr int kUndoModeCancelBlock = kCancelBlock;
+inline constexpr int kUndoModeCancelBegin = kCancelBegin;
+inline constexpr int kUndoModeCancelEnd = kCancelEnd;
+inline constexpr int kUndoModeRedoBlock = kRedoBlock;
+inline constexpr int kUndoModeRedoBegin = kRedoBegin;
+inline constexpr int kUndoModeRedoEnd = kRedoEnd;
 
 // The Undo and Redo commands.
 inline constexpr UINT kCommandUndo = 40009;
@@ -214,6 +214,8 @@ class CEditorDocument : public CScenario {
   void TrimUndo();
   void ClearUndo();
   bool ConfirmClearUndo(const char* caption);
+  // An undo action is being recorded.
+  bool IsRecordingUndo() const { return (stateFlags & kDocRecording) != 0; }
 
   // The modified state: the undo count differs from the saved marker.
   bool IsModified() const { return undoCount != savedMarker; }

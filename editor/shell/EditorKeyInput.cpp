@@ -9,6 +9,7 @@
 #include "editor/shell/EditorKeyBindings.h"
 #include "editor/shell/EditorStartup.h"
 #include "editor/shell/EditorWindows.h"
+#include "editor/shell/ToolPalette.h"
 #include "platform/win32/Win32Dialogs.h"
 #include "platform/win32/Win32Input.h"
 #include "platform/win32/Win32Keyboard.h"
@@ -81,6 +82,8 @@ bool EditorKeyCommand(UINT message, HWND window, WPARAM wParam) {
   // not a command.
   if (g_EditorHeldKey.command != 0) return false;
   if (EditorCommandTargets().PaletteInputHasFocus()) return false;
+  // A tool running an operation of its own takes no bound command.
+  if (IsToolBusy()) return false;
   const SEditorKeyBinding* found = nullptr;
   const SEditorKeyBinding* table = EditorKeyBindingTable();
   for (std::size_t i = 0; i < EditorKeyBindingCount(); ++i)

@@ -10,6 +10,8 @@
 #include "editor/shell/EditorStartup.h"
 #include "editor/shell/EditorWindows.h"
 #include "editor/shell/EditorWorld.h"
+#include "editor/shell/ToolPalette.h"
+#include "editor/tools/CameraNavTool.h"
 #include "editor/tools/EditAction.h"
 #include "engine/device/W3Device.h"
 #include "engine/device/W3DeviceResults.h"
@@ -46,7 +48,25 @@ SEditorFreeCamera g_EditorFreeCamera;
 
 namespace {
 
-IEditorViewPalette g_DefaultPalette;
+// The editor's palette: tools selected through the registry, a tool taking
+// input while its button is usable, the views' news broadcast to every
+// palette object.
+class CRegistryViewPalette final : public IEditorViewPalette {
+ public:
+  bool SelectTool(int buttonId, CEditorView* view) override {
+    CEditTool* tool = FindTool(buttonId);
+    if (tool == nullptr || !tool->IsAvailable(view)) return false;
+    SelectEditTool(buttonId);
+    return g_pCurrentEditTool == tool;
+  }
+  bool IsToolActive(CEditTool* tool) override { return tool != nullptr && tool == g_pCurrentEditTool && ::IsToolActive(); }
+  void OnViewActivated(CEditorView* view, CEditorView* previous) override {
+    CPaletteWnd::NotifyViewChanged(view, previous);
+  }
+  void OnViewClosed(CEditorView* view) override { CPaletteWnd::NotifyViewClosed(view); }
+};
+
+CRegistryViewPalette g_DefaultPalette;
 IEditorViewPalette* g_pPalette = nullptr;
 CW3Device* g_pTestDevice = nullptr;
 bool g_bTestDeviceSet = false;
@@ -779,6 +799,8 @@ void CEditorView::SimulateMouseMove() {
 }
 
 void CEditorView::RefreshCursorCell() {
+  // The arrow keys pan while the view has the focus.
+  if (window_ != nullptr && GetFocus() == window_) PanByArrowKeys(this);
   if (ToolActive() && window_ != nullptr) {
     POINT client{};
     if (g_pViewMouseHook != nullptr && g_pViewMouseHook->active) {

@@ -1,4 +1,5 @@
 #include "editor/shell/EditorWindows.h"
+#include "editor/tools/EditorTools.h"
 
 #include <cstdio>
 #include <cstring>
@@ -129,6 +130,15 @@ LRESULT StatusBarProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT ToolbarProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 LRESULT PlaceProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  // A click on a palette tool's button (the status bar's camera tools pass
+  // theirs on) selects that tool.
+  if (message == WM_COMMAND && HIWORD(wParam) == 0 && window == g_Palette.m_hWnd) {
+    CEditTool* tool = FindTool(LOWORD(wParam));
+    if (tool != nullptr && (tool->flags & kEditToolPalette) != 0) {
+      SelectEditTool(LOWORD(wParam));
+      return 0;
+    }
+  }
   if (message == WM_RBUTTONDOWN) {
     ShowWindowMenu(window);
     return 0;
@@ -624,7 +634,9 @@ bool CPaletteWnd::Create() {
     EditorStartupFailed(EditorLastErrorCode());
     return false;
   }
-  // Each tool's record takes its button id from the registry.
+  // The palette's objects in their rows; each takes its button id from the
+  // registry.
+  InstallEditorTools();
   BindToolRegistry();
   ShowStoredSheet();
   m_bDestroyed = false;

@@ -43,6 +43,26 @@ inline constexpr std::int32_t kEditRightHandled = 1;
 inline constexpr std::int32_t kEditRightReleaseLeft = 2;
 inline constexpr std::int32_t kEditRightCapture = 3;
 
+// Replay modes of ApplyUndoData: bit 0x1 a replay begins and bit 0x2 it
+// ended (both with no block), 0x4 a cancel, 0x8 a redo; a mode without
+// 0x1 and 0x2 replays one block.
+inline constexpr int kUndoBlock = 0;
+inline constexpr int kUndoBegin = 1;
+inline constexpr int kUndoEnd = 2;
+inline constexpr int kCancelBlock = 4;
+inline constexpr int kCancelBegin = 5;
+inline constexpr int kCancelEnd = 6;
+inline constexpr int kRedoBlock = 8;
+inline constexpr int kRedoBegin = 9;
+inline constexpr int kRedoEnd = 10;
+
+// The questions every replay asks of its mode instead of testing bits.
+constexpr bool IsBeginMode(int mode) { return (mode & 0x1) != 0; }
+constexpr bool IsEndMode(int mode) { return (mode & 0x2) != 0; }
+constexpr bool IsBlockMode(int mode) { return (mode & 0x3) == 0; }
+constexpr bool IsCancelMode(int mode) { return (mode & 0x4) != 0; }
+constexpr bool IsRedoMode(int mode) { return (mode & 0x8) != 0; }
+
 // An edit action: the palette window holding its controls, its button's
 // command id and its flags (0 for a plain action).
 class CEditAction {

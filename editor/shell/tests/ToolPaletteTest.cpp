@@ -240,6 +240,8 @@ TEST_F(ToolPaletteTest, NoticesReachEveryToolInOrder) {
   CPaletteWnd::NotifyViewClosed(EditorActiveView());
   for (const SToolRegistryEntry* row = EditorToolRegistry(); row->button != 0; ++row) {
     SCOPED_TRACE(row->button);
+    // (A row whose own tool is in place has no record.)
+    if (row->tool != PlaceholderTool(row->button)) continue;
     EXPECT_EQ(CallsOf(row->button), (Calls{"document changed", "view closed"}));
   }
   ResetPlaceholderTools();
@@ -292,6 +294,7 @@ TEST_F(ToolPaletteTest, DestroyingThePaletteReleasesEveryToolOnce) {
   EditorPalette().Destroy();
   for (const SToolRegistryEntry* row = EditorToolRegistry(); row->button != 0; ++row) {
     SCOPED_TRACE(row->button);
+    if (row->tool != PlaceholderTool(row->button)) continue;
     EXPECT_EQ(CallsOf(row->button), (Calls{"release"}));
   }
   EXPECT_EQ(EditorPalette().m_hWnd, nullptr);

@@ -1,0 +1,102 @@
+// The editor started headless with a new 64 by 64 scenario, its view active
+// in a 640 by 480 window and the palette's own objects in their rows: the
+// tools' tests drive the real view, palette and document through it. The
+// tear-down puts the shell's input state and the registry's rows back.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "editor/shell/EditorDocument.h"
+#include "editor/shell/EditorView.h"
+#include "editor/shell/EditorWindows.h"
+#include "editor/shell/ToolPalette.h"
+#include "editor/shell/tests/EditorSession.h"
+#include "editor/tools/CameraNavTool.h"
+#include "editor/tools/EditorTools.h"
+#include "platform/win32/Win32Controls.h"
+#include "platform/win32/Win32Desktop.h"
+#include "platform/win32/Win32Dialogs.h"
+#include "platform/win32/Win32Input.h"
+#include "platform/win32/Win32Keyboard.h"
+#include "platform/win32/Win32MessageBox.h"
+#include "platform/win32/Win32Windows.h"
+
+class ToolSessionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    screenWidth_ = GetSystemMetrics(SM_CXSCREEN);
+    screenHeight_ = GetSystemMetrics(SM_CYSCREEN);
+    XxxSetHeadlessScreenSize(1920, 1080);
+    cursorCount_ = XxxCursorShowCount();
+    ResetPlaceholderTools();
+    g_pCurrentEditTool = nullptr;
+    ASSERT_TRUE(session.Start());
+    ASSERT_EQ(EditorNewScenario(64, 64, 0, 0, 0), XXX_OK);
+    ASSERT_NE(g_pActiveDocument, nullptr);
+    document = g_pActiveDocument;
+    view = document->GetView();
+    ASSERT_NE(view, nullptr);
+    window = view->GetWindow();
+    ASSERT_NE(window, nullptr);
+    MoveWindow(window, 0, 0, 640, 480, TRUE);
+    view->SetStateFlags(view->StateFlags() | kViewActive);
+    ASSERT_EQ(view->Render(true), XXX_OK);
+    ASSERT_NE(EditorMainWindow(), nullptr);
+    SetForegroundWindow(EditorMainWindow());
+    PutCursor(320, 240);
+    SendMessageA(window, WM_MOUSEMOVE, 0, MAKELPARAM(320, 240));
+  }
+  void TearDown() override {
+    for (UINT key : {VK_LEFT, VK_RIGHT, VK_UP, VK_DOWN}) XxxSetKeyDown(key, false);
+    if (GetCapture() != nullptr) ReleaseCapture();
+    session.Stop();
+    g_pCurrentEditTool = nullptr;
+    g_bLeftDrag = g_bRightDrag = false;
+    g_pPickLock = nullptr;
+    g_pNavigationOverride = nullptr;
+    g_pViewMouseHook = nullptr;
+    for (int button : {kNavRotateButton, kNavMoveButton, kNavZoomButton, kNavPerspectiveButton}) {
+      CCameraNavTool* tool = CameraNavTool(button);
+      tool->leftBusy = tool->rightBusy = 0;
+    }
+    for (const SToolRegistryEntry* row = EditorToolRegistry(); row->button != 0; ++row)
+      SetRegisteredTool(row->button, nullptr);
+    InstallEditorTools();
+    ResetPlaceholderTools();
+    while (XxxCursorShowCount() < cursorCount_) ShowCursor(TRUE);
+    while (XxxCursorShowCount() > cursorCount_) ShowCursor(FALSE);
+    XxxSetHeadlessScreenSize(screenWidth_, screenHeight_);
+  }
+  // The cursor at a client point of the view (messages then carry it).
+  void PutCursor(int x, int y) {
+    POINT at{x, y};
+    ClientToScreen(window, &at);
+    XxxSetHeadlessCursorPos(at.x, at.y);
+  }
+  void MoveTo(int x, int y) {
+    PutCursor(x, y);
+    SendMessageA(window, WM_MOUSEMOVE, 0, MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)));
+  }
+  void Press(UINT message, int x, int y, WPARAM keys = 0) {
+    PutCursor(x, y);
+    SendMessageA(window, message, keys, MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)));
+  }
+  static POINT Cursor() {
+    POINT at{};
+    GetCursorPos(&at);
+    return at;
+  }
+  static bool StatusButtonChecked(int id) {
+    return SendMessageA(GetDlgItem(EditorStatusBar().m_hWnd, id), BM_GETCHECK, 0, 0) == BST_CHECKED;
+  }
+  static void CheckStatusButton(int id, bool on) {
+    SendMessageA(GetDlgItem(EditorStatusBar().m_hWnd, id), BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0);
+  }
+
+  CEditorSession session;
+  CEditorDocument* document = nullptr;
+  CEditorView* view = nullptr;
+  HWND window = nullptr;
+  int screenWidth_ = 0, screenHeight_ = 0;
+  int cursorCount_ = 0;
+};
