@@ -28,6 +28,12 @@
 // (the fighting), "ratio_by_event_work" adds to the frame without events
 // only what the events add: the raising and the growth of the holders'
 // thinks and of the command container's step.
+//
+// The last case times the sample skirmish's duel (both slots computer
+// players, race tactics on) from frame 3,000 to 4,500 with the AI's step in
+// every frame: the AI's share of the frame and per think, the slowest frame
+// and AI step, and the AI's measure nodes as shares of its time.
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -53,10 +59,13 @@
 #include "ai/player/AIPlayer.h"
 #include "ai/strategy/AISchedule.h"
 #include "ai/strategy/AIStrategyCenter.h"
+#include "ai/strategy/AIRaceSkirmish.h"
 #include "bench/BenchGameData.h"
+#include "core/system/Measure.h"
 #include "core/system/XxxSystem.h"
 #include "files/XxxLanguage.h"
 #include "game/SimulationRunner.h"
+#include "game/players/Player.h"
 #include "gamedata/tables/GameData.h"
 #include "gameserver/players/PlayerRecords.h"
 #include "gameserver/server/GameServer.h"
@@ -679,5 +688,109 @@ void BM_AICampaignArmiesAgainstNone(benchmark::State& state) {
   state.counters["ratio"] = result.dWith / result.dWithout;
 }
 BENCHMARK(BM_AICampaignArmiesAgainstNone)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// ---- The sample skirmish's duel: its two computer players (-ai 0, race
+// tactics on, as the game's tests play it) on the sample map, played to
+// frame 3,000 untimed and then frames 3,000 to 4,500 timed one by one with
+// the AI's step in every frame. Reported: the mean frame, the AI's share
+// of the frames (the holders' thinks, "AI" of the server's frame tracer)
+// and the mean think per computer player, the slowest frame against the
+// mean and the slowest AI step, and the AI's measure nodes (army think,
+// combat micro, formation, targets, map and world think, the power part's
+// three eyes, the think nodes) as shares of the AI's time.
+constexpr LONG kAIDuelWarmFrames = 3000;
+constexpr LONG kAIDuelTimedFrames = 1500;
+
+struct SAIDuelResult {
+  double dFrameUs = -1.0;
+  double dAIShare = 0.0;
+  double dThinkUsPerPlayer = 0.0;
+  double dSlowestFrameUs = 0.0;
+  double dSlowestAIUs = 0.0;
+  int nComputers = 0;
+  double adMeasureMs[kAIMeasureCount] = {};
+  double dAIMs = 0.0;
+};
+
+SAIDuelResult AIBenchDuel() {
+  SSimulationOptions options;
+  options.strScenario = "Skirmish.scn";
+  options.dwComputerSlots = 1u << 0;
+  options.bFailStoppedComputers = false;
+  options.iLastFrame = kAIDuelWarmFrames + kAIDuelTimedFrames + 10;
+  const bool kept = AIRaceTacticsEnabled();
+  AISetRaceTacticsEnabled(true);
+  std::FILE* out = std::fopen("/dev/null", "w");
+  SAIDuelResult result;
+  {
+    CSimulation run(options, out, stderr);
+    if (run.Start()) {
+      while (run.GetFrame() < kAIDuelWarmFrames && run.Step()) {
+      }
+      for (int slot = 0; slot < kPlayerNormalCount; ++slot)
+        if (g_aPlayerRecords[slot].pAIHolder != nullptr && g_aPlayerRecords[slot].pAIHolder->GetPlayer() != nullptr)
+          ++result.nComputers;
+      double before[kAIMeasureCount] = {};
+      for (int i = 0; i < kAIMeasureCount; ++i)
+        before[i] = g_apAIMeasures[i] != nullptr ? g_apAIMeasures[i]->GetTotalTime() : 0.0;
+      g_AIBenchSteps[0].clear();
+      g_nAIBenchKind = 0;
+      g_pfnGSFrameTrace = &AIBenchTrace;
+      double timed = 0.0;
+      double aiBefore = 0.0;
+      for (LONG frame = 0; frame < kAIDuelTimedFrames; ++frame) {
+        g_strAIBenchStep.clear();
+        const auto start = std::chrono::steady_clock::now();
+        g_AIBenchLast = start;
+        if (!run.Step()) break;
+        AIBenchTrace("", 0);
+        const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+        timed += us;
+        result.dSlowestFrameUs = std::max(result.dSlowestFrameUs, us);
+        const double ai = g_AIBenchSteps[0]["AI"];
+        result.dSlowestAIUs = std::max(result.dSlowestAIUs, ai - aiBefore);
+        aiBefore = ai;
+      }
+      g_pfnGSFrameTrace = nullptr;
+      result.dFrameUs = timed / kAIDuelTimedFrames;
+      const double ai = g_AIBenchSteps[0]["AI"];
+      if (timed > 0.0) result.dAIShare = 100.0 * ai / timed;
+      result.dAIMs = ai / 1000.0;
+      // A computer player thinks every third frame.
+      if (result.nComputers > 0)
+        result.dThinkUsPerPlayer = ai / (result.nComputers * (kAIDuelTimedFrames / 3.0));
+      for (int i = 0; i < kAIMeasureCount; ++i)
+        result.adMeasureMs[i] = g_apAIMeasures[i] != nullptr ? g_apAIMeasures[i]->GetTotalTime() - before[i] : 0.0;
+    }
+  }
+  std::fclose(out);
+  AISetRaceTacticsEnabled(kept);
+  return result;
+}
+
+void BM_AIThinkInTheDuel(benchmark::State& state) {
+  static const bool data = BenchStartGameData();
+  if (!data) {
+    state.SkipWithError("the sample data set (build/release/data) cannot be loaded");
+    return;
+  }
+  SAIDuelResult result;
+  for (auto _ : state) result = AIBenchDuel();
+  if (result.dFrameUs <= 0.0 || result.nComputers != 2) {
+    state.SkipWithError("the duel did not start with its two computer players");
+    return;
+  }
+  state.counters["computers"] = result.nComputers;
+  state.counters["frame_us"] = result.dFrameUs;
+  state.counters["%AI"] = result.dAIShare;
+  state.counters["think_us_per_player"] = result.dThinkUsPerPlayer;
+  state.counters["slowest_frame_x_mean"] = result.dSlowestFrameUs / result.dFrameUs;
+  state.counters["slowest_ai_step_us"] = result.dSlowestAIUs;
+  // The measure nodes as shares of the AI's time (nested nodes overlap).
+  for (int i = 0; i < kAIMeasureCount; ++i)
+    if (result.dAIMs > 0.0 && result.adMeasureMs[i] > 0.0)
+      state.counters[std::string("%ai_") + AIMeasureName(i)] = 100.0 * result.adMeasureMs[i] / result.dAIMs;
+}
+BENCHMARK(BM_AIThinkInTheDuel)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

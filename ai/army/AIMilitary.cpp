@@ -16,6 +16,7 @@
 #include "ai/army/AIArmy.h"
 #include "ai/army/AIArmyElement.h"
 #include "ai/army/AITeam.h"
+#include "ai/entities/AIEntity.h"
 #include "ai/entities/AIEntityIdHeap.h"
 #include "ai/entities/AIMoverElement.h"
 #include "ai/entities/AIUnitQueries.h"
@@ -132,8 +133,16 @@ void SerializeBlockList(CXxxMemStream& stream, CAIP_Military& manager, CAILinkCh
   }
 }
 
+// A kept entity that died or left the game since it was found is none: a
+// saved game holds no such entity, so the running game reads it as the
+// loaded one does.
+SEntity* LiveOrNone(SEntity* entity) {
+  return entity != nullptr && entity->Id.uqId != 0 && !AIIsDeadEntity(entity) ? entity : nullptr;
+}
+
 void SerializeEntityPointer(CXxxMemStream& stream, SEntity*& entity) {
-  EntityId id = entity != nullptr ? entity->Id : EntityId();
+  SEntity* const kept = LiveOrNone(entity);
+  EntityId id = kept != nullptr ? kept->Id : EntityId();
   AISerializeEntityId(stream, id);
   if (stream.IsSaving()) return;
   entity = nullptr;
@@ -401,7 +410,7 @@ void CAIP_Military::DeleteArmy(CAIP_Army* army) {
 // ---- Enemies.
 
 SEntity* CAIP_Military::GetEnemyBase() {
-  if (!m_EnemyBaseTimer.Check()) return m_pEnemyBase;
+  if (!m_EnemyBaseTimer.Check()) return m_pEnemyBase = LiveOrNone(m_pEnemyBase);
   m_pEnemyBase = nullptr;
   const BYTE own = GetPlayerSlot();
   for (int slot = 0; slot < kAIMilitarySlots; ++slot) {
@@ -427,7 +436,7 @@ SAIEntity* CAIP_Military::GetEnemyBaseNear(const CAIMassObject& object) const {
 }
 
 SEntity* CAIP_Military::GetNearestEnemy() {
-  if (!m_NearestEnemyTimer.Check()) return m_pNearestEnemy;
+  if (!m_NearestEnemyTimer.Check()) return m_pNearestEnemy = LiveOrNone(m_pNearestEnemy);
   const BYTE own = GetPlayerSlot();
   CellPos base;
   if (CAIP_DropOffRegister* dropOffs = DropOffsOf(this))

@@ -121,10 +121,10 @@ struct SAITimeFactor {
 
 class CAIPlayer {
  public:
-  // The units that died since the last think lose their mover elements,
-  // as a loaded game's set-up gives them none: a unit dying between two
-  // thinks leaves its block and its army at the same think in a running
-  // and in a continued game.
+  // The units that died since the last think lose their mover and
+  // world-unit elements, as a loaded game's set-up gives them none: a unit
+  // dying between two thinks leaves its block, its army and the world units
+  // at the same think in a running and in a continued game.
   void UpdateDeadRecords();
   // Builds the player (a null stream: a new game; else the stream stands at
   // the player's saved state, which is read at the end). An exception

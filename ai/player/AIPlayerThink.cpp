@@ -220,13 +220,17 @@ void CAIPlayer::UpdateDeadRecords() {
     if (entity->DeadTime == 0) continue;
     SAIEntity* record = GetEntityRecord(entity);
     if (record == nullptr || !record->Matches(entity->Id)) continue;
-    // Only its mover element goes: with it the unit leaves its block and
-    // its army; the other elements of a dead unit the save passes over.
-    CAIE*& mover = record->apElements[eAIElementMover];
-    if (mover == nullptr) continue;
-    CAIE* owned = mover;
-    mover = nullptr;
-    owned->Delete();
+    // Its mover element goes (with it the unit leaves its block and its
+    // army) and its world-unit element (the power part and the world units'
+    // list let it go), as a loaded game's set-up gives a dead entity
+    // neither. The other elements of a dead unit the save passes over.
+    for (const EAIEntityElement kind : {eAIElementMover, eAIElementWorldUnit}) {
+      CAIE*& element = record->apElements[kind];
+      if (element == nullptr) continue;
+      CAIE* owned = element;
+      element = nullptr;
+      owned->Delete();
+    }
   }
 }
 

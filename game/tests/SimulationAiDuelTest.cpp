@@ -1,7 +1,8 @@
 // The sample skirmish played by computer players on both sides (-ai 0),
 // with their race tactics switched on for these runs: two runs print the
 // same lines, pinned in game/tests/data/SkirmishDuel.expected; runs saved
-// at frames 1,000, 4,500 and 5,401 (and the rush mode's at 900 and 1,500),
+// at frames 1,000, 4,500 and 5,401 (and the rush mode's at 900, 1,500 and
+// 2,401),
 // continued in a fresh process from the run's file and from the
 // game's saved game, repeat every gathering's growth, state line, computer
 // player line and army line (the runner's own comparison, -expect), every
@@ -217,10 +218,11 @@ TEST_F(SimulationAiDuel, SavedAndContinuedItRepeatsEveryLineAndEntity) {
   ExpectContinuedExactly(DuelOptions(), {1000, 4500, 5401}, 5700);
 }
 
-// The rush mode, saved while the rush army forms (900) and while it
-// attacks (1,500).
+// The rush mode, saved while the rush army forms (900), while it attacks
+// (1,500) and between two thinks with members and other units dead but not
+// yet gone (2,401).
 TEST_F(SimulationAiDuel, TheRushModeSavedAndContinuedRepeatsEveryLineAndEntity) {
-  ExpectContinuedExactly(RushOptions(), {900, 1500}, 2700);
+  ExpectContinuedExactly(RushOptions(), {900, 1500, 2401}, 2700);
 }
 
 // Damaged copies of the computer players' game saved at frame 1,000: its

@@ -13,6 +13,7 @@
 #include "ai/entities/AIEntity.h"
 #include "ai/entities/AIMoverElement.h"
 #include "ai/entities/AIUnitTests.h"
+#include "ai/entities/AIWorldUnitElement.h"
 #include "ai/objects/AISave.h"
 #include "ai/player/AIEntityRecord.h"
 #include "ai/player/AIPlayer.h"
@@ -167,9 +168,14 @@ TEST_F(AIMilitaryBlock, AUnitThatDiedLeavesItsBlockAtTheNextThinkAsALoadedGameHa
   for (CAIE_Mover* unit : {a, b, c}) block->AddMember(unit);
   Player().UpdateDeadRecords();
   EXPECT_EQ(block->GetMemberCount(), 3u) << "nobody died yet";
+  ASSERT_NE(AIWorldUnitOf(record), nullptr);
   dying->DeadTime = 1;
   Player().UpdateDeadRecords();
+  // Neither its mover nor its world-unit element stays, as the loaded
+  // game's set-up gives a dead entity neither; the live keep theirs.
   EXPECT_EQ(AIMoverOf(record), nullptr);
+  EXPECT_EQ(AIWorldUnitOf(record), nullptr);
+  EXPECT_NE(AIWorldUnitOf(a->GetRecord()), nullptr);
   ASSERT_EQ(block->GetMemberCount(), 2u);
   EXPECT_EQ(block->GetFirstMember(), a);
   EXPECT_EQ(static_cast<const CAIElementLink*>(block->GetMembers().head->next)->m_pElement, c);

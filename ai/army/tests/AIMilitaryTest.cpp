@@ -769,6 +769,31 @@ DWORD LoadManager(CAIPlayer& player, std::vector<BYTE> bytes, CAIP_Military** ou
   return code;
 }
 
+// The enemy base and the nearest enemy are kept between their refreshes.
+// One that died since is none before the refresh, and the save writes none
+// for it: a saved game holds no such entity, so the running game and a
+// loaded one read the same, and the saved bytes are those of a manager
+// that let it go.
+TEST_F(AIMilitaryDropOffs, AKeptEnemyThatDiedIsNoneAndIsSavedAsNone) {
+  g_aPlayerRecords[kMilitaryEnemySlot].aucRelations[kMilitarySlot] = kRelationEnemy;
+  SAIEntity* enemy = Unit(TT_SOLDIER, 13, 10, kMilitaryEnemySlot);
+  DropOff(10, 10, kMilitarySlot, 3);
+  SEntity* hall = DropOff(40, 10, kMilitaryEnemySlot, 2);
+  Later();
+  ASSERT_EQ(Military().GetNearestEnemy(), enemy->pEntity);
+  ASSERT_EQ(Military().GetEnemyBase(), hall);
+  const std::vector<BYTE> alive = SaveManager(Player(), Military());
+  enemy->pEntity->DeadTime = 1;
+  hall->DeadTime = 1;
+  const std::vector<BYTE> held = SaveManager(Player(), Military());
+  EXPECT_NE(held, alive);
+  EXPECT_EQ(Military().GetNearestEnemy(), nullptr);
+  EXPECT_EQ(Military().GetEnemyBase(), nullptr);
+  EXPECT_EQ(SaveManager(Player(), Military()), held);
+  enemy->pEntity->DeadTime = 0;
+  hall->DeadTime = 0;
+}
+
 void PutF32(std::vector<BYTE>& b, float v) {
   DWORD bits = 0;
   std::memcpy(&bits, &v, 4);

@@ -22,7 +22,14 @@
 // think list holds army tactics and the composition control, and one with
 // a base's defence and worker shelter, the rush tactic and the military
 // tactics with a campaign attack army, and the neutral players' monster
-// group and critter guide.
+// group and critter guide. Entries of played games join them: the sample
+// skirmish's two computer players at frames 1,000 and 4,500 and its rush
+// mode at 1,500 and 2,401 (military managers and their armies, bases,
+// workers, production, strategies, the race, strategic, base-defence and
+// rush tactics). Their type references name the sample data's types, so
+// an entry the small world refuses is read again in the same small world
+// over the build's game data (its entity types and the scripts the
+// entries name).
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -227,10 +234,9 @@ DWORD AIFuzzRead(std::vector<BYTE>& bytes) {
   return ReadAIPlayers(stream, &ReadAIScriptOrders, nullptr);
 }
 
-bool AIFuzzRun(const std::uint8_t* data, std::size_t size) {
-  CAIFuzzPowerWorld world;
-  AISetScriptFileReader(&AIFuzzReadFile);
-  AIFuzzSetTypes();
+// Reads the entry into the holders, writes it again and reads that back,
+// in whatever world and type table stand; true when the entry was taken.
+bool AIFuzzReadTwice(const std::uint8_t* data, std::size_t size) {
   std::vector<BYTE> input(data, data + size);
   const DWORD result = AIFuzzRead(input);
   bool accepted = false;
@@ -248,9 +254,46 @@ bool AIFuzzRun(const std::uint8_t* data, std::size_t size) {
     std::abort();
   }
   DeleteAIPlayers();
+  return accepted;
+}
+
+// The small world with its table of three types and the fixed script.
+bool AIFuzzRunSmall(const std::uint8_t* data, std::size_t size) {
+  CAIFuzzPowerWorld world;
+  AISetScriptFileReader(&AIFuzzReadFile);
+  AIFuzzSetTypes();
+  const bool accepted = AIFuzzReadTwice(data, size);
   AISetScriptFileReader(nullptr);
   SetGlobalEntityTypes(nullptr, 0);
   return accepted;
+}
+
+// The same small world over the build's game data: the sample's entity
+// types and its data files (the scripts the entry names), in which an entry
+// of a game played on the sample's data resolves its type references.
+bool AIFuzzRunOverGameData(const std::uint8_t* data, std::size_t size) {
+  return FuzzPlayWithGameData([&](CFuzzScratchFolder&) {
+    // The game's table, made once as a game's start makes it.
+    static const bool started = StartGameEntityTypes(g_GameData) == 0;
+    static SEntityType* const types = g_pEntityTypes;
+    static const WORD count = g_wEntityTypeCount;
+    if (!started || types == nullptr) return false;
+    bool accepted = false;
+    {
+      CAIFuzzPowerWorld world;
+      SetGlobalEntityTypes(types, count);
+      AISetScriptFileReader(nullptr);
+      accepted = AIFuzzReadTwice(data, size);
+    }
+    SetGlobalEntityTypes(types, count);
+    return accepted;
+  });
+}
+
+// An entry the small world refuses is read again over the game data, where
+// the entries of real games fit.
+bool AIFuzzRun(const std::uint8_t* data, std::size_t size) {
+  return AIFuzzRunSmall(data, size) || AIFuzzRunOverGameData(data, size);
 }
 
 // In a child: the sample skirmish with its computer player in slot 1,
@@ -302,21 +345,91 @@ int AIFuzzWriteSkirmishEntries(const std::vector<std::string>& paths) {
   return written == 3 ? 0 : 1;
 }
 
-// The skirmish's entries with one, two and four computer players.
-std::vector<FuzzBytes> AIFuzzSkirmishEntries() {
+// In a child: the sample skirmish played by its computer players, both
+// slots (rush false) or the rush mode's player 1 against a human side that
+// does nothing (rush true), with the race tactics on as the game's tests
+// play them; its entry written at each frame into its file. As above, the
+// players track no units and number no lands, so that the small world of
+// the reader takes their entries: the armies and their members, the bases,
+// the workers, the strategy and the tactics are the game's own.
+int AIFuzzWritePlayedEntries(bool rush, const std::vector<LONG>& frames, const std::vector<std::string>& paths) {
+  if (XxxStartUpGameData(VornaBuildPath("/data/").c_str(), XXX_LANG_ENGLISH_US) != 0) return 1;
+  SSimulationOptions options;
+  options.strScenario = "Skirmish.scn";
+  options.iLastFrame = frames.back();
+  if (rush)
+    options.bRushMode = true;
+  else
+    options.dwComputerSlots = 1u << 0;
+  std::FILE* sink = std::fopen("/dev/null", "wb");
+  if (sink == nullptr) return 1;
+  static const SAISetUpLinks kNoTracking{};
+  AISetSetUpLinks(&kNoTracking);
+  AISetLandAnalysis(false);
+  AISetRaceTacticsEnabled(true);
+  std::size_t written = 0;
+  {
+    CSimulation run(options, sink, sink);
+    if (run.Start()) {
+      for (std::size_t i = 0; i < frames.size(); ++i) {
+        while (run.GetFrame() < frames[i] && run.Step()) {
+        }
+        if (run.GetFrame() != frames[i]) break;
+        const std::vector<BYTE> entry = AIFuzzWritten();
+        std::FILE* file = std::fopen(paths[i].c_str(), "wb");
+        if (file == nullptr) break;
+        const bool ok = std::fwrite(entry.data(), 1, entry.size(), file) == entry.size();
+        std::fclose(file);
+        if (!ok) break;
+        ++written;
+      }
+    }
+  }
+  std::fclose(sink);
+  return written == frames.size() ? 0 : 1;
+}
+
+// The entries a child writes into `count` files of a scratch folder; none
+// when the child fails.
+template <typename Write>
+std::vector<FuzzBytes> AIFuzzEntriesOfChild(const char* name, std::size_t count, const Write& write) {
   CFuzzScratchFolder folder;
   std::vector<std::string> paths;
-  for (int i = 0; i < 3; ++i) paths.push_back(folder.Path(("skirmish-ai-" + std::to_string(i) + ".bin").c_str()));
+  for (std::size_t i = 0; i < count; ++i)
+    paths.push_back(folder.Path((std::string(name) + "-" + std::to_string(i) + ".bin").c_str()));
   std::fflush(nullptr);
   const pid_t child = fork();
-  if (child == 0) _exit(AIFuzzWriteSkirmishEntries(paths));
+  if (child == 0) _exit(write(paths));
   int raw = 0;
   if (child <= 0 || waitpid(child, &raw, 0) != child || !WIFEXITED(raw) || WEXITSTATUS(raw) != 0) {
-    std::fprintf(stderr, "ai_entry: the sample skirmish's entries could not be made\n");
+    std::fprintf(stderr, "ai_entry: the entries of %s could not be made\n", name);
     return {};
   }
   std::vector<FuzzBytes> entries;
   for (const std::string& path : paths) entries.push_back(FuzzReadFile(path));
+  return entries;
+}
+
+// The skirmish's entries with one, two and four computer players; the
+// computer players' duel at frames 1,000 (the first barracks going up) and
+// 4,500 (the strategic army on its way); the rush mode at 1,500 (the rush
+// army attacking) and 2,401 (between two thinks, members dead).
+std::vector<FuzzBytes> AIFuzzSkirmishEntries() {
+  std::vector<FuzzBytes> entries =
+      AIFuzzEntriesOfChild("skirmish-ai", 3, [](const std::vector<std::string>& paths) {
+        return AIFuzzWriteSkirmishEntries(paths);
+      });
+  const struct {
+    const char* name;
+    bool rush;
+    std::vector<LONG> frames;
+  } played[] = {{"duel-ai", false, {1000, 4500}}, {"rush-ai", true, {1500, 2401}}};
+  for (const auto& game : played)
+    for (FuzzBytes& entry :
+         AIFuzzEntriesOfChild(game.name, game.frames.size(), [&](const std::vector<std::string>& paths) {
+           return AIFuzzWritePlayedEntries(game.rush, game.frames, paths);
+         }))
+      entries.push_back(std::move(entry));
   return entries;
 }
 
