@@ -11,6 +11,7 @@
 #include "core/errors/XxxLog.h"
 #include "files/Console.h"
 #include "game/SimulationRunner.h"
+#include "game/SimulationScript.h"
 #include "game/players/Player.h"
 #include "gui/GuiEventSinks.h"
 #include "net/NetSystem.h"
