@@ -226,7 +226,7 @@ bool CSimulationNet::SetUpHost() {
   }
   for (int slot = 0; slot < kPlayerNormalCount; ++slot) {
     const CPlayer* p = mgr->Player(slot);
-    if (p->HasFlag(kPlayerFlagExisting) && p->GetLocation() == kPlayerRemote)
+    if (p->HasFlag(kPlayerFlagExisting) && !p->IsComputer() && p->GetLocation() == kPlayerRemote)
       Report("simulate: player \"%s\" plays slot %d", p->GetName(), slot);
   }
   const DWORD counting = mgr->StartCountdown(kSimNetCountdownMs, kSimNetLockMs);
