@@ -11,6 +11,7 @@
 #include "gameserver/commands/CmdMovement.h"
 #include "gameserver/commands/CommandContainer.h"
 #include "gameserver/server/GameServer.h"
+#include "net/NetGameMessages.h"
 #include "world/entities/Entity.h"
 #include "world/entities/EntityManager.h"
 #include "world/entities/EntityRefs.h"
@@ -180,8 +181,10 @@ std::vector<SSimOrderUnit> SimSelectUnits(const SSimOrder& order, const std::fun
 
 }  // namespace
 
-void GiveSimOrder(const SSimOrder& order, const std::function<WORD(WORD)>& slotOf, DWORD flags,
-                  const std::function<void(const char* name, const std::string& why)>& refuse) {
+namespace {
+
+void SimGiveOrder(const SSimOrder& order, const std::function<WORD(WORD)>& slotOf, DWORD flags,
+                  const std::function<void(const char* name, const std::string& why)>& refuse, const PFN_SIMSEND* send) {
   const SSimOrderKind* kind = GetSimOrderKind(order.iOrder);
   if (kind == nullptr) return;
   if (kind->pfnIssue == nullptr) {
@@ -227,5 +230,186 @@ void GiveSimOrder(const SSimOrder& order, const std::function<WORD(WORD)>& slotO
   } else if (checked.bCell) {
     target.AssignMapPos(checked.cell);
   }
-  kind->pfnIssue(units, order, target, type, flags);
+  if (send == nullptr) {
+    kind->pfnIssue(units, order, target, type, flags);
+    return;
+  }
+  std::vector<EntityId> ids;
+  for (SEntity* e : taken) ids.push_back(e->Id);
+  std::vector<std::vector<BYTE>> records;
+  std::string fault;
+  if (!SimOrderRecords(*kind, order, ids, target, type, flags, records, fault)) {
+    refuse(kind->pszName, fault);
+    return;
+  }
+  (*send)(records);
+}
+
+template <class T>
+void SimPutRecord(std::vector<std::vector<BYTE>>& records, const T& message) {
+  records.push_back(NetEncode(message));
+}
+
+}  // namespace
+
+void GiveSimOrder(const SSimOrder& order, const std::function<WORD(WORD)>& slotOf, DWORD flags,
+                  const std::function<void(const char* name, const std::string& why)>& refuse) {
+  SimGiveOrder(order, slotOf, flags, refuse, nullptr);
+}
+
+void GiveSimOrderRecords(const SSimOrder& order, const std::function<WORD(WORD)>& slotOf, DWORD flags,
+                         const std::function<void(const char* name, const std::string& why)>& refuse,
+                         const PFN_SIMSEND& send) {
+  SimGiveOrder(order, slotOf, flags, refuse, &send);
+}
+
+namespace {
+
+bool SimBuildOrderRecords(const SSimOrderKind& kind, const SSimOrder& order, const std::vector<EntityId>& units,
+                          const Complexid& target, const SEntityType* type, DWORD flags,
+                          std::vector<std::vector<BYTE>>& records, std::string& fault) {
+  if (units.empty() || units.size() > kNetActiveListMax) {
+    fault = "a LAN game's order goes to 1 to " + std::to_string(kNetActiveListMax) + " units";
+    return false;
+  }
+  if (units.size() <= kNetSelectionMax) {
+    SNetMsgSelection selection;
+    selection.ids = units;
+    SimPutRecord(records, selection);
+  } else {
+    SNetMsgActiveList active;
+    active.ids = units;
+    SimPutRecord(records, active);
+  }
+  const std::string name = kind.pszName;
+  const DWORD number = order.adwNumbers[0];
+  if (name == "move" || name == "formation") {
+    SNetMsgMove m;
+    m.target = target;
+    m.dwFlags = flags;
+    if (name == "formation") {
+      if (number < 1 || number > 2) {
+        fault = "a LAN game's formation is 1 or 2";
+        return false;
+      }
+      m.iFormation = static_cast<LONG>(number);
+    } else if (number != 0) {
+      fault = "a LAN game's move takes no number";
+      return false;
+    }
+    SimPutRecord(records, m);
+  } else if (name == "stop") {
+    SimPutRecord(records, SNetMsgStop{});
+  } else if (name == "hold") {
+    SimPutRecord(records, SNetMsgHoldPosition{});
+  } else if (name == "patrol" || name == "garrison" || name == "rally") {
+    SNetMsgPatrol patrol;
+    patrol.target = target;
+    patrol.dwFlags = flags;
+    if (name == "patrol") {
+      SimPutRecord(records, patrol);
+    } else if (name == "garrison") {
+      SNetMsgGarrison m;
+      m.target = target;
+      m.dwFlags = flags;
+      SimPutRecord(records, m);
+    } else {
+      SNetMsgRally m;
+      m.target = target;
+      m.dwFlags = flags;
+      SimPutRecord(records, m);
+    }
+  } else if (name == "attack") {
+    SNetMsgAttack m;
+    m.target = target;
+    m.dwWeapon = number;
+    m.dwFlags = flags;
+    SimPutRecord(records, m);
+  } else if (name == "build" || name == "wall") {
+    const WORD index = SimOrderTypeIndex(type);
+    if (name == "build") {
+      SNetMsgBuild m;
+      m.wType = index;
+      m.site = target;
+      m.dwFlags = flags;
+      SimPutRecord(records, m);
+    } else {
+      SNetMsgWall m;
+      m.wType = index;
+      m.dwFlags = flags;
+      if (!target.GetMapPos(&m.pos)) {
+        fault = "the wall has no cell";
+        return false;
+      }
+      // The record holds the segment's second, first and third values.
+      m.afValues[0] = order.afDecimals[1];
+      m.afValues[1] = order.afDecimals[0];
+      m.afValues[2] = 0.0f;
+      SimPutRecord(records, m);
+    }
+  } else if (name == "produce") {
+    SNetMsgProduce m;
+    m.dwTypeIndex = SimOrderTypeIndex(type);
+    m.dwUniqueId = type != nullptr ? type->etiIndex.dwUniqueId : 0;
+    m.dwFlags = flags;
+    SimPutRecord(records, m);
+  } else if (name == "cancelproduction") {
+    SNetMsgCancelProduction m;
+    m.ucValue = static_cast<BYTE>(number);
+    SimPutRecord(records, m);
+  } else if (name == "harvest") {
+    SNetMsgHarvest m;
+    if (target.kind != Complexid::KIND_ENTITY) {
+      fault = "a LAN game's harvest goes to an entity, not a cell";
+      return false;
+    }
+    m.target = target.eid;
+    m.dwFlags = flags;
+    SimPutRecord(records, m);
+  } else if (name == "ungarrison") {
+    SNetMsgUnGarrison m;
+    m.target = target;
+    m.dwFlags = flags;
+    SimPutRecord(records, m);
+  } else if (name == "selfkill") {
+    SNetMsgSelfKill m;
+    m.first = units.front();
+    m.ucAll = 1;
+    SimPutRecord(records, m);
+  } else if (name == "autorepair") {
+    SNetMsgAutoRepair m;
+    m.ucValue = static_cast<BYTE>(number);
+    SimPutRecord(records, m);
+  } else if (name == "autocast") {
+    SNetMsgAutoCast m;
+    m.dwTypeId = number;
+    m.dwState = order.adwNumbers[1];
+    SimPutRecord(records, m);
+  } else if (name == "activateweapon") {
+    SNetMsgActivateWeapon m;
+    m.dwWeapon = number;
+    m.dwFlags = flags;
+    SimPutRecord(records, m);
+  } else if (name == "pickup") {
+    SNetMsgPickUp m;
+    m.dwFlags = flags;
+    m.target = target;
+    SimPutRecord(records, m);
+  } else {
+    fault = "no record of the game peer carries it in a LAN game";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool SimOrderRecords(const SSimOrderKind& kind, const SSimOrder& order, const std::vector<EntityId>& units,
+                     const Complexid& target, const SEntityType* type, DWORD flags,
+                     std::vector<std::vector<BYTE>>& records, std::string& fault) {
+  records.clear();
+  // A refused order leaves no record behind (not even its selection).
+  if (SimBuildOrderRecords(kind, order, units, target, type, flags, records, fault)) return true;
+  records.clear();
+  return false;
 }

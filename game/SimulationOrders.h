@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/containers/XxxDArray.h"
 #include "platform/win32/Win32Types.h"
@@ -52,3 +53,21 @@ const SEntityType* FindSimOrderType(const SSimOrder& order);
 // name; an order that no unit can take issues nothing.
 void GiveSimOrder(const SSimOrder& order, const std::function<WORD(WORD)>& slotOf, DWORD flags,
                   const std::function<void(const char* name, const std::string& why)>& refuse);
+
+// The same order as the game peer's records of a LAN game: the checked
+// order is not issued here but handed to send as its records, the units'
+// selection (kind 9; the active list, kind 10, for more than 15 units) and
+// the order itself, as a player's interface sends them; every machine
+// issues it when the turn carries it. An order that no record of the game
+// peer carries (pause, passivemove, aggression, a move with a number, a
+// harvest of a cell) is refused.
+using PFN_SIMSEND = std::function<void(const std::vector<std::vector<BYTE>>& records)>;
+void GiveSimOrderRecords(const SSimOrder& order, const std::function<WORD(WORD)>& slotOf, DWORD flags,
+                         const std::function<void(const char* name, const std::string& why)>& refuse,
+                         const PFN_SIMSEND& send);
+// The records of an order checked as GiveSimOrder checks it (the units it
+// goes to, its resolved target and type); false with the fault's text when
+// no record of the game peer carries it.
+bool SimOrderRecords(const SSimOrderKind& kind, const SSimOrder& order, const std::vector<EntityId>& units,
+                     const Complexid& target, const SEntityType* type, DWORD flags,
+                     std::vector<std::vector<BYTE>>& records, std::string& fault);

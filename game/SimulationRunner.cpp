@@ -1,6 +1,7 @@
 #include "game/SimulationRunner.h"
 
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -37,6 +38,7 @@
 #include "game/SimulationAi.h"
 #include "game/SimulationChecks.h"
 #include "game/SimulationFiles.h"
+#include "game/SimulationNet.h"
 #include "game/SimulationOrders.h"
 #include "game/SimulationSave.h"
 #include "game/SimulationScript.h"
@@ -66,7 +68,9 @@
 #include "gameserver/server/ServerRules.h"
 #include "gameserver/server/SyncRand.h"
 #include "triggers/TriggerTextActions.h"
+#include "net/NetGameMessages.h"
 #include "net/NetGamePeer.h"
+#include "net/NetAddress.h"
 #include "net/NetSystem.h"
 #include "platform/win32/Win32Time.h"
 #include "sound/events/SoundEventHandler.h"
@@ -252,10 +256,7 @@ class CSimulationCalls : public IGameControlCalls {
   explicit CSimulationCalls(CSimulationGame& game) : m_Game(game) {}
   void SaveConfig() override {}
   DWORD SaveReplay(const char*) override { return GAMECONTROL_OK; }
-  void PeerStartGame(CMemoryStream* network) override {
-    IGameControlCalls::PeerStartGame(network);
-    CNet::GetPeer()->SetOwnedPlayers((1u << kNetPlayerCount) - 1);
-  }
+  void PeerStartGame(CMemoryStream* network) override;
   void ContinueStartedGame() override;
   void BeforeStartFrame() override;
   bool SaveRunState(CMemoryStream& stream) override;
@@ -282,6 +283,8 @@ class CSimulationGame {
   // -strict, a file that cannot be written), not for a difference.
   bool Failed() const { return m_bFailed; }
   const CEntityCollection& GetEntityCollection() const { return GameControlEntityCollection(); }
+  // The network of a LAN game (null: a game of this machine).
+  CSimulationNet* Net() const { return m_pNet.get(); }
   bool SaveNow(const std::string& name) { return Save(name); }
   // The run's own entry of a saved game (kRunStateEntry).
   void WriteRunState(CXxxMemStream& writer);
@@ -444,10 +447,29 @@ class CSimulationGame {
   // saved slot came back in (empty when the game was not loaded), so that
   // the script's slots name the entities they named in the saved game.
   std::vector<WORD> m_SlotRemap;
+  // A LAN game's network, and the forged order of VORNA_TEST_FORGE (frame
+  // -1: none).
+  std::unique_ptr<CSimulationNet> m_pNet;
+  LONG m_iForgeFrame = -1;
+  int m_iForgeSlot = 0;
+  void Forge();
+  // One frame of a LAN game: the passes until the peer releases it.
+  bool StepNetworked(LONG before);
   WORD SlotOf(WORD slot) const {
     return slot < m_SlotRemap.size() && m_SlotRemap[slot] != 0 ? m_SlotRemap[slot] : slot;
   }
 };
+
+void CSimulationCalls::PeerStartGame(CMemoryStream* network) {
+  IGameControlCalls::PeerStartGame(network);
+  // A LAN game: the room's hand-over made the peer speak for this
+  // machine's slot; the run hears the peer's drops first.
+  if (CSimulationNet* net = m_Game.Net()) {
+    net->Attach(CNet::GetPeer());
+    return;
+  }
+  CNet::GetPeer()->SetOwnedPlayers((1u << kNetPlayerCount) - 1);
+}
 
 void CSimulationCalls::ContinueStartedGame() { m_Game.ContinueStart(); }
 bool CSimulationCalls::SaveRunState(CMemoryStream& stream) {
@@ -667,6 +689,14 @@ bool CSimulationGame::Start() {
   if (!m_bFromGameFile && !ScenarioPath(path)) return false;
   if (m_bFromSave && !m_bFromGameFile && !ReadStartBlock()) return false;
   SimStartConsole();
+  if (m_Options.IsNetGame()) {
+    if (m_bFromSave) {
+      Report("simulate: a LAN game starts from a scenario (-simulate), not from a save");
+      return false;
+    }
+    m_pNet = std::make_unique<CSimulationNet>(m_Options, m_pErr);
+    if (!m_pNet->Open()) return false;
+  }
   // The game is the session's: created, started with the random start the
   // run's seed picks, and run pass by pass on the run's clock.
   XxxSetPerformanceCounterSource(&SimClock);
@@ -700,7 +730,9 @@ bool CSimulationGame::Start() {
   // As the main menu's skirmish takes them: slot 0 the local human, the
   // scenario's computer players in theirs; the run speaks for them all. (A
   // saved game brings its players with it.)
-  if (!m_bFromGameFile) CPlayer::TakeScenarioSlots();
+  // A guest's players are the host's room's.
+  const bool guest = m_pNet != nullptr && !m_pNet->IsHost();
+  if (!m_bFromGameFile && !guest) CPlayer::TakeScenarioSlots();
   // The human slots computer players play (-ai, or as the save keeps
   // them): a saved game of the game brings its players' kinds with it.
   m_dwComputerSlots = m_Options.dwComputerSlots | (m_bFromGameFile ? m_LoadedRun.dwComputerSlots
@@ -743,6 +775,14 @@ bool CSimulationGame::Start() {
                      m_Loaded.dwVersion > kSimSaveVersionWithoutResearchGrants);
   const DWORD seed = m_Options.dwSeed;
   CSyncRand::st_SetFixedStartSeed(&seed);
+  // A LAN game: the room is set up and counted down (the host's start
+  // block, written at the countdown, carries the seed's random start).
+  if (m_pNet != nullptr && !m_pNet->SetUp()) {
+    CSyncRand::st_SetFixedStartSeed(nullptr);
+    SetGameStartPreloadProgress(nullptr);
+    m_bFailed = true;
+    return false;
+  }
   result = g_GameControl.StartGame();
   CSyncRand::st_SetFixedStartSeed(nullptr);
   if (m_Tables) m_Tables->EndStart();
@@ -783,7 +823,9 @@ void CSimulationGame::ContinueStart() {
   StartAIPlayers();
   // The slot this run plays: what only its player sees (camera, countdown,
   // selection) follows it; nothing of it reaches the simulation.
-  g_ucLocalPlayerSlot = m_Options.bLocalSlotGiven ? static_cast<BYTE>(m_Options.iLocalSlot) : kNoPlayerSlot;
+  g_ucLocalPlayerSlot = m_pNet != nullptr            ? static_cast<BYTE>(m_pNet->LocalSlot())
+                        : m_Options.bLocalSlotGiven ? static_cast<BYTE>(m_Options.iLocalSlot)
+                                                    : kNoPlayerSlot;
   g_ucLocalVisionSlot = kNoPlayerSlot;
   if (m_bFromSave && !m_Options.strSaveWhenLoaded.empty() && !Save(m_Options.strSaveWhenLoaded, false))
     throw CXxxException(XXX_E_STREAMWRITE);
@@ -918,6 +960,8 @@ void CSimulationGame::StartAIPlayers() {
 }
 
 void CSimulationGame::End() {
+  // The last turns reach the other machines before this one goes.
+  if (m_pNet != nullptr && !m_pNet->HostLost()) m_pNet->Linger();
   if (m_bSession) {
     if ((g_GameControl.GetFlags() & (GAMECONTROL_FLAG_RUNNING | GAMECONTROL_FLAG_STARTING)) != 0) {
       g_GameControl.LeaveGame(true);
@@ -949,6 +993,7 @@ void CSimulationGame::End() {
   }
   g_SimResultLines.clear();
   g_bSimGameEnded = false;
+  m_pNet.reset();
   if (!m_strDescribedFolder.empty()) {
     std::error_code ignored;
     std::filesystem::remove_all(m_strDescribedFolder, ignored);
@@ -962,6 +1007,19 @@ void CSimulationGame::Refuse(const SSimOrder& order, const char* name, const std
 }
 
 void CSimulationGame::IssueOrder(const SSimOrder& order) {
+  if (m_pNet != nullptr) {
+    // A LAN game: the order's records go through the game peer and take
+    // effect on every machine at the turn counter + 3.
+    GiveSimOrderRecords(
+        order, [this](WORD slot) { return SlotOf(slot); }, 0,
+        [&](const char* name, const std::string& why) { Refuse(order, name, why); },
+        [&](const std::vector<std::vector<BYTE>>& records) {
+          for (const std::vector<BYTE>& record : records)
+            if (!CNet::GetPeer()->Send(order.ucPlayer, record.data(), static_cast<DWORD>(record.size()), 0))
+              Refuse(order, "send", "the game peer's outgoing buffer is full");
+        });
+    return;
+  }
   GiveSimOrder(
       order, [this](WORD slot) { return SlotOf(slot); }, 0,
       [&](const char* name, const std::string& why) { Refuse(order, name, why); });
@@ -999,10 +1057,25 @@ void CSimulationGame::IssueOrders(LONG frame) {
       SPlayerRecord& record = g_aPlayerRecords[order.ucPlayer];
       for (int i = 0; i < kPlayerResourceCount; ++i)
         CPlayerResources::SetResource(record, i, static_cast<float>(order.adwResources[i]));
-    } else {
+    } else if (m_pNet == nullptr || order.ucPlayer == m_pNet->LocalSlot()) {
+      // A LAN game: each machine gives the orders of its own slot, which
+      // the game peer carries to every machine.
       IssueOrder(order);
     }
   }
+  if (frame == m_iForgeFrame) Forge();
+}
+
+void CSimulationGame::Forge() {
+  // One move order record claiming another slot, as a cheating machine
+  // would send it: the host refuses it.
+  m_iForgeFrame = -1;
+  SNetMsgMove move;
+  const std::vector<BYTE> record = NetEncode(move);
+  const bool sent = CNet::GetPeer()->Send(static_cast<BYTE>(m_iForgeSlot), record.data(),
+                                          static_cast<DWORD>(record.size()), 0);
+  Report("simulate: frame %d: %s a move order record claiming slot %d (VORNA_TEST_FORGE)",
+         static_cast<int>(m_pServer->m_iServerFrame), sent ? "sent" : "could not send", m_iForgeSlot);
 }
 
 bool CSimulationGame::Save(const std::string& name, bool withGame) {
@@ -1159,6 +1232,9 @@ bool CSimulationGame::Gathered() {
   if (const CScenario* scenario = g_GameControl.GetScenario(); scenario != nullptr && scenario->GetTriggerScript() != nullptr)
     std::fprintf(m_pOut, "%s\n", FormatSimulationTriggers(m_pServer->m_iServerFrame).c_str());
   PrintShown();
+  // A LAN game's lines are read as they come (by whoever watches the
+  // machines play).
+  if (m_pNet != nullptr) std::fflush(m_pOut);
   ++m_iLine;
   if (!m_bCompare) return true;
   if (m_bFromSave) return CompareContinued(crc->GetPairs(), state, ai);
@@ -1320,6 +1396,7 @@ bool CSimulationGame::CheckBeforeRun() {
 }
 
 bool CSimulationGame::Begin() {
+  if (!SimReadForgeHook(m_iForgeFrame, m_iForgeSlot)) m_iForgeFrame = -1;
   if (!ReadInputs() || !CheckBeforeRun() || !Start()) return false;
   // The start ran the two first frames, with their orders.
   m_iStarted = 2;
@@ -1358,7 +1435,11 @@ bool CSimulationGame::Step() {
   // One pass of the session's frame with the clock one frame further.
   const LONG before = m_pServer->m_iServerFrame;
   g_llSimClockNs += static_cast<LONGLONG>(m_pServer->m_i64FrameLength) * 1000;
-  g_GameControl.Think();
+  if (m_pNet != nullptr) {
+    if (!StepNetworked(before)) return false;
+  } else {
+    g_GameControl.Think();
+  }
   if (m_pServer->m_iServerFrame != before + 1) {
     Report("simulate: the session's frame ran %d frames instead of one",
            static_cast<int>(m_pServer->m_iServerFrame - before));
@@ -1368,6 +1449,30 @@ bool CSimulationGame::Step() {
   ++m_iStarted;
   if (!GatheredOrDumped()) return false;
   return CheckComputerPlayersAct();
+}
+
+bool CSimulationGame::StepNetworked(LONG before) {
+  // The frame is due on the stepped clock; the passes go on (the socket
+  // read, the peer's turns) until the peer releases it. A pass that finds
+  // it held leaves it due again for the next one: how long the others take
+  // changes nothing of the game.
+  const ULONGLONG due = static_cast<ULONGLONG>(g_llSimClockNs / 1000) - m_pServer->m_i64FrameLength;
+  for (;;) {
+    m_pNet->SetFrame(m_pServer->m_iServerFrame);
+    m_pServer->m_i64LastFrameTime = due;
+    g_GameControl.Think();
+    if (m_pNet->HostLost()) {
+      m_bFailed = true;
+      return false;
+    }
+    if (g_pGameServer != m_pServer) {
+      Report("simulate: the game ended at frame %d", static_cast<int>(before));
+      m_bFailed = true;
+      return false;
+    }
+    if (m_pServer->m_iServerFrame != before) return true;
+    usleep(100);
+  }
 }
 
 bool CSimulationGame::CheckComputerPlayersAct() {
@@ -1774,6 +1879,32 @@ bool ParseSimulationArguments(int argc, char** argv, SSimulationOptions& options
         return false;
       }
       options.dwComputerSlots |= 1u << slot;
+    } else if (arg == "-net-host" && hasValue) {
+      LONG port = 0;
+      if (!number(value(), 1, 65535, &port)) {
+        error = "-net-host takes a port from 1 to 65535";
+        return false;
+      }
+      options.iNetHostPort = static_cast<int>(port);
+    } else if (arg == "-net-players" && hasValue) {
+      LONG players = 0;
+      if (!number(value(), 2, kSimPlayerSlots, &players)) {
+        error = "-net-players takes a count from 2 to 12";
+        return false;
+      }
+      options.iNetPlayers = static_cast<int>(players);
+    } else if (arg == "-net-join" && hasValue) {
+      options.strNetJoin = value();
+      sockaddr_in address{};
+      if (!NetParseAddress(&address, options.strNetJoin.c_str()) || SockAddrGetPort(address) == 0) {
+        error = "-net-join takes a host's address and port (\"127.0.0.1:8871\")";
+        return false;
+      }
+    } else if (arg == "-net-timeout" && hasValue) {
+      if (!number(value(), 1, 86400000, &options.iNetTimeoutMs)) {
+        error = "-net-timeout takes a time-out from 1 to 86400000 ms";
+        return false;
+      }
     } else if (arg == "-strict") {
       options.bStopOnRefusal = true;
     } else if (arg == "-stats") {
@@ -1792,6 +1923,14 @@ bool ParseSimulationArguments(int argc, char** argv, SSimulationOptions& options
   }
   if (options.strScenario.empty() == options.strLoadPath.empty()) {
     error = "either -simulate <scenario> or -load <save> is needed";
+    return false;
+  }
+  if (options.iNetHostPort >= 0 && !options.strNetJoin.empty()) {
+    error = "a copy either hosts (-net-host) or joins (-net-join)";
+    return false;
+  }
+  if (options.IsNetGame() && options.strScenario.empty()) {
+    error = "a LAN game starts from a scenario (-simulate), not from a save";
     return false;
   }
   return true;

@@ -85,6 +85,14 @@ struct SSimulationOptions {
   // kSimStoppedFrames while it has workers and gold or wood fails the run
   // (its brain page reported); off, it is not watched.
   bool bFailStoppedComputers = true;
+  // A LAN game (-net-host <port> or -net-join <address:port>): the port the
+  // host opens its room on (-1: no host), the players it waits for, the
+  // host a guest joins, the drop time-out (ms, 0: the console's).
+  int iNetHostPort = -1;
+  int iNetPlayers = 2;
+  std::string strNetJoin;
+  LONG iNetTimeoutMs = 0;
+  bool IsNetGame() const { return iNetHostPort >= 0 || !strNetJoin.empty(); }
 };
 
 // Exit statuses of a run.
@@ -219,6 +227,8 @@ inline constexpr LONG kSimStoppedFrames = 3 * 60 * 30;
 //   -expect <file>   -save-at <frame> <file>   -seed N   -out <folder>
 //   -entities <file>   -local <slot>   -stats   -strict   -mi
 //   -ai <slot> (repeatable)   -armies
+//   -net-host <port>   -net-players N   -net-join <address:port>
+//   -net-timeout <ms>
 // False with the fault's text.
 bool ParseSimulationArguments(int argc, char** argv, SSimulationOptions& options, std::string& error);
 // Whether the command line asks for the headless mode.

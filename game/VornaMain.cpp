@@ -402,6 +402,10 @@ const char* VornaUsageText() {
          "  -local <slot>          the player slot the run plays (0 to 11; none when not given)\n"
          "  -stats                 every player's end-game statistics at the end\n"
          "  -strict                stop at the first order that cannot be carried out\n"
+         "  -net-host <port>       a LAN game: hosts it on the port and waits for its players\n"
+         "  -net-players N         the LAN game's players with the host (2 to 12; 2 when not given)\n"
+         "  -net-join <address:port>  a LAN game: joins the host there (-local: the slot asked for)\n"
+         "  -net-timeout <ms>      the time after which a silent machine is dropped (net_DropTimeout)\n"
          "  -h, --help             this text\n";
 }
 

@@ -17,6 +17,7 @@
 #include "net/NetTransport.h"
 
 PFN_NET_GAME_MESSAGE_SINK CNetGamePeer::s_pfnSink = nullptr;
+CNetGamePeer::PFN_NET_REFUSAL_SINK CNetGamePeer::s_pfnRefusalSink = nullptr;
 
 namespace {
 

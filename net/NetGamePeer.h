@@ -114,6 +114,11 @@ class CNetGamePeer {
   // cannot take.
   static bool SendGameMessage(BYTE player, const BYTE* record, DWORD size, DWORD flag);
   static void SetMessageSink(PFN_NET_GAME_MESSAGE_SINK sink) { s_pfnSink = sink; }
+  // Each refusal line the host logs for a machine's record ("net: refused
+  // kind K from <address> (slot S) for slot C..."), also handed to this
+  // sink as it is logged (null: the log only).
+  using PFN_NET_REFUSAL_SINK = void (*)(const char* line);
+  static void SetRefusalSink(PFN_NET_REFUSAL_SINK sink) { s_pfnRefusalSink = sink; }
 
   bool Send(BYTE player, const BYTE* record, DWORD size, DWORD flag);
   // A chat-path record (kinds 31 and 39): the recipient is written into
@@ -274,6 +279,7 @@ class CNetGamePeer {
   QWORD SlotNetId(DWORD mask) const;
 
   static PFN_NET_GAME_MESSAGE_SINK s_pfnSink;
+  static PFN_NET_REFUSAL_SINK s_pfnRefusalSink;
   INetGameDispatcher* m_pDispatcher = nullptr;
   std::vector<SQueued> m_Queue;
   DWORD m_adwOutgoing[kNetPlayerCount] = {};

@@ -2,6 +2,7 @@
 // checks and combined turns, the frame release, drops, custom records and
 // the peer's part of the start block.
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "core/errors/XxxException.h"
@@ -278,9 +279,12 @@ void CNetGamePeer::LogNetRefusal(const SGuest* guest, BYTE kind, BYTE claimed, c
   m_adwNetLogged[kind] |= bit;
   const sockaddr_in* address =
       guest != nullptr && m_pTransport != nullptr ? m_pTransport->ConnectionAddress(guest->dwConnection) : nullptr;
-  XxxLog("net: refused kind %u from %s (slot %u) for slot %u%s", static_cast<unsigned>(kind),
-         address != nullptr ? FormatSockAddr(*address) : "this machine", static_cast<unsigned>(slot),
-         static_cast<unsigned>(claimed), what);
+  char line[160];
+  std::snprintf(line, sizeof line, "net: refused kind %u from %s (slot %u) for slot %u%s", static_cast<unsigned>(kind),
+                address != nullptr ? FormatSockAddr(*address) : "this machine", static_cast<unsigned>(slot),
+                static_cast<unsigned>(claimed), what);
+  XxxLog("%s", line);
+  if (s_pfnRefusalSink != nullptr) s_pfnRefusalSink(line);
 }
 
 void CNetGamePeer::FilterRecords(const SGuest* guest, std::vector<SNetTurnRecord>& records) {

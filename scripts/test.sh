@@ -38,7 +38,8 @@
 #   each as one whole process (sharded as above), a sample of each program's
 #   tests each in a process of its own (scripts/tests-alone.sh), and the
 #   sample skirmish played by the release game against its pinned output
-#   (scripts/skirmish-release.sh);
+#   (scripts/skirmish-release.sh), and two copies of it playing the skirmish
+#   as a LAN game over 127.0.0.1 (scripts/test-net.sh);
 # - fuzz: every fuzz target on its seeds and saved regressions, always,
 #   sharing a budget of VORNA_FUZZ_BUDGET seconds among them (by default
 #   120; less when the run has less left of CI's limit, VORNA_CI_LIMIT
@@ -212,6 +213,8 @@ VORNA_RELEASE_TESTS="$release_tests" bash scripts/test-release.sh
 bash scripts/tests-alone.sh build/release-test
 # The sample skirmish played by the release game gives the pinned output.
 bash scripts/skirmish-release.sh
+# Two release games play it as a LAN game over 127.0.0.1.
+bash scripts/test-net.sh release-test
 
 phase fuzz
 if [ -n "${VORNA_FUZZ_SECONDS:-}" ]; then

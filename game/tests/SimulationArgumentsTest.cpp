@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "game/SimulationNet.h"
 #include "game/SimulationRunner.h"
 
 namespace {
@@ -95,6 +96,21 @@ TEST(SimulationArguments, BadOptionsNameTheirFault) {
       {{"-simulate", "S.scn", "-armies", "1"}, "unknown or incomplete argument \"1\""},
       // -stats takes no value.
       {{"-simulate", "S.scn", "-stats", "1"}, "unknown or incomplete argument \"1\""},
+      // A LAN game's options.
+      {{"-simulate", "S.scn", "-net-host", "0"}, "-net-host takes a port from 1 to 65535"},
+      {{"-simulate", "S.scn", "-net-host", "65536"}, "-net-host takes a port from 1 to 65535"},
+      {{"-simulate", "S.scn", "-net-host"}, "unknown or incomplete argument \"-net-host\""},
+      {{"-simulate", "S.scn", "-net-players", "1"}, "-net-players takes a count from 2 to 12"},
+      {{"-simulate", "S.scn", "-net-players", "13"}, "-net-players takes a count from 2 to 12"},
+      {{"-simulate", "S.scn", "-net-join", "127.0.0.1"},
+       "-net-join takes a host's address and port (\"127.0.0.1:8871\")"},
+      {{"-simulate", "S.scn", "-net-join", "host:12"},
+       "-net-join takes a host's address and port (\"127.0.0.1:8871\")"},
+      {{"-simulate", "S.scn", "-net-timeout", "0"}, "-net-timeout takes a time-out from 1 to 86400000 ms"},
+      {{"-simulate", "S.scn", "-net-timeout", "86400001"}, "-net-timeout takes a time-out from 1 to 86400000 ms"},
+      {{"-simulate", "S.scn", "-net-host", "9000", "-net-join", "127.0.0.1:9000"},
+       "a copy either hosts (-net-host) or joins (-net-join)"},
+      {{"-load", "a.sav", "-net-host", "9000"}, "a LAN game starts from a scenario (-simulate), not from a save"},
   };
   for (Case& c : cases) {
     SSimArgv args(c.words);
@@ -110,6 +126,53 @@ TEST(SimulationArguments, BadOptionsNameTheirFault) {
   EXPECT_TRUE(ParseSimulationArguments(limits.Count(), limits.pointers.data(), options, error)) << error;
   EXPECT_EQ(options.iLastFrame, 10000000);
   EXPECT_EQ(options.dwSeed, 2147483647u);
+  EXPECT_FALSE(options.IsNetGame());
+  SSimArgv host({"-simulate", "S.scn", "-net-host", "65535", "-net-players", "12", "-net-timeout", "86400000"});
+  SSimulationOptions hosting;
+  ASSERT_TRUE(ParseSimulationArguments(host.Count(), host.pointers.data(), hosting, error)) << error;
+  EXPECT_EQ(hosting.iNetHostPort, 65535);
+  EXPECT_EQ(hosting.iNetPlayers, 12);
+  EXPECT_EQ(hosting.iNetTimeoutMs, 86400000);
+  EXPECT_TRUE(hosting.IsNetGame());
+  SSimArgv guest({"-simulate", "S.scn", "-net-join", "127.0.0.1:1", "-net-players", "2", "-net-timeout", "1"});
+  SSimulationOptions joining;
+  ASSERT_TRUE(ParseSimulationArguments(guest.Count(), guest.pointers.data(), joining, error)) << error;
+  EXPECT_EQ(joining.strNetJoin, "127.0.0.1:1");
+  EXPECT_EQ(joining.iNetHostPort, -1);
+  EXPECT_EQ(joining.iNetPlayers, 2);
+  EXPECT_EQ(joining.iNetTimeoutMs, 1);
+  EXPECT_TRUE(joining.IsNetGame());
+}
+
+// The forge hook's variable: a frame from 1 and a slot from 0 to 11.
+TEST(SimulationArguments, TheForgeHookTakesAFrameAndASlot) {
+  struct Case {
+    const char* text;
+    bool taken;
+    LONG frame;
+    int slot;
+  } cases[] = {
+      {"300 0", true, 300, 0},   {"1 11", true, 1, 11},     {"10000000 3 ", true, 10000000, 3},
+      {"0 1", false, 0, 0},      {"300 12", false, 0, 0},   {"300", false, 0, 0},
+      {"300 1 2", false, 0, 0},  {"x 1", false, 0, 0},      {"", false, 0, 0},
+      {"10000001 1", false, 0, 0},
+  };
+  const char* kept = std::getenv("VORNA_TEST_FORGE");
+  const std::string before = kept != nullptr ? kept : "";
+  for (const Case& c : cases) {
+    setenv("VORNA_TEST_FORGE", c.text, 1);
+    LONG frame = 0;
+    int slot = 0;
+    EXPECT_EQ(SimReadForgeHook(frame, slot), c.taken) << c.text;
+    if (!c.taken) continue;
+    EXPECT_EQ(frame, c.frame) << c.text;
+    EXPECT_EQ(slot, c.slot) << c.text;
+  }
+  unsetenv("VORNA_TEST_FORGE");
+  LONG frame = 0;
+  int slot = 0;
+  EXPECT_FALSE(SimReadForgeHook(frame, slot));
+  if (kept != nullptr) setenv("VORNA_TEST_FORGE", before.c_str(), 1);
 }
 
 }  // namespace

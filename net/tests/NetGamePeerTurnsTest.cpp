@@ -215,6 +215,10 @@ TEST_F(NetGamePeerTurnsTest, ForgedRecordsAreRefusedOnTheHostForEverybody) {
       {"cut record", 1, {kNetMsgMove, 1, 2}, "net: refused kind 11 from 127.0.0.1:"},
   };
   const std::size_t start = XxxMainLogText().size();
+  // Each line the log takes reaches the refusal sink too.
+  static std::vector<std::string> s_sunk;
+  s_sunk.clear();
+  CNetGamePeer::SetRefusalSink([](const char* line) { s_sunk.emplace_back(line); });
   DWORD frame = 10;
   for (const SCase& c : cases) {
     SendAtFrame(1, frame, c.slot, c.record);
@@ -240,6 +244,10 @@ TEST_F(NetGamePeerTurnsTest, ForgedRecordsAreRefusedOnTheHostForEverybody) {
   EXPECT_EQ(TurnsCountInLog("net: refused kind 3 from 127.0.0.1:" + std::to_string(port) + " (slot 1) for slot 1 (tuning)", start), 1u);
   EXPECT_EQ(TurnsCountInLog("net: refused kind 30 from 127.0.0.1:" + std::to_string(port) + " (slot 1) for slot 1 (cheats are off)", start), 1u);
   EXPECT_EQ(Side(0).peer.Counters().dwRefusedRecords, 10u);
+  CNetGamePeer::SetRefusalSink(nullptr);
+  ASSERT_EQ(s_sunk.size(), 4u);
+  EXPECT_EQ(s_sunk[0], "net: refused kind 11 from 127.0.0.1:" + std::to_string(port) + " (slot 1) for slot 0");
+  for (const std::string& line : s_sunk) EXPECT_EQ(TurnsCountInLog(line, start), 1u) << line;
 }
 
 // The host's in-game save asked at its frame 200 is carried out by every
