@@ -2,6 +2,8 @@
 
 #include "ai/objects/AIPartCast.h"
 #include "ai/player/AIPlayer.h"
+#include "gamedata/entities/ConstructionShells.h"
+#include "gamedata/entities/EntityType.h"
 #include "world/entities/EntityTypes.h"
 
 namespace {
@@ -29,6 +31,22 @@ constexpr DWORD kRaceIds[kAIRaceCount][CAIP_RaceTable::kEntryCount] = {
      208980142, 75882441,  208980143, 208980148, 208980141, 208980259, 208980164, 75880676,  0},
 };
 
+constexpr int kBasicUnitEntry = 13;
+constexpr int kMainBuildingEntry = 29;
+
+// A data set whose race has no type of the basic unit's id gives the entry
+// the first type the race's main building trains that harvests, so that a
+// computer player of that data set still trains and counts its workers.
+const SEntityType* RaceTrainedWorker(const SEntityType* building, int slot) {
+  if (building == nullptr || building->ProduceShell == nullptr) return nullptr;
+  for (const SProduceableType& item : building->ProduceShell->produceableTypes) {
+    const WORD index = item.eti.dwUniqueId != 0 ? GetEntityTypeIndexByUniqueId(item.eti.dwUniqueId) : 0;
+    const SEntityType* type = index != 0 ? GetPlayerEntityType(index, slot) : nullptr;
+    if (type != nullptr && type->HarvestShell != nullptr) return type;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 CAIP_RaceTable::CAIP_RaceTable(CAIPlayer* player, int race) : m_nRace(race) {
@@ -42,6 +60,8 @@ CAIP_RaceTable::CAIP_RaceTable(CAIPlayer* player, int race) : m_nRace(race) {
     const WORD index = id != 0 ? GetEntityTypeIndexByUniqueId(id) : 0;
     m_apEntries[entry - kFirstEntry] = index != 0 ? GetPlayerEntityType(index, slot) : nullptr;
   }
+  const SEntityType*& basic = m_apEntries[kBasicUnitEntry - kFirstEntry];
+  if (basic == nullptr) basic = RaceTrainedWorker(m_apEntries[kMainBuildingEntry - kFirstEntry], slot);
 }
 
 const SEntityType* CAIP_RaceTable::GetEntry(int entry) const {

@@ -1,6 +1,7 @@
 // The race tables of a computer player: all three filled for any player,
 // each from its own player's type table, an id missing from the game data
-// leaving its entry empty.
+// leaving its entry empty; a data set without the basic unit's id gives
+// that entry the first harvester its main building trains.
 #include <gtest/gtest.h>
 
 #include "ai/analysis/AIRaceTables.h"
@@ -48,6 +49,55 @@ TEST_F(AIRaceTables, AnIdTheDataLacksLeavesItsEntryEmpty) {
   EXPECT_EQ(CAIP_RaceTable::GetEntryId(kAIRaceHuman, 66), 208980089u);
   EXPECT_EQ(CAIP_RaceTable::GetEntryId(kAIRaceHorde, 66), 208980146u);
   EXPECT_EQ(CAIP_RaceTable::GetEntryId(kAIRaceDaravezaz, 65), 75880676u);
+}
+
+// The fixture's peasant under another id (the data set's own), and the
+// town hall's list of trained types as the case gives it.
+void RaceTablesWorkerElsewhere(std::vector<SEntityType>& types, std::initializer_list<DWORD> trained) {
+  for (SEntityType& type : types) {
+    if (type.etiIndex.dwUniqueId == 15) type.etiIndex.dwUniqueId = 7301;
+    if (type.etiIndex.dwUniqueId != 98) continue;
+    if (type.ProduceShell == nullptr) type.ProduceShell = std::make_unique<ProduceShell>();
+    for (DWORD id : trained) {
+      SProduceableType item;
+      item.eti.dwUniqueId = id;
+      type.ProduceShell->produceableTypes.push_back(item);
+    }
+  }
+}
+
+class AIRaceTablesWorker : public AITest {};
+
+TEST_F(AIRaceTablesWorker, WithoutTheBasicUnitsIdTheHallsFirstTrainedHarvesterFillsItsEntry) {
+  const struct {
+    const char* name;
+    std::initializer_list<DWORD> trained;
+    DWORD expected;  // 0: the entry stays empty
+  } cases[] = {
+      {"swordsman first, then the peasant", {12, 7301}, 7301},
+      {"only the peasant", {7301}, 7301},
+      {"fighters only", {12, 22}, 0},
+      {"an id the data lacks, then the peasant", {7777, 7301}, 7301},
+      {"nothing trained", {}, 0},
+  };
+  for (const auto& c : cases) {
+    CAITestWorld world(kTestMapSize,
+                       [&](std::vector<SEntityType>& types) { RaceTablesWorkerElsewhere(types, c.trained); });
+    CAIPlayer& player = NewPlayer(kAITestSlot);
+    const SEntityType* basic = AIRaceType(&player, kAIRaceHuman, 13);
+    if (c.expected == 0) {
+      EXPECT_EQ(basic, nullptr) << c.name;
+    } else {
+      ASSERT_NE(basic, nullptr) << c.name;
+      EXPECT_EQ(basic->etiIndex.dwUniqueId, c.expected) << c.name;
+      EXPECT_EQ(basic, GetPlayerEntityType(CAITestWorld::IndexOf(c.expected), kAITestSlot)) << c.name;
+    }
+    // The Horde table has no main building in the fixture: its entry stays
+    // empty whatever the Human hall trains.
+    EXPECT_EQ(AIRaceType(&player, kAIRaceHorde, 13), nullptr) << c.name;
+    DeleteAIPlayers();
+    m_Players.clear();
+  }
 }
 
 TEST_F(AIRaceTables, PlayersOfDifferentTablesHoldDifferentTypes) {
