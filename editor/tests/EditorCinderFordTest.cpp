@@ -437,6 +437,22 @@ TEST(EditorCinderFord, SessionExitCodes) {
   }
 }
 
+// A damaged file among the user's scenarios: the runner names the file and
+// the reader's code instead of saying there is no such scenario, and plays
+// nothing.
+TEST(EditorCinderFord, TheRunnerNamesADamagedUserScenario) {
+  SUser user("damaged");
+  std::ofstream(user.scenarios / "Broken.scn", std::ios::binary) << "not a package";
+  const SRun run = RunProgram(user, "Vorna",
+                              {"-data", std::string(VORNA_BUILD_DIR) + "/data", "-simulate", "Broken.scn", "-frames", "10"},
+                              user.home, false, "", 120);
+  EXPECT_EQ(run.status, 1) << run.output;
+  const std::string expected = "simulate: the user's scenario " + (user.scenarios / "Broken.scn").string() +
+                               " cannot be read [0x80048001]";
+  EXPECT_NE(run.output.find(expected), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("nor among the user's scenarios"), std::string::npos) << run.output;
+}
+
 // A bare file name on the command line is taken in the working folder.
 TEST(EditorCinderFord, ABareNameOpensInTheWorkingFolder) {
   SUser user("bare");
