@@ -649,7 +649,19 @@ bool CSimulationGame::ScenarioPath(std::string& path) {
   std::vector<BYTE> bytes;
   if (!g_GameData.ReadDataFile(path.c_str(), bytes)) {
     // Then the user's scenarios (where the editor saves them).
-    path = CGameFile::FindUserScenario(name.c_str());
+    CGameFile::SUserScenarioDamage damage;
+    path = CGameFile::FindUserScenario(name.c_str(), &damage);
+    if (path.empty() && !damage.strPath.empty()) {
+      // The user's file of that name is there but does not read: say which
+      // and why, rather than that there is none.
+      const char* reason = XxxGetErrorText(damage.dwCode);
+      std::string shown = damage.strPath;
+      std::replace(shown.begin(), shown.end(), '\\', '/');
+      Report("simulate: the user's scenario %s cannot be read [%#010x]%s%s", shown.c_str(),
+             static_cast<unsigned>(damage.dwCode), reason != nullptr && *reason != '\0' ? ": " : "",
+             reason != nullptr ? reason : "");
+      return false;
+    }
     if (path.empty()) {
       Report("simulate: the scenario \"%s\" is not in the data set nor among the user's scenarios", name.c_str());
       return false;

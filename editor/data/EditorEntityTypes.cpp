@@ -1,5 +1,6 @@
 #include "editor/data/EditorEntityTypes.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "gamedata/entities/CombatShells.h"
@@ -88,6 +89,23 @@ void InitEditorPlayerTypeTables() {
       AssignEntityType(table[i], g_pEntityTypes[i]);
     }
     own.tables.push_back(std::move(table));
+  }
+}
+
+void RefreshEditorPlayerTypeGraphics() {
+  SEditorPlayerTables& own = PlayerTables();
+  const WORD count = g_pEntityTypes != nullptr ? std::min(own.wCount, g_wEntityTypeCount) : 0;
+  for (std::unique_ptr<SEntityType[]>& table : own.tables) {
+    for (WORD i = 1; i <= count; ++i) {
+      const SEntityType& from = g_pEntityTypes[i];
+      SEntityType& to = table[i];
+      to.vsDefault = from.vsDefault;
+      to.vsLiving = from.vsLiving;
+      to.vsHead = from.vsHead;
+      to.vsSummon = from.vsSummon;
+      to.pMinimapImage = from.pMinimapImage;
+      to.pHeadImage = from.pHeadImage;
+    }
   }
 }
 

@@ -58,6 +58,10 @@ bool NeedListSameAs(const BuildNeedList& list, const BuildNeedList& other);
 // global table. Tables made before are released first.
 void InitEditorPlayerTypeTables();
 void ReleaseEditorPlayerTypeTables();
+// The graphics loaded into the global types since the players' tables were
+// made (visual sets and pictures) copied into every player's record of
+// the type, which is the record an entity of the player draws with.
+void RefreshEditorPlayerTypeGraphics();
 // A record of a player's table; null outside the tables or before they
 // are made.
 SEntityType* GetEditorPlayerEntityType(int slot, int index);

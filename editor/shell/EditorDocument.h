@@ -197,6 +197,21 @@ int EditorOpenScenario(const char* path);
 // Save (as) of the active document; false when there is none.
 bool EditorSaveActive(bool saveAs);
 
+class CEditorDocument;
+class IScenarioResourceLoader;
+struct SScenarioResourceSetup;
+// The graphics of every entity type (visual sets and pictures) loaded
+// through the view's 3-D device for the document's scenario, and given to
+// the players' records of the types; nothing without a device. 0 or the
+// object loading's failure code.
+DWORD EditorLoadScenarioResources(CEditorDocument& document);
+// The engine's loader the editor's scenario loading runs with.
+IScenarioResourceLoader* EditorScenarioResourceLoader();
+// The loading of the global types' resources with the setup (the set-up's
+// own variant marks out of the way while it runs), then the players'
+// records given the graphics: 0 or the object loading's failure code.
+DWORD EditorLoadTypeResources(SScenarioResourceSetup& setup);
+
 class CEditorDocument : public CScenario {
  public:
   CEditorDocument() : CScenario(false) {}

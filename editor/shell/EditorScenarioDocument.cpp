@@ -307,6 +307,7 @@ DWORD CEditorDocument::New(LONG width, LONG height, DWORD tilesetId, DWORD terra
   if (const DWORD code = CreateWorld(); Failed(code)) return code;
   meter.BeginStage("Initializing map", 2, 1);
   if (const DWORD code = InitEditorMap(*map, true, terrainId); Failed(code)) return code;
+  if (const DWORD code = EditorLoadScenarioResources(*this); Failed(code)) return code;
 
   g_pActiveDocument = this;
   CPaletteWnd::NotifyDocumentChanged();
@@ -359,6 +360,7 @@ DWORD CEditorDocument::Load(const char* fileName) {
   }
   PrepareForEditing(-1);
   LoadPlacedEntities();
+  if (const DWORD code = EditorLoadScenarioResources(*this); Failed(code)) return code;
   if (m_ucPlayerSetupOption == 0) CheckStartLocations(true);
   g_pActiveDocument = this;
   CPaletteWnd::NotifyDocumentChanged();

@@ -432,7 +432,13 @@ DWORD CEditorView::Render(bool force) {
       view.x1 = static_cast<float>(area_->iLastX + 1);
       view.y1 = static_cast<float>(area_->iLastRow + 1);
     }
-    renderer_->SetEnvironment(map_->UpdateEnvironment(GetTickCount()));
+    // The map's environment with every group brought up to the present, as
+    // the game's world frame has it: the entities' light factors among
+    // them, without which no model is lit.
+    const MapEnvironmentEntry* environment = map_->UpdateEnvironment(GetTickCount());
+    CMapEnvironment* tracks = map_->m_pScenario != nullptr ? map_->m_pScenario->pEnvironment : nullptr;
+    if (environment != nullptr && tracks != nullptr) tracks->UpdateAll();
+    renderer_->SetEnvironment(environment);
     renderer_->Draw(0, view, 0, 0);
     DrawOverlays();
     if (previous != nullptr && previous != g_pCurrentWorldHolder) previous->MakeCurrent();

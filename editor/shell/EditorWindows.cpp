@@ -357,13 +357,25 @@ LRESULT StatusBarProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       MoveOnly(GetDlgItem(window, 117), blockLeft);
       MoveOnly(GetDlgItem(window, 116), blockLeft + (move.left - rotate.left));
       MoveOnly(GetDlgItem(window, 118), blockLeft + (move.left - rotate.left));
-      for (int id : {kIdStatusMessage, kIdStatusPolygons}) {
-        HWND field = GetDlgItem(window, id);
+      // The two fields keep their places of the layout while the block
+      // leaves them room, and are moved left of it where it does not (and
+      // back again when the bar grows).
+      static HWND s_LaidOut[2] = {nullptr, nullptr};
+      static int s_LayoutLeft[2] = {0, 0};
+      const int ids[2] = {kIdStatusMessage, kIdStatusPolygons};
+      for (int i = 0; i < 2; ++i) {
+        HWND field = GetDlgItem(window, ids[i]);
         if (field == nullptr) continue;
         const RECT rect = WindowRectIn(field);
         POINT at{rect.left, rect.top};
         ScreenToClient(window, &at);
-        if (at.x + Width(rect) > blockLeft - 4) MoveOnly(field, blockLeft - 4 - Width(rect) > 0 ? blockLeft - 4 - Width(rect) : 0);
+        if (s_LaidOut[i] != field) {
+          s_LaidOut[i] = field;
+          s_LayoutLeft[i] = at.x;
+        }
+        const int room = blockLeft - 4 - Width(rect);
+        const int left = s_LayoutLeft[i] + Width(rect) > blockLeft - 4 ? (room > 0 ? room : 0) : s_LayoutLeft[i];
+        if (left != at.x) MoveOnly(field, left);
       }
       return 0;
     }

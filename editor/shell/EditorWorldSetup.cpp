@@ -10,6 +10,9 @@ namespace {
 
 std::vector<SEditorTypeDefaults> g_EditorTypeDefaults;
 std::vector<std::vector<SEditorTypeVariant>> g_EditorTypeVariants;
+// The types whose variant mark the set-up added (the game data's word did
+// not carry it).
+std::vector<bool> g_EditorAddedVariantMarks;
 PFN_EditorModelParts g_pfnEditorModelParts = nullptr;
 
 // A type has a footprint when it carries a square base or stands on the world.
@@ -23,6 +26,7 @@ int EditorSetupWorld() {
   try {
     g_EditorTypeDefaults.assign(static_cast<size_t>(count) + 1, SEditorTypeDefaults{});
     g_EditorTypeVariants.assign(static_cast<size_t>(count) + 1, {});
+    g_EditorAddedVariantMarks.assign(static_cast<size_t>(count) + 1, false);
   } catch (const std::bad_alloc&) {
     FreeGlobalTypes();
     return static_cast<int>(0x80048008u);
@@ -39,6 +43,7 @@ int EditorSetupWorld() {
     }
     const char* name = type.szName;
     if (name != nullptr && name[0] != '\0' && SetupTypeHasFootprint(type) && type.etiIndex.dwUniqueId != kEditorNoVariantType) {
+      g_EditorAddedVariantMarks[static_cast<size_t>(index)] = (type.dwFlags2 & kEditorVariantFlag2) == 0;
       type.dwFlags2 |= kEditorVariantFlag2;
       g_EditorTypeVariants[static_cast<size_t>(index)] = {{0, name, nullptr, 0}};
     }
@@ -49,6 +54,12 @@ int EditorSetupWorld() {
 void FreeGlobalTypes() {
   g_EditorTypeDefaults.clear();
   g_EditorTypeVariants.clear();
+  g_EditorAddedVariantMarks.clear();
+}
+
+bool EditorSetupAddedVariantMark(int index) {
+  return index >= 0 && static_cast<size_t>(index) < g_EditorAddedVariantMarks.size() &&
+         g_EditorAddedVariantMarks[static_cast<size_t>(index)];
 }
 
 const SEditorTypeDefaults* GetEditorTypeDefaults(int index) {

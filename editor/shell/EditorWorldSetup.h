@@ -43,6 +43,9 @@ inline constexpr DWORD kEditorVariantFlag2 = 0x8000;
 int EditorSetupWorld();
 // Frees what the set-up attached to the types.
 void FreeGlobalTypes();
+// Whether the set-up put the variant mark into the type's second flag word
+// itself (the game data's word lacked it); false before the set-up.
+bool EditorSetupAddedVariantMark(int index);
 // The defaults and variants of a global type; null before the set-up or
 // for a type without them.
 const SEditorTypeDefaults* GetEditorTypeDefaults(int index);

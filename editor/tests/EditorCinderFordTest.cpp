@@ -19,6 +19,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -226,6 +227,48 @@ void ExpectSameScenario(const CScenario& original, const CScenario& saved) {
   }
 }
 
+// The parts of the main window's picture that the reference holds: the
+// main window opens maximised, and the whole of it on the test display
+// (scripts/test.sh's Xvfb, 1280 x 1024) would make a reference of a
+// megabyte, most of it the view's textured ground. Kept are the menu and
+// the toolbar with its player and map selectors, the part of the view where
+// player 2's units stand, the palette's buttons in the top right corner
+// and the status bar's band along the bottom with every read-out, put
+// together into one picture (the rest black). The minimap's picture is
+// left to the check of its colours below: it is drawn once more in full
+// when the view first becomes the active one, which the display may or may
+// not have made it by the time of the shot.
+struct SShotRegion {
+  int x, y;  // in the window's picture; negative: from its right or bottom edge
+  int width, height;
+  int toX, toY;  // in the reference
+};
+constexpr SShotRegion kShotRegions[] = {
+    {0, 0, 700, 52, 0, 0},          // menu and toolbar
+    {0, 440, 260, 290, 0, 52},      // the units in the view
+    {-24, 0, 24, 200, 260, 52},     // the palette's buttons
+    {0, -40, 0, 40, 0, 342},        // the status bar (width 0: the whole width)
+};
+constexpr int kShotHeight = 382;
+
+bool ReferenceRegions(const SGoldenPicture& window, SGoldenPicture* out) {
+  if (window.width < 700 || window.height < 730 + 40) return false;
+  out->width = window.width;
+  out->height = kShotHeight;
+  out->bgra.assign(static_cast<std::size_t>(out->width) * out->height * 4, 0);
+  for (std::size_t i = 3; i < out->bgra.size(); i += 4) out->bgra[i] = 0xFF;
+  for (const SShotRegion& r : kShotRegions) {
+    const int width = r.width > 0 ? r.width : window.width;
+    const int x = r.x < 0 ? window.width + r.x : r.x;
+    const int y = r.y < 0 ? window.height + r.y : r.y;
+    for (int row = 0; row < r.height; ++row)
+      std::memcpy(&out->bgra[(static_cast<std::size_t>(r.toY + row) * out->width + r.toX) * 4],
+                  &window.bgra[(static_cast<std::size_t>(y + row) * window.width + x) * 4],
+                  static_cast<std::size_t>(width) * 4);
+  }
+  return true;
+}
+
 TEST(EditorCinderFord, OpensShowsSavesAndTheGamePlaysTheSavedScenario) {
   if (!HasDisplay()) GTEST_SKIP() << "no display (scripts/test.sh starts Xvfb)";
   SUser user("display");
@@ -236,21 +279,26 @@ TEST(EditorCinderFord, OpensShowsSavesAndTheGamePlaysTheSavedScenario) {
   const fs::path saved = user.scenarios / "Saved.scn";
   ASSERT_TRUE(fs::exists(saved)) << shown.output;
 
-  // The main window as the reference picture holds it.
+  // The main window as the reference picture holds it: maximised on the
+  // display, so larger than its smallest size of 620 x 450.
   SGoldenPicture picture;
   ASSERT_TRUE(GoldenReadTga((user.scenarios / "Editor.tga").string(), &picture)) << shown.output;
+  EXPECT_GT(picture.width, 620);
+  EXPECT_GT(picture.height, 450);
+  SGoldenPicture regions;
+  ASSERT_TRUE(ReferenceRegions(picture, &regions)) << picture.width << " x " << picture.height;
   // (Kept packed: the textured view leaves run-length coding little.)
   const std::string reference = VornaSourcePath("/editor/tests/fixtures/EditorCinderFord.tga.gz");
   const std::string plain = (user.home / "Reference.tga").string();
   const char* remake = std::getenv("VORNA_EDITOR_GOLDEN_REMAKE");
   if (remake != nullptr && std::strcmp(remake, "1") == 0) {
-    ASSERT_TRUE(GoldenWriteTga(plain, picture, false));
+    ASSERT_TRUE(GoldenWriteTga(plain, regions, false));
     ASSERT_TRUE(Pack(plain, reference));
   } else {
     SGoldenPicture stored;
     ASSERT_TRUE(Unpack(reference, plain) && GoldenReadTga(plain, &stored))
         << "the reference picture " << reference << " cannot be read";
-    const std::string difference = GoldenComparePictures(picture, stored, reference,
+    const std::string difference = GoldenComparePictures(regions, stored, reference,
                                                          std::string(VORNA_BUILD_DIR) + "/golden-kept", "EditorCinderFord");
     EXPECT_TRUE(difference.empty()) << difference;
   }
@@ -387,6 +435,22 @@ TEST(EditorCinderFord, SessionExitCodes) {
     EXPECT_NE(run.output.find(c.report), std::string::npos) << c.script << run.output;
     EXPECT_FALSE(fs::exists(user.scenarios / "Saved.scn")) << c.script;
   }
+}
+
+// A damaged file among the user's scenarios: the runner names the file and
+// the reader's code instead of saying there is no such scenario, and plays
+// nothing.
+TEST(EditorCinderFord, TheRunnerNamesADamagedUserScenario) {
+  SUser user("damaged");
+  std::ofstream(user.scenarios / "Broken.scn", std::ios::binary) << "not a package";
+  const SRun run = RunProgram(user, "Vorna",
+                              {"-data", std::string(VORNA_BUILD_DIR) + "/data", "-simulate", "Broken.scn", "-frames", "10"},
+                              user.home, false, "", 120);
+  EXPECT_EQ(run.status, 1) << run.output;
+  const std::string expected = "simulate: the user's scenario " + (user.scenarios / "Broken.scn").string() +
+                               " cannot be read [0x80048001]";
+  EXPECT_NE(run.output.find(expected), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("nor among the user's scenarios"), std::string::npos) << run.output;
 }
 
 // A bare file name on the command line is taken in the working folder.

@@ -57,6 +57,8 @@ struct SGameFileSearch {
   CGameFile* pFile;
   bool bScenario;
   bool bFound;
+  // The first candidate that did not read (when asked).
+  CGameFile::SUserScenarioDamage* pDamage = nullptr;
 };
 
 bool TryGameFileCandidate(const char* pszPath, void* pUserData) {
@@ -67,7 +69,11 @@ bool TryGameFileCandidate(const char* pszPath, void* pUserData) {
     } else {
       search.pFile->ReadHeader(pszPath);
     }
-  } catch (CXxxException&) {
+  } catch (CXxxException& e) {
+    if (search.pDamage != nullptr && search.pDamage->strPath.empty()) {
+      search.pDamage->strPath = pszPath;
+      search.pDamage->dwCode = e.GetCode();
+    }
     return true;
   }
   search.bFound = true;
@@ -379,8 +385,9 @@ bool CGameFile::SearchHeader(const char* pszName, const std::vector<std::string>
   return false;
 }
 
-bool CGameFile::SearchScenario(const char* pszName, const std::vector<std::string>& folders) {
-  SGameFileSearch search{this, true, false};
+bool CGameFile::SearchScenario(const char* pszName, const std::vector<std::string>& folders,
+                               SUserScenarioDamage* pDamage) {
+  SGameFileSearch search{this, true, false, pDamage};
   for (const std::string& folder : folders) {
     if (folder.empty()) continue;
     XxxFindFiles(folder.c_str(), pszName, TryGameFileCandidate, &search, true);
@@ -389,10 +396,14 @@ bool CGameFile::SearchScenario(const char* pszName, const std::vector<std::strin
   return false;
 }
 
-std::string CGameFile::FindUserScenario(const char* pszName) {
+std::string CGameFile::FindUserScenario(const char* pszName) { return FindUserScenario(pszName, nullptr); }
+
+std::string CGameFile::FindUserScenario(const char* pszName, SUserScenarioDamage* pDamage) {
+  if (pDamage != nullptr) *pDamage = SUserScenarioDamage();
   if (pszName == nullptr || *pszName == '\0') return std::string();
   CGameFile file;
-  if (!file.SearchScenario(pszName, UserScenarioFolders())) return std::string();
+  if (!file.SearchScenario(pszName, UserScenarioFolders(), pDamage)) return std::string();
+  if (pDamage != nullptr) *pDamage = SUserScenarioDamage();
   return file.m_strAbsPath;
 }
 

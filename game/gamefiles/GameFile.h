@@ -5,6 +5,7 @@
 // of a saved game or replay, and which stages of a campaign are present).
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "core/containers/XxxString.h"
@@ -83,6 +84,15 @@ class CGameFile {
   // "Scenario\" folders whose scenario information reads, as a game file
   // that names a missing scenario searches; its path, or empty.
   static std::string FindUserScenario(const char* pszName);
+  // A file of the name among the user's scenarios that the search passed
+  // over because its scenario information does not read: its path and the
+  // reader's result code (the first such file; an empty path for none).
+  struct SUserScenarioDamage {
+    std::string strPath;
+    DWORD dwCode = 0;
+  };
+  // The same search, also telling of the first damaged file of the name.
+  static std::string FindUserScenario(const char* pszName, SUserScenarioDamage* pDamage);
 
  private:
   // The tests' records made field by field
@@ -96,7 +106,8 @@ class CGameFile {
   // Tries each file of the name below the folders with the reader; true
   // when one passed.
   bool SearchHeader(const char* pszName, const std::vector<std::string>& folders);
-  bool SearchScenario(const char* pszName, const std::vector<std::string>& folders);
+  bool SearchScenario(const char* pszName, const std::vector<std::string>& folders,
+                      SUserScenarioDamage* pDamage = nullptr);
   void SetPaths(const char* pszPath);
 
   int m_iKind;

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/win32/Win32Error.h"
+#include "platform/win32/Win32Presenter.h"
 #include "platform/win32/Win32Windows.h"
 
 namespace {
@@ -84,9 +85,10 @@ TEST(Win32WindowFollowerTest, ShowCommandsChangeTheRecordsStyle) {
       {SW_HIDE, WS_POPUP | WS_MINIMIZE, TRUE},
       {SW_RESTORE, WS_POPUP | WS_VISIBLE, FALSE},
       {SW_SHOWMINNOACTIVE, WS_POPUP | WS_VISIBLE | WS_MINIMIZE, TRUE},
-      {SW_SHOWMAXIMIZED, WS_POPUP | WS_VISIBLE, TRUE},
-      {SW_HIDE, WS_POPUP, TRUE},
-      {SW_SHOW, WS_POPUP | WS_VISIBLE, FALSE},
+      {SW_SHOWMAXIMIZED, WS_POPUP | WS_VISIBLE | WS_MAXIMIZE, TRUE},
+      {SW_HIDE, WS_POPUP | WS_MAXIMIZE, TRUE},
+      {SW_SHOW, WS_POPUP | WS_VISIBLE | WS_MAXIMIZE, FALSE},
+      {SW_SHOWNORMAL, WS_POPUP | WS_VISIBLE, TRUE},
   };
   for (const SShowCase& c : cases) {
     const size_t before = seen.size();
@@ -98,6 +100,45 @@ TEST(Win32WindowFollowerTest, ShowCommandsChangeTheRecordsStyle) {
   DestroyWindow(window);
   EXPECT_FALSE(ShowWindow(window, SW_SHOWNORMAL));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+}
+
+// Maximising gives a top-level window the display's work area, as a window
+// manager would; the normal commands give back its rectangle from before,
+// and restoring a minimised maximised window keeps it maximised.
+TEST(Win32WindowFollowerTest, MaximisingFillsTheWorkAreaAndRestoringGivesTheRectangleBack) {
+  const RECT area{0, 24, 800, 600};
+  XxxSetDisplayWorkArea(&area);
+  HWND window = XxxCreateHeadlessWindow(nullptr, WS_POPUP, 0, RECT{10, 20, 130, 110}, IgnoreMessages);
+  ASSERT_NE(window, nullptr);
+  std::vector<SSeen> seen;
+  ASSERT_TRUE(XxxFollowHeadlessWindow(window, Record, &seen));
+  RECT rect{};
+  ShowWindow(window, SW_SHOWMAXIMIZED);
+  GetWindowRect(window, &rect);
+  ExpectRect(rect, 0, 24, 800, 600);
+  EXPECT_EQ(seen.back().style, WS_POPUP | WS_VISIBLE | WS_MAXIMIZE);
+  ExpectRect(seen.back().client, 0, 24, 800, 600);
+  // Once more changes nothing; minimised and restored it stays maximised.
+  ShowWindow(window, SW_SHOWMAXIMIZED);
+  ShowWindow(window, SW_MINIMIZE);
+  ShowWindow(window, SW_RESTORE);
+  GetWindowRect(window, &rect);
+  ExpectRect(rect, 0, 24, 800, 600);
+  EXPECT_EQ(static_cast<DWORD>(GetWindowLongA(window, GWL_STYLE)), WS_POPUP | WS_VISIBLE | WS_MAXIMIZE);
+  ShowWindow(window, SW_RESTORE);
+  GetWindowRect(window, &rect);
+  ExpectRect(rect, 10, 20, 130, 110);
+  EXPECT_EQ(static_cast<DWORD>(GetWindowLongA(window, GWL_STYLE)), WS_POPUP | WS_VISIBLE);
+  ExpectRect(seen.back().client, 10, 20, 130, 110);
+  // A child window is the parent's business: no resize.
+  HWND child = XxxCreateHeadlessWindow(window, WS_CHILD, 0, RECT{1, 2, 11, 12}, IgnoreMessages);
+  ASSERT_NE(child, nullptr);
+  ShowWindow(child, SW_SHOWMAXIMIZED);
+  GetClientRect(child, &rect);
+  ExpectRect(rect, 0, 0, 10, 10);
+  DestroyWindow(child);
+  DestroyWindow(window);
+  XxxSetDisplayWorkArea(nullptr);
 }
 
 // A follower may call back into the window records (it runs outside their lock).

@@ -25,6 +25,9 @@ struct SHeadlessWindow {
   HWND owner = nullptr;        // of a top-level window
   bool menu = false;           // a menu bar above the client area
   std::vector<HWND> children;  // in Z order, the top first
+  // A maximised top-level window's rectangle from before it was maximised.
+  RECT normalRect{};
+  bool hasNormalRect = false;
 };
 
 struct SHeadlessWindows {
@@ -172,27 +175,59 @@ void AnnounceVisibility(HWND window, bool was, bool now) {
 
 // ShowWindow on a top-level record: SW_HIDE clears WS_VISIBLE, every other
 // command sets it; the minimising commands set WS_MINIMIZE, the restoring
-// and normal ones clear it, the rest keep it.
+// and normal ones clear it, the rest keep it. SW_SHOWMAXIMIZED sets
+// WS_MAXIMIZE and gives the window the display's work area; SW_SHOWNORMAL,
+// and SW_RESTORE of a window that is not minimised, clear it and give back
+// the rectangle from before.
 void ShowHeadlessWindow(void*, HWND window, int showCommand) {
   SFollowerCall call;
   bool was = false;
   bool now = false;
+  // Maximising fills the display's work area, as a desktop's window manager
+  // does (and no window manager does it for us on a bare display);
+  // restoring goes back to the rectangle the window had before.
+  RECT workArea{};
+  if (showCommand == SW_SHOWMAXIMIZED) XxxGetDisplayWorkArea(&workArea);
+  bool resize = false;
+  RECT target{};
   {
     SHeadlessWindows& all = Windows();
     std::lock_guard<std::mutex> guard(all.lock);
     SHeadlessWindow* record = Find(all, window);
     if (record == nullptr) return;
+    const bool minimised = (record->style & WS_MINIMIZE) != 0;
     was = ApplyShowCommand(*record, showCommand);
     now = (record->style & WS_VISIBLE) != 0;
+    if (record->parent == nullptr && showCommand == SW_SHOWMAXIMIZED && workArea.right > workArea.left &&
+        workArea.bottom > workArea.top) {
+      if ((record->style & WS_MAXIMIZE) == 0) {
+        record->normalRect = record->rect;
+        record->hasNormalRect = true;
+      }
+      record->style |= WS_MAXIMIZE;
+      resize = !EqualRect(&record->rect, &workArea);
+      target = workArea;
+    } else if (record->parent == nullptr && (record->style & WS_MAXIMIZE) != 0 &&
+               (showCommand == SW_SHOWNORMAL || (showCommand == SW_RESTORE && !minimised))) {
+      // (A minimised maximised window is restored to maximised.)
+      record->style &= ~WS_MAXIMIZE;
+      resize = record->hasNormalRect;
+      target = record->normalRect;
+      record->hasNormalRect = false;
+    }
     call = FollowerCall(all, *record);
   }
+  // (The move tells the follower the new style and rectangle at once.)
+  if (resize)
+    SetWindowPos(window, nullptr, target.left, target.top, target.right - target.left, target.bottom - target.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
   if (showCommand == SW_SHOWNORMAL || showCommand == SW_SHOWMAXIMIZED || showCommand == SW_SHOW ||
       showCommand == SW_RESTORE) {
     XxxNoteWindowActivated(window);
   } else if (showCommand == SW_HIDE || MinimisingCommand(showCommand)) {
     XxxNoteWindowDeactivated(window);
   }
-  Deliver(window, call);
+  if (!resize) Deliver(window, call);
   AnnounceVisibility(window, was, now);
 }
 

@@ -187,8 +187,11 @@ void CW3Entity::PlaceFromServer() {
   if (entity == nullptr) return;
   const SEntityType* type = entity->pType;
   m_MapId = entity->mpPos.eidMap;
-  m_Pos = {entity->fpPos.x * 0.5f, entity->fpPos.y * 0.5f, entity->fpPos.z};
-  m_Centre = {entity->fpCenterPos.x * 0.5f, entity->fpCenterPos.z, -entity->fpCenterPos.y * 0.5f};
+  // The game's entities stand in half cells, the editor's in cells; the
+  // 3-D world is in cells.
+  constexpr float kToCells = kXxxEditorBuild ? 1.0f : 0.5f;
+  m_Pos = {entity->fpPos.x * kToCells, entity->fpPos.y * kToCells, entity->fpPos.z};
+  m_Centre = {entity->fpCenterPos.x * kToCells, entity->fpCenterPos.z, -entity->fpCenterPos.y * kToCells};
   if (type != nullptr) {
     const float* s = type->VisualObject.afScale;
     m_Scale = {s[0], s[2], s[1]};

@@ -30,6 +30,7 @@
 #include "platform/win32/Win32Dialogs.h"
 #include "platform/win32/Win32ListControls.h"
 #include "platform/win32/Win32OutsideWindows.h"
+#include "platform/win32/Win32Presenter.h"
 #include "platform/win32/Win32Resources.h"
 #include "platform/win32/Win32Windows.h"
 
@@ -73,9 +74,14 @@ TEST(EditorStartup, StartsWithItsWindowsLaidOutAndStopsWithTheSettingsSaved) {
   EXPECT_EQ(Width(placement.rcNormalPosition), 620);
   EXPECT_EQ(Height(placement.rcNormalPosition), 450);
   EXPECT_NE(GetMenu(main), nullptr);
+  // The first placement is maximised: the window fills the display's work
+  // area, its normal rectangle kept for a restore.
   const RECT frame = WindowOf(main);
-  EXPECT_EQ(Width(frame), 620) << frame.left << " " << frame.top << " " << frame.right << " " << frame.bottom;
-  EXPECT_EQ(Height(frame), 450);
+  RECT area{};
+  XxxGetDisplayWorkArea(&area);
+  EXPECT_TRUE(EqualRect(&frame, &area)) << frame.left << " " << frame.top << " " << frame.right << " " << frame.bottom;
+  EXPECT_NE(static_cast<DWORD>(GetWindowLongA(main, GWL_STYLE)) & WS_MAXIMIZE, 0u);
+  EXPECT_EQ(placement.showCmd, static_cast<UINT>(SW_SHOWMAXIMIZED));
 
   // The bars by their rectangles: the toolbar along the top up to the
   // minimap, the minimap in the top-right corner, the palette column under
@@ -164,6 +170,34 @@ TEST(EditorStartup, QuitWithoutADocumentPostsTheQuitAtOnce) {
   EditorQuit();
   EXPECT_TRUE(session.boxes.empty());
   EXPECT_FALSE(session.RunUntilIdle(1));
+}
+
+// The status bar's message and polygon fields keep their places of the
+// layout while the camera buttons at the bar's right end leave them room,
+// stand left of the buttons in a narrow bar and go back when it grows.
+TEST(EditorStartup, TheStatusFieldsMakeRoomForTheCameraButtonsAndGoBack) {
+  CEditorSession session;
+  ASSERT_TRUE(session.Start());
+  HWND main = EditorMainWindow();
+  HWND bar = EditorStatusBar().m_hWnd;
+  ASSERT_NE(bar, nullptr);
+  const auto leftOf = [bar](int id) {
+    RECT r = WindowOf(GetDlgItem(bar, id));
+    POINT at{r.left, r.top};
+    ScreenToClient(bar, &at);
+    return at.x;
+  };
+  const int wideMessage = leftOf(122);
+  const int widePolygons = leftOf(128);
+  ShowWindow(main, SW_SHOWNORMAL);
+  ASSERT_EQ(Width(WindowOf(main)), 620);
+  const int buttons = leftOf(115);
+  EXPECT_LE(leftOf(128) + Width(WindowOf(GetDlgItem(bar, 128))), buttons - 4);
+  EXPECT_LT(leftOf(128), widePolygons);
+  ShowWindow(main, SW_SHOWMAXIMIZED);
+  EXPECT_EQ(leftOf(122), wideMessage);
+  EXPECT_EQ(leftOf(128), widePolygons);
+  EXPECT_GT(leftOf(115), buttons);
 }
 
 TEST(EditorStartup, TheMainWindowKeepsItsSmallestSizeAndCopiesItsTitle) {

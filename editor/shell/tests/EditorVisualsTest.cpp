@@ -99,6 +99,23 @@ TEST_F(EditorVisualsTest, TheFlagBitHidesAndAMaximumOfNoHitPointsShowsFullHealth
   EXPECT_EQ(view->bVisible, 0);
 }
 
+// The editor's entities stand in cells, as the 3-D world does: a visual
+// stands where its entity stands, not at half its place as a game's entity
+// in half cells would.
+TEST_F(EditorVisualsTest, AVisualStandsAtItsEntitysCell) {
+  SEntity* unit = m_Holder.GetWorld()->CreateEntityAt(&m_Grid, VisualCell(22, 16), 3, 0, nullptr, 0.0f, 0.0f);
+  ASSERT_NE(unit, nullptr);
+  auto* visual = static_cast<CW3Entity*>(unit->pVisual);
+  ASSERT_NE(visual, nullptr);
+  visual->Update(kW3UpdPlace);
+  EXPECT_EQ(visual->m_Pos.x, unit->fpPos.x);
+  EXPECT_EQ(visual->m_Pos.y, unit->fpPos.y);
+  EXPECT_EQ(visual->m_Centre.x, unit->fpCenterPos.x);
+  EXPECT_EQ(visual->m_Centre.z, -unit->fpCenterPos.y);
+  EXPECT_GE(visual->m_Pos.x, 22.0f);
+  EXPECT_GE(-visual->m_Centre.z, 16.0f);
+}
+
 TEST_F(EditorVisualsTest, ATypeMarkedForItsMinimapColourShowsIt) {
   m_Types[5].dwFlags2 = 1;
   m_Types[5].dwMinimapColor = 0x00123456u;

@@ -377,6 +377,24 @@ TEST_F(GameFileTest, RenamedScenarioIsFoundByTheLooseMatchWhenItsUuidIsTheExpect
   EXPECT_FALSE(gameFileMissing);
 }
 
+// The user's scenarios by name: a damaged file of the name is passed over
+// and named with the reader's code; a good one later in the search wins.
+TEST_F(GameFileTest, AUsersDamagedScenarioIsNamedWithItsCode) {
+  WriteFileBytes(link.save + "Scenario/Broken.scn", std::vector<BYTE>{'n', 'o', 't', ' ', 'a', ' ', 'p', 'k'});
+  CGameFile::SUserScenarioDamage damage;
+  damage.strPath = "left from before";
+  EXPECT_EQ(CGameFile::FindUserScenario("Broken.scn", &damage), "");
+  EXPECT_NE(damage.strPath.find("Broken.scn"), std::string::npos) << damage.strPath;
+  // (Not a package at all: the reader's general failure.)
+  EXPECT_EQ(damage.dwCode, XXX_E_FAIL);
+  EXPECT_EQ(CGameFile::FindUserScenario("Nowhere.scn", &damage), "");
+  EXPECT_EQ(damage.strPath, "");
+  WriteFileBytes(link.install + "Scenario/Broken.scn", ScenarioBytes(kScenarioUuid));
+  const std::string found = CGameFile::FindUserScenario("Broken.scn", &damage);
+  EXPECT_NE(found.find("Broken.scn"), std::string::npos);
+  EXPECT_EQ(damage.strPath, "");
+}
+
 TEST_F(GameFileTest, StoredScenarioPathsThatLeaveTheirFolderAreSearchedByName) {
   WriteFileBytes(link.install + "Scenario/Hills.scn", ScenarioBytes(kScenarioUuid));
   const std::string outside = tree.Folder("outside");
