@@ -133,6 +133,33 @@ struct SBenchGame final : INetFrameHost, INetTransportListener {
   void OnConnectionLost(DWORD connection, DWORD code) override { pPeer->OnTransportLost(connection, code); }
 };
 
+// A host and a guest peer over two open transports, each with its frame
+// counter, in game mode.
+struct SBenchPeers {
+  CNetGamePeer host;
+  CNetGamePeer guest;
+  SBenchGame a;
+  SBenchGame b;
+  void Start(CNetTransport& ta, CNetTransport& tb) {
+    a.pPeer = &host;
+    b.pPeer = &guest;
+    ta.SetListener(&a);
+    tb.SetListener(&b);
+    ta.AddConnection(kBenchConnection, Loopback(tb.GetPort()));
+    tb.AddConnection(kBenchConnection, Loopback(ta.GetPort()));
+    host.SetFrameHost(&a);
+    guest.SetFrameHost(&b);
+    host.SetOwnedPlayers(1);
+    guest.SetOwnedPlayers(2);
+    host.StartGame(nullptr);
+    guest.StartGame(nullptr);
+    host.StartNetworkGame(&ta, true, 0, {{kBenchConnection, 2}});
+    guest.StartNetworkGame(&tb, false, kBenchConnection, {});
+    host.EnterGameMode();
+    guest.EnterGameMode();
+  }
+};
+
 // The datagram of an empty turn packet: header, message header, packet.
 constexpr DWORD kBenchTurnDatagram = kNetHeaderSize + kNetMessageHeaderSize + 1 + 4 + 16 + 2;
 
@@ -143,26 +170,12 @@ void BM_NetPeerTurnRoundTrip(benchmark::State& state) {
     state.SkipWithError("no socket");
     return;
   }
-  CNetGamePeer host;
-  CNetGamePeer guest;
-  SBenchGame a;
-  SBenchGame b;
-  a.pPeer = &host;
-  b.pPeer = &guest;
-  ta.SetListener(&a);
-  tb.SetListener(&b);
-  ta.AddConnection(kBenchConnection, Loopback(tb.GetPort()));
-  tb.AddConnection(kBenchConnection, Loopback(ta.GetPort()));
-  host.SetFrameHost(&a);
-  guest.SetFrameHost(&b);
-  host.SetOwnedPlayers(1);
-  guest.SetOwnedPlayers(2);
-  host.StartGame(nullptr);
-  guest.StartGame(nullptr);
-  host.StartNetworkGame(&ta, true, 0, {{kBenchConnection, 2}});
-  guest.StartNetworkGame(&tb, false, kBenchConnection, {});
-  host.EnterGameMode();
-  guest.EnterGameMode();
+  SBenchPeers peers;
+  peers.Start(ta, tb);
+  CNetGamePeer& host = peers.host;
+  CNetGamePeer& guest = peers.guest;
+  SBenchGame& a = peers.a;
+  SBenchGame& b = peers.b;
   // One frame: both games run what was released, both peers send the
   // turn of their frame + 3, and the guest waits for that combined turn.
   auto frame = [&] {
@@ -257,26 +270,12 @@ void BM_NetPeerTurnLatency(benchmark::State& state) {
     state.SkipWithError("no socket");
     return;
   }
-  CNetGamePeer host;
-  CNetGamePeer guest;
-  SBenchGame a;
-  SBenchGame b;
-  a.pPeer = &host;
-  b.pPeer = &guest;
-  ta.SetListener(&a);
-  tb.SetListener(&b);
-  ta.AddConnection(kBenchConnection, Loopback(tb.GetPort()));
-  tb.AddConnection(kBenchConnection, Loopback(ta.GetPort()));
-  host.SetFrameHost(&a);
-  guest.SetFrameHost(&b);
-  host.SetOwnedPlayers(1);
-  guest.SetOwnedPlayers(2);
-  host.StartGame(nullptr);
-  guest.StartGame(nullptr);
-  host.StartNetworkGame(&ta, true, 0, {{kBenchConnection, 2}});
-  guest.StartNetworkGame(&tb, false, kBenchConnection, {});
-  host.EnterGameMode();
-  guest.EnterGameMode();
+  SBenchPeers peers;
+  peers.Start(ta, tb);
+  CNetGamePeer& host = peers.host;
+  CNetGamePeer& guest = peers.guest;
+  SBenchGame& a = peers.a;
+  SBenchGame& b = peers.b;
   // The guest's order of every frame: a move of its selection to a point.
   SNetMsgMove move;
   move.target.kind = Complexid::KIND_MAPPOS;
