@@ -37,6 +37,7 @@
 #include "menus/ScreenEffects.h"
 #include "menus/tests/MenuTestSupport.h"
 #include "net/Lobby.h"
+#include "net/NetSystem.h"
 #include "net/StagingRoomMgr.h"
 #include "net/lobby/LobbyClient.h"
 #include "platform/d3d9/D3D9Null.h"
@@ -134,6 +135,9 @@ class InternetLoginTest : public menus_test::MenuFixture {
     InternetForgetLogin();
     Set("inet_LobbyServer", "");
     if (m_bConsole) g_pConsole->Shutdown();
+    // A test that left for the multiplayer menu started the network in its
+    // mode: the next test starts from a single-player program.
+    NetInitialize(false);
     MenuFixture::TearDown();
   }
   static void Set(const char* name, const char* value) {
