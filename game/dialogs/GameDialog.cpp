@@ -43,6 +43,17 @@ CGameDialog::CGameDialog(const CXxxString& name, const CXxxString& layoutFile, D
 
 CGameDialog::~CGameDialog() { ChangeVisibility(false); }
 
+CBindGroup* CGameDialog::ConsoleBindGroup(bool make) {
+  // The group belongs to the console, which may have been made again since
+  // the dialog was: it is looked up by name in the console of the moment.
+  m_hBindGroup = nullptr;
+  if (g_pConsole == nullptr || m_strBindGroupName.IsEmpty()) return nullptr;
+  const char* name = LastingGroupName(m_strBindGroupName.GetText());
+  m_hBindGroup = g_pConsole->FindBindGroup(name);
+  if (m_hBindGroup == nullptr && make) m_hBindGroup = g_pConsole->CreateBindGroup(name, nullptr);
+  return m_hBindGroup;
+}
+
 INT CGameDialog::OnKeyEvent(const SGuiKeyEvent& event, INT down) {
   if (down == 0) return 0;
   const DWORD key = event.dwVirtualKey;
@@ -94,7 +105,7 @@ void CGameDialog::ChangeVisibility(bool visible) {
     if ((flags & GAMEDIALOG_BIND_GROUP) != 0) {
       // The key that opened the dialog is finished under the old bindings.
       GuiProcessKeyQueue();
-      if (g_pConsole != nullptr && m_hBindGroup != nullptr) g_pConsole->PushBindGroup(m_hBindGroup);
+      if (CBindGroup* group = ConsoleBindGroup(true)) g_pConsole->PushBindGroup(group);
     }
     if ((flags & GAMEDIALOG_CENTRED) != 0) {
       if (CGuiObject* parent = GetParent()) {
@@ -109,8 +120,8 @@ void CGameDialog::ChangeVisibility(bool visible) {
       desktop->RemoveChild(this);
     }
     if ((flags & GAMEDIALOG_MODAL) != 0 && GuiGetModal() == this) GuiEndModal(this);
-    if ((flags & GAMEDIALOG_BIND_GROUP) != 0 && g_pConsole != nullptr && m_hBindGroup != nullptr) {
-      g_pConsole->PopBindGroup(m_hBindGroup);
+    if ((flags & GAMEDIALOG_BIND_GROUP) != 0) {
+      if (CBindGroup* group = ConsoleBindGroup(false)) g_pConsole->PopBindGroup(group);
     }
   }
   if ((flags & GAMEDIALOG_HOLD_GAME) != 0) HoldGame(visible);

@@ -63,6 +63,9 @@ class CGameDialog : public CGuiWindow {
  protected:
   // The show and hide steps without the virtual slot (the destructor's).
   void ChangeVisibility(bool visible);
+  // The dialog's bind group in the current console (made when asked and
+  // missing), or null.
+  CBindGroup* ConsoleBindGroup(bool make);
 
   bool m_bLayoutLoaded = false;
   DWORD m_dwDialogFlags = 0;

@@ -19,6 +19,7 @@
 #include "core/errors/XxxLog.h"
 #include "files/Console.h"
 #include "files/ErrorMessageTable.h"
+#include "game/interface/UiGlobals.h"
 #include "game/startup/Shutdown.h"
 #include "game/startup/StartupState.h"
 #include "game/startup/StartupSteps.h"
@@ -73,6 +74,9 @@ class StartupTest : public ::testing::Test {
   }
 
   void TearDown() override {
+    // The options dialog a start made holds its console's bind group: it
+    // goes with the console, so the next test makes its own.
+    ui::globals::DeleteOptionsDialog();
     if (g_pConsole != nullptr) g_pConsole->Shutdown();
     XxxSetMessageBoxAnswerer(nullptr, nullptr);
     RegSetMachineWritable(FALSE);

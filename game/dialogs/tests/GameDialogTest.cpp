@@ -312,6 +312,27 @@ TEST_F(GameDialogTest, TheOpeningKeyFinishesUnderTheOldBindings) {
   EXPECT_TRUE(GroupActive("KeyedDialog"));
 }
 
+// A dialog that outlives the console it was made under (a program-long
+// dialog and a console made again) uses the group of the console of the
+// moment, never the freed one.
+TEST_F(GameDialogTest, ADialogMadeUnderAnEarlierConsoleUsesTheCurrentOnesGroup) {
+  CCountingDialog dialog("LongDialog", 0x1E);
+  ASSERT_NE(dialog.GetBindGroup(), nullptr);
+  ui::ReleaseConsoleVariables();
+  g_pConsole->Shutdown();
+  g_pConsole = nullptr;
+  ASSERT_EQ(CreateConsole(0, CONSOLE_VERSION), 0u);
+  gameui_test::CreateGameBindGroups();
+  ui::InitConsoleVariables();
+  g_pConsole->PushBindGroup(g_pConsole->FindBindGroup("Game"));
+  dialog.SetVisible(true);
+  EXPECT_TRUE(GroupActive("LongDialog"));
+  EXPECT_EQ(dialog.GetBindGroup(), g_pConsole->FindBindGroup("LongDialog"));
+  dialog.SetVisible(false);
+  EXPECT_FALSE(GroupActive("LongDialog"));
+  EXPECT_TRUE(GroupActive("Game"));
+}
+
 TEST_F(GameDialogTest, ANameTheConsoleRefusesGivesNoGroup) {
   CBindGroup* game = g_pConsole->FindBindGroup("Game");
   g_pConsole->PushBindGroup(game);
