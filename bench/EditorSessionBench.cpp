@@ -185,20 +185,27 @@ struct SEditorRun {
       if (!EditorPumpOnce()) break;
     }
   }
-  // Opens the file and draws its first forced frame: the view, or null.
+  // Opens the file: the view, or null. The open draws the new view's first
+  // forced frames itself; one is drawn here only when it drew none.
   static CEditorView* Open(const std::string& path) {
     if (EditorOpenScenario(path.c_str()) != 0 || g_pActiveDocument == nullptr) return nullptr;
     CEditorView* view = g_pActiveDocument->GetView();
     if (view == nullptr) return nullptr;
     view->SetStateFlags(view->StateFlags() | kViewActive);
+    if (view->FullFrames() != 0) return view;
     g_dwNow += 33;
     return view->Render(true) == XXX_OK ? view : nullptr;
   }
 };
 
+// Made by the first benchmark, ended by main before the program's exit:
+// the editor's own function-level objects (made as it opens scenarios)
+// would otherwise go before its teardown runs.
+SEditorRun* g_pRun = nullptr;
+
 SEditorRun& Run() {
-  static SEditorRun run;
-  return run;
+  if (g_pRun == nullptr) g_pRun = new SEditorRun;
+  return *g_pRun;
 }
 
 // The game's way to the first frame of a scenario's map: the scenario's
@@ -241,16 +248,19 @@ bool GameOpen(const std::string& path, CW3Device* device, CW3Camera& camera) {
   return true;
 }
 
-// The world frame's steps on the view's renderer, map and camera.
+// The world frame's steps on the view's renderer, map and camera, into the
+// view's swap chain and viewport (the recording device clears and presents
+// the same surface as the view's frame does).
 void WorldFrame(CEditorView& view, CVisibleArea& area) {
   CWorldRenderer* renderer = view.GetRenderer();
   CMap* map = view.GetMap();
   CW3Device* device = renderer->GetDevice();
   RECT client{};
   GetClientRect(view.GetWindow(), &client);
-  if (XxxFailed(device->BeginFrame(0xFF000000u, nullptr, nullptr))) return;
-  (void)device->SetViewport(&client, 0.0f, 1.0f);
-  const LONG port[4] = {client.left, client.top, client.right, client.bottom};
+  const RECT& viewport = view.Viewport();
+  if (XxxFailed(device->BeginFrame(0xFF000000u, nullptr, view.GetSwapChain()))) return;
+  (void)device->SetViewport(&viewport, 0.0f, 1.0f);
+  const LONG port[4] = {viewport.left, viewport.top, viewport.right, viewport.bottom};
   ComputeVisibleArea(&area, map, &view.Camera(), port);
   g_W3EntityControl.WalkVisible(ViewRegionFromVisibleArea(area), map->m_eidOwn, 0);
   g_W3EntityControl.Sort();
@@ -268,7 +278,9 @@ void WorldFrame(CEditorView& view, CVisibleArea& area) {
   if (environment != nullptr && tracks != nullptr) tracks->UpdateAll();
   renderer->SetEnvironment(environment);
   renderer->Draw(0, shown, 0, 0);
-  device->EndFrame(nullptr, nullptr, nullptr, TRUE, nullptr);
+  RECT source = viewport;
+  RECT dest{0, 0, client.right - client.left, client.bottom - client.top};
+  device->EndFrame(&source, &dest, view.GetSwapChain(), TRUE, view.GetWindow());
 }
 
 void BM_CinderFordSession(benchmark::State& state) {
@@ -403,3 +415,13 @@ void BM_FrameAgainstWorld(benchmark::State& state) {
 BENCHMARK(BM_FrameAgainstWorld)->Unit(benchmark::kMillisecond)->Iterations(200);
 
 }  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  delete g_pRun;
+  g_pRun = nullptr;
+  return 0;
+}

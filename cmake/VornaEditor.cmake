@@ -132,7 +132,7 @@ if(VORNA_BENCH)
   # data stage), headless on the recording device.
   add_executable(EditorSessionBench ${CMAKE_SOURCE_DIR}/bench/EditorSessionBench.cpp)
   target_link_libraries(EditorSessionBench PRIVATE vorna_editor vorna_resources vorna_kit_resources vorna_editor_resources
-                        benchmark::benchmark benchmark::benchmark_main)
+                        benchmark::benchmark)
   target_compile_definitions(EditorSessionBench PRIVATE VORNA_BENCH_DATA_FOLDER="${CMAKE_BINARY_DIR}/data/"
                              VORNA_BENCH_DATA_STAGE="${CMAKE_BINARY_DIR}/data-stage")
   vorna_editor_variant(EditorSessionBench)
