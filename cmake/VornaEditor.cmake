@@ -128,6 +128,15 @@ if(VORNA_BENCH)
   add_executable(EditorWorldBench ${CMAKE_SOURCE_DIR}/bench/EditorWorldBench.cpp)
   target_link_libraries(EditorWorldBench PRIVATE vorna_editor benchmark::benchmark benchmark::benchmark_main)
   vorna_editor_variant(EditorWorldBench)
+  # The editor's session on the built data set (the sample scenario of the
+  # data stage), headless on the recording device.
+  add_executable(EditorSessionBench ${CMAKE_SOURCE_DIR}/bench/EditorSessionBench.cpp)
+  target_link_libraries(EditorSessionBench PRIVATE vorna_editor vorna_resources vorna_kit_resources vorna_editor_resources
+                        benchmark::benchmark)
+  target_compile_definitions(EditorSessionBench PRIVATE VORNA_BENCH_DATA_FOLDER="${CMAKE_BINARY_DIR}/data/"
+                             VORNA_BENCH_DATA_STAGE="${CMAKE_BINARY_DIR}/data-stage")
+  vorna_editor_variant(EditorSessionBench)
+  add_dependencies(EditorSessionBench vorna_data)
 endif()
 
 # editor_tests: editor/*/tests/, on the sample data set, with the main and

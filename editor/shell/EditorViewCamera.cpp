@@ -13,6 +13,7 @@
 #include "platform/win32/Win32ListControls.h"
 #include "platform/win32/Win32Windows.h"
 #include "world/map/Map.h"
+#include "world/map/MapEnvironment.h"
 
 void CEditorView::SetCameraMode(bool free, bool restore) {
   CW3Camera& camera = camera_;
@@ -145,7 +146,14 @@ bool CEditorView::SelectMap(int index, bool saveCurrent, bool force, bool shareC
   ApplyCameraBounds();
   UpdateViewport();
   if (renderer_ != nullptr && map_ != nullptr) {
-    renderer_->SetEnvironment(map_->UpdateEnvironment(GetTickCount()));
+    // The new map's environment with every group brought up to the
+    // present, as the view's frame has it (the light set alone would leave
+    // the fog, the ambient and the entities' light factors of the map
+    // shown before).
+    const MapEnvironmentEntry* environment = map_->UpdateEnvironment(GetTickCount());
+    CMapEnvironment* tracks = map_->m_pScenario != nullptr ? map_->m_pScenario->pEnvironment : nullptr;
+    if (environment != nullptr && tracks != nullptr) tracks->UpdateAll();
+    renderer_->SetEnvironment(environment);
     renderer_->SetMap(map_);
   }
   if (window_ != nullptr) SimulateMouseMove();

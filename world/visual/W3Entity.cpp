@@ -276,7 +276,10 @@ void CW3Entity::Update(DWORD u) {
       v.pType = type;
     }
     if ((u & kW3UpdAnimation) != 0) {
-      CW3ObjectInstance* anim = type != nullptr ? type->vsDefault.GetItem(0) : nullptr;
+      // The default set's item at the entity's current item (its idle
+      // variation, the first item when out of range).
+      CW3ObjectInstance* anim =
+          type != nullptr ? type->vsDefault.GetItem(W3AnimBytes(this, e)[kW3AnimByteIdle]) : nullptr;
       v.pAnim = anim;
       if (anim != nullptr) v.fAnimPos = EditorAnimationPhase(e->Id.wId, W3AnimFrameCount(anim), now);
     }

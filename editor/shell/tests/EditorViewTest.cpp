@@ -20,6 +20,7 @@
 #include "platform/win32/Win32Input.h"
 #include "platform/win32/Win32Windows.h"
 #include "world/map/Map.h"
+#include "world/map/MapEnvironment.h"
 
 namespace {
 
@@ -556,6 +557,38 @@ TEST_F(EditorViewMapsTest, AnIndexWithoutARecordIsRefused) {
   EXPECT_EQ(view->GetMap(), shown);
   EXPECT_TRUE(view->SelectMap(3, true, false, true));
   EXPECT_EQ(view->GetMap(), maps_[2]);
+}
+
+// Switching to a map brings its whole environment up to the present, as
+// the frame does, not the light set alone: the renderer holds the map's
+// fog, ambient and entity lights even when no frame follows the switch
+// (the view without a client area here, whose frames draw nothing).
+TEST_F(EditorViewMapsTest, SwitchingToAMapUpdatesEveryGroupOfItsEnvironmentAsTheFrameDoes) {
+  CMapEnvironment* environment = g_pActiveDocument->pEnvironment;
+  ASSERT_NE(environment, nullptr);
+  ASSERT_TRUE(environment->IsReady());
+  CMap* documentMap = g_pActiveDocument->GetMap(0);
+  ASSERT_TRUE(view->SelectMap(1, true, false, false));
+  ASSERT_EQ(view->GetMap(), maps_[0]);
+  MoveWindow(view->GetWindow(), 0, 0, 0, 0, TRUE);
+  // Every group waiting on the document map's entry, then back to it.
+  environment->SelectMap(documentMap, GetTickCount());
+  MapEnvironmentEntry* entry = environment->GetCurrentEntry();
+  ASSERT_NE(entry, nullptr);
+  entry->dwDirty = kEnvGroupsAll;
+  const unsigned frames = view->FullFrames();
+  ASSERT_TRUE(view->SelectMap(0, true, false, false));
+  EXPECT_EQ(view->FullFrames(), frames);
+  ASSERT_EQ(view->GetMap(), documentMap);
+  ASSERT_EQ(environment->GetCurrentEntry(), entry);
+  const DWORD afterSwitch = entry->dwDirty;
+  EXPECT_EQ(afterSwitch & (kEnvGroupShadow | kEnvGroupFog | kEnvGroupAmbient | kEnvGroupLightSet), 0u);
+  // What a frame of the same map leaves waiting.
+  MoveWindow(view->GetWindow(), 0, 0, 640, 480, TRUE);
+  entry->dwDirty = kEnvGroupsAll;
+  ASSERT_EQ(view->Render(true), XXX_OK);
+  EXPECT_GT(view->FullFrames(), frames);
+  EXPECT_EQ(afterSwitch, entry->dwDirty);
 }
 
 TEST_F(EditorViewMapsTest, DeletingTheFirstMapSelectsTheNewFirstAndAnyOtherTheOneBefore) {

@@ -7,10 +7,12 @@
 #include "editor/data/EditorEntityTypes.h"
 #include "editor/shell/DimensionGrid.h"
 #include "editor/shell/EditorWorld.h"
+#include "engine/objects/W3Object.h"
 #include "gamedata/entities/EntityType.h"
 #include "world/entities/EntityTypeHash.h"
 #include "world/entities/EntityTypes.h"
 #include "world/visual/W3Entity.h"
+#include "world/visual/W3EntityAnimation.h"
 #include "world/visual/W3EntityControl.h"
 
 namespace {
@@ -127,6 +129,37 @@ TEST_F(EditorVisualsTest, ATypeMarkedForItsMinimapColourShowsIt) {
   ASSERT_NE(visual, nullptr);
   visual->Update(kW3UpdColour);
   EXPECT_EQ(visual->GetView(0)->Colour, 0x00123456u);
+}
+
+// The animation shown is the default set's item at the entity's current
+// item, the first one when that is past the set's end.
+TEST_F(EditorVisualsTest, TheAnimationIsTheDefaultSetsItemAtTheEntitysCurrentItem) {
+  CW3ObjectInstance first{nullptr, 0};
+  CW3ObjectInstance second{nullptr, 0};
+  m_Types[3].vsDefault.items.resize(2);
+  m_Types[3].vsDefault.items[0].pObject = &first;
+  m_Types[3].vsDefault.items[1].pObject = &second;
+  ReleaseEditorPlayerTypeTables();
+  InitEditorPlayerTypeTables();
+  SEntity* unit = Place(3, 10);
+  ASSERT_NE(unit, nullptr);
+  auto* visual = static_cast<CW3Entity*>(unit->pVisual);
+  ASSERT_NE(visual, nullptr);
+  SW3EntityView* view = visual->GetView(0);
+  ASSERT_NE(view, nullptr);
+  struct SCase {
+    BYTE item;
+    const CW3ObjectInstance* shown;
+  };
+  for (const SCase& c : {SCase{1, &second}, SCase{0, &first}, SCase{2, &first}, SCase{255, &first}}) {
+    W3AnimBytes(visual, unit)[kW3AnimByteIdle] = c.item;
+    view->pAnim = nullptr;
+    visual->Update(kW3UpdAnimation);
+    EXPECT_EQ(view->pAnim, c.shown) << "item " << static_cast<int>(c.item);
+  }
+  m_Holder.GetWorld()->RemoveEntity(unit);
+  ReleaseEditorPlayerTypeTables();
+  m_Types[3].vsDefault.items.clear();
 }
 
 TEST(EditorAnimationPhase, SlotsAnimateOutOfStep) {
