@@ -479,7 +479,7 @@ bool BindPaletteSheet(HWND sheet, int sheetId, const SWXControlBinding* rows, st
       SWXControlBinding button;
       button.id = row->button;
       button.decimals = kPaletteToolButtonImage;
-      button.valueType = WX_BUTTON_CHECKBOX;
+      button.valueType = WX_BUTTON_RADIO;
       table.push_back(button);
     }
   }
