@@ -24,6 +24,7 @@
 #include "platform/win32/Win32Gdi.h"
 #include "platform/win32/Win32GdiDraw.h"
 #include "platform/win32/Win32Input.h"
+#include "platform/win32/Win32Paint.h"
 #include "platform/win32/Win32TabControl.h"
 #include "platform/win32/Win32WindowClass.h"
 #include "platform/win32/Win32Windows.h"

@@ -11,6 +11,7 @@
 
 #include "core/controlkit/ControlBinding.h"
 #include "editor/tools/EditAction.h"
+#include "platform/win32/Win32Messages.h"
 #include "platform/win32/Win32Types.h"
 
 // The window that hosts a tool's controls.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/controlkit/ControlBinding.h"
+#include "platform/win32/Win32Messages.h"
 #include "platform/win32/Win32Types.h"
 
 inline constexpr int kLightCameraPage = 232;

@@ -17,6 +17,7 @@
 #include "editor/shell/EditorWindows.h"
 #include "editor/shell/ToolPalette.h"
 #include "platform/win32/Win32Controls.h"
+#include "platform/win32/Win32Dialogs.h"
 #include "platform/win32/Win32GdiDraw.h"
 #include "platform/win32/Win32Input.h"
 #include "platform/win32/Win32TabControl.h"
@@ -134,7 +135,9 @@ TEST_F(PaletteWindowsTest, EveryHostedToolsWindowIsItsGroupOnItsSheetHoldingItsB
     EXPECT_EQ(ClassOf(group), "WXRollupWnd");
     ++groups;
     // The map camera settings have no button of their own.
-    if (row->button != row->group && row->button != 1432) EXPECT_NE(GetDlgItem(group, row->button), nullptr);
+    if (row->button != row->group && row->button != 1432) {
+      EXPECT_NE(GetDlgItem(group, row->button), nullptr);
+    }
   }
   EXPECT_EQ(groups, 38);
 }
