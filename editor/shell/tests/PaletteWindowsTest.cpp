@@ -11,11 +11,15 @@
 #include <vector>
 
 #include "EditorSession.h"
+#include "core/controlkit/BoundControls.h"
+#include "core/controlkit/ControlKit.h"
+#include "core/controlkit/SpinControl.h"
 #include "editor/shell/EditorCommands.h"
 #include "editor/shell/EditorKeyBindings.h"
 #include "editor/shell/EditorSettingsArchive.h"
 #include "editor/shell/EditorWindows.h"
 #include "editor/shell/ToolPalette.h"
+#include "editor/tools/EditorTools.h"
 #include "platform/win32/Win32Controls.h"
 #include "platform/win32/Win32Dialogs.h"
 #include "platform/win32/Win32GdiDraw.h"
@@ -218,6 +222,54 @@ TEST_F(PaletteWindowsTest, TheToolsOfAGroupHearTheNoticesOfItsControlsOnly) {
   g_pCurrentEditTool = nullptr;
   SetRegisteredTool(1278, nullptr);
   SetRegisteredTool(1371, nullptr);
+}
+
+TEST_F(PaletteWindowsTest, ASpinnerBoundToAVariableKeepsItsNoticesFromTheTools) {
+  HWND sheet = EditorPalette().m_ahSheets[4];
+  HWND group = GetDlgItem(sheet, 1150);
+  ASSERT_NE(group, nullptr);
+  CListeningTool listener;
+  SetRegisteredTool(1432, &listener);
+  struct SPutBack {
+    ~SPutBack() {
+      SetRegisteredTool(1432, nullptr);
+      InstallEditorTools();
+    }
+  } putBack;
+  // The kit's notices the tool heard (the buddy edits' own commands aside).
+  const auto kitNotices = [&listener] {
+    std::vector<std::pair<UINT, int>> notices;
+    for (const auto& heard : listener.heard)
+      if (heard.first >= WX_MESSAGE_FIRST && heard.first <= WX_MESSAGE_LAST) notices.push_back(heard);
+    return notices;
+  };
+  // A spinner of the group whose value the kit stores in a variable.
+  HWND edit = CreateWindowExA(0, "Edit", "", WS_CHILD, 0, 0, 30, 12, group, reinterpret_cast<HMENU>(1776), nullptr,
+                              nullptr);
+  HWND spin = CreateWindowExA(0, "WXUpDownEx", "", WS_CHILD, 30, 0, 9, 12, group, reinterpret_cast<HMENU>(1777),
+                              nullptr, nullptr);
+  ASSERT_NE(edit, nullptr);
+  ASSERT_NE(spin, nullptr);
+  float stored = 2.0f;
+  SWXControlBinding rows[2];
+  rows[0].id = 1777;
+  rows[0].minimum = 0.0f;
+  rows[0].maximum = 10.0f;
+  rows[0].step = 1.0f;
+  rows[0].valueType = WX_VALUE_FLOAT;
+  rows[0].variable = &stored;
+  ASSERT_TRUE(WXBindControls(group, rows));
+  float value = 5.0f;
+  SendMessageA(spin, WX_SPIN_SETVALUE, 3, reinterpret_cast<LPARAM>(&value));
+  EXPECT_TRUE(kitNotices().empty());
+  // The map camera spinners have no variable: their notices reach the tool.
+  SendMessageA(GetDlgItem(group, 1081), WX_SPIN_SETVALUE, 3, reinterpret_cast<LPARAM>(&value));
+  const auto notices = kitNotices();
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0].first, WX_SPIN_VALUESET);
+  EXPECT_EQ(notices[0].second, 1081);
+  DestroyWindow(spin);
+  DestroyWindow(edit);
 }
 
 TEST_F(PaletteWindowsTest, ATabClickShowsItsSheetAndStoresItForTheNextStart) {
