@@ -65,7 +65,7 @@ vorna_fuzz_instrument(vorna_editor)
 
 # The editor's own resources: the bars' dialogs and the menus from
 # data/editor/Editor.layouts.txt, and its pictures (the menu and button image
-# strips 105 and 106, the loading picture 107 and the options dialog's tab
+# strips 105 and 106, the loading picture 107, the palette's tab images 109 and the options dialog's tab
 # images 110) drawn from the picture
 # texts beside it by modeltool and embedded as they stand, and the error
 # texts (387). An object
@@ -73,7 +73,7 @@ vorna_fuzz_instrument(vorna_editor)
 set(VORNA_EDITOR_PICTURES ${CMAKE_BINARY_DIR}/generated/editor)
 set(VORNA_EDITOR_PICTURE_FILES)
 set(VORNA_EDITOR_PICTURE_ARGUMENTS)
-foreach(entry "105;MenuImages" "106;ButtonImages" "107;Loading" "110;OptionsTabs")
+foreach(entry "105;MenuImages" "106;ButtonImages" "107;Loading" "109;PaletteTabs" "110;OptionsTabs")
   list(GET entry 0 picture_id)
   list(GET entry 1 picture_name)
   set(picture_source ${CMAKE_SOURCE_DIR}/data/editor/${picture_name}.picture.txt)

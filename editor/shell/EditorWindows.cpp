@@ -1,5 +1,4 @@
 #include "editor/shell/EditorWindows.h"
-#include "editor/tools/EditorTools.h"
 
 #include <cstdio>
 #include <cstring>
@@ -49,7 +48,6 @@ void* g_pStartupFailedContext = nullptr;
 
 constexpr char kStatusBarClass[] = "Statusbar";
 constexpr char kToolbarClass[] = "Toolbar";
-constexpr char kPaletteClass[] = "EditWindow";
 constexpr std::size_t kStatusTextSize = 256;
 
 // The status bar's rows: texts (no image) and the kit's buttons.
@@ -128,23 +126,6 @@ HWND CreateBar(WORD dialog, const char* cls, WNDPROC proc) {
 
 LRESULT StatusBarProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT ToolbarProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-
-LRESULT PlaceProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  // A click on a palette tool's button (the status bar's camera tools pass
-  // theirs on) selects that tool.
-  if (message == WM_COMMAND && HIWORD(wParam) == 0 && window == g_Palette.m_hWnd) {
-    CEditTool* tool = FindTool(LOWORD(wParam));
-    if (tool != nullptr && (tool->flags & kEditToolPalette) != 0) {
-      SelectEditTool(LOWORD(wParam));
-      return 0;
-    }
-  }
-  if (message == WM_RBUTTONDOWN) {
-    ShowWindowMenu(window);
-    return 0;
-  }
-  return DefWindowProcA(window, message, wParam, lParam);
-}
 
 void MoveOnly(HWND control, int x) {
   if (control == nullptr) return;
@@ -275,13 +256,16 @@ bool ToolbarButtonChecked(int id) {
   return button != nullptr && SendMessageA(button, BM_GETCHECK, 0, 0) == BST_CHECKED;
 }
 
-void ForwardPaletteCommand(int /*sheet*/, int group, int control) {
-  // The sheets come with the palette; until then the place takes the
-  // command as its own.
+void ForwardPaletteCommand(int sheet, int group, int control) {
+  // To the sheet that holds the group, as a click of the control would
+  // come; without the sheet the palette takes the command as its own.
   if (g_Palette.m_hWnd == nullptr) return;
-  HWND groupWindow = GetDlgItem(g_Palette.m_hWnd, group);
+  HWND target = sheet >= 0 && sheet < kPaletteSheetCount && g_Palette.m_ahSheets[sheet] != nullptr
+                    ? g_Palette.m_ahSheets[sheet]
+                    : g_Palette.m_hWnd;
+  HWND groupWindow = GetDlgItem(target, group);
   HWND controlWindow = groupWindow != nullptr ? GetDlgItem(groupWindow, control) : nullptr;
-  SendMessageA(g_Palette.m_hWnd, WM_COMMAND, static_cast<WPARAM>(control), reinterpret_cast<LPARAM>(controlWindow));
+  SendMessageA(target, WM_COMMAND, static_cast<WPARAM>(control), reinterpret_cast<LPARAM>(controlWindow));
 }
 
 void SetStatusField(int id, const char* format, ...) {
@@ -635,45 +619,4 @@ void CToolbarWnd::Reposition() {
 
 // (The minimap's window is MinimapWindow.cpp's.)
 
-bool CPaletteWnd::Create() {
-  if (!RegisterBarClass(kPaletteClass, PlaceProc, 0)) {
-    EditorStartupFailed(EditorLastErrorCode());
-    return false;
-  }
-  m_hWnd = CreateWindowExA(0, kPaletteClass, "Edit window", WS_CHILD | WS_CLIPSIBLINGS, 0, 0, kEditorMinimapWidth + 1,
-                           200, EditorMainWindow(), nullptr, GetModuleHandleA(nullptr), nullptr);
-  if (m_hWnd == nullptr) {
-    EditorStartupFailed(EditorLastErrorCode());
-    return false;
-  }
-  // The palette's objects in their rows; each takes its button id from the
-  // registry.
-  InstallEditorTools();
-  BindToolRegistry();
-  ShowStoredSheet();
-  m_bDestroyed = false;
-  return true;
-}
-
-void CPaletteWnd::Destroy() {
-  if (!m_bDestroyed) {
-    m_bDestroyed = true;
-    for (const SToolRegistryEntry* row = EditorToolRegistry(); row->button != 0; ++row) row->tool->Shutdown();
-  }
-  if (m_hWnd != nullptr) {
-    DestroyWindow(m_hWnd);
-    m_hWnd = nullptr;
-  }
-  UnregisterClassA(kPaletteClass, GetModuleHandleA(nullptr));
-}
-
-void CPaletteWnd::Enable(bool enable) {
-  if (m_hWnd != nullptr) WXEnableChildren(m_hWnd, enable, true);
-}
-
-void CPaletteWnd::Reposition() {
-  if (m_hWnd == nullptr) return;
-  RECT rect;
-  GetPaletteRect(&rect);
-  MoveWindow(m_hWnd, rect.left, rect.top, Width(rect), Height(rect), TRUE);
-}
+// (The palette's windows are ToolPalette.cpp's.)

@@ -114,8 +114,13 @@ class CEditorView;
 inline constexpr int kPaletteSheetCount = 6;
 class CPaletteWnd : public CEditorWnd {
  public:
+  // The palette window, its tab strip, the drag frame and the six sheets
+  // from their dialog templates; each hosted tool hears WM_INITDIALOG.
   bool Create() override;
   void Destroy() override;
+  // Binds the registry, lets every tool update its controls and disables
+  // the palette.
+  void UpdateControls() override;
   void Enable(bool enable) override;
   void Reposition() override;
 
@@ -141,6 +146,11 @@ class CPaletteWnd : public CEditorWnd {
   // sheet does not exist.
   HWND m_ahSheets[kPaletteSheetCount] = {};
   int m_nSheet = 0;
+  // The tab strip ("SysTabControl32"), the drag frame the sheets move in
+  // and the tabs' image list (bitmap 109).
+  HWND m_hTabs = nullptr;
+  HWND m_hFrame = nullptr;
+  void* m_hImages = nullptr;  // HIMAGELIST
   // Set once the tools were released.
   bool m_bDestroyed = false;
 };

@@ -1,16 +1,31 @@
 // The tool registry, the selection of the current tool and the notices.
 #include "editor/shell/ToolPalette.h"
 
+#include <algorithm>
 #include <cstring>
+#include <map>
+#include <vector>
+
+#include "core/controlkit/BoundControls.h"
+#include "core/controlkit/ButtonEx.h"
+#include "core/controlkit/ControlKit.h"
+#include "core/controlkit/Rollup.h"
 
 #include "editor/shell/EditorCommands.h"
 #include "editor/shell/EditorDocument.h"
 #include "editor/shell/EditorSettingsArchive.h"
 #include "editor/shell/EditorView.h"
 #include "editor/shell/EditorWindows.h"
+#include "editor/tools/EditorTools.h"
+#include "platform/win32/Win32Bitmaps.h"
+#include "platform/win32/Win32CommonControls.h"
 #include "platform/win32/Win32Controls.h"
 #include "platform/win32/Win32Dialogs.h"
+#include "platform/win32/Win32Gdi.h"
+#include "platform/win32/Win32GdiDraw.h"
 #include "platform/win32/Win32Input.h"
+#include "platform/win32/Win32Paint.h"
+#include "platform/win32/Win32TabControl.h"
 #include "platform/win32/Win32WindowClass.h"
 #include "platform/win32/Win32Windows.h"
 
@@ -277,6 +292,10 @@ void CPaletteWnd::NotifyViewClosed(CEditorView* view) {
 }
 
 void CPaletteWnd::ShowCurrentSheet() {
+  if (m_hTabs != nullptr) {
+    const auto selected = static_cast<int>(SendMessageA(m_hTabs, TCM_GETCURSEL, 0, 0));
+    if (selected >= 0 && selected < kPaletteSheetCount) m_nSheet = selected;
+  }
   SSettingValue* stored = EditorSetting(10, 50);
   if (stored != nullptr) stored->number = static_cast<std::uint32_t>(m_nSheet);
   for (int i = 0; i < kPaletteSheetCount; ++i) {
@@ -287,6 +306,7 @@ void CPaletteWnd::ShowCurrentSheet() {
 void CPaletteWnd::SelectSheet(int index) {
   if (index < 0 || index >= kPaletteSheetCount || index == m_nSheet) return;
   m_nSheet = index;
+  if (m_hTabs != nullptr) SendMessageA(m_hTabs, TCM_SETCURSEL, static_cast<WPARAM>(index), 0);
   ShowCurrentSheet();
 }
 
@@ -294,6 +314,7 @@ void CPaletteWnd::ShowStoredSheet() {
   const SSettingValue* stored = EditorSetting(10, 50);
   const int index = stored != nullptr ? static_cast<int>(stored->number) : 0;
   m_nSheet = index >= 0 && index < kPaletteSheetCount ? index : 0;
+  if (m_hTabs != nullptr) SendMessageA(m_hTabs, TCM_SETCURSEL, static_cast<WPARAM>(m_nSheet), 0);
   ShowCurrentSheet();
 }
 
@@ -317,4 +338,320 @@ bool IEditorCommandTargets::PaletteInputHasFocus() { return EditorPalette().HasI
 
 HWND IEditorCommandTargets::PaletteSheet(int sheet) {
   return sheet >= 0 && sheet < kPaletteSheetCount ? EditorPalette().m_ahSheets[sheet] : nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// The palette's windows
+
+namespace {
+
+constexpr char kPaletteClass[] = "EditWindow";
+constexpr char kSheetClass[] = "EditTabSheet";
+constexpr char kDragFrameClass[] = "WXDragWndFrame";
+constexpr int kSheetExtraBytes = 30;
+
+PFNPALETTESHEETPROC g_aSheetProcs[kPaletteSheetCount] = {};
+// The rows each sheet's controls keep pointers to; made again only when the
+// sheet is bound again.
+std::vector<SWXControlBinding> g_aSheetRows[kPaletteSheetCount];
+std::map<int, BYTE> g_GroupStates;
+// Set while the palette creates a sheet: the template's own WM_INITDIALOG
+// comes before the sheet has its id, and the palette sends it again.
+bool g_bMakingSheet = false;
+
+EToolHost HostOfSheet(int index) { return static_cast<EToolHost>(kToolHostSheet26 + index); }
+
+HWND FindDescendant(HWND window, int id) {
+  for (HWND child = GetWindow(window, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+    if (GetDlgCtrlID(child) == id) return child;
+    if (HWND inner = FindDescendant(child, id)) return inner;
+  }
+  return nullptr;
+}
+
+LRESULT DefaultSheetProc(HWND sheet, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_INITDIALOG) return BindPaletteSheet(sheet, GetDlgCtrlID(sheet), nullptr, 0) ? 0 : -1;
+  return DefWindowProcA(sheet, message, wParam, lParam);
+}
+
+// The window whose tools hear a sheet's message: the parent of the control
+// it comes from (the sheet itself for its own messages); null when the
+// message is not for the tools.
+HWND NoticeWindow(HWND sheet, UINT message, WPARAM wParam, LPARAM lParam) {
+  HWND control = nullptr;
+  if (message == WM_COMMAND || message == WM_HSCROLL || message == WM_VSCROLL) {
+    control = reinterpret_cast<HWND>(lParam);
+  } else if (message == WM_NOTIFY) {
+    const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+    control = header != nullptr ? header->hwndFrom : nullptr;
+  } else if (message >= WX_MESSAGE_FIRST && message <= WX_MESSAGE_LAST) {
+    control = FindDescendant(sheet, static_cast<int>(LOWORD(wParam)));
+    // A spinner bound to a variable has stored its value already: its
+    // notices are the sheet's own.
+    const auto* row = control != nullptr
+                          ? reinterpret_cast<const SWXControlBinding*>(GetWindowLongPtrA(control, GWLP_USERDATA))
+                          : nullptr;
+    if (row != nullptr && row->kind == WX_KIND_SPIN && row->variable != nullptr) return nullptr;
+  } else {
+    return sheet;
+  }
+  return control != nullptr ? GetParent(control) : nullptr;
+}
+
+LRESULT PaletteWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  CPaletteWnd& palette = EditorPalette();
+  switch (message) {
+    case WM_NOTIFY: {
+      const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+      if (header != nullptr && header->hwndFrom == palette.m_hTabs && palette.m_hTabs != nullptr) {
+        if (header->code == TCN_SELCHANGE) palette.ShowCurrentSheet();
+        if (header->code == NM_RCLICK) ShowWindowMenu(window);
+      }
+      return 0;
+    }
+    case WM_COMMAND: {
+      // The status bar's camera tools and the forwarded commands.
+      CEditTool* tool = HIWORD(wParam) == 0 ? FindTool(LOWORD(wParam)) : nullptr;
+      if (tool != nullptr && (tool->flags & kEditToolPalette) != 0) SelectEditTool(LOWORD(wParam));
+      return 0;
+    }
+    case WM_RBUTTONDOWN:
+      ShowWindowMenu(window);
+      return 0;
+    case WM_MOUSEMOVE:
+      SetCursor(LoadCursorA(nullptr, IDC_ARROW));
+      return 0;
+    default:
+      return DefWindowProcA(window, message, wParam, lParam);
+  }
+}
+
+bool RegisterPaletteClass(const char* name, WNDPROC proc, int extra) {
+  WNDCLASSA cls{};
+  cls.lpfnWndProc = proc;
+  cls.cbWndExtra = extra;
+  cls.hInstance = GetModuleHandleA(nullptr);
+  cls.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
+  cls.lpszClassName = name;
+  return RegisterClassA(&cls) != 0;
+}
+
+bool Failed() {
+  EditorStartupFailed(EditorLastErrorCode());
+  return false;
+}
+
+}  // namespace
+
+int PaletteSheetIndex(int sheetId) {
+  for (int i = 0; i < kPaletteSheetCount; ++i)
+    if (kPaletteSheetIds[i] == sheetId) return i;
+  return -1;
+}
+
+void SetPaletteSheetProc(int sheetId, PFNPALETTESHEETPROC proc) {
+  const int index = PaletteSheetIndex(sheetId);
+  if (index >= 0) g_aSheetProcs[index] = proc;
+}
+
+BYTE* PaletteGroupState(int group) {
+  if (group == 0) return nullptr;
+  auto found = g_GroupStates.find(group);
+  if (found == g_GroupStates.end()) found = g_GroupStates.emplace(group, BYTE{1}).first;
+  return &found->second;
+}
+
+bool BindPaletteSheet(HWND sheet, int sheetId, const SWXControlBinding* rows, std::size_t count) {
+  const int index = PaletteSheetIndex(sheetId);
+  if (sheet == nullptr || index < 0) return false;
+  std::vector<SWXControlBinding> table;
+  std::vector<int> groups;
+  for (const SToolRegistryEntry* row = EditorToolRegistry(); row->button != 0; ++row) {
+    if (row->host != HostOfSheet(index)) continue;
+    if (row->group != 0 && std::find(groups.begin(), groups.end(), row->group) == groups.end()) {
+      groups.push_back(row->group);
+      SWXControlBinding header;
+      header.id = row->group;
+      header.valueType = WX_BUTTON_ROLLUP;
+      header.variable = PaletteGroupState(row->group);
+      table.push_back(header);
+    }
+    if (row->button != row->group) {
+      SWXControlBinding button;
+      button.id = row->button;
+      button.decimals = kPaletteToolButtonImage;
+      button.valueType = WX_BUTTON_RADIO;
+      table.push_back(button);
+    }
+  }
+  for (std::size_t i = 0; i < count; ++i)
+    if (rows[i].id != 0) table.push_back(rows[i]);
+  table.emplace_back();
+  // The old rows stay until the controls hold the new ones.
+  std::vector<SWXControlBinding> old = std::move(g_aSheetRows[index]);
+  g_aSheetRows[index] = std::move(table);
+  return WXBindControls(sheet, g_aSheetRows[index].data());
+}
+
+LRESULT PalettePageProc(HWND sheet, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_INITDIALOG && g_bMakingSheet) return 0;
+  CEditorView* view = EditorActiveView();
+  if (message == WM_COMMAND && HIWORD(wParam) == BN_CLICKED) {
+    const int id = static_cast<int>(LOWORD(wParam));
+    CEditTool* tool = FindTool(id);
+    if (tool != nullptr && (tool->flags & kEditToolPalette) != 0) {
+      BindToolRegistry();
+      if (PushButton(tool) != nullptr) SelectEditTool(id);
+    }
+  }
+  if (HWND target = NoticeWindow(sheet, message, wParam, lParam)) {
+    BindToolRegistry();
+    for (const SToolRegistryEntry* row = EditorToolRegistry(); row->button != 0; ++row) {
+      if (row->tool->window != target) continue;
+      LRESULT result = 0;
+      if (row->tool->OnCommand(message, wParam, lParam, view, &result) && message != WM_INITDIALOG) return result;
+    }
+  }
+  switch (message) {
+    case WM_MOUSEMOVE:
+      SetCursor(LoadCursorA(nullptr, IDC_ARROW));
+      return 0;
+    case WM_RBUTTONDOWN:
+      ShowWindowMenu(sheet);
+      return 0;
+    case WX_KIT_DRAGGABLE:
+      return 1;
+    default:
+      break;
+  }
+  const int index = PaletteSheetIndex(GetDlgCtrlID(sheet));
+  if (index < 0) return DefWindowProcA(sheet, message, wParam, lParam);
+  PFNPALETTESHEETPROC own = g_aSheetProcs[index] != nullptr ? g_aSheetProcs[index] : DefaultSheetProc;
+  return own(sheet, message, wParam, lParam);
+}
+
+bool CPaletteWnd::Create() {
+  // Each tool's record takes its button id from the registry.
+  InstallEditorTools();
+  BindToolRegistry();
+  HINSTANCE instance = GetModuleHandleA(nullptr);
+  if (!RegisterPaletteClass(kPaletteClass, PaletteWindowProc, 0)) return Failed();
+  RECT place{};
+  GetPaletteRect(&place);
+  m_hWnd = CreateWindowExA(WS_EX_CLIENTEDGE | WS_EX_CONTROLPARENT, kPaletteClass, "Edit window",
+                           WS_CHILD | WS_CLIPSIBLINGS, place.left, place.top, place.right - place.left,
+                           place.bottom - place.top, EditorMainWindow(), nullptr, instance, nullptr);
+  if (m_hWnd == nullptr) return Failed();
+
+  RECT client{};
+  GetClientRect(m_hWnd, &client);
+  m_hTabs = CreateWindowExA(WS_EX_STATICEDGE | WS_EX_CONTROLPARENT, "SysTabControl32", "",
+                            WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | TCS_FIXEDWIDTH | TCS_FOCUSNEVER,
+                            0, 0, client.right - 4, GetSystemMetrics(SM_CYSCREEN), m_hWnd, nullptr, instance, nullptr);
+  if (m_hTabs == nullptr) return Failed();
+  SendMessageA(m_hTabs, TCM_SETITEMSIZE, 0, MAKELPARAM(kPaletteTabSize, kPaletteTabSize));
+  SendMessageA(m_hTabs, TCM_SETPADDING, 0, MAKELPARAM(0, kPaletteTabPaddingY));
+  m_hImages = ImageList_Create(kPaletteTabImageWidth, kPaletteTabImageHeight, ILC_COLOR24 | ILC_MASK,
+                               kPaletteSheetCount, 0);
+  if (m_hImages == nullptr) return Failed();
+  HBITMAP strip = LoadBitmapA(instance, MAKEINTRESOURCEA(kPaletteTabImages));
+  if (strip == nullptr) return Failed();
+  ImageList_AddMasked(m_hImages, strip, 0xFF00FF);
+  DeleteObject(strip);
+  SendMessageA(m_hTabs, TCM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(m_hImages));
+
+  m_hFrame = CreateWindowExA(0, kDragFrameClass, "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 10, 10, m_hWnd,
+                             nullptr, instance, nullptr);
+  if (m_hFrame == nullptr) return Failed();
+  // Above the tab strip, over its display area.
+  SetWindowPos(m_hFrame, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+
+  if (!RegisterPaletteClass(kSheetClass, PalettePageProc, kSheetExtraBytes)) return Failed();
+  for (int i = 0; i < kPaletteSheetCount; ++i) {
+    TCITEMA item{};
+    item.mask = TCIF_IMAGE;
+    item.iImage = i;
+    if (SendMessageA(m_hTabs, TCM_INSERTITEMA, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item)) < 0)
+      return Failed();
+    g_bMakingSheet = true;
+    m_ahSheets[i] = CreateDialogParamA(instance, MAKEINTRESOURCEA(kPaletteSheetIds[i]), m_hFrame, nullptr, 0);
+    g_bMakingSheet = false;
+    if (m_ahSheets[i] == nullptr) return Failed();
+    SetWindowLongPtrA(m_ahSheets[i], GWLP_ID, kPaletteSheetIds[i]);
+    if (SendMessageA(m_ahSheets[i], WM_INITDIALOG, 0, 0) == -1) {
+      if (GetLastError() == 0) SetLastError(ERROR_INVALID_PARAMETER);
+      return Failed();
+    }
+  }
+  Reposition();
+  ShowStoredSheet();
+
+  // Every hosted tool hears WM_INITDIALOG with the active view.
+  BindToolRegistry();
+  CEditorView* view = EditorActiveView();
+  for (const SToolRegistryEntry* row = EditorToolRegistry(); row->button != 0; ++row) {
+    if (row->host < kToolHostSheet26) continue;
+    LRESULT result = 0;
+    row->tool->OnCommand(WM_INITDIALOG, 0, 0, view, &result);
+  }
+  m_bDestroyed = false;
+  UpdateControls();
+  return true;
+}
+
+void CPaletteWnd::Destroy() {
+  if (!m_bDestroyed) {
+    m_bDestroyed = true;
+    for (const SToolRegistryEntry* row = EditorToolRegistry(); row->button != 0; ++row) row->tool->Shutdown();
+  }
+  if (m_hWnd != nullptr) {
+    DestroyWindow(m_hWnd);
+    m_hWnd = nullptr;
+  }
+  m_hTabs = m_hFrame = nullptr;
+  for (HWND& sheet : m_ahSheets) sheet = nullptr;
+  if (m_hImages != nullptr) {
+    ImageList_Destroy(m_hImages);
+    m_hImages = nullptr;
+  }
+  UnregisterClassA(kPaletteClass, GetModuleHandleA(nullptr));
+  UnregisterClassA(kSheetClass, GetModuleHandleA(nullptr));
+}
+
+void CPaletteWnd::UpdateControls() {
+  BindToolRegistry();
+  EveryTool([](CEditTool* tool) { tool->UpdatePalette(); });
+  Enable(false);
+}
+
+void CPaletteWnd::Enable(bool enable) {
+  if (m_hWnd == nullptr) return;
+  if (!enable) {
+    WXEnableChildren(m_hWnd, false, true);
+    return;
+  }
+  const bool shown = IsWindowVisible(m_hWnd) != 0;
+  if (shown) SendMessageA(m_hWnd, WM_SETREDRAW, FALSE, 0);
+  WXEnableChildren(m_hWnd, true, true);
+  BindToolRegistry();
+  EveryTool([](CEditTool* tool) { tool->InitPalette(); });
+  if (shown) {
+    SendMessageA(m_hWnd, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(m_hWnd, nullptr, TRUE);
+  }
+}
+
+void CPaletteWnd::Reposition() {
+  if (m_hWnd == nullptr) return;
+  RECT rect;
+  GetPaletteRect(&rect);
+  MoveWindow(m_hWnd, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, TRUE);
+  if (m_hTabs == nullptr) return;
+  RECT client{};
+  GetClientRect(m_hWnd, &client);
+  MoveWindow(m_hTabs, 0, 0, client.right, client.bottom, TRUE);
+  RECT area = client;
+  SendMessageA(m_hTabs, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&area));
+  if (m_hFrame != nullptr)
+    MoveWindow(m_hFrame, area.left - 2, area.top + 2, area.right - area.left - 3, area.bottom - area.top - 5, TRUE);
 }

@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "core/controlkit/ControlBinding.h"
 #include "editor/tools/EditAction.h"
+#include "platform/win32/Win32Messages.h"
 #include "platform/win32/Win32Types.h"
 
 // The window that hosts a tool's controls.
@@ -98,3 +100,36 @@ inline constexpr int kDefaultToolId = 161;
 inline constexpr int kToolbarVertexMode = 102;
 inline constexpr int kToolbarSquareMode = 13;
 inline constexpr int kToolbarEdgeMode = 108;
+
+// ---------------------------------------------------------------------------
+// The palette's sheets
+
+// The sheets' dialog templates in tab order, and the tabs' image strip.
+inline constexpr int kPaletteSheetIds[6] = {26, 25, 230, 231, 232, 275};
+inline constexpr int kPaletteTabImages = 109;
+// The tabs' size and padding, the size of one tab image.
+inline constexpr int kPaletteTabSize = 30;
+inline constexpr int kPaletteTabPaddingY = 2;
+inline constexpr int kPaletteTabImageWidth = 28;
+inline constexpr int kPaletteTabImageHeight = 27;
+// The image index of a tool button on its sheet.
+inline constexpr int kPaletteToolButtonImage = 9;
+
+// The window procedure of every sheet (class "EditTabSheet"): a click on a
+// tool's push button selects the tool; each message then goes to the tools
+// whose window is the parent of the control it comes from, and, when none
+// takes it, to the sheet's own procedure.
+LRESULT PalettePageProc(HWND sheet, UINT message, WPARAM wParam, LPARAM lParam);
+// A sheet's own procedure by its template id (null: the sheet's default,
+// which binds the sheet's groups and tool buttons at WM_INITDIALOG).
+using PFNPALETTESHEETPROC = LRESULT (*)(HWND sheet, UINT message, WPARAM wParam, LPARAM lParam);
+void SetPaletteSheetProc(int sheetId, PFNPALETTESHEETPROC proc);
+// Binds a sheet's controls: the header button of each group of the sheet's
+// registry rows (a rollup headed by the button, expanded or collapsed by
+// the group's state byte), each tool's button, and the page's own rows
+// (count of them, copied; their ids not 0). False when a control failed.
+bool BindPaletteSheet(HWND sheet, int sheetId, const SWXControlBinding* rows, std::size_t count);
+// The state byte of a group's header (1 expanded; null for no group).
+BYTE* PaletteGroupState(int group);
+// The sheet's index in tab order of a template id (-1 for another).
+int PaletteSheetIndex(int sheetId);
