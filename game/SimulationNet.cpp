@@ -356,6 +356,18 @@ void CSimulationNet::OnHostLost(DWORD code) {
   std::fflush(m_pErr);
 }
 
+bool SimReadStopHook(LONG& frame) {
+  const char* text = std::getenv("VORNA_TEST_STOP");
+  if (text == nullptr) return false;
+  char* end = nullptr;
+  const long f = std::strtol(text, &end, 10);
+  if (end == text || f < 1 || f > kSimMaxFrame) return false;
+  while (*end == ' ') ++end;
+  if (*end != '\0') return false;
+  frame = static_cast<LONG>(f);
+  return true;
+}
+
 bool SimReadForgeHook(LONG& frame, int& slot) {
   const char* text = std::getenv("VORNA_TEST_FORGE");
   if (text == nullptr) return false;

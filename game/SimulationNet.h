@@ -95,3 +95,8 @@ class CSimulationNet : public INetGameDispatcher {
 // sends one move order record claiming the slot. False when the variable
 // is not set or is not two numbers (a frame from 1, a slot from 0 to 11).
 bool SimReadForgeHook(LONG& frame, int& slot);
+// The test hook VORNA_TEST_STOP="<frame>": once the run's lines of that
+// frame are out, the copy stops itself (SIGSTOP), so that a test can kill
+// it exactly there however fast the games run. False when the variable is
+// not set or is not a frame from 1.
+bool SimReadStopHook(LONG& frame);

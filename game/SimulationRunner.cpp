@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
@@ -452,6 +453,9 @@ class CSimulationGame {
   std::unique_ptr<CSimulationNet> m_pNet;
   LONG m_iForgeFrame = -1;
   int m_iForgeSlot = 0;
+  // The frame after whose lines the copy stops itself (VORNA_TEST_STOP;
+  // -1: none).
+  LONG m_iStopFrame = -1;
   void Forge();
   // One frame of a LAN game: the passes until the peer releases it.
   bool StepNetworked(LONG before);
@@ -1246,7 +1250,10 @@ bool CSimulationGame::Gathered() {
   PrintShown();
   // A LAN game's lines are read as they come (by whoever watches the
   // machines play).
-  if (m_pNet != nullptr) std::fflush(m_pOut);
+  if (m_pNet != nullptr) {
+    std::fflush(m_pOut);
+    if (m_pServer->m_iServerFrame == m_iStopFrame) raise(SIGSTOP);
+  }
   ++m_iLine;
   if (!m_bCompare) return true;
   if (m_bFromSave) return CompareContinued(crc->GetPairs(), state, ai);
@@ -1409,6 +1416,7 @@ bool CSimulationGame::CheckBeforeRun() {
 
 bool CSimulationGame::Begin() {
   if (!SimReadForgeHook(m_iForgeFrame, m_iForgeSlot)) m_iForgeFrame = -1;
+  if (!SimReadStopHook(m_iStopFrame)) m_iStopFrame = -1;
   if (!ReadInputs() || !CheckBeforeRun() || !Start()) return false;
   // The start ran the two first frames, with their orders.
   m_iStarted = 2;

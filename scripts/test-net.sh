@@ -15,10 +15,11 @@
 # - a forged order (VORNA_TEST_FORGE="300 0" on the guest): the host logs
 #   one refusal, kind 11 from the guest's address, slot 1, claimed slot 0;
 #   the lines of both copies equal each other and the game without it;
-# - the guest killed after its frame 300 line: the host prints the dropped
+# - the guest killed after its frame 300 line (VORNA_TEST_STOP=300 stops it
+#   there, since the copies play 900 frames faster than a watcher polls): the host prints the dropped
 #   line within -net-timeout 3000 ms plus 2 s and plays on to frame 900
 #   (exit 0);
-# - the host killed after the guest's frame 300 line: the guest prints the
+# - the host killed after its frame 300 line (stopped the same way): the guest prints the
 #   lost-host line and exits 1 within the same bound.
 # Each copy is stopped by its own process id; a port the host cannot open
 # is tried again with another one.
@@ -170,9 +171,10 @@ cmp -s "$work/forge.host.lines" "$work/forge.guest.lines" || fail "forge: the ho
 cmp -s "$work/forge.host.lines" "$work/lan.host.lines" || fail "forge: the lines differ from the game without it"
 echo "test-net: forge: one refusal (kind 11 from 127.0.0.1:$guest_port, slot 1, for slot 0); the lines stay the game's"
 
-# --- The guest killed after its frame 300 line.
+# --- The guest killed after its frame 300 line (it stops itself there,
+# however fast the copies play, and is killed while stopped).
 host_env=()
-guest_env=()
+guest_env=(VORNA_TEST_STOP=300)
 start_game drop
 wait_for "$work/drop.guest.txt" '^300 ' "$guest_pid" || fail "drop: the guest ended before frame 300"
 kill -9 "$guest_pid"
@@ -189,11 +191,11 @@ lines "$work/drop.host.txt" >"$work/drop.host.lines"
 check_to_900 "$work/drop.host.lines" "drop: the host"
 echo "test-net: drop: the host saw slot 1 dropped $took ms after the kill and played on to frame 900"
 
-# --- The host killed after the guest's frame 300 line.
-host_env=()
+# --- The host killed after its frame 300 line (stopped there, as above).
+host_env=(VORNA_TEST_STOP=300)
 guest_env=()
 start_game lost
-wait_for "$work/lost.guest.txt" '^300 ' "$guest_pid" || fail "lost: the guest ended before frame 300"
+wait_for "$work/lost.host.txt" '^300 ' "$host_pid" || fail "lost: the host ended before frame 300"
 kill -9 "$host_pid"
 killed=$(now_ms)
 wait_status "$host_pid"
