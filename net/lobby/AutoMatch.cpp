@@ -1,5 +1,8 @@
 #include "net/lobby/AutoMatch.h"
 
+#include <openssl/rand.h>
+
+#include <cstdio>
 #include <string>
 
 #include "core/errors/ResultCodes.h"
@@ -94,6 +97,126 @@ bool AutoMatchReadFound(const SLobbyLine& line, SAutoMatchFound& out) {
     found.privateAddress[i] = static_cast<BYTE>(high * 16 + low);
   }
   out = std::move(found);
+  return true;
+}
+
+namespace {
+
+// A text field of 1 to most bytes that keeps a byte after cleaning.
+bool AutoMatchPlainField(const std::string* text, size_t most, std::string& out) {
+  if (text == nullptr || text->empty() || text->size() > most) return false;
+  out = LobbyPlainText(*text);
+  return !out.empty();
+}
+
+bool AutoMatchTeamId(const SLobbyLine& line, std::uint64_t& out) {
+  long long value = 0;
+  if (!AutoMatchNumber(line.Field("team"), 16, 1, 1LL << 53, value)) return false;
+  out = static_cast<std::uint64_t>(value);
+  return true;
+}
+
+bool AutoMatchProfileField(const std::string* text, DWORD& out) {
+  long long value = 0;
+  if (!AutoMatchNumber(text, 10, 1, 0x7FFFFFFF, value)) return false;
+  out = static_cast<DWORD>(value);
+  return true;
+}
+
+bool AutoMatchIsPasswordByte(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
+
+const char kAutoMatchPasswordAlphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+
+}  // namespace
+
+std::string AutoMatchTeamRoomName(const std::string& nick, int number) {
+  char name[128];
+  std::snprintf(name, sizeof(name), "##Team##%s_%d", nick.substr(0, kLobbyNickMax).c_str(), number);
+  return name;
+}
+
+bool AutoMatchMakeTeamPassword(std::string& out) {
+  constexpr unsigned kLetters = sizeof(kAutoMatchPasswordAlphabet) - 1;
+  // Bytes at or above the last whole multiple of the alphabet are drawn
+  // again, so that every letter is as likely.
+  constexpr unsigned kBelow = 256 - 256 % kLetters;
+  std::string made;
+  while (made.size() < kAutoMatchTeamPasswordBytes) {
+    unsigned char bytes[64];
+    if (RAND_bytes(bytes, sizeof(bytes)) != 1) {
+      OPENSSL_cleanse(bytes, sizeof(bytes));
+      return false;
+    }
+    for (unsigned char b : bytes)
+      if (b < kBelow && made.size() < kAutoMatchTeamPasswordBytes) made += kAutoMatchPasswordAlphabet[b % kLetters];
+    OPENSSL_cleanse(bytes, sizeof(bytes));
+  }
+  out.swap(made);
+  return true;
+}
+
+bool AutoMatchReadInvitation(const SLobbyLine& line, SAutoMatchInvitation& out) {
+  if (line.strVerb != "EV" || line.strName != "INVTEAM") return false;
+  SAutoMatchInvitation read;
+  if (!AutoMatchTeamId(line, read.uTeam)) return false;
+  if (!AutoMatchPlainField(line.Field("nick"), kLobbyNickMax, read.strLeader)) return false;
+  if (!AutoMatchProfileField(line.Field("profile"), read.dwLeaderProfile)) return false;
+  if (!AutoMatchPlainField(line.Field("room"), kAutoMatchTeamRoomMax, read.strRoom)) return false;
+  out = std::move(read);
+  return true;
+}
+
+bool AutoMatchReadTeamRoom(const SLobbyLine& line, SAutoMatchTeamRoom& out) {
+  if (line.strVerb != "OK" || line.strName != "TEAMACCEPT") return false;
+  SAutoMatchTeamRoom read;
+  if (!AutoMatchTeamId(line, read.uTeam)) return false;
+  if (!AutoMatchPlainField(line.Field("room"), kAutoMatchTeamRoomMax, read.strRoom)) return false;
+  if (!AutoMatchPlainField(line.Field("nick"), kLobbyNickMax, read.strLeader)) return false;
+  const std::string* address = line.Field("addr");
+  if (address == nullptr || !AutoMatchAddress(*address)) return false;
+  read.strAddress = *address;
+  const std::string* block = line.Field("private");
+  if (block == nullptr || block->size() != 2 * kLobbyPrivateAddressBytes) return false;
+  for (size_t i = 0; i < kLobbyPrivateAddressBytes; ++i) {
+    const int high = AutoMatchHexDigit((*block)[2 * i]);
+    const int low = AutoMatchHexDigit((*block)[2 * i + 1]);
+    if (high < 0 || low < 0) return false;
+    read.privateAddress[i] = static_cast<BYTE>(high * 16 + low);
+  }
+  const std::string* password = line.Field("password");
+  if (password == nullptr || password->size() != kAutoMatchTeamPasswordBytes) return false;
+  for (char c : *password)
+    if (!AutoMatchIsPasswordByte(c)) return false;
+  read.strPassword = *password;
+  out = std::move(read);
+  return true;
+}
+
+bool AutoMatchReadTeamNews(const SLobbyLine& line, SAutoMatchTeamNews& out) {
+  if (line.strVerb != "EV") return false;
+  SAutoMatchTeamNews read;
+  if (line.strName == "TEAMJOIN") read.kind = EAutoMatchTeamNews::Joined;
+  else if (line.strName == "TEAMLEFT") read.kind = EAutoMatchTeamNews::Left;
+  else if (line.strName == "TEAMKICK") read.kind = EAutoMatchTeamNews::Kicked;
+  else if (line.strName == "TEAMEND") read.kind = EAutoMatchTeamNews::Ended;
+  else return false;
+  if (!AutoMatchTeamId(line, read.uTeam)) return false;
+  if (read.kind == EAutoMatchTeamNews::Joined || read.kind == EAutoMatchTeamNews::Left) {
+    if (!AutoMatchPlainField(line.Field("nick"), kLobbyNickMax, read.strNick)) return false;
+    if (!AutoMatchProfileField(line.Field("profile"), read.dwProfile)) return false;
+  }
+  if (read.kind == EAutoMatchTeamNews::Kicked) {
+    const std::string* reason = line.Field("reason");
+    if (reason == nullptr || reason->size() != 8) return false;
+    DWORD code = 0;
+    for (char c : *reason) {
+      const int digit = AutoMatchHexDigit(c);
+      if (digit < 0) return false;
+      code = code * 16 + static_cast<DWORD>(digit);
+    }
+    read.dwReason = code;
+  }
+  out = std::move(read);
   return true;
 }
 

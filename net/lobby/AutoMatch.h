@@ -68,6 +68,57 @@ bool AutoMatchReadFound(const SLobbyLine& line, SAutoMatchFound& out);
 // "xp<n>" of a web reply: n of 1 to 12 digits, false for other lines.
 bool AutoMatchReadExperience(const std::string& line, long long& out);
 
+// ---- The team messages of the service (docs/lobby.md).
+// The team room's password: this many ASCII letters and digits.
+inline constexpr size_t kAutoMatchTeamPasswordBytes = 30;
+// The team room's name as the service carries it: at most this many bytes.
+inline constexpr size_t kAutoMatchTeamRoomMax = 60;
+// A team's members, its leader counted.
+inline constexpr int kAutoMatchTeamMembersMax = 4;
+// The team room's name of the leader's nick and a number: "##Team##%s_%d".
+std::string AutoMatchTeamRoomName(const std::string& nick, int number);
+// A new team room password from the system's random source (never the
+// game's synchronised numbers): false when the source fails.
+bool AutoMatchMakeTeamPassword(std::string& out);
+
+// "EV INVTEAM": a leader invites this player into his team.
+struct SAutoMatchInvitation {
+  std::uint64_t uTeam = 0;
+  std::string strLeader;
+  DWORD dwLeaderProfile = 0;
+  std::string strRoom;
+};
+// team 1 to 2^53, nick 1-30 bytes, profile 1 to 2^31 - 1, room 1-60 bytes
+// (bytes below 0x20 removed from the texts, which must stay not empty).
+bool AutoMatchReadInvitation(const SLobbyLine& line, SAutoMatchInvitation& out);
+
+// "OK TEAMACCEPT": where the team room of an accepted invitation is.
+struct SAutoMatchTeamRoom {
+  std::uint64_t uTeam = 0;
+  std::string strRoom;
+  std::string strLeader;
+  std::string strAddress;
+  std::array<BYTE, kLobbyPrivateAddressBytes> privateAddress{};
+  std::string strPassword;
+};
+// As the invitation, and addr "a.b.c.d:port", private 48 hexadecimal
+// digits, password exactly 30 letters and digits.
+bool AutoMatchReadTeamRoom(const SLobbyLine& line, SAutoMatchTeamRoom& out);
+
+// "EV TEAMJOIN", "EV TEAMLEFT" (to the leader), "EV TEAMKICK", "EV TEAMEND"
+// (to a member).
+enum class EAutoMatchTeamNews { Joined, Left, Kicked, Ended };
+struct SAutoMatchTeamNews {
+  EAutoMatchTeamNews kind = EAutoMatchTeamNews::Joined;
+  std::uint64_t uTeam = 0;
+  std::string strNick;
+  DWORD dwProfile = 0;
+  DWORD dwReason = 0;
+};
+// Joined and left carry nick and profile, kicked a reason of 8 hexadecimal
+// digits, ended only the team.
+bool AutoMatchReadTeamNews(const SLobbyLine& line, SAutoMatchTeamNews& out);
+
 // One map an automatch mode may be played on: the scenario's name and its
 // bit in the map masks.
 struct SAutoMatchMap {
