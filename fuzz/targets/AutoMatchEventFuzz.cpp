@@ -1,7 +1,8 @@
 // The automatch's readers fed arbitrary lines from the service: each line
 // goes through the match event's reader and the experience reply's, and
 // then, on a logged-in lobby whose automatch searches (the first byte picks
-// the mode, whether a set-up runs and whether the search is cancelled), to
+// the mode, whether a set-up runs, whether the search is cancelled and
+// whether a team room is registered too), to
 // the automatch. Whatever comes, a read match has a mode 0-7, a map 0-31,
 // 2-8 players, a plain host nick and a checked address, and the automatch
 // ends in one of its states with a match only of its own mode and maps.
@@ -117,8 +118,16 @@ bool AutoMatchEventFuzzRun(const std::uint8_t* data, std::size_t size) {
     const int mode = data[0] & 7;
     if ((data[0] & 8) != 0) automatch.SetMatchSetup([](const SAutoMatchFound&) { return 0u; });
     automatch.Search(mode, 0xFFu, -1, -1);
+    // With bit 32 the player also registers a team room, whose answer
+    // follows the search's.
+    if ((data[0] & 32) != 0) automatch.CreateTeam();
     in = lines;
     lobby.Think();
+    // A team room kept has its password; an invitation heard may be
+    // accepted, its answer read from the lines left.
+    if (automatch.HasTeamRoom()) AutoMatchFuzzCheck(automatch.TeamRoom().strPassword.size() == kAutoMatchTeamPasswordBytes);
+    AutoMatchFuzzCheck(automatch.Invitations().size() <= kAutoMatchInvitationsMax);
+    AutoMatchFuzzCheck(automatch.TeamMembers().size() < static_cast<size_t>(kAutoMatchTeamMembersMax));
     if ((data[0] & 16) != 0) automatch.Cancel();
     automatch.Think(0x7FFFFFFFu);
     const int state = automatch.GetState();
@@ -163,5 +172,11 @@ VORNA_FUZZ_SEEDS(automatch_event) {
                             "EV TEAMKICK team=3&reason=8004a010\nEV TEAMEND team=3"),
       AutoMatchFuzzLines(1, "EV INVTEAM team=0&nick=%01&profile=0&room=\nOK TEAMACCEPT team=3&room=r&nick=A&addr="
                             "1%2e2%2e3%2e4%3a0&private=00&password=short\nEV TEAMKICK team=3&reason=zz\nEV TEAMEND"),
+      // A team room registered: members join and leave, a stale team's news.
+      AutoMatchFuzzLines(33, "OK AMSEARCH search=1\nOK TEAMCREATE team=5\nEV TEAMJOIN team=5&nick=Bera&profile=2\n"
+                             "EV TEAMJOIN team=5&nick=Cato&profile=3\nEV TEAMJOIN team=5&nick=Dara&profile=4\n"
+                             "EV TEAMJOIN team=5&nick=Emon&profile=5\nEV TEAMLEFT team=5&nick=Bera&profile=2\n"
+                             "EV TEAMEND team=4\nEV INVTEAM team=6&nick=Cato&profile=3&room=r"),
+      AutoMatchFuzzLines(33, "OK AMSEARCH search=1\nERR 8004A047 bad field: password"),
   };
 }

@@ -14,6 +14,7 @@
 
 #include "files/Console.h"
 #include "net/Lobby.h"
+#include "net/NetAddress.h"
 #include "net/NetSystem.h"
 #include "net/lobby/AutoMatch.h"
 #include "net/lobby/LobbyClient.h"
@@ -256,6 +257,79 @@ TEST_F(AutoMatchTeamServiceTest, AnInvitationAcceptedAndTheMemberRemoved) {
   // The password travelled only in Bera's acceptance.
   for (const SLobbyLine& line : leader.lines)
     for (const auto& field : line.fields) EXPECT_NE(field.second, password) << line.strName;
+}
+
+// What an automatch told of its team.
+struct STeamEvents {
+  int shown = 0;
+  std::vector<DWORD> lost;
+  std::vector<std::string> joined, left;
+  INT OnShow() { return ++shown, 0; }
+  INT OnLost(DWORD code) { return lost.push_back(code), 0; }
+  INT OnJoined(const char* nick, DWORD) { return joined.push_back(nick), 0; }
+  INT OnLeft(const char* nick, DWORD) { return left.push_back(nick), 0; }
+  CEventSink<INT> showSink{this, &STeamEvents::OnShow};
+  CEventSink<INT, DWORD> lostSink{this, &STeamEvents::OnLost};
+  CEventSink<INT, const char*, DWORD> joinedSink{this, &STeamEvents::OnJoined};
+  CEventSink<INT, const char*, DWORD> leftSink{this, &STeamEvents::OnLeft};
+  void Listen(CAutoMatch& automatch) {
+    automatch.m_OnShowTeamScreen.Add(&showSink);
+    automatch.m_OnTeamRoomLost.Add(&lostSink);
+    automatch.m_OnTeamPlayerJoined.Add(&joinedSink);
+    automatch.m_OnTeamPlayerLeft.Add(&leftSink);
+  }
+};
+
+TEST_F(AutoMatchTeamServiceTest, TwoAutomatchesFormATeamAndTheLeaderRemovesTheMember) {
+  CTeamLobby alda;
+  CTeamLobby bera;
+  ASSERT_EQ(alda.Login("Alda", "Alda@example.org", "riverstone", "DE", false), NGameNet::kLobbyLoginStarted);
+  ASSERT_EQ(bera.Login("Bera", "Bera@example.org", "riverstone", "FR", false), NGameNet::kLobbyLoginStarted);
+  ASSERT_TRUE(PumpUntil(alda, bera, [&] { return alda.IsOnline() && bera.IsOnline(); }));
+  CAutoMatch leader;
+  CAutoMatch member;
+  leader.SetLobby(&alda);
+  member.SetLobby(&bera);
+  leader.Begin();
+  member.Begin();
+  STeamEvents heardLeader;
+  STeamEvents heardMember;
+  heardLeader.Listen(leader);
+  heardMember.Listen(member);
+  // Without a team room nobody is invited.
+  EXPECT_EQ(leader.InviteToTeam("Bera"), kAutoMatchErrTeam);
+  ASSERT_EQ(leader.CreateTeam(), 0u);
+  ASSERT_TRUE(PumpUntil(alda, bera, [&] { return leader.HasTeamRoom(); }));
+  EXPECT_TRUE(leader.IsTeamLeader());
+  EXPECT_EQ(leader.TeamRoom().strRoom, "##Team##Alda_1");
+  EXPECT_EQ(leader.TeamRoom().strPassword.size(), kAutoMatchTeamPasswordBytes);
+  ASSERT_EQ(leader.InviteToTeam("Bera"), 0u);
+  ASSERT_TRUE(PumpUntil(alda, bera, [&] { return !member.Invitations().empty(); }));
+  EXPECT_EQ(member.Invitations()[0].strLeader, "Alda");
+  // Only a kept invitation is accepted.
+  EXPECT_EQ(member.AcceptTeamInvitation(member.Invitations()[0].uTeam + 1), kAutoMatchErrTeam);
+  ASSERT_EQ(member.AcceptTeamInvitation(member.Invitations()[0].uTeam), 0u);
+  ASSERT_TRUE(PumpUntil(alda, bera, [&] { return member.HasTeamRoom() && leader.TeamMembers().size() == 1; }));
+  EXPECT_FALSE(member.IsTeamLeader());
+  EXPECT_TRUE(member.Invitations().empty());
+  EXPECT_EQ(heardMember.shown, 1);
+  EXPECT_EQ(heardLeader.joined, (std::vector<std::string>{"Bera"}));
+  EXPECT_EQ(member.TeamRoom().strPassword, leader.TeamRoom().strPassword);
+  EXPECT_EQ(member.TeamRoom().strRoom, "##Team##Alda_1");
+  EXPECT_EQ(member.TeamRoom().strAddress, "127.0.0.1:" + std::to_string(net_GamePort()));
+  // A member neither invites nor removes.
+  EXPECT_EQ(member.InviteToTeam("Alda"), kAutoMatchErrTeam);
+  EXPECT_EQ(member.KickTeamMember("Alda"), kAutoMatchErrTeam);
+  ASSERT_EQ(leader.KickTeamMember("Bera"), 0u);
+  ASSERT_TRUE(PumpUntil(alda, bera, [&] { return !member.HasTeamRoom(); }));
+  EXPECT_EQ(heardMember.lost, (std::vector<DWORD>{0x8004A010u}));
+  EXPECT_TRUE(member.TeamRoom().strPassword.empty());
+  EXPECT_TRUE(leader.HasTeamRoom());
+  ASSERT_TRUE(PumpUntil(alda, bera, [&] { return leader.TeamMembers().empty(); }));
+  EXPECT_EQ(heardLeader.left, (std::vector<std::string>{"Bera"}));
+  leader.End();
+  member.End();
+  EXPECT_FALSE(leader.HasTeamRoom());
 }
 
 }  // namespace
