@@ -1,5 +1,10 @@
 #include "net/lobby/AutoMatch.h"
 
+#include <openssl/crypto.h>
+#include <openssl/rand.h>
+
+#include <algorithm>
+#include <cstdio>
 #include <string>
 
 #include "core/errors/ResultCodes.h"
@@ -97,6 +102,126 @@ bool AutoMatchReadFound(const SLobbyLine& line, SAutoMatchFound& out) {
   return true;
 }
 
+namespace {
+
+// A text field of 1 to most bytes that keeps a byte after cleaning.
+bool AutoMatchPlainField(const std::string* text, size_t most, std::string& out) {
+  if (text == nullptr || text->empty() || text->size() > most) return false;
+  out = LobbyPlainText(*text);
+  return !out.empty();
+}
+
+bool AutoMatchTeamId(const SLobbyLine& line, std::uint64_t& out) {
+  long long value = 0;
+  if (!AutoMatchNumber(line.Field("team"), 16, 1, 1LL << 53, value)) return false;
+  out = static_cast<std::uint64_t>(value);
+  return true;
+}
+
+bool AutoMatchProfileField(const std::string* text, DWORD& out) {
+  long long value = 0;
+  if (!AutoMatchNumber(text, 10, 1, 0x7FFFFFFF, value)) return false;
+  out = static_cast<DWORD>(value);
+  return true;
+}
+
+bool AutoMatchIsPasswordByte(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
+
+const char kAutoMatchPasswordAlphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+
+}  // namespace
+
+std::string AutoMatchTeamRoomName(const std::string& nick, int number) {
+  char name[128];
+  std::snprintf(name, sizeof(name), "##Team##%s_%d", nick.substr(0, kLobbyNickMax).c_str(), number);
+  return name;
+}
+
+bool AutoMatchMakeTeamPassword(std::string& out) {
+  constexpr unsigned kLetters = sizeof(kAutoMatchPasswordAlphabet) - 1;
+  // Bytes at or above the last whole multiple of the alphabet are drawn
+  // again, so that every letter is as likely.
+  constexpr unsigned kBelow = 256 - 256 % kLetters;
+  std::string made;
+  while (made.size() < kAutoMatchTeamPasswordBytes) {
+    unsigned char bytes[64];
+    if (RAND_bytes(bytes, sizeof(bytes)) != 1) {
+      OPENSSL_cleanse(bytes, sizeof(bytes));
+      return false;
+    }
+    for (unsigned char b : bytes)
+      if (b < kBelow && made.size() < kAutoMatchTeamPasswordBytes) made += kAutoMatchPasswordAlphabet[b % kLetters];
+    OPENSSL_cleanse(bytes, sizeof(bytes));
+  }
+  out.swap(made);
+  return true;
+}
+
+bool AutoMatchReadInvitation(const SLobbyLine& line, SAutoMatchInvitation& out) {
+  if (line.strVerb != "EV" || line.strName != "INVTEAM") return false;
+  SAutoMatchInvitation read;
+  if (!AutoMatchTeamId(line, read.uTeam)) return false;
+  if (!AutoMatchPlainField(line.Field("nick"), kLobbyNickMax, read.strLeader)) return false;
+  if (!AutoMatchProfileField(line.Field("profile"), read.dwLeaderProfile)) return false;
+  if (!AutoMatchPlainField(line.Field("room"), kAutoMatchTeamRoomMax, read.strRoom)) return false;
+  out = std::move(read);
+  return true;
+}
+
+bool AutoMatchReadTeamRoom(const SLobbyLine& line, SAutoMatchTeamRoom& out) {
+  if (line.strVerb != "OK" || line.strName != "TEAMACCEPT") return false;
+  SAutoMatchTeamRoom read;
+  if (!AutoMatchTeamId(line, read.uTeam)) return false;
+  if (!AutoMatchPlainField(line.Field("room"), kAutoMatchTeamRoomMax, read.strRoom)) return false;
+  if (!AutoMatchPlainField(line.Field("nick"), kLobbyNickMax, read.strLeader)) return false;
+  const std::string* address = line.Field("addr");
+  if (address == nullptr || !AutoMatchAddress(*address)) return false;
+  read.strAddress = *address;
+  const std::string* block = line.Field("private");
+  if (block == nullptr || block->size() != 2 * kLobbyPrivateAddressBytes) return false;
+  for (size_t i = 0; i < kLobbyPrivateAddressBytes; ++i) {
+    const int high = AutoMatchHexDigit((*block)[2 * i]);
+    const int low = AutoMatchHexDigit((*block)[2 * i + 1]);
+    if (high < 0 || low < 0) return false;
+    read.privateAddress[i] = static_cast<BYTE>(high * 16 + low);
+  }
+  const std::string* password = line.Field("password");
+  if (password == nullptr || password->size() != kAutoMatchTeamPasswordBytes) return false;
+  for (char c : *password)
+    if (!AutoMatchIsPasswordByte(c)) return false;
+  read.strPassword = *password;
+  out = std::move(read);
+  return true;
+}
+
+bool AutoMatchReadTeamNews(const SLobbyLine& line, SAutoMatchTeamNews& out) {
+  if (line.strVerb != "EV") return false;
+  SAutoMatchTeamNews read;
+  if (line.strName == "TEAMJOIN") read.kind = EAutoMatchTeamNews::Joined;
+  else if (line.strName == "TEAMLEFT") read.kind = EAutoMatchTeamNews::Left;
+  else if (line.strName == "TEAMKICK") read.kind = EAutoMatchTeamNews::Kicked;
+  else if (line.strName == "TEAMEND") read.kind = EAutoMatchTeamNews::Ended;
+  else return false;
+  if (!AutoMatchTeamId(line, read.uTeam)) return false;
+  if (read.kind == EAutoMatchTeamNews::Joined || read.kind == EAutoMatchTeamNews::Left) {
+    if (!AutoMatchPlainField(line.Field("nick"), kLobbyNickMax, read.strNick)) return false;
+    if (!AutoMatchProfileField(line.Field("profile"), read.dwProfile)) return false;
+  }
+  if (read.kind == EAutoMatchTeamNews::Kicked) {
+    const std::string* reason = line.Field("reason");
+    if (reason == nullptr || reason->size() != 8) return false;
+    DWORD code = 0;
+    for (char c : *reason) {
+      const int digit = AutoMatchHexDigit(c);
+      if (digit < 0) return false;
+      code = code * 16 + static_cast<DWORD>(digit);
+    }
+    read.dwReason = code;
+  }
+  out = std::move(read);
+  return true;
+}
+
 bool AutoMatchReadExperience(const std::string& line, long long& out) {
   if (line.size() < 5 || line.compare(0, 3, "xp<") != 0 || line.back() != '>') return false;
   const std::string number = line.substr(3, line.size() - 4);
@@ -116,7 +241,10 @@ CAutoMatch::CAutoMatch() {
   m_Maps[5] = {{"SkirmishFour", 5}};
 }
 
-CAutoMatch::~CAutoMatch() { DropWebQueries(); }
+CAutoMatch::~CAutoMatch() {
+  DropWebQueries();
+  ForgetTeam();
+}
 
 NGameNet::CLobby* CAutoMatch::Lobby() const { return m_pLobby != nullptr ? m_pLobby : NGameNet::GetOnlineLobby(); }
 
@@ -138,13 +266,16 @@ void CAutoMatch::Begin() {
   m_bRetryDue = false;
   if (m_LobbySink.GetList() == nullptr)
     if (NGameNet::CLobby* lobby = Lobby()) lobby->m_OnAutoMatchLine.Add(&m_LobbySink);
+  BindTeamLines(Lobby());
   RequestExperience();
   m_OnChange.Broadcast<CCollectAll<INT>>();
 }
 
 void CAutoMatch::End() {
   if (IsSearching() || IsCreatingMatch()) Cancel();
+  LeaveTeam();
   m_LobbySink.Reconnect(nullptr);
+  m_TeamLobbySink.Reconnect(nullptr);
   m_OnChange.Broadcast<CCollectAll<INT>>();
 }
 
@@ -376,5 +507,190 @@ INT CAutoMatch::OnTeamLine(DWORD id, const char* line) {
   if (!AutoMatchReadExperience(line, points)) return 0;
   m_llTeamPoints = points;
   m_OnChange.Broadcast<CCollectAll<INT>>();
+  return 0;
+}
+
+// ---- Teams.
+
+namespace {
+
+// Clears a secret's bytes before the text is dropped.
+void AutoMatchWipe(std::string& text) {
+  if (!text.empty()) OPENSSL_cleanse(&text[0], text.size());
+  text.clear();
+}
+
+}  // namespace
+
+void CAutoMatch::BindTeamLines(NGameNet::CLobby* lobby) {
+  if (lobby != nullptr && m_TeamLobbySink.GetList() == nullptr) lobby->m_OnTeamLine.Add(&m_TeamLobbySink);
+}
+
+void CAutoMatch::ForgetTeam() {
+  m_uTeam = 0;
+  m_bTeamLeader = false;
+  AutoMatchWipe(m_TeamRoom.strPassword);
+  m_TeamRoom = SAutoMatchTeamRoom();
+  m_TeamMembers.clear();
+}
+
+bool CAutoMatch::HasGamePort() const { return net_GamePort() != 0; }
+
+DWORD CAutoMatch::CreateTeam() {
+  NGameNet::CLobby* lobby = Lobby();
+  if (lobby == nullptr) return kLobbyNotConnected;
+  LeaveTeam();
+  BindTeamLines(lobby);
+  SAutoMatchTeamRoom room;
+  if (!AutoMatchMakeTeamPassword(room.strPassword)) return kAutoMatchErrTeam;
+  room.strRoom = AutoMatchTeamRoomName(lobby->m_strOwnNickname, ++m_iTeamRooms);
+  room.strLeader = lobby->m_strOwnNickname;
+  std::array<BYTE, kLobbyPrivateAddressBytes> block{};
+  const WORD port = net_GamePort();
+  block[4] = static_cast<BYTE>(port >> 8);
+  block[5] = static_cast<BYTE>(port & 0xFF);
+  room.privateAddress = block;
+  std::string line = FormatLobbyLine("TEAMCREATE", {{"room", room.strRoom},
+                                                    {"port", std::to_string(port)},
+                                                    {"private", LobbyPrivateAddressText(block)},
+                                                    {"password", room.strPassword}});
+  const DWORD sent = lobby->SendRequest(line, "TEAMCREATE");
+  AutoMatchWipe(line);
+  if (sent != 0) {
+    AutoMatchWipe(room.strPassword);
+    return sent;
+  }
+  m_TeamRoom = std::move(room);
+  m_bTeamLeader = true;
+  return 0;
+}
+
+void CAutoMatch::LeaveTeam() {
+  const bool had = m_uTeam != 0 || m_bTeamLeader;
+  if (m_uTeam != 0)
+    if (NGameNet::CLobby* lobby = Lobby()) lobby->SendRequest("TEAMLEAVE", "TEAMLEAVE");
+  ForgetTeam();
+  if (had) m_OnChange.Broadcast<CCollectAll<INT>>();
+}
+
+DWORD CAutoMatch::InviteToTeam(const std::string& nick) {
+  NGameNet::CLobby* lobby = Lobby();
+  if (lobby == nullptr) return kLobbyNotConnected;
+  if (!IsTeamLeader() || !HasGamePort() || nick.empty() || nick.size() > kLobbyNickMax) return kAutoMatchErrTeam;
+  return lobby->SendRequest(FormatLobbyLine("TEAMINV", {{"nick", nick}}), "TEAMINV");
+}
+
+DWORD CAutoMatch::KickTeamMember(const std::string& nick) {
+  NGameNet::CLobby* lobby = Lobby();
+  if (lobby == nullptr) return kLobbyNotConnected;
+  if (!IsTeamLeader() || nick.empty() || nick.size() > kLobbyNickMax) return kAutoMatchErrTeam;
+  return lobby->SendRequest(FormatLobbyLine("TEAMKICK", {{"nick", nick}}), "TEAMKICK");
+}
+
+DWORD CAutoMatch::AcceptTeamInvitation(std::uint64_t team) {
+  NGameNet::CLobby* lobby = Lobby();
+  if (lobby == nullptr) return kLobbyNotConnected;
+  const bool kept = std::any_of(m_Invitations.begin(), m_Invitations.end(),
+                                [team](const SAutoMatchInvitation& one) { return one.uTeam == team; });
+  if (!kept) return kAutoMatchErrTeam;
+  BindTeamLines(lobby);
+  return lobby->SendRequest(FormatLobbyLine("TEAMACCEPT", {{"team", std::to_string(team)}}), "TEAMACCEPT");
+}
+
+INT CAutoMatch::OnTeamLobbyLine(const std::string* key, const SLobbyLine* line) {
+  if (key == nullptr || line == nullptr) return 0;
+  if (key->empty()) {
+    SAutoMatchInvitation invitation;
+    if (AutoMatchReadInvitation(*line, invitation)) {
+      m_Invitations.erase(std::remove_if(m_Invitations.begin(), m_Invitations.end(),
+                                         [&](const SAutoMatchInvitation& one) { return one.uTeam == invitation.uTeam; }),
+                          m_Invitations.end());
+      if (m_Invitations.size() >= kAutoMatchInvitationsMax) m_Invitations.erase(m_Invitations.begin());
+      m_Invitations.push_back(invitation);
+      m_OnTeamInvitation.Broadcast<CCollectAll<INT>>(&m_Invitations.back());
+      return 0;
+    }
+    SAutoMatchTeamNews news;
+    // News of another team than this player's is stale: dropped.
+    if (!AutoMatchReadTeamNews(*line, news) || news.uTeam != m_uTeam) {
+      XxxLog("automatch: a team event that does not check is dropped");
+      return 0;
+    }
+    switch (news.kind) {
+      case EAutoMatchTeamNews::Joined:
+        if (!m_bTeamLeader || m_TeamMembers.size() + 1 >= static_cast<size_t>(kAutoMatchTeamMembersMax)) return 0;
+        m_TeamMembers.emplace_back(news.strNick, news.dwProfile);
+        m_OnTeamPlayerJoined.Broadcast<CCollectAll<INT>>(news.strNick.c_str(), news.dwProfile);
+        break;
+      case EAutoMatchTeamNews::Left: {
+        const size_t before = m_TeamMembers.size();
+        m_TeamMembers.erase(std::remove_if(m_TeamMembers.begin(), m_TeamMembers.end(),
+                                           [&](const std::pair<std::string, DWORD>& one) { return one.second == news.dwProfile; }),
+                            m_TeamMembers.end());
+        if (m_TeamMembers.size() != before) m_OnTeamPlayerLeft.Broadcast<CCollectAll<INT>>(news.strNick.c_str(), news.dwProfile);
+        break;
+      }
+      case EAutoMatchTeamNews::Kicked:
+      case EAutoMatchTeamNews::Ended:
+        if (m_bTeamLeader) return 0;
+        ForgetTeam();
+        m_OnTeamRoomLost.Broadcast<CCollectAll<INT>>(news.kind == EAutoMatchTeamNews::Kicked ? news.dwReason : 0u);
+        break;
+    }
+    m_OnChange.Broadcast<CCollectAll<INT>>();
+    return 0;
+  }
+  if (*key == "TEAMCREATE") {
+    long long id = 0;
+    if (line->strVerb == "OK" && line->strName == "TEAMCREATE" && m_bTeamLeader && m_uTeam == 0 &&
+        AutoMatchNumber(line->Field("team"), 16, 1, 1LL << 53, id)) {
+      m_uTeam = static_cast<std::uint64_t>(id);
+      m_OnChange.Broadcast<CCollectAll<INT>>();
+    } else if (line->strVerb == "ERR" && m_bTeamLeader && m_uTeam == 0) {
+      DWORD code = kAutoMatchErrTeam;
+      long long given = 0;
+      if (line->strName.size() == 8) {
+        given = 0;
+        bool hex = true;
+        for (char c : line->strName) {
+          const int digit = AutoMatchHexDigit(c);
+          if (digit < 0) hex = false;
+          given = given * 16 + (digit < 0 ? 0 : digit);
+        }
+        if (hex) code = static_cast<DWORD>(given);
+      }
+      ForgetTeam();
+      m_OnTeamRoomLost.Broadcast<CCollectAll<INT>>(code);
+      m_OnChange.Broadcast<CCollectAll<INT>>();
+    }
+    return 0;
+  }
+  if (*key == "TEAMKICK") {
+    const std::string* nick = line->Field("nick");
+    if (line->strVerb != "OK" || line->strName != "TEAMKICK" || nick == nullptr) return 0;
+    for (size_t i = 0; i < m_TeamMembers.size(); ++i) {
+      if (m_TeamMembers[i].first != *nick) continue;
+      const std::pair<std::string, DWORD> gone = m_TeamMembers[i];
+      m_TeamMembers.erase(m_TeamMembers.begin() + static_cast<std::ptrdiff_t>(i));
+      m_OnTeamPlayerLeft.Broadcast<CCollectAll<INT>>(gone.first.c_str(), gone.second);
+      m_OnChange.Broadcast<CCollectAll<INT>>();
+      break;
+    }
+    return 0;
+  }
+  if (*key == "TEAMACCEPT") {
+    SAutoMatchTeamRoom room;
+    if (!AutoMatchReadTeamRoom(*line, room)) return 0;
+    m_Invitations.erase(std::remove_if(m_Invitations.begin(), m_Invitations.end(),
+                                       [&](const SAutoMatchInvitation& one) { return one.uTeam == room.uTeam; }),
+                        m_Invitations.end());
+    // The service left the team this player was in.
+    ForgetTeam();
+    m_uTeam = room.uTeam;
+    m_TeamRoom = std::move(room);
+    m_OnChange.Broadcast<CCollectAll<INT>>();
+    m_OnShowTeamScreen.Broadcast<CCollectAll<INT>>();
+    return 0;
+  }
   return 0;
 }

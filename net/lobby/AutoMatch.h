@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gui/GuiEventSinks.h"
@@ -67,6 +68,57 @@ struct SAutoMatchFound {
 bool AutoMatchReadFound(const SLobbyLine& line, SAutoMatchFound& out);
 // "xp<n>" of a web reply: n of 1 to 12 digits, false for other lines.
 bool AutoMatchReadExperience(const std::string& line, long long& out);
+
+// ---- The team messages of the service (docs/lobby.md).
+// The team room's password: this many ASCII letters and digits.
+inline constexpr size_t kAutoMatchTeamPasswordBytes = 30;
+// The team room's name as the service carries it: at most this many bytes.
+inline constexpr size_t kAutoMatchTeamRoomMax = 60;
+// A team's members, its leader counted.
+inline constexpr int kAutoMatchTeamMembersMax = 4;
+// The team room's name of the leader's nick and a number: "##Team##%s_%d".
+std::string AutoMatchTeamRoomName(const std::string& nick, int number);
+// A new team room password from the system's random source (never the
+// game's synchronised numbers): false when the source fails.
+bool AutoMatchMakeTeamPassword(std::string& out);
+
+// "EV INVTEAM": a leader invites this player into his team.
+struct SAutoMatchInvitation {
+  std::uint64_t uTeam = 0;
+  std::string strLeader;
+  DWORD dwLeaderProfile = 0;
+  std::string strRoom;
+};
+// team 1 to 2^53, nick 1-30 bytes, profile 1 to 2^31 - 1, room 1-60 bytes
+// (bytes below 0x20 removed from the texts, which must stay not empty).
+bool AutoMatchReadInvitation(const SLobbyLine& line, SAutoMatchInvitation& out);
+
+// "OK TEAMACCEPT": where the team room of an accepted invitation is.
+struct SAutoMatchTeamRoom {
+  std::uint64_t uTeam = 0;
+  std::string strRoom;
+  std::string strLeader;
+  std::string strAddress;
+  std::array<BYTE, kLobbyPrivateAddressBytes> privateAddress{};
+  std::string strPassword;
+};
+// As the invitation, and addr "a.b.c.d:port", private 48 hexadecimal
+// digits, password exactly 30 letters and digits.
+bool AutoMatchReadTeamRoom(const SLobbyLine& line, SAutoMatchTeamRoom& out);
+
+// "EV TEAMJOIN", "EV TEAMLEFT" (to the leader), "EV TEAMKICK", "EV TEAMEND"
+// (to a member).
+enum class EAutoMatchTeamNews { Joined, Left, Kicked, Ended };
+struct SAutoMatchTeamNews {
+  EAutoMatchTeamNews kind = EAutoMatchTeamNews::Joined;
+  std::uint64_t uTeam = 0;
+  std::string strNick;
+  DWORD dwProfile = 0;
+  DWORD dwReason = 0;
+};
+// Joined and left carry nick and profile, kicked a reason of 8 hexadecimal
+// digits, ended only the team.
+bool AutoMatchReadTeamNews(const SLobbyLine& line, SAutoMatchTeamNews& out);
 
 // One map an automatch mode may be played on: the scenario's name and its
 // bit in the map masks.
@@ -139,9 +191,39 @@ class CAutoMatch {
   // The id of the experience page's query while one waits, else 0.
   DWORD ExperienceQueryId() const;
 
-  // ---- Teams.
-  bool HasTeamRoom() const { return false; }
-  bool IsTeamLeader() const { return false; }
+  // ---- Teams. The team's registration at the lobby service: the leader's
+  // team room, its invitations, members and removals (docs/lobby.md).
+  // A team room registered (leader) or joined (member).
+  bool HasTeamRoom() const { return m_uTeam != 0; }
+  bool IsTeamLeader() const { return m_uTeam != 0 && m_bTeamLeader; }
+  // The game port the team room and the search use is known.
+  bool HasGamePort() const;
+  // Leaves any team and registers a new team room "##Team##<nick>_<n>" on
+  // the game port with a new password: 0, kLobbyNotConnected, or
+  // kAutoMatchErrTeam when no password could be made. HasTeamRoom follows
+  // the service's answer.
+  DWORD CreateTeam();
+  // Leaves the team (a leader's ends); nothing without one.
+  void LeaveTeam();
+  // Invites an online player by nickname: ignored (kAutoMatchErrTeam)
+  // unless this player leads a team room and the game port is known.
+  DWORD InviteToTeam(const std::string& nick);
+  // Removes a member by nickname: the leader only (else kAutoMatchErrTeam).
+  DWORD KickTeamMember(const std::string& nick);
+  // Accepts a kept invitation of that team: kAutoMatchErrTeam for one not
+  // kept. The team room follows the service's answer.
+  DWORD AcceptTeamInvitation(std::uint64_t team);
+  // The invitations heard and not yet accepted (the newest last, at most
+  // kAutoMatchInvitationsMax).
+  const std::vector<SAutoMatchInvitation>& Invitations() const { return m_Invitations; }
+  // The team room this member joined (valid while HasTeamRoom and not the
+  // leader); the leader's own room name and password.
+  const SAutoMatchTeamRoom& TeamRoom() const { return m_TeamRoom; }
+  // The members the service reported: nick and profile id (the leader sees
+  // the others; a member sees none).
+  const std::vector<std::pair<std::string, DWORD>>& TeamMembers() const { return m_TeamMembers; }
+  // The team lines of the lobby (tests feed them here too).
+  INT OnTeamLobbyLine(const std::string* key, const SLobbyLine* line);
   // The team's points, -1 until the "_team.asp" reply; its level from
   // them, -1 unknown.
   long long GetTeamPoints() const { return m_llTeamPoints; }
@@ -160,6 +242,15 @@ class CAutoMatch {
   CEventSinkList<INT> m_OnGameStart;
   CEventSinkList<INT, DWORD> m_OnLeaderMaps;
   CEventSinkList<INT, const char*, int> m_OnMemberRace;
+  // Team events: an invitation heard; a member joined or left (nick,
+  // profile id); the team room lost (removed by the leader, the team ended,
+  // or its registration refused: the code); an accepted invitation's team
+  // room joined (the team screen shows).
+  CEventSinkList<INT, const SAutoMatchInvitation*> m_OnTeamInvitation;
+  CEventSinkList<INT, const char*, DWORD> m_OnTeamPlayerJoined;
+  CEventSinkList<INT, const char*, DWORD> m_OnTeamPlayerLeft;
+  CEventSinkList<INT, DWORD> m_OnTeamRoomLost;
+  CEventSinkList<INT> m_OnShowTeamScreen;
 
   // The lobby it speaks through (null: the program's online lobby).
   void SetLobby(NGameNet::CLobby* lobby) { m_pLobby = lobby; }
@@ -176,6 +267,15 @@ class CAutoMatch {
   INT OnWebDone(DWORD id, DWORD result);
   INT OnTeamLine(DWORD id, const char* line);
   void DropWebQueries();
+  void BindTeamLines(NGameNet::CLobby* lobby);
+  void ForgetTeam();
+  std::uint64_t m_uTeam = 0;
+  bool m_bTeamLeader = false;
+  int m_iTeamRooms = 0;
+  SAutoMatchTeamRoom m_TeamRoom;
+  std::vector<SAutoMatchInvitation> m_Invitations;
+  std::vector<std::pair<std::string, DWORD>> m_TeamMembers;
+  CEventSink<INT, const std::string*, const SLobbyLine*> m_TeamLobbySink{this, &CAutoMatch::OnTeamLobbyLine};
   NGameNet::CLobby* m_pLobby = nullptr;
   int m_iState = kAutoMatchIdle;
   int m_iMode = 1;
@@ -202,3 +302,8 @@ class CAutoMatch {
 
 // A search with a mode out of range or no map.
 inline constexpr DWORD kAutoMatchErrBadSearch = 0x8004A063u;
+// A team request this player may not make now (no team room, not its
+// leader, no game port, no such invitation).
+inline constexpr DWORD kAutoMatchErrTeam = 0x8004A065u;
+// The most invitations kept.
+inline constexpr size_t kAutoMatchInvitationsMax = 8;

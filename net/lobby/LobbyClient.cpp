@@ -493,6 +493,10 @@ void CLobby::HandleLine(const std::string& line) {
       HandleGameEvent(answer);
     } else if (answer.strName == "MATCH") {
       m_OnAutoMatchLine.Broadcast<CCollectAll<INT>>(&answer);
+    } else if (answer.strName == "INVTEAM" || answer.strName == "TEAMJOIN" || answer.strName == "TEAMLEFT" ||
+               answer.strName == "TEAMKICK" || answer.strName == "TEAMEND") {
+      const std::string none;
+      m_OnTeamLine.Broadcast<CCollectAll<INT>>(&none, &answer);
     } else if (answer.strName == "FADD" || answer.strName == "FSTATUS") {
       m_FriendList.HandleEvent(answer);
     } else if (answer.strName == "FDEL") {
@@ -525,6 +529,10 @@ void CLobby::HandleLine(const std::string& line) {
   }
   if (request == "AMSEARCH" || request == "AMCANCEL") {
     m_OnAutoMatchLine.Broadcast<CCollectAll<INT>>(&answer);
+    return;
+  }
+  if (request.compare(0, 4, "TEAM") == 0) {
+    m_OnTeamLine.Broadcast<CCollectAll<INT>>(&request, &answer);
     return;
   }
   if (request == "CHAT") {

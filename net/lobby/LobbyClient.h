@@ -214,6 +214,11 @@ class CLobby : public ::CLobby {
   // (sent through SendRequest with the verb as key) and the "EV MATCH"
   // events; the automatch reads them.
   CEventSinkList<INT, const SLobbyLine*> m_OnAutoMatchLine;
+  // The automatch teams' lines: (the request's key, the answer) for the
+  // answers to the TEAM requests (sent through SendRequest with a key that
+  // begins with "TEAM"), (empty, the event) for "EV INVTEAM", "EV TEAMJOIN",
+  // "EV TEAMLEFT", "EV TEAMKICK" and "EV TEAMEND".
+  CEventSinkList<INT, const std::string*, const SLobbyLine*> m_OnTeamLine;
 
  private:
   void SendLogin();

@@ -324,6 +324,7 @@ void CLobbyServer::Serve(int fd) {
         inet_ntop(AF_INET, &peer.sin_addr, peerText, sizeof(peerText));
       session.AttachGames(m_Games, peerText);
       session.AttachAutoMatch(m_AutoMatch);
+      session.AttachTeams(m_Teams);
       // The events other sessions caused (friends' news, the game
       // listing's changes) go out between answers and while the client is
       // quiet: false when the connection failed.

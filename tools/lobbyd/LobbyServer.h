@@ -54,5 +54,6 @@ class CLobbyServer {
   // The hosted games every connection shares.
   CLobbyGames m_Games;
   CLobbyAutoMatch m_AutoMatch;
+  CLobbyTeams m_Teams;
   CLobbyHub m_Hub;
 };

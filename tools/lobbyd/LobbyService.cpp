@@ -156,6 +156,7 @@ bool CLobbyHub::Online(std::int64_t account) {
 
 CLobbySession::~CLobbySession() {
   if (m_pAutoMatch != nullptr) m_pAutoMatch->Cancel(this);
+  if (m_pTeams != nullptr) m_pTeams->Leave(this);
   if (m_pHub != nullptr) m_pHub->Remove(this);
   if (m_pGames != nullptr) m_pGames->RemoveSession(m_uGamesSession);
 }
@@ -175,6 +176,7 @@ bool CLobbySession::TakeEvent(std::string& line) {
 
 void CLobbySession::Disconnected() {
   if (m_pAutoMatch != nullptr) m_pAutoMatch->Cancel(this);
+  if (m_pTeams != nullptr) m_pTeams->Leave(this);
   if (!LoggedIn()) return;
   if (m_pHub != nullptr) m_pHub->Remove(this);
   m_Store.SetStatus(m_strToken, 0, "");
@@ -243,6 +245,13 @@ std::string CLobbySession::Handle(const std::string& line, std::uint64_t nowMs, 
     m_pAutoMatch->Cancel(this);
     return FormatLobbyOk("AMCANCEL", {});
   }
+  // Automatch teams.
+  if (m_pTeams != nullptr && (request.strVerb == "TEAMCREATE" || request.strVerb == "TEAMINV" ||
+                              request.strVerb == "TEAMACCEPT" || request.strVerb == "TEAMKICK" ||
+                              request.strVerb == "TEAMLEAVE")) {
+    if (!LoggedIn()) return FormatLobbyError(kLobbyErrNotLoggedIn, "not logged in");
+    return m_pTeams->Handle(*this, m_Account, m_strPeer, m_Store, m_pHub, request);
+  }
   if (request.strVerb == "STATUS" || request.strVerb == "LOGOUT" || request.strVerb == "CHAT" ||
       request.strVerb == "PRESENCE" || request.strVerb == "ROOMS" || request.strVerb == "PROFILE" ||
       request.strVerb == "FRIENDS" || request.strVerb == "FREQ" || request.strVerb == "FACCEPT" ||
@@ -264,6 +273,7 @@ std::string CLobbySession::Handle(const std::string& line, std::uint64_t nowMs, 
       return FormatLobbyOk("ROOMS", {{"list", list}});
     }
     if (m_pHub != nullptr) m_pHub->Remove(this);
+    if (m_pTeams != nullptr) m_pTeams->Leave(this);
     m_Store.EndSession(m_strToken);
     TellFriendsStatus(0);
     m_strToken.clear();

@@ -15,6 +15,7 @@
 #include "tools/lobbyd/LobbyAutoMatch.h"
 #include "tools/lobbyd/LobbyGames.h"
 #include "tools/lobbyd/LobbyStore.h"
+#include "tools/lobbyd/LobbyTeams.h"
 
 struct SLobbyServiceConfig {
   // "host:port" to listen on (port 0: the system chooses).
@@ -87,6 +88,9 @@ class CLobbySession {
   // Joins the service's automatic matching (AMSEARCH and AMCANCEL need it;
   // the searcher's address is the peer given to AttachGames).
   void AttachAutoMatch(CLobbyAutoMatch& autoMatch) { m_pAutoMatch = &autoMatch; }
+  // Joins the service's automatch teams (the TEAM requests need it; the
+  // team room's address is the peer given to AttachGames).
+  void AttachTeams(CLobbyTeams& teams) { m_pTeams = &teams; }
   CLobbySession(CLobbyStore& store, const SLobbyServiceConfig& config, CLobbyHub* hub = nullptr)
       : m_Store(store), m_Config(config), m_pHub(hub) {}
   ~CLobbySession();
@@ -125,6 +129,7 @@ class CLobbySession {
   // The automatic matching's requests.
   std::string AutoSearch(const SLobbyLine& request);
   CLobbyAutoMatch* m_pAutoMatch = nullptr;
+  CLobbyTeams* m_pTeams = nullptr;
   CLobbyGames* m_pGames = nullptr;
   std::uint64_t m_uGamesSession = 0;
   std::string m_strPeer;

@@ -9,7 +9,9 @@
 // lines ending in "end" or an "error<...>" line, and every line of the clan
 // page's answer is one the game's clan screen reads. A line "PLAYERWEB
 // <body>" posts the body to the player's web status page with the
-// session's cookie.
+// session's cookie. With the selector's bit 4 the second player leads an
+// automatch team and invites the fed player once he is logged in: the
+// team room's password shows only in the answer to his acceptance.
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -25,6 +27,8 @@
 #include "tools/lobbyd/LobbyStore.h"
 
 namespace {
+
+const char kLobbydFuzzTeamPassword[] = "Q7wz0KfT3mB9xR2pL5vN8cY1hJ4sD6";
 
 void LobbydFuzzCheck(bool ok) {
   if (!ok) std::abort();
@@ -95,11 +99,13 @@ bool LobbydFuzzRun(const std::uint8_t* data, std::size_t size) {
   CLobbyGames games;
   CLobbyHub hub;
   CLobbyAutoMatch autoMatch;
+  CLobbyTeams teams;
   // A second player searches one against one on every map, so that the
   // fed session's search of that mode is matched.
   CLobbySession waiting(store, config, &hub);
   waiting.AttachGames(games, "192.0.2.2");
   waiting.AttachAutoMatch(autoMatch);
+  waiting.AttachTeams(teams);
   if ((data[0] & 2) != 0) {
     bool shut = false;
     waiting.Handle("LOGIN nick=Bera&email=bera%40example.org&pass=hillcrest", 0, shut);
@@ -107,9 +113,18 @@ bool LobbydFuzzRun(const std::uint8_t* data, std::size_t size) {
                    "000000000000000000000000000000000000000000000000",
                    10, shut);
   }
+  if ((data[0] & 6) == 6) {
+    bool shut = false;
+    waiting.Handle(std::string("TEAMCREATE room=%23%23Team%23%23Bera%5f1&port=8871&private="
+                               "000000000000000000000000000000000000000000000000&password=") +
+                       kLobbydFuzzTeamPassword,
+                   20, shut);
+  }
+  bool invited = false;
   CLobbySession session(store, config, &hub);
   session.AttachGames(games, "192.0.2.1");
   session.AttachAutoMatch(autoMatch);
+  session.AttachTeams(teams);
   const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
   size_t start = 0;
   std::uint64_t now = 0;
@@ -138,6 +153,18 @@ bool LobbydFuzzRun(const std::uint8_t* data, std::size_t size) {
       continue;
     }
     const std::string answer = session.Handle(line, now += 10, close);
+    // The team room's password goes only to an invited player who accepts.
+    LobbydFuzzCheck(answer.find(kLobbydFuzzTeamPassword) == std::string::npos ||
+                    answer.compare(0, 14, "OK TEAMACCEPT ") == 0);
+    if ((data[0] & 6) == 6 && !invited && session.LoggedIn()) {
+      bool shut = false;
+      waiting.Handle("TEAMINV nick=Alda", now += 10, shut);
+      invited = true;
+    }
+    std::string ignored;
+    while (waiting.TakeEvent(ignored)) {
+      LobbydFuzzCheck(ignored.find(kLobbydFuzzTeamPassword) == std::string::npos);
+    }
     LobbydFuzzCheck(answer.find('\n') == std::string::npos && answer.size() <= kLobbyLineMax);
     LobbydFuzzCheck(answer.find("riverstone") == std::string::npos);
     // Bera's private fields never leave the service.
@@ -154,6 +181,7 @@ bool LobbydFuzzRun(const std::uint8_t* data, std::size_t size) {
     std::string queued;
     while (session.TakeEvent(queued)) {
       LobbydFuzzCheck(queued.find('\n') == std::string::npos && queued.size() <= kLobbyLineMax);
+      LobbydFuzzCheck(queued.find(kLobbydFuzzTeamPassword) == std::string::npos);
       LobbydFuzzCheck(ParseLobbyAnswer(queued, parsed) == 0 && parsed.strVerb == "EV");
     }
     if (close || feed == std::string::npos) break;
@@ -232,5 +260,17 @@ VORNA_FUZZ_SEEDS(lobbyd_request) {
                      "SETPROFILE oldpass=wrong&pass=newstones\nSETPROFILE oldpass=riverstone&pass=newstones\n"
                      "SETPROFILE mask=2&country=S1&nick=x\nSETPROFILE\nPROFILE profile=2\n"
                      "PLAYERWEB cmd=1&tid=2\nPLAYERWEB cmd=1&tid=1\nPLAYERWEB cmd=1&tid=x"),
+      // Automatch teams: the fed player leads one, invites, kicks, and
+      // accepts the second player's invitation; refused requests.
+      LobbydLines(6, "TEAMACCEPT team=1\nLOGIN nick=Alda&email=alda%40example.org&pass=riverstone\n"
+                     "TEAMACCEPT team=2\nTEAMACCEPT team=1\nTEAMINV nick=Bera\nTEAMKICK nick=Bera\nTEAMLEAVE\n"
+                     "TEAMLEAVE"),
+      LobbydLines(2, "LOGIN nick=Alda&email=alda%40example.org&pass=riverstone\n"
+                     "TEAMCREATE room=%23%23Team%23%23Alda%5f1&port=8871&private="
+                     "c0a8010722ab0000000000000000000000000000000000ff&password=" +
+                         std::string(kLobbydFuzzTeamPassword) +
+                         "\nTEAMINV nick=Bera\nTEAMINV nick=Alda\nTEAMINV nick=Nobody\nTEAMKICK nick=Bera\n"
+                         "TEAMKICK nick=Alda\nTEAMCREATE room=a%01&port=0&private=00&password=short\n"
+                         "TEAMACCEPT team=01\nTEAMLEAVE"),
   };
 }
