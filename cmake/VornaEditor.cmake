@@ -73,33 +73,25 @@ vorna_fuzz_instrument(vorna_editor)
 set(VORNA_EDITOR_PICTURES ${CMAKE_BINARY_DIR}/generated/editor)
 set(VORNA_EDITOR_PICTURE_FILES)
 set(VORNA_EDITOR_PICTURE_ARGUMENTS)
-foreach(entry "105;MenuImages" "106;ButtonImages" "107;Loading" "109;PaletteTabs" "110;OptionsTabs")
-  list(GET entry 0 picture_id)
-  list(GET entry 1 picture_name)
+# Each entry: the resource kind (2 a bitmap, 1 a cursor), its id, the
+# picture text's name and the drawn file's extension. The camera navigation
+# tools' cursors are 136 to 139 (move, zoom, rotate, field of view).
+foreach(entry "2;105;MenuImages;bmp" "2;106;ButtonImages;bmp" "2;107;Loading;bmp" "2;109;PaletteTabs;bmp"
+              "2;110;OptionsTabs;bmp" "1;136;MoveCursor;png" "1;137;ZoomCursor;png" "1;138;RotateCursor;png"
+              "1;139;FieldOfViewCursor;png")
+  list(GET entry 0 picture_kind)
+  list(GET entry 1 picture_id)
+  list(GET entry 2 picture_name)
+  list(GET entry 3 picture_extension)
   set(picture_source ${CMAKE_SOURCE_DIR}/data/editor/${picture_name}.picture.txt)
-  set(picture_file ${VORNA_EDITOR_PICTURES}/${picture_name}.bmp)
+  set(picture_file ${VORNA_EDITOR_PICTURES}/${picture_name}.${picture_extension})
   add_custom_command(OUTPUT ${picture_file}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${VORNA_EDITOR_PICTURES}
     COMMAND modeltool picture ${picture_source} ${picture_file}
     DEPENDS modeltool ${picture_source}
     COMMENT "Drawing the editor's picture ${picture_name}")
   list(APPEND VORNA_EDITOR_PICTURE_FILES ${picture_file})
-  list(APPEND VORNA_EDITOR_PICTURE_ARGUMENTS 2 ${picture_id} ${picture_file})
-endforeach()
-# The camera navigation tools' cursors 136 to 139 (Move, Zoom, Rotate,
-# Perspective), drawn from their picture texts as PNG files.
-foreach(entry "136;MoveCursor" "137;ZoomCursor" "138;RotateCursor" "139;PerspectiveCursor")
-  list(GET entry 0 cursor_id)
-  list(GET entry 1 cursor_name)
-  set(cursor_source ${CMAKE_SOURCE_DIR}/data/editor/${cursor_name}.picture.txt)
-  set(cursor_file ${VORNA_EDITOR_PICTURES}/${cursor_name}.png)
-  add_custom_command(OUTPUT ${cursor_file}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${VORNA_EDITOR_PICTURES}
-    COMMAND modeltool picture ${cursor_source} ${cursor_file}
-    DEPENDS modeltool ${cursor_source}
-    COMMENT "Drawing the editor's cursor ${cursor_name}")
-  list(APPEND VORNA_EDITOR_PICTURE_FILES ${cursor_file})
-  list(APPEND VORNA_EDITOR_PICTURE_ARGUMENTS 1 ${cursor_id} ${cursor_file})
+  list(APPEND VORNA_EDITOR_PICTURE_ARGUMENTS ${picture_kind} ${picture_id} ${picture_file})
 endforeach()
 set(VORNA_EDITOR_PICTURES_SOURCE ${CMAKE_BINARY_DIR}/generated/EditorPictures.cpp)
 add_custom_command(OUTPUT ${VORNA_EDITOR_PICTURES_SOURCE}

@@ -212,18 +212,43 @@ TEST_F(LobbyRoomTest, EnteringNeedsAnOnlineLobbyAndANameTheChatCarries) {
   EXPECT_EQ(room.Send("x", 0), kLobbyNotConnected);
 }
 
+// The room is entered from the login answer's event: the lobby has just
+// asked for the chat password then, so it cannot have come yet however the
+// service's two answers are read.
+struct SEnterOnLogin {
+  CLobby* lobby = nullptr;
+  bool passwordWasEmpty = false;
+  DWORD entered = ~0u;
+  bool entering = false;
+  int chatState = -1;
+  INT OnLogin(DWORD code, const char*) {
+    if (code != 0) return 0;
+    CLobbyRoom& room = *lobby->GetRoom();
+    passwordWasEmpty = lobby->ChatPassword().empty();
+    entered = room.Enter("Mvt chat");
+    entering = room.IsEntering();
+    chatState = room.GetChat().GetState();
+    return 0;
+  }
+  CEventSink<INT, DWORD, const char*> login{this, &SEnterOnLogin::OnLogin};
+};
+
 TEST_F(LobbyRoomTest, ARoomEnteredBeforeTheChatPasswordCameWaitsForIt) {
   CLobby alda;
-  ASSERT_EQ(alda.Login("Alda", "Alda@example.org", "riverstone", "", false), NGameNet::kLobbyLoginStarted);
-  ASSERT_TRUE(PumpUntil({&alda}, [&] { return alda.IsOnline(); }));
-  ASSERT_TRUE(alda.ChatPassword().empty());
   CLobbyRoom& room = *alda.GetRoom();
   SRoomHeard heard;
   heard.Bind(room);
-  ASSERT_EQ(room.Enter("Mvt chat"), 0u);
-  EXPECT_TRUE(room.IsEntering());
-  EXPECT_EQ(room.GetChat().GetState(), NGameNet::kChatStateIdle);
+  SEnterOnLogin enter;
+  enter.lobby = &alda;
+  alda.m_OnLoginResult.Add(&enter.login);
+  ASSERT_EQ(alda.Login("Alda", "Alda@example.org", "riverstone", "", false), NGameNet::kLobbyLoginStarted);
+  ASSERT_TRUE(PumpUntil({&alda}, [&] { return alda.IsOnline(); }));
+  ASSERT_TRUE(enter.passwordWasEmpty);
+  EXPECT_EQ(enter.entered, 0u);
+  EXPECT_TRUE(enter.entering);
+  EXPECT_EQ(enter.chatState, NGameNet::kChatStateIdle);
   ASSERT_TRUE(PumpUntil({&alda}, [&] { return room.HasJoined(); }));
+  EXPECT_FALSE(alda.ChatPassword().empty());
   EXPECT_EQ(heard.lines.front(), "entered Mvt chat 0");
 }
 
