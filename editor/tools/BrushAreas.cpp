@@ -252,8 +252,13 @@ void DrawWeightOverlay(CEditorView* view, bool solid, const BrushWeightMap* give
   const std::uint32_t c =
       given != nullptr ? colours.selection
                        : ((mode & kViewEditModeMask) == kViewEdgeMode ? colours.brushEdge : colours.brushSquare);
-  const D3DCOLOR rgb = MarkColourToArgb(c);
+  BuildWeightOverlay(view, solid, weights, MarkColourToArgb(c));
+  SubmitOverlay(view, true);
+}
+
+void BuildWeightOverlay(CEditorView* view, bool solid, const BrushWeightMap* weights, D3DCOLOR rgb) {
   ResetOverlay();
+  if (view == nullptr || view->GetMap() == nullptr || weights == nullptr || weights->Empty()) return;
   const SGridSpanSet set = VisibleSpans(view);
   GridRectIterator it;
   for (it.Init(&set); !it.IsDone(); it.Next()) {
@@ -262,7 +267,6 @@ void DrawWeightOverlay(CEditorView* view, bool solid, const BrushWeightMap* give
     D3DCOLOR quad[4];
     if (WeightQuadColours(rgb, solid, corners, quad)) AppendOverlayQuad(x, y, quad[0], quad[1], quad[2], quad[3]);
   }
-  SubmitOverlay(view, true);
 }
 
 void DrawSelectionOverlay(CEditorView* view, bool solid) {

@@ -93,6 +93,8 @@ D3DCOLOR MarkColourToArgb(std::uint32_t colour);
 // marks.
 void DrawWeightOverlay(CEditorView* view, bool solid, const BrushWeightMap* weights, DWORD mode);
 void DrawSelectionOverlay(CEditorView* view, bool solid);
+// The quads of the weights over the visible cells left in CellOverlayList.
+void BuildWeightOverlay(CEditorView* view, bool solid, const BrushWeightMap* weights, D3DCOLOR rgb);
 // The quad colours of one cell from its corner bytes; false when no corner
 // holds 2 or more.
 bool WeightQuadColours(D3DCOLOR rgb, bool solid, const BYTE corners[4], D3DCOLOR out[4]);

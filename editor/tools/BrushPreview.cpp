@@ -131,7 +131,7 @@ void ShowBrushSpinner(int brushButton, int control, int value) {
 LRESULT TerrainBrushPageProc(HWND sheet, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_INITDIALOG: {
-      const LRESULT result = PalettePageProc(sheet, message, wParam, lParam);
+      if (!BindPaletteSheet(sheet, GetDlgCtrlID(sheet), nullptr, 0)) return -1;
       if (HWND preview = GetDlgItem(sheet, kBrushPreviewControl)) {
         RECT r{};
         GetWindowRect(preview, &r);
@@ -142,7 +142,7 @@ LRESULT TerrainBrushPageProc(HWND sheet, UINT message, WPARAM wParam, LPARAM lPa
       BuildBrushProfile(false);
       EnablePinchBubble(BrushOptions().curved);
       UpdateBrushPreviewLabels();
-      return result;
+      return 0;
     }
     case WM_DRAWITEM: {
       const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
@@ -171,5 +171,5 @@ LRESULT TerrainBrushPageProc(HWND sheet, UINT message, WPARAM wParam, LPARAM lPa
     default:
       break;
   }
-  return PalettePageProc(sheet, message, wParam, lParam);
+  return DefWindowProcA(sheet, message, wParam, lParam);
 }

@@ -44,9 +44,14 @@ void StampEntityBrush(CEditorView* view, LONG x, LONG y) {
 void SetEntityPlacementTest(PFNENTITYPLACEMENTTEST test) { g_pPlacementTest = test; }
 
 void DrawEntityBrushOverlay(CEditorView* view, bool check, DWORD entityType) {
+  BuildEntityBrushOverlay(view, check, entityType);
+  SubmitOverlay(view, true);
+}
+
+void BuildEntityBrushOverlay(CEditorView* view, bool check, DWORD entityType) {
+  ResetOverlay();
   const BrushWeightMap* weights = ViewBrushWeights(view);
   if (weights == nullptr) return;
-  ResetOverlay();
   const SGridSpanSet set = VisibleSpans(view);
   GridRectIterator it;
   for (it.Init(&set); !it.IsDone(); it.Next()) {
@@ -58,7 +63,6 @@ void DrawEntityBrushOverlay(CEditorView* view, bool check, DWORD entityType) {
     if (check && g_pPlacementTest != nullptr && !g_pPlacementTest(view, entityType, x, y)) colour = kEntityBrushBlocked;
     AppendOverlayQuad(x, y, colour);
   }
-  SubmitOverlay(view, true);
 }
 
 void CEntityBrush::SetBrushSize(CEditorView* view, int size) {

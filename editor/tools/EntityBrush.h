@@ -30,3 +30,5 @@ void SetEntityPlacementTest(PFNENTITYPLACEMENTTEST test);
 // The squares with four marked corners, green, or red where the test
 // refuses the type when check is set.
 void DrawEntityBrushOverlay(CEditorView* view, bool check, DWORD entityType);
+// The same quads left in CellOverlayList (not handed to the renderer).
+void BuildEntityBrushOverlay(CEditorView* view, bool check, DWORD entityType);
