@@ -6,6 +6,7 @@
 #include <tuple>
 #include <vector>
 
+#include "editor/shell/EditorCommands.h"
 #include "editor/terrain/EdgeTurning.h"
 #include "editor/tools/BrushAreas.h"
 #include "editor/tools/BrushBase.h"
@@ -281,6 +282,28 @@ TEST_F(BrushViewTest, TheOtherBrushesClampTheirSizes) {
   EXPECT_EQ(MapLocationSize(), 30);
   BrushOptions().textureSize = -2;
   EXPECT_EQ(TextureBrushSize(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BrushViewTest, TheResizeAndTypeCommandsReachTheActiveBrush) {
+  SetActiveEditBrush(&EntityBrush());
+  SendMessageA(EditorMainWindow(), WM_COMMAND, MAKEWPARAM(kBrushResizeCommand, 1), 0);
+  EXPECT_EQ(EntityBrush().dragging, 1);
+  SendMessageA(EditorMainWindow(), WM_COMMAND, MAKEWPARAM(kBrushResizeCommand, 0), 0);
+  EXPECT_EQ(EntityBrush().dragging, 0);
+  EXPECT_EQ(EditorCommandTargets().CurrentBrush(), kBrushUnits);
+  EXPECT_EQ(BrushOptions().entityType, kBrushSquare);
+  SendMessageA(EditorMainWindow(), WM_COMMAND, MAKEWPARAM(1334, 0), 0);
+  EXPECT_EQ(BrushOptions().entityType, kBrushCircle);
+  // Without an active brush nothing changes.
+  SetActiveEditBrush(nullptr);
+  EXPECT_EQ(EditorCommandTargets().CurrentBrush(), 0);
+  SendMessageA(EditorMainWindow(), WM_COMMAND, MAKEWPARAM(1334, 0), 0);
+  EXPECT_EQ(BrushOptions().entityType, kBrushCircle);
+  EXPECT_EQ(BrushOptions().terrainType, kBrushCircle);
 }
 
 }  // namespace
