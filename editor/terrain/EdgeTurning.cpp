@@ -226,12 +226,15 @@ bool AutoTurnEdges(CEditorView* view, std::uint32_t flags, const SBrushRect* rec
   SBrushRect area{};
   if (!SquareArea(view, flags, rect, &area)) return true;
   const BrushWeightMap* marks = AreaMarks(view, flags);
-  const BYTE* mask = marks != nullptr ? marks->Data() : nullptr;
-  // Each square on its own: its split follows its own four corners.
-  for (LONG y = area.top; y <= area.bottom; ++y)
-    for (LONG x = area.left; x <= area.right; ++x) {
-      const SMapCellRect square{x, y, x, y};
-      map->ChooseDiagonals(&square, mask);
-    }
+  TurnMapEdges(*map, area, marks != nullptr ? marks->Data() : nullptr);
   return true;
+}
+
+void TurnMapEdges(CMap& map, const SBrushRect& squares, const BYTE* vertexMask) {
+  // Each square on its own: its split follows its own four corners.
+  for (LONG y = squares.top; y <= squares.bottom; ++y)
+    for (LONG x = squares.left; x <= squares.right; ++x) {
+      const SMapCellRect square{x, y, x, y};
+      map.ChooseDiagonals(&square, vertexMask);
+    }
 }

@@ -11,6 +11,8 @@
 #include "editor/tools/EditAction.h"
 #include "editor/tools/UndoRecording.h"
 
+class CMap;
+
 inline constexpr int kEdgeTurnButton = 171;
 inline constexpr char kEdgeTurnActionName[] = "Edge turning";
 inline constexpr std::uint32_t kEdgeTurnToolFlags = 0x144011;
@@ -76,6 +78,9 @@ CEdgeSnapshotAction& EdgeSnapshotAction();
 // leaving squares with the fixed bit alone; false when the snapshot was
 // refused.
 bool AutoTurnEdges(CEditorView* view, std::uint32_t flags, const SBrushRect* rect);
+// The map's turning of the squares (inside the map; with a mask those
+// whose four corners are marked), each by its own corners.
+void TurnMapEdges(CMap& map, const SBrushRect& squares, const BYTE* vertexMask);
 
 // The six corner indices (0 (x, y), 1 (x + 1, y), 2 (x + 1, y + 1), 3 (x, y +
 // 1)) of the hover strip: the outline and the square's diagonal.
