@@ -103,6 +103,59 @@ void BuildBrushProfile(BrushProfile* profile, bool curved, float pinch, float bu
   }
 }
 
+namespace {
+
+// The weights of one footprint, row by row over its bounds before they are
+// clipped to the map (-1: outside the footprint). They depend only on the
+// size, the mode, the type and the profile, so a stroke computes them once.
+struct SFootprint {
+  int size = 0;
+  bool vertexMode = false;
+  int type = -1;
+  BrushProfile profile{};
+  LONG side = 0;
+  std::vector<std::int16_t> weights;
+};
+
+const SFootprint& Footprint(int r, bool vertexMode, int type, const BrushProfile& profile) {
+  static SFootprint cache;
+  if (cache.size == r && cache.vertexMode == vertexMode && cache.type == type &&
+      std::memcmp(cache.profile.weights, profile.weights, sizeof(profile.weights)) == 0)
+    return cache;
+  cache.size = r;
+  cache.vertexMode = vertexMode;
+  cache.type = type;
+  cache.profile = profile;
+  cache.side = 2 * r - 1 + (vertexMode ? 0 : 1);
+  cache.weights.assign(static_cast<std::size_t>(cache.side * cache.side), -1);
+  // Offsets from the brush position x, y = 0: the bounds start at 1 - r.
+  const LONG first = 1 - r;
+  for (LONG j = 0; j < cache.side; ++j)
+    for (LONG i = 0; i < cache.side; ++i) {
+      const LONG vx = first + i, vy = first + j;
+      int w = -1;
+      if (type == kBrushCircle) {
+        const float radius = static_cast<float>(std::max(r - 1, 1));
+        const float limit = static_cast<float>(r) - 0.7f;
+        const float c = vertexMode ? 0.0f : 0.5f;
+        const float offset = vertexMode ? 0.0f : kHalfDiagonal;
+        const float ex = static_cast<float>(vx) - c, ey = static_cast<float>(vy) - c;
+        const float d = BrushDistance(ex * ex + ey * ey) - offset;
+        if (d <= limit) w = ProfileAt(profile, std::min(d, radius) * (255.0f / radius));
+      } else if (r == 1) {
+        w = 255;
+      } else {
+        const float offset = vertexMode ? 0.0f : 0.5f;
+        const float d = std::max(std::fabs(static_cast<float>(-vx) + offset), std::fabs(static_cast<float>(-vy) + offset)) - offset;
+        w = ProfileAt(profile, d * 255.0f / static_cast<float>(r - 1));
+      }
+      cache.weights[static_cast<std::size_t>(j * cache.side + i)] = static_cast<std::int16_t>(w);
+    }
+  return cache;
+}
+
+}  // namespace
+
 void StampBrushWeights(BrushWeightMap& map, LONG x, LONG y, int size, DWORD mode, int type,
                        const BrushProfile& profile, bool erase) {
   if (map.Empty() || size < 1) return;
@@ -113,51 +166,27 @@ void StampBrushWeights(BrushWeightMap& map, LONG x, LONG y, int size, DWORD mode
     ++bounds.right;
     ++bounds.bottom;
   }
+  const LONG originX = bounds.left, originY = bounds.top;
   if (!ClampBrushRect(&bounds, map.Width(), map.Height())) return;
+  const SFootprint& footprint = Footprint(r, vertexMode, type == kBrushCircle ? kBrushCircle : kBrushSquare, profile);
   BYTE* bytes = map.Data();
   const LONG stride = map.Stride();
-  if (type == kBrushCircle) {
-    const float radius = static_cast<float>(std::max<LONG>(r - 1, 1));
-    const float limit = static_cast<float>(r) - 0.7f;
-    const float cx = vertexMode ? static_cast<float>(x) : static_cast<float>(x) + 0.5f;
-    const float cy = vertexMode ? static_cast<float>(y) : static_cast<float>(y) + 0.5f;
-    const float offset = vertexMode ? 0.0f : kHalfDiagonal;
-    const float scale = 255.0f / radius;
-    for (LONG vy = bounds.top; vy <= bounds.bottom; ++vy) {
-      const float ey = static_cast<float>(vy) - cy;
-      BYTE* row = bytes + vy * stride;
-      for (LONG vx = bounds.left; vx <= bounds.right; ++vx) {
-        const float ex = static_cast<float>(vx) - cx;
-        const float d = BrushDistance(ex * ex + ey * ey) - offset;
-        if (d > limit) continue;
-        const int w = ProfileAt(profile, std::min(d, radius) * scale);
-        BYTE& b = row[vx];
-        if (erase)
-          b = static_cast<BYTE>(std::max(b - w - 2, 0));
-        else
-          b = static_cast<BYTE>(std::max<int>(b, std::max(w, 2)));
-      }
-    }
-  } else {
-    const float offset = vertexMode ? 0.0f : 0.5f;
-    for (LONG vy = bounds.top; vy <= bounds.bottom; ++vy) {
-      BYTE* row = bytes + vy * stride;
-      for (LONG vx = bounds.left; vx <= bounds.right; ++vx) {
-        BYTE& b = row[vx];
-        if (r == 1) {
-          b = erase ? 0 : 255;
-          continue;
-        }
-        const float d = std::max(std::fabs(static_cast<float>(x - vx) + offset),
-                                 std::fabs(static_cast<float>(y - vy) + offset)) - offset;
-        const int w = ProfileAt(profile, d * 255.0f / static_cast<float>(r - 1));
-        // The rim was painted with at least 2, so erasing takes that much
-        // off too: an erase of the same stamp leaves zeros.
-        if (erase)
-          b = static_cast<BYTE>(std::max(b - w - 2, 0));
-        else
-          b = static_cast<BYTE>(std::max<int>(b, std::max(w, 2)));
-      }
+  const bool square1 = type != kBrushCircle && r == 1;
+  for (LONG vy = bounds.top; vy <= bounds.bottom; ++vy) {
+    BYTE* row = bytes + vy * stride;
+    const std::int16_t* weights = &footprint.weights[static_cast<std::size_t>((vy - originY) * footprint.side)];
+    for (LONG vx = bounds.left; vx <= bounds.right; ++vx) {
+      const int w = weights[vx - originX];
+      if (w < 0) continue;
+      BYTE& b = row[vx];
+      if (square1)
+        b = erase ? 0 : 255;
+      // The rim was painted with at least 2, so erasing takes that much
+      // off too: an erase of the same stamp leaves zeros.
+      else if (erase)
+        b = static_cast<BYTE>(std::max(b - w - 2, 0));
+      else
+        b = static_cast<BYTE>(std::max<int>(b, std::max(w, 2)));
     }
   }
   map.Touch(bounds);

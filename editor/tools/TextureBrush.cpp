@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "editor/tools/BrushAreas.h"
+#include "editor/tools/BrushPreview.h"
 #include "world/map/Map.h"
 
 namespace {
