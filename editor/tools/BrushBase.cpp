@@ -169,3 +169,12 @@ void CTerrainBrush::OnBrushDrag(CEditorView* view, int /*dx*/, int dy) {
 }
 
 void CTerrainBrush::ToggleType() { g_BrushOptions.terrainType = g_BrushOptions.terrainType == kBrushCircle ? kBrushSquare : kBrushCircle; }
+
+void CTerrainBrush::OnViewClosed(CEditorView* /*view*/) {
+  EndDrag(nullptr);
+  if (g_pActiveBrush != nullptr && g_pActiveBrush->dragCaptured != 0) {
+    g_pActiveBrush->dragCaptured = 0;
+    ReleaseCapture();
+  }
+  ReleaseViewBrushWeights();
+}

@@ -94,6 +94,8 @@ class CTerrainBrush final : public CEditBrush {
   void OnBrushDrag(CEditorView* view, int dx, int dy) override;
   int BrushKind() const override { return kTerrainBrushButton; }
   void ToggleType() override;
+  // The weights of a closed view's map go with it.
+  void OnViewClosed(CEditorView* view) override;
 };
 CTerrainBrush& TerrainBrush();
 

@@ -44,4 +44,6 @@ void InstallEditorTools() {
   SetRegisteredTool(kTextureBrushButton, &TextureBrush());
   SetRegisteredTool(kEntityBrushButton, &EntityBrush());
   SetPaletteSheetProc(26, TerrainBrushPageProc);
+  SetPaletteSheetProc(25, TextureBrushPageProc);
+  SetPaletteSheetProc(231, EntityBrushPageProc);
 }

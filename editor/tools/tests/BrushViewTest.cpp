@@ -10,6 +10,7 @@
 #include "editor/terrain/EdgeTurning.h"
 #include "editor/tools/BrushAreas.h"
 #include "editor/tools/BrushBase.h"
+#include "editor/tools/BrushPreview.h"
 #include "editor/tools/EntityBrush.h"
 #include "editor/tools/RangeBrush.h"
 #include "editor/tools/TextureBrush.h"
@@ -304,6 +305,41 @@ TEST_F(BrushViewTest, TheResizeAndTypeCommandsReachTheActiveBrush) {
   SendMessageA(EditorMainWindow(), WM_COMMAND, MAKEWPARAM(1334, 0), 0);
   EXPECT_EQ(BrushOptions().entityType, kBrushCircle);
   EXPECT_EQ(BrushOptions().terrainType, kBrushCircle);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BrushViewTest, ThePagesTypeButtonsSetTheBrushTypes) {
+  const struct {
+    LRESULT (*proc)(HWND, UINT, WPARAM, LPARAM);
+    int square, circle;
+    int* type;
+  } pages[] = {{TextureBrushPageProc, 1267, 1268, &BrushOptions().textureType},
+               {EntityBrushPageProc, 1274, 1275, &BrushOptions().entityType},
+               {TerrainBrushPageProc, 157, 158, &BrushOptions().terrainType}};
+  for (const auto& page : pages) {
+    EXPECT_EQ(page.proc(window, WM_COMMAND, MAKEWPARAM(page.square, BN_CLICKED), 0), 0);
+    EXPECT_EQ(*page.type, kBrushSquare) << page.square;
+    EXPECT_EQ(page.proc(window, WM_COMMAND, MAKEWPARAM(page.circle, BN_CLICKED), 0), 0);
+    EXPECT_EQ(*page.type, kBrushCircle) << page.circle;
+  }
+  // "Curved" switches the terrain profile between the curve and the line.
+  TerrainBrushPageProc(window, WM_COMMAND, MAKEWPARAM(146, BN_CLICKED), 0);
+  EXPECT_FALSE(BrushOptions().curved);
+  EXPECT_EQ(TerrainBrushProfile().weights[128], 127);
+  EXPECT_EQ(TerrainBrushProfile().weights[100], 155);
+}
+
+TEST_F(BrushViewTest, ClosingTheViewLetsItsWeightsGo) {
+  weights->Set(4, 4, 255);
+  TerrainBrush().OnViewClosed(view);
+  // The view's next use makes them again, zeroed.
+  BrushWeightMap* again = ViewBrushWeights(view);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->At(4, 4), 0);
+  EXPECT_EQ(again->VertexCount(), 65u * 65u);
 }
 
 }  // namespace
