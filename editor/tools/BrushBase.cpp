@@ -67,6 +67,16 @@ bool CEditBrush::OnCommand(UINT message, WPARAM wParam, LPARAM lParam, CEditorVi
   return true;
 }
 
+bool CEditBrush::TypeButtonClicked(UINT message, WPARAM wParam, CEditorView* view, int squareId, int circleId,
+                                   int* type) {
+  if (message != WM_COMMAND || HIWORD(wParam) != BN_CLICKED) return false;
+  const int id = LOWORD(wParam);
+  if (id != squareId && id != circleId) return false;
+  *type = id == circleId ? kBrushCircle : kBrushSquare;
+  if (view != nullptr) view->RefreshCursorCell();
+  return true;
+}
+
 bool CEditBrush::OnMouseMove(CEditorView* view, int /*x*/, int /*y*/, int dx, int dy, std::uint32_t /*keys*/,
                              bool /*inside*/) {
   if (dragging == 0) return false;

@@ -69,6 +69,10 @@ class CEditBrush : public CEditTool, public CViewMouseHook {
   void BeginDrag(CEditorView* view, const POINT* at);
   void EndDrag(CEditorView* view);
   bool SizeDragRunning() const { return dragX != 0 || dragY != 0; }
+  // A click on one of the page's type buttons (the square's or the
+  // circle's) sets the type and restamps the cursor cell; false for another
+  // message.
+  static bool TypeButtonClicked(UINT message, WPARAM wParam, CEditorView* view, int squareId, int circleId, int* type);
 
   std::uint8_t dragging = 0;
   std::uint8_t dragCaptured = 0;

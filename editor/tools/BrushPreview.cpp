@@ -174,27 +174,3 @@ LRESULT TerrainBrushPageProc(HWND sheet, UINT message, WPARAM wParam, LPARAM lPa
   return DefWindowProcA(sheet, message, wParam, lParam);
 }
 
-namespace {
-
-// A sheet of brush type buttons: at WM_INITDIALOG the sheet's controls are
-// bound; a type button sets the type and the cursor cell is stamped again.
-LRESULT BrushTypePageProc(HWND sheet, UINT message, WPARAM wParam, LPARAM lParam, int squareId, int circleId,
-                          int* type) {
-  if (message == WM_INITDIALOG) return BindPaletteSheet(sheet, GetDlgCtrlID(sheet), nullptr, 0) ? 0 : -1;
-  if (message == WM_COMMAND && (LOWORD(wParam) == squareId || LOWORD(wParam) == circleId)) {
-    *type = LOWORD(wParam) == circleId ? kBrushCircle : kBrushSquare;
-    if (g_pActiveView != nullptr) g_pActiveView->RefreshCursorCell();
-    return 0;
-  }
-  return DefWindowProcA(sheet, message, wParam, lParam);
-}
-
-}  // namespace
-
-LRESULT TextureBrushPageProc(HWND sheet, UINT message, WPARAM wParam, LPARAM lParam) {
-  return BrushTypePageProc(sheet, message, wParam, lParam, 1267, 1268, &BrushOptions().textureType);
-}
-
-LRESULT EntityBrushPageProc(HWND sheet, UINT message, WPARAM wParam, LPARAM lParam) {
-  return BrushTypePageProc(sheet, message, wParam, lParam, 1274, 1275, &BrushOptions().entityType);
-}

@@ -28,7 +28,3 @@ void ShowBrushSpinner(int brushButton, int control, int value);
 // The heights page's procedure as far as the terrain brush's controls go;
 // the rest goes to the sheet's default.
 LRESULT TerrainBrushPageProc(HWND sheet, UINT message, WPARAM wParam, LPARAM lParam);
-// The terrain page (25) and the entities page (231) as far as the texture
-// and entity brushes' type buttons go.
-LRESULT TextureBrushPageProc(HWND sheet, UINT message, WPARAM wParam, LPARAM lParam);
-LRESULT EntityBrushPageProc(HWND sheet, UINT message, WPARAM wParam, LPARAM lParam);

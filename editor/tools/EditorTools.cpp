@@ -44,6 +44,4 @@ void InstallEditorTools() {
   SetRegisteredTool(kTextureBrushButton, &TextureBrush());
   SetRegisteredTool(kEntityBrushButton, &EntityBrush());
   SetPaletteSheetProc(26, TerrainBrushPageProc);
-  SetPaletteSheetProc(25, TextureBrushPageProc);
-  SetPaletteSheetProc(231, EntityBrushPageProc);
 }

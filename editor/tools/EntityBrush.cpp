@@ -95,3 +95,8 @@ void CEntityBrush::OnBrushDrag(CEditorView* view, int /*dx*/, int dy) {
 void CEntityBrush::ToggleType() {
   BrushOptions().entityType = BrushOptions().entityType == kBrushCircle ? kBrushSquare : kBrushCircle;
 }
+
+bool CEntityBrush::OnCommand(UINT message, WPARAM wParam, LPARAM lParam, CEditorView* view, LRESULT* result) {
+  if (TypeButtonClicked(message, wParam, view, 1274, 1275, &BrushOptions().entityType)) return true;
+  return CEditBrush::OnCommand(message, wParam, lParam, view, result);
+}

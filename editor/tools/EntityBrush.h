@@ -16,6 +16,8 @@ class CEntityBrush final : public CEditBrush {
   void OnBrushDrag(CEditorView* view, int dx, int dy) override;
   int BrushKind() const override { return kEntityBrushButton; }
   void ToggleType() override;
+  // The page's type buttons; the rest as every brush.
+  bool OnCommand(UINT message, WPARAM wParam, LPARAM lParam, CEditorView* view, LRESULT* result) override;
 };
 CEntityBrush& EntityBrush();
 

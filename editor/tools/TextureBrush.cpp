@@ -162,3 +162,8 @@ void DrawBrushOutline(CEditorView* view) {
     }
   DrawBrushLines(lines.data(), static_cast<unsigned>(lines.size()), D3DPT_LINELIST);
 }
+
+bool CTextureBrush::OnCommand(UINT message, WPARAM wParam, LPARAM lParam, CEditorView* view, LRESULT* result) {
+  if (TypeButtonClicked(message, wParam, view, 1267, 1268, &BrushOptions().textureType)) return true;
+  return CEditBrush::OnCommand(message, wParam, lParam, view, result);
+}

@@ -13,6 +13,8 @@ class CTextureBrush : public CEditBrush {
   void OnBrushDrag(CEditorView* view, int dx, int dy) override;
   int BrushKind() const override { return kTextureBrushButton; }
   void ToggleType() override;
+  // The page's type buttons; the rest as every brush.
+  bool OnCommand(UINT message, WPARAM wParam, LPARAM lParam, CEditorView* view, LRESULT* result) override;
   // Marks the footprint at the map position in the view's brush weights.
   virtual void StampTextureBrush(CEditorView* view, LONG x, LONG y);
 

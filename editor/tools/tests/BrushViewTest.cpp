@@ -312,19 +312,24 @@ TEST_F(BrushViewTest, TheResizeAndTypeCommandsReachTheActiveBrush) {
 namespace {
 
 TEST_F(BrushViewTest, ThePagesTypeButtonsSetTheBrushTypes) {
+  LRESULT result = 0;
   const struct {
-    LRESULT (*proc)(HWND, UINT, WPARAM, LPARAM);
+    CEditBrush* brush;
     int square, circle;
     int* type;
-  } pages[] = {{TextureBrushPageProc, 1267, 1268, &BrushOptions().textureType},
-               {EntityBrushPageProc, 1274, 1275, &BrushOptions().entityType},
-               {TerrainBrushPageProc, 157, 158, &BrushOptions().terrainType}};
+  } pages[] = {{&TextureBrush(), 1267, 1268, &BrushOptions().textureType},
+               {&EntityBrush(), 1274, 1275, &BrushOptions().entityType}};
   for (const auto& page : pages) {
-    EXPECT_EQ(page.proc(window, WM_COMMAND, MAKEWPARAM(page.square, BN_CLICKED), 0), 0);
+    EXPECT_TRUE(page.brush->OnCommand(WM_COMMAND, MAKEWPARAM(page.square, BN_CLICKED), 0, view, &result));
     EXPECT_EQ(*page.type, kBrushSquare) << page.square;
-    EXPECT_EQ(page.proc(window, WM_COMMAND, MAKEWPARAM(page.circle, BN_CLICKED), 0), 0);
+    EXPECT_TRUE(page.brush->OnCommand(WM_COMMAND, MAKEWPARAM(page.circle, BN_CLICKED), 0, view, &result));
     EXPECT_EQ(*page.type, kBrushCircle) << page.circle;
+    EXPECT_FALSE(page.brush->OnCommand(WM_COMMAND, MAKEWPARAM(page.circle + 7, BN_CLICKED), 0, view, &result));
   }
+  EXPECT_EQ(TerrainBrushPageProc(window, WM_COMMAND, MAKEWPARAM(157, BN_CLICKED), 0), 0);
+  EXPECT_EQ(BrushOptions().terrainType, kBrushSquare);
+  EXPECT_EQ(TerrainBrushPageProc(window, WM_COMMAND, MAKEWPARAM(158, BN_CLICKED), 0), 0);
+  EXPECT_EQ(BrushOptions().terrainType, kBrushCircle);
   // "Curved" switches the terrain profile between the curve and the line.
   TerrainBrushPageProc(window, WM_COMMAND, MAKEWPARAM(146, BN_CLICKED), 0);
   EXPECT_FALSE(BrushOptions().curved);
