@@ -519,6 +519,22 @@ bool IsViewCommand(UINT command) {
 }  // namespace
 
 void SetEditorCommandTargets(IEditorCommandTargets* targets) { g_pTargets = targets; }
+
+namespace {
+SEditorBrushHooks g_BrushHooks;
+}  // namespace
+
+void SetEditorBrushHooks(const SEditorBrushHooks& hooks) { g_BrushHooks = hooks; }
+
+void IEditorCommandTargets::BrushCommand(UINT command, int notification) {
+  if (g_BrushHooks.command != nullptr) g_BrushHooks.command(command, notification);
+}
+
+int IEditorCommandTargets::CurrentBrush() { return g_BrushHooks.current != nullptr ? g_BrushHooks.current() : 0; }
+
+void IEditorCommandTargets::ToggleBrushType(int brush) {
+  if (g_BrushHooks.toggle != nullptr) g_BrushHooks.toggle(brush);
+}
 IEditorCommandTargets& EditorCommandTargets() { return g_pTargets != nullptr ? *g_pTargets : g_DefaultTargets; }
 
 CEditorView* EditorActiveView() { return g_pActiveDocument != nullptr ? g_pActiveDocument->GetView() : nullptr; }

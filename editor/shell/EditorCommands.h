@@ -109,9 +109,10 @@ class IEditorCommandTargets {
   virtual void CameraToolCommand(UINT button, UINT command);
   // The current brush: 1314 with its notification; its kind (0: none) and
   // the toggle of its type flag.
-  virtual void BrushCommand(UINT /*command*/, int /*notification*/) {}
-  virtual int CurrentBrush() { return 0; }
-  virtual void ToggleBrushType(int /*brush*/) {}
+  // The defaults hand them to the brush hooks the tools install.
+  virtual void BrushCommand(UINT command, int notification);
+  virtual int CurrentBrush();
+  virtual void ToggleBrushType(int brush);
   virtual void SetLocationPickForTriggers(bool /*on*/) {}
   // The palette.
   virtual void ShowPaletteSheet(int sheet);
@@ -138,6 +139,14 @@ class IEditorCommandTargets {
   virtual void ComputeScenarioTotals(SScenarioTotals* /*totals*/) {}
   virtual void ShowScenarioInfo(const SScenarioTotals& /*totals*/) {}
 };
+// The brushes' side of the commands 1314 and 1334 (null members: nothing).
+struct SEditorBrushHooks {
+  void (*command)(UINT command, int notification) = nullptr;
+  int (*current)() = nullptr;
+  void (*toggle)(int brush) = nullptr;
+};
+void SetEditorBrushHooks(const SEditorBrushHooks& hooks);
+
 // The targets the commands use (null: the defaults).
 void SetEditorCommandTargets(IEditorCommandTargets* targets);
 IEditorCommandTargets& EditorCommandTargets();

@@ -1,13 +1,47 @@
 #include "editor/tools/EditorTools.h"
 
+#include "editor/shell/EditorCommands.h"
+#include "editor/shell/EditorView.h"
 #include "editor/shell/ToolPalette.h"
+#include "editor/terrain/EdgeTurning.h"
+#include "editor/tools/BrushBase.h"
+#include "editor/tools/BrushPreview.h"
+#include "editor/tools/EntityBrush.h"
+#include "editor/tools/TextureBrush.h"
 #include "editor/tools/CameraNavTool.h"
 #include "editor/tools/LightCameraPage.h"
 #include "editor/tools/MapCameraTool.h"
 
+namespace {
+
+void BrushResizeCommand(UINT command, int notification) {
+  CEditBrush* brush = ActiveEditBrush();
+  if (brush == nullptr) return;
+  LRESULT result = 0;
+  brush->OnCommand(WM_COMMAND, MAKEWPARAM(command, notification), 0, g_pActiveView, &result);
+}
+
+int ActiveBrushKind() { return ActiveEditBrush() != nullptr ? ActiveEditBrush()->BrushKind() : 0; }
+
+void ToggleActiveBrushType(int kind) {
+  if (ActiveEditBrush() != nullptr && ActiveEditBrush()->BrushKind() == kind) ActiveEditBrush()->ToggleType();
+}
+
+}  // namespace
+
 void InstallEditorTools() {
+  SEditorBrushHooks hooks;
+  hooks.command = BrushResizeCommand;
+  hooks.current = ActiveBrushKind;
+  hooks.toggle = ToggleActiveBrushType;
+  SetEditorBrushHooks(hooks);
   for (int button : {kNavRotateButton, kNavMoveButton, kNavZoomButton, kNavPerspectiveButton})
     SetRegisteredTool(button, CameraNavTool(button));
   SetRegisteredTool(kMapCameraButton, &MapCameraTool());
   SetPaletteSheetProc(kLightCameraPage, LightCameraPageProc);
+  SetRegisteredTool(kEdgeTurnButton, &EdgeTurnTool());
+  SetRegisteredTool(kTerrainBrushButton, &TerrainBrush());
+  SetRegisteredTool(kTextureBrushButton, &TextureBrush());
+  SetRegisteredTool(kEntityBrushButton, &EntityBrush());
+  SetPaletteSheetProc(26, TerrainBrushPageProc);
 }
