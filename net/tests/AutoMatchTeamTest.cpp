@@ -110,6 +110,18 @@ TEST(AutoMatchTeamMessages, TheTeamsNews) {
       {"EV TEAMEND team=0", false, EAutoMatchTeamNews::Ended, "", 0, 0},
       {"EV TEAMNEWS team=1", false, EAutoMatchTeamNews::Ended, "", 0, 0},
       {"OK TEAMEND team=1", false, EAutoMatchTeamNews::Ended, "", 0, 0},
+      {"EV TEAMSAY team=1&nick=Bera&text=ready%0a", true, EAutoMatchTeamNews::Said, "Bera", 0, 0},
+      {"EV TEAMSAY team=1&nick=Bera&text=%0a", false, EAutoMatchTeamNews::Said, "", 0, 0},
+      {"EV TEAMSAY team=1&text=ready", false, EAutoMatchTeamNews::Said, "", 0, 0},
+      {"EV TEAMRACE team=1&nick=Bera&race=%2d1", true, EAutoMatchTeamNews::Race, "Bera", 0, 0},
+      {"EV TEAMRACE team=1&nick=Bera&race=2", true, EAutoMatchTeamNews::Race, "Bera", 0, 0},
+      {"EV TEAMRACE team=1&nick=Bera&race=3", false, EAutoMatchTeamNews::Race, "", 0, 0},
+      {"EV TEAMRACE team=1&nick=Bera&race=%2d2", false, EAutoMatchTeamNews::Race, "", 0, 0},
+      {"EV TEAMRACE team=1&race=0", false, EAutoMatchTeamNews::Race, "", 0, 0},
+      {"EV TEAMMAPS team=1&maps=4294967295", true, EAutoMatchTeamNews::Maps, "", 0, 0},
+      {"EV TEAMMAPS team=1&maps=0", true, EAutoMatchTeamNews::Maps, "", 0, 0},
+      {"EV TEAMMAPS team=1&maps=4294967296", false, EAutoMatchTeamNews::Maps, "", 0, 0},
+      {"EV TEAMMAPS team=1&maps=07", false, EAutoMatchTeamNews::Maps, "", 0, 0},
   };
   for (const SCase& c : cases) {
     SAutoMatchTeamNews news;
@@ -121,6 +133,18 @@ TEST(AutoMatchTeamMessages, TheTeamsNews) {
     EXPECT_EQ(news.dwProfile, c.profile) << c.text;
     EXPECT_EQ(news.dwReason, c.reason) << c.text;
   }
+  // The texts, races and masks read.
+  SAutoMatchTeamNews said;
+  ASSERT_TRUE(AutoMatchReadTeamNews(TeamLine("EV TEAMSAY team=1&nick=Bera&text=re%01ady"), said));
+  EXPECT_EQ(said.strText, "ready");
+  ASSERT_TRUE(AutoMatchReadTeamNews(TeamLine("EV TEAMSAY team=1&nick=Bera&text=" + std::string(kAutoMatchTeamSayMax, 't')), said));
+  EXPECT_FALSE(AutoMatchReadTeamNews(TeamLine("EV TEAMSAY team=1&nick=Bera&text=" + std::string(kAutoMatchTeamSayMax + 1, 't')), said));
+  SAutoMatchTeamNews race;
+  ASSERT_TRUE(AutoMatchReadTeamNews(TeamLine("EV TEAMRACE team=1&nick=Bera&race=%2d1"), race));
+  EXPECT_EQ(race.iRace, -1);
+  SAutoMatchTeamNews maps;
+  ASSERT_TRUE(AutoMatchReadTeamNews(TeamLine("EV TEAMMAPS team=1&maps=4294967295"), maps));
+  EXPECT_EQ(maps.dwMaps, 0xFFFFFFFFu);
 }
 
 TEST(AutoMatchTeamMessages, TheRoomsNameAndPassword) {

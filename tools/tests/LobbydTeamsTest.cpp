@@ -89,6 +89,8 @@ TEST_F(LobbydTeamsTest, AnInvitationAcceptedThenTheMemberKicked) {
             std::string("OK TEAMACCEPT team=1&room=") + kTeamRoomField +
                 "&nick=Alda&addr=192%2e0%2e2%2e7%3a8871&private=" + kTeamPrivate + "&password=" + kTeamPassword);
   EXPECT_EQ(Events(*alda), (std::vector<std::string>{"EV TEAMJOIN team=1&nick=Bera&profile=2"}));
+  // The new member hears of the members before him.
+  EXPECT_EQ(Events(*bera), (std::vector<std::string>{"EV TEAMJOIN team=1&nick=Alda&profile=1"}));
   EXPECT_EQ(m_Teams.MembersOf(bera.get()), (std::vector<std::string>{"Alda", "Bera"}));
   // The invitation is used up.
   EXPECT_EQ(Ask(*bera, "TEAMACCEPT team=1").substr(0, 12), "ERR 8004A04F");
@@ -204,12 +206,13 @@ TEST_F(LobbydTeamsTest, ATeamEndsWithItsLeadersSession) {
   ASSERT_EQ(Create(*alda), "OK TEAMCREATE team=1");
   Join(*alda, *bera, "Bera");
   Join(*alda, *cato, "Cato");
-  // A member's connection ends: the leader is told.
+  // A member's connection ends: the others are told.
   cato->Disconnected();
   EXPECT_EQ(Events(*alda), (std::vector<std::string>{"EV TEAMLEFT team=1&nick=Cato&profile=3"}));
   // The leader's connection ends: the team does, and its members hear.
   alda.reset();
-  EXPECT_EQ(Events(*bera), (std::vector<std::string>{"EV TEAMEND team=1"}));
+  EXPECT_EQ(Events(*bera), (std::vector<std::string>{"EV TEAMJOIN team=1&nick=Cato&profile=3",
+                                                     "EV TEAMLEFT team=1&nick=Cato&profile=3", "EV TEAMEND team=1"}));
   EXPECT_EQ(m_Teams.TeamCount(), 0u);
   EXPECT_EQ(Ask(*bera, "TEAMLEAVE").substr(0, 12), "ERR 8004A06C");
   // Joining another team leaves the first.
@@ -220,6 +223,82 @@ TEST_F(LobbydTeamsTest, ATeamEndsWithItsLeadersSession) {
   EXPECT_EQ(Ask(*bera, "TEAMACCEPT team=3").substr(0, 20), "OK TEAMACCEPT team=3");
   EXPECT_EQ(m_Teams.TeamCount(), 1u);
   EXPECT_EQ(m_Teams.MembersOf(bera.get()), (std::vector<std::string>{"Dara", "Bera"}));
+}
+
+TEST_F(LobbydTeamsTest, MembersHearOfEachOtherAndTheirLinesRacesAndMaps) {
+  auto alda = Session("Alda", "192.0.2.7");
+  auto bera = Session("Bera", "192.0.2.9");
+  auto cato = Session("Cato", "192.0.2.11");
+  ASSERT_EQ(Create(*alda), "OK TEAMCREATE team=1");
+  Join(*alda, *bera, "Bera");
+  ASSERT_EQ(Ask(*alda, "TEAMINV nick=Cato"), "OK TEAMINV nick=Cato");
+  Events(*cato);
+  ASSERT_EQ(Ask(*cato, "TEAMACCEPT team=1").substr(0, 13), "OK TEAMACCEPT");
+  EXPECT_EQ(Events(*cato), (std::vector<std::string>{"EV TEAMJOIN team=1&nick=Alda&profile=1",
+                                                     "EV TEAMJOIN team=1&nick=Bera&profile=2"}));
+  EXPECT_EQ(Events(*bera), (std::vector<std::string>{"EV TEAMJOIN team=1&nick=Cato&profile=3"}));
+  EXPECT_EQ(Events(*alda), (std::vector<std::string>{"EV TEAMJOIN team=1&nick=Cato&profile=3"}));
+  // A line, a race and (the leader's) maps reach every other member.
+  EXPECT_EQ(Ask(*bera, "TEAMSAY text=ready+now"), "OK TEAMSAY");
+  EXPECT_EQ(Ask(*cato, "TEAMRACE race=%2d1"), "OK TEAMRACE race=%2d1");
+  EXPECT_EQ(Ask(*alda, "TEAMMAPS maps=4294967295"), "OK TEAMMAPS maps=4294967295");
+  EXPECT_EQ(Events(*alda), (std::vector<std::string>{"EV TEAMSAY team=1&nick=Bera&text=ready+now",
+                                                     "EV TEAMRACE team=1&nick=Cato&race=%2d1"}));
+  EXPECT_EQ(Events(*bera), (std::vector<std::string>{"EV TEAMRACE team=1&nick=Cato&race=%2d1",
+                                                     "EV TEAMMAPS team=1&maps=4294967295"}));
+  EXPECT_EQ(Events(*cato), (std::vector<std::string>{"EV TEAMSAY team=1&nick=Bera&text=ready+now",
+                                                     "EV TEAMMAPS team=1&maps=4294967295"}));
+  // The leader kicks Cato: Bera hears that he left.
+  ASSERT_EQ(Ask(*alda, "TEAMKICK nick=Cato"), "OK TEAMKICK nick=Cato");
+  EXPECT_EQ(Events(*bera), (std::vector<std::string>{"EV TEAMLEFT team=1&nick=Cato&profile=3"}));
+  EXPECT_EQ(Events(*cato), (std::vector<std::string>{"EV TEAMKICK team=1&reason=8004a010"}));
+  // Out of the team now.
+  EXPECT_EQ(Ask(*cato, "TEAMSAY text=hello").substr(0, 12), "ERR 8004A06C");
+}
+
+TEST_F(LobbydTeamsTest, BadTeamLinesRacesAndMapsAreRefused) {
+  auto alda = Session("Alda", "192.0.2.7");
+  auto bera = Session("Bera", "192.0.2.9");
+  auto cato = Session("Cato", "192.0.2.11");
+  ASSERT_EQ(Create(*alda), "OK TEAMCREATE team=1");
+  Join(*alda, *bera, "Bera");
+  const std::string longest(kLobbyTeamSayMax, 't');
+  struct SCase {
+    CLobbySession* session;
+    std::string line;
+    const char* answer;
+  };
+  const SCase cases[] = {
+      {bera.get(), "TEAMSAY text=" + longest, "OK TEAMSAY"},
+      {bera.get(), "TEAMSAY text=" + longest + "t", "ERR 8004A047"},
+      {bera.get(), "TEAMSAY", "ERR 8004A047"},
+      {bera.get(), "TEAMSAY text=a%0db", "ERR 8004A047"},
+      {bera.get(), "TEAMSAY text=a%7fb", "ERR 8004A047"},
+      {cato.get(), "TEAMSAY text=hello", "ERR 8004A06C"},
+      {bera.get(), "TEAMRACE race=2", "OK TEAMRACE"},
+      {bera.get(), "TEAMRACE race=3", "ERR 8004A047"},
+      {bera.get(), "TEAMRACE race=%2d2", "ERR 8004A047"},
+      {bera.get(), "TEAMRACE race=00", "ERR 8004A047"},
+      {bera.get(), "TEAMRACE", "ERR 8004A047"},
+      {cato.get(), "TEAMRACE race=0", "ERR 8004A06C"},
+      {alda.get(), "TEAMMAPS maps=0", "OK TEAMMAPS"},
+      {alda.get(), "TEAMMAPS maps=4294967296", "ERR 8004A047"},
+      {alda.get(), "TEAMMAPS maps=01", "ERR 8004A047"},
+      {alda.get(), "TEAMMAPS maps=%2d1", "ERR 8004A047"},
+      {alda.get(), "TEAMMAPS", "ERR 8004A047"},
+      {bera.get(), "TEAMMAPS maps=3", "ERR 8004A06A"},
+      {cato.get(), "TEAMMAPS maps=3", "ERR 8004A06A"},
+  };
+  for (const SCase& c : cases) {
+    const std::string answer = Ask(*c.session, c.line);
+    EXPECT_EQ(answer.substr(0, std::string(c.answer).size()), c.answer) << c.line;
+  }
+  // The refused ones told nobody anything; the three taken reached Alda
+  // (the line, the race) and Bera (the maps).
+  EXPECT_EQ(Events(*alda), (std::vector<std::string>{"EV TEAMSAY team=1&nick=Bera&text=" + longest,
+                                                     "EV TEAMRACE team=1&nick=Bera&race=2"}));
+  EXPECT_EQ(Events(*bera), (std::vector<std::string>{"EV TEAMMAPS team=1&maps=0"}));
+  EXPECT_TRUE(Events(*cato).empty());
 }
 
 }  // namespace
