@@ -481,6 +481,8 @@ DWORD CAutoMatch::ExperienceQueryId() const {
   return m_pExperienceQuery != nullptr ? m_pExperienceQuery->GetId() : 0;
 }
 
+DWORD CAutoMatch::TeamPointsQueryId() const { return m_pTeamQuery != nullptr ? m_pTeamQuery->GetId() : 0; }
+
 void CAutoMatch::RequestExperience() {
   NGameNet::CLobby* lobby = Lobby();
   if (lobby == nullptr || lobby->m_iProfileId <= 0) return;

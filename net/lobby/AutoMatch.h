@@ -197,8 +197,10 @@ class CAutoMatch {
   // The per-frame step: a refused search is asked again after its time.
   void Think(DWORD now);
 
-  // The id of the experience page's query while one waits, else 0.
+  // The id of the experience page's query while one waits, else 0; the
+  // same of the team points' page.
   DWORD ExperienceQueryId() const;
+  DWORD TeamPointsQueryId() const;
 
   // ---- Teams. The team's registration at the lobby service: the leader's
   // team room, its invitations, members and removals (docs/lobby.md).

@@ -19,7 +19,7 @@
 #include "net/lobby/AutoMatch.h"
 #include "net/lobby/LobbyClient.h"
 #include "net/lobby/LobbyProtocol.h"
-#include "net/tests/LobbyTlsTestSupport.h"
+#include "net/tests/LobbydAccounts.h"
 
 using CTeamLobby = NGameNet::CLobby;
 
@@ -169,19 +169,11 @@ class AutoMatchTeamServiceTest : public ::testing::Test {
     ASSERT_EQ(CreateConsole(0, CONSOLE_VERSION), 0u);
     ASSERT_EQ(NetRegisterConsoleVariables(), 0u);
     LobbyRegisterConsoleVariables();
-    ASSERT_TRUE(LobbydMakeCertificate(m_Folder.Path()));
-    m_pService = std::make_unique<CLobbydProcess>(m_Folder.Path());
-    for (const char* nick : {"Alda", "Bera"})
-      ASSERT_EQ(m_pService->Run({"add-account", "--data", m_Folder.Path(), "--iterations", "10", nick,
-                                 std::string(nick) + "@example.org"},
-                                "riverstone\n"),
-                0);
-    ASSERT_TRUE(m_pService->Start(0));
-    Set("inet_LobbyServer", "127.0.0.1:" + std::to_string(m_pService->Port()));
-    Set("inet_CaFile", m_Folder.Path() + "/cert.pem");
+    ASSERT_EQ(m_Service.Start({"Alda", "Bera"}), "");
+    m_Service.PointConsole();
   }
   void TearDown() override {
-    m_pService.reset();
+    m_Service.Stop();
     SetLobbyMaker(nullptr);
     g_pConsole->Shutdown();
   }
@@ -198,8 +190,7 @@ class AutoMatchTeamServiceTest : public ::testing::Test {
     }
     return done();
   }
-  CLobbydFolder m_Folder;
-  std::unique_ptr<CLobbydProcess> m_pService;
+  CLobbydAccounts m_Service;
 };
 
 // What one lobby's team listener heard: (key, the line's verb and name).
