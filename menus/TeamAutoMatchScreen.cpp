@@ -178,9 +178,9 @@ CTeamAutoMatchScreen::~CTeamAutoMatchScreen() {
 }
 
 void CTeamAutoMatchScreen::Build() {
-  m_pMain = new CInetPanel("AutoPlayTeamWait1280", -1, SRect{20, 120, 1000, 960});
+  m_pMain = new CInetPanel("AutoPlayTeamWait1280", -1, SRect{20, 130, 1000, 900});
   AddChild(m_pMain);
-  m_pPreviewHost = new CGuiWindow("GamePreview_Scenario", -1, SRect{500, 300, 940, 760});
+  m_pPreviewHost = new CGuiWindow("GamePreview_Scenario", -1, SRect{500, 300, 940, 610});
   m_pPreviewHost->SetPropertyByName("TitleBarHeight", static_cast<INT>(0));
   m_pMain->AddChild(m_pPreviewHost);
   m_pMinimap = new CPreviewMinimapLabel(&m_Preview, "MinimapLbl");
@@ -197,9 +197,9 @@ void CTeamAutoMatchScreen::Build() {
   AddChild(buttons);
   m_pSelectorPanel = new CInetPanel("selector", -1, SRect{500, 20, 940, 280});
   m_pPlayerPanel = new CInetPanel("AutoPlayer", -1, SRect{20, 20, 460, 52});
-  m_pStatus = new CGuiLabel("Status", SRect{20, 780, 940, 820});
+  m_pStatus = new CGuiLabel("Status", SRect{20, 620, 940, 650});
   m_pType = new CGuiComboBox("Type", SRect{20, 180, 460, 210});
-  m_pMaps = new CGuiCheckListBox("map", SRect{20, 230, 460, 760});
+  m_pMaps = new CGuiCheckListBox("map", SRect{20, 230, 460, 610});
   m_pMain->AddChild(m_pSelectorPanel);
   m_pMain->AddChild(m_pPlayerPanel);
   m_pMain->AddChild(m_pStatus);

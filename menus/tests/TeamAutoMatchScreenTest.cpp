@@ -444,6 +444,8 @@ TEST_F(TeamAutoMatchScreenTest, AnInvitationsNoticeBringsThePlayerIntoTheLeaders
   ASSERT_TRUE(pump([&] { return m_pScreen->IsVisible() && m_pScreen->MemberCount() == 2; }));
   EXPECT_EQ(Names(), (std::vector<std::string>{"Bera", "Alda"}));
   EXPECT_EQ(Modes(), std::vector<DWORD>{5});
+  // The team's points from the service's page.
+  ASSERT_TRUE(pump([&] { return CAutoMatch::Instance().GetTeamPoints() == 0; }));
   // A member neither invites nor starts, nor chooses the maps.
   EXPECT_FALSE(CAutoMatch::Instance().IsTeamLeader());
   EXPECT_TRUE(m_pScreen->StartButton()->IsDisabled());
