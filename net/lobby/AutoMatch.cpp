@@ -426,8 +426,12 @@ INT CAutoMatch::OnLobbyLine(const SLobbyLine* line) {
       XxxLog("automatch: a match event that does not check is dropped");
       return 0;
     }
-    // Only a search of this mode waits for a match.
-    if (!IsSearching() || found.iMode != m_iMode || (m_dwMaps & (1u << found.iMap)) == 0) return 0;
+    // Only a search of this mode waits for a match; a team's member takes
+    // the match of a team mode his leader's search made.
+    const bool member = HasTeamRoom() && !m_bTeamLeader && found.iMode >= 5 && !found.bHost && !IsCreatingMatch() &&
+                        m_iState != kAutoMatchReady;
+    if (!member && (!IsSearching() || found.iMode != m_iMode || (m_dwMaps & (1u << found.iMap)) == 0)) return 0;
+    if (member) m_iMode = found.iMode;
     m_Found = found;
     SetState(kAutoMatchCreating);
     if (!m_Setup) {

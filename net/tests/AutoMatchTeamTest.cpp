@@ -161,6 +161,47 @@ TEST(AutoMatchTeamMessages, TheRoomsNameAndPassword) {
   EXPECT_EQ(made.size(), 20u);
 }
 
+// A team's member takes the match of a team mode that his leader's search
+// made; anyone else takes no match he did not search for.
+TEST(AutoMatchTeamMessages, AMemberTakesTheMatchOfHisLeadersSearch) {
+  const std::string match = std::string("EV MATCH match=4&mode=5&map=2&host=0&players=4&nick=Alda&addr=192%2e0%2e2%2e7%3a8871") +
+                            "&private=" + kTeamBlock;
+  const std::string accepted = std::string("OK TEAMACCEPT team=1&room=r&nick=Alda&addr=192%2e0%2e2%2e7%3a8871&private=") +
+                               kTeamBlock + "&password=" + kTeamPass;
+  struct SCase {
+    const char* what;
+    bool member;
+    std::string line;
+    int state;
+  };
+  const SCase cases[] = {
+      {"a member, a team mode", true, match, kAutoMatchReady},
+      {"no team", false, match, kAutoMatchIdle},
+      {"a member, a mode of single players", true,
+       std::string("EV MATCH match=4&mode=1&map=2&host=0&players=2&nick=Alda&addr=192%2e0%2e2%2e7%3a8871&private=") + kTeamBlock,
+       kAutoMatchIdle},
+      {"a member told to host", true,
+       std::string("EV MATCH match=4&mode=5&map=2&host=1&players=4&nick=Alda&addr=192%2e0%2e2%2e7%3a8871&private=") + kTeamBlock,
+       kAutoMatchIdle},
+  };
+  for (const SCase& c : cases) {
+    CAutoMatch automatch;
+    const std::string key = "TEAMACCEPT";
+    if (c.member) {
+      const SLobbyLine line = TeamLine(accepted);
+      automatch.OnTeamLobbyLine(&key, &line);
+      ASSERT_TRUE(automatch.HasTeamRoom()) << c.what;
+    }
+    const SLobbyLine line = TeamLine(c.line);
+    automatch.OnLobbyLine(&line);
+    EXPECT_EQ(automatch.GetState(), c.state) << c.what;
+    if (c.state == kAutoMatchReady) {
+      EXPECT_EQ(automatch.GetMode(), 5) << c.what;
+      EXPECT_EQ(automatch.Found().strAddress, "192.0.2.7:8871") << c.what;
+    }
+  }
+}
+
 // Two players of our lobby service on loopback: Alda registers a team,
 // invites Bera, Bera accepts and learns the room; Alda removes him.
 class AutoMatchTeamServiceTest : public ::testing::Test {

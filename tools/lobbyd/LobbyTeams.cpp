@@ -99,6 +99,14 @@ bool CLobbyTeams::Leave(CLobbySession* session) {
   return LeaveLocked(session);
 }
 
+void CLobbyTeams::TellMembers(CLobbySession* leader, const std::string& line) {
+  std::lock_guard<std::mutex> hold(m_Lock);
+  size_t member = 0;
+  const STeam* team = FindTeam(leader, &member);
+  if (team == nullptr || member != 0) return;
+  TellOthers(*team, leader, line);
+}
+
 size_t CLobbyTeams::TeamCount() {
   std::lock_guard<std::mutex> hold(m_Lock);
   return m_Teams.size();

@@ -54,6 +54,9 @@ class CLobbyTeams {
   // Whether it was in one.
   bool Leave(CLobbySession* session);
   size_t TeamCount();
+  // Queues the event line to the members of the team the session leads
+  // (nothing when it leads none).
+  void TellMembers(CLobbySession* leader, const std::string& line);
   // The members of the team the session is in (leader first), or none.
   std::vector<std::string> MembersOf(CLobbySession* session);
 

@@ -11,6 +11,7 @@
 
 #include "net/lobby/LobbyProtocol.h"
 #include "net/tests/LobbyTlsTestSupport.h"
+#include "tools/lobbyd/LobbyAutoMatch.h"
 #include "tools/lobbyd/LobbyService.h"
 #include "tools/lobbyd/LobbyStore.h"
 #include "tools/lobbyd/LobbyTeams.h"
@@ -25,6 +26,7 @@ const char kTeamRoomField[] = "%23%23Team%23%23Alda%5f1";
 class LobbydTeamsTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    m_AutoMatch.AttachTeams(&m_Teams);
     std::string error;
     ASSERT_TRUE(m_Store.Open(m_Folder.Path() + "/lobby.db", error)) << error;
     m_Store.SetIterations(10);
@@ -39,6 +41,7 @@ class LobbydTeamsTest : public ::testing::Test {
     auto session = std::make_unique<CLobbySession>(m_Store, m_Config, &m_Hub);
     session->AttachGames(m_Games, peer);
     session->AttachTeams(m_Teams);
+    session->AttachAutoMatch(m_AutoMatch);
     std::string lower = nick;
     lower[0] = static_cast<char>(lower[0] - 'A' + 'a');
     const std::string answer = Ask(*session, "LOGIN nick=" + nick + "&email=" + lower + "%40example.org&pass=riverstone");
@@ -73,6 +76,7 @@ class LobbydTeamsTest : public ::testing::Test {
   CLobbyHub m_Hub;
   CLobbyGames m_Games;
   CLobbyTeams m_Teams;
+  CLobbyAutoMatch m_AutoMatch;
   std::uint64_t m_uNow = 1000;
 };
 
@@ -299,6 +303,30 @@ TEST_F(LobbydTeamsTest, BadTeamLinesRacesAndMapsAreRefused) {
                                                      "EV TEAMRACE team=1&nick=Bera&race=2"}));
   EXPECT_EQ(Events(*bera), (std::vector<std::string>{"EV TEAMMAPS team=1&maps=0"}));
   EXPECT_TRUE(Events(*cato).empty());
+}
+
+TEST_F(LobbydTeamsTest, TheMembersOfTwoMatchedTeamsJoinTheFirstLeadersGame) {
+  auto alda = Session("Alda", "192.0.2.7");
+  auto bera = Session("Bera", "192.0.2.9");
+  auto cato = Session("Cato", "192.0.2.11");
+  auto dara = Session("Dara", "192.0.2.13");
+  ASSERT_EQ(Create(*alda), "OK TEAMCREATE team=1");
+  Join(*alda, *bera, "Bera");
+  ASSERT_EQ(Create(*cato), "OK TEAMCREATE team=2");
+  ASSERT_EQ(Ask(*cato, "TEAMINV nick=Dara"), "OK TEAMINV nick=Dara");
+  ASSERT_EQ(Ask(*dara, "TEAMACCEPT team=2").substr(0, 13), "OK TEAMACCEPT");
+  Events(*cato);
+  Events(*dara);
+  const std::string tail = std::string("&race=%2d1&level=1&port=8871&private=") + kTeamPrivate;
+  EXPECT_EQ(Ask(*alda, "AMSEARCH mode=5&maps=6" + tail), "OK AMSEARCH search=1");
+  EXPECT_TRUE(Events(*bera).empty());
+  EXPECT_EQ(Ask(*cato, "AMSEARCH mode=5&maps=12" + tail), "OK AMSEARCH search=2");
+  const std::string head = "EV MATCH match=1&mode=5&map=2&host=";
+  const std::string rest = std::string("&players=4&nick=Alda&addr=192%2e0%2e2%2e7%3a8871&private=") + kTeamPrivate;
+  EXPECT_EQ(Events(*alda), (std::vector<std::string>{head + "1" + rest}));
+  // The members and the other leader join Alda's game.
+  for (CLobbySession* other : {bera.get(), cato.get(), dara.get()})
+    EXPECT_EQ(Events(*other), (std::vector<std::string>{head + "0" + rest}));
 }
 
 }  // namespace
