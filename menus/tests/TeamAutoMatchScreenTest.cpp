@@ -303,6 +303,8 @@ TEST_F(TeamAutoMatchScreenTest, StartWaitsForTheTeamsRatingAndSearchesTheTeamMod
   EXPECT_STREQ(m_pScreen->StartButton()->GetText().GetText(), "Menu.AutoMacth.Button.Start");
   AnswerAll();
   m_pScreen->SetVisible(false);
+  // The points were that team's.
+  EXPECT_EQ(CAutoMatch::Instance().GetTeamPoints(), -1);
 }
 
 TEST_F(TeamAutoMatchScreenTest, FewerThanHalfTheMapsAreUndoneAndTheRestGoesToTheTeam) {

@@ -558,6 +558,10 @@ void CAutoMatch::BindTeamLines(NGameNet::CLobby* lobby) {
 }
 
 void CAutoMatch::ForgetTeam() {
+  // The points were the team's.
+  delete m_pTeamQuery;
+  m_pTeamQuery = nullptr;
+  m_llTeamPoints = -1;
   m_uTeam = 0;
   m_bTeamLeader = false;
   AutoMatchWipe(m_TeamRoom.strPassword);

@@ -243,8 +243,8 @@ class CAutoMatch {
   const std::vector<std::pair<std::string, DWORD>>& TeamMembers() const { return m_TeamMembers; }
   // The team lines of the lobby (tests feed them here too).
   INT OnTeamLobbyLine(const std::string* key, const SLobbyLine* line);
-  // The team's points, -1 until the "_team.asp" reply; its level from
-  // them, -1 unknown.
+  // The team's points, -1 until the "_team.asp" reply (and again once the
+  // team is left); its level from them, -1 unknown.
   long long GetTeamPoints() const { return m_llTeamPoints; }
   int GetTeamLevel() const { return m_llTeamPoints < 0 ? -1 : AutoMatchLevelOf(m_llTeamPoints); }
   // Asks "_team.asp" for the points of these members (one to four
