@@ -18,6 +18,7 @@
 #include "menus/AutoMatchGameSetup.h"
 #include "menus/AutoPlayWaitScreen.h"
 #include "menus/CustomGameList.h"
+#include "menus/FrontEnd.h"
 #include "menus/InetPanel.h"
 #include "menus/InternetMainMenu.h"
 #include "menus/InternetNotices.h"
