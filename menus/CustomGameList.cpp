@@ -13,6 +13,7 @@
 #include "game/settings/GameSettings.h"
 #include "gui/GuiInteraction.h"
 #include "menus/AutoPlayWaitScreen.h"
+#include "menus/TeamAutoMatchScreen.h"
 #include "menus/CreateGameWnd.h"
 #include "menus/CustomGameFilterDlg.h"
 #include "menus/InternetMainMenu.h"
@@ -461,6 +462,8 @@ INT CCustomGameList::OnButton(CGuiButton* button) {
       show();
     } else if (name == "PlayGameBtn" && g_pAutoPlayWaitScreen != nullptr) {
       g_pAutoPlayWaitScreen->SetVisible(true);
+    } else if (name == "PlayTeamGameBtn" && g_pTeamAutoMatchScreen != nullptr) {
+      g_pTeamAutoMatchScreen->SetVisible(true);
     }
   } else if (name == "CreateCustomGameBtn" || name == "LoadSavedGameBtn" || name == "ViewReplayBtn") {
     SetVisible(false);

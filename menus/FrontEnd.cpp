@@ -8,6 +8,7 @@
 #include "menus/CustomGameFilterDlg.h"
 #include "menus/CustomGameList.h"
 #include "menus/AutoPlayWaitScreen.h"
+#include "menus/TeamAutoMatchScreen.h"
 #include "menus/InetPreMainMenu.h"
 #include "menus/InternetMainChatWnd.h"
 #include "menus/InternetRoomsPanel.h"
@@ -237,6 +238,7 @@ void BuildMenus() {
   RegisterCustomGameFilterDlg();
   RegisterCustomGameList();
   RegisterAutoPlayWaitScreen();
+  RegisterTeamAutoMatchScreen();
   RegisterInternetRoomsPanel();
   RegisterClanPanel();
   RegisterInternetMainChatWnd();

@@ -41,7 +41,16 @@ bool CNoticeQueue::Add(const std::string& text, const std::string& caption, DWOR
     MenuLogWarning("the notice queue is full, a notice is dropped");
     return false;
   }
-  m_Notices.push_back(SNotice{LobbyPlainText(text), LobbyPlainText(caption), requestProfile});
+  m_Notices.push_back(SNotice{LobbyPlainText(text), LobbyPlainText(caption), requestProfile, nullptr});
+  return true;
+}
+
+bool CNoticeQueue::AddQuestion(const std::string& text, const std::string& caption, std::function<void(INT)> answer) {
+  if (GetCount() >= NOTICEQUEUE_MAX) {
+    MenuLogWarning("the notice queue is full, a notice is dropped");
+    return false;
+  }
+  m_Notices.push_back(SNotice{LobbyPlainText(text), LobbyPlainText(caption), 0, std::move(answer)});
   return true;
 }
 
@@ -54,6 +63,7 @@ void CNoticeQueue::Reset() {
   }
   m_bShowing = false;
   m_dwShownRequest = 0;
+  m_ShownAnswer = nullptr;
 }
 
 bool CNoticeQueue::ShowNext() {
@@ -70,7 +80,8 @@ bool CNoticeQueue::ShowNext() {
   m_bShowing = true;
   ui::ShowMenuShade();
   m_dwShownRequest = notice.dwRequestProfile;
-  if (notice.dwRequestProfile != 0)
+  m_ShownAnswer = notice.answer;
+  if (notice.dwRequestProfile != 0 || notice.answer)
     box.Show(notice.strText.c_str(), notice.strCaption.c_str(), MENUMB_YES, MENUMB_NO);
   else
     box.Show(notice.strText.c_str(), notice.strCaption.c_str(), MENUMB_OK);
@@ -82,7 +93,10 @@ INT CNoticeQueue::OnClosed(CMenuMessageBox*, INT result) {
   m_bShowing = false;
   const DWORD request = m_dwShownRequest;
   m_dwShownRequest = 0;
+  const std::function<void(INT)> answer = std::move(m_ShownAnswer);
+  m_ShownAnswer = nullptr;
   if (request != 0) FriendList::OnRequestAnswer(request, result);
+  if (answer) answer(result);
   ui::HideMenuShade();
   if (g_pInternetMainMenu != nullptr) g_pInternetMainMenu->RestoreFocus();
   return 0;

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -47,6 +48,9 @@ class CNoticeQueue {
   // (his profile id given) asks Yes or No and passes the answer to the
   // friend list's answer handler.
   bool Add(const std::string& text, const std::string& caption, DWORD requestProfile = 0);
+  // Queues a notice that asks Yes or No and hands the answer (MENUMB_YES or
+  // another) to answer. False when the queue is full.
+  bool AddQuestion(const std::string& text, const std::string& caption, std::function<void(INT)> answer);
   int GetCount() const { return static_cast<int>(m_Notices.size()); }
   bool IsShowing() const { return m_bShowing; }
   // Empties the queue and clears the showing flag (the box is hidden).
@@ -64,10 +68,13 @@ class CNoticeQueue {
     std::string strText;
     std::string strCaption;
     DWORD dwRequestProfile = 0;
+    std::function<void(INT)> answer;
   };
   std::deque<SNotice> m_Notices;
   // The friend whose request the shown box asks about (0: none).
   DWORD m_dwShownRequest = 0;
+  // The answer of the shown question (empty: none).
+  std::function<void(INT)> m_ShownAnswer;
   bool m_bShowing = false;
   std::unique_ptr<CMenuMessageBox> m_pBox;
   CMenuMessageBoxEventSink m_ClosedSink{this, &CNoticeQueue::OnClosed};

@@ -61,6 +61,8 @@ void AutoMatchFuzzTeamLine(const SLobbyLine& parsed) {
     AutoMatchFuzzCheck(news.uTeam >= 1);
     if (news.kind == EAutoMatchTeamNews::Joined || news.kind == EAutoMatchTeamNews::Left)
       AutoMatchFuzzCheckText(news.strNick, kLobbyNickMax);
+    if (news.kind == EAutoMatchTeamNews::Said) AutoMatchFuzzCheckText(news.strText, kAutoMatchTeamSayMax);
+    if (news.kind == EAutoMatchTeamNews::Race) AutoMatchFuzzCheck(news.iRace >= -1 && news.iRace <= 2);
   }
 }
 
@@ -169,7 +171,9 @@ VORNA_FUZZ_SEEDS(automatch_event) {
                             "OK TEAMACCEPT team=3&room=%23%23Team%23%23Alda%5f1&nick=Alda&addr=192%2e0%2e2%2e7%3a8871"
                             "&private=" + block + "&password=Q7wz0KfT3mB9xR2pL5vN8cY1hJ4sD6\n"
                             "EV TEAMJOIN team=3&nick=Bera&profile=2\nEV TEAMLEFT team=3&nick=Bera&profile=2\n"
-                            "EV TEAMKICK team=3&reason=8004a010\nEV TEAMEND team=3"),
+                            "EV TEAMKICK team=3&reason=8004a010\nEV TEAMEND team=3\n"
+                            "EV TEAMSAY team=3&nick=Bera&text=ready\nEV TEAMRACE team=3&nick=Bera&race=%2d1\n"
+                            "EV TEAMMAPS team=3&maps=4294967295\nEV TEAMMAPS team=3&maps=4294967296"),
       AutoMatchFuzzLines(1, "EV INVTEAM team=0&nick=%01&profile=0&room=\nOK TEAMACCEPT team=3&room=r&nick=A&addr="
                             "1%2e2%2e3%2e4%3a0&private=00&password=short\nEV TEAMKICK team=3&reason=zz\nEV TEAMEND"),
       // A team room registered: members join and leave, a stale team's news.

@@ -26,7 +26,7 @@
 #include "net/lobby/LobbyRoom.h"
 #include "net/lobby/PlayerNames.h"
 #include "net/tests/ChatServerTestSupport.h"
-#include "net/tests/LobbyTlsTestSupport.h"
+#include "net/tests/LobbydAccounts.h"
 
 namespace {
 
@@ -57,18 +57,10 @@ class InternetMainChatWndTest : public menus_test::MenuFixture {
     ASSERT_EQ(LobbyRegisterConsoleVariables(), 0u);
     ASSERT_EQ(g_pConsole->RegisterVariable("g_InternetChatRoom", "", 0, nullptr, nullptr, nullptr), 0u);
     SetChatPanelClock([](int& hour, int& minute) { hour = 9, minute = 5; });
-    ASSERT_TRUE(LobbydMakeCertificate(m_Folder.Path()));
-    m_pService = std::make_unique<CLobbydProcess>(m_Folder.Path());
-    for (const char* account : {"Alda", "Bera"})
-      ASSERT_EQ(m_pService->Run({"add-account", "--data", m_Folder.Path(), "--iterations", "10", account,
-                                 std::string(account) + "@example.org"},
-                                "riverstone\n"),
-                0);
-    ASSERT_TRUE(m_pService->Start(0));
+    ASSERT_EQ(m_Service.Start({"Alda", "Bera"}), "");
     m_pChat = std::make_unique<CNgircdProcess>(m_ChatFolder.Path());
     ASSERT_TRUE(m_pChat->Start());
-    Set("inet_LobbyServer", "127.0.0.1:" + std::to_string(m_pService->Port()));
-    Set("inet_CaFile", m_Folder.Path() + "/cert.pem");
+    m_Service.PointConsole();
     Set("inet_ChatServer", m_pChat->Address());
     m_pAlda = dynamic_cast<ChatWndLobby*>(GetLobby());
     ASSERT_NE(m_pAlda, nullptr);
@@ -86,7 +78,7 @@ class InternetMainChatWndTest : public menus_test::MenuFixture {
       ReleaseLobby();
       SetLobbyMaker(nullptr);
       m_pChat.reset();
-      m_pService.reset();
+      m_Service.Stop();
       g_pConsole->Shutdown();
     }
     SetChatPanelClock(nullptr);
@@ -162,9 +154,8 @@ class InternetMainChatWndTest : public menus_test::MenuFixture {
     return texts;
   }
 
-  CLobbydFolder m_Folder;
+  CLobbydAccounts m_Service;
   CLobbydFolder m_ChatFolder;
-  std::unique_ptr<CLobbydProcess> m_pService;
   std::unique_ptr<CNgircdProcess> m_pChat;
   ChatWndLobby* m_pAlda = nullptr;
   std::unique_ptr<ChatWndLobby> m_Bera;

@@ -201,8 +201,33 @@ bool AutoMatchReadTeamNews(const SLobbyLine& line, SAutoMatchTeamNews& out) {
   else if (line.strName == "TEAMLEFT") read.kind = EAutoMatchTeamNews::Left;
   else if (line.strName == "TEAMKICK") read.kind = EAutoMatchTeamNews::Kicked;
   else if (line.strName == "TEAMEND") read.kind = EAutoMatchTeamNews::Ended;
+  else if (line.strName == "TEAMSAY") read.kind = EAutoMatchTeamNews::Said;
+  else if (line.strName == "TEAMRACE") read.kind = EAutoMatchTeamNews::Race;
+  else if (line.strName == "TEAMMAPS") read.kind = EAutoMatchTeamNews::Maps;
   else return false;
   if (!AutoMatchTeamId(line, read.uTeam)) return false;
+  if (read.kind == EAutoMatchTeamNews::Said || read.kind == EAutoMatchTeamNews::Race) {
+    if (!AutoMatchPlainField(line.Field("nick"), kLobbyNickMax, read.strNick)) return false;
+  }
+  if (read.kind == EAutoMatchTeamNews::Said &&
+      !AutoMatchPlainField(line.Field("text"), kAutoMatchTeamSayMax, read.strText))
+    return false;
+  if (read.kind == EAutoMatchTeamNews::Race) {
+    const std::string* race = line.Field("race");
+    if (race == nullptr) return false;
+    if (*race == "-1") {
+      read.iRace = -1;
+    } else {
+      long long value = 0;
+      if (!AutoMatchNumber(race, 1, 0, 2, value)) return false;
+      read.iRace = static_cast<int>(value);
+    }
+  }
+  if (read.kind == EAutoMatchTeamNews::Maps) {
+    long long value = 0;
+    if (!AutoMatchNumber(line.Field("maps"), 10, 0, 0xFFFFFFFFLL, value)) return false;
+    read.dwMaps = static_cast<DWORD>(value);
+  }
   if (read.kind == EAutoMatchTeamNews::Joined || read.kind == EAutoMatchTeamNews::Left) {
     if (!AutoMatchPlainField(line.Field("nick"), kLobbyNickMax, read.strNick)) return false;
     if (!AutoMatchProfileField(line.Field("profile"), read.dwProfile)) return false;
@@ -401,8 +426,12 @@ INT CAutoMatch::OnLobbyLine(const SLobbyLine* line) {
       XxxLog("automatch: a match event that does not check is dropped");
       return 0;
     }
-    // Only a search of this mode waits for a match.
-    if (!IsSearching() || found.iMode != m_iMode || (m_dwMaps & (1u << found.iMap)) == 0) return 0;
+    // Only a search of this mode waits for a match; a team's member takes
+    // the match of a team mode his leader's search made.
+    const bool member = HasTeamRoom() && !m_bTeamLeader && found.iMode >= 5 && !found.bHost && !IsCreatingMatch() &&
+                        m_iState != kAutoMatchReady;
+    if (!member && (!IsSearching() || found.iMode != m_iMode || (m_dwMaps & (1u << found.iMap)) == 0)) return 0;
+    if (member) m_iMode = found.iMode;
     m_Found = found;
     SetState(kAutoMatchCreating);
     if (!m_Setup) {
@@ -455,6 +484,8 @@ void CAutoMatch::Think(DWORD now) {
 DWORD CAutoMatch::ExperienceQueryId() const {
   return m_pExperienceQuery != nullptr ? m_pExperienceQuery->GetId() : 0;
 }
+
+DWORD CAutoMatch::TeamPointsQueryId() const { return m_pTeamQuery != nullptr ? m_pTeamQuery->GetId() : 0; }
 
 void CAutoMatch::RequestExperience() {
   NGameNet::CLobby* lobby = Lobby();
@@ -527,6 +558,10 @@ void CAutoMatch::BindTeamLines(NGameNet::CLobby* lobby) {
 }
 
 void CAutoMatch::ForgetTeam() {
+  // The points were the team's.
+  delete m_pTeamQuery;
+  m_pTeamQuery = nullptr;
+  m_llTeamPoints = -1;
   m_uTeam = 0;
   m_bTeamLeader = false;
   AutoMatchWipe(m_TeamRoom.strPassword);
@@ -587,6 +622,27 @@ DWORD CAutoMatch::KickTeamMember(const std::string& nick) {
   return lobby->SendRequest(FormatLobbyLine("TEAMKICK", {{"nick", nick}}), "TEAMKICK");
 }
 
+DWORD CAutoMatch::SetTeamRace(int race) {
+  NGameNet::CLobby* lobby = Lobby();
+  if (lobby == nullptr) return kLobbyNotConnected;
+  if (!HasTeamRoom() || race < -1 || race > 2) return kAutoMatchErrTeam;
+  return lobby->SendRequest(FormatLobbyLine("TEAMRACE", {{"race", std::to_string(race)}}), "TEAMRACE");
+}
+
+DWORD CAutoMatch::SendTeamMaps(DWORD mask) {
+  NGameNet::CLobby* lobby = Lobby();
+  if (lobby == nullptr) return kLobbyNotConnected;
+  if (!IsTeamLeader()) return kAutoMatchErrTeam;
+  return lobby->SendRequest(FormatLobbyLine("TEAMMAPS", {{"maps", std::to_string(mask)}}), "TEAMMAPS");
+}
+
+DWORD CAutoMatch::SendTeamChat(const std::string& text) {
+  NGameNet::CLobby* lobby = Lobby();
+  if (lobby == nullptr) return kLobbyNotConnected;
+  if (!HasTeamRoom() || LobbyPlainText(text).empty() || text.size() > kAutoMatchTeamSayMax) return kAutoMatchErrTeam;
+  return lobby->SendRequest(FormatLobbyLine("TEAMSAY", {{"text", LobbyPlainText(text)}}), "TEAMSAY");
+}
+
 DWORD CAutoMatch::AcceptTeamInvitation(std::uint64_t team) {
   NGameNet::CLobby* lobby = Lobby();
   if (lobby == nullptr) return kLobbyNotConnected;
@@ -617,8 +673,20 @@ INT CAutoMatch::OnTeamLobbyLine(const std::string* key, const SLobbyLine* line) 
       return 0;
     }
     switch (news.kind) {
+      case EAutoMatchTeamNews::Said:
+        m_OnTeamChat.Broadcast<CCollectAll<INT>>(news.strNick.c_str(), news.strText.c_str());
+        return 0;
+      case EAutoMatchTeamNews::Race:
+        m_OnMemberRace.Broadcast<CCollectAll<INT>>(news.strNick.c_str(), news.iRace);
+        return 0;
+      case EAutoMatchTeamNews::Maps:
+        // Only the leader's mask counts; the leader keeps his own.
+        if (!m_bTeamLeader) m_OnLeaderMaps.Broadcast<CCollectAll<INT>>(news.dwMaps);
+        return 0;
       case EAutoMatchTeamNews::Joined:
-        if (!m_bTeamLeader || m_TeamMembers.size() + 1 >= static_cast<size_t>(kAutoMatchTeamMembersMax)) return 0;
+        if (m_TeamMembers.size() + 1 >= static_cast<size_t>(kAutoMatchTeamMembersMax)) return 0;
+        for (const auto& one : m_TeamMembers)
+          if (one.second == news.dwProfile) return 0;
         m_TeamMembers.emplace_back(news.strNick, news.dwProfile);
         m_OnTeamPlayerJoined.Broadcast<CCollectAll<INT>>(news.strNick.c_str(), news.dwProfile);
         break;

@@ -106,18 +106,27 @@ struct SAutoMatchTeamRoom {
 // digits, password exactly 30 letters and digits.
 bool AutoMatchReadTeamRoom(const SLobbyLine& line, SAutoMatchTeamRoom& out);
 
-// "EV TEAMJOIN", "EV TEAMLEFT" (to the leader), "EV TEAMKICK", "EV TEAMEND"
-// (to a member).
-enum class EAutoMatchTeamNews { Joined, Left, Kicked, Ended };
+// A team chat line: at most this many bytes.
+inline constexpr size_t kAutoMatchTeamSayMax = 255;
+
+// "EV TEAMJOIN", "EV TEAMLEFT" (to the other members), "EV TEAMKICK",
+// "EV TEAMEND" (to a member), "EV TEAMSAY", "EV TEAMRACE" (a member's line
+// and race), "EV TEAMMAPS" (the leader's maps, to the members).
+enum class EAutoMatchTeamNews { Joined, Left, Kicked, Ended, Said, Race, Maps };
 struct SAutoMatchTeamNews {
   EAutoMatchTeamNews kind = EAutoMatchTeamNews::Joined;
   std::uint64_t uTeam = 0;
   std::string strNick;
   DWORD dwProfile = 0;
   DWORD dwReason = 0;
+  std::string strText;
+  int iRace = -1;
+  DWORD dwMaps = 0;
 };
 // Joined and left carry nick and profile, kicked a reason of 8 hexadecimal
-// digits, ended only the team.
+// digits, ended only the team; said a nick and a text of 1-255 bytes (bytes
+// below 0x20 removed, not empty after), race a nick and -1..2, maps a mask
+// of 0-4294967295.
 bool AutoMatchReadTeamNews(const SLobbyLine& line, SAutoMatchTeamNews& out);
 
 // One map an automatch mode may be played on: the scenario's name and its
@@ -188,8 +197,10 @@ class CAutoMatch {
   // The per-frame step: a refused search is asked again after its time.
   void Think(DWORD now);
 
-  // The id of the experience page's query while one waits, else 0.
+  // The id of the experience page's query while one waits, else 0; the
+  // same of the team points' page.
   DWORD ExperienceQueryId() const;
+  DWORD TeamPointsQueryId() const;
 
   // ---- Teams. The team's registration at the lobby service: the leader's
   // team room, its invitations, members and removals (docs/lobby.md).
@@ -210,6 +221,15 @@ class CAutoMatch {
   DWORD InviteToTeam(const std::string& nick);
   // Removes a member by nickname: the leader only (else kAutoMatchErrTeam).
   DWORD KickTeamMember(const std::string& nick);
+  // Tells the team this player's race (-1 random, 0-2): kAutoMatchErrTeam
+  // without a team or for another race.
+  DWORD SetTeamRace(int race);
+  // The leader hands the team his map mask (kAutoMatchErrTeam unless he
+  // leads a team).
+  DWORD SendTeamMaps(DWORD mask);
+  // A chat line to the team (1 to kAutoMatchTeamSayMax bytes):
+  // kAutoMatchErrTeam without a team or for another text.
+  DWORD SendTeamChat(const std::string& text);
   // Accepts a kept invitation of that team: kAutoMatchErrTeam for one not
   // kept. The team room follows the service's answer.
   DWORD AcceptTeamInvitation(std::uint64_t team);
@@ -219,13 +239,12 @@ class CAutoMatch {
   // The team room this member joined (valid while HasTeamRoom and not the
   // leader); the leader's own room name and password.
   const SAutoMatchTeamRoom& TeamRoom() const { return m_TeamRoom; }
-  // The members the service reported: nick and profile id (the leader sees
-  // the others; a member sees none).
+  // The other members the service reported: nick and profile id.
   const std::vector<std::pair<std::string, DWORD>>& TeamMembers() const { return m_TeamMembers; }
   // The team lines of the lobby (tests feed them here too).
   INT OnTeamLobbyLine(const std::string* key, const SLobbyLine* line);
-  // The team's points, -1 until the "_team.asp" reply; its level from
-  // them, -1 unknown.
+  // The team's points, -1 until the "_team.asp" reply (and again once the
+  // team is left); its level from them, -1 unknown.
   long long GetTeamPoints() const { return m_llTeamPoints; }
   int GetTeamLevel() const { return m_llTeamPoints < 0 ? -1 : AutoMatchLevelOf(m_llTeamPoints); }
   // Asks "_team.asp" for the points of these members (one to four
@@ -242,6 +261,8 @@ class CAutoMatch {
   CEventSinkList<INT> m_OnGameStart;
   CEventSinkList<INT, DWORD> m_OnLeaderMaps;
   CEventSinkList<INT, const char*, int> m_OnMemberRace;
+  // A member's chat line: (nick, text).
+  CEventSinkList<INT, const char*, const char*> m_OnTeamChat;
   // Team events: an invitation heard; a member joined or left (nick,
   // profile id); the team room lost (removed by the leader, the team ended,
   // or its registration refused: the code); an accepted invitation's team

@@ -494,7 +494,8 @@ void CLobby::HandleLine(const std::string& line) {
     } else if (answer.strName == "MATCH") {
       m_OnAutoMatchLine.Broadcast<CCollectAll<INT>>(&answer);
     } else if (answer.strName == "INVTEAM" || answer.strName == "TEAMJOIN" || answer.strName == "TEAMLEFT" ||
-               answer.strName == "TEAMKICK" || answer.strName == "TEAMEND") {
+               answer.strName == "TEAMKICK" || answer.strName == "TEAMEND" || answer.strName == "TEAMSAY" ||
+               answer.strName == "TEAMRACE" || answer.strName == "TEAMMAPS") {
       const std::string none;
       m_OnTeamLine.Broadcast<CCollectAll<INT>>(&none, &answer);
     } else if (answer.strName == "FADD" || answer.strName == "FSTATUS") {

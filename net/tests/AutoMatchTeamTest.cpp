@@ -19,7 +19,7 @@
 #include "net/lobby/AutoMatch.h"
 #include "net/lobby/LobbyClient.h"
 #include "net/lobby/LobbyProtocol.h"
-#include "net/tests/LobbyTlsTestSupport.h"
+#include "net/tests/LobbydAccounts.h"
 
 using CTeamLobby = NGameNet::CLobby;
 
@@ -110,6 +110,18 @@ TEST(AutoMatchTeamMessages, TheTeamsNews) {
       {"EV TEAMEND team=0", false, EAutoMatchTeamNews::Ended, "", 0, 0},
       {"EV TEAMNEWS team=1", false, EAutoMatchTeamNews::Ended, "", 0, 0},
       {"OK TEAMEND team=1", false, EAutoMatchTeamNews::Ended, "", 0, 0},
+      {"EV TEAMSAY team=1&nick=Bera&text=ready%0a", true, EAutoMatchTeamNews::Said, "Bera", 0, 0},
+      {"EV TEAMSAY team=1&nick=Bera&text=%0a", false, EAutoMatchTeamNews::Said, "", 0, 0},
+      {"EV TEAMSAY team=1&text=ready", false, EAutoMatchTeamNews::Said, "", 0, 0},
+      {"EV TEAMRACE team=1&nick=Bera&race=%2d1", true, EAutoMatchTeamNews::Race, "Bera", 0, 0},
+      {"EV TEAMRACE team=1&nick=Bera&race=2", true, EAutoMatchTeamNews::Race, "Bera", 0, 0},
+      {"EV TEAMRACE team=1&nick=Bera&race=3", false, EAutoMatchTeamNews::Race, "", 0, 0},
+      {"EV TEAMRACE team=1&nick=Bera&race=%2d2", false, EAutoMatchTeamNews::Race, "", 0, 0},
+      {"EV TEAMRACE team=1&race=0", false, EAutoMatchTeamNews::Race, "", 0, 0},
+      {"EV TEAMMAPS team=1&maps=4294967295", true, EAutoMatchTeamNews::Maps, "", 0, 0},
+      {"EV TEAMMAPS team=1&maps=0", true, EAutoMatchTeamNews::Maps, "", 0, 0},
+      {"EV TEAMMAPS team=1&maps=4294967296", false, EAutoMatchTeamNews::Maps, "", 0, 0},
+      {"EV TEAMMAPS team=1&maps=07", false, EAutoMatchTeamNews::Maps, "", 0, 0},
   };
   for (const SCase& c : cases) {
     SAutoMatchTeamNews news;
@@ -121,6 +133,18 @@ TEST(AutoMatchTeamMessages, TheTeamsNews) {
     EXPECT_EQ(news.dwProfile, c.profile) << c.text;
     EXPECT_EQ(news.dwReason, c.reason) << c.text;
   }
+  // The texts, races and masks read.
+  SAutoMatchTeamNews said;
+  ASSERT_TRUE(AutoMatchReadTeamNews(TeamLine("EV TEAMSAY team=1&nick=Bera&text=re%01ady"), said));
+  EXPECT_EQ(said.strText, "ready");
+  ASSERT_TRUE(AutoMatchReadTeamNews(TeamLine("EV TEAMSAY team=1&nick=Bera&text=" + std::string(kAutoMatchTeamSayMax, 't')), said));
+  EXPECT_FALSE(AutoMatchReadTeamNews(TeamLine("EV TEAMSAY team=1&nick=Bera&text=" + std::string(kAutoMatchTeamSayMax + 1, 't')), said));
+  SAutoMatchTeamNews race;
+  ASSERT_TRUE(AutoMatchReadTeamNews(TeamLine("EV TEAMRACE team=1&nick=Bera&race=%2d1"), race));
+  EXPECT_EQ(race.iRace, -1);
+  SAutoMatchTeamNews maps;
+  ASSERT_TRUE(AutoMatchReadTeamNews(TeamLine("EV TEAMMAPS team=1&maps=4294967295"), maps));
+  EXPECT_EQ(maps.dwMaps, 0xFFFFFFFFu);
 }
 
 TEST(AutoMatchTeamMessages, TheRoomsNameAndPassword) {
@@ -137,6 +161,47 @@ TEST(AutoMatchTeamMessages, TheRoomsNameAndPassword) {
   EXPECT_EQ(made.size(), 20u);
 }
 
+// A team's member takes the match of a team mode that his leader's search
+// made; anyone else takes no match he did not search for.
+TEST(AutoMatchTeamMessages, AMemberTakesTheMatchOfHisLeadersSearch) {
+  const std::string match = std::string("EV MATCH match=4&mode=5&map=2&host=0&players=4&nick=Alda&addr=192%2e0%2e2%2e7%3a8871") +
+                            "&private=" + kTeamBlock;
+  const std::string accepted = std::string("OK TEAMACCEPT team=1&room=r&nick=Alda&addr=192%2e0%2e2%2e7%3a8871&private=") +
+                               kTeamBlock + "&password=" + kTeamPass;
+  struct SCase {
+    const char* what;
+    bool member;
+    std::string line;
+    int state;
+  };
+  const SCase cases[] = {
+      {"a member, a team mode", true, match, kAutoMatchReady},
+      {"no team", false, match, kAutoMatchIdle},
+      {"a member, a mode of single players", true,
+       std::string("EV MATCH match=4&mode=1&map=2&host=0&players=2&nick=Alda&addr=192%2e0%2e2%2e7%3a8871&private=") + kTeamBlock,
+       kAutoMatchIdle},
+      {"a member told to host", true,
+       std::string("EV MATCH match=4&mode=5&map=2&host=1&players=4&nick=Alda&addr=192%2e0%2e2%2e7%3a8871&private=") + kTeamBlock,
+       kAutoMatchIdle},
+  };
+  for (const SCase& c : cases) {
+    CAutoMatch automatch;
+    const std::string key = "TEAMACCEPT";
+    if (c.member) {
+      const SLobbyLine line = TeamLine(accepted);
+      automatch.OnTeamLobbyLine(&key, &line);
+      ASSERT_TRUE(automatch.HasTeamRoom()) << c.what;
+    }
+    const SLobbyLine line = TeamLine(c.line);
+    automatch.OnLobbyLine(&line);
+    EXPECT_EQ(automatch.GetState(), c.state) << c.what;
+    if (c.state == kAutoMatchReady) {
+      EXPECT_EQ(automatch.GetMode(), 5) << c.what;
+      EXPECT_EQ(automatch.Found().strAddress, "192.0.2.7:8871") << c.what;
+    }
+  }
+}
+
 // Two players of our lobby service on loopback: Alda registers a team,
 // invites Bera, Bera accepts and learns the room; Alda removes him.
 class AutoMatchTeamServiceTest : public ::testing::Test {
@@ -145,19 +210,11 @@ class AutoMatchTeamServiceTest : public ::testing::Test {
     ASSERT_EQ(CreateConsole(0, CONSOLE_VERSION), 0u);
     ASSERT_EQ(NetRegisterConsoleVariables(), 0u);
     LobbyRegisterConsoleVariables();
-    ASSERT_TRUE(LobbydMakeCertificate(m_Folder.Path()));
-    m_pService = std::make_unique<CLobbydProcess>(m_Folder.Path());
-    for (const char* nick : {"Alda", "Bera"})
-      ASSERT_EQ(m_pService->Run({"add-account", "--data", m_Folder.Path(), "--iterations", "10", nick,
-                                 std::string(nick) + "@example.org"},
-                                "riverstone\n"),
-                0);
-    ASSERT_TRUE(m_pService->Start(0));
-    Set("inet_LobbyServer", "127.0.0.1:" + std::to_string(m_pService->Port()));
-    Set("inet_CaFile", m_Folder.Path() + "/cert.pem");
+    ASSERT_EQ(m_Service.Start({"Alda", "Bera"}), "");
+    m_Service.PointConsole();
   }
   void TearDown() override {
-    m_pService.reset();
+    m_Service.Stop();
     SetLobbyMaker(nullptr);
     g_pConsole->Shutdown();
   }
@@ -174,8 +231,7 @@ class AutoMatchTeamServiceTest : public ::testing::Test {
     }
     return done();
   }
-  CLobbydFolder m_Folder;
-  std::unique_ptr<CLobbydProcess> m_pService;
+  CLobbydAccounts m_Service;
 };
 
 // What one lobby's team listener heard: (key, the line's verb and name).

@@ -4,6 +4,7 @@
 
 #include "net/lobby/LobbyProtocol.h"
 #include "tools/lobbyd/LobbyService.h"
+#include "tools/lobbyd/LobbyTeams.h"
 
 int LobbyAutoMatchSearches(int mode) {
   // Free for all is played by four; the modes of single players by two to
@@ -78,14 +79,19 @@ void CLobbyAutoMatch::Match(int mode) {
   const int players = static_cast<int>(taken.size()) * LobbyAutoMatchTeamSize(mode);
   for (size_t i = 0; i < taken.size(); ++i) {
     const SLobbyAutoSearch& one = m_Searches[taken[i]];
-    one.pSession->QueueEvent(FormatLobbyLine("EV MATCH", {{"match", std::to_string(match)},
-                                                          {"mode", std::to_string(mode)},
-                                                          {"map", std::to_string(map)},
-                                                          {"host", i == 0 ? "1" : "0"},
-                                                          {"players", std::to_string(players)},
-                                                          {"nick", host.strNick},
-                                                          {"addr", host.strAddress},
-                                                          {"private", host.strPrivate}}));
+    auto line = [&](bool hosts) {
+      return FormatLobbyLine("EV MATCH", {{"match", std::to_string(match)},
+                                          {"mode", std::to_string(mode)},
+                                          {"map", std::to_string(map)},
+                                          {"host", hosts ? "1" : "0"},
+                                          {"players", std::to_string(players)},
+                                          {"nick", host.strNick},
+                                          {"addr", host.strAddress},
+                                          {"private", host.strPrivate}});
+    };
+    one.pSession->QueueEvent(line(i == 0));
+    // A team's leader searched for his team: its members join the game too.
+    if (m_pTeams != nullptr && LobbyAutoMatchTeamSize(mode) > 1) m_pTeams->TellMembers(one.pSession, line(false));
   }
   std::vector<SLobbyAutoSearch> left;
   for (size_t i = 0; i < m_Searches.size(); ++i)

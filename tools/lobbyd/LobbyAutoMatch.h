@@ -13,6 +13,7 @@
 #include "platform/win32/Win32Types.h"
 
 class CLobbySession;
+class CLobbyTeams;
 
 // The automatch modes: 0 free for all, 1-4 one against one to four against
 // four, 5-7 two teams of two, three or four that search together.
@@ -52,6 +53,9 @@ class CLobbyAutoMatch {
   bool Cancel(CLobbySession* session);
   bool IsSearching(CLobbySession* session);
   size_t SearchCount();
+  // The teams whose members hear of their leaders' matches (none: only
+  // the searchers do).
+  void AttachTeams(CLobbyTeams* teams) { m_pTeams = teams; }
 
  private:
   void Match(int mode);
@@ -59,4 +63,5 @@ class CLobbyAutoMatch {
   std::vector<SLobbyAutoSearch> m_Searches;
   std::uint64_t m_uNextSearch = 1;
   std::uint64_t m_uNextMatch = 1;
+  CLobbyTeams* m_pTeams = nullptr;
 };

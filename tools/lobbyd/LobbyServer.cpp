@@ -121,7 +121,10 @@ std::string CookieSession(const std::string& header) {
 
 }  // namespace
 
-CLobbyServer::CLobbyServer(SLobbyServiceConfig config) : m_Config(std::move(config)) {}
+CLobbyServer::CLobbyServer(SLobbyServiceConfig config) : m_Config(std::move(config)) {
+  // A team's members hear of the match their leader's search made.
+  m_AutoMatch.AttachTeams(&m_Teams);
+}
 
 CLobbyServer::~CLobbyServer() {
   Stop();

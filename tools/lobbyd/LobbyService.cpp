@@ -248,7 +248,8 @@ std::string CLobbySession::Handle(const std::string& line, std::uint64_t nowMs, 
   // Automatch teams.
   if (m_pTeams != nullptr && (request.strVerb == "TEAMCREATE" || request.strVerb == "TEAMINV" ||
                               request.strVerb == "TEAMACCEPT" || request.strVerb == "TEAMKICK" ||
-                              request.strVerb == "TEAMLEAVE")) {
+                              request.strVerb == "TEAMLEAVE" || request.strVerb == "TEAMSAY" ||
+                              request.strVerb == "TEAMRACE" || request.strVerb == "TEAMMAPS")) {
     if (!LoggedIn()) return FormatLobbyError(kLobbyErrNotLoggedIn, "not logged in");
     return m_pTeams->Handle(*this, m_Account, m_strPeer, m_Store, m_pHub, request);
   }

@@ -83,14 +83,28 @@ bool CLobbyTeams::LeaveLocked(CLobbySession* session) {
   }
   const SMember left = team->members[member];
   team->members.erase(team->members.begin() + static_cast<std::ptrdiff_t>(member));
-  team->members[0].pSession->QueueEvent(FormatLobbyLine(
-      "EV TEAMLEFT", {{"team", id}, {"nick", left.strNick}, {"profile", std::to_string(left.iAccount)}}));
+  for (const SMember& one : team->members)
+    one.pSession->QueueEvent(FormatLobbyLine(
+        "EV TEAMLEFT", {{"team", id}, {"nick", left.strNick}, {"profile", std::to_string(left.iAccount)}}));
   return true;
+}
+
+void CLobbyTeams::TellOthers(const STeam& team, const CLobbySession* from, const std::string& line) {
+  for (const SMember& one : team.members)
+    if (one.pSession != from) one.pSession->QueueEvent(line);
 }
 
 bool CLobbyTeams::Leave(CLobbySession* session) {
   std::lock_guard<std::mutex> hold(m_Lock);
   return LeaveLocked(session);
+}
+
+void CLobbyTeams::TellMembers(CLobbySession* leader, const std::string& line) {
+  std::lock_guard<std::mutex> hold(m_Lock);
+  size_t member = 0;
+  const STeam* team = FindTeam(leader, &member);
+  if (team == nullptr || member != 0) return;
+  TellOthers(*team, leader, line);
 }
 
 size_t CLobbyTeams::TeamCount() {
@@ -169,10 +183,16 @@ std::string CLobbyTeams::Handle(CLobbySession& session, const SLobbyAccount& acc
     team = findInvited();
     if (team == nullptr) return FormatLobbyError(kLobbyErrNoRequest, "no invitation");
     team->invited.erase(std::remove(team->invited.begin(), team->invited.end(), account.iId), team->invited.end());
+    const std::string teamId = std::to_string(team->uId);
+    // Every member hears of the new one, and the new one of every member
+    // (the leader first) after the answer.
+    for (const SMember& one : team->members) {
+      one.pSession->QueueEvent(FormatLobbyLine(
+          "EV TEAMJOIN", {{"team", teamId}, {"nick", account.strNick}, {"profile", std::to_string(account.iId)}}));
+      session.QueueEvent(FormatLobbyLine(
+          "EV TEAMJOIN", {{"team", teamId}, {"nick", one.strNick}, {"profile", std::to_string(one.iAccount)}}));
+    }
     team->members.push_back({&session, account.iId, account.strNick});
-    team->members[0].pSession->QueueEvent(FormatLobbyLine(
-        "EV TEAMJOIN",
-        {{"team", std::to_string(team->uId)}, {"nick", account.strNick}, {"profile", std::to_string(account.iId)}}));
     return FormatLobbyOk("TEAMACCEPT", {{"team", std::to_string(team->uId)},
                                         {"room", team->strRoom},
                                         {"nick", team->members[0].strNick},
@@ -193,10 +213,42 @@ std::string CLobbyTeams::Handle(CLobbySession& session, const SLobbyAccount& acc
       const std::string id = std::to_string(team->uId);
       team->members[i].pSession->QueueEvent(FormatLobbyLine("EV TEAMKICK", {{"team", id}, {"reason", reason}}));
       const std::string kicked = team->members[i].strNick;
+      const std::string profile = std::to_string(team->members[i].iAccount);
       team->members.erase(team->members.begin() + static_cast<std::ptrdiff_t>(i));
+      // The other members hear that he left; the leader has the answer.
+      for (size_t other = 1; other < team->members.size(); ++other)
+        team->members[other].pSession->QueueEvent(
+            FormatLobbyLine("EV TEAMLEFT", {{"team", id}, {"nick", kicked}, {"profile", profile}}));
       return FormatLobbyOk("TEAMKICK", {{"nick", kicked}});
     }
     return FormatLobbyError(kLobbyErrNotInTeam, "no such member");
+  }
+  if (verb == "TEAMSAY" || verb == "TEAMRACE" || verb == "TEAMMAPS") {
+    size_t member = 0;
+    STeam* team = FindTeam(&session, &member);
+    const std::string id = team != nullptr ? std::to_string(team->uId) : std::string();
+    if (verb == "TEAMSAY") {
+      const std::string* text = request.Field("text");
+      if (!TeamFieldIsText(text, kLobbyTeamSayMax)) return FormatLobbyError(kLobbyErrBadField, "bad field: text");
+      if (team == nullptr) return FormatLobbyError(kLobbyErrNotInTeam, "not in a team");
+      TellOthers(*team, &session, FormatLobbyLine("EV TEAMSAY", {{"team", id}, {"nick", account.strNick}, {"text", *text}}));
+      return FormatLobbyOk("TEAMSAY", {});
+    }
+    if (verb == "TEAMRACE") {
+      const std::string* race = request.Field("race");
+      if (race == nullptr || (*race != "-1" && *race != "0" && *race != "1" && *race != "2"))
+        return FormatLobbyError(kLobbyErrBadField, "bad field: race");
+      if (team == nullptr) return FormatLobbyError(kLobbyErrNotInTeam, "not in a team");
+      TellOthers(*team, &session, FormatLobbyLine("EV TEAMRACE", {{"team", id}, {"nick", account.strNick}, {"race", *race}}));
+      return FormatLobbyOk("TEAMRACE", {{"race", *race}});
+    }
+    std::uint64_t maps = 0;
+    const std::string* mask = request.Field("maps");
+    if (!(mask != nullptr && *mask == "0") && !TeamFieldNumber(mask, 1, 0xFFFFFFFFull, maps))
+      return FormatLobbyError(kLobbyErrBadField, "bad field: maps");
+    if (team == nullptr || member != 0) return FormatLobbyError(kLobbyErrNotTeamLeader, "not a team's leader");
+    TellOthers(*team, &session, FormatLobbyLine("EV TEAMMAPS", {{"team", id}, {"maps", std::to_string(maps)}}));
+    return FormatLobbyOk("TEAMMAPS", {{"maps", std::to_string(maps)}});
   }
   if (verb == "TEAMLEAVE") {
     if (!LeaveLocked(&session)) return FormatLobbyError(kLobbyErrNotInTeam, "not in a team");

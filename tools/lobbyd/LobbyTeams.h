@@ -29,6 +29,9 @@ inline constexpr size_t kLobbyTeamPasswordBytes = 30;
 // The most invitations a team keeps waiting (the oldest goes first).
 inline constexpr size_t kLobbyTeamInvitesMax = 16;
 
+// A team chat line: 1 to this many bytes, none below 0x20.
+inline constexpr size_t kLobbyTeamSayMax = 255;
+
 // The session leads no team (TEAMINV, TEAMKICK).
 inline constexpr DWORD kLobbyErrNotTeamLeader = 0x8004A06Au;
 // The team has kLobbyTeamMembersMax members (TEAMINV, TEAMACCEPT).
@@ -41,7 +44,8 @@ inline constexpr DWORD kLobbyTeamKickReason = 0x8004A010u;
 class CLobbyTeams {
  public:
   // The answer line to one of the requests TEAMCREATE, TEAMINV,
-  // TEAMACCEPT, TEAMKICK and TEAMLEAVE of a logged-in session; peer: its
+  // TEAMACCEPT, TEAMKICK, TEAMLEAVE, TEAMSAY, TEAMRACE and TEAMMAPS of a
+  // logged-in session; peer: its
   // connection's IPv4 address (the room's public address).
   std::string Handle(CLobbySession& session, const SLobbyAccount& account, const std::string& peer,
                      CLobbyStore& store, CLobbyHub* hub, const SLobbyLine& request);
@@ -50,6 +54,9 @@ class CLobbyTeams {
   // Whether it was in one.
   bool Leave(CLobbySession* session);
   size_t TeamCount();
+  // Queues the event line to the members of the team the session leads
+  // (nothing when it leads none).
+  void TellMembers(CLobbySession* leader, const std::string& line);
   // The members of the team the session is in (leader first), or none.
   std::vector<std::string> MembersOf(CLobbySession* session);
 
@@ -71,6 +78,8 @@ class CLobbyTeams {
   };
   STeam* FindTeam(CLobbySession* session, size_t* member);
   bool LeaveLocked(CLobbySession* session);
+  // Queues the event line to every member of the team but from.
+  static void TellOthers(const STeam& team, const CLobbySession* from, const std::string& line);
   std::mutex m_Lock;
   std::vector<STeam> m_Teams;
   std::uint64_t m_uNextTeam = 1;

@@ -11,6 +11,7 @@
 
 #include "net/lobby/LobbyProtocol.h"
 #include "net/tests/LobbyTlsTestSupport.h"
+#include "tools/lobbyd/LobbyAutoMatch.h"
 #include "tools/lobbyd/LobbyService.h"
 #include "tools/lobbyd/LobbyStore.h"
 #include "tools/lobbyd/LobbyTeams.h"
@@ -25,6 +26,7 @@ const char kTeamRoomField[] = "%23%23Team%23%23Alda%5f1";
 class LobbydTeamsTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    m_AutoMatch.AttachTeams(&m_Teams);
     std::string error;
     ASSERT_TRUE(m_Store.Open(m_Folder.Path() + "/lobby.db", error)) << error;
     m_Store.SetIterations(10);
@@ -39,6 +41,7 @@ class LobbydTeamsTest : public ::testing::Test {
     auto session = std::make_unique<CLobbySession>(m_Store, m_Config, &m_Hub);
     session->AttachGames(m_Games, peer);
     session->AttachTeams(m_Teams);
+    session->AttachAutoMatch(m_AutoMatch);
     std::string lower = nick;
     lower[0] = static_cast<char>(lower[0] - 'A' + 'a');
     const std::string answer = Ask(*session, "LOGIN nick=" + nick + "&email=" + lower + "%40example.org&pass=riverstone");
@@ -73,6 +76,7 @@ class LobbydTeamsTest : public ::testing::Test {
   CLobbyHub m_Hub;
   CLobbyGames m_Games;
   CLobbyTeams m_Teams;
+  CLobbyAutoMatch m_AutoMatch;
   std::uint64_t m_uNow = 1000;
 };
 
@@ -89,6 +93,8 @@ TEST_F(LobbydTeamsTest, AnInvitationAcceptedThenTheMemberKicked) {
             std::string("OK TEAMACCEPT team=1&room=") + kTeamRoomField +
                 "&nick=Alda&addr=192%2e0%2e2%2e7%3a8871&private=" + kTeamPrivate + "&password=" + kTeamPassword);
   EXPECT_EQ(Events(*alda), (std::vector<std::string>{"EV TEAMJOIN team=1&nick=Bera&profile=2"}));
+  // The new member hears of the members before him.
+  EXPECT_EQ(Events(*bera), (std::vector<std::string>{"EV TEAMJOIN team=1&nick=Alda&profile=1"}));
   EXPECT_EQ(m_Teams.MembersOf(bera.get()), (std::vector<std::string>{"Alda", "Bera"}));
   // The invitation is used up.
   EXPECT_EQ(Ask(*bera, "TEAMACCEPT team=1").substr(0, 12), "ERR 8004A04F");
@@ -204,12 +210,13 @@ TEST_F(LobbydTeamsTest, ATeamEndsWithItsLeadersSession) {
   ASSERT_EQ(Create(*alda), "OK TEAMCREATE team=1");
   Join(*alda, *bera, "Bera");
   Join(*alda, *cato, "Cato");
-  // A member's connection ends: the leader is told.
+  // A member's connection ends: the others are told.
   cato->Disconnected();
   EXPECT_EQ(Events(*alda), (std::vector<std::string>{"EV TEAMLEFT team=1&nick=Cato&profile=3"}));
   // The leader's connection ends: the team does, and its members hear.
   alda.reset();
-  EXPECT_EQ(Events(*bera), (std::vector<std::string>{"EV TEAMEND team=1"}));
+  EXPECT_EQ(Events(*bera), (std::vector<std::string>{"EV TEAMJOIN team=1&nick=Cato&profile=3",
+                                                     "EV TEAMLEFT team=1&nick=Cato&profile=3", "EV TEAMEND team=1"}));
   EXPECT_EQ(m_Teams.TeamCount(), 0u);
   EXPECT_EQ(Ask(*bera, "TEAMLEAVE").substr(0, 12), "ERR 8004A06C");
   // Joining another team leaves the first.
@@ -220,6 +227,106 @@ TEST_F(LobbydTeamsTest, ATeamEndsWithItsLeadersSession) {
   EXPECT_EQ(Ask(*bera, "TEAMACCEPT team=3").substr(0, 20), "OK TEAMACCEPT team=3");
   EXPECT_EQ(m_Teams.TeamCount(), 1u);
   EXPECT_EQ(m_Teams.MembersOf(bera.get()), (std::vector<std::string>{"Dara", "Bera"}));
+}
+
+TEST_F(LobbydTeamsTest, MembersHearOfEachOtherAndTheirLinesRacesAndMaps) {
+  auto alda = Session("Alda", "192.0.2.7");
+  auto bera = Session("Bera", "192.0.2.9");
+  auto cato = Session("Cato", "192.0.2.11");
+  ASSERT_EQ(Create(*alda), "OK TEAMCREATE team=1");
+  Join(*alda, *bera, "Bera");
+  ASSERT_EQ(Ask(*alda, "TEAMINV nick=Cato"), "OK TEAMINV nick=Cato");
+  Events(*cato);
+  ASSERT_EQ(Ask(*cato, "TEAMACCEPT team=1").substr(0, 13), "OK TEAMACCEPT");
+  EXPECT_EQ(Events(*cato), (std::vector<std::string>{"EV TEAMJOIN team=1&nick=Alda&profile=1",
+                                                     "EV TEAMJOIN team=1&nick=Bera&profile=2"}));
+  EXPECT_EQ(Events(*bera), (std::vector<std::string>{"EV TEAMJOIN team=1&nick=Cato&profile=3"}));
+  EXPECT_EQ(Events(*alda), (std::vector<std::string>{"EV TEAMJOIN team=1&nick=Cato&profile=3"}));
+  // A line, a race and (the leader's) maps reach every other member.
+  EXPECT_EQ(Ask(*bera, "TEAMSAY text=ready+now"), "OK TEAMSAY");
+  EXPECT_EQ(Ask(*cato, "TEAMRACE race=%2d1"), "OK TEAMRACE race=%2d1");
+  EXPECT_EQ(Ask(*alda, "TEAMMAPS maps=4294967295"), "OK TEAMMAPS maps=4294967295");
+  EXPECT_EQ(Events(*alda), (std::vector<std::string>{"EV TEAMSAY team=1&nick=Bera&text=ready+now",
+                                                     "EV TEAMRACE team=1&nick=Cato&race=%2d1"}));
+  EXPECT_EQ(Events(*bera), (std::vector<std::string>{"EV TEAMRACE team=1&nick=Cato&race=%2d1",
+                                                     "EV TEAMMAPS team=1&maps=4294967295"}));
+  EXPECT_EQ(Events(*cato), (std::vector<std::string>{"EV TEAMSAY team=1&nick=Bera&text=ready+now",
+                                                     "EV TEAMMAPS team=1&maps=4294967295"}));
+  // The leader kicks Cato: Bera hears that he left.
+  ASSERT_EQ(Ask(*alda, "TEAMKICK nick=Cato"), "OK TEAMKICK nick=Cato");
+  EXPECT_EQ(Events(*bera), (std::vector<std::string>{"EV TEAMLEFT team=1&nick=Cato&profile=3"}));
+  EXPECT_EQ(Events(*cato), (std::vector<std::string>{"EV TEAMKICK team=1&reason=8004a010"}));
+  // Out of the team now.
+  EXPECT_EQ(Ask(*cato, "TEAMSAY text=hello").substr(0, 12), "ERR 8004A06C");
+}
+
+TEST_F(LobbydTeamsTest, BadTeamLinesRacesAndMapsAreRefused) {
+  auto alda = Session("Alda", "192.0.2.7");
+  auto bera = Session("Bera", "192.0.2.9");
+  auto cato = Session("Cato", "192.0.2.11");
+  ASSERT_EQ(Create(*alda), "OK TEAMCREATE team=1");
+  Join(*alda, *bera, "Bera");
+  const std::string longest(kLobbyTeamSayMax, 't');
+  struct SCase {
+    CLobbySession* session;
+    std::string line;
+    const char* answer;
+  };
+  const SCase cases[] = {
+      {bera.get(), "TEAMSAY text=" + longest, "OK TEAMSAY"},
+      {bera.get(), "TEAMSAY text=" + longest + "t", "ERR 8004A047"},
+      {bera.get(), "TEAMSAY", "ERR 8004A047"},
+      {bera.get(), "TEAMSAY text=a%0db", "ERR 8004A047"},
+      {bera.get(), "TEAMSAY text=a%7fb", "ERR 8004A047"},
+      {cato.get(), "TEAMSAY text=hello", "ERR 8004A06C"},
+      {bera.get(), "TEAMRACE race=2", "OK TEAMRACE"},
+      {bera.get(), "TEAMRACE race=3", "ERR 8004A047"},
+      {bera.get(), "TEAMRACE race=%2d2", "ERR 8004A047"},
+      {bera.get(), "TEAMRACE race=00", "ERR 8004A047"},
+      {bera.get(), "TEAMRACE", "ERR 8004A047"},
+      {cato.get(), "TEAMRACE race=0", "ERR 8004A06C"},
+      {alda.get(), "TEAMMAPS maps=0", "OK TEAMMAPS"},
+      {alda.get(), "TEAMMAPS maps=4294967296", "ERR 8004A047"},
+      {alda.get(), "TEAMMAPS maps=01", "ERR 8004A047"},
+      {alda.get(), "TEAMMAPS maps=%2d1", "ERR 8004A047"},
+      {alda.get(), "TEAMMAPS", "ERR 8004A047"},
+      {bera.get(), "TEAMMAPS maps=3", "ERR 8004A06A"},
+      {cato.get(), "TEAMMAPS maps=3", "ERR 8004A06A"},
+  };
+  for (const SCase& c : cases) {
+    const std::string answer = Ask(*c.session, c.line);
+    EXPECT_EQ(answer.substr(0, std::string(c.answer).size()), c.answer) << c.line;
+  }
+  // The refused ones told nobody anything; the three taken reached Alda
+  // (the line, the race) and Bera (the maps).
+  EXPECT_EQ(Events(*alda), (std::vector<std::string>{"EV TEAMSAY team=1&nick=Bera&text=" + longest,
+                                                     "EV TEAMRACE team=1&nick=Bera&race=2"}));
+  EXPECT_EQ(Events(*bera), (std::vector<std::string>{"EV TEAMMAPS team=1&maps=0"}));
+  EXPECT_TRUE(Events(*cato).empty());
+}
+
+TEST_F(LobbydTeamsTest, TheMembersOfTwoMatchedTeamsJoinTheFirstLeadersGame) {
+  auto alda = Session("Alda", "192.0.2.7");
+  auto bera = Session("Bera", "192.0.2.9");
+  auto cato = Session("Cato", "192.0.2.11");
+  auto dara = Session("Dara", "192.0.2.13");
+  ASSERT_EQ(Create(*alda), "OK TEAMCREATE team=1");
+  Join(*alda, *bera, "Bera");
+  ASSERT_EQ(Create(*cato), "OK TEAMCREATE team=2");
+  ASSERT_EQ(Ask(*cato, "TEAMINV nick=Dara"), "OK TEAMINV nick=Dara");
+  ASSERT_EQ(Ask(*dara, "TEAMACCEPT team=2").substr(0, 13), "OK TEAMACCEPT");
+  Events(*cato);
+  Events(*dara);
+  const std::string tail = std::string("&race=%2d1&level=1&port=8871&private=") + kTeamPrivate;
+  EXPECT_EQ(Ask(*alda, "AMSEARCH mode=5&maps=6" + tail), "OK AMSEARCH search=1");
+  EXPECT_TRUE(Events(*bera).empty());
+  EXPECT_EQ(Ask(*cato, "AMSEARCH mode=5&maps=12" + tail), "OK AMSEARCH search=2");
+  const std::string head = "EV MATCH match=1&mode=5&map=2&host=";
+  const std::string rest = std::string("&players=4&nick=Alda&addr=192%2e0%2e2%2e7%3a8871&private=") + kTeamPrivate;
+  EXPECT_EQ(Events(*alda), (std::vector<std::string>{head + "1" + rest}));
+  // The members and the other leader join Alda's game.
+  for (CLobbySession* other : {bera.get(), cato.get(), dara.get()})
+    EXPECT_EQ(Events(*other), (std::vector<std::string>{head + "0" + rest}));
 }
 
 }  // namespace

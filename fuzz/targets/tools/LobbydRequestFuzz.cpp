@@ -272,5 +272,16 @@ VORNA_FUZZ_SEEDS(lobbyd_request) {
                          "\nTEAMINV nick=Bera\nTEAMINV nick=Alda\nTEAMINV nick=Nobody\nTEAMKICK nick=Bera\n"
                          "TEAMKICK nick=Alda\nTEAMCREATE room=a%01&port=0&private=00&password=short\n"
                          "TEAMACCEPT team=01\nTEAMLEAVE"),
+      // The team's lines, races and maps, good and refused.
+      LobbydLines(6, "LOGIN nick=Alda&email=alda%40example.org&pass=riverstone\nTEAMSAY text=hi\n"
+                     "TEAMACCEPT team=1\nTEAMSAY text=ready\nTEAMSAY text=a%01\nTEAMRACE race=%2d1\nTEAMRACE race=3\n"
+                     "TEAMMAPS maps=5\nTEAMMAPS maps=4294967296\nTEAMLEAVE\nTEAMRACE race=0"),
+      LobbydLines(2, "LOGIN nick=Alda&email=alda%40example.org&pass=riverstone\n"
+                     "TEAMCREATE room=%23%23Team%23%23Alda%5f1&port=8871&private="
+                     "c0a8010722ab0000000000000000000000000000000000ff&password=" +
+                         std::string(kLobbydFuzzTeamPassword) +
+                         "\nTEAMINV nick=Bera\nTEAMMAPS maps=0\nTEAMMAPS maps=4294967295\nTEAMSAY text=go\n"
+                         "AMSEARCH mode=5&maps=3&race=0&level=1&port=8871&private="
+                         "c0a8010722ab0000000000000000000000000000000000ff"),
   };
 }
