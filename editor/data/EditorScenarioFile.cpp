@@ -209,8 +209,10 @@ void SetEditorScenarioSaveFault(EEditorSaveFault fault, DWORD code) {
 // ---------------------------------------------------------------- save
 
 void CScenario::WriteMap(CMap& map) {
-  // The derived data is brought up to date before the block is written.
-  map.RecalcCells(nullptr, nullptr);
+  // The derived data is brought up to date before the block is written
+  // (the cells' heights and slopes; the block holds no vertex normals, and
+  // the static lights compute the normals they read themselves).
+  map.RecalcCellSummaries(nullptr, nullptr);
   if (m_Environment.IsReady()) {
     m_Environment.InvalidateEntries();
     m_Environment.SelectMap(&map, 0);
