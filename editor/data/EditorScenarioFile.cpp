@@ -209,13 +209,16 @@ void SetEditorScenarioSaveFault(EEditorSaveFault fault, DWORD code) {
 // ---------------------------------------------------------------- save
 
 void CScenario::WriteMap(CMap& map) {
-  // The derived data is brought up to date before the block is written.
-  map.RecalcCells(nullptr, nullptr);
+  // The derived data is brought up to date before the block is written
+  // (the cells' heights and slopes; the block holds no vertex normals, and
+  // the static lights compute the normals they read themselves).
+  map.RecalcCellSummaries(nullptr, nullptr);
   if (m_Environment.IsReady()) {
     m_Environment.InvalidateEntries();
     m_Environment.SelectMap(&map, 0);
   }
-  map.UpdateVertexColors(nullptr, nullptr);
+  // (The vertices' colours are made once, after the edge frame: the static
+  // lights read none of them.)
   auto* editorMap = dynamic_cast<CEditorMap*>(&map);
   if (editorMap != nullptr) {
     CNoSource fallback(*this);
@@ -376,7 +379,14 @@ void CScenario::PrepareForEditing(int iLocalStartLocation) {
     starts[i] = {m_aStartLocations[i].iX, m_aStartLocations[i].iY, m_aStartLocations[i].dwMapId};
   for (CMap* m = pFirstMap; m != nullptr; m = m->m_pNextMap) {
     m->UpdateVertexColors(nullptr, nullptr);
-    m->RecalcCells(nullptr, nullptr);
+    // The reader left the cells' heights and slopes those of the heights it
+    // read (a map without heights is flat at 0, whose zeroes are right
+    // already) and no normals: they are computed here, once, with the cell
+    // flags as they stand now (the static lights leave normals of their own
+    // on the vertices they lit).
+    if (m->m_pVertices != nullptr && m->m_pCellSummaries != nullptr && m->m_pCells != nullptr)
+      m->RecalcNormals({0, 0, m->m_iWidth - 1, m->m_iHeight - 1}, 1);
+    m->m_bChanged = 1;
     m->GetMinimap().SetStartLocations(starts, kMinimapStartCount);
   }
 }

@@ -176,11 +176,13 @@ extern bool g_bEditorReopenLast;
 // owned by the main window.
 void EditorErrorBox(DWORD code);
 
-// A map made or read for editing: its derived data rebuilt, registered with
-// the cliff placement, and the shared cell-mark buffer grown to its cells.
+// A map made or read for editing: its cells' derived data rebuilt (unless
+// cellsCurrent says they already follow its heights, as the scenario reader
+// leaves them; the load's last step brings the normals up to date), registered
+// with the cliff placement, and the shared cell-mark buffer grown to its cells.
 // (With fill, the terrain is the tile set's terrain of that id first.)
 // XXX_OK, or 0x80048008 when the buffer cannot grow.
-DWORD InitEditorMap(CEditorMap& map, bool fill, DWORD terrainId);
+DWORD InitEditorMap(CEditorMap& map, bool fill, DWORD terrainId, bool cellsCurrent = false);
 // The shared cell-mark buffer: one byte per cell of the largest map
 // prepared so far; freed when the document closes.
 std::vector<BYTE>& EditorCellMarks();

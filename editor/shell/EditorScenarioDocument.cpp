@@ -40,10 +40,10 @@ std::vector<BYTE>& EditorCellMarks() {
   return marks;
 }
 
-DWORD InitEditorMap(CEditorMap& map, bool fill, DWORD terrainId) {
+DWORD InitEditorMap(CEditorMap& map, bool fill, DWORD terrainId, bool cellsCurrent) {
   (void)fill;
   (void)terrainId;
-  map.RecalcCells(nullptr, nullptr);
+  if (!cellsCurrent) map.RecalcCells(nullptr, nullptr);
   map.RegisterWithCliffPlacement();
   const std::size_t cells = static_cast<std::size_t>(map.m_iWidth) * static_cast<std::size_t>(map.m_iHeight);
   std::vector<BYTE>& marks = EditorCellMarks();
@@ -353,7 +353,8 @@ DWORD CEditorDocument::Load(const char* fileName) {
   for (int i = 0; i < GetMapCount(); ++i) {
     auto* map = dynamic_cast<CEditorMap*>(GetMap(i));
     if (map == nullptr) continue;
-    if (const DWORD code = InitEditorMap(*map, false, 0); Failed(code)) return code;
+    // (The reader brought the cells up to date from the heights it read.)
+    if (const DWORD code = InitEditorMap(*map, false, 0, true); Failed(code)) return code;
     map->CheckLegacyCliffs(m_dwFileVersion);
     // The static lights of the map, recalculated as the editor shows them.
     EditorRecalcLights(*map, {});

@@ -472,7 +472,10 @@ bool BindPaletteSheet(HWND sheet, int sheetId, const SWXControlBinding* rows, st
       groups.push_back(row->group);
       SWXControlBinding header;
       header.id = row->group;
-      header.valueType = WX_BUTTON_ROLLUP;
+      // A text button (no image) with its caption centred, clear of the
+      // minus and plus of the rollup.
+      header.decimals = 0xFFFF;
+      header.valueType = WX_BUTTON_ROLLUP | WX_BUTTON_CENTRED;
       header.variable = PaletteGroupState(row->group);
       table.push_back(header);
     }

@@ -148,7 +148,11 @@ EXxxWxControlKind XxxWxControlKindOf(HWND window) {
       case BS_AUTO3STATE: return EXxxWxControlKind::CheckBox;
       case BS_RADIOBUTTON:
       case BS_AUTORADIOBUTTON: return EXxxWxControlKind::RadioButton;
-      case BS_GROUPBOX: return EXxxWxControlKind::GroupBox;
+      case BS_GROUPBOX:
+        // (Without a caption of its own a group box is a frame the program
+        // puts its own title over, such as a rollup's header button: GTK's
+        // frame would be drawn across that title.)
+        return GetWindowTextLengthA(window) > 0 ? EXxxWxControlKind::GroupBox : EXxxWxControlKind::None;
       default: return EXxxWxControlKind::None;  // owner-drawn and the rest
     }
   }
@@ -176,7 +180,10 @@ EXxxWxControlKind XxxWxControlKindOf(HWND window) {
   if (ClassIs(window, "msctls_updown32")) return EXxxWxControlKind::Spin;
   if (ClassIs(window, "ScrollBar")) return EXxxWxControlKind::ScrollBar;
   if (ClassIs(window, "SysTabControl32")) {
-    const bool plain = (style & (TCS_BOTTOM | TCS_BUTTONS | TCS_MULTILINE | TCS_OWNERDRAWFIXED)) == 0;
+    // (Tabs of a fixed size, such as a row of small picture tabs, keep the
+    // record's own size and pictures: GTK's tabs grow to their own.)
+    const bool plain =
+        (style & (TCS_BOTTOM | TCS_BUTTONS | TCS_MULTILINE | TCS_OWNERDRAWFIXED | TCS_FIXEDWIDTH)) == 0;
     return plain ? EXxxWxControlKind::TabStrip : EXxxWxControlKind::None;
   }
   if (ClassIs(window, "SysTreeView32")) {
@@ -1260,6 +1267,9 @@ void CXxxRecordControls::WipeUnder(wxImage* picture) const {
     }
     if (!inner) continue;
     for (const wxRect& under : wiped) {
+      // (A window that holds the whole widget, such as a group box the
+      // records draw, is what the widget stands on: its place stays wiped.)
+      if (rect.Contains(under)) continue;
       const wxRect shown = rect.Intersect(under);
       if (shown.IsEmpty()) continue;
       for (int y = shown.y; y <= shown.GetBottom(); ++y)

@@ -1,13 +1,14 @@
 // The child records of the standard and common control classes shown as
 // native controls over a top-level record's surface: "Button" as a
-// wxButton, wxCheckBox, wxRadioButton or wxStaticBox; a text "Static" as a
+// wxButton, wxCheckBox, wxRadioButton or wxStaticBox (a group box with a
+// caption); a text "Static" as a
 // wxStaticText; "Edit" as a wxTextCtrl; "ComboBox" as a wxComboBox;
 // "ListBox" as a wxListBox; "msctls_progress32" as a wxGauge;
 // "msctls_trackbar32" as a wxSlider; "msctls_updown32" as a wxSpinButton;
 // "ScrollBar" as a wxScrollBar; "SysTreeView32" as a wxTreeCtrl (a check
 // box tree's checks as its state images; a label the user would edit there
-// is edited by the record, in its own edit); "SysTabControl32" (one row of text tabs at the top) as a
-// wxNotebook strip of its items over the page records; a class marked as an OpenGL surface
+// is edited by the record, in its own edit); "SysTabControl32" (one row of text tabs at the top,
+// not of a fixed width) as a wxNotebook strip of its items over the page records; a class marked as an OpenGL surface
 // as a wxGLCanvas. The owner-drawn forms and every other class stay in the
 // record's painted picture under them.
 //

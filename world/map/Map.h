@@ -257,7 +257,11 @@ class CMap {
   // Surface computations (MapSurface.cpp).
   float GetHeightAt(float x, float y, BYTE useSecond) const;
   float GetHeightAtVec(const Vec3& position, BYTE useSecond) const;
+  // The cells' mean heights and slopes, the height range and the vertex
+  // normals of the rectangle (all when null); with a mask only the cells of
+  // the marked vertices. RecalcCellSummaries leaves the normals as they are.
   void RecalcCells(const SMapCellRect* rect, const BYTE* vertexMask);
+  void RecalcCellSummaries(const SMapCellRect* rect, const BYTE* vertexMask);
   void RecalcCell(SMapVertex* vertex, float* summaryHeight, LONG x, LONG y);
   void RecalcHeightRange();
   void ChooseDiagonals(const SMapCellRect* rect, const BYTE* vertexMask);
@@ -362,6 +366,7 @@ class CMap {
   // Every field of the other map (grids shared, own parts copied).
   void CopyAll(const CMap& other);
   const SCellStack* GetStack(LONG x, LONG y) const;
+  void RecalcCellsWith(const SMapCellRect* rect, const BYTE* vertexMask, bool normals);
 };
 
 // Colour mixing of a vertex colour record: the colour scaled by blend and

@@ -505,7 +505,12 @@ struct SMapReader {
                                        : 0.0f;
     }
     heightsRead = true;
-    m.RecalcCells(nullptr, nullptr);
+    // The editor computes a read map's normals once, when the map is readied
+    // for editing (its cell flags read and its static lights computed).
+    if constexpr (kXxxEditorBuild)
+      m.RecalcCellSummaries(nullptr, nullptr);
+    else
+      m.RecalcCells(nullptr, nullptr);
     if (g_pMapChunkExtension != nullptr) g_pMapChunkExtension->OnHeightsRead(m);
   }
 

@@ -77,6 +77,14 @@ float CMap::GetHeightAtVec(const Vec3& position, BYTE useSecond) const {
 }
 
 void CMap::RecalcCells(const SMapCellRect* rect, const BYTE* vertexMask) {
+  RecalcCellsWith(rect, vertexMask, true);
+}
+
+void CMap::RecalcCellSummaries(const SMapCellRect* rect, const BYTE* vertexMask) {
+  RecalcCellsWith(rect, vertexMask, false);
+}
+
+void CMap::RecalcCellsWith(const SMapCellRect* rect, const BYTE* vertexMask, bool normals) {
   SMapCellRect r{0, 0, m_iWidth - 1, m_iHeight - 1};
   if (rect != nullptr) {
     r = *rect;
@@ -86,7 +94,7 @@ void CMap::RecalcCells(const SMapCellRect* rect, const BYTE* vertexMask) {
     if (r.y1 > m_iHeight - 1) r.y1 = m_iHeight - 1;
   }
   if (m_pVertices != nullptr && m_pCellSummaries != nullptr) {
-    if (m_pCells != nullptr && r.x0 <= r.x1 && r.y0 <= r.y1) RecalcNormals(r, 1);
+    if (normals && m_pCells != nullptr && r.x0 <= r.x1 && r.y0 <= r.y1) RecalcNormals(r, 1);
     for (LONG y = r.y0; y <= r.y1; ++y)
       for (LONG x = r.x0; x <= r.x1; ++x) {
         if (vertexMask != nullptr && vertexMask[x + y * (m_iWidth + 1)] == 0) continue;

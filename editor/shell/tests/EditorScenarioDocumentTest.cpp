@@ -327,6 +327,68 @@ TEST_F(EditorScenarioDocumentTest, SavedScenarioLoadsAgainWithTheSameChunks) {
   for (std::size_t i = 0; i < again.size(); ++i) ASSERT_EQ(again[i], saved[i]) << i;
 }
 
+// An opened map's derived cell data (mean heights, slopes, the height range
+// and the vertex normals) is what a full recomputation from its heights and
+// cell flags gives, whichever step of the open computed it: a hilly map with
+// flat, fixed and turned diagonal cells, and a flat map (stored without its
+// heights).
+TEST_F(EditorScenarioDocumentTest, AnOpenedMapsCellsFollowItsHeightsAndCellFlags) {
+  for (const bool hilly : {true, false}) {
+    SCOPED_TRACE(hilly ? "hilly" : "flat");
+    // (The open before took the players of its file.)
+    CPlayer::Get(0)->ScenarioDefinition().dwType = 2;
+    for (int i = 1; i < 14; ++i) CPlayer::Get(i)->ScenarioDefinition().dwType = 3;
+    CEditorDocument* document = NewDocument(32);
+    CMap* made = document->GetMap(0);
+    if (hilly) {
+      for (LONG y = 0; y <= made->m_iHeight; ++y)
+        for (LONG x = 0; x <= made->m_iWidth; ++x)
+          made->GetVertex(x, y)->fHeight = static_cast<float>((x * 7 + y * 3) % 11) * 0.25f;
+      made->GetCell(6, 6)->ucFlags |= MAP_CELL_FLAT;
+      made->GetCell(7, 6)->ucFlags |= MAP_CELL_FLAT;
+      made->GetCell(12, 10)->ucFlags |= MAP_CELL_FIXED_DIAGONAL;
+      made->GetCell(20, 20)->ucFlags ^= MAP_CELL_DIAGONAL;
+    }
+    shell.answer = ScenarioPath("cells.scn");
+    ASSERT_TRUE(document->Save(false)) << (boxes.empty() ? std::string() : boxes.back().text);
+    document->Close();
+
+    ASSERT_EQ(EditorOpenScenario(ScenarioPath("cells.scn").c_str()), 0);
+    ASSERT_NE(g_pActiveDocument, nullptr);
+    CMap* map = g_pActiveDocument->GetMap(0);
+    ASSERT_NE(map, nullptr);
+    if (hilly) {
+      ASSERT_NE(map->GetCell(6, 6)->ucFlags & MAP_CELL_FLAT, 0);
+      // (The fixture shows the difference between the lights' normals and
+      // the map's at a corner of the flat cells.)
+      Vec3 lit, shown;
+      map->GetVertexNormal(&lit, 7, 7, 0);
+      map->GetVertexNormal(&shown, 7, 7, 1);
+      ASSERT_NE(lit.y, shown.y);
+    }
+    const std::vector<SMapVertex> vertices(map->m_pVertices, map->m_pVertices + map->m_dwVertexCount);
+    std::vector<SMapCellSummary> summaries;
+    for (LONG y = 0; y < map->m_iHeight; ++y)
+      for (LONG x = 0; x < map->m_iWidth; ++x) summaries.push_back(*map->GetCellSummary(x, y));
+    const float lowest = map->m_fLowestHeight;
+    const float highest = map->m_fHighestHeight;
+
+    map->RecalcCells(nullptr, nullptr);
+    for (DWORD i = 0; i < map->m_dwVertexCount; ++i)
+      ASSERT_EQ(std::memcmp(&vertices[i], &map->m_pVertices[i], sizeof(SMapVertex)), 0) << "vertex " << i;
+    std::size_t at = 0;
+    for (LONG y = 0; y < map->m_iHeight; ++y)
+      for (LONG x = 0; x < map->m_iWidth; ++x, ++at) {
+        ASSERT_EQ(summaries[at].fAvgHeight, map->GetCellSummary(x, y)->fAvgHeight) << x << "," << y;
+        ASSERT_EQ(summaries[at].ucSlope, map->GetCellSummary(x, y)->ucSlope) << x << "," << y;
+      }
+    EXPECT_EQ(lowest, map->m_fLowestHeight);
+    EXPECT_EQ(highest, map->m_fHighestHeight);
+    EXPECT_EQ(highest, hilly ? 2.5f : 0.0f);
+    g_pActiveDocument->Close();
+  }
+}
+
 TEST_F(EditorScenarioDocumentTest, LoadOfAMissingFileFailsWithItsCode) {
   auto* document = new CEditorDocument;
   EXPECT_NE(document->Load("missing.scn"), XXX_OK);

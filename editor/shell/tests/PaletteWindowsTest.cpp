@@ -5,6 +5,7 @@
 // to be made.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -12,6 +13,7 @@
 
 #include "EditorSession.h"
 #include "core/controlkit/BoundControls.h"
+#include "core/controlkit/ButtonEx.h"
 #include "core/controlkit/ControlKit.h"
 #include "core/controlkit/SpinControl.h"
 #include "editor/shell/EditorCommands.h"
@@ -24,6 +26,7 @@
 #include "platform/win32/Win32Dialogs.h"
 #include "platform/win32/Win32GdiDraw.h"
 #include "platform/win32/Win32Input.h"
+#include "platform/win32/Win32Paint.h"
 #include "platform/win32/Win32TabControl.h"
 #include "platform/win32/Win32TestInput.h"
 #include "platform/win32/Win32WindowClass.h"
@@ -144,6 +147,64 @@ TEST_F(PaletteWindowsTest, EveryHostedToolsWindowIsItsGroupOnItsSheetHoldingItsB
     }
   }
   EXPECT_EQ(groups, 38);
+}
+
+// Each group's header is a text button of the kit (no image of the button
+// strip) with its caption centred; what it draws is its caption: the shown
+// sheet's headers lose their ink when their text goes.
+TEST_F(PaletteWindowsTest, EveryGroupHeaderIsACentredTextButtonDrawingItsCaption) {
+  CPaletteWnd& palette = EditorPalette();
+  std::vector<int> groups;
+  for (const SToolRegistryEntry* row = EditorToolRegistry(); row->button != 0; ++row) {
+    if (row->host >= kToolHostSheet26 && row->group != 0 &&
+        std::find(groups.begin(), groups.end(), row->group) == groups.end())
+      groups.push_back(row->group);
+  }
+  const COLORREF text = GetSysColor(COLOR_WINDOWTEXT);
+  const DWORD ink = (DWORD{GetRValue(text)} << 16) | (DWORD{GetGValue(text)} << 8) | GetBValue(text);
+  // The caption's ink inside the header, right of the rollup's minus and
+  // inside the border.
+  auto captionInk = [&](HWND title) {
+    InvalidateRect(title, nullptr, TRUE);
+    XxxTestPumpMessages();
+    std::vector<DWORD> pixels;
+    int width = 0, height = 0;
+    EXPECT_TRUE(XxxCaptureWindowPicture(title, &pixels, &width, &height));
+    int count = 0;
+    for (int y = 2; y < height - 2; ++y)
+      for (int x = 14; x < width - 2; ++x)
+        if ((pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] & 0xFFFFFFu) == ink)
+          ++count;
+    return count;
+  };
+  int headers = 0;
+  for (int i = 0; i < kPaletteSheetCount; ++i) {
+    HWND sheet = palette.m_ahSheets[i];
+    ASSERT_NE(sheet, nullptr);
+    for (HWND rollup = GetWindow(sheet, GW_CHILD); rollup != nullptr; rollup = GetWindow(rollup, GW_HWNDNEXT)) {
+      if (ClassOf(rollup) != "WXRollupWnd") continue;
+      const int id = GetDlgCtrlID(rollup);
+      SCOPED_TRACE(id);
+      HWND title = GetDlgItem(rollup, id);
+      ASSERT_NE(title, nullptr);
+      EXPECT_EQ(ClassOf(title), "WXButtonEx");
+      const auto* row = reinterpret_cast<const SWXControlBinding*>(GetWindowLongPtrA(title, GWLP_USERDATA));
+      ASSERT_NE(row, nullptr);
+      EXPECT_EQ(row->decimals, 0xFFFFu);
+      EXPECT_EQ(row->valueType & (WX_BUTTON_ROLLUP | WX_BUTTON_CENTRED), WX_BUTTON_ROLLUP | WX_BUTTON_CENTRED);
+      EXPECT_NE(std::find(groups.begin(), groups.end(), id), groups.end());
+      ++headers;
+      if (i != palette.m_nSheet) continue;
+      char caption[64] = "";
+      GetWindowTextA(title, caption, sizeof(caption));
+      ASSERT_STRNE(caption, "");
+      EXPECT_GT(captionInk(title), 0);
+      SetWindowTextA(title, "");
+      EXPECT_EQ(captionInk(title), 0);
+      SetWindowTextA(title, caption);
+    }
+  }
+  EXPECT_EQ(headers, static_cast<int>(groups.size()));
 }
 
 TEST_F(PaletteWindowsTest, AClickOnAToolsButtonSelectsItAndASecondClickActivatesItAgain) {

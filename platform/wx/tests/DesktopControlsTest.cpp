@@ -5,6 +5,7 @@
 #include "platform/wx/WxControls.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
@@ -24,9 +25,12 @@
 #include <wx/treectrl.h>
 #include <wx/uiaction.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "VornaTestPaths.h"
+#include "engine/tests/GoldenPicture.h"
 #include "platform/win32/Win32CommonControls.h"
 #include "platform/win32/Win32Controls.h"
 #include "platform/win32/Win32Gdi.h"
@@ -160,6 +164,7 @@ TEST(DesktopControlKinds, TheStandardAndCommonClassesAreNativeAndTheOwnerDrawnOn
       {"SysTabControl32", 0, EXxxWxControlKind::TabStrip},
       {"SysTabControl32", TCS_BUTTONS, EXxxWxControlKind::None},
       {"SysTabControl32", TCS_OWNERDRAWFIXED, EXxxWxControlKind::None},
+      {"SysTabControl32", TCS_FIXEDWIDTH | TCS_FOCUSNEVER, EXxxWxControlKind::None},
       {kControlsParentClass, 0, EXxxWxControlKind::None},  // the program's own class
   };
   for (const Case& c : cases) {
@@ -170,6 +175,11 @@ TEST(DesktopControlKinds, TheStandardAndCommonClassesAreNativeAndTheOwnerDrawnOn
     DestroyWindow(child);
   }
   EXPECT_EQ(XxxWxControlKindOf(nullptr), EXxxWxControlKind::None);
+  // A group box without a caption is a frame the program titles itself.
+  HWND frame = CreateWindowExA(0, "Button", "", WS_CHILD | BS_GROUPBOX, 0, 0, 50, 20, parent, nullptr, nullptr, nullptr);
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(XxxWxControlKindOf(frame), EXxxWxControlKind::None);
+  DestroyWindow(frame);
   DestroyWindow(parent);
   XxxSetDesktopHeadless(false);
 }
@@ -476,6 +486,80 @@ TEST_F(DesktopControlsTest, ATabControlIsAStripOfItsTabsAndTheUsersPickIsAClickO
   EXPECT_EQ(g_ControlNotes, std::vector<std::string>{"tabchange 2"});
   ASSERT_EQ(XxxWxWidgetOf(tabs), strip);
   EXPECT_EQ(strip->GetSelection(), 2);
+}
+
+// A strip of fixed-size picture tabs (no texts) stays the record's: its
+// tabs show their pictures at the record's places on the screen, and a real
+// click on a tab picks it.
+TEST_F(DesktopControlsTest, AFixedWidthStripOfPictureTabsIsTheRecordsOwnAndAClickPicksATab) {
+  HWND tabs = Child("SysTabControl32", TCS_FIXEDWIDTH | TCS_FOCUSNEVER, "", 92, 10, 10, 200, 220);
+  ASSERT_NE(tabs, nullptr);
+  SendMessageA(tabs, TCM_SETITEMSIZE, 0, MAKELPARAM(30, 30));
+  // Three 28 x 27 pictures: red, green and blue.
+  const COLORREF colours[3] = {RGB(220, 0, 0), RGB(0, 200, 0), RGB(0, 0, 230)};
+  HIMAGELIST images = ImageList_Create(28, 27, ILC_COLOR24 | ILC_MASK, 3, 0);
+  ASSERT_NE(images, nullptr);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = 28 * 3;
+  info.bmiHeader.biHeight = -27;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HBITMAP strip = CreateDIBSection(nullptr, &info, 0, &bits, nullptr, 0);
+  ASSERT_NE(strip, nullptr);
+  auto* pixels = static_cast<DWORD*>(bits);
+  for (int y = 0; y < 27; ++y)
+    for (int x = 0; x < 28 * 3; ++x) {
+      const COLORREF c = colours[x / 28];
+      pixels[y * 28 * 3 + x] = (DWORD{GetRValue(c)} << 16) | (DWORD{GetGValue(c)} << 8) | GetBValue(c);
+    }
+  ASSERT_EQ(ImageList_AddMasked(images, strip, RGB(255, 0, 255)), 0);
+  DeleteObject(strip);
+  SendMessageA(tabs, TCM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(images));
+  for (int i = 0; i < 3; ++i) {
+    TCITEMA item{};
+    item.mask = TCIF_IMAGE;
+    item.iImage = i;
+    SendMessageA(tabs, TCM_INSERTITEMA, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+  }
+  SendMessageA(tabs, TCM_SETCURSEL, 0, 0);
+  EXPECT_EQ(XxxWxWidgetOf(tabs), nullptr);  // no GTK strip over it
+  XxxDesktopSettle(20);
+
+  const std::string shot = std::string(VORNA_BUILD_DIR) + "/desktop-tabs." + std::to_string(getpid()) + ".tga";
+  ASSERT_TRUE(XxxDesktopScreenshot(m_hParent, shot.c_str()));
+  SGoldenPicture shown;
+  const bool read = GoldenReadTga(shot, &shown);
+  std::remove(shot.c_str());
+  ASSERT_TRUE(read);
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    RECT tab{};
+    ASSERT_NE(SendMessageA(tabs, TCM_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&tab)), 0);
+    EXPECT_EQ(tab.right - tab.left, 30);
+    // The tab's middle, in the parent's client area (where the picture
+    // starts).
+    POINT middle{(tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2};
+    MapWindowPoints(tabs, m_hParent, &middle, 1);
+    ASSERT_LT(middle.x, shown.width);
+    ASSERT_LT(middle.y, shown.height);
+    const std::size_t at = (static_cast<std::size_t>(middle.y) * static_cast<std::size_t>(shown.width) +
+                            static_cast<std::size_t>(middle.x)) * 4;
+    EXPECT_EQ(shown.bgra[at + 2], GetRValue(colours[i]));
+    EXPECT_EQ(shown.bgra[at + 1], GetGValue(colours[i]));
+    EXPECT_EQ(shown.bgra[at + 0], GetBValue(colours[i]));
+  }
+
+  g_ControlNotes.clear();
+  RECT third{};
+  SendMessageA(tabs, TCM_GETITEMRECT, 2, reinterpret_cast<LPARAM>(&third));
+  ASSERT_TRUE(XxxDesktopClick(tabs, (third.left + third.right) / 2, (third.top + third.bottom) / 2));
+  XxxDesktopSettle(5);
+  EXPECT_EQ(SendMessageA(tabs, TCM_GETCURSEL, 0, 0), 2);
+  EXPECT_EQ(g_ControlNotes, std::vector<std::string>{"tabchange 2"});
+  SendMessageA(tabs, TCM_SETIMAGELIST, 0, 0);
+  ImageList_Destroy(images);
 }
 
 TEST_F(DesktopControlsTest, ATrackBarDraggedWithTheMouseTracksAndEndsOnce) {
