@@ -924,6 +924,8 @@ struct SAIFourGame {
   std::map<std::string, double> slowestSteps;
   double adSlowestMeasureMs[kAIMeasureCount] = {};
   double dAIUs = 0.0;  // the holders' thinks over the frames timed
+  double dSlowestAIUs = 0.0;  // the slowest frame's thinks, and its frame
+  LONG iSlowestAIFrame = 0;
   double adMeasureMs[kAIMeasureCount] = {};
   int nComputers = 0;
   int nCommands = 0;  // recorded or given
@@ -999,7 +1001,12 @@ SAIFourGame AIFourPlay(const SSimulationOptions& options, bool with, AIFourComma
         if (timing) {
           timed += us;
           result.frames.push_back(us);
-          result.dAIUs += g_AIFourSteps["AI"];
+          const double ai = g_AIFourSteps["AI"];
+          result.dAIUs += ai;
+          if (ai > result.dSlowestAIUs) {
+            result.dSlowestAIUs = ai;
+            result.iSlowestAIFrame = frame;
+          }
           if (us > result.dSlowestUs) {
             result.dSlowestUs = us;
             result.iSlowestFrame = frame;
@@ -1079,6 +1086,8 @@ void AIFourReport(benchmark::State& state, const SSimulationOptions& options, in
   state.counters["slowest_frame_us"] = with.dSlowestUs;
   state.counters["slowest_frame"] = with.iSlowestFrame;
   state.counters["baseline_slowest_x_mean"] = without.dSlowestUs / without.dMeanUs;
+  state.counters["slowest_ai_step_us"] = with.dSlowestAIUs;
+  state.counters["slowest_ai_step_frame"] = with.iSlowestAIFrame;
   int above = 0;
   for (double us : with.frames)
     if (us > 3.0 * without.dMeanUs) ++above;
