@@ -169,6 +169,29 @@ float GetNearestHostileReach(const CAIE* element) {
   return best;
 }
 
+CAIHostileList::CAIHostileList(BYTE owner) : m_ucOwner(owner) {
+  SEntitySlotIterator all(nullptr);
+  while (SEntity* entity = all.Next()) {
+    if (entity->pType == nullptr || entity->DeadTime != 0 || GetPlayerRelation(entity->Owner, owner) != kRelationEnemy)
+      continue;
+    if (const WeaponShell* weapon = AITypePrimaryWeapon(entity->pType))
+      m_Hostiles.push_back({entity, 0.5f * weapon->fRange});
+  }
+}
+
+float CAIHostileList::NearestReach(const CAIE* element) const {
+  const SEntity* unit = UnitEntityOf(element);
+  if (unit == nullptr) return kAINoHostileReach;
+  if (unit->Owner != m_ucOwner) return GetNearestHostileReach(element);
+  float best = kAINoHostileReach;
+  for (const SHostile& hostile : m_Hostiles) {
+    if (hostile.pEntity == unit) continue;
+    const float distance = NearCellDistance(unit->mpPos, hostile.pEntity->mpPos);
+    if (distance <= kAIHostileSearchRange) best = std::min(best, std::max(distance - hostile.fHalfRange, 0.0f));
+  }
+  return best;
+}
+
 float GetDistanceToUnit(const CAIE* element, const CAIE* other) {
   const SAIEntity* a = element != nullptr ? element->GetRecord() : nullptr;
   const SAIEntity* b = other != nullptr ? other->GetRecord() : nullptr;

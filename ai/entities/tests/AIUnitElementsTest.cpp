@@ -122,7 +122,8 @@ TEST_F(AIUnitElements, TheKindTests) {
 
 // The nearest hostile's reach: the living armed enemies within 20 cells,
 // each its distance less half its weapon's range; the cells' distance on
-// the map is the table distance of MapPos::CellDistance.
+// the map is the table distance of MapPos::CellDistance. The hostile list
+// of an owner gives the same answers.
 TEST_F(AIUnitElements, TheNearestHostileReachCountsLivingArmedEnemiesWithinTwentyCells) {
   // The distance table as the game fills it.
   InitFastMathTables();
@@ -167,6 +168,9 @@ TEST_F(AIUnitElements, TheNearestHostileReachCountsLivingArmedEnemiesWithinTwent
     ASSERT_GT(distance, 1.0f) << c.what;
     const float expected = c.counts ? std::max(distance - half, 0.0f) : kAINoHostileReach;
     EXPECT_FLOAT_EQ(GetNearestHostileReach(fighter), expected) << c.what;
+    // The list gathered once answers alike, also one of another owner.
+    EXPECT_FLOAT_EQ(CAIHostileList(kAITestSlot).NearestReach(fighter), expected) << c.what;
+    EXPECT_FLOAT_EQ(CAIHostileList(kAITestEnemySlot).NearestReach(fighter), expected) << c.what;
     other->DeadTime = 1;
   }
   relation = kept[0];
