@@ -47,6 +47,7 @@
 #include <map>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -812,7 +813,8 @@ BENCHMARK(BM_AIThinkInTheDuel)->Unit(benchmark::kMillisecond)->Iterations(1);
 // from the start's two frames on (their think and the AI's messages left
 // out) and the recorded commands given at the end of the same frames, so
 // that the simulation does the same work. Frames 3,000 to 6,000 of both
-// games are timed one by one. The gatherings of both games (checksums and
+// games are timed one by one by the thread's processor time (the frame's
+// steps by the server's frame tracer on the steady clock). The gatherings of both games (checksums and
 // state lines) are compared, so that a baseline that went another way is
 // seen. The same is done for the scenario "SkirmishFour.scn".
 constexpr LONG kAIFourFirstTimed = 3000;
@@ -924,6 +926,7 @@ struct SAIFourGame {
   std::map<std::string, double> slowestSteps;
   double adSlowestMeasureMs[kAIMeasureCount] = {};
   double dAIUs = 0.0;  // the holders' thinks over the frames timed
+  double dTracedUs = 0.0;  // every traced step of those frames
   double dSlowestAIUs = 0.0;  // the slowest frame's thinks, and its frame
   LONG iSlowestAIFrame = 0;
   double adMeasureMs[kAIMeasureCount] = {};
@@ -960,6 +963,15 @@ void AIFourReadGatherings(const char* text, std::map<LONG, std::string>& gatheri
   }
 }
 
+// The calling thread's processor time in microseconds: the two games run
+// one after the other, so a frame is timed by what the thread spent on it,
+// not by the wall clock that the machine's other work moves.
+double AIFourThreadUs() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e6 + static_cast<double>(now.tv_nsec) / 1e3;
+}
+
 // with: the game with the AI's step, recording; else the baseline giving.
 SAIFourGame AIFourPlay(const SSimulationOptions& options, bool with, AIFourCommands& commands) {
   SAIFourGame result;
@@ -992,17 +1004,18 @@ SAIFourGame AIFourPlay(const SSimulationOptions& options, bool with, AIFourComma
             measures[i] = g_apAIMeasures[i] != nullptr ? g_apAIMeasures[i]->GetTotalTime() : 0.0;
         g_AIFourSteps.clear();
         g_strAIBenchStep.clear();
-        const auto start = std::chrono::steady_clock::now();
-        g_AIBenchLast = start;
+        const double startUs = AIFourThreadUs();
+        g_AIBenchLast = std::chrono::steady_clock::now();
         if (!run.Step()) break;
         AIFourTrace("", 0);
-        const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+        const double us = AIFourThreadUs() - startUs;
         const LONG frame = g_pGameServer->m_iServerFrame;
         if (timing) {
           timed += us;
           result.frames.push_back(us);
           const double ai = g_AIFourSteps["AI"];
           result.dAIUs += ai;
+          for (const auto& [step, stepUs] : g_AIFourSteps) result.dTracedUs += stepUs;
           if (ai > result.dSlowestAIUs) {
             result.dSlowestAIUs = ai;
             result.iSlowestAIFrame = frame;
@@ -1092,8 +1105,8 @@ void AIFourReport(benchmark::State& state, const SSimulationOptions& options, in
   for (double us : with.frames)
     if (us > 3.0 * without.dMeanUs) ++above;
   state.counters["frames_above_3x"] = above;
-  const double timed = with.dMeanUs * static_cast<double>(with.frames.size());
-  state.counters["%AI"] = timed > 0.0 ? 100.0 * with.dAIUs / timed : 0.0;
+  // Both on the steady clock: the AI's steps against all the frames' steps.
+  state.counters["%AI"] = with.dTracedUs > 0.0 ? 100.0 * with.dAIUs / with.dTracedUs : 0.0;
   const double aiMs = with.dAIUs / 1000.0;
   for (int i = 0; i < kAIMeasureCount; ++i)
     if (aiMs > 0.0 && with.adMeasureMs[i] > 0.0)
