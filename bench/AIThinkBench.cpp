@@ -33,6 +33,12 @@
 // players, race tactics on) from frame 3,000 to 4,500 with the AI's step in
 // every frame: the AI's share of the frame and per think, the slowest frame
 // and AI step, and the AI's measure nodes as shares of its time.
+//
+// The four-player cases play a game of four computer players with bases
+// (a generated map, and the scenario "SkirmishFour.scn") twice: with the
+// AI's step, recording the commands the computer players queue, and
+// without it, giving those commands at the same frames; frames 3,000 to
+// 6,000 of both are timed one by one and compared.
 
 #include <benchmark/benchmark.h>
 
@@ -40,6 +46,8 @@
 #include <chrono>
 #include <map>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -61,12 +69,15 @@
 #include "ai/strategy/AIStrategyCenter.h"
 #include "ai/strategy/AIRaceSkirmish.h"
 #include "bench/BenchGameData.h"
+#include "core/errors/XxxException.h"
+#include "core/objects/XxxMemStream.h"
 #include "core/system/Measure.h"
 #include "core/system/XxxSystem.h"
 #include "files/XxxLanguage.h"
 #include "game/SimulationRunner.h"
 #include "game/players/Player.h"
 #include "gamedata/tables/GameData.h"
+#include "gameserver/commands/CommandContainer.h"
 #include "gameserver/players/PlayerRecords.h"
 #include "gameserver/server/GameServer.h"
 #include "world/entities/Entity.h"
@@ -792,5 +803,347 @@ void BM_AIThinkInTheDuel(benchmark::State& state) {
       state.counters[std::string("%ai_") + AIMeasureName(i)] = 100.0 * result.adMeasureMs[i] / result.dAIMs;
 }
 BENCHMARK(BM_AIThinkInTheDuel)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// ---- Four computer players on a 256 x 256 map, each with a base (town
+// hall, barracks, a gold mine and a wood beside it) and 250 units
+// (peasants and swordsmen), the race tactics on: played once with the
+// AI's step, every command the computer players queued recorded by the
+// frame it was queued in (its type and its record, as a saved game keeps
+// a command), and once more with the holders taken off the player records
+// from the start's two frames on (their think and the AI's messages left
+// out) and the recorded commands given at the end of the same frames, so
+// that the simulation does the same work. Frames 3,000 to 6,000 of both
+// games are timed one by one by the thread's processor time (the frame's
+// steps by the server's frame tracer on the steady clock). The gatherings of both games (checksums and
+// state lines) are compared, so that a baseline that went another way is
+// seen. The same is done for the scenario "SkirmishFour.scn".
+constexpr LONG kAIFourFirstTimed = 3000;
+constexpr LONG kAIFourLastTimed = 6000;
+constexpr int kAIFourUnitsPerPlayer = 250;
+
+std::string AIBenchFourBasesScenario() {
+  std::string text =
+      "name Bench Four Bases\nauthor Vorna team\ndescription Four computer players with bases.\nplayers 4\n"
+      "map 256 256 1 Field\n";
+  // Base corners and the way into the map from each.
+  const int bases[4][4] = {{20, 20, 1, 1}, {236, 20, -1, 1}, {20, 236, 1, -1}, {236, 236, -1, -1}};
+  for (int p = 0; p < 4; ++p) {
+    const std::string slot = std::to_string(p);
+    text += "start " + slot + " " + std::to_string(bases[p][0]) + " " + std::to_string(bases[p][1]) + " 1\n";
+    text += "player " + slot + " 3 100 " + slot + " Bench Lord " + slot + "\n";
+    text += "force " + slot + " " + std::to_string(p / 2) + "\n";
+    text += "randomstart " + slot + " 0\n";
+  }
+  auto at = [](int x, int y) { return std::to_string(x) + " " + std::to_string(y); };
+  for (int p = 0; p < 4; ++p) {
+    const int x = bases[p][0], y = bases[p][1], sx = bases[p][2], sy = bases[p][3];
+    const std::string slot = std::to_string(p);
+    text += "unit 1268 " + slot + " " + at(x, y) + "\n";
+    text += "unit 40 " + slot + " " + at(x + 10 * sx, y) + "\n";
+    text += "unit 1004 12 " + at(x, y + 10 * sy) + "\n";
+    for (int t = 0; t < 4; ++t) text += "unit 1005 12 " + at(x + (10 + 2 * t) * sx, y + 12 * sy) + "\n";
+    for (int i = 0; i < kAIFourUnitsPerPlayer; ++i)
+      text += "unit " + std::string(i % 2 == 0 ? "1001 " : "12 ") + slot + " " +
+              at(x + sx * (18 + 2 * (i % 25)), y + sy * (18 + 2 * (i / 25))) + "\n";
+  }
+  text +=
+      "triggers\nTRIGGER_START \"StartResources\" Melee\nCONDITION_START AND CONDITION\nAND (GAMETIME) >= 0\n"
+      "CONDITION_END AND CONDITION\nACTION_START\nMELEERESOURCES\nACTION_END\nTRIGGER_END\n<TEXTDATA>\n"
+      "endtriggers\n";
+  return text;
+}
+
+// One command as a saved game keeps it: its type byte and its record.
+struct SAIFourCommand {
+  DWORD dwSerial = 0;
+  std::vector<BYTE> bytes;
+};
+using AIFourCommands = std::map<LONG, std::vector<SAIFourCommand>>;
+
+// The computer players' commands queued since the serial: the command
+// control's list holds the newest first.
+DWORD AIFourRecord(LONG frame, DWORD after, AIFourCommands& commands) {
+  CommandContainer* container = g_pGameServer != nullptr ? g_pGameServer->GetCommandContainer() : nullptr;
+  if (container == nullptr || container->GetControl() == nullptr) return after;
+  std::vector<CmdBase*> made;
+  DWORD newest = after;
+  for (CThinker* thinker = container->GetControl()->GetFirstThinker(); thinker != nullptr;
+       thinker = thinker->GetNextInControl()) {
+    auto* command = dynamic_cast<CmdBase*>(thinker);
+    if (command == nullptr || command->m_dwSerial <= after) continue;
+    newest = std::max(newest, command->m_dwSerial);
+    if (command->HasFlag(kCmdFlagAICommand)) made.push_back(command);
+  }
+  std::sort(made.begin(), made.end(), [](const CmdBase* a, const CmdBase* b) { return a->m_dwSerial < b->m_dwSerial; });
+  for (CmdBase* command : made) {
+    CXxxDArrayBase array;
+    {
+      CXxxMemStream stream(CXxxMemStream::kModeWrite, &array);
+      BYTE type = command->GetType();
+      stream.Write(&type, 1);
+      command->Serialize(stream);
+    }
+    commands[frame].push_back({command->m_dwSerial, std::vector<BYTE>(array.GetItems(), array.GetItems() + array.GetCount())});
+  }
+  return newest;
+}
+
+// Gives the recorded commands of the frame: each made from its record and
+// queued, with the serial it had.
+int AIFourGive(LONG frame, const AIFourCommands& commands) {
+  const auto found = commands.find(frame);
+  CommandContainer* container = g_pGameServer != nullptr ? g_pGameServer->GetCommandContainer() : nullptr;
+  if (found == commands.end() || container == nullptr) return 0;
+  CommandControl* control = container->GetControl();
+  int given = 0;
+  for (const SAIFourCommand& one : found->second) {
+    std::vector<BYTE> copy = one.bytes;
+    CXxxMemStream stream;
+    stream.Open(CXxxMemStream::kModeReadCreate, static_cast<DWORD>(copy.size()), copy.data());
+    BYTE type = 0;
+    stream.Read(&type, 1);
+    CmdBase* command = control->CreateCommand(type);
+    if (command == nullptr) continue;
+    try {
+      command->Serialize(stream);
+    } catch (CXxxException&) {
+      delete command;
+      continue;
+    }
+    // Later commands take the serials they took in the game with the AI.
+    while (control->GetCommandCounter() < one.dwSerial) control->TakeSerial();
+    if (container->Queue(command)) ++given;
+  }
+  return given;
+}
+
+struct SAIFourGame {
+  double dMeanUs = -1.0;
+  double dSlowestUs = 0.0;
+  LONG iSlowestFrame = 0;
+  // The traced steps of the slowest frame (us) and the AI's measure nodes
+  // in it (ms).
+  std::map<std::string, double> slowestSteps;
+  double adSlowestMeasureMs[kAIMeasureCount] = {};
+  double dAIUs = 0.0;  // the holders' thinks over the frames timed
+  double dTracedUs = 0.0;  // every traced step of those frames
+  double dSlowestAIUs = 0.0;  // the slowest frame's thinks, and its frame
+  LONG iSlowestAIFrame = 0;
+  double adMeasureMs[kAIMeasureCount] = {};
+  int nComputers = 0;
+  int nCommands = 0;  // recorded or given
+  std::map<LONG, std::string> gatherings;
+  std::vector<double> frames;
+};
+
+std::map<std::string, double> g_AIFourSteps;
+void AIFourTrace(const char* step, int) {
+  const auto now = std::chrono::steady_clock::now();
+  if (!g_strAIBenchStep.empty())
+    g_AIFourSteps[g_strAIBenchStep] += std::chrono::duration<double, std::micro>(now - g_AIBenchLast).count();
+  g_strAIBenchStep = step;
+  g_AIBenchLast = now;
+}
+
+// The gathering lines of the run (checksums and state lines, by frame).
+void AIFourReadGatherings(const char* text, std::map<LONG, std::string>& gatherings) {
+  std::string all(text != nullptr ? text : "");
+  std::size_t start = 0;
+  while (start < all.size()) {
+    std::size_t end = all.find('\n', start);
+    if (end == std::string::npos) end = all.size();
+    const std::string line = all.substr(start, end - start);
+    start = end + 1;
+    LONG frame = -1;
+    if (!line.empty() && line[0] >= '0' && line[0] <= '9')
+      frame = std::atol(line.c_str());
+    else if (line.rfind("state ", 0) == 0)
+      frame = std::atol(line.c_str() + 6);
+    if (frame >= 0) gatherings[frame] += line + "\n";
+  }
+}
+
+// The calling thread's processor time in microseconds: the two games run
+// one after the other, so a frame is timed by what the thread spent on it,
+// not by the wall clock that the machine's other work moves.
+double AIFourThreadUs() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e6 + static_cast<double>(now.tv_nsec) / 1e3;
+}
+
+// with: the game with the AI's step, recording; else the baseline giving.
+SAIFourGame AIFourPlay(const SSimulationOptions& options, bool with, AIFourCommands& commands) {
+  SAIFourGame result;
+  char* text = nullptr;
+  std::size_t size = 0;
+  std::FILE* out = open_memstream(&text, &size);
+  {
+    CSimulation run(options, out, stderr);
+    if (run.Start()) {
+      for (int slot = 0; slot < kPlayerNormalCount; ++slot)
+        if (g_aPlayerRecords[slot].pAIHolder != nullptr && g_aPlayerRecords[slot].pAIHolder->GetPlayer() != nullptr)
+          ++result.nComputers;
+      CommandContainer* container = g_pGameServer->GetCommandContainer();
+      DWORD serial = container->GetControl()->GetCommandCounter();
+      CAIBenchSwitch ai;
+      if (!with) ai.Set(false);
+      double before[kAIMeasureCount] = {};
+      double timed = 0.0;
+      while (run.GetFrame() < kAIFourLastTimed) {
+        const LONG next = g_pGameServer->m_iServerFrame + 1;
+        const bool timing = next > kAIFourFirstTimed && next <= kAIFourLastTimed;
+        if (timing && next == kAIFourFirstTimed + 1) {
+          for (int i = 0; i < kAIMeasureCount; ++i)
+            before[i] = g_apAIMeasures[i] != nullptr ? g_apAIMeasures[i]->GetTotalTime() : 0.0;
+          g_pfnGSFrameTrace = &AIFourTrace;
+        }
+        double measures[kAIMeasureCount] = {};
+        if (timing)
+          for (int i = 0; i < kAIMeasureCount; ++i)
+            measures[i] = g_apAIMeasures[i] != nullptr ? g_apAIMeasures[i]->GetTotalTime() : 0.0;
+        g_AIFourSteps.clear();
+        g_strAIBenchStep.clear();
+        const double startUs = AIFourThreadUs();
+        g_AIBenchLast = std::chrono::steady_clock::now();
+        if (!run.Step()) break;
+        AIFourTrace("", 0);
+        const double us = AIFourThreadUs() - startUs;
+        const LONG frame = g_pGameServer->m_iServerFrame;
+        if (timing) {
+          timed += us;
+          result.frames.push_back(us);
+          const double ai = g_AIFourSteps["AI"];
+          result.dAIUs += ai;
+          for (const auto& [step, stepUs] : g_AIFourSteps) result.dTracedUs += stepUs;
+          if (ai > result.dSlowestAIUs) {
+            result.dSlowestAIUs = ai;
+            result.iSlowestAIFrame = frame;
+          }
+          if (us > result.dSlowestUs) {
+            result.dSlowestUs = us;
+            result.iSlowestFrame = frame;
+            result.slowestSteps = g_AIFourSteps;
+            for (int i = 0; i < kAIMeasureCount; ++i)
+              result.adSlowestMeasureMs[i] =
+                  g_apAIMeasures[i] != nullptr ? g_apAIMeasures[i]->GetTotalTime() - measures[i] : 0.0;
+          }
+        }
+        // Outside the frame's time: the commands the AI queued in it,
+        // recorded, or given again at its end.
+        if (with)
+          serial = AIFourRecord(frame, serial, commands);
+        else
+          result.nCommands += AIFourGive(frame, commands);
+      }
+      g_pfnGSFrameTrace = nullptr;
+      if (!result.frames.empty()) result.dMeanUs = timed / static_cast<double>(result.frames.size());
+      for (int i = 0; i < kAIMeasureCount; ++i)
+        result.adMeasureMs[i] = g_apAIMeasures[i] != nullptr ? g_apAIMeasures[i]->GetTotalTime() - before[i] : 0.0;
+      ai.Set(true);
+    }
+  }
+  std::fclose(out);
+  AIFourReadGatherings(text, result.gatherings);
+  std::free(text);
+  if (with)
+    for (const auto& [frame, list] : commands) result.nCommands += static_cast<int>(list.size());
+  return result;
+}
+
+void AIFourReport(benchmark::State& state, const SSimulationOptions& options, int computers) {
+  static const bool data = BenchStartGameData();
+  if (!data) {
+    state.SkipWithError("the sample data set (build/release/data) cannot be loaded");
+    return;
+  }
+  const bool kept = AIRaceTacticsEnabled();
+  AISetRaceTacticsEnabled(true);
+  SAIFourGame with;
+  SAIFourGame without;
+  for (auto _ : state) {
+    AIFourCommands commands;
+    with = AIFourPlay(options, true, commands);
+    without = AIFourPlay(options, false, commands);
+  }
+  AISetRaceTacticsEnabled(kept);
+  if (with.dMeanUs <= 0.0 || without.dMeanUs <= 0.0 || with.nComputers != computers) {
+    std::fprintf(stderr, "four players: %zu frames timed with the AI (%d computer players), %zu without\n",
+                 with.frames.size(), with.nComputers, without.frames.size());
+    state.SkipWithError("the game did not start with its computer players or stopped early");
+    return;
+  }
+  // The gatherings both games reached, and up to which frame they agree.
+  int same = 0;
+  int compared = 0;
+  LONG firstDifferent = -1;
+  for (const auto& [frame, lines] : with.gatherings) {
+    const auto other = without.gatherings.find(frame);
+    if (other == without.gatherings.end()) continue;
+    ++compared;
+    if (other->second == lines)
+      ++same;
+    else if (firstDifferent < 0)
+      firstDifferent = frame;
+  }
+  state.counters["computers"] = with.nComputers;
+  state.counters["commands_recorded"] = with.nCommands;
+  state.counters["commands_given"] = without.nCommands;
+  state.counters["gatherings_same"] = same;
+  state.counters["gatherings_compared"] = compared;
+  state.counters["first_different_gathering"] = firstDifferent;
+  state.counters["frame_us_with_ai"] = with.dMeanUs;
+  state.counters["frame_us_baseline"] = without.dMeanUs;
+  state.counters["ratio"] = with.dMeanUs / without.dMeanUs;
+  state.counters["slowest_frame_x_baseline_mean"] = with.dSlowestUs / without.dMeanUs;
+  state.counters["slowest_frame_us"] = with.dSlowestUs;
+  state.counters["slowest_frame"] = with.iSlowestFrame;
+  state.counters["baseline_slowest_x_mean"] = without.dSlowestUs / without.dMeanUs;
+  state.counters["slowest_ai_step_us"] = with.dSlowestAIUs;
+  state.counters["slowest_ai_step_frame"] = with.iSlowestAIFrame;
+  int above = 0;
+  for (double us : with.frames)
+    if (us > 3.0 * without.dMeanUs) ++above;
+  state.counters["frames_above_3x"] = above;
+  // Both on the steady clock: the AI's steps against all the frames' steps.
+  state.counters["%AI"] = with.dTracedUs > 0.0 ? 100.0 * with.dAIUs / with.dTracedUs : 0.0;
+  const double aiMs = with.dAIUs / 1000.0;
+  for (int i = 0; i < kAIMeasureCount; ++i)
+    if (aiMs > 0.0 && with.adMeasureMs[i] > 0.0)
+      state.counters[std::string("%ai_") + AIMeasureName(i)] = 100.0 * with.adMeasureMs[i] / aiMs;
+  // The slowest frame's largest steps and the AI's nodes in it.
+  std::multimap<double, std::string, std::greater<double>> largest;
+  for (const auto& [step, us] : with.slowestSteps) largest.emplace(us, step);
+  int shown = 0;
+  for (const auto& [us, step] : largest) {
+    if (shown++ == 4) break;
+    state.counters["slowest_us_" + step] = us;
+  }
+  for (int i = 0; i < kAIMeasureCount; ++i)
+    if (with.adSlowestMeasureMs[i] > 0.0)
+      state.counters[std::string("slowest_ms_ai_") + AIMeasureName(i)] = with.adSlowestMeasureMs[i];
+}
+
+void BM_AIFourBasesAgainstGivenCommands(benchmark::State& state) {
+  SSimulationOptions options;
+  options.strScenarioDescription = AIBenchFourBasesScenario();
+  // Slot 0 is the run's local slot: a computer player too.
+  options.dwComputerSlots = 1u << 0;
+  options.bFailStoppedComputers = false;
+  options.iLastFrame = kAIFourLastTimed + 10;
+  AIFourReport(state, options, 4);
+}
+BENCHMARK(BM_AIFourBasesAgainstGivenCommands)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_AISkirmishFourAgainstGivenCommands(benchmark::State& state) {
+  SSimulationOptions options;
+  options.strScenario = "SkirmishFour.scn";
+  // Slot 0 is the run's local slot: a computer player too.
+  options.dwComputerSlots = 1u << 0;
+  options.bFailStoppedComputers = false;
+  options.iLastFrame = kAIFourLastTimed + 10;
+  AIFourReport(state, options, 4);
+}
+BENCHMARK(BM_AISkirmishFourAgainstGivenCommands)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "world/entities/Entity.h"
 #include "world/entities/EntityManager.h"
 #include "world/entities/EntityVisibility.h"
+#include "world/math/FastMath.h"
 #include "world/shapes/FootprintQuery.h"
 
 namespace {
@@ -38,14 +39,31 @@ bool IsRaceEntry(const CAIE* element, int race, int entry) {
   return type != nullptr && listed != nullptr && type->etiIndex.dwUniqueId == listed->etiIndex.dwUniqueId;
 }
 
-// The entities in a circle around the unit, in slot order.
+// The cell distance of two positions, as MapPos::CellDistance: on the same
+// map entity the grid's origin falls out of the difference, so the cells'
+// difference alone gives it without looking the world and the grid up.
+float NearCellDistance(const MapPos& centre, const MapPos& other) {
+  const EntityId& a = centre.eidMap;
+  const EntityId& b = other.eidMap;
+  if (a.kind == b.kind && a.SameEntity(b))
+    return CellDistanceLookup(centre.sp.x - other.sp.x, centre.sp.y - other.sp.y);
+  return MapPos::CellDistance(centre, other);
+}
+
+// The entities in a circle around the unit, in slot order: those the
+// cheap test passes (always, without one) are measured.
 template <typename F>
 void ForEntitiesNear(const SEntity* centre, float range, F&& visit) {
+  ForEntitiesNear(centre, range, [](const SEntity*) { return true; }, visit);
+}
+
+template <typename P, typename F>
+void ForEntitiesNear(const SEntity* centre, float range, P&& pass, F&& visit) {
   if (centre == nullptr) return;
   SEntitySlotIterator all(nullptr);
   while (SEntity* entity = all.Next()) {
-    if (entity == centre || entity->pType == nullptr) continue;
-    const float distance = MapPos::CellDistance(centre->mpPos, entity->mpPos);
+    if (entity == centre || entity->pType == nullptr || !pass(entity)) continue;
+    const float distance = NearCellDistance(centre->mpPos, entity->mpPos);
     if (distance <= range) visit(entity, distance);
   }
 }
@@ -136,12 +154,41 @@ void GetThreatAtPosition(const CAIE* element, float radius, bool withAir, float*
 float GetNearestHostileReach(const CAIE* element) {
   const SEntity* unit = UnitEntityOf(element);
   float best = kAINoHostileReach;
-  ForEntitiesNear(unit, kAIHostileSearchRange, [&](SEntity* other, float distance) {
-    if (other->DeadTime != 0 || GetPlayerRelation(other->Owner, unit->Owner) != kRelationEnemy) return;
-    const WeaponShell* weapon = AITypePrimaryWeapon(other->pType);
-    if (weapon == nullptr) return;
-    best = std::min(best, std::max(distance - 0.5f * weapon->fRange, 0.0f));
-  });
+  // Every worker of a base asks at each think: the living armed enemies
+  // are picked out before any distance is taken.
+  ForEntitiesNear(
+      unit, kAIHostileSearchRange,
+      [&](const SEntity* other) {
+        return other->DeadTime == 0 && GetPlayerRelation(other->Owner, unit->Owner) == kRelationEnemy &&
+               AITypePrimaryWeapon(other->pType) != nullptr;
+      },
+      [&](SEntity* other, float distance) {
+        const WeaponShell* weapon = AITypePrimaryWeapon(other->pType);
+        best = std::min(best, std::max(distance - 0.5f * weapon->fRange, 0.0f));
+      });
+  return best;
+}
+
+CAIHostileList::CAIHostileList(BYTE owner) : m_ucOwner(owner) {
+  SEntitySlotIterator all(nullptr);
+  while (SEntity* entity = all.Next()) {
+    if (entity->pType == nullptr || entity->DeadTime != 0 || GetPlayerRelation(entity->Owner, owner) != kRelationEnemy)
+      continue;
+    if (const WeaponShell* weapon = AITypePrimaryWeapon(entity->pType))
+      m_Hostiles.push_back({entity, 0.5f * weapon->fRange});
+  }
+}
+
+float CAIHostileList::NearestReach(const CAIE* element) const {
+  const SEntity* unit = UnitEntityOf(element);
+  if (unit == nullptr) return kAINoHostileReach;
+  if (unit->Owner != m_ucOwner) return GetNearestHostileReach(element);
+  float best = kAINoHostileReach;
+  for (const SHostile& hostile : m_Hostiles) {
+    if (hostile.pEntity == unit) continue;
+    const float distance = NearCellDistance(unit->mpPos, hostile.pEntity->mpPos);
+    if (distance <= kAIHostileSearchRange) best = std::min(best, std::max(distance - hostile.fHalfRange, 0.0f));
+  }
   return best;
 }
 

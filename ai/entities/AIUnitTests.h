@@ -4,6 +4,8 @@
 // surroundings.
 #pragma once
 
+#include <vector>
+
 #include "platform/win32/Win32Types.h"
 #include "world/math/WorldIds.h"
 
@@ -50,6 +52,25 @@ bool AIIsEntityHidden(const SEntity* entity);
 // radius / 2 power cells around the unit (air only when asked).
 void GetThreatAtPosition(const CAIE* element, float radius, bool withAir, float* ground, float* air);
 float GetNearestHostileReach(const CAIE* element);
+// The living armed enemies of one owner, gathered by one walk of the
+// entity table, for asking the nearest hostile's reach of many of that
+// owner's units in a row while no entity dies or changes sides: each
+// answer is GetNearestHostileReach's.
+class CAIHostileList {
+ public:
+  explicit CAIHostileList(BYTE owner);
+  BYTE GetOwner() const { return m_ucOwner; }
+  // GetNearestHostileReach of a unit of the list's owner.
+  float NearestReach(const CAIE* element) const;
+
+ private:
+  struct SHostile {
+    const SEntity* pEntity;
+    float fHalfRange;
+  };
+  BYTE m_ucOwner;
+  std::vector<SHostile> m_Hostiles;
+};
 float GetDistanceToUnit(const CAIE* element, const CAIE* other);
 bool HasEnemyInRange(const CAIE* element);
 LONG GetFreeGarrisonPlaces(const CAIE* element);

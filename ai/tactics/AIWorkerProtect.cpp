@@ -1,6 +1,7 @@
 #include "ai/tactics/AIWorkerProtect.h"
 
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "ai/AIConsole.h"
@@ -122,6 +123,9 @@ void CAITactics_HumanWorkerProtect::ProtectWorkers() {
   if (base == nullptr || workers == nullptr || bases == nullptr) return;
   // A snapshot: a shelter order may change the list.
   std::vector<CAIE*> elements;
+  // The armed enemies, gathered once for the workers of this think (a
+  // shelter order only queues; nobody dies or changes sides meanwhile).
+  std::optional<CAIHostileList> hostiles;
   for (_VElement* link = workers->GetElements().head; link != nullptr; link = link->next)
     elements.push_back(static_cast<CAIElementLink*>(link)->m_pElement);
   for (CAIE* element : elements) {
@@ -130,7 +134,8 @@ void CAITactics_HumanWorkerProtect::ProtectWorkers() {
     if (entity == nullptr || entity->Id.uqId == 0 || entity->DeadTime != 0) continue;
     if (bases->GetBaseAt(entity->mpPos) != base || !(element->xmGetDistFromAnother(*base) < kBaseReach)) continue;
     if (ProtectGarrisoned(entity) || ProtectOnWay(*m_pAIPlayer, record)) continue;
-    if (GetNearestHostileReach(element) > kThreatReach) continue;
+    if (!hostiles) hostiles.emplace(entity->Owner);
+    if (hostiles->NearestReach(element) > kThreatReach) continue;
     m_dwLastAction = GetTime();
     const DWORD left = g_pCAGarrison != nullptr && AIHasData(entity, ED_GARRISON)
                            ? g_pCAGarrison->GetLastSwitchFrame(entity)

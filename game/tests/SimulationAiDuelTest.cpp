@@ -509,6 +509,22 @@ TEST_F(SimulationAiDuel, TheFourPlayerIslandMapPlaysAlikeTwice) {
     EXPECT_EQ(DuelValue(DuelLine(first.ai, 600, slot), "bases"), 1) << DuelLine(first.ai, 600, slot);
   }
   EXPECT_EQ(first.errors.find("AIException"), std::string::npos) << first.errors;
+  // The army lines give map cells, twice the scenario description's: on
+  // this 256 x 256 map every target lies within 0 to 511, and the armies
+  // of the east bases (description cells 228 to 244) stand past 256.
+  std::istringstream lines(first.out);
+  int armies = 0;
+  int east = 0;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("army ", 0) != 0) continue;
+    int frame = 0, slot = 0, members = 0, x = -1, y = -1;
+    ASSERT_EQ(std::sscanf(line.c_str(), "army %d: %d %d %d,%d", &frame, &slot, &members, &x, &y), 5) << line;
+    ++armies;
+    EXPECT_TRUE(x >= 0 && x < 512 && y >= 0 && y < 512) << line;
+    if (x >= 256) ++east;
+  }
+  EXPECT_GT(armies, 0);
+  EXPECT_GT(east, 0);
 }
 
 }  // namespace

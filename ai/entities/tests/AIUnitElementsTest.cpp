@@ -2,6 +2,8 @@
 // power value of a type, and the mover and world-unit elements' start.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <initializer_list>
 #include <vector>
 
@@ -14,6 +16,10 @@
 #include "ai/objects/tests/AITestSupport.h"
 #include "ai/player/tests/AIRecordTestSupport.h"
 #include "ai/tests/AITestWorld.h"
+#include "gamedata/entities/EntityType.h"
+#include "gamedata/entities/WeaponShell.h"
+#include "gameserver/players/PlayerRecords.h"
+#include "world/math/FastMath.h"
 #include "world/entities/Entity.h"
 
 namespace {
@@ -112,6 +118,65 @@ TEST_F(AIUnitElements, TheKindTests) {
   SEntity* far = world.SpawnOf(12, kAITestEnemySlot, 40, 8);
   EXPECT_FLOAT_EQ(GetNearestHostileReach(fighter), kAINoHostileReach);
   far->DeadTime = 1;
+}
+
+// The nearest hostile's reach: the living armed enemies within 20 cells,
+// each its distance less half its weapon's range; the cells' distance on
+// the map is the table distance of MapPos::CellDistance. The hostile list
+// of an owner gives the same answers.
+TEST_F(AIUnitElements, TheNearestHostileReachCountsLivingArmedEnemiesWithinTwentyCells) {
+  // The distance table as the game fills it.
+  InitFastMathTables();
+  InitDistanceTable();
+  CAIPlayer& player = NewPlayer(kAITestSlot);
+  CAIE* fighter = Unit(player, 12, kAITestSlot, {ED_MOVE, ED_ATTACK});
+  SEntity* self = fighter->GetEntity();
+  // The test data's swordsman carries no weapon: one of range 6 for the
+  // test, given back at the end.
+  auto* type = const_cast<SEntityType*>(self->pType);
+  const bool madeShell = type->AttackShell == nullptr;
+  if (madeShell) type->AttackShell = std::make_unique<AttackShell>();
+  WeaponShell shell;
+  shell.fRange = 6.0f;
+  SAttackWeapon armed;
+  armed.pWeapon = &shell;
+  type->AttackShell->weapons.insert(type->AttackShell->weapons.begin(), std::move(armed));
+  const float half = 3.0f;
+  // The two slots enemies of each other for the test.
+  BYTE& relation = g_aPlayerRecords[kAITestEnemySlot].aucRelations[kAITestSlot];
+  BYTE& back = g_aPlayerRecords[kAITestSlot].aucRelations[kAITestEnemySlot];
+  const BYTE kept[2] = {relation, back};
+  relation = kRelationEnemy;
+  back = kRelationEnemy;
+  const struct {
+    const char* what;
+    BYTE owner;
+    SHORT x, y;
+    bool dead;
+    bool counts;
+  } cases[] = {
+      {"an enemy 20 cells away", kAITestEnemySlot, 28, 8, false, true},
+      {"an enemy 21 cells away", kAITestEnemySlot, 29, 8, false, false},
+      {"an enemy on the diagonal", kAITestEnemySlot, 20, 20, false, true},
+      {"a dead enemy", kAITestEnemySlot, 12, 8, true, false},
+      {"a unit of its own", kAITestSlot, 10, 8, false, false},
+  };
+  for (const auto& c : cases) {
+    SEntity* other = world.SpawnOf(12, c.owner, c.x, c.y);
+    if (c.dead) other->DeadTime = 1;
+    const float distance = MapPos::CellDistance(self->mpPos, other->mpPos);
+    ASSERT_GT(distance, 1.0f) << c.what;
+    const float expected = c.counts ? std::max(distance - half, 0.0f) : kAINoHostileReach;
+    EXPECT_FLOAT_EQ(GetNearestHostileReach(fighter), expected) << c.what;
+    // The list gathered once answers alike, also one of another owner.
+    EXPECT_FLOAT_EQ(CAIHostileList(kAITestSlot).NearestReach(fighter), expected) << c.what;
+    EXPECT_FLOAT_EQ(CAIHostileList(kAITestEnemySlot).NearestReach(fighter), expected) << c.what;
+    other->DeadTime = 1;
+  }
+  relation = kept[0];
+  back = kept[1];
+  type->AttackShell->weapons.erase(type->AttackShell->weapons.begin());
+  if (madeShell) type->AttackShell.reset();
 }
 
 TEST_F(AIUnitElements, TheExtraRangeTypesAreTheSameForEveryRace) {

@@ -296,12 +296,14 @@ bool CDiePart::Kill() {
       for (SEntity* other : CollectEntitiesAround(entity, kDieResourceSightCells, "DieResourceSight", __LINE__))
         g_pCASight->UpdateSight(other);
   }
-  // Experience for the killer, when the one that last attacked the entity
-  // is still there.
+  // The kill and its experience for a killer that is still there. The
+  // last attacker record of either side is no test of it: the damage
+  // reaction fills that record only for a unit hit while it stands idle
+  // without a command or a target (it is the unit's fight-back memory), so
+  // units that fight under orders would never gain a kill or experience.
   const float xp = g_pCADie != nullptr ? g_pCADie->GetXpValue(entity) : 0.0f;
   const CAttackPart* victimAttack = CAAttack::GetAttackPart(entity);
-  const bool attackerLive = victimAttack != nullptr && victimAttack->m_LastAttackerId.Resolve() != nullptr;
-  if (entity->Owner != kEntityOwnerNeutral && killer != nullptr && attackerLive && xp != 0.0f) {
+  if (entity->Owner != kEntityOwnerNeutral && killer != nullptr && xp != 0.0f) {
     CAAttack::AddKill(killer);
     CAttackPart* killerAttack = CAAttack::GetAttackPart(killer);
     if (killerAttack != nullptr && victimAttack != nullptr && IsPlayerEnemyOf(killer->Owner, entity->Owner)) {

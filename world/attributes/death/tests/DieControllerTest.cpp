@@ -489,7 +489,10 @@ TEST_F(DieControllerTest, TheKillerOfAnEnemyGainsTheExperienceValue) {
   EXPECT_EQ(CAAttack::GetKillCount(killer), 1);
 }
 
-TEST_F(DieControllerTest, AKillCountsOnlyWhileTheVictimsLastAttackerLives) {
+// A kill and its experience go to a killer that is still there, whatever
+// the victim's or the killer's fight-back record holds: units that fight
+// under orders never fill it.
+TEST_F(DieControllerTest, AKillCountsForTheLiveKillerWhateverTheLastAttackerRecords) {
   Shell(TT_SOLDIER).fXpValue = 7.0f;
   w->World().Type(TT_SOLDIER).AttackShell->levelUps.resize(1);
   w->World().Type(TT_SOLDIER).AttackShell->levelUps[0].xpValue = 100.0f;
@@ -497,32 +500,25 @@ TEST_F(DieControllerTest, AKillCountsOnlyWhileTheVictimsLastAttackerLives) {
   SEntity* gone = w->Spawn(TT_SOLDIER, 24, 24, 2);
   g_aPlayerRecords[2].aucRelations[1] = kRelationEnemy;
   SetTime(10);
-  // Never attacked: neither a kill nor experience.
+  // Never attacked while idle (no record on either side), and last
+  // attacked by one that died since: a kill and the experience each.
   SEntity* first = w->Spawn(TT_SOLDIER, 10, 10, 1);
-  g_pCADie->Kill(first, 0, 0, killer, 255);
-  // Last attacked by one that died since: the same.
+  g_pCADie->Kill(first, 0, 0x08, killer, 255);
   SEntity* second = w->Spawn(TT_SOLDIER, 12, 12, 1);
   CAAttack::GetAttackPart(second)->m_LastAttackerId = gone->Id;
+  CAAttack::GetAttackPart(killer)->m_LastAttackerId = gone->Id;
   g_pCADie->ForceKill(gone, 0);
-  g_pCADie->Kill(second, 0, 0, killer, 255);
+  g_pCADie->Kill(second, 0, 0x08, killer, 255);
   g_pCADie->Think();
-  EXPECT_EQ(CAAttack::GetKillCount(killer), 0);
-  EXPECT_EQ(CAAttack::GetAttackPart(killer)->m_fExperience, 0.0f);
-  // A type worth no experience counts no kill either.
+  EXPECT_EQ(CAAttack::GetKillCount(killer), 2);
+  EXPECT_EQ(CAAttack::GetAttackPart(killer)->m_fExperience, 14.0f);
+  // A type worth no experience counts no kill.
   Shell(TT_SOLDIER).fXpValue = 0.0f;
   SEntity* third = w->Spawn(TT_SOLDIER, 14, 14, 1);
   CAAttack::GetAttackPart(third)->m_LastAttackerId = killer->Id;
-  g_pCADie->Kill(third, 0, 0, killer, 255);
+  g_pCADie->Kill(third, 0, 0x08, killer, 255);
   g_pCADie->Think();
-  EXPECT_EQ(CAAttack::GetKillCount(killer), 0);
-  // Worth something and attacked by the living killer: one kill.
-  Shell(TT_SOLDIER).fXpValue = 3.0f;
-  SEntity* fourth = w->Spawn(TT_SOLDIER, 16, 16, 1);
-  CAAttack::GetAttackPart(fourth)->m_LastAttackerId = killer->Id;
-  g_pCADie->Kill(fourth, 0, 0, killer, 255);
-  g_pCADie->Think();
-  EXPECT_EQ(CAAttack::GetKillCount(killer), 1);
-  EXPECT_EQ(CAAttack::GetAttackPart(killer)->m_fExperience, 3.0f);
+  EXPECT_EQ(CAAttack::GetKillCount(killer), 2);
 }
 
 TEST_F(DieControllerTest, GetXpValueUsesTheRaceFactorOfTheLevel) {
