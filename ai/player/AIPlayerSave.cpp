@@ -11,6 +11,7 @@
 #include "ai/analysis/AISettings.h"
 #include "ai/army/AITeam.h"
 #include "ai/bases/AIBaseList.h"
+#include "ai/economy/AIResourceElements.h"
 #include "ai/entities/AIBuilder.h"
 #include "ai/entities/AIEntity.h"
 #include "ai/entities/AIMoverElement.h"
@@ -28,6 +29,7 @@
 #include "core/objects/VirtualClassType.h"
 #include "core/objects/XxxMemStream.h"
 #include "gameserver/server/GameServerComponent.h"
+#include "world/entities/EntityManager.h"
 
 namespace {
 
@@ -325,6 +327,7 @@ void CAIPlayer::SerializeBoundRecords(CXxxMemStream& stream) {
       SerializeBuilderLinks(stream, *record);
       AISerializeRecordState(stream, *this, *record);
       AISerializeMoverState(stream, *record);
+      AISerializeGathererState(stream, *record);
     }
     return;
   }
@@ -339,6 +342,17 @@ void CAIPlayer::SerializeBoundRecords(CXxxMemStream& stream) {
     seen[slot] = 1;
     // The records are bound again as they were, in the saved order.
     SAIEntity* record = &m_pEntityRecords[slot];
+    // The load's walk of the entities gave every entity it visits its
+    // record; an entity the walk passes over (slot 1: the running game
+    // bound it from its "created" message) takes its saved record here,
+    // with its elements, before their saved state is read.
+    if (!record->HoldsEntity() && g_pEntityTable != nullptr && slot < kEntityTableSize) {
+      SEntity* entity = &g_pEntityTable[slot];
+      if (entity->Id.uqId != 0 && entity->Id.wId == slot) {
+        record->Bind(this, entity);
+        record->SetUpElements();
+      }
+    }
     UnlinkBoundRecord(record);
     LinkBoundRecord(record);
     SerializeBuilderLinks(stream, *record);
@@ -346,5 +360,8 @@ void CAIPlayer::SerializeBoundRecords(CXxxMemStream& stream) {
     // An entry of the version before holds no micro times: the unit's
     // micro starts as a new unit's.
     if (AIEntryReadVersion() != kAIEntryVersionNoMicro) AISerializeMoverState(stream, *record);
+    // Before version 4 the workers' jobs were not saved: each starts as a
+    // new worker's.
+    if (AIEntryReadVersion() == kAIEntryVersion) AISerializeGathererState(stream, *record);
   }
 }

@@ -1,4 +1,4 @@
-// The "AI" entry of a saved game, version 3: pinned by a fixture made by
+// The "AI" entry of a saved game, version 4: pinned by a fixture made by
 // hand from its layout (docs/ai-formats.md), written in its slot order, read
 // back to the same bytes with the players' think nodes, listeners,
 // notifications and random streams, continued as they were, and refused
@@ -323,7 +323,7 @@ class AIEntry : public AITest {
   // after one think.
   std::vector<BYTE> Fixture(SAIEntryPlaces* places = nullptr, WORD cloneSlot = 0, DWORD cloneSequence = 1) const {
     CAIEntryBytes b;
-    b.U32(3);
+    b.U32(4);
     SAIEntryPlayer neutral{12, 2};
     AIEntryPlayer(b, neutral, nullptr);
     if (places != nullptr) places->secondRecord = b.Size();
@@ -382,16 +382,20 @@ TEST_F(AIEntry, TheFixtureMadeByHandReadsAndIsWrittenAgainByteForByte) {
   EXPECT_EQ(WrittenEntry(), fixture);
 }
 
-TEST_F(AIEntry, AVersionTwoEntryStillReadsAndIsWrittenAsVersionThree) {
-  // Without bound records the two versions differ only in their first
-  // word (version 2 has no mover byte after a bound record's state).
-  std::vector<BYTE> old = Fixture();
-  old[0] = 2;
-  ASSERT_EQ(ReadEntry(old), XXX_OK);
-  EXPECT_EQ(HolderSlots(), (std::vector<int>{1, 12}));
-  EXPECT_EQ(WrittenEntry(), Fixture());
-  // The version read is back to the current one after the read.
-  EXPECT_EQ(AIEntryReadVersion(), kAIEntryVersion);
+TEST_F(AIEntry, VersionsTwoAndThreeStillReadAndAreWrittenAsVersionFour) {
+  // Without bound records the versions differ only in their first word
+  // (version 2 has no mover byte and version 3 no gatherer byte after a
+  // bound record's state).
+  for (BYTE version : {2, 3}) {
+    SCOPED_TRACE(static_cast<int>(version));
+    std::vector<BYTE> old = Fixture();
+    old[0] = version;
+    ASSERT_EQ(ReadEntry(old), XXX_OK);
+    EXPECT_EQ(HolderSlots(), (std::vector<int>{1, 12}));
+    EXPECT_EQ(WrittenEntry(), Fixture());
+    // The version read is back to the current one after the read.
+    EXPECT_EQ(AIEntryReadVersion(), kAIEntryVersion);
+  }
 }
 
 TEST_F(AIEntry, TheSlotsComeTwelveFirstThenRisingAndLoadInThatOrder) {
@@ -560,7 +564,7 @@ TEST_F(AIEntry, DamageIsRefusedWithItsCodeAndLeavesNoHolder) {
     std::vector<BYTE> bytes;
     DWORD code;
   } cases[] = {
-      {"another version", put(fixture, 0, 4), XXX_E_BADFORMAT},
+      {"another version", put(fixture, 0, 5), XXX_E_BADFORMAT},
       {"version 0", put(fixture, 0, 0), XXX_E_BADFORMAT},
       {"slot 15", fifteen, XXX_E_BADFORMAT},
       {"slot -2", put(fixture, firstEnd, 0xFFFFFFFEu), XXX_E_BADFORMAT},
