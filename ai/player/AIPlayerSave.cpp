@@ -22,6 +22,7 @@
 #include "ai/analysis/AIMapPart.h"
 #include "ai/player/AIPlayer.h"
 #include "ai/spells/AISpellType.h"
+#include "ai/production/AIProduceCheck.h"
 #include "ai/production/AIProduction.h"
 #include "ai/production/AIWorkers.h"
 #include "core/errors/ResultCodes.h"
@@ -218,6 +219,15 @@ void CAIPlayer::SerializeAdditions(CXxxMemStream& stream) {
   }
   AISaveFlag(stream, m_bFirstThink);
   AISaveFlag(stream, m_bStrategyStarted);
+  // The produce check holds nothing of its own, but whether it has been
+  // made changes what the production's queries answer: a loaded player has
+  // it when the saving one had it (an entry before version 4 holds no byte
+  // and makes none).
+  if (!loading || AIEntryReadVersion() == kAIEntryVersion) {
+    BYTE produceCheck = AIGetProduceCheck(this) != nullptr ? 1 : 0;
+    AISaveFlag(stream, produceCheck);
+    if (loading && produceCheck != 0) AIEnsureProduceCheck(this);
+  }
   SerializeValue(stream, m_dwPassStamp);
   SerializeValue(stream, m_dwFrame);
   AISaveFlag(stream, m_bSuspended);
