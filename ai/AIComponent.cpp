@@ -129,6 +129,15 @@ void ProcessAIMessages(ServerSide* side) {
   }
 }
 
+DWORD DropQueuedAIMessages(ServerSide* side) {
+  if (side == nullptr || side->GetServer() == nullptr) return 0;
+  CMessageControl* hub = side->GetServer()->m_pMessageControl;
+  if (hub == nullptr) return 0;
+  DWORD dropped = 0;
+  while (side->m_AIListener.GetNextMessage(hub) != nullptr) ++dropped;
+  return dropped;
+}
+
 void CAIMessageControl::Step() {
   ++m_dwSteps;
   ProcessAIMessages(m_pServerSide);

@@ -44,6 +44,11 @@ void UnsubscribeAIMessages(ServerSide* side);
 // (a new CSvMsg_1Entity1Param of kind 1 with the message's entity, the code
 // and the data word) to all computer players or to one slot's.
 void ProcessAIMessages(ServerSide* side);
+// Drops every message queued for the component without a notification (a
+// loaded game's own re-making of the saved entities queues "created"
+// messages that the saved computer players already hold); the count
+// dropped.
+DWORD DropQueuedAIMessages(ServerSide* side);
 
 // The AI's message control: the game server's "ServerSide" registers with
 // it; its step, once a server frame, processes the AI's messages.

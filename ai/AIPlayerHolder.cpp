@@ -8,6 +8,7 @@
 #include <cstring>
 #include <new>
 
+#include "ai/AIComponent.h"
 #include "ai/AIOrder.h"
 #include "ai/campaign/AICampaignCommands.h"
 #include "ai/campaign/AICampaignGeneral.h"
@@ -361,7 +362,7 @@ DWORD ReadAIPlayers(CXxxMemStream& stream, PFN_AIREADSCRIPT reader, ServerSide* 
     const DWORD version = XxxReadDword(stream);
     if (version == kAIEntryVersionScriptsOnly) {
       ReadAIPlayersScriptsOnly(stream, reader, side);
-    } else if (version == kAIEntryVersion || version == kAIEntryVersionNoMicro) {
+    } else if (version == kAIEntryVersion || version == kAIEntryVersionNoJobs || version == kAIEntryVersionNoMicro) {
       g_dwAIEntryReadVersion = version;
       ReadAIPlayerRecords(stream, reader, side);
     } else {
@@ -375,6 +376,9 @@ DWORD ReadAIPlayers(CXxxMemStream& stream, PFN_AIREADSCRIPT reader, ServerSide* 
     DeleteAIPlayers();
     return XXX_E_OUTOFMEMORY;
   }
+  // The entities the load made again queued their "created" messages: the
+  // players read hold those entities already.
+  DropQueuedAIMessages(side);
   return XXX_OK;
 }
 

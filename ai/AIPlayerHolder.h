@@ -398,7 +398,9 @@ void WriteAIPlayerRecord(CXxxMemStream& stream, const CAIPlayerHolder& holder);
 // script's, a count past its limit, bytes after the end marker, or a script
 // that cannot be read or has fewer orders than the entry has given. A
 // version-1 entry (holders and scripts only) still loads, its players as
-// in a new game. On a failure the records hold no holders.
+// in a new game. On a failure the records hold no holders; once the entry
+// is read, the messages the component has queued (the load's own "created"
+// messages) are dropped.
 DWORD ReadAIPlayers(CXxxMemStream& stream, PFN_AIREADSCRIPT reader, ServerSide* side);
 // The entry in either direction: WriteAIPlayers in the saving modes (0),
 // ReadAIPlayers in the others.
@@ -409,11 +411,15 @@ void DeleteAIPlayers();
 // it to its player (nothing for another player's command).
 void AINotifyCommandExecuted(const CmdBase& command);
 // Limits of the entry.
-inline constexpr DWORD kAIEntryVersion = 3;
+inline constexpr DWORD kAIEntryVersion = 4;
 inline constexpr DWORD kAIEntryVersionScriptsOnly = 1;
 // The version before the units' combat micro times were saved with their
 // bound records (it still loads, the times as a new unit's).
 inline constexpr DWORD kAIEntryVersionNoMicro = 2;
+// The version before the workers' jobs (assigned resource kind, reserved
+// flag) were saved with their bound records (it still loads, each worker
+// choosing its job as a new one).
+inline constexpr DWORD kAIEntryVersionNoJobs = 3;
 // The version of the entry being read (kAIEntryVersion while none is).
 DWORD AIEntryReadVersion();
 // The end marker of the entry's records.

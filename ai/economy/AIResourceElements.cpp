@@ -3,10 +3,15 @@
 #include <new>
 
 #include "ai/entities/AIBuilder.h"
+#include "ai/entities/AIEntity.h"
+#include "ai/objects/AISave.h"
 #include "ai/objects/AIThink.h"
 #include "ai/player/AIEntityActivity.h"
 #include "ai/player/AIPlayer.h"
 #include "ai/production/AIResMgr.h"
+#include "core/errors/ResultCodes.h"
+#include "core/errors/XxxException.h"
+#include "core/objects/XxxMemStream.h"
 #include "world/entities/Entity.h"
 
 namespace {
@@ -319,6 +324,25 @@ bool CAIE_Gatherer::GetHarvestJob(LONG* kind, int* phase) const {
   *kind = now;
   *phase = at;
   return true;
+}
+
+void AISerializeGathererState(CXxxMemStream& stream, SAIEntity& record) {
+  auto* gatherer = dynamic_cast<CAIE_Gatherer*>(record.apElements[eAIElementHarvester]);
+  BYTE present = gatherer != nullptr && (!stream.IsSaving() || (record.IsCurrent() && !AIIsDeadEntity(record.pEntity)))
+                     ? 1
+                     : 0;
+  SerializeValue(stream, present);
+  if (present > 1) throw CXxxException(XXX_E_BADFORMAT);
+  if (present == 0) return;
+  LONG kind = gatherer != nullptr ? gatherer->GetAssignedKind() : -1;
+  BYTE reserved = gatherer != nullptr && gatherer->IsReserved() ? 1 : 0;
+  SerializeValue(stream, kind);
+  SerializeValue(stream, reserved);
+  if (stream.IsSaving()) return;
+  if (kind < -1 || kind >= kAIResourceKinds || reserved > 1) throw CXxxException(XXX_E_BADFORMAT);
+  if (gatherer == nullptr) return;
+  gatherer->SetAssignedKind(kind);
+  gatherer->SetReserved(reserved != 0);
 }
 
 // ---- Factories

@@ -158,6 +158,14 @@ class CAIE_Gatherer : public CAIE {
   BYTE m_bReserved = 0;
 };
 
+// A bound record's job as a gatherer in the "AI" entry: u8 1 when the
+// record has a gatherer element and its unit lives (a loaded game's set-up
+// gives a dead unit none), then i32 the assigned resource kind (-1 none,
+// else 0 to 3) and u8 reserved (0/1); u8 0 otherwise. A record whose set-up
+// made no gatherer this time reads the fields and drops them; anything else
+// is refused with 0x80048811.
+void AISerializeGathererState(CXxxMemStream& stream, SAIEntity& record);
+
 // The factories of the element set-up.
 CAIE* AICreateSourceElement(CAIPlayer& player, SAIEntity& record, SEntity* entity);
 CAIE* AICreateDepotElement(CAIPlayer& player, SAIEntity& record, SEntity* entity);

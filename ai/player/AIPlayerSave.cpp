@@ -11,6 +11,7 @@
 #include "ai/analysis/AISettings.h"
 #include "ai/army/AITeam.h"
 #include "ai/bases/AIBaseList.h"
+#include "ai/economy/AIResourceElements.h"
 #include "ai/entities/AIBuilder.h"
 #include "ai/entities/AIEntity.h"
 #include "ai/entities/AIMoverElement.h"
@@ -21,6 +22,7 @@
 #include "ai/analysis/AIMapPart.h"
 #include "ai/player/AIPlayer.h"
 #include "ai/spells/AISpellType.h"
+#include "ai/production/AIProduceCheck.h"
 #include "ai/production/AIProduction.h"
 #include "ai/production/AIWorkers.h"
 #include "core/errors/ResultCodes.h"
@@ -28,6 +30,7 @@
 #include "core/objects/VirtualClassType.h"
 #include "core/objects/XxxMemStream.h"
 #include "gameserver/server/GameServerComponent.h"
+#include "world/entities/EntityManager.h"
 
 namespace {
 
@@ -216,6 +219,15 @@ void CAIPlayer::SerializeAdditions(CXxxMemStream& stream) {
   }
   AISaveFlag(stream, m_bFirstThink);
   AISaveFlag(stream, m_bStrategyStarted);
+  // The produce check holds nothing of its own, but whether it has been
+  // made changes what the production's queries answer: a loaded player has
+  // it when the saving one had it (an entry before version 4 holds no byte
+  // and makes none).
+  if (!loading || AIEntryReadVersion() == kAIEntryVersion) {
+    BYTE produceCheck = AIGetProduceCheck(this) != nullptr ? 1 : 0;
+    AISaveFlag(stream, produceCheck);
+    if (loading && produceCheck != 0) AIEnsureProduceCheck(this);
+  }
   SerializeValue(stream, m_dwPassStamp);
   SerializeValue(stream, m_dwFrame);
   AISaveFlag(stream, m_bSuspended);
@@ -325,6 +337,7 @@ void CAIPlayer::SerializeBoundRecords(CXxxMemStream& stream) {
       SerializeBuilderLinks(stream, *record);
       AISerializeRecordState(stream, *this, *record);
       AISerializeMoverState(stream, *record);
+      AISerializeGathererState(stream, *record);
     }
     return;
   }
@@ -339,6 +352,17 @@ void CAIPlayer::SerializeBoundRecords(CXxxMemStream& stream) {
     seen[slot] = 1;
     // The records are bound again as they were, in the saved order.
     SAIEntity* record = &m_pEntityRecords[slot];
+    // The load's walk of the entities gave every entity it visits its
+    // record; an entity the walk passes over (slot 1: the running game
+    // bound it from its "created" message) takes its saved record here,
+    // with its elements, before their saved state is read.
+    if (!record->HoldsEntity() && g_pEntityTable != nullptr && slot < kEntityTableSize) {
+      SEntity* entity = &g_pEntityTable[slot];
+      if (entity->Id.uqId != 0 && entity->Id.wId == slot) {
+        record->Bind(this, entity);
+        record->SetUpElements();
+      }
+    }
     UnlinkBoundRecord(record);
     LinkBoundRecord(record);
     SerializeBuilderLinks(stream, *record);
@@ -346,5 +370,8 @@ void CAIPlayer::SerializeBoundRecords(CXxxMemStream& stream) {
     // An entry of the version before holds no micro times: the unit's
     // micro starts as a new unit's.
     if (AIEntryReadVersion() != kAIEntryVersionNoMicro) AISerializeMoverState(stream, *record);
+    // Before version 4 the workers' jobs were not saved: each starts as a
+    // new worker's.
+    if (AIEntryReadVersion() == kAIEntryVersion) AISerializeGathererState(stream, *record);
   }
 }

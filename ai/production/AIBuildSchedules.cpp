@@ -201,7 +201,10 @@ void CAISchedule_Build::SerializeState(CXxxMemStream& stream) {
 
 bool CAISchedule_Build::IsDone() {
   const SEntityType* type = m_Type.Resolve();
-  const CAIP_ProduceCheck* check = AIGetProduceCheck(m_pAIPlayer);
+  // The player's produce check is made when something is first planned:
+  // the first building's schedule asks for it, else it would count as done
+  // before anything was ever built.
+  const CAIP_ProduceCheck* check = type != nullptr ? AIEnsureProduceCheck(m_pAIPlayer) : nullptr;
   if (type == nullptr || check == nullptr) return true;
   if (!check->MeetsBuildRequirements(type)) return true;
   return AILineCount(m_pAIPlayer, type, nullptr) >= m_dwCount;

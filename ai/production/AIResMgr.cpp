@@ -12,6 +12,7 @@
 #include "ai/production/AIDropOffRegister.h"
 #include "ai/analysis/AITypeInfo.h"
 #include "ai/economy/AIResourceElements.h"
+#include "ai/entities/AIEntity.h"
 #include "ai/objects/AIThink.h"
 #include "ai/objects/AISave.h"
 #include "core/errors/ResultCodes.h"
@@ -74,9 +75,10 @@ constexpr DWORD kDepotEntryBytes = kAIEntityIdBytes + kAIResourceKinds * (2 * 8 
 // no member: its fields are read and dropped). Read, the members named go
 // first in the saved order, the others after them in their order: an id
 // of an entity that has no member now (the load made the elements again)
-// names none.
+// names none, unless remake gives it its member again.
 template <typename F>
-void SerializeListOrder(CXxxMemStream& stream, CAIP* list, DWORD entryBytes, F&& entry) {
+void SerializeListOrder(CXxxMemStream& stream, CAIP* list, DWORD entryBytes, F&& entry,
+                        CAIE* (*remake)(const EntityId&) = nullptr) {
   if (stream.IsSaving()) {
     const DWORD count = list != nullptr ? static_cast<DWORD>(list->GetElements().count) : 0;
     SerializeEntryCount(stream, count, entryBytes);
@@ -114,6 +116,7 @@ void SerializeListOrder(CXxxMemStream& stream, CAIP* list, DWORD entryBytes, F&&
         element = nullptr;
       }
     }
+    if (found == nullptr && remake != nullptr && id.wId != 0 && id.wId < kEntityTableSize) found = remake(id);
     entry(found);
     if (found != nullptr) ordered.push_back(found);
   }
@@ -122,6 +125,28 @@ void SerializeListOrder(CXxxMemStream& stream, CAIP* list, DWORD entryBytes, F&&
     if (element != nullptr) ordered.push_back(element);
   for (CAIE* element : ordered) list->RemoveElement(element);
   for (CAIE* element : ordered) list->AddElement(element);
+}
+
+// The player whose resource manager is being read (the sources' remake
+// needs its records).
+CAIPlayer* g_pAIResMgrReading = nullptr;
+
+// A source that ran dry but still stands: the running game kept its
+// element (the set-up that would drop it has not come), a loaded game's
+// set-up gave it none since it holds nothing. It is made again for the
+// saved list's place.
+CAIE* RemakeDrySource(const EntityId& id) {
+  CAIPlayer* player = g_pAIResMgrReading;
+  SEntity* entity = id.Resolve();
+  if (player == nullptr || entity == nullptr || AIIsDeadEntity(entity) || !AIHasData(entity, ED_ONGATHER))
+    return nullptr;
+  SAIEntity* record = player->GetEntityRecord(entity);
+  if (record == nullptr || record->pAIPlayer != player || !record->Matches(entity->Id) ||
+      record->apElements[eAIElementResourceSource] != nullptr)
+    return nullptr;
+  CAIE* source = AICreateSourceElement(*player, *record, entity);
+  record->apElements[eAIElementResourceSource] = source;
+  return source;
 }
 
 }  // namespace
@@ -244,7 +269,15 @@ void CAIP_ResMgr::SerializeManagerState(CXxxMemStream& stream) {
   });
   if (loading && m_pDepots != nullptr) m_pDepots->RebuildSummary();
   SerializeListOrder(stream, m_pHarvesters, kAIEntityIdBytes, [](CAIE*) {});
-  SerializeListOrder(stream, m_pSources, kAIEntityIdBytes, [](CAIE*) {});
+  CAIPlayer* const before = g_pAIResMgrReading;
+  g_pAIResMgrReading = m_pAIPlayer;
+  try {
+    SerializeListOrder(stream, m_pSources, kAIEntityIdBytes, [](CAIE*) {}, loading ? &RemakeDrySource : nullptr);
+  } catch (...) {
+    g_pAIResMgrReading = before;
+    throw;
+  }
+  g_pAIResMgrReading = before;
 }
 
 float CAIP_ResMgr::GetRequestedAmount(int kind) const {

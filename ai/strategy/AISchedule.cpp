@@ -100,7 +100,9 @@ bool CAISchedule_Research::IsDone() {
   if (type == nullptr || m_pAIPlayer == nullptr) return true;
   if (m_pAIPlayer->CountOwnedGoals(type) != 0) return true;
   if (m_pAIPlayer->CountOwned(type) != 0) return true;
-  const CAIP_ProduceCheck* check = AIGetProduceCheck(m_pAIPlayer);
+  // The produce check may not be made yet (nothing planned so far): the
+  // first research asks for it, else it would count as done at once.
+  const CAIP_ProduceCheck* check = AIEnsureProduceCheck(m_pAIPlayer);
   return check == nullptr || !check->HasProducer(type);
 }
 

@@ -1,4 +1,4 @@
-// The "AI" entry of a saved game, version 3: pinned by a fixture made by
+// The "AI" entry of a saved game, version 4: pinned by a fixture made by
 // hand from its layout (docs/ai-formats.md), written in its slot order, read
 // back to the same bytes with the players' think nodes, listeners,
 // notifications and random streams, continued as they were, and refused
@@ -10,6 +10,7 @@
 
 #include "ai/objects/AIChainElement.h"
 #include "ai/objects/tests/AITestSupport.h"
+#include "ai/production/AIProduceCheck.h"
 #include "ai/production/AIWorkers.h"
 #include "ai/strategy/AIRaceSkirmish.h"
 #include "core/objects/VirtualClassType.h"
@@ -77,6 +78,10 @@ struct SAIEntryPlayer {
   bool stopEvent = false;
   WORD cloneSlot = 0;
   DWORD cloneSequence = 1;
+  // The entry's version (the produce check's byte from version 4 on) and
+  // that byte.
+  DWORD version = 4;
+  BYTE produceCheck = 0;
 };
 
 // Where the fixture's fields stand, for the damage cases.
@@ -94,6 +99,7 @@ struct SAIEntryPlaces {
   std::size_t eventReceiverSize = 0;
   std::size_t eventReceiverSlot = 0;
   std::size_t cloneSequence = 0;
+  std::size_t produceCheck = 0;
 };
 
 
@@ -240,6 +246,8 @@ void AIEntryPlayer(CAIEntryBytes& b, const SAIEntryPlayer& p, SAIEntryPlaces* pl
   for (int i = 0; i < 12; ++i) b.U8(0);
   b.U8(p.firstThink);
   b.U8(0);  // no strategy
+  if (places != nullptr) places->produceCheck = b.Size();
+  if (p.version >= 4) b.U8(p.produceCheck);
   b.U32(p.thinkCount);  // pass stamp
   b.U32(p.thinkCount != 0 ? 3 * p.thinkCount : 0);  // frame
   b.U8(0);
@@ -321,10 +329,12 @@ class AIEntry : public AITest {
   // The fixture: slot 12's player as a new game makes it, and slot 1's with
   // one module (listening on chain 2, with type 2) and one notification,
   // after one think.
-  std::vector<BYTE> Fixture(SAIEntryPlaces* places = nullptr, WORD cloneSlot = 0, DWORD cloneSequence = 1) const {
+  std::vector<BYTE> Fixture(SAIEntryPlaces* places = nullptr, WORD cloneSlot = 0, DWORD cloneSequence = 1,
+                            DWORD version = 4) const {
     CAIEntryBytes b;
-    b.U32(3);
+    b.U32(version);
     SAIEntryPlayer neutral{12, 2};
+    neutral.version = version;
     AIEntryPlayer(b, neutral, nullptr);
     if (places != nullptr) places->secondRecord = b.Size();
     SAIEntryPlayer player{1, 1};
@@ -338,6 +348,8 @@ class AIEntry : public AITest {
     player.stopEvent = true;
     player.cloneSlot = cloneSlot;
     player.cloneSequence = cloneSequence;
+    player.version = version;
+    player.produceCheck = version >= 4 ? 1 : 0;
     AIEntryPlayer(b, player, places);
     b.U32(0xFFFFFFFFu);
     return b.m_Bytes;
@@ -379,19 +391,27 @@ TEST_F(AIEntry, TheFixtureMadeByHandReadsAndIsWrittenAgainByteForByte) {
   EXPECT_EQ(notification->m_dwData, 6u);
   EXPECT_EQ(notification->m_eidEntity.wId, 44);
   EXPECT_EQ(g_aPlayerRecords[12].pAIHolder->GetPlayer()->GetMode(), kAIModeScenarioDriven);
+  // Slot 1's player had made its produce check, slot 12's had not.
+  EXPECT_NE(AIGetProduceCheck(&player), nullptr);
+  EXPECT_EQ(AIGetProduceCheck(g_aPlayerRecords[12].pAIHolder->GetPlayer()), nullptr);
   EXPECT_EQ(WrittenEntry(), fixture);
 }
 
-TEST_F(AIEntry, AVersionTwoEntryStillReadsAndIsWrittenAsVersionThree) {
-  // Without bound records the two versions differ only in their first
-  // word (version 2 has no mover byte after a bound record's state).
-  std::vector<BYTE> old = Fixture();
-  old[0] = 2;
-  ASSERT_EQ(ReadEntry(old), XXX_OK);
-  EXPECT_EQ(HolderSlots(), (std::vector<int>{1, 12}));
-  EXPECT_EQ(WrittenEntry(), Fixture());
-  // The version read is back to the current one after the read.
-  EXPECT_EQ(AIEntryReadVersion(), kAIEntryVersion);
+TEST_F(AIEntry, VersionsTwoAndThreeStillReadAndAreWrittenAsVersionFour) {
+  // Without bound records the versions differ in their first word and the
+  // produce check's byte (version 2 has no mover byte and version 3 no
+  // gatherer byte after a bound record's state).
+  for (BYTE version : {2, 3}) {
+    SCOPED_TRACE(static_cast<int>(version));
+    ASSERT_EQ(ReadEntry(Fixture(nullptr, 0, 1, version)), XXX_OK);
+    EXPECT_EQ(HolderSlots(), (std::vector<int>{1, 12}));
+    // The produce check is not made for an entry without its byte.
+    EXPECT_EQ(AIGetProduceCheck(g_aPlayerRecords[1].pAIHolder->GetPlayer()), nullptr);
+    AIEnsureProduceCheck(g_aPlayerRecords[1].pAIHolder->GetPlayer());
+    EXPECT_EQ(WrittenEntry(), Fixture());
+    // The version read is back to the current one after the read.
+    EXPECT_EQ(AIEntryReadVersion(), kAIEntryVersion);
+  }
 }
 
 TEST_F(AIEntry, TheSlotsComeTwelveFirstThenRisingAndLoadInThatOrder) {
@@ -560,7 +580,7 @@ TEST_F(AIEntry, DamageIsRefusedWithItsCodeAndLeavesNoHolder) {
     std::vector<BYTE> bytes;
     DWORD code;
   } cases[] = {
-      {"another version", put(fixture, 0, 4), XXX_E_BADFORMAT},
+      {"another version", put(fixture, 0, 5), XXX_E_BADFORMAT},
       {"version 0", put(fixture, 0, 0), XXX_E_BADFORMAT},
       {"slot 15", fifteen, XXX_E_BADFORMAT},
       {"slot -2", put(fixture, firstEnd, 0xFFFFFFFEu), XXX_E_BADFORMAT},
@@ -585,6 +605,11 @@ TEST_F(AIEntry, DamageIsRefusedWithItsCodeAndLeavesNoHolder) {
       {"a receiver of 65 bytes", put(fixture, at.eventReceiverSize, 65), XXX_E_BADFORMAT},
       {"a clone of no event", Fixture(nullptr, 9, 2), XXX_E_BADFORMAT},
       {"a clone past the table", Fixture(nullptr, 16000, 1), XXX_E_BADFORMAT},
+      {"a produce check byte of 2", [&] {
+         std::vector<BYTE> bytes = fixture;
+         bytes[at.produceCheck] = 2;
+         return bytes;
+       }(), XXX_E_BADFORMAT},
       {"a byte after the end marker", after, XXX_E_BADFORMAT},
       {"no end marker", std::vector<BYTE>(fixture.begin(), fixture.end() - 4), XXX_E_STREAMREAD},
       {"cut in the version", std::vector<BYTE>(fixture.begin(), fixture.begin() + 2), XXX_E_STREAMREAD},

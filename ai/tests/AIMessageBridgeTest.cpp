@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "ai/AIComponent.h"
+#include "core/errors/ResultCodes.h"
+#include "core/objects/XxxMemStream.h"
 #include "ai/objects/tests/AITestSupport.h"
 #include "gameserver/server/GameServer.h"
 #include "gameserver/server/GameServerComponent.h"
@@ -142,3 +144,30 @@ TEST_F(AIMessageBridge, TheQueuedNotificationsAreClonesTheCallerKeeps) {
 }
 
 }  // namespace
+
+// A loaded game makes its saved entities again, which queues their
+// "created" messages; the players read from the entry hold those entities
+// already, so the messages are dropped once the entry is read. A message
+// posted after the read arrives as ever.
+TEST_F(AIMessageBridge, ReadingTheEntryDropsTheMessagesTheLoadQueued) {
+  const std::vector<BYTE> entry = WrittenEntry();
+  EntityId entity;
+  entity.wId = 321;
+  entity.uqId = 9;
+  for (BYTE kind : {0, 0, 2}) m_pServer->PostMessage(kind, &entity, nullptr, 3, 77, nullptr);
+  CXxxMemStream stream;
+  std::vector<BYTE> bytes = entry;
+  stream.Open(CXxxMemStream::kModeReadCreate, static_cast<DWORD>(bytes.size()), bytes.data());
+  ASSERT_EQ(ReadAIPlayers(stream, nullptr, m_pServer->m_pServerSide), XXX_OK);
+  ProcessAIMessages(m_pServer->m_pServerSide);
+  for (int slot : {0, 1, 3, 12}) EXPECT_TRUE(Queued(slot).empty()) << slot;
+  m_pServer->PostMessage(0, &entity, nullptr, 3, 77, nullptr);
+  ProcessAIMessages(m_pServer->m_pServerSide);
+  EXPECT_EQ(Queued(3), (std::vector<std::vector<LONG>>{{1, 1, 0, 321}}));
+  // A refused entry leaves the queue as it was (the session ends there).
+  m_pServer->PostMessage(0, &entity, nullptr, 3, 77, nullptr);
+  std::vector<BYTE> cut(entry.begin(), entry.begin() + 2);
+  stream.Open(CXxxMemStream::kModeReadCreate, static_cast<DWORD>(cut.size()), cut.data());
+  EXPECT_EQ(ReadAIPlayers(stream, nullptr, m_pServer->m_pServerSide), XXX_E_STREAMREAD);
+  EXPECT_EQ(DropQueuedAIMessages(m_pServer->m_pServerSide), 1u);
+}

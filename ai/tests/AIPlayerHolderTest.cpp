@@ -179,12 +179,12 @@ TEST_F(AIPlayerHolderTest, AnEntryOfTheFirstVersionStillLoads) {
   // Written now, the entry is of the current version and reads back.
   const std::vector<BYTE> now = Written();
   ASSERT_GE(now.size(), 4u);
-  EXPECT_EQ(now[0], 0x03);
+  EXPECT_EQ(now[0], 0x04);
   ASSERT_EQ(Read(now), XXX_OK);
   EXPECT_EQ(HolderSlots(), (std::vector<int>{12, 13}));
   EXPECT_EQ(Written(), now);
   DeleteAIPlayers();
-  EXPECT_EQ(Written(), (std::vector<BYTE>{0x03, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF}));
+  EXPECT_EQ(Written(), (std::vector<BYTE>{0x04, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF}));
 }
 
 TEST_F(AIPlayerHolderTest, ABrokenEntryIsRefusedWithItsCodeAndLeavesNoHolders) {
@@ -196,7 +196,7 @@ TEST_F(AIPlayerHolderTest, ABrokenEntryIsRefusedWithItsCodeAndLeavesNoHolders) {
       {"empty", {}, XXX_E_STREAMREAD},
       {"cut in the count", {0x01, 0x00, 0x00, 0x00}, XXX_E_STREAMREAD},
       {"cut in a name's length", {0x01, 0x00, 0x00, 0x00, 0x01, 0x0C, 0x00}, XXX_E_STREAMREAD},
-      {"another version", {0x04, 0x00, 0x00, 0x00, 0x00}, XXX_E_BADFORMAT},
+      {"another version", {0x05, 0x00, 0x00, 0x00, 0x00}, XXX_E_BADFORMAT},
       {"15 holders: the slots run out", {0x01, 0x00, 0x00, 0x00, 0x0F}, XXX_E_STREAMREAD},
       {"16 holders", {0x01, 0x00, 0x00, 0x00, 0x10}, XXX_E_BADFORMAT},
       {"slot 15", {0x01, 0x00, 0x00, 0x00, 0x01, 0x0F, 0x00, 0x00}, XXX_E_BADFORMAT},

@@ -417,9 +417,15 @@ TEST_F(SimulationAiDuel, AScriptOrderForAComputerPlayersSlotIsRefused) {
 }
 
 // The human side's army walks to the computer player's base from frame
-// 1,200 on: the computer player's lines and armies, two runs alike.
+// 1,200 on: the computer player's lines and armies, two runs alike. With
+// the computer player building by its strategy, its strategic army meets
+// the attackers on the way (and retreats at about frame 1,800); they reach
+// the base after frame 3,000 (its defend army has members from about frame
+// 3,600), so the run goes to frame 3,900.
+constexpr long kAttackFrames = 3900;
+
 TEST_F(SimulationAiDuel, TheHumanSidesAttackOnTheComputerPlayerPlaysAlikeTwice) {
-  SSimulationOptions options = FolderOptions("Skirmish.scn", 3000);
+  SSimulationOptions options = FolderOptions("Skirmish.scn", kAttackFrames);
   options.strScriptPath = VornaSourcePath("/data/scenarios/SkirmishAttack.script");
   options.bPrintArmies = true;
   const SRun first = RunPlaying(options, "attack");
@@ -428,7 +434,7 @@ TEST_F(SimulationAiDuel, TheHumanSidesAttackOnTheComputerPlayerPlaysAlikeTwice) 
   ASSERT_EQ(second.status, kSimExitOk) << second.errors;
   EXPECT_EQ(first.out, second.out);
   EXPECT_EQ(first.errors.find("script line"), std::string::npos) << first.errors;
-  for (long frame = 300; frame <= 3000; frame += 300) {
+  for (long frame = 300; frame <= kAttackFrames; frame += 300) {
     EXPECT_FALSE(DuelLine(first.ai, frame, 1).empty()) << frame;
     EXPECT_TRUE(DuelLine(first.ai, frame, 0).empty()) << frame;
   }
@@ -447,10 +453,10 @@ TEST_F(SimulationAiDuel, TheHumanSidesAttackOnTheComputerPlayerPlaysAlikeTwice) 
   const long before = members(1200);
   ASSERT_GE(before, 0);
   long after = before;
-  for (long frame = 1500; frame <= 3000; frame += 300) after = std::max(after, members(frame));
-  EXPECT_GT(after, before) << defend(3000);
+  for (long frame = 1500; frame <= kAttackFrames; frame += 300) after = std::max(after, members(frame));
+  EXPECT_GT(after, before) << defend(kAttackFrames);
   long defence = 0;
-  for (long frame = 1500; frame <= 3000; frame += 300)
+  for (long frame = 1500; frame <= kAttackFrames; frame += 300)
     defence = std::max(defence, DuelValue(DuelLine(first.ai, frame, 1), "defence"));
   EXPECT_GE(defence, 1);
 }

@@ -1,10 +1,13 @@
 // The source, depot and gatherer elements: slots by kind and amount, the
 // fill and saturation rules, a depot's count of the sources around it, the
 // gatherer's kind matches and idle test, and the resource tactic brought
-// forward by a new own gatherer.
+// forward by a new own gatherer; a worker's job in its saved record.
 #include <gtest/gtest.h>
 
 #include "ai/economy/tests/AIEconomyTestSupport.h"
+#include "core/errors/ResultCodes.h"
+#include "core/errors/XxxException.h"
+#include "core/objects/XxxMemStream.h"
 
 namespace {
 
@@ -251,3 +254,68 @@ TEST_F(AIResourceElements, TheElementsJoinTheirListsAndLeaveThem) {
 }
 
 }  // namespace
+
+// A worker's job in its bound record, read from bytes made by hand; the
+// code a refused read throws (0 for none).
+DWORD ReadJob(std::vector<BYTE> bytes, SAIEntity& record, DWORD* left = nullptr) {
+  CXxxMemStream stream;
+  stream.Open(CXxxMemStream::kModeReadCreate, static_cast<DWORD>(bytes.size()), bytes.data());
+  DWORD code = 0;
+  try {
+    AISerializeGathererState(stream, record);
+  } catch (CXxxCException& e) {
+    code = e.GetCode();
+  }
+  if (left != nullptr) *left = stream.GetRemaining();
+  return code;
+}
+
+TEST_F(AIResourceElements, AWorkersJobIsSavedWithItsRecordAndReadBack) {
+  CAIE_Gatherer* worker = Gatherer(5, 5);
+  SAIEntity& record = *worker->GetRecord();
+  const auto write = [&] { return AITest::Bytes([&](CXxxMemStream& s) { AISerializeGathererState(s, record); }); };
+  // The layout: present, the kind as i32, the reserved byte.
+  EXPECT_EQ(write(), (std::vector<BYTE>{1, 0xFF, 0xFF, 0xFF, 0xFF, 0}));
+  worker->SetAssignedKind(1);
+  worker->SetReserved(true);
+  EXPECT_EQ(write(), (std::vector<BYTE>{1, 1, 0, 0, 0, 1}));
+  // A new worker's element takes the saved job.
+  CAIE_Gatherer* fresh = Gatherer(6, 6);
+  ASSERT_EQ(ReadJob({1, 3, 0, 0, 0, 1}, *fresh->GetRecord()), 0u);
+  EXPECT_EQ(fresh->GetAssignedKind(), 3);
+  EXPECT_TRUE(fresh->IsReserved());
+  ASSERT_EQ(ReadJob({1, 0xFF, 0xFF, 0xFF, 0xFF, 0}, *fresh->GetRecord()), 0u);
+  EXPECT_EQ(fresh->GetAssignedKind(), -1);
+  EXPECT_FALSE(fresh->IsReserved());
+  // A record without a gatherer writes 0 and drops a saved job it reads.
+  SAIEntity& hall = *Depot(7, 7)->GetRecord();
+  EXPECT_EQ(AITest::Bytes([&](CXxxMemStream& s) { AISerializeGathererState(s, hall); }), std::vector<BYTE>{0});
+  DWORD left = 99;
+  EXPECT_EQ(ReadJob({1, 2, 0, 0, 0, 0, 7}, hall, &left), 0u);
+  EXPECT_EQ(left, 1u);
+  EXPECT_EQ(hall.apElements[eAIElementHarvester], nullptr);
+}
+
+TEST_F(AIResourceElements, ADamagedJobIsRefusedAndLeavesTheWorkersJob) {
+  CAIE_Gatherer* worker = Gatherer(5, 5);
+  worker->SetAssignedKind(2);
+  const struct {
+    const char* name;
+    std::vector<BYTE> bytes;
+    DWORD code;
+  } cases[] = {
+      {"present byte 2", {2, 0, 0, 0, 0, 0}, XXX_E_BADFORMAT},
+      {"kind 4 (one past the last)", {1, 4, 0, 0, 0, 0}, XXX_E_BADFORMAT},
+      {"kind -2 (one below none)", {1, 0xFE, 0xFF, 0xFF, 0xFF, 0}, XXX_E_BADFORMAT},
+      {"reserved byte 2", {1, 0, 0, 0, 0, 2}, XXX_E_BADFORMAT},
+      {"cut in the kind", {1, 0, 0}, XXX_E_STREAMREAD},
+      {"cut before the reserved byte", {1, 0, 0, 0, 0}, XXX_E_STREAMREAD},
+      {"nothing", {}, XXX_E_STREAMREAD},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ReadJob(c.bytes, *worker->GetRecord()), c.code);
+    EXPECT_EQ(worker->GetAssignedKind(), 2);
+    EXPECT_FALSE(worker->IsReserved());
+  }
+}

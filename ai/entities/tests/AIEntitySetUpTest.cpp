@@ -413,6 +413,57 @@ TEST_F(AIEntitySetUp, ALoadedPlayerHasItsRecordsAndTheBuildersLinksBack) {
   Strip(site);
 }
 
+// The load's walk of the entities starts at slot 2, so the entity in slot
+// 1 (which a running game binds from its "created" message) is given its
+// saved record by the read of the bound records: bound again, with its
+// elements and its place in the saved order, and the same bytes again.
+TEST_F(AIEntitySetUp, TheEntityTheLoadsWalkPassesOverGetsItsSavedRecord) {
+  ASSERT_TRUE(LoadTestSyncTable());
+  g_aPlayerRecords[kAITestSlot].dwFlags |= kPlayerFlagExisting;
+  g_aPlayerRecords[kAITestSlot].pAIHolder = new CAIPlayerHolder(kAITestSlot, nullptr);
+  CAIPlayer& saving = *g_aPlayerRecords[kAITestSlot].pAIHolder->GetPlayer();
+  AIInstallRecordSteps();
+  // The world's entity in slot 1, and one the walk visits.
+  SEntity* first = &g_pEntityTable[1];
+  ASSERT_NE(first->Id.uqId, 0u);
+  ASSERT_EQ(first->Id.wId, 1);
+  SEntity* second = world.SpawnOf(98, kAITestSlot, 20, 12);
+  Give(first, {ED_ONBUILD});
+  Give(second, {ED_ONBUILD});
+  // The running game: the walk's entities first, slot 1 later from its
+  // message.
+  SEntitySlotIterator all(nullptr);
+  while (SEntity* entity = all.Next()) {
+    SAIEntity& record = Record(saving, entity);
+    record.Bind(&saving, entity);
+    record.SetUpElements();
+  }
+  SAIEntity& late = Record(saving, first);
+  late.Bind(&saving, first);
+  late.SetUpElements();
+  std::vector<WORD> saved;
+  for (SAIEntity* at = saving.GetFirstBoundRecord(); at != nullptr; at = at->pBoundNext)
+    saved.push_back(static_cast<WORD>(at - saving.GetEntityRecords()));
+  ASSERT_EQ(saved.back(), 1);
+  const std::vector<int> elements = Slots(Record(saving, first));
+  ASSERT_FALSE(elements.empty());
+  const std::vector<BYTE> entry = WrittenEntry();
+  ASSERT_EQ(ReadEntry(entry), XXX_OK);
+  CAIPlayer& loaded = *g_aPlayerRecords[kAITestSlot].pAIHolder->GetPlayer();
+  SAIEntity& record = Record(loaded, first);
+  EXPECT_EQ(record.pEntity, first);
+  EXPECT_TRUE(record.IsCurrent());
+  EXPECT_EQ(Slots(record), elements);
+  std::vector<WORD> order;
+  for (SAIEntity* at = loaded.GetFirstBoundRecord(); at != nullptr; at = at->pBoundNext)
+    order.push_back(static_cast<WORD>(at - loaded.GetEntityRecords()));
+  EXPECT_EQ(order, saved);
+  EXPECT_EQ(WrittenEntry(), entry);
+  DeleteAIPlayers();
+  Strip(first);
+  Strip(second);
+}
+
 // What the set-up hands to the map and power parts, counted.
 struct SAISetUpCalls {
   static inline std::vector<SAIEntity*> footprints;

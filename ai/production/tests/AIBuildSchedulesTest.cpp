@@ -166,6 +166,29 @@ TEST_F(AIBuildSchedules, BuildWaitsWhileAnyBuildIsInProgress) {
   build->Delete();
 }
 
+// A player that has planned nothing yet has no produce check: the first
+// building's schedule makes it, is not done and asks for the building.
+TEST_F(AIBuildSchedules, TheFirstBuildingIsOrderedBeforeAnythingWasPlanned) {
+  CAIP* made = player->m_pProduceCheck;
+  player->m_pProduceCheck = nullptr;
+  made->Delete();
+  ASSERT_EQ(AIGetProduceCheck(player), nullptr);
+  Worker(10, 10);
+  auto* build = AINew<CAISchedule_Build>(player, player, 0u, 1u, BYTE{0}, T(kAIEcoBarracks));
+  EXPECT_FALSE(build->IsDone());
+  const CAIP_ProduceCheck* check = AIGetProduceCheck(player);
+  ASSERT_NE(check, nullptr);
+  // It asks the workers for the building (this world has no base to place
+  // it in) and keeps the one produce check.
+  EXPECT_TRUE(build->Execute());
+  EXPECT_EQ(AIGetProduceCheck(player), check);
+  // With the barracks standing it is done.
+  Alive(kAIEcoBarracks, 1);
+  EXPECT_TRUE(build->IsDone());
+  EXPECT_FALSE(build->Execute());
+  build->Delete();
+}
+
 TEST_F(AIBuildSchedules, EachKindsRecordAfterTheBaseByHand) {
   player->GetObjectIdTable().nextId = 100;
   // Building upgrade: four references, 48 bytes.

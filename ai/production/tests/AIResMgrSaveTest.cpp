@@ -247,6 +247,48 @@ TEST_F(AIResMgrSave, TheListsTakeTheirSavedOrder) {
   EXPECT_EQ(again[1], hall1);
 }
 
+// A source that ran dry but still stands keeps its element in a running
+// game; a loaded game's set-up gives it none (it holds nothing), so the
+// read of the sources' list makes it again in its saved place. A source
+// that died is not made again.
+TEST_F(AIResMgrSave, ASourceThatRanDryGetsItsElementBackInItsSavedPlace) {
+  FillManager();
+  CAIE_Source* wood = Source(44, 44, 1, 50.0f);
+  player->LinkBoundRecord(wood->GetRecord());
+  SEntity* dry = source->GetEntity();
+  SEntity* other = wood->GetEntity();
+  Give(dry, ED_ONGATHER);
+  Give(other, ED_ONGATHER);
+  ASSERT_EQ(Members(manager->GetResPlanner3()), (std::vector<CAIE*>{source, wood}));
+  const std::vector<BYTE> bytes = Save(manager);
+  // The gold ran out; the load's set-up left its record without element.
+  SAITestEconomy::resources[dry].amount = 0.0f;
+  SAIEntity& record = *source->GetRecord();
+  record.apElements[eAIElementResourceSource] = nullptr;
+  source->Delete();
+  DWORD code = 99;
+  CAIP_ResMgr* loaded = LoadManager(bytes, &code);
+  ASSERT_EQ(code, 0u);
+  ASSERT_NE(loaded, nullptr);
+  auto* again = dynamic_cast<CAIE_Source*>(record.apElements[eAIElementResourceSource]);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->GetEntity(), dry);
+  EXPECT_FALSE(again->HasAnySlot());
+  EXPECT_EQ(Members(loaded->GetResPlanner3()), (std::vector<CAIE*>{again, wood}));
+  // The wood source died: nothing is made for it, the dry one keeps its
+  // element and place.
+  SAIEntity& woodRecord = *wood->GetRecord();
+  woodRecord.apElements[eAIElementResourceSource] = nullptr;
+  wood->Delete();
+  other->DeadTime = 1;
+  loaded = LoadManager(bytes, &code);
+  ASSERT_EQ(code, 0u);
+  EXPECT_EQ(woodRecord.apElements[eAIElementResourceSource], nullptr);
+  EXPECT_EQ(Members(loaded->GetResPlanner3()), (std::vector<CAIE*>{again}));
+  other->DeadTime = 0;
+  player->UnlinkBoundRecord(&woodRecord);
+}
+
 TEST_F(AIResMgrSave, BadRecordsAreRefusedWithTheirCodes) {
   FillManager();
   const std::vector<BYTE> good = Fixture();

@@ -141,6 +141,22 @@ TEST_F(AISchedules, AResearchIsOrderedOnceAndNotWhileItIsUnderWay) {
   research->Delete();
 }
 
+// Before anything was planned the player has no produce check: the first
+// research's schedule makes it and orders the research.
+TEST_F(AISchedules, TheFirstResearchIsOrderedBeforeAnythingWasPlanned) {
+  CAIP* made = player->m_pProduceCheck;
+  player->m_pProduceCheck = nullptr;
+  made->Delete();
+  ASSERT_EQ(AIGetProduceCheck(player), nullptr);
+  Producer(20, 20, 5, {kAIEcoTower});
+  auto* research = AINew<CAISchedule_Research>(player, player, 0u, T(kAIEcoTower));
+  EXPECT_FALSE(research->IsDone());
+  EXPECT_NE(AIGetProduceCheck(player), nullptr);
+  EXPECT_TRUE(research->Execute());
+  EXPECT_EQ(player->CountOwnedGoals(T(kAIEcoTower)), 1);
+  research->Delete();
+}
+
 TEST_F(AISchedules, AResearchThatIsOwnedOrThatNoBuildingCanResearchIsDone) {
   Producer(20, 20, 5, {kAIEcoTower});
   auto* owned = AINew<CAISchedule_Research>(player, player, 0u, T(kAIEcoTower));
