@@ -40,6 +40,7 @@
 #include "menus/InternetRoomPlayersPanel.h"
 #include "net/lobby/GameListing.h"
 #include "platform/d3d9/D3D9Backend.h"
+#include "platform/d3d9/D3D9Null.h"
 
 namespace {
 
@@ -88,8 +89,12 @@ double Quantile(std::vector<double> values, double q) {
 void BigAgainstSmall(benchmark::State& state, const std::function<void(bool big)>& show,
                      const std::function<void(bool big)>& change) {
   std::vector<double> big, small, empty;
+  // The recording device keeps every call it is given until told to
+  // forget them: each frame starts with an empty record, untimed, or the
+  // record's growth would land in the frames that enlarge it.
   const auto frame = [&](bool isBig) {
     show(isBig);
+    XxxD3DNullClearCalls();
     const auto t0 = std::chrono::steady_clock::now();
     change(isBig);
     GuiRenderFrame();
@@ -114,6 +119,7 @@ void BigAgainstSmall(benchmark::State& state, const std::function<void(bool big)
       shown.push_back(child->IsVisible());
       setShown(child, false);
     }
+    XxxD3DNullClearCalls();
     const auto t0 = std::chrono::steady_clock::now();
     GuiRenderFrame();
     empty.push_back(Milliseconds(std::chrono::steady_clock::now() - t0));
