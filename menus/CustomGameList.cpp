@@ -343,23 +343,43 @@ const SLobbyListedGame* CCustomGameList::SelectedGame() const {
 }
 
 void CCustomGameList::SelectRow(size_t row) {
+  FlushView();
   if (m_pList != nullptr && row < m_Rows.size()) m_pList->SelectItem(m_Rows[row].item);
   ShowGameInfo();
 }
 
+void CCustomGameList::FlushView() {
+  if (m_bViewStale) RefreshView(m_pList != nullptr ? m_pList->GetSelectedItem() : nullptr);
+}
+
+INT CCustomGameList::Draw() {
+  FlushView();
+  return CMenuScreen::Draw();
+}
+
 void CCustomGameList::RefreshView(CGuiItem* selected) {
+  m_bViewStale = false;
   if (m_pList == nullptr) return;
   m_pList->SetRootItem(&m_Root);
   if (selected != nullptr) m_pList->SelectItem(selected);
 }
 
 void CCustomGameList::ClearGames() {
+  // The view lets go of the rows first and takes the empty root once:
+  // deleting the rows through the view would lay the list out again for
+  // every row, which a listing of a thousand games feels.
+  m_bViewStale = false;
+  if (m_pList != nullptr) {
+    m_pList->ClearSelection();
+    m_pList->SetRootItem(nullptr);
+  }
   for (SRow& row : m_Rows) {
-    if (m_pList != nullptr) m_pList->DeleteItem(row.item);
+    row.item->m_pParent = nullptr;
     delete row.item;
   }
   m_Rows.clear();
-  if (m_pList != nullptr) m_pList->ClearSelection();
+  m_Root.m_SubItems.clear();
+  if (m_pList != nullptr) m_pList->SetRootItem(&m_Root);
   ShowGameInfo();
 }
 
@@ -390,10 +410,14 @@ INT CCustomGameList::OnGameListing(const SLobbyListedGame* game, int kind) {
     added.item = CGuiItemView::AddItem(&m_Root, text.c_str(), nullptr);
     added.game = game;
     m_Rows.push_back(added);
-    RefreshView(m_pList->GetSelectedItem());
     if (m_Rows.size() == 1) {
+      RefreshView(m_pList->GetSelectedItem());
       m_pList->SelectItem(added.item);
       ShowGameInfo();
+    } else {
+      // A listing comes as one event a game: the view takes the new rows
+      // once, before it is next drawn or a row is selected.
+      m_bViewStale = true;
     }
     return 0;
   }

@@ -75,6 +75,8 @@ class CCustomGameList : public CMenuScreen {
   // enabled).
   INT OnKeyEvent(const SGuiKeyEvent& event, INT down) override;
   void SetVisible(bool visible) override;
+  // Gives the view the rows added since it last took them, then draws.
+  INT Draw() override;
   // Builds the controls once.
   void Create();
 
@@ -119,6 +121,8 @@ class CCustomGameList : public CMenuScreen {
   void ClearGames();
   // The view's rows again after a row came or went; the selection stays.
   void RefreshView(CGuiItem* selected);
+  // RefreshView when rows were added since the view last took them.
+  void FlushView();
   int FindRow(const SLobbyListedGame* game) const;
   void ShowBox(const std::string& text, const std::string& caption, INT id);
   void CloseRoom();
@@ -138,6 +142,8 @@ class CCustomGameList : public CMenuScreen {
   CGuiWindow* m_pFilterPanel = nullptr;
   CGuiItemView* m_pList = nullptr;
   CGuiItem m_Root;
+  // Rows were added that the view does not show yet.
+  bool m_bViewStale = false;
   std::vector<SRow> m_Rows;
   CGuiComboBox* m_pRegion = nullptr;
   CGuiComboBox* m_pCountry = nullptr;

@@ -257,6 +257,44 @@ TEST_F(CustomGameListTest, ListingEventsMakeChangeAndRemoveRows) {
   EXPECT_EQ(m_pList->RowCount(), 0u);
 }
 
+// A listing of many games: the view shows every added row by the next
+// frame, or at once when one of them is selected; a removal keeps the
+// selection; a clear leaves the view with no row and nothing selected.
+TEST_F(CustomGameListTest, TheViewFollowsALongListingThroughAddsRemovalsAndAClear) {
+  auto* view = dynamic_cast<CGuiItemView*>(m_pList->FindChild("CustomGameList", true));
+  ASSERT_NE(view, nullptr);
+  std::vector<SLobbyListedGame*> games;
+  for (int i = 0; i < 40; ++i) games.push_back(&Game(static_cast<std::uint64_t>(i + 1), "Alda", 1, 0));
+  for (int i = 0; i < 30; ++i) m_pList->OnGameListing(games[static_cast<size_t>(i)], kGameListingAdded);
+  EXPECT_EQ(m_pList->SelectedGame(), games[0]);
+  GuiRenderFrame();
+  EXPECT_EQ(view->GetRowCount(), 30);
+  EXPECT_EQ(m_pList->SelectedGame(), games[0]);
+  for (int i = 30; i < 40; ++i) m_pList->OnGameListing(games[static_cast<size_t>(i)], kGameListingAdded);
+  // A row added since the last frame is selected straight away.
+  m_pList->SelectRow(39);
+  EXPECT_EQ(view->GetRowCount(), 40);
+  EXPECT_EQ(m_pList->SelectedGame(), games[39]);
+  EXPECT_EQ(view->GetSelectedItem()->GetText().GetText(), m_pList->RowText(39));
+  m_pList->OnGameListing(games[5], kGameListingRemoved);
+  EXPECT_EQ(view->GetRowCount(), 39);
+  EXPECT_EQ(m_pList->SelectedGame(), games[39]);
+  m_pList->OnGameListing(nullptr, kGameListingCleared);
+  EXPECT_EQ(m_pList->RowCount(), 0u);
+  EXPECT_EQ(view->GetRowCount(), 0);
+  EXPECT_EQ(view->GetSelectedItem(), nullptr);
+  EXPECT_EQ(m_pList->PreviewResult(), kCustomGameNothingSelected);
+  GuiRenderFrame();
+  EXPECT_EQ(view->GetRowCount(), 0);
+  // The next listing starts again with its first game selected.
+  m_pList->OnGameListing(games[7], kGameListingAdded);
+  m_pList->OnGameListing(games[8], kGameListingAdded);
+  GuiRenderFrame();
+  EXPECT_EQ(view->GetRowCount(), 2);
+  EXPECT_EQ(m_pList->SelectedGame(), games[7]);
+  EXPECT_EQ(m_pList->PreviewResult(), kCustomGamePreviewDone);
+}
+
 TEST_F(CustomGameListTest, APreviewLooksTheFileUpByItsIdentifierOnly) {
   SLobbyListedGame& known = Game(1, "Alda", 1, 0);
   known.keys.Keys()[61] = "../../etc/passwd";
