@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "world/math/FastMath.h"
 
 namespace {
@@ -105,17 +109,24 @@ void BuildBrushProfile(BrushProfile* profile, bool curved, float pinch, float bu
 
 namespace {
 
-// The weights of one footprint, row by row over its bounds before they are
-// clipped to the map (-1: outside the footprint). They depend only on the
-// size, the mode, the type and the profile, so a stroke computes them once.
+// The bytes one footprint writes, row by row over its bounds before they
+// are clipped to the map, for a stamp (the larger of the byte and the
+// weight, at least 2) and for an erase (the weight and the 2 taken off,
+// down to 0); 0 outside the footprint, which leaves a byte as it is. They
+// depend only on the size, the mode, the type and the profile, so a stroke
+// computes them once. Both tables end in 16 zero bytes, so a row may be
+// read 16 bytes at a time past its end.
 struct SFootprint {
   int size = 0;
   bool vertexMode = false;
   int type = -1;
   BrushProfile profile{};
   LONG side = 0;
-  std::vector<std::int16_t> weights;
+  std::vector<BYTE> stamp;
+  std::vector<BYTE> erase;
 };
+
+constexpr std::size_t kLane = 16;
 
 const SFootprint& Footprint(int r, bool vertexMode, int type, const BrushProfile& profile) {
   static SFootprint cache;
@@ -127,7 +138,9 @@ const SFootprint& Footprint(int r, bool vertexMode, int type, const BrushProfile
   cache.type = type;
   cache.profile = profile;
   cache.side = 2 * r - 1 + (vertexMode ? 0 : 1);
-  cache.weights.assign(static_cast<std::size_t>(cache.side * cache.side), -1);
+  const std::size_t cells = static_cast<std::size_t>(cache.side * cache.side);
+  cache.stamp.assign(cells + kLane, 0);
+  cache.erase.assign(cells + kLane, 0);
   // Offsets from the brush position x, y = 0: the bounds start at 1 - r.
   const LONG first = 1 - r;
   for (LONG j = 0; j < cache.side; ++j)
@@ -149,9 +162,44 @@ const SFootprint& Footprint(int r, bool vertexMode, int type, const BrushProfile
         const float d = std::max(std::fabs(static_cast<float>(-vx) + offset), std::fabs(static_cast<float>(-vy) + offset)) - offset;
         w = ProfileAt(profile, d * 255.0f / static_cast<float>(r - 1));
       }
-      cache.weights[static_cast<std::size_t>(j * cache.side + i)] = static_cast<std::int16_t>(w);
+      if (w < 0) continue;
+      const std::size_t at = static_cast<std::size_t>(j * cache.side + i);
+      // The rim was painted with at least 2, so erasing takes that much off
+      // too: an erase of the same stamp leaves zeros. Taking off 255 or
+      // more leaves 0 either way.
+      cache.stamp[at] = static_cast<BYTE>(std::max(w, 2));
+      cache.erase[at] = static_cast<BYTE>(std::min(w + 2, 255));
     }
   return cache;
+}
+
+#if defined(__SSE2__)
+// Lanes 0..n-1 (n at most 16) all ones, the others zero.
+__m128i LeadingLanes(std::size_t n) {
+  alignas(16) static const BYTE ones[2 * kLane] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                                   0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(ones + kLane - n));
+}
+
+__m128i Load16(const BYTE* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+void Store16(BYTE* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+#endif
+
+// row[0..n) against one row of footprint bytes: the larger of the two, or
+// for an erase the byte less the footprint's, down to 0. A group of 16 that
+// runs past n writes the bytes past n back unchanged; end is the end of the
+// map's bytes, which no access passes.
+void ApplyFootprintRow(BYTE* row, const BYTE* bytes, std::size_t n, bool erase, const BYTE* end) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  for (; i < n && row + i + kLane <= end; i += kLane) {
+    __m128i w = Load16(bytes + i);
+    if (n - i < kLane) w = _mm_and_si128(w, LeadingLanes(n - i));
+    const __m128i v = Load16(row + i);
+    Store16(row + i, erase ? _mm_subs_epu8(v, w) : _mm_max_epu8(v, w));
+  }
+#endif
+  for (; i < n; ++i) row[i] = erase ? static_cast<BYTE>(std::max(row[i] - bytes[i], 0)) : std::max(row[i], bytes[i]);
 }
 
 }  // namespace
@@ -169,68 +217,153 @@ void StampBrushWeights(BrushWeightMap& map, LONG x, LONG y, int size, DWORD mode
   const LONG originX = bounds.left, originY = bounds.top;
   if (!ClampBrushRect(&bounds, map.Width(), map.Height())) return;
   const SFootprint& footprint = Footprint(r, vertexMode, type == kBrushCircle ? kBrushCircle : kBrushSquare, profile);
+  const std::vector<BYTE>& table = erase ? footprint.erase : footprint.stamp;
   BYTE* bytes = map.Data();
+  const BYTE* end = bytes + map.VertexCount();
   const LONG stride = map.Stride();
-  const bool square1 = type != kBrushCircle && r == 1;
-  for (LONG vy = bounds.top; vy <= bounds.bottom; ++vy) {
-    BYTE* row = bytes + vy * stride;
-    const std::int16_t* weights = &footprint.weights[static_cast<std::size_t>((vy - originY) * footprint.side)];
-    for (LONG vx = bounds.left; vx <= bounds.right; ++vx) {
-      const int w = weights[vx - originX];
-      if (w < 0) continue;
-      BYTE& b = row[vx];
-      if (square1)
-        b = erase ? 0 : 255;
-      // The rim was painted with at least 2, so erasing takes that much
-      // off too: an erase of the same stamp leaves zeros.
-      else if (erase)
-        b = static_cast<BYTE>(std::max(b - w - 2, 0));
-      else
-        b = static_cast<BYTE>(std::max<int>(b, std::max(w, 2)));
-    }
-  }
+  const std::size_t n = static_cast<std::size_t>(bounds.right - bounds.left + 1);
+  for (LONG vy = bounds.top; vy <= bounds.bottom; ++vy)
+    ApplyFootprintRow(bytes + vy * stride + bounds.left,
+                      &table[static_cast<std::size_t>((vy - originY) * footprint.side + (bounds.left - originX))], n, erase,
+                      end);
   map.Touch(bounds);
   UpdateBorderRing(map, bounds, 2);
 }
+
+namespace {
+
+// Bit j of word k of a row of bits stands for column 64k + j. The word k of
+// the row moved s columns up (bit j taken from column j - s) or down (from
+// j + s); columns outside the row count as clear.
+std::uint64_t MovedUp(const std::uint64_t* bits, std::size_t k, std::size_t s) {
+  const std::size_t q = s / 64, b = s % 64;
+  if (k < q) return 0;
+  std::uint64_t w = bits[k - q] << b;
+  if (b != 0 && k > q) w |= bits[k - q - 1] >> (64 - b);
+  return w;
+}
+
+std::uint64_t MovedDown(const std::uint64_t* bits, std::size_t words, std::size_t k, std::size_t s) {
+  const std::size_t q = s / 64, b = s % 64;
+  if (k + q >= words) return 0;
+  std::uint64_t w = bits[k + q] >> b;
+  if (b != 0 && k + q + 1 < words) w |= bits[k + q + 1] << (64 - b);
+  return w;
+}
+
+// Into words[0..): bit i set where row[i] (i < n) is 2 or more.
+void StrongBits(const BYTE* row, std::size_t n, std::uint64_t* words, const BYTE* end) {
+  std::size_t i = 0;
+  std::uint64_t word = 0;
+#if defined(__SSE2__)
+  const __m128i one = _mm_set1_epi8(1);
+  for (; i + kLane <= n && row + i + kLane <= end; i += kLane) {
+    const __m128i weak = _mm_cmpeq_epi8(_mm_subs_epu8(Load16(row + i), one), _mm_setzero_si128());
+    word |= static_cast<std::uint64_t>(~_mm_movemask_epi8(weak) & 0xFFFF) << (i % 64);
+    if (i % 64 == 64 - kLane) {
+      words[i / 64] = word;
+      word = 0;
+    }
+  }
+  if (i < n && row + i + kLane <= end) {
+    // The last group, its lanes past n left out.
+    const __m128i weak = _mm_cmpeq_epi8(_mm_subs_epu8(Load16(row + i), one), _mm_setzero_si128());
+    word |= (static_cast<std::uint64_t>(~_mm_movemask_epi8(weak) & 0xFFFF) & ((std::uint64_t{1} << (n - i)) - 1)) << (i % 64);
+    i = n;
+  }
+#endif
+  for (; i < n; ++i) {
+    if (row[i] >= 2) word |= std::uint64_t{1} << (i % 64);
+    if (i % 64 == 63) {
+      words[i / 64] = word;
+      word = 0;
+    }
+  }
+  if (n % 64 != 0) words[n / 64] = word;
+}
+
+// row[0..n): a 0 whose bit is set becomes 1, a 1 whose bit is clear becomes
+// 0; bytes of 2 or more stay.
+void MarkRing(BYTE* row, std::size_t n, const std::uint64_t* words, const BYTE* end) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i one = _mm_set1_epi8(1);
+  const __m128i lanes = _mm_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128);
+  for (; i < n && row + i + kLane <= end; i += kLane) {
+    const int group = static_cast<int>((words[i / 64] >> (i % 64)) & 0xFFFF);
+    // The 16 bits spread over the lanes: lanes 0-7 hold the low byte,
+    // lanes 8-15 the high one, and each lane keeps its own bit.
+    __m128i spread = _mm_cvtsi32_si128(group);
+    spread = _mm_unpacklo_epi8(spread, spread);
+    spread = _mm_unpacklo_epi16(spread, spread);
+    spread = _mm_unpacklo_epi32(spread, spread);
+    const __m128i near = _mm_and_si128(_mm_cmpeq_epi8(_mm_and_si128(spread, lanes), lanes), one);
+    const __m128i v = Load16(row + i);
+    __m128i weak = _mm_cmpeq_epi8(_mm_min_epu8(v, one), v);
+    if (n - i < kLane) weak = _mm_and_si128(weak, LeadingLanes(n - i));
+    Store16(row + i, _mm_or_si128(_mm_andnot_si128(weak, v), _mm_and_si128(weak, near)));
+  }
+#endif
+  for (; i < n; ++i)
+    if (row[i] <= 1) row[i] = static_cast<BYTE>((words[i / 64] >> (i % 64)) & 1);
+}
+
+}  // namespace
 
 void UpdateBorderRing(BrushWeightMap& map, SBrushRect bounds, int radius) {
   if (map.Empty() || radius < 0) return;
   const LONG maxX = map.Width(), maxY = map.Height();
   SBrushRect area{bounds.left - radius, bounds.top - radius, bounds.right + radius, bounds.bottom + radius};
   if (!ClampBrushRect(&area, maxX, maxY)) return;
-  // The columns a vertex of the area looks at, and per column the number
-  // of strong bytes in the rows within radius of the current row.
+  // The vertices the area's vertices look at.
   SBrushRect look{area.left - radius, area.top - radius, area.right + radius, area.bottom + radius};
   ClampBrushRect(&look, maxX, maxY);
-  static std::vector<int> counts;
-  counts.assign(static_cast<std::size_t>(look.right - look.left + 1), 0);
+  const std::size_t lookWidth = static_cast<std::size_t>(look.right - look.left + 1);
+  const std::size_t areaWidth = static_cast<std::size_t>(area.right - area.left + 1);
+  const std::size_t lookWords = (lookWidth + 63) / 64, areaWords = (areaWidth + 63) / 64;
+  const std::size_t reach = std::min(static_cast<std::size_t>(radius), lookWidth);
+  const std::size_t shift = static_cast<std::size_t>(area.left - look.left);
+  // Per row of the look box, a bit per column of the area: a byte of 2 or
+  // more lies in that row within radius of the column.
+  static std::vector<std::uint64_t> strong, near, rows;
+  strong.resize(lookWords);
+  near.resize(lookWords);
+  rows.resize(static_cast<std::size_t>(look.bottom - look.top + 1) * areaWords);
   BYTE* bytes = map.Data();
+  const BYTE* end = bytes + map.VertexCount();
   const LONG stride = map.Stride();
-  auto addRow = [&](LONG row, int delta) {
-    if (row < look.top || row > look.bottom) return;
-    const BYTE* line = bytes + row * stride;
-    for (LONG c = look.left; c <= look.right; ++c)
-      if (line[c] >= 2) counts[static_cast<std::size_t>(c - look.left)] += delta;
-  };
-  for (LONG row = area.top - radius; row < area.top + radius; ++row) addRow(row, 1);
-  for (LONG y = area.top; y <= area.bottom; ++y) {
-    addRow(y + radius, 1);
-    BYTE* line = bytes + y * stride;
-    // The running sum of the counts of columns x - radius .. x + radius.
-    int sum = 0;
-    for (LONG c = std::max(area.left - radius - 1, look.left); c <= std::min(area.left + radius - 1, look.right); ++c)
-      sum += counts[static_cast<std::size_t>(c - look.left)];
-    for (LONG x = area.left; x <= area.right; ++x) {
-      const LONG enter = x + radius, leave = x - radius - 1;
-      if (enter <= look.right) sum += counts[static_cast<std::size_t>(enter - look.left)];
-      if (leave >= look.left) sum -= counts[static_cast<std::size_t>(leave - look.left)];
-      BYTE& b = line[x];
-      if (b == 0 && sum > 0)
-        b = 1;
-      else if (b == 1 && sum == 0)
-        b = 0;
+  for (LONG y = look.top; y <= look.bottom; ++y) {
+    StrongBits(bytes + y * stride + look.left, lookWidth, strong.data(), end);
+    if (lookWords == 1) {
+      // One word (the usual brush): the moves are plain shifts.
+      const std::uint64_t w = strong[0];
+      std::uint64_t spread = w;
+      for (std::size_t s = 1; s <= reach && s < 64; ++s) spread |= (w << s) | (w >> s);
+      near[0] = spread;
+    } else {
+      for (std::size_t k = 0; k < lookWords; ++k) {
+        std::uint64_t w = strong[k];
+        for (std::size_t s = 1; s <= reach; ++s)
+          w |= MovedUp(strong.data(), k, s) | MovedDown(strong.data(), lookWords, k, s);
+        near[k] = w;
+      }
     }
-    addRow(y - radius, -1);
+    std::uint64_t* row = &rows[static_cast<std::size_t>(y - look.top) * areaWords];
+    for (std::size_t k = 0; k < areaWords; ++k) row[k] = MovedDown(near.data(), lookWords, k, shift);
+  }
+  // Then per row of the area the rows within radius together, and the ring
+  // marked from them.
+  static std::vector<std::uint64_t> ring;
+  ring.resize(areaWords);
+  for (LONG y = area.top; y <= area.bottom; ++y) {
+    const LONG from = std::max(y - radius, look.top), to = std::min(y + radius, look.bottom);
+    const std::uint64_t* first = &rows[static_cast<std::size_t>(from - look.top) * areaWords];
+    for (std::size_t k = 0; k < areaWords; ++k) {
+      std::uint64_t w = 0;
+      for (LONG v = 0; v <= to - from; ++v) w |= first[static_cast<std::size_t>(v) * areaWords + k];
+      ring[k] = w;
+    }
+    MarkRing(bytes + y * stride + area.left, areaWidth, ring.data(), end);
   }
   map.Touch(area);
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -251,6 +252,111 @@ TEST(BrushRing, WiderRadiusReachesFurther) {
     map.Set(10, 10, 200);
     UpdateBorderRing(map, {10, 10, 10, 10}, c.radius);
     EXPECT_EQ(CountNonZero(map) - 1, c.ringCount) << c.radius;
+  }
+}
+
+// The ring rule vertex by vertex: over the area, a byte of 0 or 1 becomes 1
+// when a byte of 2 or more lies within radius in both directions, else 0.
+void RingByHand(std::vector<BYTE>& bytes, LONG width, LONG height, SBrushRect area, int radius) {
+  const std::vector<BYTE> before = bytes;
+  const LONG stride = width + 1;
+  for (LONG y = area.top; y <= area.bottom; ++y)
+    for (LONG x = area.left; x <= area.right; ++x) {
+      BYTE& b = bytes[static_cast<std::size_t>(y * stride + x)];
+      if (b > 1) continue;
+      bool near = false;
+      for (LONG v = std::max(y - radius, 0); v <= std::min(y + radius, height) && !near; ++v)
+        for (LONG u = std::max(x - radius, 0); u <= std::min(x + radius, width) && !near; ++u)
+          near = before[static_cast<std::size_t>(v * stride + u)] >= 2;
+      b = near ? 1 : 0;
+    }
+}
+
+// Bytes mostly 0 and 1 with a few strong ones, as a stroke leaves them.
+void FillLikeAStroke(BrushWeightMap& map, std::mt19937& random) {
+  std::uniform_int_distribution<int> pick(0, 99);
+  for (std::size_t i = 0; i < map.VertexCount(); ++i) {
+    const int p = pick(random);
+    map.Data()[i] = static_cast<BYTE>(p < 55 ? 0 : p < 85 ? 1 : p < 92 ? 2 : p < 97 ? 3 * p - 40 : 255);
+  }
+}
+
+TEST(BrushRing, MatchesTheRuleVertexByVertex) {
+  // Widths below, at and past a word of 64 columns and a group of 16, odd
+  // and even, so that rows end at every place in a group and the last row
+  // ends the map's bytes.
+  const struct {
+    LONG width, height;
+  } maps[] = {{1, 1}, {5, 3}, {14, 9}, {15, 16}, {63, 7}, {64, 20}, {70, 66}, {129, 12}};
+  std::mt19937 random(5833);
+  for (const auto& m : maps) {
+    std::uniform_int_distribution<LONG> xs(-3, m.width + 3), ys(-3, m.height + 3);
+    for (int round = 0; round < 40; ++round) {
+      BrushWeightMap map(m.width, m.height);
+      FillLikeAStroke(map, random);
+      LONG x0 = xs(random), x1 = xs(random), y0 = ys(random), y1 = ys(random);
+      if (x0 > x1) std::swap(x0, x1);
+      if (y0 > y1) std::swap(y0, y1);
+      const int radius = round % 8 == 7 ? 40 : round % 6;
+      const SBrushRect bounds{x0, y0, x1, y1};
+      std::vector<BYTE> expected(map.Data(), map.Data() + map.VertexCount());
+      SBrushRect area{x0 - radius, y0 - radius, x1 + radius, y1 + radius};
+      if (ClampBrushRect(&area, m.width, m.height)) RingByHand(expected, m.width, m.height, area, radius);
+      UpdateBorderRing(map, bounds, radius);
+      ASSERT_EQ(std::vector<BYTE>(map.Data(), map.Data() + map.VertexCount()), expected)
+          << m.width << " x " << m.height << " bounds " << x0 << "," << y0 << " " << x1 << "," << y1 << " radius "
+          << radius;
+    }
+  }
+}
+
+TEST(BrushStamp, OverEarlierBytesTakesTheLargerAndErasesByTheWeight) {
+  // What one stamp writes, from a map without anything on it: its weights
+  // (2 or more) and the box the ring pass covers; and what an erase takes
+  // off, from a map of 255s. Then over bytes a stroke left: the larger of
+  // byte and weight (erase: the byte less the weight and 2, down to 0) and
+  // the ring rule over the box.
+  const struct {
+    int size;
+    DWORD mode;
+    int type;
+    LONG x, y;
+  } cases[] = {
+      {1, kBrushVertexMode, kBrushSquare, 5, 5},  {1, kBrushSquareMode, kBrushCircle, 39, 22},
+      {3, kBrushVertexMode, kBrushCircle, 0, 0},  {4, kBrushSquareMode, kBrushSquare, 38, 21},
+      {9, kBrushSquareMode, kBrushCircle, 20, 11}, {12, kBrushVertexMode, kBrushCircle, 36, 2},
+      {16, kBrushSquareMode, kBrushCircle, 30, 18}, {40, kBrushVertexMode, kBrushSquare, 19, 12},
+  };
+  constexpr LONG kWidth = 40, kHeight = 23;
+  const BrushProfile profile = Profile(true, 0.3f, -0.2f);
+  std::mt19937 random(5833);
+  for (const auto& c : cases) {
+    BrushWeightMap fresh(kWidth, kHeight);
+    StampBrushWeights(fresh, c.x, c.y, c.size, c.mode, c.type, profile, false);
+    SBrushRect box{};
+    ASSERT_TRUE(fresh.WrittenBox(&box)) << c.size;
+    BrushWeightMap full(kWidth, kHeight);
+    std::fill(full.Data(), full.Data() + full.VertexCount(), BYTE{255});
+    StampBrushWeights(full, c.x, c.y, c.size, c.mode, c.type, profile, true);
+    for (const bool erase : {false, true}) {
+      BrushWeightMap map(kWidth, kHeight);
+      FillLikeAStroke(map, random);
+      std::vector<BYTE> expected(map.Data(), map.Data() + map.VertexCount());
+      for (std::size_t i = 0; i < expected.size(); ++i) {
+        if (fresh.Data()[i] < 2) {
+          ASSERT_EQ(full.Data()[i], 255) << c.size << " " << i;
+          continue;
+        }
+        const int takenOff = 255 - full.Data()[i];
+        expected[i] = erase ? static_cast<BYTE>(std::max(expected[i] - takenOff, 0))
+                            : std::max(expected[i], fresh.Data()[i]);
+      }
+      // The box is the stamp's clipped bounds widened by the ring's 2.
+      RingByHand(expected, kWidth, kHeight, box, 2);
+      StampBrushWeights(map, c.x, c.y, c.size, c.mode, c.type, profile, erase);
+      ASSERT_EQ(std::vector<BYTE>(map.Data(), map.Data() + map.VertexCount()), expected)
+          << "size " << c.size << " at " << c.x << "," << c.y << (erase ? " erased" : " stamped");
+    }
   }
 }
 
