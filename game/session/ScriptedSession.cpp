@@ -37,6 +37,7 @@
 #include "gameserver/server/GameServerCrc.h"
 #include "gameserver/server/SyncRand.h"
 #include "gui/Gui.h"
+#include "gui/GuiDesktop.h"
 #include "net/NetGamePeer.h"
 #include "net/NetSystem.h"
 #include "platform/win32/Win32MessageBox.h"
@@ -105,6 +106,25 @@ void HudPanelTexts(const CGuiObject* object, std::string& out) {
     if (text != nullptr && text[0] != '\0') out += std::string(" ") + label->GetName().GetText() + "=" + HudText(text);
   }
   for (INT i = 0; i < object->GetChildCount(); ++i) HudPanelTexts(object->GetChildAt(i), out);
+}
+
+// Whether the object is called name (its own name, or the end of its full
+// name after a dot: "LanStagingRoom.StartBtn") and it and every window
+// above it are shown; else the first such object below it.
+bool ShownControl(const CGuiObject* object, const std::string& name) {
+  if (object == nullptr || !object->IsVisible()) return false;
+  const char* own = object->GetName().GetText();
+  if (own != nullptr && name == own) return true;
+  if (name.find('.') != std::string::npos && own != nullptr && name.size() > std::strlen(own)) {
+    const CGuiString full = object->GetFullName();
+    const std::string text = full.GetText() != nullptr ? full.GetText() : "";
+    if (text.size() >= name.size() && text.compare(text.size() - name.size(), name.size(), name) == 0 &&
+        (text.size() == name.size() || text[text.size() - name.size() - 1] == '.'))
+      return true;
+  }
+  for (INT i = 0; i < object->GetChildCount(); ++i)
+    if (ShownControl(object->GetChildAt(i), name)) return true;
+  return false;
 }
 
 // Set while the session pushes one of its events.
@@ -202,8 +222,7 @@ class CScriptedSession : public CW3OverlayPainter, public se::ISoundStartListene
   void Push(const SSessionEvent& event);
   void Line(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
-  std::vector<SSessionEvent> m_Events;
-  std::size_t m_Next = 0;
+  CSessionTimeline m_Timeline;
   // Pictures asked for: taken at the end of their pass.
   std::vector<SSessionEvent> m_Shots;
   std::FILE* m_pRecord = nullptr;
@@ -234,10 +253,12 @@ bool CScriptedSession::Open(const std::string& scriptPath, const std::string& re
     error = "the script \"" + scriptPath + "\" is larger than 1 MB";
     return false;
   }
-  if (!ParseSessionScript(text, m_Events, error)) {
+  std::vector<SSessionEvent> events;
+  if (!ParseSessionScript(text, events, error)) {
     error = scriptPath + ": " + error;
     return false;
   }
+  m_Timeline = CSessionTimeline(std::move(events));
   m_pRecord = std::fopen(recordPath.c_str(), "w");
   if (m_pRecord == nullptr) {
     error = "cannot write the record \"" + recordPath + "\"";
@@ -495,8 +516,24 @@ void CScriptedSession::Observe(DWORD pass) {
 }
 
 void CScriptedSession::PushEvents(DWORD pass) {
-  while (m_Next < m_Events.size() && m_Events[m_Next].dwPass <= pass) {
-    const SSessionEvent& event = m_Events[m_Next++];
+  const auto shown = [](const std::string& name) { return ShownControl(GuiGetActiveDesktop(), name); };
+  SSessionEvent event;
+  for (;;) {
+    const CSessionTimeline::EStep step = m_Timeline.Next(pass, shown, event);
+    if (step == CSessionTimeline::kNothing) break;
+    if (step == CSessionTimeline::kWaitMet) {
+      Line("wait %s met %u", event.strText.c_str(), static_cast<unsigned>(pass));
+      continue;
+    }
+    if (step == CSessionTimeline::kWaitMissed) {
+      // The other side of the script never came: the session cannot go on.
+      Line("wait %s missed %u (script line %d)", event.strText.c_str(), static_cast<unsigned>(pass), event.iLine);
+      std::fprintf(stderr, "%s: scripted session: line %d: no control \"%s\" shown within %d passes\n", VornaShortName(),
+                   event.iLine, event.strText.c_str(), event.iCode);
+      std::fclose(m_pRecord);
+      m_pRecord = nullptr;
+      std::_Exit(4);
+    }
     if (event.eKind == SSessionEvent::kShot) {
       m_Shots.push_back(event);
       continue;
@@ -572,6 +609,7 @@ void CScriptedSession::Push(const SSessionEvent& event) {
     case SSessionEvent::kShot:
     case SSessionEvent::kHud:
     case SSessionEvent::kEnd:
+    case SSessionEvent::kWait:
       return;
   }
   PushSessionEvent(e);
@@ -637,6 +675,17 @@ bool ParseSessionScript(const std::string& text, std::vector<SSessionEvent>& eve
     if (name == "hud") {
       event.eKind = SSessionEvent::kHud;
       if (words >> a) return fail("\"hud\" takes nothing");
+      read.push_back(event);
+      continue;
+    }
+    if (name == "wait") {
+      event.eKind = SSessionEvent::kWait;
+      long most = 0;
+      if (!(words >> event.strText)) return fail("no control to wait for");
+      if (!(words >> a) || !ParseNumber(a, static_cast<long>(kSessionMaxPass), most) || most < 1)
+        return fail("no count of passes (1 to 10000000)");
+      if (words >> b) return fail("words after the count");
+      event.iCode = static_cast<int>(most);
       read.push_back(event);
       continue;
     }

@@ -49,10 +49,12 @@ struct SSessionEvent {
     kShot,
     kHud,
     kEnd,
+    kWait,
   };
   DWORD dwPass = 0;
   EKind eKind = kKeyDown;
-  // Keys: the SDL scancode. Buttons: 1 left, 3 right.
+  // Keys: the SDL scancode. Buttons: 1 left, 3 right. A wait: the most
+  // passes it holds.
   int iCode = 0;
   int iX = 0;
   int iY = 0;
@@ -90,8 +92,71 @@ void PrepareScriptedSessionSound();
 //                       selection, the building placed, the tool tip,
 //                       the status line and the portrait
 //   end                 the session must be over before this pass
+//   wait <control> <n>  the events after it hold until a control of that
+//                       name is shown, at most n passes (1 to 10,000,000)
 // False with the first fault ("line N: ...") in error.
 bool ParseSessionScript(const std::string& text, std::vector<SSessionEvent>& events, std::string& error);
+
+// The script's events as they fall due. A wait holds the events after it
+// until the control is shown; once it is, those events keep their
+// distances from the wait's pass, all of them later by the passes the wait
+// held. A wait of n passes at pass p looks at passes p to p + n: a control
+// first shown at p + n is met, one still hidden there is a miss.
+class CSessionTimeline {
+ public:
+  enum EStep : int {
+    // Nothing more is due in this pass.
+    kNothing,
+    // An event is due (its pass is the one it falls due in).
+    kEvent,
+    // A wait was met: the event carries the wait, dwPass the pass met.
+    kWaitMet,
+    // A wait ran out: the event carries the wait, dwPass the last pass it
+    // looked at. Nothing more falls due after a miss.
+    kWaitMissed,
+  };
+  explicit CSessionTimeline(std::vector<SSessionEvent> events = {}) : m_Events(std::move(events)) {}
+  // The next step of the pass; shown(name) tells whether a control of the
+  // name is shown. Passes are given in order.
+  template <class FShown>
+  EStep Next(DWORD pass, FShown&& shown, SSessionEvent& out);
+  // The passes the waits met so far held the script.
+  DWORD Delay() const { return m_dwDelay; }
+  bool Done() const { return m_Next >= m_Events.size(); }
+
+ private:
+  std::vector<SSessionEvent> m_Events;
+  std::size_t m_Next = 0;
+  DWORD m_dwDelay = 0;
+  bool m_bMissed = false;
+};
+
+template <class FShown>
+CSessionTimeline::EStep CSessionTimeline::Next(DWORD pass, FShown&& shown, SSessionEvent& out) {
+  if (m_bMissed || m_Next >= m_Events.size()) return kNothing;
+  const SSessionEvent& event = m_Events[m_Next];
+  const DWORD due = event.dwPass + m_dwDelay;
+  if (due > pass) return kNothing;
+  out = event;
+  if (event.eKind != SSessionEvent::kWait) {
+    ++m_Next;
+    out.dwPass = due;
+    return kEvent;
+  }
+  const DWORD held = pass - due;
+  if (shown(event.strText)) {
+    ++m_Next;
+    m_dwDelay += held;
+    out.dwPass = pass;
+    return kWaitMet;
+  }
+  if (held >= static_cast<DWORD>(event.iCode)) {
+    m_bMissed = true;
+    out.dwPass = pass;
+    return kWaitMissed;
+  }
+  return kNothing;
+}
 
 // The session of the program: reads the script named by VORNA_TEST_SESSION
 // and starts it when there is one. 0 without the variable or when it

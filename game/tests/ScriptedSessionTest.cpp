@@ -104,6 +104,12 @@ TEST(SessionScript, ALineItCannotReadIsRefusedWithItsNumberAndNothingIsKept) {
       {"5 shot", "line 1: no file name"},
       {"5 end now", "line 1: \"end\" takes nothing"},
       {"5 hud now", "line 1: \"hud\" takes nothing"},
+      {"5 wait", "line 1: no control to wait for"},
+      {"5 wait StartBtn", "line 1: no count of passes (1 to 10000000)"},
+      {"5 wait StartBtn 0", "line 1: no count of passes (1 to 10000000)"},
+      {"5 wait StartBtn 10000001", "line 1: no count of passes (1 to 10000000)"},
+      {"5 wait StartBtn many", "line 1: no count of passes (1 to 10000000)"},
+      {"5 wait StartBtn 9 now", "line 1: words after the count"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -120,6 +126,105 @@ TEST(SessionScript, ALineItCannotReadIsRefusedWithItsNumberAndNothingIsKept) {
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0].dwPass, kSessionMaxPass);
   EXPECT_EQ(events[0].strText.size(), 31u);
+}
+
+TEST(SessionScript, AWaitNamesItsControlAndHowManyPassesItHolds) {
+  std::vector<SSessionEvent> events;
+  std::string error;
+  ASSERT_TRUE(ParseSessionScript("5 wait LanStagingRoom.StartBtn 1\n6 wait JoinBtn 10000000  # the most\n", events, error))
+      << error;
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0].eKind, SSessionEvent::kWait);
+  EXPECT_EQ(events[0].dwPass, 5u);
+  EXPECT_EQ(events[0].strText, "LanStagingRoom.StartBtn");
+  EXPECT_EQ(events[0].iCode, 1);
+  EXPECT_EQ(events[1].strText, "JoinBtn");
+  EXPECT_EQ(events[1].iCode, 10000000);
+  EXPECT_EQ(events[1].iLine, 2);
+}
+
+// A script's timeline run pass by pass with the control first shown at a
+// given pass (never when 0): each step as "<step> <pass> <event's line>".
+std::vector<std::string> RunTimeline(const std::string& script, DWORD shownFrom, DWORD passes) {
+  std::vector<SSessionEvent> events;
+  std::string error;
+  EXPECT_TRUE(ParseSessionScript(script, events, error)) << error;
+  CSessionTimeline timeline(std::move(events));
+  std::vector<std::string> steps;
+  for (DWORD pass = 0; pass < passes; ++pass) {
+    std::vector<std::string> asked;
+    const auto shown = [&](const std::string& name) {
+      asked.push_back(name);
+      return shownFrom != 0 && pass >= shownFrom;
+    };
+    SSessionEvent event;
+    for (;;) {
+      const CSessionTimeline::EStep step = timeline.Next(pass, shown, event);
+      if (step == CSessionTimeline::kNothing) break;
+      const char* word = step == CSessionTimeline::kEvent ? "event" : step == CSessionTimeline::kWaitMet ? "met" : "missed";
+      steps.push_back(std::string(word) + " " + std::to_string(event.dwPass) + " " + std::to_string(event.iLine));
+      EXPECT_EQ(pass, event.dwPass);
+    }
+    for (const std::string& name : asked) EXPECT_EQ(name, "StartBtn");
+  }
+  return steps;
+}
+
+TEST(SessionTimeline, AWaitHoldsTheEventsAfterItUntilTheControlShowsAtTheLatestAtItsLimit) {
+  // Line 2 waits at pass 10 for at most 5 passes; the events after it
+  // keep their distances from it.
+  const std::string script = "4 key A\n10 wait StartBtn 5\n10 key B\n12 key C\n30 end\n";
+  const struct {
+    const char* name;
+    DWORD shownFrom;
+    std::vector<std::string> steps;
+  } cases[] = {
+      {"shown before the wait", 2,
+       {"event 4 1", "event 4 1", "met 10 2", "event 10 3", "event 10 3", "event 12 4", "event 12 4", "event 30 5"}},
+      {"shown two passes into it", 12,
+       {"event 4 1", "event 4 1", "met 12 2", "event 12 3", "event 12 3", "event 14 4", "event 14 4", "event 32 5"}},
+      {"shown at its last pass", 15,
+       {"event 4 1", "event 4 1", "met 15 2", "event 15 3", "event 15 3", "event 17 4", "event 17 4", "event 35 5"}},
+      {"shown one pass too late", 16, {"event 4 1", "event 4 1", "missed 15 2"}},
+      {"never shown", 0, {"event 4 1", "event 4 1", "missed 15 2"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(RunTimeline(script, c.shownFrom, 60), c.steps);
+  }
+}
+
+TEST(SessionTimeline, TheWaitsOfAScriptAddUpAndAOneStepWaitMeetsOrMissesAtOnce) {
+  std::vector<SSessionEvent> events;
+  std::string error;
+  ASSERT_TRUE(ParseSessionScript("2 wait StartBtn 100\n3 wait JoinBtn 1\n5 key A\n", events, error)) << error;
+  CSessionTimeline timeline(std::move(events));
+  // StartBtn from pass 7 (held 5), JoinBtn from pass 9 (held 1 of 1).
+  std::vector<std::string> steps;
+  for (DWORD pass = 0; pass < 30; ++pass) {
+    const auto shown = [&](const std::string& name) { return name == "StartBtn" ? pass >= 7 : pass >= 9; };
+    SSessionEvent event;
+    for (CSessionTimeline::EStep step; (step = timeline.Next(pass, shown, event)) != CSessionTimeline::kNothing;)
+      steps.push_back(std::to_string(static_cast<int>(step)) + "@" + std::to_string(event.dwPass));
+  }
+  const std::vector<std::string> want = {"2@7", "2@9", "1@11", "1@11"};
+  EXPECT_EQ(steps, want);
+  EXPECT_EQ(timeline.Delay(), 6u);
+  EXPECT_TRUE(timeline.Done());
+  // Shown only at pass 10, one past the one-pass wait's limit: a miss at 9,
+  // and nothing falls due after it.
+  ASSERT_TRUE(ParseSessionScript("2 wait StartBtn 100\n3 wait JoinBtn 1\n5 key A\n", events, error)) << error;
+  CSessionTimeline late(std::move(events));
+  steps.clear();
+  for (DWORD pass = 0; pass < 30; ++pass) {
+    const auto shown = [&](const std::string& name) { return name == "StartBtn" ? pass >= 7 : pass >= 10; };
+    SSessionEvent event;
+    for (CSessionTimeline::EStep step; (step = late.Next(pass, shown, event)) != CSessionTimeline::kNothing;)
+      steps.push_back(std::to_string(static_cast<int>(step)) + "@" + std::to_string(event.dwPass));
+  }
+  const std::vector<std::string> missed = {"2@7", "3@9"};
+  EXPECT_EQ(steps, missed);
+  EXPECT_FALSE(late.Done());
 }
 
 // The entry's bytes as the layout gives them: per record the class
@@ -306,6 +411,35 @@ TEST_F(ScriptedSessionRun, AScriptItCannotReadEndsTheProgramWithStatus2) {
             std::string::npos)
       << StartupReadFile(work + "/stderr.txt");
   EXPECT_FALSE(std::filesystem::exists(work + "/Session.txt"));
+}
+
+// A wait in the real program: the main menu's "Multiplayer" button is met
+// once the title screens are over, and the events after it keep their
+// distance; a control that never shows ends the program with status 4 at
+// the wait's last pass, the record and standard error naming it.
+TEST_F(ScriptedSessionRun, AWaitIsMetWhenTheControlShowsAndAMissEndsTheProgramWithStatus4) {
+  if (!DisplayReady()) GTEST_SKIP() << "no display of 1280 x 1024 or no X libraries";
+  const std::string work = m_folder + "/work";
+  std::filesystem::create_directories(work);
+  StartupWriteFile(work + "/wait.txt", "1 wait Multiplayer 900\n2 wait NoSuchControl 3\n");
+  const pid_t child = StartSession(work, work + "/wait.txt", false);
+  ASSERT_GT(child, 0);
+  int raw = 0;
+  ASSERT_EQ(waitpid(child, &raw, 0), child);
+  ASSERT_TRUE(WIFEXITED(raw));
+  EXPECT_EQ(WEXITSTATUS(raw), 4) << StartupReadFile(work + "/stderr.txt");
+  const std::string record = StartupReadFile(work + "/Session.txt");
+  static const std::regex met("^session start\nwait Multiplayer met ([0-9]+)\nwait NoSuchControl missed ([0-9]+) \\(script line 2\\)\n$");
+  std::smatch found;
+  ASSERT_TRUE(std::regex_match(record, found, met)) << record;
+  // The title screens take more than a pass; the miss comes at the
+  // second wait's pass (one after the first was met) plus its 3 passes.
+  EXPECT_GT(std::stoi(found[1].str()), 1);
+  EXPECT_EQ(std::stoi(found[2].str()), std::stoi(found[1].str()) + 1 + 3);
+  EXPECT_NE(StartupReadFile(work + "/stderr.txt")
+                .find("Vorna: scripted session: line 2: no control \"NoSuchControl\" shown within 3 passes"),
+            std::string::npos)
+      << StartupReadFile(work + "/stderr.txt");
 }
 
 // The record with what differs between runs taken out: the saved game's
