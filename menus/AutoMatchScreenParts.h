@@ -1,0 +1,73 @@
+// What the two automatch screens (one player's and a team's) have in
+// common: their texts, the console variables of the last choices, the
+// combo rows, the map list with its preview, and how a screen shows
+// itself, hides and goes into the matched game.
+#pragma once
+
+#include <string>
+
+#include "platform/win32/Win32Types.h"
+
+class CAutoMatch;
+class CGamePreviewPanel;
+class CGuiCheckListBox;
+class CGuiComboBox;
+class CGuiLabel;
+class CGuiObject;
+class CGuiWindow;
+class CInternetMainMenu;
+class CMenuScreen;
+struct SRect;
+
+// The key's text; the key itself where it has none.
+std::string AutoMatchText(const char* key);
+// The console variable's text; null without the console or the variable.
+const char* AutoMatchVariable(const char* name);
+// Sets the console variable, registering it first where it is missing.
+void AutoMatchStore(const char* name, const std::string& value);
+// Adds a row of that text with the data as its user data.
+void AutoMatchAddItem(CGuiComboBox* box, const std::string& text, int data);
+// The selected row's text; empty without one.
+std::string AutoMatchSelectedText(const CGuiComboBox* box);
+// Sets the control's "Text" (no control: nothing).
+void AutoMatchSetText(CGuiObject* control, const std::string& text);
+// Random (-1) and every race by its display name; Random selected.
+void AutoMatchFillRaces(CGuiComboBox* box);
+
+// The screen's frame: the whole 1280x1024 desktop, fixed and without a
+// title bar.
+void AutoMatchFrameScreen(CGuiWindow* screen);
+// Adds the map preview's host window at the rectangle of the parent with
+// its minimap label; returns the host.
+CGuiWindow* AutoMatchAddPreviewHost(CGuiWindow* parent, const SRect& rect, CGamePreviewPanel& preview,
+                                    CGuiLabel** minimap);
+
+// Refills the list with the mode's maps, all unchecked (no mode, -1: none);
+// the caret on the first row.
+void AutoMatchFillMaps(CGuiCheckListBox& maps, const CAutoMatch& automatch, int mode);
+// Loads the map of that name into the game's preview record and shows it;
+// false (nothing changed) where the path is too long or the load fails.
+bool AutoMatchPreviewMap(const std::string& name, CGamePreviewPanel& preview, std::string& previewed);
+// True where the caret has moved off the row last previewed onto a row;
+// the row follows the caret either way.
+bool AutoMatchCaretMoved(const CGuiCheckListBox& maps, int& previewedRow);
+// Follows the player's checks: where they changed and at least half of the
+// maps stay checked, the new mask becomes the accepted one (true); with
+// fewer, the accepted mask is checked again (false).
+bool AutoMatchTakeMask(CGuiCheckListBox& maps, DWORD& accepted);
+
+// Stores the last choices (race and mode by their texts, the maps' mask).
+void AutoMatchStoreChoices(const char* raceVar, const char* modeVar, const char* mapsVar, const CGuiComboBox* race,
+                           const CGuiComboBox* mode, const CGuiCheckListBox& maps);
+// Checks the stored maps where the mode selected is the stored one.
+void AutoMatchRestoreMaps(CGuiCheckListBox& maps, const CGuiComboBox* mode, const char* storedMode,
+                          const char* storedMaps);
+
+// Shows the screen: as the internet main menu's panel while logged in,
+// else on the active desktop by itself.
+void AutoMatchShowScreen(CMenuScreen* screen, CInternetMainMenu* main, bool loggedIn);
+// Hides the screen as a panel of the internet main menu or by itself.
+void AutoMatchHideScreen(CMenuScreen* screen, CInternetMainMenu* main);
+// The match is ready: music and fade, the internet main menu goes and the
+// main loop turns to the game.
+void AutoMatchEnterGame(CMenuScreen* screen);
