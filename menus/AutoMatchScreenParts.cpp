@@ -10,6 +10,7 @@
 #include "gui/controls/GuiCheckListBox.h"
 #include "gui/controls/GuiComboBox.h"
 #include "gui/controls/GuiLabel.h"
+#include "menus/AutoMatchGameSetup.h"
 #include "menus/AutoPlayWaitScreen.h"
 #include "menus/FrontEnd.h"
 #include "menus/GamePreviewPanel.h"
@@ -78,12 +79,14 @@ CGuiWindow* AutoMatchAddPreviewHost(CGuiWindow* parent, const SRect& rect, CGame
   return host;
 }
 
-void AutoMatchFillMaps(CGuiCheckListBox& maps, const CAutoMatch& automatch, int mode) {
+bool AutoMatchFillMaps(CGuiCheckListBox& maps, const CAutoMatch& automatch, int mode, int& previewedRow) {
   maps.ClearRows();
   if (mode >= 0)
     for (const SAutoMatchMap& map : automatch.GetMaps(mode))
       maps.AddCheckRow(map.strName.c_str(), false, true, static_cast<DWORD>(map.iBit));
   maps.SetCaretRow(0);
+  previewedRow = maps.GetCaretRow();
+  return maps.GetRowCount() > 0;
 }
 
 bool AutoMatchPreviewMap(const std::string& name, CGamePreviewPanel& preview, std::string& previewed) {
@@ -113,6 +116,30 @@ bool AutoMatchTakeMask(CGuiCheckListBox& maps, DWORD& accepted) {
     return false;
   }
   accepted = mask;
+  return true;
+}
+
+CAutoMatch* AutoMatchBeginSession(std::unique_ptr<CAutoMatchGameSetup>& setup, IEventSink<INT>& change) {
+  CAutoMatch* automatch = &CAutoMatch::Instance();
+  setup = std::make_unique<CAutoMatchGameSetup>(*automatch);
+  setup->Install();
+  automatch->m_OnChange.Add(&change);
+  automatch->Begin();
+  return automatch;
+}
+
+void AutoMatchEndSession(CAutoMatch* automatch, std::unique_ptr<CAutoMatchGameSetup>& setup, IEventSink<INT>& change) {
+  if (automatch != nullptr) {
+    automatch->End();
+    automatch->SetMatchSetup(nullptr);
+  }
+  setup.reset();
+  change.Reconnect(nullptr);
+}
+
+bool AutoMatchCancelSearch(CAutoMatch& automatch) {
+  if (!automatch.IsSearching()) return false;
+  automatch.Cancel();
   return true;
 }
 

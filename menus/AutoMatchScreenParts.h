@@ -4,11 +4,14 @@
 // itself, hides and goes into the matched game.
 #pragma once
 
+#include <memory>
 #include <string>
 
+#include "gui/GuiEventSinks.h"
 #include "platform/win32/Win32Types.h"
 
 class CAutoMatch;
+class CAutoMatchGameSetup;
 class CGamePreviewPanel;
 class CGuiCheckListBox;
 class CGuiComboBox;
@@ -43,8 +46,9 @@ CGuiWindow* AutoMatchAddPreviewHost(CGuiWindow* parent, const SRect& rect, CGame
                                     CGuiLabel** minimap);
 
 // Refills the list with the mode's maps, all unchecked (no mode, -1: none);
-// the caret on the first row.
-void AutoMatchFillMaps(CGuiCheckListBox& maps, const CAutoMatch& automatch, int mode);
+// the caret on the first row, which becomes the row previewed. True where
+// the list has a first row to preview.
+bool AutoMatchFillMaps(CGuiCheckListBox& maps, const CAutoMatch& automatch, int mode, int& previewedRow);
 // Loads the map of that name into the game's preview record and shows it;
 // false (nothing changed) where the path is too long or the load fails.
 bool AutoMatchPreviewMap(const std::string& name, CGamePreviewPanel& preview, std::string& previewed);
@@ -55,6 +59,14 @@ bool AutoMatchCaretMoved(const CGuiCheckListBox& maps, int& previewedRow);
 // maps stay checked, the new mask becomes the accepted one (true); with
 // fewer, the accepted mask is checked again (false).
 bool AutoMatchTakeMask(CGuiCheckListBox& maps, DWORD& accepted);
+
+// The screen's session of the automatch: its game setup installed, the
+// change sink bound and the automatch begun; returns the automatch.
+CAutoMatch* AutoMatchBeginSession(std::unique_ptr<CAutoMatchGameSetup>& setup, IEventSink<INT>& change);
+// Ends the session (no automatch: only the setup and the sink go).
+void AutoMatchEndSession(CAutoMatch* automatch, std::unique_ptr<CAutoMatchGameSetup>& setup, IEventSink<INT>& change);
+// Start while searching: cancels the search (true); false otherwise.
+bool AutoMatchCancelSearch(CAutoMatch& automatch);
 
 // Stores the last choices (race and mode by their texts, the maps' mask).
 void AutoMatchStoreChoices(const char* raceVar, const char* modeVar, const char* mapsVar, const CGuiComboBox* race,

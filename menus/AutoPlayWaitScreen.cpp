@@ -108,9 +108,6 @@ void CAutoPlayWaitScreen::Build() {
   m_pMain = new CInetPanel("AutoPlayWait1280", -1, SRect{40, 120, 1000, 900});
   AddChild(m_pMain);
   m_pPreviewHost = AutoMatchAddPreviewHost(m_pMain, SRect{500, 60, 940, 560}, m_Preview, &m_pMinimap);
-  m_iRaceVar = g_pConsole != nullptr ? g_pConsole->FindVariable(kAutoPlayRaceVar) : 0;
-  m_iModeVar = g_pConsole != nullptr ? g_pConsole->FindVariable(kAutoPlayModeVar) : 0;
-  m_iMapsVar = g_pConsole != nullptr ? g_pConsole->FindVariable(kAutoPlayMapsVar) : 0;
   AutoMatchFrameScreen(this);
   auto* buttons = new CInetPanel("ButtonPanel_AutoPlay", -1, SRect{1010, 120, 1272, 400});
   AddChild(buttons);
@@ -148,9 +145,8 @@ void CAutoPlayWaitScreen::FillModes() {
 }
 
 INT CAutoPlayWaitScreen::OnModeChanged(CGuiComboBox*, const char*) {
-  AutoMatchFillMaps(*m_pMaps, m_pAutoMatch != nullptr ? *m_pAutoMatch : CAutoMatch::Instance(), SelectedMode());
-  g_iAutoPlayPreviewedRow = m_pMaps->GetCaretRow();
-  if (m_pMaps->GetRowCount() > 0) PreviewMap(m_pMaps->GetRow(0).text);
+  if (AutoMatchFillMaps(*m_pMaps, m_pAutoMatch != nullptr ? *m_pAutoMatch : CAutoMatch::Instance(), SelectedMode(), g_iAutoPlayPreviewedRow))
+    PreviewMap(m_pMaps->GetRow(0).text);
   return 0;
 }
 
@@ -185,11 +181,7 @@ INT CAutoPlayWaitScreen::OnChange() {
 }
 
 INT CAutoPlayWaitScreen::OnStart(CGuiButton*) {
-  if (m_pAutoMatch == nullptr) return 0;
-  if (m_pAutoMatch->IsSearching()) {
-    m_pAutoMatch->Cancel();
-    return 0;
-  }
+  if (m_pAutoMatch == nullptr || AutoMatchCancelSearch(*m_pAutoMatch)) return 0;
   const CGuiItem* race = m_pRace->GetSelectedItem();
   m_pAutoMatch->Search(SelectedMode(), AutoPlayCheckedMask(*m_pMaps),
                        race != nullptr ? static_cast<int>(race->GetUserData()) : -1, m_pAutoMatch->GetLevel());
@@ -273,23 +265,14 @@ void CAutoPlayWaitScreen::SetVisible(bool visible) {
   if (!visible) {
     Disconnect();
     StoreVariables();
-    if (m_pAutoMatch != nullptr) {
-      m_pAutoMatch->End();
-      m_pAutoMatch->SetMatchSetup(nullptr);
-    }
-    m_pSetup.reset();
-    m_ChangeSink.Reconnect(nullptr);
+    AutoMatchEndSession(m_pAutoMatch, m_pSetup, m_ChangeSink);
     CAutoMatch* automatch = m_pAutoMatch;
     m_pAutoMatch = nullptr;
     AutoMatchHideScreen(this, main);
     if (automatch != nullptr) automatch->ResetSession();
     return;
   }
-  m_pAutoMatch = &CAutoMatch::Instance();
-  m_pSetup = std::make_unique<CAutoMatchGameSetup>(*m_pAutoMatch);
-  m_pSetup->Install();
-  m_pAutoMatch->m_OnChange.Add(&m_ChangeSink);
-  m_pAutoMatch->Begin();
+  m_pAutoMatch = AutoMatchBeginSession(m_pSetup, m_ChangeSink);
   m_pAutoMatch->ResetSearchSettings();
   FillModes();
   if (const char* race = AutoMatchVariable(kAutoPlayRaceVar)) m_pRace->SelectByText(race);

@@ -82,9 +82,6 @@ class CAutoPlayWaitScreen : public CMenuScreen {
   CGuiWindow* m_pPreviewHost = nullptr;
   CGuiLabel* m_pMinimap = nullptr;
   CGamePreviewPanel m_Preview;
-  int m_iRaceVar = 0;
-  int m_iModeVar = 0;
-  int m_iMapsVar = 0;
   CGuiButton* m_pStart = nullptr;
   CGuiButton* m_pBack = nullptr;
   CGuiComboBox* m_pType = nullptr;

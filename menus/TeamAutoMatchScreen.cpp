@@ -142,9 +142,6 @@ void CTeamAutoMatchScreen::Build() {
   m_pMain = new CInetPanel("AutoPlayTeamWait1280", -1, SRect{20, 130, 1000, 900});
   AddChild(m_pMain);
   m_pPreviewHost = AutoMatchAddPreviewHost(m_pMain, SRect{500, 300, 940, 610}, m_Preview, &m_pMinimap);
-  m_iRaceVar = g_pConsole != nullptr ? g_pConsole->FindVariable(kTeamRaceVar) : 0;
-  m_iModeVar = g_pConsole != nullptr ? g_pConsole->FindVariable(kTeamModeVar) : 0;
-  m_iMapsVar = g_pConsole != nullptr ? g_pConsole->FindVariable(kTeamMapsVar) : 0;
   AutoMatchFrameScreen(this);
   auto* buttons = new CInetPanel("ButtonPanel_AutoPlayTeam", -1, SRect{1010, 120, 1272, 480});
   AddChild(buttons);
@@ -203,9 +200,8 @@ void CTeamAutoMatchScreen::PreviewMap(const std::string& name) {
 }
 
 INT CTeamAutoMatchScreen::OnModeChanged(CGuiComboBox*, const char*) {
-  AutoMatchFillMaps(*m_pMaps, m_pAutoMatch != nullptr ? *m_pAutoMatch : CAutoMatch::Instance(), SelectedMode());
-  g_iTeamPreviewedRow = m_pMaps->GetCaretRow();
-  if (m_pMaps->GetRowCount() > 0) PreviewMap(m_pMaps->GetRow(0).text);
+  if (AutoMatchFillMaps(*m_pMaps, m_pAutoMatch != nullptr ? *m_pAutoMatch : CAutoMatch::Instance(), SelectedMode(), g_iTeamPreviewedRow))
+    PreviewMap(m_pMaps->GetRow(0).text);
   return 0;
 }
 
@@ -382,11 +378,7 @@ void CTeamAutoMatchScreen::ReturnToGameList() {
 }
 
 INT CTeamAutoMatchScreen::OnStart(CGuiButton*) {
-  if (m_pAutoMatch == nullptr) return 0;
-  if (m_pAutoMatch->IsSearching()) {
-    m_pAutoMatch->Cancel();
-    return 0;
-  }
+  if (m_pAutoMatch == nullptr || AutoMatchCancelSearch(*m_pAutoMatch)) return 0;
   m_pAutoMatch->Search(SelectedMode(), CheckedMask(), m_apRows[0]->Race(), m_pAutoMatch->GetTeamLevel());
   UpdateButtons();
   return 0;
@@ -639,12 +631,7 @@ void CTeamAutoMatchScreen::SetVisible(bool visible) {
     StoreVariables();
     CAutoMatch* automatch = m_pAutoMatch;
     ResetMembers();
-    if (automatch != nullptr) {
-      automatch->End();
-      automatch->SetMatchSetup(nullptr);
-    }
-    m_pSetup.reset();
-    m_ChangeSink.Reconnect(nullptr);
+    AutoMatchEndSession(automatch, m_pSetup, m_ChangeSink);
     m_pAutoMatch = nullptr;
     if (m_nChatTab != 0) {
       const INT tab = m_nChatTab;
@@ -658,11 +645,7 @@ void CTeamAutoMatchScreen::SetVisible(bool visible) {
     return;
   }
   // 1. and 2.
-  m_pAutoMatch = &CAutoMatch::Instance();
-  m_pSetup = std::make_unique<CAutoMatchGameSetup>(*m_pAutoMatch);
-  m_pSetup->Install();
-  m_pAutoMatch->m_OnChange.Add(&m_ChangeSink);
-  m_pAutoMatch->Begin();
+  m_pAutoMatch = AutoMatchBeginSession(m_pSetup, m_ChangeSink);
   // 3.
   CloseInviteList();
   // 4. A player who accepted an invitation is in the leader's room already.
