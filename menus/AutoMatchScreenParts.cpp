@@ -19,6 +19,10 @@
 #include "menus/MenuScreen.h"
 #include "net/lobby/AutoMatch.h"
 
+CAutoMatchScreen::CAutoMatchScreen(const char* name) : CMenuScreen(name) {}
+
+CAutoMatchScreen::~CAutoMatchScreen() = default;
+
 std::string AutoMatchText(const char* key) {
   const std::string text = XxxGetLocalizedTextC(key, key).GetText();
   return text.empty() ? key : text;

@@ -1,25 +1,28 @@
 // What the two automatch screens (one player's and a team's) have in
 // common: their texts, the console variables of the last choices, the
 // combo rows, the map list with its preview, and how a screen shows
-// itself, hides and goes into the matched game.
+// itself, hides and goes into the matched game; and the screens' base,
+// the controls and the session both have.
 #pragma once
 
 #include <memory>
 #include <string>
 
 #include "gui/GuiEventSinks.h"
+#include "menus/GamePreviewPanel.h"
+#include "menus/MenuScreen.h"
 #include "platform/win32/Win32Types.h"
 
 class CAutoMatch;
 class CAutoMatchGameSetup;
-class CGamePreviewPanel;
 class CGuiCheckListBox;
 class CGuiComboBox;
 class CGuiLabel;
+class CGuiButton;
 class CGuiObject;
 class CGuiWindow;
 class CInternetMainMenu;
-class CMenuScreen;
+class CInetPanel;
 struct SRect;
 
 // The key's text; the key itself where it has none.
@@ -83,3 +86,36 @@ void AutoMatchHideScreen(CMenuScreen* screen, CInternetMainMenu* main);
 // The match is ready: music and fade, the internet main menu goes and the
 // main loop turns to the game.
 void AutoMatchEnterGame(CMenuScreen* screen);
+
+// The base of the automatch screens: the main panel with the map preview,
+// the mode, the map list, the status, Start and Back, and the automatch
+// while shown with its game setup.
+class CAutoMatchScreen : public CMenuScreen {
+ public:
+  explicit CAutoMatchScreen(const char* name);
+  ~CAutoMatchScreen() override;
+  bool HitTest(const SPoint& point) override { return ChildFromPoint(point) != nullptr; }
+
+  // For tests and the frame.
+  CGuiButton* StartButton() const { return m_pStart; }
+  CGuiButton* BackButton() const { return m_pBack; }
+  CGuiComboBox* ModeBox() const { return m_pType; }
+  CGuiCheckListBox* MapList() const { return m_pMaps; }
+  CGuiLabel* StatusLabel() const { return m_pStatus; }
+  const std::string& PreviewedMap() const { return m_strPreviewed; }
+
+ protected:
+  CGuiLabel* m_pStatus = nullptr;
+  CGuiCheckListBox* m_pMaps = nullptr;
+  CInetPanel* m_pMain = nullptr;
+  CGuiWindow* m_pPreviewHost = nullptr;
+  CGuiLabel* m_pMinimap = nullptr;
+  CGamePreviewPanel m_Preview;
+  CGuiButton* m_pStart = nullptr;
+  CGuiButton* m_pBack = nullptr;
+  CGuiComboBox* m_pType = nullptr;
+  CAutoMatch* m_pAutoMatch = nullptr;
+  // Turns the automatch's match into the game while the screen is shown.
+  std::unique_ptr<CAutoMatchGameSetup> m_pSetup;
+  std::string m_strPreviewed;
+};

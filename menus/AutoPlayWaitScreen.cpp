@@ -93,7 +93,7 @@ void CAutoPlayWaitScreen::ForgetRemembered() {
   g_dwAutoPlayMask = static_cast<DWORD>(-1);
 }
 
-CAutoPlayWaitScreen::CAutoPlayWaitScreen() : CMenuScreen("AutoPlayWaitScreen") {
+CAutoPlayWaitScreen::CAutoPlayWaitScreen() : CAutoMatchScreen("AutoPlayWaitScreen") {
   Build();
   CGuiWindow::SetVisible(false);
 }

@@ -108,7 +108,7 @@ void CTeamAutoMatchScreen::ForgetRemembered() {
   g_dwTeamSentMask = static_cast<DWORD>(-1);
 }
 
-CTeamAutoMatchScreen::CTeamAutoMatchScreen() : CMenuScreen("TeamAutoMatchScreen") {
+CTeamAutoMatchScreen::CTeamAutoMatchScreen() : CAutoMatchScreen("TeamAutoMatchScreen") {
   for (CAutoPlayerRow*& row : m_apRows) row = new CAutoPlayerRow();
   m_pInviteRoot = new CGuiItem();
   Build();
