@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "core/system/XxxSystem.h"
 #include "files/Console.h"
 #include "game/session/GameControl.h"
 #include "gamedata/tables/GameData.h"

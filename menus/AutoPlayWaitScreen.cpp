@@ -139,13 +139,15 @@ int CAutoPlayWaitScreen::SelectedMode() const {
 
 void CAutoPlayWaitScreen::FillModes() {
   m_pType->Clear();
-  for (int mode = 0; mode <= 4; ++mode) AutoMatchAddItem(m_pType, AutoMatchText(CAutoMatch::GetModeTextKey(mode)), mode);
+  for (int mode = 0; mode <= 4; ++mode)
+    AutoMatchAddItem(m_pType, AutoMatchText(CAutoMatch::GetModeTextKey(mode)), mode);
   m_pType->SelectByData(1);
   OnModeChanged(m_pType, nullptr);
 }
 
 INT CAutoPlayWaitScreen::OnModeChanged(CGuiComboBox*, const char*) {
-  if (AutoMatchFillMaps(*m_pMaps, m_pAutoMatch != nullptr ? *m_pAutoMatch : CAutoMatch::Instance(), SelectedMode(), g_iAutoPlayPreviewedRow))
+  const CAutoMatch& automatch = m_pAutoMatch != nullptr ? *m_pAutoMatch : CAutoMatch::Instance();
+  if (AutoMatchFillMaps(*m_pMaps, automatch, SelectedMode(), g_iAutoPlayPreviewedRow))
     PreviewMap(m_pMaps->GetRow(0).text);
   return 0;
 }

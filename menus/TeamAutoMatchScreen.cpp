@@ -200,7 +200,8 @@ void CTeamAutoMatchScreen::PreviewMap(const std::string& name) {
 }
 
 INT CTeamAutoMatchScreen::OnModeChanged(CGuiComboBox*, const char*) {
-  if (AutoMatchFillMaps(*m_pMaps, m_pAutoMatch != nullptr ? *m_pAutoMatch : CAutoMatch::Instance(), SelectedMode(), g_iTeamPreviewedRow))
+  const CAutoMatch& automatch = m_pAutoMatch != nullptr ? *m_pAutoMatch : CAutoMatch::Instance();
+  if (AutoMatchFillMaps(*m_pMaps, automatch, SelectedMode(), g_iTeamPreviewedRow))
     PreviewMap(m_pMaps->GetRow(0).text);
   return 0;
 }
