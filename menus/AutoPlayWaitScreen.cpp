@@ -15,6 +15,7 @@
 #include "gui/controls/GuiCheckListBox.h"
 #include "gui/controls/GuiLabel.h"
 #include "menus/AutoMatchGameSetup.h"
+#include "menus/AutoMatchScreenParts.h"
 #include "menus/CreateGameWnd.h"
 #include "menus/CustomGameList.h"
 #include "menus/FrontEnd.h"
@@ -43,41 +44,6 @@ int g_iAutoPlayPreviewedRow = -1;
 DWORD g_dwAutoPlayMask = static_cast<DWORD>(-1);
 
 CMenuScreen* MakeAutoPlayWaitScreen() { return new CAutoPlayWaitScreen(); }
-
-std::string AutoPlayText(const char* key) {
-  const std::string text = XxxGetLocalizedTextC(key, key).GetText();
-  return text.empty() ? key : text;
-}
-
-const char* AutoPlayVariable(const char* name) {
-  if (g_pConsole == nullptr) return nullptr;
-  const int index = g_pConsole->FindVariable(name);
-  return index > 0 ? g_pConsole->GetVariableString(index) : nullptr;
-}
-
-void AutoPlayStore(const char* name, const std::string& value) {
-  if (g_pConsole == nullptr) return;
-  int index = g_pConsole->FindVariable(name);
-  if (index <= 0) {
-    g_pConsole->RegisterVariable(name, value.c_str(), 0, nullptr, nullptr, &index);
-    if (index <= 0) index = g_pConsole->FindVariable(name);
-  }
-  if (index > 0) g_pConsole->SetVariableText(index, value.c_str());
-}
-
-void AutoPlayAdd(CGuiComboBox* box, const std::string& text, int data) {
-  if (CGuiItem* item = box->AddItem(text.c_str(), nullptr)) item->SetUserData(static_cast<DWORD>(data));
-}
-
-std::string AutoPlaySelectedText(const CGuiComboBox* box) {
-  const CGuiItem* item = box != nullptr ? box->GetSelectedItem() : nullptr;
-  return item != nullptr ? item->GetText().GetText() : std::string();
-}
-
-void AutoPlaySetLabel(CGuiLabel* label, const std::string& text) {
-  if (label == nullptr) return;
-  label->SetPropertyByName("Text", text.c_str());
-}
 
 bool AutoPlayFileExists(const std::string& path) {
   const DWORD attributes = GetFileAttributesA(path.c_str());
@@ -127,7 +93,7 @@ void CAutoPlayWaitScreen::ForgetRemembered() {
   g_dwAutoPlayMask = static_cast<DWORD>(-1);
 }
 
-CAutoPlayWaitScreen::CAutoPlayWaitScreen() : CMenuScreen("AutoPlayWaitScreen") {
+CAutoPlayWaitScreen::CAutoPlayWaitScreen() : CAutoMatchScreen("AutoPlayWaitScreen") {
   Build();
   CGuiWindow::SetVisible(false);
 }
@@ -141,19 +107,8 @@ CAutoPlayWaitScreen::~CAutoPlayWaitScreen() {
 void CAutoPlayWaitScreen::Build() {
   m_pMain = new CInetPanel("AutoPlayWait1280", -1, SRect{40, 120, 1000, 900});
   AddChild(m_pMain);
-  m_pPreviewHost = new CGuiWindow("GamePreview_Scenario", -1, SRect{500, 60, 940, 560});
-  m_pPreviewHost->SetPropertyByName("TitleBarHeight", static_cast<INT>(0));
-  m_pMain->AddChild(m_pPreviewHost);
-  m_pMinimap = new CPreviewMinimapLabel(&m_Preview, "MinimapLbl");
-  m_pMinimap->SetObjectRect(20, 20, 212, 212);
-  m_pPreviewHost->AddChild(m_pMinimap);
-  m_iRaceVar = g_pConsole != nullptr ? g_pConsole->FindVariable(kAutoPlayRaceVar) : 0;
-  m_iModeVar = g_pConsole != nullptr ? g_pConsole->FindVariable(kAutoPlayModeVar) : 0;
-  m_iMapsVar = g_pConsole != nullptr ? g_pConsole->FindVariable(kAutoPlayMapsVar) : 0;
-  SetObjectRect(0, 0, 1280, 1024);
-  SetPropertyByName("Sizeable", static_cast<INT>(0));
-  SetPropertyByName("Moveable", static_cast<INT>(0));
-  SetPropertyByName("TitleBarHeight", static_cast<INT>(0));
+  m_pPreviewHost = AutoMatchAddPreviewHost(m_pMain, SRect{500, 60, 940, 560}, m_Preview, &m_pMinimap);
+  AutoMatchFrameScreen(this);
   auto* buttons = new CInetPanel("ButtonPanel_AutoPlay", -1, SRect{1010, 120, 1272, 400});
   AddChild(buttons);
   auto* settings = new CInetPanel("AutoPlay_PlayerSetting", -1, SRect{20, 20, 460, 120});
@@ -174,10 +129,7 @@ void CAutoPlayWaitScreen::Build() {
   settings->AddChild(m_pRace);
   LoadLayout(AUTOPLAY_LAYOUT);
   m_Preview.Attach(m_pPreviewHost);
-  m_pRace->Clear();
-  AutoPlayAdd(m_pRace, AutoPlayText("Player.Race.Random.Name"), -1);
-  for (int race = 0; race < g_GameData.m_Races.GetCount(); ++race) AutoPlayAdd(m_pRace, AutoPlayRaceName(race), race);
-  m_pRace->SelectByData(static_cast<DWORD>(-1));
+  AutoMatchFillRaces(m_pRace);
 }
 
 int CAutoPlayWaitScreen::SelectedMode() const {
@@ -187,65 +139,42 @@ int CAutoPlayWaitScreen::SelectedMode() const {
 
 void CAutoPlayWaitScreen::FillModes() {
   m_pType->Clear();
-  for (int mode = 0; mode <= 4; ++mode) AutoPlayAdd(m_pType, AutoPlayText(CAutoMatch::GetModeTextKey(mode)), mode);
+  for (int mode = 0; mode <= 4; ++mode)
+    AutoMatchAddItem(m_pType, AutoMatchText(CAutoMatch::GetModeTextKey(mode)), mode);
   m_pType->SelectByData(1);
   OnModeChanged(m_pType, nullptr);
 }
 
 INT CAutoPlayWaitScreen::OnModeChanged(CGuiComboBox*, const char*) {
-  const int mode = SelectedMode();
-  m_pMaps->ClearRows();
   const CAutoMatch& automatch = m_pAutoMatch != nullptr ? *m_pAutoMatch : CAutoMatch::Instance();
-  for (const SAutoMatchMap& map : automatch.GetMaps(mode))
-    m_pMaps->AddCheckRow(map.strName.c_str(), false, true, static_cast<DWORD>(map.iBit));
-  m_pMaps->SetCaretRow(0);
-  g_iAutoPlayPreviewedRow = m_pMaps->GetCaretRow();
-  if (m_pMaps->GetRowCount() > 0) PreviewMap(m_pMaps->GetRow(0).text);
+  if (AutoMatchFillMaps(*m_pMaps, automatch, SelectedMode(), g_iAutoPlayPreviewedRow))
+    PreviewMap(m_pMaps->GetRow(0).text);
   return 0;
 }
 
 void CAutoPlayWaitScreen::PreviewMap(const std::string& name) {
   g_GameControl.InitGame(true, false);
-  const std::string path = AutoPlayMapPath(name);
-  if (path.size() > 1023) return;
-  CGameFile& record = g_GameControl.GetGamePreview();
-  if (XxxFailed(record.Load(path.c_str(), nullptr, 0, -1, false, nullptr, nullptr, nullptr, nullptr, false))) return;
-  m_strPreviewed = path;
-  m_Preview.SetGameFile(&record);
+  AutoMatchPreviewMap(name, m_Preview, m_strPreviewed);
 }
 
 INT CAutoPlayWaitScreen::OnMenuFrame() {
   if (m_pAutoMatch != nullptr) m_pAutoMatch->Think(GetTickCount());
-  if (m_pMaps->GetCaretRow() != g_iAutoPlayPreviewedRow) {
-    g_iAutoPlayPreviewedRow = m_pMaps->GetCaretRow();
-    if (g_iAutoPlayPreviewedRow >= 0 && g_iAutoPlayPreviewedRow < m_pMaps->GetRowCount()) PreviewMap(m_pMaps->GetRow(g_iAutoPlayPreviewedRow).text);
-  }
-  const DWORD mask = AutoPlayCheckedMask(*m_pMaps);
-  if (mask != g_dwAutoPlayMask) {
-    int checked = 0;
-    for (INT row = 0; row < m_pMaps->GetRowCount(); ++row) checked += m_pMaps->IsRowChecked(row) ? 1 : 0;
-    if (2 * checked < m_pMaps->GetRowCount()) {
-      // At least half of the maps stay accepted.
-      AutoPlaySetCheckedMask(*m_pMaps, g_dwAutoPlayMask);
-    } else {
-      if (m_pAutoMatch != nullptr) m_pAutoMatch->SetMaps(mask);
-      g_dwAutoPlayMask = mask;
-    }
-  }
+  if (AutoMatchCaretMoved(*m_pMaps, g_iAutoPlayPreviewedRow)) PreviewMap(m_pMaps->GetRow(g_iAutoPlayPreviewedRow).text);
+  // At least half of the maps stay accepted.
+  if (AutoMatchTakeMask(*m_pMaps, g_dwAutoPlayMask) && m_pAutoMatch != nullptr) m_pAutoMatch->SetMaps(g_dwAutoPlayMask);
   return 0;
 }
 
 void CAutoPlayWaitScreen::UpdateControls() {
   const CAutoMatch* automatch = m_pAutoMatch;
   const bool busy = automatch != nullptr && (automatch->IsSearching() || automatch->IsCreatingMatch());
-  m_pStart->SetPropertyByName(
-      "Text", AutoPlayText(busy ? "Menu.AutoMacth.Button.Stop" : "Menu.AutoMacth.Button.Start").c_str());
+  AutoMatchSetText(m_pStart, AutoMatchText(busy ? "Menu.AutoMacth.Button.Stop" : "Menu.AutoMacth.Button.Start"));
   m_pStart->SetDisabled(automatch == nullptr || automatch->GetExperience() < 0);
   m_pRace->SetDisabled(automatch != nullptr && automatch->IsCreatingMatch());
   m_pType->SetDisabled(busy);
   m_pMaps->SetDisabled(busy);
   m_pBack->SetDisabled(busy);
-  AutoPlaySetLabel(m_pStatus, automatch != nullptr ? automatch->GetStatusText() : std::string());
+  AutoMatchSetText(m_pStatus, automatch != nullptr ? automatch->GetStatusText() : std::string());
 }
 
 INT CAutoPlayWaitScreen::OnChange() {
@@ -254,11 +183,7 @@ INT CAutoPlayWaitScreen::OnChange() {
 }
 
 INT CAutoPlayWaitScreen::OnStart(CGuiButton*) {
-  if (m_pAutoMatch == nullptr) return 0;
-  if (m_pAutoMatch->IsSearching()) {
-    m_pAutoMatch->Cancel();
-    return 0;
-  }
+  if (m_pAutoMatch == nullptr || AutoMatchCancelSearch(*m_pAutoMatch)) return 0;
   const CGuiItem* race = m_pRace->GetSelectedItem();
   m_pAutoMatch->Search(SelectedMode(), AutoPlayCheckedMask(*m_pMaps),
                        race != nullptr ? static_cast<int>(race->GetUserData()) : -1, m_pAutoMatch->GetLevel());
@@ -300,11 +225,7 @@ INT CAutoPlayWaitScreen::OnLeave() {
 INT CAutoPlayWaitScreen::OnDisconnected(DWORD, const char*) { return OnLeave(); }
 
 INT CAutoPlayWaitScreen::OnMatchReady() {
-  SetDisabled(false);
-  ui::PlayMenuMusic(-1);
-  ui::FadeScreen(true, false, -1);
-  if (g_pInternetMainMenu != nullptr) g_pInternetMainMenu->SetVisible(false);
-  RequestMainPhase(2, g_pInternetMainMenu);
+  AutoMatchEnterGame(this);
   return 0;
 }
 
@@ -334,9 +255,7 @@ void CAutoPlayWaitScreen::Disconnect() {
 }
 
 void CAutoPlayWaitScreen::StoreVariables() {
-  AutoPlayStore(kAutoPlayRaceVar, AutoPlaySelectedText(m_pRace));
-  AutoPlayStore(kAutoPlayModeVar, AutoPlaySelectedText(m_pType));
-  AutoPlayStore(kAutoPlayMapsVar, std::to_string(AutoPlayCheckedMask(*m_pMaps)));
+  AutoMatchStoreChoices(kAutoPlayRaceVar, kAutoPlayModeVar, kAutoPlayMapsVar, m_pRace, m_pType, *m_pMaps);
 }
 
 void CAutoPlayWaitScreen::SetVisible(bool visible) {
@@ -348,34 +267,20 @@ void CAutoPlayWaitScreen::SetVisible(bool visible) {
   if (!visible) {
     Disconnect();
     StoreVariables();
-    if (m_pAutoMatch != nullptr) {
-      m_pAutoMatch->End();
-      m_pAutoMatch->SetMatchSetup(nullptr);
-    }
-    m_pSetup.reset();
-    m_ChangeSink.Reconnect(nullptr);
+    AutoMatchEndSession(m_pAutoMatch, m_pSetup, m_ChangeSink);
     CAutoMatch* automatch = m_pAutoMatch;
     m_pAutoMatch = nullptr;
-    if (main != nullptr && GetParent() == main)
-      main->HidePanel(this);
-    else
-      CMenuScreen::SetVisible(false);
+    AutoMatchHideScreen(this, main);
     if (automatch != nullptr) automatch->ResetSession();
     return;
   }
-  m_pAutoMatch = &CAutoMatch::Instance();
-  m_pSetup = std::make_unique<CAutoMatchGameSetup>(*m_pAutoMatch);
-  m_pSetup->Install();
-  m_pAutoMatch->m_OnChange.Add(&m_ChangeSink);
-  m_pAutoMatch->Begin();
+  m_pAutoMatch = AutoMatchBeginSession(m_pSetup, m_ChangeSink);
   m_pAutoMatch->ResetSearchSettings();
   FillModes();
-  if (const char* race = AutoPlayVariable(kAutoPlayRaceVar)) m_pRace->SelectByText(race);
-  const char* mode = AutoPlayVariable(kAutoPlayModeVar);
+  if (const char* race = AutoMatchVariable(kAutoPlayRaceVar)) m_pRace->SelectByText(race);
+  const char* mode = AutoMatchVariable(kAutoPlayModeVar);
   if (mode != nullptr && m_pType->SelectByText(mode)) OnModeChanged(m_pType, nullptr);
-  const char* maps = AutoPlayVariable(kAutoPlayMapsVar);
-  if (mode != nullptr && maps != nullptr && AutoPlaySelectedText(m_pType) == mode)
-    AutoPlaySetCheckedMask(*m_pMaps, static_cast<DWORD>(std::strtoul(maps, nullptr, 10)));
+  AutoMatchRestoreMaps(*m_pMaps, m_pType, mode, AutoMatchVariable(kAutoPlayMapsVar));
   g_dwAutoPlayMask = AutoPlayCheckedMask(*m_pMaps);
   UpdateControls();
   Connect();
@@ -383,13 +288,8 @@ void CAutoPlayWaitScreen::SetVisible(bool visible) {
   if (lobby != nullptr) {
     CXxxString name(lobby->m_strOwnNickname.c_str());
     GuiFitText(name, m_pName->GetObjectRect().Width(), m_pName->GetFont());
-    AutoPlaySetLabel(m_pName, name.GetText());
+    AutoMatchSetText(m_pName, name.GetText());
   }
-  if (lobby != nullptr && main != nullptr) {
-    main->ShowPanel(this);
-  } else {
-    if (GetParent() == nullptr && GuiGetActiveDesktop() != nullptr) GuiGetActiveDesktop()->AddChild(this);
-    CMenuScreen::SetVisible(true);
-  }
+  AutoMatchShowScreen(this, main, lobby != nullptr);
   OnRaceChanged(m_pRace, nullptr);
 }

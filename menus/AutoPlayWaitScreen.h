@@ -5,21 +5,14 @@
 // by itself.
 #pragma once
 
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "gui/GuiEventSinks.h"
 #include "gui/controls/GuiButton.h"
 #include "gui/controls/GuiComboBox.h"
-#include "menus/GamePreviewPanel.h"
-#include "menus/MenuScreen.h"
+#include "menus/AutoMatchScreenParts.h"
 
-class CAutoMatch;
-class CAutoMatchGameSetup;
-class CGuiCheckListBox;
-class CGuiLabel;
-class CInetPanel;
 
 inline constexpr char AUTOPLAY_LAYOUT[] = "gui\\inet\\AutoPlay.xml";
 
@@ -34,11 +27,10 @@ std::string AutoPlayMapPath(const std::string& name);
 // without one.
 std::string AutoPlayRaceName(int race);
 
-class CAutoPlayWaitScreen : public CMenuScreen {
+class CAutoPlayWaitScreen : public CAutoMatchScreen {
  public:
   CAutoPlayWaitScreen();
   ~CAutoPlayWaitScreen() override;
-  bool HitTest(const SPoint& point) override { return ChildFromPoint(point) != nullptr; }
   INT OnKeyEvent(const SGuiKeyEvent& event, INT down) override;
   void SetVisible(bool visible) override;
 
@@ -58,13 +50,7 @@ class CAutoPlayWaitScreen : public CMenuScreen {
   INT OnDisconnected(DWORD code, const char* text);
 
   // For tests and the frame.
-  CGuiButton* StartButton() const { return m_pStart; }
-  CGuiButton* BackButton() const { return m_pBack; }
-  CGuiComboBox* ModeBox() const { return m_pType; }
   CGuiComboBox* RaceBox() const { return m_pRace; }
-  CGuiCheckListBox* MapList() const { return m_pMaps; }
-  CGuiLabel* StatusLabel() const { return m_pStatus; }
-  const std::string& PreviewedMap() const { return m_strPreviewed; }
   static DWORD RememberedMask();
   static void ForgetRemembered();
 
@@ -76,23 +62,7 @@ class CAutoPlayWaitScreen : public CMenuScreen {
   void Connect();
   void Disconnect();
   CGuiLabel* m_pName = nullptr;
-  CGuiLabel* m_pStatus = nullptr;
-  CGuiCheckListBox* m_pMaps = nullptr;
-  CInetPanel* m_pMain = nullptr;
-  CGuiWindow* m_pPreviewHost = nullptr;
-  CGuiLabel* m_pMinimap = nullptr;
-  CGamePreviewPanel m_Preview;
-  int m_iRaceVar = 0;
-  int m_iModeVar = 0;
-  int m_iMapsVar = 0;
-  CGuiButton* m_pStart = nullptr;
-  CGuiButton* m_pBack = nullptr;
-  CGuiComboBox* m_pType = nullptr;
   CGuiComboBox* m_pRace = nullptr;
-  CAutoMatch* m_pAutoMatch = nullptr;
-  // Turns the automatch's match into the game while the screen is shown.
-  std::unique_ptr<CAutoMatchGameSetup> m_pSetup;
-  std::string m_strPreviewed;
   CEventSink<INT> m_FrameSink{this, &CAutoPlayWaitScreen::OnMenuFrame};
   CEventSink<INT> m_ChangeSink{this, &CAutoPlayWaitScreen::OnChange};
   CGuiButtonEventSink m_BackSink{this, &CAutoPlayWaitScreen::OnBack};

@@ -16,6 +16,7 @@
 #include "gui/controls/GuiCheckListBox.h"
 #include "gui/controls/GuiLabel.h"
 #include "menus/AutoMatchGameSetup.h"
+#include "menus/AutoMatchScreenParts.h"
 #include "menus/AutoPlayWaitScreen.h"
 #include "menus/CustomGameList.h"
 #include "menus/FrontEnd.h"
@@ -50,47 +51,6 @@ DWORD g_dwTeamSentMask = static_cast<DWORD>(-1);
 
 CMenuScreen* MakeTeamAutoMatchScreen() { return new CTeamAutoMatchScreen(); }
 
-std::string TeamText(const char* key) {
-  const std::string text = XxxGetLocalizedTextC(key, key).GetText();
-  return text.empty() ? key : text;
-}
-
-const char* TeamVariable(const char* name) {
-  if (g_pConsole == nullptr) return nullptr;
-  const int index = g_pConsole->FindVariable(name);
-  return index > 0 ? g_pConsole->GetVariableString(index) : nullptr;
-}
-
-void TeamStore(const char* name, const std::string& value) {
-  if (g_pConsole == nullptr) return;
-  int index = g_pConsole->FindVariable(name);
-  if (index <= 0) {
-    g_pConsole->RegisterVariable(name, value.c_str(), 0, nullptr, nullptr, &index);
-    if (index <= 0) index = g_pConsole->FindVariable(name);
-  }
-  if (index > 0) g_pConsole->SetVariableText(index, value.c_str());
-}
-
-void TeamAdd(CGuiComboBox* box, const std::string& text, int data) {
-  if (CGuiItem* item = box->AddItem(text.c_str(), nullptr)) item->SetUserData(static_cast<DWORD>(data));
-}
-
-std::string TeamSelectedText(const CGuiComboBox* box) {
-  const CGuiItem* item = box != nullptr ? box->GetSelectedItem() : nullptr;
-  return item != nullptr ? item->GetText().GetText() : std::string();
-}
-
-void TeamSetText(CGuiObject* control, const std::string& text) {
-  if (control != nullptr) control->SetPropertyByName("Text", text.c_str());
-}
-
-void TeamFillRaces(CGuiComboBox* box) {
-  box->Clear();
-  TeamAdd(box, TeamText("Player.Race.Random.Name"), -1);
-  for (int race = 0; race < g_GameData.m_Races.GetCount(); ++race) TeamAdd(box, AutoPlayRaceName(race), race);
-  box->SelectByData(static_cast<DWORD>(-1));
-}
-
 // The text shortened with an ellipsis to the width in the control's font.
 std::string TeamFitted(const std::string& text, CW3Font* font, INT width) {
   CXxxString fitted(text.c_str());
@@ -121,7 +81,7 @@ CAutoPlayerRow::CAutoPlayerRow() : CGuiWindow("AutoPlayer", -1, SRect{0, 0, 400,
   AddChild(m_pKick);
   LoadLayout(AUTOPLAYER_LAYOUT);
   SetName("AutoPlayer");
-  TeamFillRaces(m_pRace);
+  AutoMatchFillRaces(m_pRace);
 }
 
 int CAutoPlayerRow::Race() const {
@@ -136,7 +96,7 @@ void CAutoPlayerRow::SelectRace(int race) {
 void CAutoPlayerRow::SetMember(const std::string& nick, DWORD profile, int race) {
   m_strNick = nick;
   m_dwProfile = profile;
-  TeamSetText(m_pName, TeamFitted(nick, m_pName->GetFont(), m_pName->GetObjectRect().Width()));
+  AutoMatchSetText(m_pName, TeamFitted(nick, m_pName->GetFont(), m_pName->GetObjectRect().Width()));
   SelectRace(race);
 }
 
@@ -148,7 +108,7 @@ void CTeamAutoMatchScreen::ForgetRemembered() {
   g_dwTeamSentMask = static_cast<DWORD>(-1);
 }
 
-CTeamAutoMatchScreen::CTeamAutoMatchScreen() : CMenuScreen("TeamAutoMatchScreen") {
+CTeamAutoMatchScreen::CTeamAutoMatchScreen() : CAutoMatchScreen("TeamAutoMatchScreen") {
   for (CAutoPlayerRow*& row : m_apRows) row = new CAutoPlayerRow();
   m_pInviteRoot = new CGuiItem();
   Build();
@@ -181,19 +141,8 @@ CTeamAutoMatchScreen::~CTeamAutoMatchScreen() {
 void CTeamAutoMatchScreen::Build() {
   m_pMain = new CInetPanel("AutoPlayTeamWait1280", -1, SRect{20, 130, 1000, 900});
   AddChild(m_pMain);
-  m_pPreviewHost = new CGuiWindow("GamePreview_Scenario", -1, SRect{500, 300, 940, 610});
-  m_pPreviewHost->SetPropertyByName("TitleBarHeight", static_cast<INT>(0));
-  m_pMain->AddChild(m_pPreviewHost);
-  m_pMinimap = new CPreviewMinimapLabel(&m_Preview, "MinimapLbl");
-  m_pMinimap->SetObjectRect(20, 20, 212, 212);
-  m_pPreviewHost->AddChild(m_pMinimap);
-  m_iRaceVar = g_pConsole != nullptr ? g_pConsole->FindVariable(kTeamRaceVar) : 0;
-  m_iModeVar = g_pConsole != nullptr ? g_pConsole->FindVariable(kTeamModeVar) : 0;
-  m_iMapsVar = g_pConsole != nullptr ? g_pConsole->FindVariable(kTeamMapsVar) : 0;
-  SetObjectRect(0, 0, 1280, 1024);
-  SetPropertyByName("Sizeable", static_cast<INT>(0));
-  SetPropertyByName("Moveable", static_cast<INT>(0));
-  SetPropertyByName("TitleBarHeight", static_cast<INT>(0));
+  m_pPreviewHost = AutoMatchAddPreviewHost(m_pMain, SRect{500, 300, 940, 610}, m_Preview, &m_pMinimap);
+  AutoMatchFrameScreen(this);
   auto* buttons = new CInetPanel("ButtonPanel_AutoPlayTeam", -1, SRect{1010, 120, 1272, 480});
   AddChild(buttons);
   m_pSelectorPanel = new CInetPanel("selector", -1, SRect{500, 20, 940, 280});
@@ -229,7 +178,7 @@ void CTeamAutoMatchScreen::Build() {
   m_Preview.Attach(m_pPreviewHost);
   m_pSelector = new CSelectorDlg();
   AddChild(m_pSelector);
-  TeamFillRaces(m_apRows[0]->RaceBox());
+  AutoMatchFillRaces(m_apRows[0]->RaceBox());
   m_pItems->SetRootItem(m_pInviteRoot);
   m_pItems->SetVisible(true);
 }
@@ -247,25 +196,13 @@ void CTeamAutoMatchScreen::PreviewMap(const std::string& name) {
   g_GameControl.InitGame(false, false);
   m_Preview.SetGameFile(nullptr);
   m_strPreviewed.clear();
-  const std::string path = AutoPlayMapPath(name);
-  if (path.size() > 1023) return;
-  CGameFile& record = g_GameControl.GetGamePreview();
-  if (XxxFailed(record.Load(path.c_str(), nullptr, 0, -1, false, nullptr, nullptr, nullptr, nullptr, false))) return;
-  m_strPreviewed = path;
-  m_Preview.SetGameFile(&record);
+  AutoMatchPreviewMap(name, m_Preview, m_strPreviewed);
 }
 
 INT CTeamAutoMatchScreen::OnModeChanged(CGuiComboBox*, const char*) {
-  m_pMaps->ClearRows();
-  const int mode = SelectedMode();
-  if (mode >= 0) {
-    const CAutoMatch& automatch = m_pAutoMatch != nullptr ? *m_pAutoMatch : CAutoMatch::Instance();
-    for (const SAutoMatchMap& map : automatch.GetMaps(mode))
-      m_pMaps->AddCheckRow(map.strName.c_str(), false, true, static_cast<DWORD>(map.iBit));
-  }
-  m_pMaps->SetCaretRow(0);
-  g_iTeamPreviewedRow = m_pMaps->GetCaretRow();
-  if (m_pMaps->GetRowCount() > 0) PreviewMap(m_pMaps->GetRow(0).text);
+  const CAutoMatch& automatch = m_pAutoMatch != nullptr ? *m_pAutoMatch : CAutoMatch::Instance();
+  if (AutoMatchFillMaps(*m_pMaps, automatch, SelectedMode(), g_iTeamPreviewedRow))
+    PreviewMap(m_pMaps->GetRow(0).text);
   return 0;
 }
 
@@ -274,7 +211,7 @@ void CTeamAutoMatchScreen::RefillModes() {
   // The mode follows the team's size.
   const int mode = m_nMembers >= 2 && m_nMembers <= 4 ? m_nMembers + 3 : -1;
   if (mode >= 0) {
-    TeamAdd(m_pType, TeamText(CAutoMatch::GetModeTextKey(mode)), mode);
+    AutoMatchAddItem(m_pType, AutoMatchText(CAutoMatch::GetModeTextKey(mode)), mode);
     m_pType->SelectByData(static_cast<DWORD>(mode));
   }
   OnModeChanged(m_pType, nullptr);
@@ -394,7 +331,7 @@ void CTeamAutoMatchScreen::UpdateButtons() {
   const bool leader = automatch != nullptr && automatch->IsTeamLeader();
   m_pLeave->SetDisabled(searching || m_nMembers <= 1);
   m_pBack->SetDisabled(searching);
-  TeamSetText(m_pStart, TeamText(searching ? "Menu.AutoMacth.Button.Stop" : "Menu.AutoMacth.Button.Start"));
+  AutoMatchSetText(m_pStart, AutoMatchText(searching ? "Menu.AutoMacth.Button.Stop" : "Menu.AutoMacth.Button.Start"));
   const bool memberOnly = automatch != nullptr && automatch->HasTeamRoom() && !leader;
   const bool unrated = automatch == nullptr || automatch->GetTeamPoints() < 0;
   m_pStart->SetDisabled(m_nMembers < 2 || memberOnly || unrated);
@@ -414,7 +351,7 @@ void CTeamAutoMatchScreen::UpdateButtons() {
     row->KickButton()->SetVisible(leader);
     row->KickButton()->SetDisabled(searching);
   }
-  TeamSetText(m_pStatus, automatch != nullptr ? automatch->GetStatusText() : std::string());
+  AutoMatchSetText(m_pStatus, automatch != nullptr ? automatch->GetStatusText() : std::string());
 }
 
 INT CTeamAutoMatchScreen::OnChange() {
@@ -424,23 +361,10 @@ INT CTeamAutoMatchScreen::OnChange() {
 
 INT CTeamAutoMatchScreen::OnMenuFrame() {
   if (m_pAutoMatch != nullptr) m_pAutoMatch->Think(GetTickCount());
-  if (m_pMaps->GetCaretRow() != g_iTeamPreviewedRow) {
-    g_iTeamPreviewedRow = m_pMaps->GetCaretRow();
-    if (g_iTeamPreviewedRow >= 0 && g_iTeamPreviewedRow < m_pMaps->GetRowCount())
-      PreviewMap(m_pMaps->GetRow(g_iTeamPreviewedRow).text);
-  }
-  const DWORD mask = CheckedMask();
-  if (mask != g_dwTeamSentMask) {
-    int checked = 0;
-    for (INT row = 0; row < m_pMaps->GetRowCount(); ++row) checked += m_pMaps->IsRowChecked(row) ? 1 : 0;
-    if (2 * checked < m_pMaps->GetRowCount()) {
-      // At least half of the maps stay accepted.
-      SetMapsFromMask(g_dwTeamSentMask);
-    } else {
-      if (m_pAutoMatch != nullptr && m_pAutoMatch->IsTeamLeader()) m_pAutoMatch->SendTeamMaps(mask);
-      g_dwTeamSentMask = mask;
-    }
-  }
+  if (AutoMatchCaretMoved(*m_pMaps, g_iTeamPreviewedRow)) PreviewMap(m_pMaps->GetRow(g_iTeamPreviewedRow).text);
+  // At least half of the maps stay accepted.
+  if (AutoMatchTakeMask(*m_pMaps, g_dwTeamSentMask) && m_pAutoMatch != nullptr && m_pAutoMatch->IsTeamLeader())
+    m_pAutoMatch->SendTeamMaps(g_dwTeamSentMask);
   return 0;
 }
 
@@ -455,11 +379,7 @@ void CTeamAutoMatchScreen::ReturnToGameList() {
 }
 
 INT CTeamAutoMatchScreen::OnStart(CGuiButton*) {
-  if (m_pAutoMatch == nullptr) return 0;
-  if (m_pAutoMatch->IsSearching()) {
-    m_pAutoMatch->Cancel();
-    return 0;
-  }
+  if (m_pAutoMatch == nullptr || AutoMatchCancelSearch(*m_pAutoMatch)) return 0;
   m_pAutoMatch->Search(SelectedMode(), CheckedMask(), m_apRows[0]->Race(), m_pAutoMatch->GetTeamLevel());
   UpdateButtons();
   return 0;
@@ -540,11 +460,7 @@ INT CTeamAutoMatchScreen::OnEnableScreen() {
 }
 
 INT CTeamAutoMatchScreen::OnGameStart() {
-  SetDisabled(false);
-  ui::PlayMenuMusic(-1);
-  ui::FadeScreen(true, false, -1);
-  if (g_pInternetMainMenu != nullptr) g_pInternetMainMenu->SetVisible(false);
-  RequestMainPhase(2, g_pInternetMainMenu);
+  AutoMatchEnterGame(this);
   return 0;
 }
 
@@ -613,7 +529,7 @@ INT CTeamAutoMatchScreen::OnShowTeamScreen() {
 INT CTeamAutoMatchScreen::OnInvitation(const SAutoMatchInvitation* invitation) {
   if (invitation == nullptr) return 0;
   char text[512];
-  std::snprintf(text, sizeof(text), TeamText(TEAMAUTOPLAY_INVITATION_KEY).c_str(), invitation->strLeader.c_str());
+  std::snprintf(text, sizeof(text), AutoMatchText(TEAMAUTOPLAY_INVITATION_KEY).c_str(), invitation->strLeader.c_str());
   const std::uint64_t team = invitation->uTeam;
   GetNoticeQueue().AddQuestion(text, "", [team](INT answer) { AnswerInvitation(team, answer); });
   return 0;
@@ -702,9 +618,7 @@ void CTeamAutoMatchScreen::Disconnect() {
 }
 
 void CTeamAutoMatchScreen::StoreVariables() {
-  TeamStore(kTeamRaceVar, TeamSelectedText(m_apRows[0]->RaceBox()));
-  TeamStore(kTeamModeVar, TeamSelectedText(m_pType));
-  TeamStore(kTeamMapsVar, std::to_string(CheckedMask()));
+  AutoMatchStoreChoices(kTeamRaceVar, kTeamModeVar, kTeamMapsVar, m_apRows[0]->RaceBox(), m_pType, *m_pMaps);
 }
 
 void CTeamAutoMatchScreen::SetVisible(bool visible) {
@@ -718,12 +632,7 @@ void CTeamAutoMatchScreen::SetVisible(bool visible) {
     StoreVariables();
     CAutoMatch* automatch = m_pAutoMatch;
     ResetMembers();
-    if (automatch != nullptr) {
-      automatch->End();
-      automatch->SetMatchSetup(nullptr);
-    }
-    m_pSetup.reset();
-    m_ChangeSink.Reconnect(nullptr);
+    AutoMatchEndSession(automatch, m_pSetup, m_ChangeSink);
     m_pAutoMatch = nullptr;
     if (m_nChatTab != 0) {
       const INT tab = m_nChatTab;
@@ -731,20 +640,13 @@ void CTeamAutoMatchScreen::SetVisible(bool visible) {
       m_pChatPanel = nullptr;
       GetInternetScreens().RemoveChatTab(tab);
     }
-    if (main != nullptr && GetParent() == main)
-      main->HidePanel(this);
-    else
-      CMenuScreen::SetVisible(false);
+    AutoMatchHideScreen(this, main);
     // End left the team already; a team made meanwhile goes too.
     if (automatch != nullptr) automatch->LeaveTeam();
     return;
   }
   // 1. and 2.
-  m_pAutoMatch = &CAutoMatch::Instance();
-  m_pSetup = std::make_unique<CAutoMatchGameSetup>(*m_pAutoMatch);
-  m_pSetup->Install();
-  m_pAutoMatch->m_OnChange.Add(&m_ChangeSink);
-  m_pAutoMatch->Begin();
+  m_pAutoMatch = AutoMatchBeginSession(m_pSetup, m_ChangeSink);
   // 3.
   CloseInviteList();
   // 4. A player who accepted an invitation is in the leader's room already.
@@ -754,13 +656,11 @@ void CTeamAutoMatchScreen::SetVisible(bool visible) {
     for (const auto& member : m_pAutoMatch->TeamMembers()) AddMember(member.first, member.second, -1);
   RefillModes();
   // 5.
-  if (const char* race = TeamVariable(kTeamRaceVar)) m_apRows[0]->RaceBox()->SelectByText(race);
-  const char* mode = TeamVariable(kTeamModeVar);
+  if (const char* race = AutoMatchVariable(kTeamRaceVar)) m_apRows[0]->RaceBox()->SelectByText(race);
+  const char* mode = AutoMatchVariable(kTeamModeVar);
   if (mode != nullptr) m_pType->SelectByText(mode);
   OnModeChanged(m_pType, nullptr);
-  const char* maps = TeamVariable(kTeamMapsVar);
-  if (mode != nullptr && maps != nullptr && TeamSelectedText(m_pType) == mode)
-    SetMapsFromMask(static_cast<DWORD>(std::strtoul(maps, nullptr, 10)));
+  AutoMatchRestoreMaps(*m_pMaps, m_pType, mode, AutoMatchVariable(kTeamMapsVar));
   g_dwTeamSentMask = CheckedMask();
   // 6. and 7.
   UpdateButtons();
@@ -770,14 +670,9 @@ void CTeamAutoMatchScreen::SetVisible(bool visible) {
   AskTeamPoints();
   // 9.
   NGameNet::CLobby* lobby = TeamLobby(m_pAutoMatch);
-  if (lobby != nullptr && main != nullptr) {
-    main->ShowPanel(this);
-  } else {
-    if (GetParent() == nullptr && GuiGetActiveDesktop() != nullptr) GuiGetActiveDesktop()->AddChild(this);
-    CMenuScreen::SetVisible(true);
-  }
+  AutoMatchShowScreen(this, main, lobby != nullptr);
   // 10.
-  const std::string title = TeamText("AutoPlayWait1280.TeamLabel.Text");
+  const std::string title = AutoMatchText("AutoPlayWait1280.TeamLabel.Text");
   m_nChatTab = GetInternetScreens().AddChatTab(title.c_str(), title.c_str());
   m_pChatPanel = m_nChatTab != 0 ? GetInternetScreens().ChatTabPanel(m_nChatTab) : nullptr;
   if (m_pChatPanel != nullptr) m_ChatSentSink.Reconnect(&m_pChatPanel->m_Sent);

@@ -9,22 +9,15 @@
 
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <string>
 
 #include "gui/GuiEventSinks.h"
 #include "gui/controls/GuiButton.h"
 #include "gui/controls/GuiComboBox.h"
 #include "gui/controls/GuiItemView.h"
-#include "menus/GamePreviewPanel.h"
+#include "menus/AutoMatchScreenParts.h"
 #include "menus/InternetMainChatPanel.h"
-#include "menus/MenuScreen.h"
 
-class CAutoMatch;
-class CAutoMatchGameSetup;
-class CGuiCheckListBox;
-class CGuiLabel;
-class CInetPanel;
 class CSelectorDlg;
 struct SAutoMatchInvitation;
 
@@ -60,11 +53,10 @@ class CAutoPlayerRow : public CGuiWindow {
   DWORD m_dwProfile = 0;
 };
 
-class CTeamAutoMatchScreen : public CMenuScreen {
+class CTeamAutoMatchScreen : public CAutoMatchScreen {
  public:
   CTeamAutoMatchScreen();
   ~CTeamAutoMatchScreen() override;
-  bool HitTest(const SPoint& point) override { return ChildFromPoint(point) != nullptr; }
   INT OnKeyEvent(const SGuiKeyEvent& event, INT down) override;
   void SetVisible(bool visible) override;
 
@@ -112,20 +104,14 @@ class CTeamAutoMatchScreen : public CMenuScreen {
   // For tests and the frame.
   int MemberCount() const { return m_nMembers; }
   CAutoPlayerRow& Row(int index) { return *m_apRows[static_cast<size_t>(index)]; }
-  CGuiButton* StartButton() const { return m_pStart; }
-  CGuiButton* BackButton() const { return m_pBack; }
   CGuiButton* LeaveButton() const { return m_pLeave; }
   CGuiButton* InviteButton() const { return m_pInvite; }
   CGuiButton* CancelInviteButton() const { return m_pCancelInvite; }
   CGuiButton* RefreshButton(int n) const { return m_apRefresh[static_cast<size_t>(n)]; }
-  CGuiComboBox* ModeBox() const { return m_pType; }
-  CGuiCheckListBox* MapList() const { return m_pMaps; }
-  CGuiLabel* StatusLabel() const { return m_pStatus; }
   CGuiItemView* InviteList() const { return m_pItems; }
   CGuiItem& InviteRoot() { return *m_pInviteRoot; }
   CSelectorDlg* Selector() const { return m_pSelector; }
   CInternetMainChatPanel* ChatPanel() const { return m_pChatPanel; }
-  const std::string& PreviewedMap() const { return m_strPreviewed; }
   DWORD CheckedMask() const;
   static DWORD SentMask();
   static void ForgetRemembered();
@@ -146,33 +132,17 @@ class CTeamAutoMatchScreen : public CMenuScreen {
   void ReturnToGameList();
   std::array<CAutoPlayerRow*, TEAMAUTOPLAY_ROWS> m_apRows{};
   int m_nMembers = 0;
-  CGuiLabel* m_pStatus = nullptr;
-  CGuiCheckListBox* m_pMaps = nullptr;
-  CInetPanel* m_pMain = nullptr;
-  CGuiWindow* m_pPreviewHost = nullptr;
-  CGuiLabel* m_pMinimap = nullptr;
-  CGamePreviewPanel m_Preview;
-  int m_iRaceVar = 0;
-  int m_iModeVar = 0;
-  int m_iMapsVar = 0;
-  CGuiButton* m_pStart = nullptr;
-  CGuiButton* m_pBack = nullptr;
-  CGuiComboBox* m_pType = nullptr;
   std::array<CGuiButton*, 3> m_apRefresh{};
   CGuiButton* m_pInvite = nullptr;
   CGuiButton* m_pCancelInvite = nullptr;
   CGuiButton* m_pLeave = nullptr;
   CSelectorDlg* m_pSelector = nullptr;
-  CAutoMatch* m_pAutoMatch = nullptr;
   CGuiItemView* m_pItems = nullptr;
   CGuiItem* m_pInviteRoot = nullptr;
   CInetPanel* m_pSelectorPanel = nullptr;
   CInetPanel* m_pPlayerPanel = nullptr;
   INT m_nChatTab = 0;
   CInternetMainChatPanel* m_pChatPanel = nullptr;
-  // Turns a found match into the game while the screen is shown.
-  std::unique_ptr<CAutoMatchGameSetup> m_pSetup;
-  std::string m_strPreviewed;
   // The team the notice of the last invitation asks about.
   CEventSink<INT> m_FrameSink{this, &CTeamAutoMatchScreen::OnMenuFrame};
   CEventSink<INT> m_ChangeSink{this, &CTeamAutoMatchScreen::OnChange};
