@@ -116,7 +116,26 @@ CellPos* CAIP_BaseStd::xmGetPos(CellPos* out) const {
   return out;
 }
 
-void CAIP_BaseStd::SetPosition(const MapPos& pos) { m_mpPos = pos; }
+void CAIP_BaseStd::SetPosition(const MapPos& pos) {
+  m_mpPos = pos;
+  RefreshRadius();
+}
+
+void CAIP_BaseStd::RefreshRadius() {
+  // The members are buildings, which never move: the radius changes only
+  // with the members and the position, so it is worked out again then.
+  float radius = 0.0f;
+  CellPos centre;
+  xmGetPos(&centre);
+  for (_VElement* link = m_Elements.head; link != nullptr; link = link->next) {
+    const CAIE* member = static_cast<CAIElementLink*>(link)->m_pElement;
+    if (member == nullptr || member->GetEntity() == nullptr) continue;
+    CellPos cell;
+    member->xmGetPos(&cell);
+    radius = std::max(radius, xmCellDistance(centre, cell) + member->xmGetRadius());
+  }
+  m_fRadius = radius;
+}
 
 void CAIP_BaseStd::SaveLoad(CXxxMemStream& stream) {
   WriteCheckWord(stream);
@@ -133,6 +152,7 @@ void CAIP_BaseStd::AddMember(CAIE_BaseMember* member) {
   if (member->m_pBase != nullptr) member->m_pBase->RemoveMember(member);
   AddElement(member);
   member->m_pBase = this;
+  RefreshRadius();
 }
 
 void CAIP_BaseStd::RemoveMember(CAIE_BaseMember* member) {
@@ -141,6 +161,7 @@ void CAIP_BaseStd::RemoveMember(CAIE_BaseMember* member) {
   member->m_pBase = nullptr;
   if (m_pCentreMember == member) m_pCentreMember = nullptr;
   if (m_pRepresentative == member) m_pRepresentative = nullptr;
+  RefreshRadius();
 }
 
 void CAIP_BaseStd::AddMember(SAIEntity* record) {

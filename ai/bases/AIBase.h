@@ -135,6 +135,9 @@ class CAIP_BaseStd : public CAIP {
   void SetName(const char* name) { m_sName = name != nullptr ? name : ""; }
   DWORD GetFlags() const { return m_dwFlags; }
   void SetPosition(const MapPos& pos);
+  // The radius: the farthest reach of a member's footprint from the
+  // base's position (0 without members).
+  void RefreshRadius();
   void SetRepresentative(CAIE* element) { m_pRepresentative = element; }
   CAIE* GetRepresentative() const { return m_pRepresentative; }
   // The member whose entity is nearest to the base's cell (the first on

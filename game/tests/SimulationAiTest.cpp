@@ -670,7 +670,7 @@ TEST_F(SimulationAiDeterminism, TwoRunsAndAContinuedOneAgreeOnEveryComputerPlaye
   // in blocks; its start army went through its base's lobby army into the
   // strategic army, which walks at player 0's base.
   EXPECT_EQ(first.ai.back(),
-            "ai 600: 1:E63B098F/4B63B082 12:F74CD709/B26A9812 13:4385189A/B26A9812 battle:3F637DEB armies 1: [ Meadow "
+            "ai 600: 1:7DAFAB6D/4B63B082 12:F74CD709/B26A9812 13:687D49BC/B26A9812 battle:3F637DEB armies 1: [ Meadow "
             "Lord [Hard Computer] 1.Base  1.LobbyArmy] 0 224,224 [1.StrategicArmy] 8 92,93 [  Meadow Lord [Hard "
             "Computer] 1.Base  1.DefendArmy] 0 202,202 armies 12: armies 13:");
   // Every computer player binds every entity and gives it the same
@@ -737,7 +737,7 @@ TEST_F(SimulationAiDeterminism, TheEconomysPlansAgreeInTwoRunsAndAContinuedOne) 
   EXPECT_EQ(first.economy.back(), "economy 600: build 1 1 produce 1");
   // The pinned records of the last gathering: slot 1's holds its plans.
   EXPECT_EQ(first.ai.back(),
-            "ai 600: 1:8CD6EDB4/00FEF4B5 12:9060A485/B26A9812 13:21B7461A/B26A9812 battle:3F637DEB armies 1: [ Meadow "
+            "ai 600: 1:A1BBA5CB/00FEF4B5 12:9060A485/B26A9812 13:4FD35B66/B26A9812 battle:3F637DEB armies 1: [ Meadow "
             "Lord [Hard Computer] 1.Base  1.LobbyArmy] 0 224,224 armies 12: armies 13:");
 }
 
@@ -763,7 +763,7 @@ TEST_F(SimulationAiDeterminism, ATestStrategyAgreesInTwoRunsAndAContinuedOne) {
   EXPECT_EQ(first.strategy.front(), "strategy 30: -");
   EXPECT_EQ(first.strategy.back(), "strategy 600: DeterminismTest builds 2 research 1 mix 2 sequence 4 goals 0 runner 4");
   EXPECT_EQ(first.ai.back(),
-            "ai 600: 1:07D3DE48/4B63B082 12:F74CD709/B26A9812 13:4385189A/B26A9812 battle:3F637DEB armies 1: [ Meadow "
+            "ai 600: 1:EE6B1683/4B63B082 12:F74CD709/B26A9812 13:687D49BC/B26A9812 battle:3F637DEB armies 1: [ Meadow "
             "Lord [Hard Computer] 1.Base  1.LobbyArmy] 0 224,224 [1.StrategicArmy] 8 92,93 [  Meadow Lord [Hard "
             "Computer] 1.Base  1.DefendArmy] 0 202,202 armies 12: armies 13:");
 }
@@ -791,7 +791,7 @@ TEST_F(SimulationAiDeterminism, TheRushModeAgreesInTwoRunsAndAContinuedOne) {
   // look for an army and leads them off, and the neutral players are as in
   // the main form.
   EXPECT_EQ(first.ai.back(),
-            "ai 600: 1:23122EFC/58F8FFE4 12:9060A485/B26A9812 13:43D1E72F/B26A9812 battle:3F637DEB armies 1: [Rush] 8 "
+            "ai 600: 1:52B8507B/58F8FFE4 12:9060A485/B26A9812 13:0A969D63/B26A9812 battle:3F637DEB armies 1: [Rush] 8 "
             "73,70 armies 12: armies 13:");
   ASSERT_FALSE(first.bases.empty());
   EXPECT_EQ(first.bases.back().find("Base]"), std::string::npos) << first.bases.back();

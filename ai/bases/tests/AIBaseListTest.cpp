@@ -55,10 +55,16 @@ class AIBaseList : public AIEconomy {
 };
 
 TEST_F(AIBaseList, InitialBasesAreFoundedAtMainBuildingsAndNearBuildingsJoinWithin20) {
+  // Distances from a base are taken from its edge: a base of one hall
+  // reaches as far as the hall's half size.
   CAIE_Building* hall1 = Building(kAIEcoTownHall, kAITestSlot, 10, 10);
-  CAIE_Building* near = Building(kAIEcoBarracks, kAITestSlot, 50, 20);  // 15.0 from the second hall
-  CAIE_Building* far = Building(kAIEcoBarracks, kAITestSlot, 10, 54);   // 22.0 and about 20.1 away
-  CAIE_Building* hall2 = Building(kAIEcoTownHall, kAITestSlot, 50, 50);
+  const float r = hall1->xmGetRadius();
+  ASSERT_EQ(2.0f * r, static_cast<float>(static_cast<int>(2.0f * r)));
+  const SHORT edge = static_cast<SHORT>(2.0f * r);
+  // 22.0 from the first hall's edge, farther from the second's.
+  CAIE_Building* far = Building(kAIEcoBarracks, kAITestSlot, 10, static_cast<SHORT>(54 + edge));
+  CAIE_Building* near = Building(kAIEcoBarracks, kAITestSlot, 70, 100);  // 15.0 from the second hall
+  CAIE_Building* hall2 = Building(kAIEcoTownHall, kAITestSlot, 70, 70);
   bases->CreateInitialBases();
   ASSERT_EQ(bases->GetBases().size(), 2u);
   EXPECT_EQ(bases->GetBases()[0]->GetName(), Name(" 1.Base"));
@@ -70,15 +76,20 @@ TEST_F(AIBaseList, InitialBasesAreFoundedAtMainBuildingsAndNearBuildingsJoinWith
   EXPECT_EQ(bases->GetBases()[0]->GetFlags(), 0u);
   EXPECT_EQ(BaseOf(near), bases->GetBases()[1]);
   EXPECT_EQ(BaseOf(far), nullptr);
+  // The second base now reaches past its barracks.
+  EXPECT_FLOAT_EQ(bases->GetBases()[1]->xmGetRadius(), 15.0f + near->xmGetRadius());
   // Given to the nearest base without limit.
   bases->AttachLooseBuildings();
   EXPECT_EQ(BaseOf(far), bases->GetBases()[1]);
 }
 
 TEST_F(AIBaseList, ABuildingExactly20AwayJoinsAnInitialBaseAndOnePastDoesNot) {
-  Building(kAIEcoTownHall, kAITestSlot, 10, 10);
-  CAIE_Building* at = Building(kAIEcoBarracks, kAITestSlot, 50, 10);    // 20.0
-  CAIE_Building* past = Building(kAIEcoBarracks, kAITestSlot, 10, 51);  // 20.5
+  CAIE_Building* hall = Building(kAIEcoTownHall, kAITestSlot, 10, 10);
+  const SHORT edge = static_cast<SHORT>(2.0f * hall->xmGetRadius());
+  // Measured from the hall's edge; the one past is looked at first, while
+  // the base is still the hall alone.
+  CAIE_Building* past = Building(kAIEcoBarracks, kAITestSlot, 10, static_cast<SHORT>(51 + edge));  // 20.5
+  CAIE_Building* at = Building(kAIEcoBarracks, kAITestSlot, static_cast<SHORT>(50 + edge), 10);    // 20.0
   CAIE_Building* enemy = Building(kAIEcoBarracks, kAITestEnemySlot, 12, 10, false);
   bases->CreateInitialBases();
   ASSERT_EQ(bases->GetBases().size(), 1u);
@@ -114,9 +125,10 @@ TEST_F(AIBaseList, TheLargestBaseHasMostMembersAndTheFirstWinsATie) {
   CAIE_BaseMember* main = nullptr;
   EXPECT_EQ(bases->GetLargestBase(&main), b);
   EXPECT_EQ(main, hall->GetMember());
+  // From the edge of b, which reaches past the hall.
   float distance = 0.0f;
-  EXPECT_EQ(bases->GetNearestBase(Cell(36, 40), &distance), b);
-  EXPECT_FLOAT_EQ(distance, 2.0f);
+  EXPECT_EQ(bases->GetNearestBase(Cell(26, 40), &distance), b);
+  EXPECT_FLOAT_EQ(distance, 7.0f - b->xmGetRadius());
 }
 
 TEST_F(AIBaseList, TheLastMemberLeavingRemovesABaseUnlessItIsKept) {
@@ -178,22 +190,25 @@ TEST_F(AIBaseList, EnemyBuildingsJoinAKnownBaseBelow15AndFoundANumberedBaseAt15)
   ASSERT_EQ(bases->GetEnemyBases().size(), 1u);
   EXPECT_EQ(bases->GetEnemyBases()[0]->GetName(), Name(" 1.EnemyBase"));
   EXPECT_EQ(BaseOf(first), bases->GetEnemyBases()[0]);
-  // 14.5 from the base: joins it.
-  CAIE_Building* near = Building(kAIEcoBarracks, kAITestEnemySlot, 39, 10);
-  EXPECT_EQ(BaseOf(near), bases->GetEnemyBases()[0]);
+  // Distances from the base's edge, which lies the barracks' half size out.
+  const SHORT edge = static_cast<SHORT>(2.0f * first->xmGetRadius());
   // 15.0 from the base, found within 20: a new base, the counter's next
   // value.
-  CAIE_Building* far = Building(kAIEcoBarracks, kAITestEnemySlot, 10, 40);
+  CAIE_Building* far = Building(kAIEcoBarracks, kAITestEnemySlot, 10, static_cast<SHORT>(40 + edge));
   ASSERT_EQ(bases->GetEnemyBases().size(), 2u);
   EXPECT_EQ(bases->GetEnemyBases()[1]->GetName(), Name(" 2.EnemyBase"));
   EXPECT_EQ(BaseOf(far), bases->GetEnemyBases()[1]);
+  // 14.5 from the first base: joins it.
+  CAIE_Building* near = Building(kAIEcoBarracks, kAITestEnemySlot, static_cast<SHORT>(39 + edge), 10);
+  EXPECT_EQ(BaseOf(near), bases->GetEnemyBases()[0]);
   // A second classification changes nothing.
   far->Init();
   EXPECT_EQ(bases->GetEnemyBases().size(), 2u);
   EXPECT_EQ(BaseOf(far), bases->GetEnemyBases()[1]);
   EXPECT_EQ(bases->m_dwEnemyCounter, 3u);
   float distance = 0.0f;
-  EXPECT_EQ(bases->GetNearestEnemyBase(Cell(10, 36), &distance), bases->GetEnemyBases()[1]);
+  EXPECT_EQ(bases->GetNearestEnemyBase(Cell(10, static_cast<SHORT>(44 + 2 * edge)), &distance),
+            bases->GetEnemyBases()[1]);
   EXPECT_FLOAT_EQ(distance, 2.0f);
 }
 

@@ -117,6 +117,30 @@ TEST_F(AIBaseDefend, WithoutArmyTheTacticMakesItsNumberedDefendArmy) {
   Forget(army);
 }
 
+TEST_F(AIBaseDefend, TheSearchReachesAsFarAsTheBasesBuildingsSpread) {
+  // A base of two buildings 10 apart: its radius reaches past the far one.
+  m_pBase = m_pBases->CreateBase("Main", Cell(60, 60), 0);
+  m_pBases->JoinBase(m_pBase, Building(TT_BUILDING, 60, 60));
+  const float alone = m_pBase->xmGetRadius();
+  EXPECT_GT(alone, 0.0f);
+  SAIEntity* far = Building(TT_BUILDING, 80, 60);
+  m_pBases->JoinBase(m_pBase, far);
+  EXPECT_FLOAT_EQ(m_pBase->xmGetRadius(), 10.0f + alone);
+  CAIP_Army* army = Army("Defend");
+  Join(Unit(TT_SOLDIER, 60, 64), army);
+  auto* tactic = Tactic<CDefend>(&Player(), army, m_pBase);
+  // Enemies 15 from the base's position, on the side away from the far
+  // building: outside 12, inside the radius and 12.
+  EnemyBlock(30, 60, 2);
+  EXPECT_TRUE(Refresh(tactic));
+  EXPECT_EQ(tactic->m_bEnemyPresent, 1);
+  // Without the far building the base shrinks and they are out of reach.
+  m_pBase->RemoveMember(m_pBases->FindBuilding(far)->GetMember());
+  EXPECT_FLOAT_EQ(m_pBase->xmGetRadius(), alone);
+  EXPECT_FALSE(Refresh(tactic));
+  EXPECT_EQ(tactic->m_bEnemyPresent, 0);
+}
+
 TEST_F(AIBaseDefend, AnEnemyBuildingAloneIsCloseAndUnitsJoinWithoutTheLimitsUpToThree) {
   CDefend* tactic = Defence(2);
   SAIEntity* enemy = Building(TT_BUILDING, 26, 20, kArmyEnemySlot);

@@ -79,10 +79,10 @@ class AITacticsWorld : public AIArmy {
   // its member (main building and drop-off as the flags say).
   CAIP_Base* Base(SHORT x, SHORT y, float radius, DWORD typeFlags = 0, SAIEntity** building = nullptr) {
     CAIP_Base* base = m_pBases->CreateBase("Main", Cell(x, y), 0);
-    base->m_fRadius = radius;
     game.w.World().Type(TT_BUILDING).dwFlags |= typeFlags;
     SAIEntity* record = Building(TT_BUILDING, x, y);
     m_pBases->JoinBase(base, record);
+    base->m_fRadius = radius;
     if (building != nullptr) *building = record;
     return base;
   }
