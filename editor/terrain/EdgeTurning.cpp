@@ -24,19 +24,6 @@ void MarkCorners(BrushWeightMap* weights, LONG x, LONG y) {
   weights->Set(x, y + 1, 255);
 }
 
-// The squares of an area: the given rectangle, the brush rectangle (0x1)
-// or the whole map, clamped.
-bool SquareArea(CEditorView* view, std::uint32_t flags, const SBrushRect* rect, SBrushRect* out) {
-  CMap* map = view->GetMap();
-  if (rect != nullptr)
-    *out = *rect;
-  else if ((flags & kAreaBrushRect) != 0)
-    GetBrushRect(view, out, 0);
-  else
-    *out = {0, 0, map->m_iWidth - 1, map->m_iHeight - 1};
-  return ClampBrushRect(out, map->m_iWidth - 1, map->m_iHeight - 1);
-}
-
 const BrushWeightMap* AreaMarks(CEditorView* view, std::uint32_t flags) {
   if ((flags & kAreaBrushMarks) != 0) return ViewBrushWeights(view);
   if ((flags & kAreaSelectionMarks) != 0) return ViewVertexSelection(view);
@@ -173,7 +160,7 @@ bool CEdgeSnapshotAction::Record(CEditorView* view, std::uint32_t flags, const S
   if (!BrushOptions().autoTurnEdges || document == nullptr || !document->IsRecordingUndo()) return true;
   CMap* map = view->GetMap();
   SBrushRect area{};
-  if (map == nullptr || !SquareArea(view, flags, rect, &area)) return true;
+  if (map == nullptr || !GetAreaRect(view, flags, rect, &area)) return true;
   const BrushWeightMap* marks = AreaMarks(view, flags);
   auto counted = [&](LONG x, LONG y) { return marks == nullptr || marks->At(x, y) != 0; };
   std::int32_t n = 0;
@@ -224,7 +211,7 @@ bool AutoTurnEdges(CEditorView* view, std::uint32_t flags, const SBrushRect* rec
       !EdgeSnapshotAction().Record(view, flags, rect))
     return false;
   SBrushRect area{};
-  if (!SquareArea(view, flags, rect, &area)) return true;
+  if (!GetAreaRect(view, flags, rect, &area)) return true;
   const BrushWeightMap* marks = AreaMarks(view, flags);
   TurnMapEdges(*map, area, marks != nullptr ? marks->Data() : nullptr);
   return true;

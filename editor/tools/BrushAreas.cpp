@@ -35,9 +35,15 @@ SShownMapMarks* MarksFor(CEditorView* view) {
   return &marks;
 }
 
-// The cell rectangle of an area helper: the given one, the brush rectangle
-// (0x1), or the whole map; clamped to the cells.
-bool AreaCells(CEditorView* view, std::uint32_t flags, const SBrushRect* rect, SBrushRect* out) {
+const BYTE* AreaMask(SShownMapMarks* marks, std::uint32_t flags) {
+  if ((flags & kAreaBrushMarks) != 0) return marks->weights.Data();
+  if ((flags & kAreaSelectionMarks) != 0) return marks->selection.Data();
+  return nullptr;
+}
+
+}  // namespace
+
+bool GetAreaRect(CEditorView* view, std::uint32_t flags, const SBrushRect* rect, SBrushRect* out) {
   CMap* map = view->GetMap();
   if (rect != nullptr)
     *out = *rect;
@@ -47,14 +53,6 @@ bool AreaCells(CEditorView* view, std::uint32_t flags, const SBrushRect* rect, S
     *out = {0, 0, map->m_iWidth - 1, map->m_iHeight - 1};
   return ClampBrushRect(out, map->m_iWidth - 1, map->m_iHeight - 1);
 }
-
-const BYTE* AreaMask(SShownMapMarks* marks, std::uint32_t flags) {
-  if ((flags & kAreaBrushMarks) != 0) return marks->weights.Data();
-  if ((flags & kAreaSelectionMarks) != 0) return marks->selection.Data();
-  return nullptr;
-}
-
-}  // namespace
 
 BrushWeightMap* ViewBrushWeights(CEditorView* view) {
   SShownMapMarks* marks = MarksFor(view);
@@ -115,7 +113,7 @@ int CountBrushWeights(CEditorView* view, std::uint32_t flags, const SBrushRect* 
 void RecalcCellsArea(CEditorView* view, std::uint32_t flags, const SBrushRect* rect) {
   SShownMapMarks* marks = MarksFor(view);
   SBrushRect r{};
-  if (marks == nullptr || !AreaCells(view, flags, rect, &r)) return;
+  if (marks == nullptr || !GetAreaRect(view, flags, rect, &r)) return;
   const SMapCellRect cells{r.left, r.top, r.right, r.bottom};
   view->GetMap()->RecalcCells(&cells, AreaMask(marks, flags));
 }
@@ -123,7 +121,7 @@ void RecalcCellsArea(CEditorView* view, std::uint32_t flags, const SBrushRect* r
 void UpdateVertexColorArea(CEditorView* view, std::uint32_t flags, const SBrushRect* rect) {
   SShownMapMarks* marks = MarksFor(view);
   SBrushRect r{};
-  if (marks == nullptr || !AreaCells(view, flags, rect, &r)) return;
+  if (marks == nullptr || !GetAreaRect(view, flags, rect, &r)) return;
   const SMapCellRect cells{r.left, r.top, r.right, r.bottom};
   view->GetMap()->UpdateVertexColors(&cells, AreaMask(marks, flags));
 }

@@ -34,6 +34,10 @@ void ClearBrushWeights(CEditorView* view, bool all);
 // The view's visible cells widened by margin + 1 (margin 0: 40), clamped
 // to the map's cells; false without a map.
 bool GetBrushRect(CEditorView* view, SBrushRect* rect, int margin);
+// The cells of an area helper: the given rectangle, the brush rectangle
+// (kAreaBrushRect) or the whole map; clamped to the cells, false when
+// nothing is left.
+bool GetAreaRect(CEditorView* view, std::uint32_t flags, const SBrushRect* rect, SBrushRect* out);
 // The vertices with a non-zero byte in the area.
 int CountBrushWeights(CEditorView* view, std::uint32_t flags, const SBrushRect* rect);
 void RecalcCellsArea(CEditorView* view, std::uint32_t flags, const SBrushRect* rect);
