@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "EditorSession.h"
+#include "PaletteTestSession.h"
 #include "core/controlkit/BoundControls.h"
 #include "core/controlkit/ButtonEx.h"
 #include "core/controlkit/ControlKit.h"
@@ -43,13 +44,8 @@ std::string ClassOf(HWND window) {
 class PaletteWindowsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetPlaceholderTools();
-    g_pCurrentEditTool = nullptr;
-    RegisterEditorKeyBindings();
-    session_ = new CEditorSession;
-    ASSERT_TRUE(session_->Start());
-    ASSERT_FALSE(XxxFailed(EditorNewScenario(32, 32, 0, 0, 0)));
-    ASSERT_NE(EditorActiveView(), nullptr);
+    StartPaletteTestSession(&session_);
+    if (HasFatalFailure()) return;
     g_pCurrentEditTool = nullptr;
     ResetPlaceholderTools();
   }

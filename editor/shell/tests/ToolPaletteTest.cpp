@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "EditorSession.h"
+#include "PaletteTestSession.h"
 #include "editor/shell/EditorCommands.h"
 #include "editor/shell/EditorKeyBindings.h"
 #include "editor/shell/ToolPalette.h"
@@ -23,13 +24,8 @@ using Calls = std::vector<std::string>;
 class ToolPaletteTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetPlaceholderTools();
-    g_pCurrentEditTool = nullptr;
-    RegisterEditorKeyBindings();
-    session_ = new CEditorSession;
-    ASSERT_TRUE(session_->Start());
-    ASSERT_FALSE(XxxFailed(EditorNewScenario(32, 32, 0, 0, 0)));
-    ASSERT_NE(EditorActiveView(), nullptr);
+    StartPaletteTestSession(&session_);
+    if (HasFatalFailure()) return;
     SetEnableCommandHook(&ToolPaletteTest::Enabled, this);
     g_pCurrentEditTool = nullptr;
     ResetPlaceholderTools();
