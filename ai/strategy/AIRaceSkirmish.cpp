@@ -85,15 +85,14 @@ LONG RaceDifficulty(const CAIPlayer* player) {
 }  // namespace
 
 namespace {
-// Off in the game for now: a skirmish with the race tactics continues
-// exactly from the run's own save at any gathering (the units that died
-// leave the blocks and armies at the next think in both games), but
-// continued from the game's own saved game of frame 1,501 its base's
-// defend army holds one member less at frame 2,100. Scenario-driven
-// players never take a race tactic: the keepers of the spell and sorcery
-// proving grounds are scenario-driven, so that their trials stay as
-// written when this is switched on.
-bool g_bAIRaceTacticsEnabled = false;
+// On in the game: every self-playing computer player takes its race's
+// tactic on its first think. Tests of parts that play without one switch
+// it off for their own run. Scenario-driven players never take a race
+// tactic: the keepers of the spell, sorcery, grimoire, research and rule
+// proving grounds and of Cinder Ford are scenario-driven, so that their
+// trials and story stay as written (the melee trial's keeper plays its
+// race strategy: its trial is the skirmish rules).
+bool g_bAIRaceTacticsEnabled = true;
 }  // namespace
 
 void AISetRaceTacticsEnabled(bool enabled) { g_bAIRaceTacticsEnabled = enabled; }

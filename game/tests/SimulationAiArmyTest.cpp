@@ -27,6 +27,7 @@
 #include "ai/objects/AISave.h"
 #include "ai/player/AIEntityRecord.h"
 #include "ai/player/AIPlayer.h"
+#include "ai/strategy/AIRaceSkirmish.h"
 #include "core/containers/XxxDArrayBase.h"
 #include "core/objects/Crc32.h"
 #include "core/objects/XxxMemStream.h"
@@ -200,6 +201,9 @@ class SimulationAiArmies : public SimTestRunFixture {
       if (o == nullptr || e == nullptr || a == nullptr) return 98;
       int status = kSimExitOk;
       {
+        // The two armies mustered here alone: the computer player plays
+        // no race strategy of its own (which would train and march more).
+        AISetRaceTacticsEnabled(false);
         AIInstallRecordSteps();
         AIInstallSetUpLinks();
         CSimulation run(options, o, e);

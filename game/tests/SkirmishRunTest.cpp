@@ -64,6 +64,8 @@
 #include "world/attributes/building/OnBuild.h"
 #include "world/attributes/death/DieController.h"
 #include "world/attributes/death/DiePart.h"
+#include "world/attributes/production/ProduceController.h"
+#include "world/attributes/production/ProductionQueue.h"
 #include "world/entities/Entity.h"
 #include "world/entities/EntityInfo.h"
 #include "world/entities/EntityManager.h"
@@ -106,6 +108,9 @@ std::vector<std::string> SkirmishLines(const std::string& text) {
 //   built <unique> <owner>                such a building finished
 //   dies <unique> <owner> <kind> by <p>   the entity began to die, killed
 //                                         by player p (255: by none)
+//   queued <producer> <owner> <gold> <wood>  at the end: a product still in
+//                                         a producer's queue (paid when
+//                                         ordered), with its type's cost
 // Only the players' entities (slots 0 to 11) of kinds 1 and 2 are watched.
 class CSkirmishTrace {
  public:
@@ -140,6 +145,28 @@ class CSkirmishTrace {
         const auto* part = g_pCADie != nullptr ? static_cast<const CDiePart*>(g_pCADie->GetPart(e)) : nullptr;
         std::fprintf(m_pFile, "%d dies %u %u %d by %u\n", static_cast<int>(frame), unique, unsigned{e->Owner}, kind,
                      part != nullptr ? unsigned{part->m_ucKillerPlayer} : 255u);
+      }
+    }
+  }
+
+  // What the producers still have in their queues when the run ends.
+  void LookQueues(LONG frame) {
+    if (g_pCAProduce == nullptr) return;
+    SEntitySlotIterator it(nullptr);
+    while (SEntity* e = it.Next()) {
+      if (e->pType == nullptr || e->Owner >= 12) continue;
+      const ProducePart* part = g_pCAProduce->GetProducePart(e);
+      if (part == nullptr) continue;
+      std::vector<const ProduceItem*> items;
+      for (int i = 0; i < part->GetRunningCount(); ++i) items.push_back(part->GetRunningItem(i));
+      for (int i = 0; i < part->GetWaitingCount(); ++i) items.push_back(part->GetWaitingItem(i));
+      for (const ProduceItem* item : items) {
+        const SEntityType* type = item != nullptr ? item->GetProductType() : nullptr;
+        if (type == nullptr) continue;
+        const float* cost = type->cType == 1 ? GetEntityTypeAltCost(type) : GetEntityTypeCost(type);
+        std::fprintf(m_pFile, "%d queued %u %u %.0f %.0f\n", static_cast<int>(frame), static_cast<unsigned>(e->Id.uqId),
+                     unsigned{e->Owner}, cost != nullptr ? static_cast<double>(cost[0]) : 0.0,
+                     cost != nullptr ? static_cast<double>(cost[1]) : 0.0);
       }
     }
   }
@@ -202,6 +229,7 @@ const SSkirmishShared& SkirmishShared() {
             if (!run.Step()) status = run.Failed() ? kSimExitFailed : kSimExitOutOfSync;
             watch.Look(run.GetFrame(), false);
           }
+          watch.LookQueues(run.GetFrame());
           if (status == kSimExitOk && !run.Finish()) status = run.Failed() ? kSimExitFailed : kSimExitOutOfSync;
         }
       }
@@ -336,30 +364,31 @@ TEST_F(SkirmishRun, TwoProcessesPrintThePinnedOutput) {
   EXPECT_EQ(first.states[20].rfind("state 630: player 0 units 13 buildings 3 ", 0), 0u) << first.states[20];
   EXPECT_NE(first.states[20].find("player 1 units 14 buildings 4 "), std::string::npos) << first.states[20];
   // The armies meet on the hilltop and fight (no self-kill order is given
-  // before frame 2,200): player 0 loses its first unit by frame 1,530,
-  // player 1 by frame 1,590.
+  // before frame 2,200): player 0 loses its first unit by frame 1,530;
+  // player 1, whose race strategy trains beside the script's orders,
+  // holds 15 units through the fight to frame 1,620.
   EXPECT_EQ(first.states[49].rfind("state 1500: player 0 units 13 buildings 3 ", 0), 0u) << first.states[49];
-  EXPECT_NE(first.states[49].find("player 1 units 14 buildings 4 "), std::string::npos) << first.states[49];
+  EXPECT_NE(first.states[49].find("player 1 units 15 buildings 4 "), std::string::npos) << first.states[49];
   EXPECT_EQ(first.states[50].rfind("state 1530: player 0 units 12 buildings 3 ", 0), 0u) << first.states[50];
-  EXPECT_NE(first.states[50].find("player 1 units 14 buildings 4 "), std::string::npos) << first.states[50];
+  EXPECT_NE(first.states[50].find("player 1 units 15 buildings 4 "), std::string::npos) << first.states[50];
   EXPECT_EQ(first.states[53].rfind("state 1620: player 0 units 11 buildings 3 ", 0), 0u) << first.states[53];
-  EXPECT_NE(first.states[53].find("player 1 units 13 buildings 4 "), std::string::npos) << first.states[53];
+  EXPECT_NE(first.states[53].find("player 1 units 15 buildings 4 "), std::string::npos) << first.states[53];
   // Frame 2,070: each barracks at home has made its swordsman (90 gold)
   // while the battle and the raid went on.
-  EXPECT_EQ(first.states[68].rfind("state 2070: player 0 units 9 buildings 3 ", 0), 0u) << first.states[68];
-  EXPECT_NE(first.states[68].find("player 1 units 12 buildings 4 "), std::string::npos) << first.states[68];
+  EXPECT_EQ(first.states[68].rfind("state 2070: player 0 units 10 buildings 3 ", 0), 0u) << first.states[68];
+  EXPECT_NE(first.states[68].find("player 1 units 13 buildings 4 "), std::string::npos) << first.states[68];
   // The miners kept delivering; player 0's woodcutter felled its oak and
   // brought four loads of wood (40); player 1's built instead. The battle
   // takes every swordsman of the start on both sides, the raid both
   // wyverns, and the archers fall or are given up (self-kill orders: one
   // of player 0's, two of player 1's) but one of player 0's; player 0
-  // loses one unit fewer than player 1: it ends with 8 units, player 1
-  // with 7 (its scout among them). The archer left and
+  // ends with 8 units, player 1, whose strategy trained more, with 11
+  // (its scout among them). The archer left and
   // the swordsman player 0's barracks made are still on their way to
   // player 1's barracks by the hill, which stands: 4 buildings.
   EXPECT_EQ(first.states.back(),
             "state 3000: player 0 units 8 buildings 3 gold 100.0 wood 190.0 stone 0.0 gem 0.0; "
-            "player 1 units 7 buildings 4 gold 90.0 wood 150.0 stone 0.0 gem 0.0");
+            "player 1 units 11 buildings 4 gold 10.0 wood 150.0 stone 0.0 gem 0.0");
   // The orders reached the command sum; every order could be given.
   EXPECT_NE(SkirmishPair(first.lines.front(), 4), SkirmishPair(first.lines.back(), 4));
   // Player 1's orders are the computer player's, from Scenarios\Skirmish.ai:
@@ -427,6 +456,7 @@ struct SSkirmishCounts {
   int trained = 0;
   int sites = 0;
   int built = 0;
+  int queued = 0;         // still in a producer's queue at the end
   int unitsLost = 0;      // to another player
   int unitsKilled = 0;    // of another player
   int givenUp = 0;        // its own units it killed (the self-kill order)
@@ -455,6 +485,12 @@ std::vector<SSkirmishCounts> SkirmishCountsOf(const std::string& trace) {
       long gold = 0, wood = 0;
       words >> gold >> wood;
       ++(event == "trained" ? c.trained : c.sites);
+      c.goldSpent += gold;
+      c.woodSpent += wood;
+    } else if (event == "queued") {
+      long gold = 0, wood = 0;
+      words >> gold >> wood;
+      ++c.queued;
       c.goldSpent += gold;
       c.woodSpent += wood;
     } else if (event == "built") {
@@ -525,16 +561,20 @@ TEST(SkirmishStatistics, TheFiguresCountWhatTheUnitsAndBuildingsDid) {
     EXPECT_EQ(figure("Resource Score"),
               figure("Gold Harvested") + figure("Wood Harvested") / 2 + 2 * figure("Gem Harvested"));
     EXPECT_EQ(figure("Total Score"), figure("Unit Score") + figure("Building Score") + figure("Resource Score"));
-    // Each side trains a peasant and a swordsman; player 0 loses five units
-    // to player 1 in the battle and the raids, player 1 six to player 0.
-    EXPECT_EQ(c.trained, 2);
-    EXPECT_EQ(c.unitsLost, p == 0 ? 5 : 6);
-    EXPECT_EQ(c.unitsKilled, p == 0 ? 6 : 5);
+    // Player 0 trains a peasant and a swordsman; player 1's race strategy
+    // keeps its town hall and barracks training peasants (five out, two
+    // still queued at the end: its barracks never gets to the script's
+    // swordsman). Each side loses five units to the other in the battle
+    // and the raids.
+    EXPECT_EQ(c.trained, p == 0 ? 2 : 5);
+    EXPECT_EQ(c.queued, p == 0 ? 0 : 2);
+    EXPECT_EQ(c.unitsLost, 5);
+    EXPECT_EQ(c.unitsKilled, 5);
   }
   // Player 0 starts with 12 units and 2 buildings, gives up one archer and
   // builds one barracks (150 gold, 100 wood) besides its peasant (50 gold)
   // and swordsman (90 gold); player 1 has its scout more, gives up two
-  // archers and builds two barracks.
+  // archers, builds two barracks and pays for seven peasants.
   // Player 0's woodcutter brings four loads of wood home (40); player 1's
   // builds instead.
   EXPECT_EQ(SkirmishFigure(run.out, 0, "Wood Harvested"), 250 + 40);
@@ -546,7 +586,7 @@ TEST(SkirmishStatistics, TheFiguresCountWhatTheUnitsAndBuildingsDid) {
   EXPECT_EQ(SkirmishFigure(run.out, 0, "Building Produced"), 3);
   EXPECT_EQ(SkirmishFigure(run.out, 1, "Building Produced"), 4);
   EXPECT_EQ(SkirmishFigure(run.out, 0, "Gold Spent"), 150 + 50 + 90);
-  EXPECT_EQ(SkirmishFigure(run.out, 1, "Gold Spent"), 2 * 150 + 50 + 90);
+  EXPECT_EQ(SkirmishFigure(run.out, 1, "Gold Spent"), 2 * 150 + 7 * 50);
   EXPECT_EQ(SkirmishFigure(run.out, 0, "Wood Spent"), 100);
   EXPECT_EQ(SkirmishFigure(run.out, 1, "Wood Spent"), 200);
   // Every player's lines: a heading with the name (player 0's is the
@@ -784,7 +824,7 @@ TEST_F(SkirmishContinued, SavedAfterDeliveriesThePlayersKeepTheirResources) {
   ASSERT_EQ(runs.loaded.states.size(), 50u);
   EXPECT_EQ(runs.loaded.states.front(),
             "state 1530: player 0 units 12 buildings 3 gold 30.0 wood 160.0 stone 0.0 gem 0.0; "
-            "player 1 units 14 buildings 4 gold 20.0 wood 150.0 stone 0.0 gem 0.0");
+            "player 1 units 15 buildings 4 gold 20.0 wood 150.0 stone 0.0 gem 0.0");
   // Frames 1,530 to 3,000: the deliveries, the wood, the losses and the end.
   for (std::size_t i = 0; i < runs.states.size(); ++i) EXPECT_EQ(runs.loaded.states[i], runs.states[i]) << i;
   ExpectSumsAgree(runs, static_cast<int>(runs.lines.size()));
