@@ -750,7 +750,8 @@ void CAITactics_Army_Strategic1::SerializeBlockB(CXxxMemStream& stream) {
   LONG phase = 0;
   get(16, &mode, 4);
   get(44, &phase, 4);
-  if ((mode != kModeStrategicMove && mode != kModeAttack) || phase < 0 || phase > 2)
+  // A tactic saved before its first think has no mode yet (0).
+  if ((mode != kModeInvalid && mode != kModeStrategicMove && mode != kModeAttack) || phase < 0 || phase > 2)
     throw CXxxException(XXX_E_BADFORMAT);
   get(4, &m_fSurround, 4);
   get(8, &m_fForward, 4);

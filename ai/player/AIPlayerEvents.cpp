@@ -306,9 +306,13 @@ constexpr DWORD kAISavedEventLimit = 1u << 20;
 // The saved form of a world value (a map position or a target): its byte
 // count (at most this) and its bytes.
 constexpr DWORD kAIWorldValueLimit = 64;
+// An event's units in the same form: their count and an 8-byte entity id
+// each, as many as the player has entity records (an army's group order
+// names all its members, far more than fit in a single value's limit).
+constexpr DWORD kAIEventUnitsLimit = 4 + 8 * kAIEntityRecordCount;
 
 template <typename F>
-void AISerializeWorldValue(CXxxMemStream& stream, F&& serialize) {
+void AISerializeWorldValue(CXxxMemStream& stream, F&& serialize, DWORD limit = kAIWorldValueLimit) {
   if (stream.IsSaving()) {
     CWorldStream out(1);
     serialize(out);
@@ -318,7 +322,7 @@ void AISerializeWorldValue(CXxxMemStream& stream, F&& serialize) {
     return;
   }
   const DWORD size = XxxReadDword(stream);
-  if (size > kAIWorldValueLimit) throw CXxxException(XXX_E_BADFORMAT);
+  if (size > limit) throw CXxxException(XXX_E_BADFORMAT);
   std::vector<BYTE> bytes(size);
   if (size != 0) stream.Read(bytes.data(), size);
   CWorldStream in(0, bytes.data(), bytes.size());
@@ -361,7 +365,8 @@ void CAIPlayer::SerializeEventFields(CXxxMemStream& stream, CAIOrder& event) {
   CAIP* owner = dynamic_cast<CAIP*>(event.pOwner);
   SerializeObjectPointerOf(stream, owner,
                            [&event](CAIP* object) { event.pOwner = dynamic_cast<IAIOrderOwner*>(object); });
-  AISerializeWorldValue(stream, [&](CWorldStream& world) { NEntityRefs::Serialize(event.Units, world); });
+  AISerializeWorldValue(
+      stream, [&](CWorldStream& world) { NEntityRefs::Serialize(event.Units, world); }, kAIEventUnitsLimit);
   SerializeValue(stream, event.ucGroupOwner);
   // The fields of the kind.
   auto mapPos = [&] { AISerializeMapPos(stream, event.mpPos); };

@@ -762,7 +762,9 @@ TEST_F(AITacticsStrategicRecord, TheRecordsRefusalsAreExact) {
       {"kind 7", [&](std::vector<BYTE>& b) { b[m_nPathAt - 4 * 12 - 1] = 7; }, 0, XXX_E_BADFORMAT},
       {"kind 6", [&](std::vector<BYTE>& b) { b[m_nPathAt - 4 * 12 - 1] = 6; }, 0, 0},
       {"state 3", [&](std::vector<BYTE>& b) { b[m_nBlockA + 1] = 3; }, 0, XXX_E_BADFORMAT},
-      {"mode 0", [&](std::vector<BYTE>& b) { PutU32(b, m_nBlockB + 16, 0); }, 0, XXX_E_BADFORMAT},
+      // Mode 0: a tactic saved before its first think.
+      {"mode 0", [&](std::vector<BYTE>& b) { PutU32(b, m_nBlockB + 16, 0); }, 0, 0},
+      {"mode -1", [&](std::vector<BYTE>& b) { PutU32(b, m_nBlockB + 16, 0xFFFFFFFFu); }, 0, XXX_E_BADFORMAT},
       {"mode 2", [&](std::vector<BYTE>& b) { PutU32(b, m_nBlockB + 16, 2); }, 0, 0},
       {"mode 3", [&](std::vector<BYTE>& b) { PutU32(b, m_nBlockB + 16, 3); }, 0, XXX_E_BADFORMAT},
       {"phase 2", [&](std::vector<BYTE>& b) { PutU32(b, m_nBlockB + 44, 2); }, 0, 0},

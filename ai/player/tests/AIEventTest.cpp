@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <tuple>
+#include <vector>
 
 #include "ai/entities/AIBuilder.h"
 #include "ai/entities/AIEntity.h"
@@ -308,6 +309,46 @@ TEST_F(AIEvent, ABuildEventSavedBeforeItsExecutionIsDeliveredAsInTheUninterrupte
   EXPECT_EQ(std::get<0>(continued), (std::vector<DWORD>{buildId}));
   AISetRecordSteps(nullptr);
   DeleteAIPlayers();
+}
+
+// A group order of a whole army is saved with all its units and read back:
+// 7 units filled the 64 bytes a single world value may take, and 8 or
+// more (the skirmish's start army of 8) were written but refused by the
+// load.
+TEST_F(AIEvent, AGroupOrderOfManyUnitsIsSavedAndReadBackWithAllOfThem) {
+  ASSERT_TRUE(LoadTestSyncTable());
+  int spawned = 0;
+  for (const int count : {7, 8, 40}) {
+    SCOPED_TRACE(count);
+    g_aPlayerRecords[1].dwFlags |= kPlayerFlagExisting;
+    g_aPlayerRecords[1].pAIHolder = new CAIPlayerHolder(1, nullptr);
+    CAIPlayer& saving = *g_aPlayerRecords[1].pAIHolder->GetPlayer();
+    SAIRecordSteps steps;
+    steps.pfnSetUp = &SAIEventRebind::SetUp;
+    AISetRecordSteps(&steps);
+    std::vector<SEntity*> units;
+    for (int i = 0; i < count; ++i) {
+      SEntity* soldier = world.Spawn(TT_WORKER, 1, 40 + spawned % 20, 40 + spawned / 20);
+      ++spawned;
+      units.push_back(soldier);
+      SAIEventRebind::SetUp(saving, AIBindTestRecord(saving, soldier), soldier);
+    }
+    CEntityRefArray ids;
+    for (SEntity* soldier : units) ids.Add(NEntityRefs::ToRef(soldier->Id));
+    CAIOrder* move = saving.OrderMove(ids, world.CellTarget(5, 5), true, 90.0f, 1, nullptr);
+    ASSERT_NE(move, nullptr);
+    ASSERT_EQ(move->Units.GetCount(), static_cast<std::size_t>(count));
+    const DWORD id = move->dwId;
+    const std::vector<BYTE> entry = WrittenEntry();
+    ASSERT_EQ(ReadEntry(entry), XXX_OK);
+    CAIPlayer& loaded = *g_aPlayerRecords[1].pAIHolder->GetPlayer();
+    const CAIOrder* read = loaded.FindEvent(id);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->Units.GetCount(), static_cast<std::size_t>(count));
+    EXPECT_EQ(WrittenEntry(), entry);
+    AISetRecordSteps(nullptr);
+    DeleteAIPlayers();
+  }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "ai/strategy/AIRaceSkirmish.h"
 #include "game/interface/tests/UiCommanderTestSupport.h"
 #include "game/session/GameMessageDispatch.h"
 #include "gameserver/commands/CmdBase.h"
@@ -43,6 +44,9 @@ Complexid CellTarget(WORD near, SHORT dx, SHORT dy) {
 
 TEST(UiCommanderSession, ASelectionAndAMoveReachTheCommandContainerInTheNextFrame) {
   const int answer = SimTestInChild([] {
+    // The opponent plays no race strategy here: these orders' units are
+    // watched against units that stand still.
+    AISetRaceTacticsEnabled(false);
     CHILD_CHECK(StartCommanderGame());
     CNetGamePeer::SetMessageSink(nullptr);
     const Vec3 before[] = {Unit(9)->fpPos, Unit(10)->fpPos, Unit(11)->fpPos};

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "ai/strategy/AIRaceSkirmish.h"
 #include "chess/ChessComponent.h"
 #include "core/errors/FatalError.h"
 #include "core/errors/XxxException.h"
@@ -1615,6 +1616,9 @@ TEST(GameControlSave, AGameSavedInAFightAndLoadedAfreshDrawsOnAsTheWholeGame) {
   constexpr LONG kSaveFrame = 180;
   constexpr LONG kLastFrame = 330;
   const int whole = SimTestInChild([&] {
+    // The opponent plays no race strategy here: the game's own orders are
+    // what the runs compare.
+    AISetRaceTacticsEnabled(false);
     SSaveFolders folders;
     CHILD_CHECK(StartSessionSkirmish(1000000));
     g_GameControl.Think();
@@ -1638,6 +1642,9 @@ TEST(GameControlSave, AGameSavedInAFightAndLoadedAfreshDrawsOnAsTheWholeGame) {
   });
   ASSERT_EQ(whole, 0);
   const int loaded = SimTestInChild([&] {
+    // The opponent plays no race strategy here: the game's own orders are
+    // what the runs compare.
+    AISetRaceTacticsEnabled(false);
     SSaveFolders folders;
     XxxSetPerformanceCounterSource(&SessionTestClock);
     SetSessionTestClockUs(1000000);
@@ -1692,6 +1699,9 @@ TEST(GameControlSave, AGameSavedInAFightAndLoadedAfreshDrawsOnAsTheWholeGame) {
 // frame (not before), and every entity stands as in the game recorded.
 TEST(GameControlSave, AReplayOfOrdersGivenInTheGamePlaysBackToEveryChecksum) {
   const int answer = SimTestInChild([] {
+    // The opponent plays no race strategy here: the game's own orders are
+    // what the runs compare.
+    AISetRaceTacticsEnabled(false);
     SSaveFolders folders;
     constexpr LONG kLastFrame = 275;
     CHILD_CHECK(StartSessionSkirmish(1000000));

@@ -14,6 +14,7 @@
 #include "ai/AIPlayerHolder.h"
 #include "ai/army/AITeam.h"
 #include "ai/chat/AIChat.h"
+#include "ai/strategy/AIRaceSkirmish.h"
 #include "core/errors/ErrorMessages.h"
 #include "files/Console.h"
 #include "game/players/Player.h"
@@ -109,6 +110,9 @@ DWORD QueuedMoves() { return g_pGameServer->GetCommandContainer()->GetControl()-
 
 TEST(GameMessageDispatch, SelectionThenMoveMovesTheSelectedUnitsOnly) {
   const int answer = SimTestInChild([] {
+    // The opponent plays no race strategy here: these orders' units are
+    // watched against units that stand still.
+    AISetRaceTacticsEnabled(false);
     CHILD_CHECK(StartDispatchSkirmish());
     Vec3 before[4];
     for (int i = 0; i < 4; ++i) before[i] = PosOf(kSwordsmen0[i]);
@@ -702,6 +706,9 @@ TEST(GameMessageDispatch, RecordedMessagesPlayedBackReproduceTheGame) {
 // replayed orders still move their senders' units, and only theirs.
 TEST(GameMessageDispatch, AReplayedOrderMovesItsSendersUnitsOnly) {
   const int answer = SimTestInChild([] {
+    // The opponent plays no race strategy here: these orders' units are
+    // watched against units that stand still.
+    AISetRaceTacticsEnabled(false);
     CHILD_CHECK(StartDispatchSkirmish());
     const int mode = g_PlayerSession.iGameMode;
     g_PlayerSession.iGameMode = kSessionReplay;
