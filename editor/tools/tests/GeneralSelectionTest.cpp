@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/shell/EditorCommands.h"
 #include "editor/tools/BrushAreas.h"
 #include "editor/tools/BrushBase.h"
 #include "editor/tools/tests/ToolSession.h"
@@ -198,6 +199,24 @@ TEST_F(GeneralSelectionToolTest, TheMenuCommandsKeepTheRingAndRecordNothing) {
   EXPECT_EQ(Selected(), 0);
   EXPECT_FALSE(HasGeneralSelection(view, cells));
   EXPECT_EQ(document->actionCount, actions);
+}
+
+TEST_F(GeneralSelectionToolTest, TheMainMenusSelectionCommandsReachTheCurrentTool) {
+  const LONG w = map->m_iWidth, h = map->m_iHeight;
+  g_pCurrentEditTool = nullptr;
+  SendMessageA(EditorMainWindow(), WM_COMMAND, 40126, 0);
+  EXPECT_EQ(Selected(), 0);  // no tool: nothing
+  EditorCommandTargets().SelectEditTool(kGeneralSelectionButton);
+  ASSERT_EQ(g_pCurrentEditTool, &GeneralSelectionTool());
+  SendMessageA(EditorMainWindow(), WM_COMMAND, 40126, 0);
+  EXPECT_EQ(Selected(), (w - 2) * (h - 2));
+  SendMessageA(EditorMainWindow(), WM_COMMAND, 15, 0);
+  EXPECT_EQ(Selected(), 0);
+  cells[0] = 255;
+  SendMessageA(EditorMainWindow(), WM_COMMAND, 15, 0);
+  EXPECT_EQ(Selected(), (w - 2) * (h - 2) + 1);
+  SendMessageA(EditorMainWindow(), WM_COMMAND, 14, 0);
+  EXPECT_EQ(Selected(), 0);
 }
 
 TEST_F(GeneralSelectionToolTest, APlainPressStartsANewSelectionCtrlAddsAltRemoves) {
