@@ -1,5 +1,8 @@
 #include "editor/tools/CliffLevelSelection.h"
 
+#include <algorithm>
+#include <cstring>
+#include <memory>
 #include <vector>
 
 #include "editor/shell/EditorView.h"
@@ -16,9 +19,6 @@ struct SFillCell {
   std::int32_t x;
   std::int32_t y;
 };
-
-// The work list grows by 32 cells at a time.
-constexpr std::size_t kFillGrowth = 32;
 
 bool KeyHeld(int key) { return (GetKeyState(key) & 0x8000) != 0; }
 
@@ -39,31 +39,40 @@ bool PickClickedCell(CEditorView* view, POINT* point) {
 void FloodFillCliffLevel(const SCliffSquare* squares, LONG width, LONG height, LONG x, LONG y, bool deselect,
                          CCliffLevelHandler& handler, CEditorView* view) {
   if (squares == nullptr || width <= 0 || height <= 0 || x < 0 || y < 0 || x >= width || y >= height) return;
-  std::vector<BYTE> visited(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
-  std::vector<SFillCell> stack;
-  stack.reserve(kFillGrowth);
-  const SCliffSquare reference = squares[x + y * width];
-  auto push = [&](LONG px, LONG py) {
-    if (px < 0 || py < 0 || px >= width || py >= height) return;
-    if (visited[static_cast<std::size_t>(px + py * width)] != 0) return;
-    if (stack.size() == stack.capacity()) stack.reserve(stack.capacity() + kFillGrowth);
-    stack.push_back({px, py});
+  const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  // A cell is taken once: it is flagged when it goes onto the stack, so
+  // that no cell waits there twice (the region and its marks are the same).
+  std::vector<BYTE> seen(count, 0);
+  // Each cell goes onto the stack at most once: room for all of them.
+  std::unique_ptr<SFillCell[]> stack(new SFillCell[count]);
+  std::size_t top = 0;
+  const SCliffSquare& start = squares[static_cast<std::size_t>(x) + static_cast<std::size_t>(y) * static_cast<std::size_t>(width)];
+  const int levels = start.levelCount;
+  LevelHandle reference[kCliffStackMax] = {};
+  if (levels > 0) std::memcpy(reference, start.levels, sizeof(LevelHandle) * static_cast<std::size_t>(std::min(levels, kCliffStackMax)));
+  const int compared = std::clamp(levels, 0, kCliffStackMax);
+  auto same = [&](const SCliffSquare& square) {
+    if (square.levelCount != levels) return false;
+    for (int i = 0; i < compared; ++i)
+      if (square.levels[i] != reference[i]) return false;
+    return true;
   };
-  auto visit = [&](LONG vx, LONG vy) {
-    const std::size_t at = static_cast<std::size_t>(vx + vy * width);
-    visited[at] = 1;
-    if (!squares[at].SameStack(reference)) return;
-    handler.Mark(view, vx, vy, deselect);
-    push(vx - 1, vy);
-    push(vx + 1, vy);
-    push(vx, vy - 1);
-    push(vx, vy + 1);
+  const std::size_t stride = static_cast<std::size_t>(width);
+  auto push = [&](LONG px, LONG py, std::size_t at) {
+    if (seen[at] != 0) return;
+    seen[at] = 1;
+    stack[top++] = {px, py};
   };
-  visit(x, y);
-  while (!stack.empty()) {
-    const SFillCell cell = stack.back();
-    stack.pop_back();
-    visit(cell.x, cell.y);
+  push(x, y, static_cast<std::size_t>(x) + static_cast<std::size_t>(y) * stride);
+  while (top != 0) {
+    const SFillCell cell = stack[--top];
+    const std::size_t at = static_cast<std::size_t>(cell.x) + static_cast<std::size_t>(cell.y) * stride;
+    if (!same(squares[at])) continue;
+    handler.Mark(view, cell.x, cell.y, deselect);
+    if (cell.x > 0) push(cell.x - 1, cell.y, at - 1);
+    if (cell.x + 1 < width) push(cell.x + 1, cell.y, at + 1);
+    if (cell.y > 0) push(cell.x, cell.y - 1, at - stride);
+    if (cell.y + 1 < height) push(cell.x, cell.y + 1, at + stride);
   }
 }
 

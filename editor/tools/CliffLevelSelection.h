@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "platform/d3d9/D3D9Types.h"
+#include "platform/win32/Win32Messages.h"
 #include "platform/win32/Win32Types.h"
 
 class CEditorView;

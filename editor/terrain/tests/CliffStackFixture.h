@@ -56,8 +56,11 @@ class CCliffTestLevels {
   // A square holding the letters' levels from the bottom up.
   SCliffSquare Square(const std::string& letters) {
     SCliffSquare square{};
-    if (letters != ".")
-      for (char c : letters) EXPECT_TRUE(square.Push(Level(c))) << "level " << c;
+    if (letters != ".") {
+      for (char c : letters) {
+        EXPECT_TRUE(square.Push(Level(c))) << "level " << c;
+      }
+    }
     square.flags = 0;
     return square;
   }

@@ -148,8 +148,11 @@ TEST(CellSelection, TheLayerOptionsAndTheirBits) {
       found = true;
     }
   EXPECT_TRUE(found);
-  for (const SGeneralSelectionOption& option : g_GeneralSelectionOptions)
-    if ((option.layer & kCopyAnyEntity) != 0) EXPECT_EQ(option.layer & ~kCopyAnyEntity, 0u) << option.text;
+  for (const SGeneralSelectionOption& option : g_GeneralSelectionOptions) {
+    if ((option.layer & kCopyAnyEntity) != 0) {
+      EXPECT_EQ(option.layer & ~kCopyAnyEntity, 0u) << option.text;
+    }
+  }
   tool.ResetOptions();
   EXPECT_EQ(GeneralCopyLayers(), 0xFDFu);
 }
