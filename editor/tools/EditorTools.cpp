@@ -3,10 +3,12 @@
 #include "editor/shell/EditorCommands.h"
 #include "editor/shell/EditorView.h"
 #include "editor/shell/ToolPalette.h"
+#include "editor/terrain/CliffSelection.h"
 #include "editor/terrain/EdgeTurning.h"
 #include "editor/tools/BrushBase.h"
 #include "editor/tools/BrushPreview.h"
 #include "editor/tools/EntityBrush.h"
+#include "editor/tools/GeneralSelection.h"
 #include "editor/tools/TextureBrush.h"
 #include "editor/tools/CameraNavTool.h"
 #include "editor/tools/LightCameraPage.h"
@@ -40,6 +42,8 @@ void InstallEditorTools() {
   SetRegisteredTool(kMapCameraButton, &MapCameraTool());
   SetPaletteSheetProc(kLightCameraPage, LightCameraPageProc);
   SetRegisteredTool(kEdgeTurnButton, &EdgeTurnTool());
+  SetRegisteredTool(kGeneralSelectionButton, &GeneralSelectionTool());
+  SetRegisteredTool(kCliffSelectionButton, &CliffSelectionTool());
   SetRegisteredTool(kTerrainBrushButton, &TerrainBrush());
   SetRegisteredTool(kTextureBrushButton, &TextureBrush());
   SetRegisteredTool(kEntityBrushButton, &EntityBrush());

@@ -188,8 +188,8 @@ TEST_F(ToolPaletteTest, TheCommandsFollowTheToolsFlags) {
   SelectEditTool(1354);
   for (UINT command : {40126u, 14u, 15u, 13u}) EXPECT_TRUE(enabled_[command]) << command;
   for (UINT command : {102u, 108u}) EXPECT_FALSE(enabled_[command]) << command;
-  PlaceholderTool(160)->flags = kEditToolPalette | kEditToolNeutral;
-  SelectEditTool(160);
+  PlaceholderTool(1832)->flags = kEditToolPalette | kEditToolNeutral;
+  SelectEditTool(1832);
   for (UINT command : {40126u, 14u, 15u, 102u, 13u, 108u}) EXPECT_TRUE(enabled_[command]) << command;
 }
 
