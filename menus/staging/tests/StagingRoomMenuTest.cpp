@@ -406,6 +406,45 @@ TEST_F(StagingRoomMenuTest, ATypeChoiceMakesAComputerAndADifficultyChoiceSendsTh
   EXPECT_GT(after, before);
 }
 
+// The type box, as the other boxes, shows the record after a change went
+// out: the new entry once the host took it, the old one when the host
+// refused it (an entry whose difficulty lies past the range, which no box
+// offers, stands for any refusal), its shown text with it.
+TEST_F(StagingRoomMenuTest, TheTypeBoxShowsTheRecordsTypeAfterAChangeIsSent) {
+  OpenLocal(3, 1);
+  CPlayerSettingsWnd* row = m_pScreen->GetPlayerRow(1);
+  CGuiComboBox* box = row->m_pTypeCmb;
+  CPlayer& slot = m_pHost->aTable[1];
+  ASSERT_NE(box->GetSelectedItem(), nullptr);
+  const DWORD open = box->GetSelectedItem()->GetUserData();
+  const std::string openText = box->GetShownText().GetText();
+  CGuiItem* refused = box->AddItem("Past the range", nullptr);
+  ASSERT_NE(refused, nullptr);
+  refused->SetUserData(4u << 8 | 3u);
+  struct SCase {
+    const char* what;
+    DWORD chosen;
+    DWORD shown;
+    DWORD type;
+  };
+  const SCase cases[] = {
+      {"refused while open", 4u << 8 | 3u, open, slot.GetType()},
+      {"taken: a computer", 1u << 8 | 3u, 1u << 8 | 3u, 3u},
+      {"refused while a computer", 4u << 8 | 3u, 1u << 8 | 3u, 3u},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    Choose(box, c.chosen);
+    EXPECT_EQ(slot.GetType(), c.type);
+    ASSERT_NE(box->GetSelectedItem(), nullptr);
+    EXPECT_EQ(box->GetSelectedItem()->GetUserData(), c.shown);
+    if (c.shown == open) EXPECT_EQ(std::string(box->GetShownText().GetText()), openText);
+  }
+  EXPECT_EQ(slot.m_iDifficulty, 1);
+  EXPECT_NE(std::string(box->GetShownText().GetText()).find(CPlayer::GetDifficultyName(1)), std::string::npos)
+      << box->GetShownText().GetText();
+}
+
 TEST_F(StagingRoomMenuTest, RequestsAreSentAndTheBoxShowsTheStoredValue) {
   OpenLocal(2, 1);
   CPlayerSettingsWnd* row = m_pScreen->GetPlayerRow(0);
