@@ -260,11 +260,12 @@ inline std::string VornaLogIn(const std::string& work) { return work + "/vorna/D
 // id (0 or less when it could not be made). The environment's pairs are
 // set in the child. Without besideOthers it takes part in the single-instance
 // lock as a player's start does. The user's state folder is work, so that
-// the program's log is VornaLogIn(work).
+// the program's log is VornaLogIn(work). The arguments follow the data
+// folder's (and "-mi").
 
 inline pid_t StartVornaInFolder(const std::string& work, const std::string& buildDir,
                                 const std::vector<std::pair<std::string, std::string>>& environment = {},
-                                bool besideOthers = true) {
+                                bool besideOthers = true, std::vector<std::string> arguments = {}) {
   const pid_t child = fork();
   if (child != 0) return child;
   if (chdir(work.c_str()) != 0) _exit(120);
@@ -280,7 +281,10 @@ inline pid_t StartVornaInFolder(const std::string& work, const std::string& buil
   setenv("XDG_STATE_HOME", work.c_str(), 1);
   for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
   std::string program = buildDir + "/Vorna", data = buildDir + "/data", mi = "-mi", d = "-data";
-  char* argv[] = {program.data(), d.data(), data.data(), besideOthers ? mi.data() : nullptr, nullptr};
-  execv(program.c_str(), argv);
+  std::vector<char*> argv = {program.data(), d.data(), data.data()};
+  if (besideOthers) argv.push_back(mi.data());
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  execv(program.c_str(), argv.data());
   _exit(122);
 }
