@@ -537,6 +537,37 @@ TEST_F(StagingRoomMenuTest, AHostsTypeChoiceOnAGuestKicksItBeforeTheTypeKey) {
   EXPECT_EQ(m_nLanDesktop, 1);
 }
 
+// A guest with no file of the host's scenario does not start: its screen
+// shows the refusal's text (0x8004A037) and goes back to the LAN desktop
+// when the box is closed; the host's room goes on without it.
+TEST_F(StagingRoomMenuTest, AGuestWithoutTheHostsScenarioShowsWhyAndLeaves) {
+  OpenLoopback(3, 1);
+  // The host's block names its scenario; the guest's game is on none.
+  m_pGuest->mgr.SetStartBlockReader([](const std::vector<BYTE>&, GUID& named) {
+    named = GUID{0x5CE7A810u, 1, 2, {3, 4, 5, 6, 7, 8, 9, 10}};
+    return DWORD{0};
+  });
+  m_pGuest->mgr.SetLocalScenarioSource([] { return GUID{}; });
+  int loads = 0;
+  m_pGuest->mgr.SetScenarioLoader([&](const GUID&, const std::vector<BYTE>&) {
+    ++loads;
+    return kRoomErrorNoGameFile;
+  });
+  ASSERT_EQ(m_pHost->mgr.StartCountdown(300, 100), 0u);
+  for (int i = 0; i < 800 && !m_pGuestScreen->GetMessageBox().IsOpen(); ++i) Pump(1);
+  EXPECT_EQ(loads, 1);
+  EXPECT_FALSE(m_pGuest->Has("starts"));
+  ASSERT_TRUE(m_pGuestScreen->GetMessageBox().IsOpen());
+  EXPECT_STREQ(m_pGuestScreen->GetMessageBox().GetTextLabel()->GetText().GetText(),
+               XxxGetErrorText(kRoomErrorNoGameFile));
+  ASSERT_TRUE(m_pGuestScreen->GetMessageBox().Close(MENUMB_OK));
+  EXPECT_FALSE(m_pGuestScreen->IsShown());
+  EXPECT_EQ(m_nLanDesktop, 1);
+  Pump(20);
+  EXPECT_TRUE(m_pHost->Has("left 1 8004A034"));
+  EXPECT_FALSE(m_pHost->aTable[1].HasFlag(kPlayerFlagExisting));
+}
+
 class StagingTeamMeleeTest : public StagingRoomMenuTest {
  protected:
   // Team 0: the host (leader) and the guest Brun; team 1: the human Cato
