@@ -91,7 +91,7 @@ std::string LanGuestScript(int hostPort) {
          std::to_string(hostPort) +
          "\n"
          "20 click left 650 780\n"
-         "21 wait LanStagingRoom.ChatSendBtn 30000\n"
+         "21 wait LanStagingRoom.ChatSendBtn 3000\n"
          "30 click left 480 124\n"
          "36 click left 480 170\n"
          "40 wait TopBar.Menu 30000\n"
