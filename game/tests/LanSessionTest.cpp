@@ -8,9 +8,7 @@
 // step: the same gatherings frame by frame, the guest in its own slot.
 // Skipped without a display of 1280 x 1024.
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,22 +26,6 @@
 #include "game/tests/XDisplayProbe.h"
 
 namespace {
-
-// A UDP port no socket of this machine holds at the moment.
-int LanFreePort() {
-  const int s = socket(AF_INET, SOCK_DGRAM, 0);
-  if (s < 0) return 0;
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_ANY);
-  socklen_t length = sizeof(address);
-  int port = 0;
-  if (bind(s, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
-      getsockname(s, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-    port = ntohs(address.sin_port);
-  close(s);
-  return port;
-}
 
 // Escape skips each title screen. Points are window points of 1280 x 1024
 // (the layouts of data/gui): the
@@ -170,9 +152,9 @@ constexpr int kLanLastFrame = 150;
 
 TEST_F(LanSessionRun, AHostAndAGuestMeetThroughTheMenusAndPlayTheSkirmishInLockStep) {
   if (!DisplayReady()) GTEST_SKIP() << "no display of 1280 x 1024 or no X libraries";
-  const int hostPort = LanFreePort();
-  int guestPort = LanFreePort();
-  for (int i = 0; i < 8 && guestPort == hostPort; ++i) guestPort = LanFreePort();
+  const int hostPort = VornaFreeUdpPort();
+  int guestPort = VornaFreeUdpPort();
+  for (int i = 0; i < 8 && guestPort == hostPort; ++i) guestPort = VornaFreeUdpPort();
   ASSERT_GT(hostPort, 0);
   ASSERT_GT(guestPort, 0);
   ASSERT_NE(hostPort, guestPort);

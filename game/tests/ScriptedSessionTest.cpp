@@ -4,8 +4,6 @@
 // disk driver, its record, sound log and pictures pinned.
 #include <gtest/gtest.h>
 #include <fcntl.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -699,22 +697,6 @@ void ComparePictures(const std::string& work, bool remake) {
 // failure the picture and a difference image are kept in the build's
 // "golden" folder). scripts/remake-session-pins.sh remakes the pins on
 // purpose.
-// A UDP port no socket of this machine holds at the moment.
-int TourFreePort() {
-  const int s = socket(AF_INET, SOCK_DGRAM, 0);
-  if (s < 0) return 0;
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_ANY);
-  socklen_t length = sizeof(address);
-  int port = 0;
-  if (bind(s, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
-      getsockname(s, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-    port = ntohs(address.sin_port);
-  close(s);
-  return port;
-}
-
 const char* const kTourPictures[] = {"MainMenu", "SinglePlayer", "CustomGame", "Multiplayer"};
 
 TEST_F(ScriptedSessionRun, TheFrontEndTourReachesItsScreensAsPinned) {
@@ -726,7 +708,7 @@ TEST_F(ScriptedSessionRun, TheFrontEndTourReachesItsScreensAsPinned) {
   // A game port of its own: the multiplayer menu opens it, and another
   // program may hold the default one.
   const pid_t child = StartSession(work, VornaSourcePath("/game/tests/data/Tour.script"), false, "",
-                                   {"-netport", std::to_string(TourFreePort())});
+                                   {"-netport", std::to_string(VornaFreeUdpPort())});
   ASSERT_GT(child, 0);
   int raw = 0;
   ASSERT_EQ(waitpid(child, &raw, 0), child);

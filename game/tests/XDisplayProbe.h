@@ -8,6 +8,8 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -249,6 +251,23 @@ class CXDisplayProbe {
   bool m_bDamage = false;
   int m_iDamageEvent = 0;
 };
+
+// A UDP port no socket of this machine holds at the moment (0 when none
+// can be had): a game port of its own for a program a test starts.
+inline int VornaFreeUdpPort() {
+  const int s = socket(AF_INET, SOCK_DGRAM, 0);
+  if (s < 0) return 0;
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_ANY);
+  socklen_t length = sizeof(address);
+  int port = 0;
+  if (bind(s, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
+      getsockname(s, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+    port = ntohs(address.sin_port);
+  close(s);
+  return port;
+}
 
 // The log of a program started by StartVornaInFolder in work.
 inline std::string VornaLogIn(const std::string& work) { return work + "/vorna/Debug.log"; }
