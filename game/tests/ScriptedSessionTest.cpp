@@ -689,7 +689,8 @@ void ComparePictures(const std::string& work, bool remake) {
 
 // The front-end tour (game/tests/data/Tour.script): the main menu, the
 // single-player menu, the custom game's create-game window with the
-// skirmish's preview, the multiplayer menu and the LAN desktop, reached by
+// skirmish's preview, the skirmish staging room, the campaign menu, the
+// multiplayer menu and the LAN desktop, reached by
 // pushed events only, then "Quit" (status 0). Its record, with each
 // screen's shown controls and their enabled states, is pinned in
 // game/tests/data/Tour.expected; each picture is compared whole with
@@ -697,7 +698,7 @@ void ComparePictures(const std::string& work, bool remake) {
 // failure the picture and a difference image are kept in the build's
 // "golden" folder). scripts/remake-session-pins.sh remakes the pins on
 // purpose.
-const char* const kTourPictures[] = {"MainMenu", "SinglePlayer", "CustomGame", "Multiplayer"};
+const char* const kTourPictures[] = {"MainMenu", "SinglePlayer", "CustomGame", "Skirmish", "Campaign", "Multiplayer"};
 
 TEST_F(ScriptedSessionRun, TheFrontEndTourReachesItsScreensAsPinned) {
   if (!DisplayReady()) GTEST_SKIP() << "no display of 1280 x 1024 or no X libraries";
