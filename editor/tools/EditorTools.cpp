@@ -4,6 +4,7 @@
 #include "editor/shell/EditorView.h"
 #include "editor/shell/ToolPalette.h"
 #include "editor/terrain/EdgeTurning.h"
+#include "editor/terrain/Heightmap.h"
 #include "editor/tools/BrushBase.h"
 #include "editor/tools/BrushPreview.h"
 #include "editor/tools/EntityBrush.h"
@@ -40,6 +41,10 @@ void InstallEditorTools() {
   SetRegisteredTool(kMapCameraButton, &MapCameraTool());
   SetPaletteSheetProc(kLightCameraPage, LightCameraPageProc);
   SetRegisteredTool(kEdgeTurnButton, &EdgeTurnTool());
+  SetRegisteredTool(kRaiseToolButton, &TerrainRaiseTool());
+  SetRegisteredTool(kLevelToolButton, &TerrainLevelTool());
+  SetRegisteredTool(kSmoothToolButton, &TerrainSmoothTool());
+  SetRegisteredTool(kCameraHeightButton, &CameraHeightTool());
   SetRegisteredTool(kTerrainBrushButton, &TerrainBrush());
   SetRegisteredTool(kTextureBrushButton, &TextureBrush());
   SetRegisteredTool(kEntityBrushButton, &EntityBrush());
