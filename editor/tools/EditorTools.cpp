@@ -1,9 +1,11 @@
 #include "editor/tools/EditorTools.h"
 
 #include "editor/shell/EditorCommands.h"
+#include "editor/shell/EditorSettingsArchive.h"
 #include "editor/shell/EditorView.h"
 #include "editor/shell/ToolPalette.h"
 #include "editor/terrain/EdgeTurning.h"
+#include "editor/terrain/HeightDrag.h"
 #include "editor/terrain/Heightmap.h"
 #include "editor/tools/BrushBase.h"
 #include "editor/tools/BrushPreview.h"
@@ -36,11 +38,13 @@ void InstallEditorTools() {
   hooks.current = ActiveBrushKind;
   hooks.toggle = ToggleActiveBrushType;
   SetEditorBrushHooks(hooks);
+  EditorAddSettingsWriter(StoreBrushOptionsInSettings);
   for (int button : {kNavRotateButton, kNavMoveButton, kNavZoomButton, kNavPerspectiveButton})
     SetRegisteredTool(button, CameraNavTool(button));
   SetRegisteredTool(kMapCameraButton, &MapCameraTool());
   SetPaletteSheetProc(kLightCameraPage, LightCameraPageProc);
   SetRegisteredTool(kEdgeTurnButton, &EdgeTurnTool());
+  SetRegisteredTool(kHeightSelectionButton, &HeightSelectionTool());
   SetRegisteredTool(kRaiseToolButton, &TerrainRaiseTool());
   SetRegisteredTool(kLevelToolButton, &TerrainLevelTool());
   SetRegisteredTool(kSmoothToolButton, &TerrainSmoothTool());
@@ -49,4 +53,6 @@ void InstallEditorTools() {
   SetRegisteredTool(kTextureBrushButton, &TextureBrush());
   SetRegisteredTool(kEntityBrushButton, &EntityBrush());
   SetPaletteSheetProc(26, TerrainBrushPageProc);
+  SetPaletteSheetProc(25, TextureBrushPageProc);
+  SetPaletteSheetProc(231, EntityBrushPageProc);
 }
