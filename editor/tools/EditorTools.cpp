@@ -7,6 +7,7 @@
 #include "editor/terrain/EdgeTurning.h"
 #include "editor/terrain/HeightDrag.h"
 #include "editor/terrain/Heightmap.h"
+#include "editor/terrain/VertexColour.h"
 #include "editor/tools/BrushBase.h"
 #include "editor/tools/BrushPreview.h"
 #include "editor/tools/EntityBrush.h"
@@ -49,6 +50,7 @@ void InstallEditorTools() {
   SetRegisteredTool(kLevelToolButton, &TerrainLevelTool());
   SetRegisteredTool(kSmoothToolButton, &TerrainSmoothTool());
   SetRegisteredTool(kCameraHeightButton, &CameraHeightTool());
+  SetRegisteredTool(kVertexColorButton, &VertexColorTool());
   SetRegisteredTool(kTerrainBrushButton, &TerrainBrush());
   SetRegisteredTool(kTextureBrushButton, &TextureBrush());
   SetRegisteredTool(kEntityBrushButton, &EntityBrush());
