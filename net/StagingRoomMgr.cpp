@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <random>
 
@@ -14,6 +15,8 @@
 #include "game/session/GameControl.h"
 #include "game/settings/GameSessionLink.h"
 #include "game/settings/GameSettings.h"
+#include "gamedata/resources/ResourceRoot.h"
+#include "gamedata/tables/GameData.h"
 #include "net/GameStagingRoom.h"
 #include "net/NetAddress.h"
 #include "net/NetGamePeer.h"
@@ -710,10 +713,57 @@ GUID CStagingRoomMgr::LocalScenario() const {
   return m_LocalScenario ? m_LocalScenario() : g_GameControl.GetGamePreview().GetScenarioUuid();
 }
 
+namespace {
+
+bool SameGuid(const GUID& a, const GUID& b) { return std::memcmp(&a, &b, sizeof(GUID)) == 0; }
+
+bool ZeroGuid(const GUID& id) { return SameGuid(id, GUID{}); }
+
+// The data set's scenario files ("Scenarios\*.scn" in its archives), by
+// their stored names.
+std::vector<std::string> DataSetScenarios() {
+  std::vector<std::string> paths;
+  CResourceRoot* root = g_GameData.m_pRoot;
+  if (root == nullptr) return paths;
+  static const char kFolder[] = "scenarios\\";
+  constexpr size_t kFolderLength = sizeof(kFolder) - 1;
+  for (int i = 0; i < root->GetArchiveCount(); ++i) {
+    for (const SOrkDirectoryEntry& entry : root->GetArchive(i)->GetDirectory()) {
+      const std::string& name = entry.strName;
+      if (name.size() <= kFolderLength + 4) continue;
+      std::string folded;
+      for (const char c : name) folded += c == '/' ? '\\' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      if (folded.compare(0, kFolderLength, kFolder) != 0 || folded.find('\\', kFolderLength) != std::string::npos) continue;
+      if (folded.compare(folded.size() - 4, 4, ".scn") != 0) continue;
+      if (std::find(paths.begin(), paths.end(), name) == paths.end()) paths.push_back(name);
+    }
+  }
+  return paths;
+}
+
+// Sets the game control up on the data set's scenario of that identifier
+// and reads the host's block over it.
+DWORD LoadDataSetScenario(const GUID& id, const std::vector<BYTE>& block) {
+  for (const std::string& path : DataSetScenarios()) {
+    CGameFile probe;
+    const DWORD read = probe.Load(path.c_str(), nullptr, 0, -1, false, nullptr, nullptr, nullptr, nullptr, false);
+    if (XxxFailed(read) || !SameGuid(probe.GetScenarioUuid(), id)) continue;
+    const DWORD created = g_GameControl.CreateGame(path.c_str(), nullptr, 0, -1, nullptr);
+    if (XxxFailed(created)) return created;
+    const DWORD code =
+        g_GameControl.SetStartParamsBlock(block.empty() ? nullptr : block.data(), static_cast<DWORD>(block.size()));
+    return XxxFailed(code) ? code : 0;
+  }
+  return kRoomErrorNoGameFile;
+}
+
+}  // namespace
+
 DWORD CStagingRoomMgr::BuildGuestGame(const std::vector<BYTE>& block) {
   GUID named{};
   DWORD code = 0;
-  if (m_StartBlockReader) {
+  const bool programs = !m_StartBlockReader;
+  if (!programs) {
     code = m_StartBlockReader(block, named);
   } else {
     code = g_GameControl.SetStartParamsBlock(block.empty() ? nullptr : block.data(), static_cast<DWORD>(block.size()));
@@ -723,8 +773,19 @@ DWORD CStagingRoomMgr::BuildGuestGame(const std::vector<BYTE>& block) {
     if (code == 0) named = CNet::GetPeer()->GetStartScenario();
   }
   if (code != 0) return code;
-  const GUID local = LocalScenario();
-  return std::memcmp(&named, &local, sizeof(GUID)) == 0 ? 0 : kRoomErrorNoGameFile;
+  // A block without an identifier matches no file (the zero identifier of
+  // a scenario that never got one is no identity).
+  if (ZeroGuid(named)) return kRoomErrorNoGameFile;
+  if (!SameGuid(named, LocalScenario())) {
+    const DWORD loaded = m_ScenarioLoader ? m_ScenarioLoader(named, block) : LoadDataSetScenario(named, block);
+    if (loaded != 0) {
+      XxxLog("net: no scenario of the host's game here (%#x)", static_cast<unsigned>(loaded));
+      return kRoomErrorNoGameFile;
+    }
+    if (!SameGuid(named, LocalScenario())) return kRoomErrorNoGameFile;
+  }
+  if (programs) CPlayer::SetLocalPlayer(LocalSlot());
+  return 0;
 }
 
 DWORD CStagingRoomMgr::BuildGuestStoredGame(const std::vector<BYTE>& block) {

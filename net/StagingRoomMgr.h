@@ -97,6 +97,13 @@ class CStagingRoomMgr : public INetTransportListener {
   // program's game peer's start table).
   using PFN_START_BLOCK_READER = std::function<DWORD(const std::vector<BYTE>&, GUID&)>;
   void SetStartBlockReader(PFN_START_BLOCK_READER reader) { m_StartBlockReader = std::move(reader); }
+  // How a guest whose game is set up on another scenario (or none) takes
+  // the one the host's block names: sets up this computer's scenario of
+  // that identifier, the block read again over it, and answers 0, or the
+  // failure's code (null: the data set's "Scenarios\" files, created by the
+  // game control).
+  using PFN_SCENARIO_LOADER = std::function<DWORD(const GUID&, const std::vector<BYTE>&)>;
+  void SetScenarioLoader(PFN_SCENARIO_LOADER loader) { m_ScenarioLoader = std::move(loader); }
   // The identifier of the scenario file this computer set the game up
   // with (null: the game control's game file).
   void SetLocalScenarioSource(std::function<GUID()> source) { m_LocalScenario = std::move(source); }
@@ -152,8 +159,13 @@ class CStagingRoomMgr : public INetTransportListener {
   // this machine hosts.
   bool FillStartTable(CNetGamePeer& peer) const;
   // A guest's game starts from the host's block: 0, or the reader's
-  // refusal or kRoomErrorNoGameFile when the block names another scenario
-  // than this computer's file (the guest then leaves the room).
+  // refusal, or kRoomErrorNoGameFile when the block names no scenario (the
+  // zero identifier) or one this computer cannot set up (the guest then
+  // leaves the room). A guest whose game is on another scenario, or on
+  // none yet (a guest that joined from the LAN desktop), takes this
+  // computer's scenario of the block's identifier through the scenario
+  // loader. The program's own records: the guest's slot becomes the local
+  // player.
   DWORD BuildGuestGame(const std::vector<BYTE>& block);
   // A guest's stored game starts from the host's block: 0, or
   // kRoomErrorNoGameFile for a block that names no stored game of the
@@ -265,6 +277,7 @@ class CStagingRoomMgr : public INetTransportListener {
   PFN_CLOCK m_Clock;
   std::function<std::vector<BYTE>()> m_StartDataSource;
   PFN_START_BLOCK_READER m_StartBlockReader;
+  PFN_SCENARIO_LOADER m_ScenarioLoader;
   std::function<GUID()> m_LocalScenario;
   PFN_STORED_GAME_LOADER m_StoredGameLoader;
   SStagingStoredGame m_StoredGame;

@@ -22,7 +22,7 @@ for name in $(git ls-files | sed -n 's|/.*||p' | sort -u); do top_folder_of[$nam
 
 # The programs of ours, with the sources that hold their command lines.
 declare -A program_of
-program_of[Vorna]="$(echo game/*.cpp game/main/*.cpp)"
+program_of[Vorna]="$(echo game/*.cpp game/main/*.cpp game/startup/*.cpp)"
 program_of[EmbedShaders]=tools/shaders/EmbedShaders.cpp
 program_of[vorna_fuzz]=fuzz/FuzzMain.cpp
 program_of[static_init_check]=core/main/StaticInitCheck.cpp
@@ -142,7 +142,8 @@ check_command() {
         fi ;;
       --gtest_*|--benchmark_*) ;;
       -[a-z]*)
-        if [ "$sources" != GTEST ] && ! grep -qF -- "\"$option\"" $sources; then
+        # (The startup's switch table names its switches without the dash.)
+        if [ "$sources" != GTEST ] && ! grep -qF -e "\"$option\"" -e "{\"${option#-}\"," $sources; then
           fail "\"$text\": $name has no option $option"
         fi ;;
     esac

@@ -8,7 +8,9 @@
 # test compares the two records in the same run). A picture keeps only the
 # parts the test compares (the bars as drawn, the view's parts in blocks of
 # 2 x 2 pixels, black elsewhere; the table of parts is in
-# game/tests/ScriptedSessionTest.cpp); each must stay under 300 KB. Run it
+# game/tests/ScriptedSessionTest.cpp); each must stay under 300 KB. The
+# front-end tour's record (game/tests/data/Tour.expected) and its whole
+# pictures (game/tests/data/Tour.*.tga.gz) are remade in the same run. Run it
 # only when the session's behaviour changed on purpose, and look at the
 # difference (and the pictures) before committing it.
 set -euo pipefail
@@ -21,11 +23,13 @@ sleep 1
 work=$(mktemp -d)
 cd "$work"
 DISPLAY=$display LIBGL_ALWAYS_SOFTWARE=1 VORNA_REMAKE_SESSION_PINS=1 \
-  "$OLDPWD/build/test/game_tests" --gtest_filter='ScriptedSessionRun.TheSkirmishFromTheMenuSavesLoadsAndReplaysAsPinned'
+  "$OLDPWD/build/test/game_tests" \
+  --gtest_filter='ScriptedSessionRun.TheSkirmishFromTheMenuSavesLoadsAndReplaysAsPinned:ScriptedSessionRun.TheFrontEndTourReachesItsScreensAsPinned'
 cd "$OLDPWD"
 rm -rf "$work"
-git diff --stat game/tests/data/Session1.expected game/tests/data/Session1.sounds game/tests/data/Session1.*.tga.gz
-for picture in game/tests/data/Session1.*.tga.gz; do
+git diff --stat game/tests/data/Session1.expected game/tests/data/Session1.sounds game/tests/data/Session1.*.tga.gz \
+  game/tests/data/Tour.expected game/tests/data/Tour.*.tga.gz
+for picture in game/tests/data/Session1.*.tga.gz game/tests/data/Tour.*.tga.gz; do
   if [ "$(stat -c %s "$picture")" -ge 300000 ]; then
     echo "remake-session-pins: $picture is 300 KB or more: keep smaller parts of it" >&2
     exit 1

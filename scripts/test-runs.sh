@@ -1,19 +1,20 @@
 # Sourced by the test scripts: the processor time of what a shell ran, and
 # how the test programs of a whole-process run are cut into shards (gtest's GTEST_TOTAL_SHARDS and GTEST_SHARD_INDEX),
-# so that on many cores the longest program does not run alone at the end
-# while on few cores nothing is cut (each shard starts the program and its
-# suites' shared fixtures once more).
+# so that the longest program does not run alone at the end (on two cores
+# too, where the game's tests weigh more than all the others together),
+# while a program whose share is at most one core's is not cut (each shard
+# starts the program and its suites' shared fixtures once more).
 #
 # The weights are the processor seconds of each program's whole run in the
 # test build, roughly (scripts/ci-time.sh prints today's); a program not
 # listed weighs 30. A program gets ceil(weight * jobs / total weight)
 # shards, at most `jobs`: one wherever its share is at most one core's.
 declare -A test_weight=(
-  [game_tests]=650 [world_tests]=240 [gui_tests]=190 [engine_tests]=160 [tools_tests]=150
-  [platform_tests]=125 [fuzz_tests]=105 [gameserver_tests]=90 [spells_tests]=80 [core_tests]=60
-  [triggers_tests]=60 [particles_tests]=45 [sound_tests]=30 [ui_tests]=20 [menus_tests]=15
-  [files_tests]=15 [gamedata_tests]=15 [ai_tests]=5 [net_tests]=5 [desktop_tests]=5
-  [editor_tests]=5
+  [game_tests]=880 [world_tests]=150 [editor_tests]=120 [ai_tests]=60 [tools_tests]=60
+  [fuzz_tests]=55 [engine_tests]=55 [menus_tests]=40 [platform_tests]=35 [gui_tests]=30
+  [gameserver_tests]=20 [core_tests]=20 [spells_tests]=15 [net_tests]=15 [triggers_tests]=10
+  [particles_tests]=10 [sound_tests]=10 [files_tests]=5 [gamedata_tests]=5 [desktop_tests]=5
+  [chess_tests]=5 [ui_tests]=5
 )
 
 # Prints "<program path> <shard index> <shard count>" for every shard of the

@@ -147,8 +147,10 @@ CAIP_Army::~CAIP_Army() {
   if (CAIP_Army* parent = dynamic_cast<CAIP_Army*>(AIObjectOf(m_hParent)))
     CAIPReference::Remove(parent->m_SupplyArmyList, this);
   m_SupplyArmyList.DeleteAll();
-  if (CAIP* order = AIObjectOf(m_hOrder)) order->Delete();
+  // A damaged save's order reference can name the army itself.
+  CAIP* order = AIObjectOf(m_hOrder);
   m_hOrder = CXxxObjectHandle();
+  if (order != nullptr && order != this) order->Delete();
 }
 
 void CAIP_Army::OnMemberLeft(CAIE_Army* member) {

@@ -64,10 +64,15 @@ CAITactics_Campaign_AttackArmy::CAITactics_Campaign_AttackArmy(SAILoad, CXxxMemS
 }
 
 CAITactics_Campaign_AttackArmy::~CAITactics_Campaign_AttackArmy() {
-  if (CAIP* gate = AIObjectOf(m_hGate)) gate->Delete();
-  if (CAIP* drop = AIObjectOf(m_hDrop)) drop->Delete();
-  if (CAIP* defend = AIObjectOf(m_hDefend)) defend->Delete();
+  // Only what the references name in their own kinds is this tactic's: a
+  // damaged save can make one name this tactic itself or another object.
+  CAITactics_DimensionGate* gate = GetGate();
+  CAITactics_Campaign_ArmyDropAttack* drop = GetDrop();
+  CAITactics_Campaign_ArmyDefend* defend = GetDefend();
   m_hGate = m_hDrop = m_hDefend = CXxxObjectHandle();
+  if (gate != nullptr) gate->Delete();
+  if (drop != nullptr) drop->Delete();
+  if (defend != nullptr) defend->Delete();
   if (CAIArmyComposition* composition = m_hComposition.Get()) composition->Delete();
   m_hComposition.Clear();
   for (CAIChain& list : m_aLists) list.DeleteAll();

@@ -409,7 +409,8 @@ LRESULT WXRollupWindowProc(HWND rollup, UINT message, WPARAM wParam, LPARAM lPar
   }
   const bool passed = (message >= WX_MESSAGE_FIRST && message <= WX_MESSAGE_LAST) ||
                       (message >= WM_KEYFIRST && message <= 0x108) || (message >= 0x200 && message <= 0x20A) ||
-                      message == WM_DRAWITEM || message == WM_NOTIFY || message == WM_COMMAND;
+                      message == WM_DRAWITEM || message == WM_NOTIFY || message == WM_COMMAND ||
+                      message == WM_HSCROLL || message == WM_VSCROLL;
   if (passed) {
     HWND parent = GetParent(rollup);
     return parent != nullptr ? SendMessageA(parent, message, wParam, lParam) : 0;

@@ -66,6 +66,10 @@ void CEditorMap::ResetLayers() {
   m_BaseLevels.assign(count, 0.0f);
   m_CliffToolA.assign(count, 0);
   m_CliffToolB.assign(count, 0);
+  const std::size_t cells = m_dwCellCount;
+  m_CliffSquares.assign(cells, SCliffSquare{});
+  m_GeneralSelection.assign(cells, 0);
+  m_CliffSelectionMask.assign(cells, 0);
 }
 
 // ---------------------------------------------------------------- entities

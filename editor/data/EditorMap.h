@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "editor/data/CliffFootprintGrid.h"
+#include "editor/terrain/CliffModel.h"
 #include "world/map/Map.h"
 #include "world/math/WorldIds.h"
 
@@ -182,6 +183,11 @@ class CEditorMap : public CMap {
   std::vector<DWORD> m_CliffToolA;
   std::vector<DWORD> m_CliffToolB;
   std::unique_ptr<CCliffFootprintGrid> m_pFootprints;
+  // One per cell: the cliff squares, the general selection and the cliff
+  // selection mask (0 or 255 each). A resize starts them empty.
+  std::vector<SCliffSquare> m_CliffSquares;
+  std::vector<BYTE> m_GeneralSelection;
+  std::vector<BYTE> m_CliffSelectionMask;
   // Set by CheckLegacyCliffs.
   bool m_bLegacyCliffs = false;
 

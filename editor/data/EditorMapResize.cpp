@@ -164,6 +164,10 @@ void CEditorMap::Resize(IEditorMapDocument& document, LONG width, LONG height, L
   made.baseLevels = floats();
   made.toolA = words();
   made.toolB = words();
+  auto cellBytes = [&] { return ResizeMake([&] { return std::vector<BYTE>(cellCount, 0); }); };
+  std::vector<SCliffSquare> squares = ResizeMake([&] { return std::vector<SCliffSquare>(cellCount, SCliffSquare{}); });
+  std::vector<BYTE> generalSelection = cellBytes();
+  std::vector<BYTE> cliffSelection = cellBytes();
   if (m_pStoredChunks != nullptr) made.lights = ResizeMake([&] { return m_pStoredChunks->lights; });
   {
     // The parts that take their size from the map.
@@ -220,6 +224,9 @@ void CEditorMap::Resize(IEditorMapDocument& document, LONG width, LONG height, L
   m_BaseLevels.swap(made.baseLevels);
   m_CliffToolA.swap(made.toolA);
   m_CliffToolB.swap(made.toolB);
+  m_CliffSquares.swap(squares);
+  m_GeneralSelection.swap(generalSelection);
+  m_CliffSelectionMask.swap(cliffSelection);
   if (m_pTerrainTool != nullptr) {
     m_pTerrainTool->iWidth = width;
     m_pTerrainTool->iHeight = height;

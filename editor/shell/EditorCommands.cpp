@@ -128,6 +128,18 @@ void IEditorCommandTargets::SetCameraMode(bool game) {
   }
 }
 
+void IEditorCommandTargets::ToolCommand(UINT command, bool /*fromKey*/) {
+  CEditTool* tool = g_pCurrentEditTool;
+  CEditorView* view = EditorActiveView();
+  if (tool == nullptr || view == nullptr || (tool->flags & kEditToolHasSelection) == 0) return;
+  if (command == 40126)
+    tool->SelectAll(view);
+  else if (command == 14)
+    tool->ClearSelection(view);
+  else if (command == 15)
+    tool->InvertSelection(view);
+}
+
 void IEditorCommandTargets::CameraToolCommand(UINT button, UINT command) {
   CEditTool* tool = FindTool(static_cast<int>(button));
   if (tool == nullptr) return;

@@ -100,8 +100,10 @@ class IEditorCommandTargets {
   virtual DWORD CurrentToolFlags();
   virtual bool ToolHasSelection() { return false; }
   // Select none (14), invert (15), select all (40126), copy (40081), cut
-  // (40083) and paste (40082, told whether a key sent it).
-  virtual void ToolCommand(UINT /*command*/, bool /*fromKey*/) {}
+  // (40083) and paste (40082, told whether a key sent it). The default
+  // hands the three selection commands to the current tool when it has a
+  // selection (flag 0x20000), with the active view.
+  virtual void ToolCommand(UINT command, bool fromKey);
   virtual void SelectEditTool(UINT button);
   // The camera-navigation tool of a status bar button (115 to 118): the
   // hold codes 1332 and 1333 or the wheel's 1335 and 1336. The default

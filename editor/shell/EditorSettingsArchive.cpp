@@ -2,6 +2,7 @@
 // value that holds them.
 #include "editor/shell/EditorSettingsArchive.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "editor/shell/EditorDocument.h"
@@ -386,7 +387,20 @@ bool EditorReadSettingsArchive(const void* data, std::size_t size) {
   return good;
 }
 
+namespace {
+std::vector<PFNEDITORSETTINGSWRITER>& SettingsWriters() {
+  static std::vector<PFNEDITORSETTINGSWRITER> writers;
+  return writers;
+}
+}  // namespace
+
+void EditorAddSettingsWriter(PFNEDITORSETTINGSWRITER writer) {
+  std::vector<PFNEDITORSETTINGSWRITER>& writers = SettingsWriters();
+  if (writer != nullptr && std::find(writers.begin(), writers.end(), writer) == writers.end()) writers.push_back(writer);
+}
+
 std::vector<unsigned char> EditorWriteSettingsArchive() {
+  for (PFNEDITORSETTINGSWRITER writer : SettingsWriters()) writer();
   CMemoryStream stream;
   CChunkArchive archive(&stream);
   std::vector<unsigned char> bytes;

@@ -76,8 +76,11 @@ void EditorSettingsDefaults();
 // archive leaves every default and answers false. The placement is
 // repaired afterwards in any case.
 bool EditorReadSettingsArchive(const void* data, std::size_t size);
-// The archive of the present settings.
+// The archive of the present settings. The writers added first copy the
+// values the tools keep in their own options into the settings.
 std::vector<unsigned char> EditorWriteSettingsArchive();
+using PFNEDITORSETTINGSWRITER = void (*)();
+void EditorAddSettingsWriter(PFNEDITORSETTINGSWRITER writer);
 
 // A row's value: the top block's tag, the row's tag and, for a row of a
 // nested block, the tag inside it (0: none); null when no such row exists.

@@ -454,6 +454,8 @@ void SetPaletteSheetProc(int sheetId, PFNPALETTESHEETPROC proc) {
   if (index >= 0) g_aSheetProcs[index] = proc;
 }
 
+HWND FindPaletteControl(HWND window, int id) { return window != nullptr ? FindDescendant(window, id) : nullptr; }
+
 BYTE* PaletteGroupState(int group) {
   if (group == 0) return nullptr;
   auto found = g_GroupStates.find(group);

@@ -131,5 +131,8 @@ void SetPaletteSheetProc(int sheetId, PFNPALETTESHEETPROC proc);
 bool BindPaletteSheet(HWND sheet, int sheetId, const SWXControlBinding* rows, std::size_t count);
 // The state byte of a group's header (1 expanded; null for no group).
 BYTE* PaletteGroupState(int group);
+// The control of that id among the window's descendants (the controls of a
+// sheet sit inside its groups' rollups); null when none.
+HWND FindPaletteControl(HWND window, int id);
 // The sheet's index in tab order of a template id (-1 for another).
 int PaletteSheetIndex(int sheetId);

@@ -196,8 +196,8 @@ bool CEdgeSnapshotAction::ApplyUndoData(CEditorView* view, void* data, std::int3
     const bool live = (cell & MAP_CELL_DIAGONAL) != 0;
     if (recorded && !live) cell |= MAP_CELL_DIAGONAL;
     if (!recorded && live) cell &= static_cast<BYTE>(~MAP_CELL_DIAGONAL);
-    // The record now holds the state it replaced.
-    record->y ^= kEdgeDiagonalBit;
+    // The record now holds the state it replaced (which may be the same).
+    record->y = static_cast<std::uint16_t>((record->y & ~kEdgeDiagonalBit) | (live ? kEdgeDiagonalBit : 0));
   }
   return true;
 }

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
+#include "editor/shell/EditorSettingsArchive.h"
 #include "editor/shell/ToolPalette.h"
 #include "editor/tools/BrushAreas.h"
 #include "editor/tools/BrushPreview.h"
@@ -187,4 +189,75 @@ void CTerrainBrush::OnViewClosed(CEditorView* /*view*/) {
     ReleaseCapture();
   }
   ReleaseViewBrushWeights();
+}
+
+namespace {
+
+constexpr std::uint32_t kToolSettingsBlock = 20;
+constexpr std::uint32_t kTerrainSheetTag = 60;
+constexpr std::uint32_t kTexturingSheetTag = 70;
+constexpr std::uint32_t kUnitsSheetTag = 90;
+
+std::uint32_t SettingNumber(std::uint32_t sheet, std::uint32_t tag, std::uint32_t fallback) {
+  const SSettingValue* value = EditorSetting(kToolSettingsBlock, sheet, tag);
+  return value != nullptr ? value->number : fallback;
+}
+
+float SettingFloat(std::uint32_t sheet, std::uint32_t tag, float fallback) {
+  const SSettingValue* value = EditorSetting(kToolSettingsBlock, sheet, tag);
+  return value != nullptr ? EditorSettingFloat(value) : fallback;
+}
+
+void SetSettingNumber(std::uint32_t sheet, std::uint32_t tag, std::uint32_t number) {
+  if (SSettingValue* value = EditorSetting(kToolSettingsBlock, sheet, tag)) value->number = number;
+}
+
+void SetSettingFloat(std::uint32_t sheet, std::uint32_t tag, float number) {
+  std::uint32_t bits = 0;
+  std::memcpy(&bits, &number, sizeof(bits));
+  SetSettingNumber(sheet, tag, bits);
+}
+
+int ClampedSize(std::uint32_t value, int maximum) {
+  return static_cast<int>(std::min<std::uint32_t>(std::max<std::uint32_t>(value, 1u), static_cast<std::uint32_t>(maximum)));
+}
+
+// A float from the settings within the range (not-a-number: the fallback).
+float ClampedFloat(float value, float low, float high, float fallback) {
+  if (!(value == value)) return fallback;
+  return std::clamp(value, low, high);
+}
+
+}  // namespace
+
+void LoadBrushOptionsFromSettings() {
+  SBrushOptions& o = g_BrushOptions;
+  const SBrushOptions d{};
+  o.terrainSize = ClampedSize(SettingNumber(kTerrainSheetTag, 30, std::uint32_t(d.terrainSize)), kBrushMaxSize);
+  o.terrainType = SettingNumber(kTerrainSheetTag, 40, 1) != 0 ? kBrushCircle : kBrushSquare;
+  o.curved = SettingNumber(kTerrainSheetTag, 50, 1) != 0;
+  o.pinch = ClampedFloat(SettingFloat(kTerrainSheetTag, 60, 0.0f), 0.0f, 1.0f, 0.0f);
+  o.bubble = ClampedFloat(SettingFloat(kTerrainSheetTag, 70, 0.0f), -1.0f, 1.0f, 0.0f);
+  o.autoTurnEdges = SettingNumber(kTerrainSheetTag, 80, 1) != 0;
+  o.textureSize = ClampedSize(SettingNumber(kTexturingSheetTag, 20, std::uint32_t(d.textureSize)), kBrushMaxSize);
+  o.transition = ClampedSize(SettingNumber(kTexturingSheetTag, 30, std::uint32_t(d.transition)), kBrushMaxSize);
+  o.textureType = SettingNumber(kTexturingSheetTag, 40, 1) != 0 ? kBrushCircle : kBrushSquare;
+  o.entitySize = ClampedSize(SettingNumber(kUnitsSheetTag, 30, std::uint32_t(d.entitySize)), kBrushMaxSize);
+  o.entityType = SettingNumber(kUnitsSheetTag, 40, 1) != 0 ? kBrushCircle : kBrushSquare;
+  BuildBrushProfile(false);
+}
+
+void StoreBrushOptionsInSettings() {
+  const SBrushOptions& o = g_BrushOptions;
+  SetSettingNumber(kTerrainSheetTag, 30, static_cast<std::uint32_t>(TerrainBrushSize()));
+  SetSettingNumber(kTerrainSheetTag, 40, o.terrainType == kBrushSquare ? 0 : 1);
+  SetSettingNumber(kTerrainSheetTag, 50, o.curved ? 1 : 0);
+  SetSettingFloat(kTerrainSheetTag, 60, BrushPinch());
+  SetSettingFloat(kTerrainSheetTag, 70, BrushBubble());
+  SetSettingNumber(kTerrainSheetTag, 80, o.autoTurnEdges ? 1 : 0);
+  SetSettingNumber(kTexturingSheetTag, 20, static_cast<std::uint32_t>(TextureBrushSize()));
+  SetSettingNumber(kTexturingSheetTag, 30, static_cast<std::uint32_t>(TextureTransition()));
+  SetSettingNumber(kTexturingSheetTag, 40, o.textureType == kBrushSquare ? 0 : 1);
+  SetSettingNumber(kUnitsSheetTag, 30, static_cast<std::uint32_t>(EntityBrushSize()));
+  SetSettingNumber(kUnitsSheetTag, 40, o.entityType == kBrushSquare ? 0 : 1);
 }

@@ -41,6 +41,12 @@ struct SBrushOptions {
 SBrushOptions& BrushOptions();
 // The defaults above.
 void ResetBrushOptions();
+// The options from the settings (the sheets' blocks of the tool settings:
+// terrain 30 size, 40 type, 50 curved, 60 pinch, 70 bubble, 80 auto turn
+// edges; texturing 20 size, 30 transition, 40 type; units 30 size, 40
+// type), clamped to their ranges, and back into them.
+void LoadBrushOptionsFromSettings();
+void StoreBrushOptionsInSettings();
 int TerrainBrushSize();
 int TextureBrushSize();
 int TextureTransition();
@@ -100,6 +106,8 @@ class CTerrainBrush final : public CEditBrush {
   void ToggleType() override;
   // The weights of a closed view's map go with it.
   void OnViewClosed(CEditorView* view) override;
+  // The settings were read: the options take them.
+  void RegisterVariables() override { LoadBrushOptionsFromSettings(); }
 };
 CTerrainBrush& TerrainBrush();
 

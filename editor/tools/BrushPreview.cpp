@@ -5,6 +5,10 @@
 
 #include "editor/shell/ToolPalette.h"
 #include "editor/shell/EditorView.h"
+#include "core/controlkit/BoundControls.h"
+#include "core/controlkit/ButtonEx.h"
+#include "core/controlkit/SpinControl.h"
+#include "editor/terrain/Heightmap.h"
 #include "editor/tools/BrushBase.h"
 #include "platform/win32/Win32CommonControls.h"
 #include "platform/win32/Win32Dialogs.h"
@@ -25,7 +29,7 @@ HWND BrushPage(int brushButton) {
 
 HWND PreviewControl() {
   HWND page = BrushPage(kTerrainBrushButton);
-  return page != nullptr ? GetDlgItem(page, kBrushPreviewControl) : nullptr;
+  return page != nullptr ? FindPaletteControl(page, kBrushPreviewControl) : nullptr;
 }
 
 // A point, or a line from the previous point when the curve jumped.
@@ -110,35 +114,149 @@ void UpdateBrushPreviewLabels() {
   if (page == nullptr) return;
   char text[16];
   std::snprintf(text, sizeof(text), "%d", -TerrainBrushSize());
-  SetDlgItemTextA(page, kBrushPreviewNegativeLabel, text);
+  if (HWND label = FindPaletteControl(page, kBrushPreviewNegativeLabel)) SetWindowTextA(label, text);
   std::snprintf(text, sizeof(text), "%d", TerrainBrushSize());
-  SetDlgItemTextA(page, kBrushPreviewPositiveLabel, text);
+  if (HWND label = FindPaletteControl(page, kBrushPreviewPositiveLabel)) SetWindowTextA(label, text);
 }
 
 void EnablePinchBubble(bool enable) {
   HWND page = BrushPage(kTerrainBrushButton);
   if (page == nullptr) return;
   for (int id : {1827, 1118, 1119, 1828, 151, 152})
-    if (HWND control = GetDlgItem(page, id)) EnableWindow(control, enable ? TRUE : FALSE);
+    if (HWND control = FindPaletteControl(page, id)) EnableWindow(control, enable ? TRUE : FALSE);
 }
 
 void ShowBrushSpinner(int brushButton, int control, int value) {
   HWND page = BrushPage(brushButton);
-  HWND spinner = page != nullptr ? GetDlgItem(page, control) : nullptr;
+  HWND spinner = page != nullptr ? FindPaletteControl(page, control) : nullptr;
   if (spinner != nullptr) SendMessageA(spinner, UDM_SETPOS32, 0, value);
 }
 
+namespace {
+
+SWXControlBinding SpinRow(int id, std::uint16_t decimals, float minimum, float maximum, float step, BYTE type,
+                          void* variable) {
+  SWXControlBinding row;
+  row.id = id;
+  row.decimals = decimals;
+  row.minimum = minimum;
+  row.maximum = maximum;
+  row.step = step;
+  row.valueType = type;
+  row.variable = variable;
+  return row;
+}
+
+// The header of a brush group that no tool row names: a rollup with its
+// own open or closed state.
+SWXControlBinding GroupHeaderRow(int id) {
+  SWXControlBinding row;
+  row.id = id;
+  row.decimals = 0xFFFF;
+  row.valueType = WX_BUTTON_ROLLUP | WX_BUTTON_CENTRED;
+  row.variable = PaletteGroupState(id);
+  return row;
+}
+
+void ShowCheck(HWND sheet, int id, bool on) {
+  if (HWND box = FindPaletteControl(sheet, id)) SendMessageA(box, BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+bool Checked(HWND sheet, int id) {
+  HWND box = FindPaletteControl(sheet, id);
+  return box != nullptr && SendMessageA(box, BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+void RefreshCursor() {
+  if (g_pActiveView != nullptr) g_pActiveView->RefreshCursorCell();
+}
+
+// A spinner's notice: its id and whether it is the last of a change; the
+// spinner's value is then in its option.
+bool SpinNotice(HWND sheet, UINT message, WPARAM wParam, int* id, bool* final) {
+  if (message != WX_SPIN_VALUESET && message != WX_SPIN_TRACKCHANGED && message != WX_SPIN_TRACKSAME) return false;
+  *id = static_cast<int>(LOWORD(wParam));
+  *final = message != WX_SPIN_VALUESET;
+  if (HWND spin = FindPaletteControl(sheet, *id)) WXReadBoundValue(spin, nullptr);
+  return true;
+}
+
+}  // namespace
+
+std::vector<SWXControlBinding> TerrainBrushPageRows() {
+  SBrushOptions& o = BrushOptions();
+  SHeightOptions& h = HeightOptions();
+  return {SpinRow(kTerrainBrushSizeSpin, 0, 1.0f, static_cast<float>(kBrushMaxSize), 1.0f, WX_VALUE_DWORD,
+                  &o.terrainSize),
+          SpinRow(kBrushPinchSpin, 3, 0.0f, 1.0f, 0.005f, WX_VALUE_FLOAT, &o.pinch),
+          SpinRow(kBrushBubbleSpin, 3, -1.0f, 1.0f, 0.005f, WX_VALUE_FLOAT, &o.bubble),
+          SpinRow(kRaiseHeightSpin, 2, kHeightMinimum, kHeightMaximum, 0.02f, WX_VALUE_FLOAT, &h.raiseHeight),
+          SpinRow(kLevelHeightSpin, 2, kHeightMinimum, kHeightMaximum, 0.02f, WX_VALUE_FLOAT, &h.levelHeight)};
+}
+
+std::vector<SWXControlBinding> TextureBrushPageRows() {
+  SBrushOptions& o = BrushOptions();
+  return {GroupHeaderRow(kTextureBrushGroup),
+          SpinRow(kTextureBrushSizeSpin, 0, 1.0f, static_cast<float>(kBrushMaxSize), 1.0f, WX_VALUE_DWORD,
+                  &o.textureSize),
+          SpinRow(kTextureTransitionSpin, 0, 1.0f, static_cast<float>(kBrushMaxSize), 1.0f, WX_VALUE_DWORD,
+                  &o.transition)};
+}
+
+std::vector<SWXControlBinding> EntityBrushPageRows() {
+  SBrushOptions& o = BrushOptions();
+  return {GroupHeaderRow(kEntityBrushGroup),
+          SpinRow(kEntityBrushSizeSpin, 0, 1.0f, static_cast<float>(kBrushMaxSize), 1.0f, WX_VALUE_DWORD,
+                  &o.entitySize)};
+}
+
+void ShowTerrainBrushPage(HWND sheet) {
+  const SBrushOptions& o = BrushOptions();
+  ShowCheck(sheet, kBrushSquareRadio, o.terrainType == kBrushSquare);
+  ShowCheck(sheet, kBrushCircleRadio, o.terrainType != kBrushSquare);
+  ShowCheck(sheet, kBrushCurvedBox, o.curved);
+  ShowCheck(sheet, kAutoTurnEdgesBox, o.autoTurnEdges);
+  const SHeightOptions& h = HeightOptions();
+  const struct {
+    int id;
+    bool on;
+  } boxes[] = {{kRaiseStepBox, h.raiseStep != 0},     {kRaiseOnceBox, h.onceOnly != 0},
+               {kRaiseInverseBox, h.raiseInverse != 0}, {kLevelStepBox, h.levelStep != 0},
+               {kLevelAutoBox, h.autoSetHeight != 0},  {kSmoothStepBox, h.smoothStep != 0},
+               {kCameraStepBox, h.cameraStep != 0},     {kEnableDepthBox, h.enableDepth != 0}};
+  for (const auto& box : boxes) ShowCheck(sheet, box.id, box.on);
+}
+
 LRESULT TerrainBrushPageProc(HWND sheet, UINT message, WPARAM wParam, LPARAM lParam) {
+  int spin = 0;
+  bool final = false;
+  if (SpinNotice(sheet, message, wParam, &spin, &final)) {
+    switch (spin) {
+      case kTerrainBrushSizeSpin:
+        UpdateBrushPreviewLabels();
+        if (final) RefreshCursor();
+        return 0;
+      case kBrushPinchSpin:
+      case kBrushBubbleSpin:
+        BuildBrushProfile(true);
+        if (final) RefreshCursor();
+        return 0;
+      default:
+        break;
+    }
+  }
   switch (message) {
     case WM_INITDIALOG: {
-      if (!BindPaletteSheet(sheet, GetDlgCtrlID(sheet), nullptr, 0)) return -1;
-      if (HWND preview = GetDlgItem(sheet, kBrushPreviewControl)) {
+      const std::vector<SWXControlBinding> rows = TerrainBrushPageRows();
+      if (!BindPaletteSheet(sheet, GetDlgCtrlID(sheet), rows.data(), rows.size())) return -1;
+      if (HWND preview = FindPaletteControl(sheet, kBrushPreviewControl)) {
         RECT r{};
         GetWindowRect(preview, &r);
         POINT corner{r.left, r.top};
-        ScreenToClient(sheet, &corner);
+        ScreenToClient(GetParent(preview), &corner);
         MoveWindow(preview, corner.x - 1, corner.y - 1, r.right - r.left + 2, r.bottom - r.top + 2, FALSE);
       }
+      ShowTerrainBrushPage(sheet);
       BuildBrushProfile(false);
       EnablePinchBubble(BrushOptions().curved);
       UpdateBrushPreviewLabels();
@@ -153,16 +271,20 @@ LRESULT TerrainBrushPageProc(HWND sheet, UINT message, WPARAM wParam, LPARAM lPa
       break;
     }
     case WM_COMMAND:
+      if (HIWORD(wParam) != BN_CLICKED) break;
       switch (LOWORD(wParam)) {
-        case 146:
-          BrushOptions().curved = !BrushOptions().curved;
+        case kBrushCurvedBox:
+          BrushOptions().curved = Checked(sheet, kBrushCurvedBox);
           EnablePinchBubble(BrushOptions().curved);
           BuildBrushProfile(true);
           return 0;
-        case 157:
-        case 158:
-          BrushOptions().terrainType = LOWORD(wParam) == 158 ? kBrushCircle : kBrushSquare;
-          if (g_pActiveView != nullptr) g_pActiveView->RefreshCursorCell();
+        case kBrushSquareRadio:
+        case kBrushCircleRadio:
+          BrushOptions().terrainType = LOWORD(wParam) == kBrushCircleRadio ? kBrushCircle : kBrushSquare;
+          RefreshCursor();
+          return 0;
+        case kAutoTurnEdgesBox:
+          BrushOptions().autoTurnEdges = Checked(sheet, kAutoTurnEdgesBox);
           return 0;
         default:
           break;
@@ -174,3 +296,48 @@ LRESULT TerrainBrushPageProc(HWND sheet, UINT message, WPARAM wParam, LPARAM lPa
   return DefWindowProcA(sheet, message, wParam, lParam);
 }
 
+LRESULT TextureBrushPageProc(HWND sheet, UINT message, WPARAM wParam, LPARAM lParam) {
+  int spin = 0;
+  bool final = false;
+  if (SpinNotice(sheet, message, wParam, &spin, &final) && (spin == kTextureBrushSizeSpin || spin == kTextureTransitionSpin)) {
+    RefreshCursor();
+    return 0;
+  }
+  if (message == WM_INITDIALOG) {
+    const std::vector<SWXControlBinding> rows = TextureBrushPageRows();
+    if (!BindPaletteSheet(sheet, GetDlgCtrlID(sheet), rows.data(), rows.size())) return -1;
+    ShowCheck(sheet, kTextureSquareRadio, BrushOptions().textureType == kBrushSquare);
+    ShowCheck(sheet, kTextureCircleRadio, BrushOptions().textureType != kBrushSquare);
+    return 0;
+  }
+  if (message == WM_COMMAND && HIWORD(wParam) == BN_CLICKED &&
+      (LOWORD(wParam) == kTextureSquareRadio || LOWORD(wParam) == kTextureCircleRadio)) {
+    BrushOptions().textureType = LOWORD(wParam) == kTextureCircleRadio ? kBrushCircle : kBrushSquare;
+    RefreshCursor();
+    return 0;
+  }
+  return DefWindowProcA(sheet, message, wParam, lParam);
+}
+
+LRESULT EntityBrushPageProc(HWND sheet, UINT message, WPARAM wParam, LPARAM lParam) {
+  int spin = 0;
+  bool final = false;
+  if (SpinNotice(sheet, message, wParam, &spin, &final) && spin == kEntityBrushSizeSpin) {
+    RefreshCursor();
+    return 0;
+  }
+  if (message == WM_INITDIALOG) {
+    const std::vector<SWXControlBinding> rows = EntityBrushPageRows();
+    if (!BindPaletteSheet(sheet, GetDlgCtrlID(sheet), rows.data(), rows.size())) return -1;
+    ShowCheck(sheet, kEntitySquareRadio, BrushOptions().entityType == kBrushSquare);
+    ShowCheck(sheet, kEntityCircleRadio, BrushOptions().entityType != kBrushSquare);
+    return 0;
+  }
+  if (message == WM_COMMAND && HIWORD(wParam) == BN_CLICKED &&
+      (LOWORD(wParam) == kEntitySquareRadio || LOWORD(wParam) == kEntityCircleRadio)) {
+    BrushOptions().entityType = LOWORD(wParam) == kEntityCircleRadio ? kBrushCircle : kBrushSquare;
+    RefreshCursor();
+    return 0;
+  }
+  return DefWindowProcA(sheet, message, wParam, lParam);
+}

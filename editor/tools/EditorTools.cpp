@@ -1,12 +1,18 @@
 #include "editor/tools/EditorTools.h"
 
 #include "editor/shell/EditorCommands.h"
+#include "editor/shell/EditorSettingsArchive.h"
 #include "editor/shell/EditorView.h"
 #include "editor/shell/ToolPalette.h"
+#include "editor/terrain/CliffSelection.h"
 #include "editor/terrain/EdgeTurning.h"
+#include "editor/terrain/HeightDrag.h"
+#include "editor/terrain/Heightmap.h"
+#include "editor/terrain/VertexColour.h"
 #include "editor/tools/BrushBase.h"
 #include "editor/tools/BrushPreview.h"
 #include "editor/tools/EntityBrush.h"
+#include "editor/tools/GeneralSelection.h"
 #include "editor/tools/TextureBrush.h"
 #include "editor/tools/CameraNavTool.h"
 #include "editor/tools/LightCameraPage.h"
@@ -35,13 +41,24 @@ void InstallEditorTools() {
   hooks.current = ActiveBrushKind;
   hooks.toggle = ToggleActiveBrushType;
   SetEditorBrushHooks(hooks);
+  EditorAddSettingsWriter(StoreBrushOptionsInSettings);
   for (int button : {kNavRotateButton, kNavMoveButton, kNavZoomButton, kNavPerspectiveButton})
     SetRegisteredTool(button, CameraNavTool(button));
   SetRegisteredTool(kMapCameraButton, &MapCameraTool());
   SetPaletteSheetProc(kLightCameraPage, LightCameraPageProc);
   SetRegisteredTool(kEdgeTurnButton, &EdgeTurnTool());
+  SetRegisteredTool(kGeneralSelectionButton, &GeneralSelectionTool());
+  SetRegisteredTool(kCliffSelectionButton, &CliffSelectionTool());
+  SetRegisteredTool(kHeightSelectionButton, &HeightSelectionTool());
+  SetRegisteredTool(kRaiseToolButton, &TerrainRaiseTool());
+  SetRegisteredTool(kLevelToolButton, &TerrainLevelTool());
+  SetRegisteredTool(kSmoothToolButton, &TerrainSmoothTool());
+  SetRegisteredTool(kCameraHeightButton, &CameraHeightTool());
+  SetRegisteredTool(kVertexColorButton, &VertexColorTool());
   SetRegisteredTool(kTerrainBrushButton, &TerrainBrush());
   SetRegisteredTool(kTextureBrushButton, &TextureBrush());
   SetRegisteredTool(kEntityBrushButton, &EntityBrush());
   SetPaletteSheetProc(26, TerrainBrushPageProc);
+  SetPaletteSheetProc(25, TextureBrushPageProc);
+  SetPaletteSheetProc(231, EntityBrushPageProc);
 }

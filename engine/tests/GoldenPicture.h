@@ -16,7 +16,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -30,8 +29,15 @@ struct SGoldenPicture {
 // Reads a 32-bit TGA, plain (kind 2) or run-length coded (kind 10), in
 // either row order; false for anything else or a file cut short.
 inline bool GoldenReadTga(const std::string& path, SGoldenPicture* picture) {
-  std::ifstream in(path, std::ios::binary);
-  const std::vector<unsigned char> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  if (!in) return false;
+  // Read at once: a picture of 1280 x 1024 is 5 MB, which a byte-by-byte
+  // copy takes seconds over in the sanitizer build.
+  const std::streamoff size = in.tellg();
+  if (size < 0) return false;
+  std::vector<unsigned char> file(static_cast<std::size_t>(size));
+  in.seekg(0);
+  if (!in.read(reinterpret_cast<char*>(file.data()), size)) return false;
   if (file.size() < 18 || (file[2] != 2 && file[2] != 10) || file[1] != 0 || file[16] != 32) return false;
   const int width = file[12] | file[13] << 8;
   const int height = file[14] | file[15] << 8;

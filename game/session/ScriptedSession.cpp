@@ -127,6 +127,36 @@ bool ShownControl(const CGuiObject* object, const std::string& name) {
   return false;
 }
 
+}  // namespace
+
+std::string SessionShownControls(const CGuiObject* desktop) {
+  std::string out;
+  if (desktop == nullptr || !desktop->IsVisible()) return "-";
+  out = desktop->GetName().GetText() != nullptr ? desktop->GetName().GetText() : "";
+  if (out.empty()) out = "-";
+  out += ":";
+  // Depth first, the shown objects with a name; "!" after a disabled one.
+  struct SWalk {
+    static void Add(const CGuiObject* object, std::string& text) {
+      for (INT i = 0; i < object->GetChildCount(); ++i) {
+        const CGuiObject* child = object->GetChildAt(i);
+        if (child == nullptr || !child->IsVisible()) continue;
+        const char* name = child->GetName().GetText();
+        if (name != nullptr && name[0] != '\0') {
+          text += " ";
+          text += HudText(name);
+          if (child->IsDisabled()) text += "!";
+        }
+        Add(child, text);
+      }
+    }
+  };
+  SWalk::Add(desktop, out);
+  return out;
+}
+
+namespace {
+
 // Set while the session pushes one of its events.
 std::atomic<bool> g_bSessionPushing{false};
 
@@ -542,6 +572,11 @@ void CScriptedSession::PushEvents(DWORD pass) {
       RecordHud();
       continue;
     }
+    if (event.eKind == SSessionEvent::kControls) {
+      const CGuiObject* desktop = GuiGetActiveDesktop();
+      Line("controls %s", SessionShownControls(desktop).c_str());
+      continue;
+    }
     if (event.eKind == SSessionEvent::kEnd) {
       Line("session not over at pass %u (script line %d)", static_cast<unsigned>(pass), event.iLine);
       std::fprintf(stderr, "%s: the scripted session is not over at pass %u\n", VornaShortName(),
@@ -608,6 +643,7 @@ void CScriptedSession::Push(const SSessionEvent& event) {
       break;
     case SSessionEvent::kShot:
     case SSessionEvent::kHud:
+    case SSessionEvent::kControls:
     case SSessionEvent::kEnd:
     case SSessionEvent::kWait:
       return;
@@ -686,6 +722,12 @@ bool ParseSessionScript(const std::string& text, std::vector<SSessionEvent>& eve
         return fail("no count of passes (1 to 10000000)");
       if (words >> b) return fail("words after the count");
       event.iCode = static_cast<int>(most);
+      read.push_back(event);
+      continue;
+    }
+    if (name == "controls") {
+      event.eKind = SSessionEvent::kControls;
+      if (words >> a) return fail("\"controls\" takes nothing");
       read.push_back(event);
       continue;
     }

@@ -48,6 +48,7 @@ struct SSessionEvent {
     kText,
     kShot,
     kHud,
+    kControls,
     kEnd,
     kWait,
   };
@@ -91,9 +92,18 @@ void PrepareScriptedSessionSound();
 //                       its top bar, info panel and command card, the
 //                       selection, the building placed, the tool tip,
 //                       the status line and the portrait
+//   controls            the shown controls of the active desktop into the
+//                       record: their names, depth first, and which are
+//                       disabled
 //   end                 the session must be over before this pass
 //   wait <control> <n>  the events after it hold until a control of that
 //                       name is shown, at most n passes (1 to 10,000,000)
+// The record's "controls" line after its word: the desktop's name and ":",
+// then every shown object below it that has a name, depth first (a name's
+// spaces as "_"), each disabled one marked with "!"; "-" without a shown
+// desktop.
+class CGuiObject;
+std::string SessionShownControls(const CGuiObject* desktop);
 // False with the first fault ("line N: ...") in error.
 bool ParseSessionScript(const std::string& text, std::vector<SSessionEvent>& events, std::string& error);
 

@@ -49,6 +49,7 @@ TEST(SessionScript, EachEventBecomesItsPushesInOrder) {
                                  "10 text session1\n"
                                  "11 shot a.tga\n"
                                  "11 hud\n"
+                                 "11 controls\n"
                                  "12 move 0 32767\n"
                                  "40 end\n",
                                  events, error))
@@ -65,7 +66,7 @@ TEST(SessionScript, EachEventBecomesItsPushesInOrder) {
       {8, SSessionEvent::kButtonUp, 1, 3, 4},    {9, SSessionEvent::kKeyDown, 224, 0, 0},
       {9, SSessionEvent::kKeyUp, 224, 0, 0},     {10, SSessionEvent::kText, 0, 0, 0},
       {11, SSessionEvent::kShot, 0, 0, 0},       {11, SSessionEvent::kHud, 0, 0, 0},
-      {12, SSessionEvent::kMove, 0, 0, 32767},
+      {11, SSessionEvent::kControls, 0, 0, 0},   {12, SSessionEvent::kMove, 0, 0, 32767},
       {40, SSessionEvent::kEnd, 0, 0, 0},
   };
   ASSERT_EQ(events.size(), std::size(want));
@@ -104,6 +105,7 @@ TEST(SessionScript, ALineItCannotReadIsRefusedWithItsNumberAndNothingIsKept) {
       {"5 shot", "line 1: no file name"},
       {"5 end now", "line 1: \"end\" takes nothing"},
       {"5 hud now", "line 1: \"hud\" takes nothing"},
+      {"5 controls now", "line 1: \"controls\" takes nothing"},
       {"5 wait", "line 1: no control to wait for"},
       {"5 wait StartBtn", "line 1: no count of passes (1 to 10000000)"},
       {"5 wait StartBtn 0", "line 1: no count of passes (1 to 10000000)"},
@@ -348,7 +350,8 @@ class ScriptedSessionRun : public StartupTest {
   // its sound log in Sounds.txt; else on the null device. The menu music is
   // muted by the player's startup script, so that what is heard is the
   // events' sounds.
-  pid_t StartSession(const std::string& work, const std::string& script, bool heard, std::string home = "") {
+  pid_t StartSession(const std::string& work, const std::string& script, bool heard, std::string home = "",
+                     std::vector<std::string> arguments = {}) {
     if (home.empty()) home = m_folder + "/home";
     std::filesystem::create_directories(work);
     const std::string save = home + "/Documents/Morventa/Save";
@@ -364,7 +367,7 @@ class ScriptedSessionRun : public StartupTest {
                                              {"SDL_DISKAUDIOFILE", work + "/mix.raw"},
                                              {"SDL_DISKAUDIODELAY", "0"}});
     }
-    return StartVornaInFolder(work, VORNA_BUILD_DIR, environment, false);
+    return StartVornaInFolder(work, VORNA_BUILD_DIR, environment, false, std::move(arguments));
   }
   // Plays the session started in work to its end: once the replay runs, a
   // damaged copy of the saved game goes beside it (bytes in the middle of
@@ -682,6 +685,60 @@ void ComparePictures(const std::string& work, bool remake) {
       EXPECT_TRUE(failure.empty()) << failure;
     }
   }
+}
+
+// The front-end tour (game/tests/data/Tour.script): the main menu, the
+// single-player menu, the custom game's create-game window with the
+// skirmish's preview, the skirmish staging room, the campaign menu, the
+// multiplayer menu and the LAN desktop, reached by
+// pushed events only, then "Quit" (status 0). Its record, with each
+// screen's shown controls and their enabled states, is pinned in
+// game/tests/data/Tour.expected; each picture is compared whole with
+// game/tests/data/Tour.<name>.tga.gz as every reference picture is (on a
+// failure the picture and a difference image are kept in the build's
+// "golden" folder). scripts/remake-session-pins.sh remakes the pins on
+// purpose.
+const char* const kTourPictures[] = {"MainMenu", "SinglePlayer", "CustomGame", "Skirmish", "Campaign", "Multiplayer"};
+
+TEST_F(ScriptedSessionRun, TheFrontEndTourReachesItsScreensAsPinned) {
+  if (!DisplayReady()) GTEST_SKIP() << "no display of 1280 x 1024 or no X libraries";
+  const std::string pinned = VornaSourcePath("/game/tests/data/Tour.expected");
+  const char* remake = std::getenv("VORNA_REMAKE_SESSION_PINS");
+  const bool remaking = remake != nullptr && std::strcmp(remake, "1") == 0;
+  const std::string work = m_folder + "/tour";
+  // A game port of its own: the multiplayer menu opens it, and another
+  // program may hold the default one.
+  const pid_t child = StartSession(work, VornaSourcePath("/game/tests/data/Tour.script"), false, "",
+                                   {"-netport", std::to_string(VornaFreeUdpPort())});
+  ASSERT_GT(child, 0);
+  int raw = 0;
+  ASSERT_EQ(waitpid(child, &raw, 0), child);
+  ASSERT_TRUE(WIFEXITED(raw)) << StartupReadFile(work + "/stderr.txt");
+  EXPECT_EQ(WEXITSTATUS(raw), 0) << StartupReadFile(work + "/stderr.txt");
+  const std::string record = StableRecord(StartupReadFile(work + "/Session.txt"));
+  if (remaking) StartupWriteFile(pinned, record);
+  EXPECT_EQ(record, StartupReadFile(pinned)) << "scripts/remake-session-pins.sh remakes the pins on purpose";
+  for (const char* name : kTourPictures) {
+    SCOPED_TRACE(name);
+    const std::string shot = work + "/" + name + ".tga";
+    const std::string reference = VornaSourcePath("/game/tests/data/Tour.") + name + ".tga.gz";
+    SGoldenPicture shown;
+    ASSERT_TRUE(GoldenReadTga(shot, &shown)) << shot;
+    ASSERT_EQ(shown.width, 1280);
+    ASSERT_EQ(shown.height, 1024);
+    if (remaking) {
+      EXPECT_TRUE(PackFile(shot, reference)) << reference;
+      continue;
+    }
+    const std::string unpacked = work + "/" + name + ".reference.tga";
+    SGoldenPicture stored;
+    ASSERT_TRUE(UnpackFile(reference, unpacked) && GoldenReadTga(unpacked, &stored))
+        << "the reference picture " << reference << " cannot be read";
+    const std::string failure = GoldenComparePictures(shown, stored, reference, std::string(VORNA_BUILD_DIR) + "/golden",
+                                                      std::string("Tour.") + name);
+    EXPECT_TRUE(failure.empty()) << failure;
+  }
+  if (remaking) GTEST_SKIP() << "remade " << pinned << " and the pictures";
 }
 
 TEST_F(ScriptedSessionRun, TheSkirmishFromTheMenuSavesLoadsAndReplaysAsPinned) {

@@ -8,6 +8,8 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -250,6 +252,23 @@ class CXDisplayProbe {
   int m_iDamageEvent = 0;
 };
 
+// A UDP port no socket of this machine holds at the moment (0 when none
+// can be had): a game port of its own for a program a test starts.
+inline int VornaFreeUdpPort() {
+  const int s = socket(AF_INET, SOCK_DGRAM, 0);
+  if (s < 0) return 0;
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_ANY);
+  socklen_t length = sizeof(address);
+  int port = 0;
+  if (bind(s, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
+      getsockname(s, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+    port = ntohs(address.sin_port);
+  close(s);
+  return port;
+}
+
 // The log of a program started by StartVornaInFolder in work.
 inline std::string VornaLogIn(const std::string& work) { return work + "/vorna/Debug.log"; }
 
@@ -260,11 +279,12 @@ inline std::string VornaLogIn(const std::string& work) { return work + "/vorna/D
 // id (0 or less when it could not be made). The environment's pairs are
 // set in the child. Without besideOthers it takes part in the single-instance
 // lock as a player's start does. The user's state folder is work, so that
-// the program's log is VornaLogIn(work).
+// the program's log is VornaLogIn(work). The arguments follow the data
+// folder's (and "-mi").
 
 inline pid_t StartVornaInFolder(const std::string& work, const std::string& buildDir,
                                 const std::vector<std::pair<std::string, std::string>>& environment = {},
-                                bool besideOthers = true) {
+                                bool besideOthers = true, std::vector<std::string> arguments = {}) {
   const pid_t child = fork();
   if (child != 0) return child;
   if (chdir(work.c_str()) != 0) _exit(120);
@@ -280,7 +300,10 @@ inline pid_t StartVornaInFolder(const std::string& work, const std::string& buil
   setenv("XDG_STATE_HOME", work.c_str(), 1);
   for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
   std::string program = buildDir + "/Vorna", data = buildDir + "/data", mi = "-mi", d = "-data";
-  char* argv[] = {program.data(), d.data(), data.data(), besideOthers ? mi.data() : nullptr, nullptr};
-  execv(program.c_str(), argv);
+  std::vector<char*> argv = {program.data(), d.data(), data.data()};
+  if (besideOthers) argv.push_back(mi.data());
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  execv(program.c_str(), argv.data());
   _exit(122);
 }

@@ -307,6 +307,8 @@ class CStagingRoomMenu : public CMenuScreen {
   void BindRoom();
   void UnbindRoom();
   void FillTypeBox(CPlayerSettingsWnd* row, CPlayer* p);
+  // The type box and its shown text from the record, and its enabled state.
+  void RefreshType(CPlayerSettingsWnd* row, CPlayer* p);
   void RefreshFiles(CPlayerSettingsWnd* row, CPlayer* p);
   void RefreshNation(CPlayerSettingsWnd* row, CPlayer* p);
   void RefreshTeam(CPlayerSettingsWnd* row, CPlayer* p);

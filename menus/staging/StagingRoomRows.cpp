@@ -286,6 +286,24 @@ void CStagingRoomMenu::UpdatePlayerRow(CPlayer* p) {
   CPlayerSettingsWnd* row = RowOf(p);
   if (row == nullptr) return;
   ++m_anRowUpdates[row->m_ucSlot - m_nFirstSlot];
+  const bool existingHuman = IsExistingHuman(p);
+  RefreshType(row, p);
+  RefreshFiles(row, p);
+  RefreshNation(row, p);
+  RefreshTeam(row, p);
+  RefreshColor(row, p);
+  RefreshHandicap(row, p);
+  RefreshLeaderMarks();
+  const bool existing = p->HasFlag(kPlayerFlagExisting);
+  if (row->m_pFilesBar != nullptr)
+    row->m_pFilesBar->SetVisible(existing);
+  else if (row->m_pFilesLbl != nullptr)
+    row->m_pFilesLbl->SetVisible(existingHuman);
+  for (CGuiComboBox* box : {row->m_pNationCmb, row->m_pTeamCmb, row->m_pColorCmb, row->m_pHandicapCmb})
+    if (box != nullptr) box->SetVisible(existing);
+}
+
+void CStagingRoomMenu::RefreshType(CPlayerSettingsWnd* row, CPlayer* p) {
   CGuiComboBox* typeBox = row->m_pTypeCmb;
   const SPlayerSetup& setup = p->ScenarioDefinition();
   const bool existingHuman = IsExistingHuman(p);
@@ -321,19 +339,6 @@ void CStagingRoomMenu::UpdatePlayerRow(CPlayer* p) {
     SetTypeText(row, StagingCleanName(p->GetName()).c_str());
   }
   UpdateTypeEnabled(p);
-  RefreshFiles(row, p);
-  RefreshNation(row, p);
-  RefreshTeam(row, p);
-  RefreshColor(row, p);
-  RefreshHandicap(row, p);
-  RefreshLeaderMarks();
-  const bool existing = p->HasFlag(kPlayerFlagExisting);
-  if (row->m_pFilesBar != nullptr)
-    row->m_pFilesBar->SetVisible(existing);
-  else if (row->m_pFilesLbl != nullptr)
-    row->m_pFilesLbl->SetVisible(existingHuman);
-  for (CGuiComboBox* box : {row->m_pNationCmb, row->m_pTeamCmb, row->m_pColorCmb, row->m_pHandicapCmb})
-    if (box != nullptr) box->SetVisible(existing);
 }
 
 void CStagingRoomMenu::RefreshFiles(CPlayerSettingsWnd* row, CPlayer* p) {
@@ -583,6 +588,8 @@ INT CStagingRoomMenu::OnTypeChanged(CGuiComboBox* box, const char*) {
     if (IsExistingHuman(p) && m_pMgr->m_pRoom != nullptr) m_pMgr->m_pRoom->Kick(p->m_adwNetId, "", kRoomKicked);
     m_pMgr->SendPlayerKey(p, RoomKeys::kType, "%d", static_cast<int>(static_cast<WORD>(difficulty << 8 | type)));
   }
+  // The box shows the record's type: a refused change leaves the old one.
+  if (CPlayerSettingsWnd* row = RowOf(p)) RefreshType(row, p);
   return 1;
 }
 

@@ -399,6 +399,72 @@ TEST_F(StagingRoomMgrTest, GuestStartsOnlyWithTheScenarioTheHostsBlockNames) {
   }
 }
 
+// A guest whose game is set up on another scenario, or on none (it joined
+// from the LAN desktop), takes its own file of the identifier the host's
+// block names through the scenario loader; a block naming the zero
+// identifier, or one this computer has no file of, or a loader that does
+// not end on that scenario, makes the guest leave with 0x8004A037.
+TEST_F(StagingRoomMgrTest, AGuestTakesItsOwnFileOfTheHostsScenarioOrLeaves) {
+  const GUID hosts{0x5CE7A810u, 1, 2, {3, 4, 5, 6, 7, 8, 9, 10}};
+  const GUID others{0x5CE7A811u, 1, 2, {3, 4, 5, 6, 7, 8, 9, 10}};
+  struct SCase {
+    const char* what;
+    GUID named;     // the identifier the host's block names
+    GUID guests;    // the scenario the guest's game is on before the start
+    DWORD loader;   // the loader's answer
+    bool switches;  // whether the loader sets the guest's game on the named one
+    int loads;      // the loader's calls
+    bool starts;
+  };
+  const SCase cases[] = {
+      {"the same scenario: nothing to load", hosts, hosts, 0, false, 0, true},
+      {"none set up yet: the file of that identifier", hosts, GUID{}, 0, true, 1, true},
+      {"another scenario: the file of that identifier", hosts, others, 0, true, 1, true},
+      {"no file of that identifier", hosts, GUID{}, kRoomErrorNoGameFile, false, 1, false},
+      {"the file cannot be set up", hosts, others, 0x8004A802u, false, 1, false},
+      {"a loader that leaves another scenario", hosts, others, 0, false, 1, false},
+      {"the zero identifier matches no file, not even none", GUID{}, GUID{}, 0, false, 0, false},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    HostAndJoin();
+    GUID local = c.guests;
+    int loads = 0;
+    std::vector<BYTE> loadedBlock;
+    m_B->mgr.SetLocalScenarioSource([&] { return local; });
+    m_B->mgr.SetStartBlockReader([&](const std::vector<BYTE>&, GUID& named) {
+      named = c.named;
+      return DWORD{0};
+    });
+    m_B->mgr.SetScenarioLoader([&](const GUID& id, const std::vector<BYTE>& block) {
+      ++loads;
+      EXPECT_EQ(std::memcmp(&id, &c.named, sizeof(GUID)), 0);
+      loadedBlock = block;
+      if (c.switches) local = id;
+      return c.loader;
+    });
+    m_A->mgr.SetStartDataSource([] { return std::vector<BYTE>{7, 8, 9}; });
+    ASSERT_EQ(m_A->mgr.StartCountdown(300, 100), 0u);
+    Pump(10, 50);
+    EXPECT_EQ(loads, c.loads);
+    if (c.loads > 0) EXPECT_EQ(loadedBlock, (std::vector<BYTE>{7, 8, 9}));
+    EXPECT_EQ(m_A->Count("starts"), 1u);
+    if (c.starts) {
+      EXPECT_EQ(m_B->Count("starts"), 1u);
+      EXPECT_EQ(m_B->mgr.LocalSlot(), 1);
+      EXPECT_TRUE(m_B->mgr.m_pRoom != nullptr && m_B->mgr.m_pRoom->IsActive());
+    } else {
+      EXPECT_EQ(m_B->Count("starts"), 0u);
+      EXPECT_EQ(m_B->Count("left 1 8004A037"), 1u) << ::testing::PrintToString(m_B->events);
+      EXPECT_EQ(m_B->mgr.m_pRoom, nullptr);
+      EXPECT_EQ(m_A->Count("left 1 8004A034"), 1u);
+    }
+    m_A->mgr.LeaveRoom(0, 0x00048000);
+    m_B->mgr.LeaveRoom(0, 0x00048000);
+    Pump();
+  }
+}
+
 // A guest whose reader refuses the block leaves with the reader's code.
 TEST_F(StagingRoomMgrTest, GuestLeavesWhenItCannotReadTheHostsBlock) {
   HostAndJoin();

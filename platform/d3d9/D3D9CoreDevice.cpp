@@ -497,10 +497,35 @@ void CCoreDevice::FillCleared(const LONG area[4], DWORD flags, D3DCOLOR colour, 
     const UINT bytes = XxxD3DFormatBitsPerPixel(target->m_desc.Format) / 8;
     const LONG right = std::min<LONG>(area[2], static_cast<LONG>(target->m_desc.Width));
     const LONG bottom = std::min<LONG>(area[3], static_cast<LONG>(target->m_desc.Height));
-    for (LONG y = area[1]; y < bottom; ++y) {
-      BYTE* row = target->m_image.Bits() + static_cast<size_t>(y) * target->m_image.pitch;
-      for (LONG x = area[0]; x < right; ++x) {
-        XxxD3DWritePixel(row + static_cast<size_t>(x) * bytes, target->m_desc.Format, colour);
+    // The pixel's bytes in the target's format, made once; a format whose
+    // writer leaves some of them alone (it keeps what the target held) is
+    // written pixel by pixel.
+    BYTE pixel[4] = {0, 0, 0, 0};
+    BYTE probe[4] = {0xFF, 0xFF, 0xFF, 0xFF};
+    XxxD3DWritePixel(pixel, target->m_desc.Format, colour);
+    XxxD3DWritePixel(probe, target->m_desc.Format, colour);
+    const bool whole = bytes >= 1 && bytes <= 4 && std::memcmp(pixel, probe, bytes) == 0;
+    if (area[0] < right && area[1] < bottom && whole) {
+      // The first row is filled by doubling what it holds, the others are
+      // copies of it.
+      const size_t rowBytes = static_cast<size_t>(right - area[0]) * bytes;
+      const size_t left = static_cast<size_t>(area[0]) * bytes;
+      BYTE* first = target->m_image.Bits() + static_cast<size_t>(area[1]) * target->m_image.pitch + left;
+      std::memcpy(first, pixel, bytes);
+      for (size_t done = bytes; done < rowBytes;) {
+        const size_t n = std::min(done, rowBytes - done);
+        std::memcpy(first + done, first, n);
+        done += n;
+      }
+      for (LONG y = area[1] + 1; y < bottom; ++y) {
+        std::memcpy(target->m_image.Bits() + static_cast<size_t>(y) * target->m_image.pitch + left, first, rowBytes);
+      }
+    } else {
+      for (LONG y = area[1]; y < bottom; ++y) {
+        BYTE* row = target->m_image.Bits() + static_cast<size_t>(y) * target->m_image.pitch;
+        for (LONG x = area[0]; x < right; ++x) {
+          XxxD3DWritePixel(row + static_cast<size_t>(x) * bytes, target->m_desc.Format, colour);
+        }
       }
     }
   }
@@ -508,11 +533,12 @@ void CCoreDevice::FillCleared(const LONG area[4], DWORD flags, D3DCOLOR colour, 
     const D3DSURFACE_DESC& desc = m_depthStencil->m_desc;
     const LONG right = std::min<LONG>(area[2], static_cast<LONG>(desc.Width));
     const LONG bottom = std::min<LONG>(area[3], static_cast<LONG>(desc.Height));
-    for (LONG y = area[1]; y < bottom; ++y) {
-      for (LONG x = area[0]; x < right; ++x) {
-        const size_t at = static_cast<size_t>(y) * desc.Width + static_cast<size_t>(x);
-        if (flags & D3DCLEAR_ZBUFFER) m_depthStencil->m_depth[at] = z;
-        if (flags & D3DCLEAR_STENCIL) m_depthStencil->m_stencil[at] = static_cast<BYTE>(stencil);
+    for (LONG y = area[1]; y < bottom && area[0] < right; ++y) {
+      const size_t at = static_cast<size_t>(y) * desc.Width + static_cast<size_t>(area[0]);
+      const size_t count = static_cast<size_t>(right - area[0]);
+      if (flags & D3DCLEAR_ZBUFFER) std::fill_n(m_depthStencil->m_depth.begin() + static_cast<std::ptrdiff_t>(at), count, z);
+      if (flags & D3DCLEAR_STENCIL) {
+        std::fill_n(m_depthStencil->m_stencil.begin() + static_cast<std::ptrdiff_t>(at), count, static_cast<BYTE>(stencil));
       }
     }
   }

@@ -775,6 +775,55 @@ TEST_F(D3D9NullTest, ClearOfOneRectangleChangesExactlyThosePixels) {
   EXPECT_EQ(m_device->Clear(1, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0), D3DERR_INVALIDCALL);
 }
 
+// A clear of a rectangle of odd width in each target format the device
+// can be told to accept, against the bytes of the colour written by hand: the pixels
+// inside have them, those outside keep the first clear's.
+TEST_F(D3D9NullTest, ClearOfARectangleWritesTheFormatsBytesInEveryTargetFormat) {
+  SXxxD3DNullConfig config = XxxD3DNullDefaultConfig();
+  config.renderTargetFormats.push_back(D3DFMT_R8G8B8);
+  XxxD3DNullConfigure(config);
+  CreateDefault();
+  struct SCase {
+    D3DFORMAT format;
+    int bytes;
+    BYTE outside[4];
+    BYTE inside[4];
+  };
+  // 0xFF102030 before, 0xFF336699 inside: R5G6B5 (6, 25, 19) is 0x3333,
+  // X1R5G5B5 (1, 6, 12, 19) 0x9993.
+  const SCase cases[] = {
+      {D3DFMT_X8R8G8B8, 4, {0x30, 0x20, 0x10, 0xFF}, {0x99, 0x66, 0x33, 0xFF}},
+      {D3DFMT_A8R8G8B8, 4, {0x30, 0x20, 0x10, 0xFF}, {0x99, 0x66, 0x33, 0xFF}},
+      {D3DFMT_R8G8B8, 3, {0x30, 0x20, 0x10, 0}, {0x99, 0x66, 0x33, 0}},
+      {D3DFMT_R5G6B5, 2, {0x06, 0x11, 0, 0}, {0x33, 0x33, 0, 0}},
+      {D3DFMT_X1R5G5B5, 2, {0x86, 0x88, 0, 0}, {0x93, 0x99, 0, 0}},
+  };
+  IDirect3DSurface9* backBuffer = nullptr;
+  ASSERT_EQ(m_device->GetRenderTarget(0, &backBuffer), D3D_OK);
+  for (const SCase& c : cases) {
+    IDirect3DSurface9* target = nullptr;
+    ASSERT_EQ(m_device->CreateRenderTarget(13, 6, c.format, D3DMULTISAMPLE_NONE, 0, TRUE, &target, nullptr), D3D_OK)
+        << c.format;
+    ASSERT_EQ(m_device->SetRenderTarget(0, target), D3D_OK);
+    ASSERT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF102030u, 1.0f, 0), D3D_OK);
+    const D3DRECT rect{3, 1, 10, 4};
+    ASSERT_EQ(m_device->Clear(1, &rect, D3DCLEAR_TARGET, 0xFF336699u, 1.0f, 0), D3D_OK);
+    D3DLOCKED_RECT locked;
+    ASSERT_EQ(target->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+    for (int y = 0; y < 6; ++y) {
+      for (int x = 0; x < 13; ++x) {
+        const BYTE* pixel = static_cast<const BYTE*>(locked.pBits) + y * locked.Pitch + x * c.bytes;
+        const bool inside = x >= 3 && x < 10 && y >= 1 && y < 4;
+        EXPECT_EQ(std::memcmp(pixel, inside ? c.inside : c.outside, c.bytes), 0) << c.format << " " << x << "," << y;
+      }
+    }
+    target->UnlockRect();
+    target->Release();
+  }
+  ASSERT_EQ(m_device->SetRenderTarget(0, backBuffer), D3D_OK);
+  backBuffer->Release();
+}
+
 TEST_F(D3D9NullTest, GetRenderTargetDataCopiesTheBackBuffer) {
   SXxxD3DNullConfig config = XxxD3DNullDefaultConfig();
   config.rowPitchPadding = 8;

@@ -359,10 +359,24 @@ TEST_F(EditorViewTest, ACellToolKeepsTheLastCellOutsideAndPicksAgainInside) {
 TEST_F(EditorViewTest, ARepickingToolHearsOfAMoveWithinTheSameCellOnceUnlessForced) {
   g_pCurrentEditTool = &tool;
   tool.flags = kEditToolPalette | kEditToolCellInput | kEditToolCellChangeMoves;
-  // (Off the cell corner under the viewport's middle.)
-  PutCursor(300, 220);
+  // Two neighbouring points of one cell, looked for near the viewport's
+  // middle (the camera an earlier test left may put a cell edge at any one
+  // point).
+  POINT a{300, 220};
+  bool found = false;
+  for (int k = 0; k < 40 && !found; ++k) {
+    POINT p{300 + 3 * k, 220 + 2 * k};
+    POINT pc = p, qc{p.x + 1, p.y + 1};
+    if (view->PickCell(&pc) && view->PickCell(&qc) && pc.x == qc.x && pc.y == qc.y) {
+      a = p;
+      found = true;
+    }
+  }
+  ASSERT_TRUE(found);
+  tool.calls.clear();
+  PutCursor(a.x, a.y);
   view->OnMouseMove(0, false);
-  PutCursor(301, 221);
+  PutCursor(a.x + 1, a.y + 1);
   view->OnMouseMove(0, false);
   EXPECT_EQ(tool.Count("move"), 1);
   view->OnMouseMove(0, true);

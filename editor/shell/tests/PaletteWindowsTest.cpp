@@ -15,6 +15,8 @@
 #include "PaletteTestSession.h"
 #include "core/controlkit/BoundControls.h"
 #include "core/controlkit/ButtonEx.h"
+#include "editor/terrain/Heightmap.h"
+#include "editor/tools/BrushPreview.h"
 #include "core/controlkit/ControlKit.h"
 #include "core/controlkit/SpinControl.h"
 #include "editor/shell/EditorCommands.h"
@@ -156,6 +158,10 @@ TEST_F(PaletteWindowsTest, EveryGroupHeaderIsACentredTextButtonDrawingItsCaption
         std::find(groups.begin(), groups.end(), row->group) == groups.end())
       groups.push_back(row->group);
   }
+  // The brush groups of the textures and entities pages hold no tool
+  // button; their pages make their headers.
+  groups.push_back(kTextureBrushGroup);
+  groups.push_back(kEntityBrushGroup);
   const COLORREF text = GetSysColor(COLOR_WINDOWTEXT);
   const DWORD ink = (DWORD{GetRValue(text)} << 16) | (DWORD{GetGValue(text)} << 8) | GetBValue(text);
   // The caption's ink inside the header, right of the rollup's minus and
@@ -211,6 +217,9 @@ TEST_F(PaletteWindowsTest, AClickOnAToolsButtonSelectsItAndASecondClickActivates
   palette.SelectSheet(1);
   palette.SelectSheet(0);
   palette.Enable(true);
+  // The rows' stand-ins record the calls (the height tools go back after).
+  SetRegisteredTool(162, nullptr);
+  SetRegisteredTool(172, nullptr);
   PlaceholderTool(162)->calls.clear();
   const auto click = [](HWND control) {
     RECT rect{};
@@ -237,6 +246,9 @@ TEST_F(PaletteWindowsTest, AClickOnAToolsButtonSelectsItAndASecondClickActivates
   ASSERT_TRUE(click(other));
   const std::vector<std::string> again{"can select", "activate"};
   EXPECT_EQ(PlaceholderTool(172)->calls, again);
+  SelectEditTool(161);
+  SetRegisteredTool(162, &TerrainRaiseTool());
+  SetRegisteredTool(172, &TerrainSmoothTool());
 }
 
 // A tool that records the sheet messages it hears and takes the notices.
@@ -361,13 +373,13 @@ TEST(PaletteSheetRefusal, ASheetThatRefusesItsCreationStopsTheStart) {
   ResetPlaceholderTools();
   g_pCurrentEditTool = nullptr;
   RegisterEditorKeyBindings();
-  SetPaletteSheetProc(231, RefusingSheet);
+  SetPaletteSheetProc(230, RefusingSheet);
   {
     CEditorSession session;
     EXPECT_FALSE(session.Start());
     EXPECT_EQ(session.failures.size(), 1u);
   }
-  SetPaletteSheetProc(231, nullptr);
+  SetPaletteSheetProc(230, nullptr);
   g_pCurrentEditTool = nullptr;
   ResetPlaceholderTools();
   SetEditorCommandTargets(nullptr);

@@ -14,6 +14,7 @@
 #include "editor/shell/EditorCommands.h"
 #include "editor/shell/EditorKeyBindings.h"
 #include "editor/shell/ToolPalette.h"
+#include "editor/tools/EditorTools.h"
 #include "platform/win32/Win32Input.h"
 #include "platform/win32/Win32Windows.h"
 
@@ -28,10 +29,16 @@ class ToolPaletteTest : public ::testing::Test {
     if (HasFatalFailure()) return;
     SetEnableCommandHook(&ToolPaletteTest::Enabled, this);
     g_pCurrentEditTool = nullptr;
+    // The registry's own behaviour: every row holds its recording stand-in.
+    for (const SToolRegistryEntry* row = EditorToolRegistry(); row->button != 0; ++row)
+      SetRegisteredTool(row->button, nullptr);
+    BindToolRegistry();
     ResetPlaceholderTools();
   }
   void TearDown() override {
     SetEnableCommandHook(EditorEnableCommand, nullptr);
+    g_pCurrentEditTool = nullptr;
+    InstallEditorTools();
     delete session_;
     g_pCurrentEditTool = nullptr;
     ResetPlaceholderTools();
@@ -188,8 +195,8 @@ TEST_F(ToolPaletteTest, TheCommandsFollowTheToolsFlags) {
   SelectEditTool(1354);
   for (UINT command : {40126u, 14u, 15u, 13u}) EXPECT_TRUE(enabled_[command]) << command;
   for (UINT command : {102u, 108u}) EXPECT_FALSE(enabled_[command]) << command;
-  PlaceholderTool(160)->flags = kEditToolPalette | kEditToolNeutral;
-  SelectEditTool(160);
+  PlaceholderTool(1832)->flags = kEditToolPalette | kEditToolNeutral;
+  SelectEditTool(1832);
   for (UINT command : {40126u, 14u, 15u, 102u, 13u, 108u}) EXPECT_TRUE(enabled_[command]) << command;
 }
 

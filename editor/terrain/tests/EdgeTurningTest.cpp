@@ -198,6 +198,17 @@ TEST_F(EdgeTurningTest, TheDiagonalBlockHoldsEachSquareAndItsBitAndEnds) {
   EXPECT_FALSE(Diagonal(3, 3));
   const BYTE swapped[12] = {2, 0, 3, 0, 3, 0, 3, 0x80, 0xFF, 0xFF, 0, 0};
   EXPECT_EQ(std::memcmp(block->Data(), swapped, sizeof(swapped)), 0);
+  // A square whose bit did not change keeps its record's bit: replaying
+  // twice gives back the same live bits each time.
+  SetDiagonal(3, 3, true);
+  EXPECT_TRUE(EdgeSnapshotAction().ApplyUndoData(view, block->Data(), 0, kUndoBlock));
+  EXPECT_FALSE(Diagonal(2, 3));
+  EXPECT_TRUE(Diagonal(3, 3));
+  const BYTE same[12] = {2, 0, 3, 0x80, 3, 0, 3, 0x80, 0xFF, 0xFF, 0, 0};
+  EXPECT_EQ(std::memcmp(block->Data(), same, sizeof(same)), 0);
+  EXPECT_TRUE(EdgeSnapshotAction().ApplyUndoData(view, block->Data(), 0, kUndoBlock));
+  EXPECT_TRUE(Diagonal(2, 3));
+  EXPECT_TRUE(Diagonal(3, 3));
   recording.Cancel();
 }
 

@@ -116,27 +116,35 @@ TEST_F(ToolRoutingTest, AnAcceptedPressGetsExactlyOneRelease) {
 TEST_F(ToolRoutingTest, ACellChangeToolHearsOfMovesWithinOneCellOnce) {
   tool.flags = kEditToolPalette | kEditToolSquareMode | kEditToolCellInput | kEditToolCellChangeMoves;
   view->Settings().modeWord = kViewSquareMode;
-  // Two points of one square.
-  // (Off the cell corner under the viewport's middle.)
-  POINT first{300, 220};
-  ASSERT_TRUE(view->PickCell(&first));
-  POINT second{301, 221};
-  ASSERT_TRUE(view->PickCell(&second));
-  ASSERT_EQ(second.x, first.x);
-  ASSERT_EQ(second.y, first.y);
+  // Two neighbouring points of one square, looked for near the viewport's
+  // middle (the camera an earlier session left may put a cell edge at any
+  // one point).
+  POINT a{300, 220};
+  POINT first{-1, -1};
+  for (int k = 0; k < 40; ++k) {
+    POINT p{300 + 3 * k, 220 + 2 * k};
+    POINT q{p.x + 1, p.y + 1};
+    POINT pc = p, qc = q;
+    if (view->PickCell(&pc) && view->PickCell(&qc) && pc.x == qc.x && pc.y == qc.y) {
+      a = p;
+      first = pc;
+      break;
+    }
+  }
+  ASSERT_NE(first.x, -1);
   MoveTo(10, 10);
   tool.calls.clear();
-  MoveTo(300, 220);
+  MoveTo(a.x, a.y);
   ASSERT_EQ(tool.Count("move"), 1);
   EXPECT_EQ(tool.calls.back().x, first.x);
-  MoveTo(301, 221);
+  MoveTo(a.x + 1, a.y + 1);
   EXPECT_EQ(tool.Count("move"), 1);
   // A forced re-send reaches it all the same.
   view->SimulateMouseMove();
   EXPECT_EQ(tool.Count("move"), 2);
   // Without the flag every move does.
   tool.flags = kEditToolPalette | kEditToolSquareMode | kEditToolCellInput;
-  MoveTo(300, 220);
+  MoveTo(a.x, a.y);
   EXPECT_EQ(tool.Count("move"), 3);
 }
 

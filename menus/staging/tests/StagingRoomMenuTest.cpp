@@ -406,6 +406,45 @@ TEST_F(StagingRoomMenuTest, ATypeChoiceMakesAComputerAndADifficultyChoiceSendsTh
   EXPECT_GT(after, before);
 }
 
+// The type box, as the other boxes, shows the record after a change went
+// out: the new entry once the host took it, the old one when the host
+// refused it (an entry whose difficulty lies past the range, which no box
+// offers, stands for any refusal), its shown text with it.
+TEST_F(StagingRoomMenuTest, TheTypeBoxShowsTheRecordsTypeAfterAChangeIsSent) {
+  OpenLocal(3, 1);
+  CPlayerSettingsWnd* row = m_pScreen->GetPlayerRow(1);
+  CGuiComboBox* box = row->m_pTypeCmb;
+  CPlayer& slot = m_pHost->aTable[1];
+  ASSERT_NE(box->GetSelectedItem(), nullptr);
+  const DWORD open = box->GetSelectedItem()->GetUserData();
+  const std::string openText = box->GetShownText().GetText();
+  CGuiItem* refused = box->AddItem("Past the range", nullptr);
+  ASSERT_NE(refused, nullptr);
+  refused->SetUserData(4u << 8 | 3u);
+  struct SCase {
+    const char* what;
+    DWORD chosen;
+    DWORD shown;
+    DWORD type;
+  };
+  const SCase cases[] = {
+      {"refused while open", 4u << 8 | 3u, open, slot.GetType()},
+      {"taken: a computer", 1u << 8 | 3u, 1u << 8 | 3u, 3u},
+      {"refused while a computer", 4u << 8 | 3u, 1u << 8 | 3u, 3u},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    Choose(box, c.chosen);
+    EXPECT_EQ(slot.GetType(), c.type);
+    ASSERT_NE(box->GetSelectedItem(), nullptr);
+    EXPECT_EQ(box->GetSelectedItem()->GetUserData(), c.shown);
+    if (c.shown == open) EXPECT_EQ(std::string(box->GetShownText().GetText()), openText);
+  }
+  EXPECT_EQ(slot.m_iDifficulty, 1);
+  EXPECT_NE(std::string(box->GetShownText().GetText()).find(CPlayer::GetDifficultyName(1)), std::string::npos)
+      << box->GetShownText().GetText();
+}
+
 TEST_F(StagingRoomMenuTest, RequestsAreSentAndTheBoxShowsTheStoredValue) {
   OpenLocal(2, 1);
   CPlayerSettingsWnd* row = m_pScreen->GetPlayerRow(0);
@@ -496,6 +535,37 @@ TEST_F(StagingRoomMenuTest, AHostsTypeChoiceOnAGuestKicksItBeforeTheTypeKey) {
   ASSERT_TRUE(m_pGuestScreen->GetMessageBox().Close(MENUMB_OK));
   EXPECT_FALSE(m_pGuestScreen->IsShown());
   EXPECT_EQ(m_nLanDesktop, 1);
+}
+
+// A guest with no file of the host's scenario does not start: its screen
+// shows the refusal's text (0x8004A037) and goes back to the LAN desktop
+// when the box is closed; the host's room goes on without it.
+TEST_F(StagingRoomMenuTest, AGuestWithoutTheHostsScenarioShowsWhyAndLeaves) {
+  OpenLoopback(3, 1);
+  // The host's block names its scenario; the guest's game is on none.
+  m_pGuest->mgr.SetStartBlockReader([](const std::vector<BYTE>&, GUID& named) {
+    named = GUID{0x5CE7A810u, 1, 2, {3, 4, 5, 6, 7, 8, 9, 10}};
+    return DWORD{0};
+  });
+  m_pGuest->mgr.SetLocalScenarioSource([] { return GUID{}; });
+  int loads = 0;
+  m_pGuest->mgr.SetScenarioLoader([&](const GUID&, const std::vector<BYTE>&) {
+    ++loads;
+    return kRoomErrorNoGameFile;
+  });
+  ASSERT_EQ(m_pHost->mgr.StartCountdown(300, 100), 0u);
+  for (int i = 0; i < 800 && !m_pGuestScreen->GetMessageBox().IsOpen(); ++i) Pump(1);
+  EXPECT_EQ(loads, 1);
+  EXPECT_FALSE(m_pGuest->Has("starts"));
+  ASSERT_TRUE(m_pGuestScreen->GetMessageBox().IsOpen());
+  EXPECT_STREQ(m_pGuestScreen->GetMessageBox().GetTextLabel()->GetText().GetText(),
+               XxxGetErrorText(kRoomErrorNoGameFile));
+  ASSERT_TRUE(m_pGuestScreen->GetMessageBox().Close(MENUMB_OK));
+  EXPECT_FALSE(m_pGuestScreen->IsShown());
+  EXPECT_EQ(m_nLanDesktop, 1);
+  Pump(20);
+  EXPECT_TRUE(m_pHost->Has("left 1 8004A034"));
+  EXPECT_FALSE(m_pHost->aTable[1].HasFlag(kPlayerFlagExisting));
 }
 
 class StagingTeamMeleeTest : public StagingRoomMenuTest {

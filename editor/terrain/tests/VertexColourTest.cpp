@@ -1,0 +1,155 @@
+// The custom vertex colours: the tool's integer arithmetic case by case,
+// the selection forms with their undo, and the border the tool leaves
+// alone.
+#include "editor/terrain/VertexColour.h"
+
+#include <cstring>
+#include <vector>
+
+#include "editor/tools/BrushAreas.h"
+#include "editor/tools/BrushBase.h"
+#include "editor/tools/tests/ToolSession.h"
+#include "world/map/Map.h"
+
+namespace {
+
+SMapVertexColor Rec(DWORD rgb, BYTE brightness, BYTE opacity) {
+  SMapVertexColor c{};
+  c.dwColor = rgb;
+  c.ucIntensity = brightness;
+  c.ucBlend = opacity;
+  return c;
+}
+
+TEST(VertexColourMaths, EachFormAndModeGivesTheIntegerResult) {
+  struct SRow {
+    const char* name;
+    SMapVertexColor old;
+    COLORREF color;
+    float brightness;
+    int mix, opacity, mode, w;
+    bool clear;
+    DWORD rgb;
+    int b, o;
+  };
+  const SRow rows[] = {
+      // Mixing moves each channel by its difference times w / 255,
+      // truncated toward zero (either sign).
+      {"mix up", Rec(0x000000, 100, 50), 0x0000FF, 1.5f, 1, 30, 3, 128, false, 0x800000, 125, 50},
+      {"mix down", Rec(0xFF00FF, 200, 50), 0x000000, 1.0f, 1, 30, 3, 128, false, 0x7F007F, 150, 50},
+      {"mix weak", Rec(0x000000, 100, 50), 0xFFFFFF, 1.5f, 1, 30, 3, 2, false, 0x020202, 100, 50},
+      // A vertex of opacity 0 takes the whole colour under a weak brush.
+      {"mix clear vertex", Rec(0x000000, 100, 0), 0xFF8040, 1.5f, 1, 0, 0, 2, false, 0x4080FF, 150, 0},
+      {"overwrite", Rec(0x123456, 100, 50), 0x0000FF, 1.99f, 0, 30, 3, 2, false, 0xFF0000, 199, 50},
+      // Opacity: p = opacity x w / 255.
+      {"opacity overwrite", Rec(0, 100, 80), 0, 1.0f, 0, 30, 0, 128, false, 0, 100, 15},
+      {"add stops at 100", Rec(0, 100, 90), 0, 1.0f, 0, 30, 1, 255, false, 0, 100, 100},
+      {"add", Rec(0, 100, 10), 0, 1.0f, 0, 30, 1, 255, false, 0, 100, 40},
+      {"subtract stops at 0", Rec(0, 100, 10), 0, 1.0f, 0, 30, 2, 255, false, 0, 100, 0},
+      {"larger keeps more", Rec(0, 100, 40), 0, 1.0f, 0, 30, 3, 255, false, 0, 100, 40},
+      {"larger takes more", Rec(0, 100, 20), 0, 1.0f, 0, 30, 3, 255, false, 0, 100, 30},
+      // Clearing scales by (255 - w) / 255, rounding down.
+      {"clear full", Rec(0xFFFFFF, 200, 100), 0, 1.5f, 1, 30, 3, 255, true, 0x000000, 0, 0},
+      {"clear half", Rec(0xFFFFFF, 200, 100), 0, 1.5f, 1, 30, 3, 128, true, 0x7F7F7F, 99, 49},
+  };
+  for (const SRow& row : rows) {
+    SVertexColorOptions o;
+    o.color = row.color;
+    o.brightness = row.brightness;
+    o.mix = static_cast<BYTE>(row.mix);
+    o.opacity = row.opacity;
+    o.opacityMode = row.mode;
+    const SMapVertexColor out = PaintVertexColor(row.old, o, row.w, row.clear);
+    EXPECT_EQ(out.dwColor, row.rgb) << row.name;
+    EXPECT_EQ(out.ucIntensity, row.b) << row.name;
+    EXPECT_EQ(out.ucBlend, row.o) << row.name;
+  }
+}
+
+TEST(VertexColourMaths, TheOffSettingsLeaveTheirPartAlone) {
+  SVertexColorOptions o;
+  o.mix = 0;
+  o.colorOn = 0;
+  o.opacityOn = 0;
+  const SMapVertexColor out = PaintVertexColor(Rec(0x102030, 100, 7), o, 255, false);
+  EXPECT_EQ(out.dwColor, 0x102030u);
+  EXPECT_EQ(out.ucIntensity, 150);
+  EXPECT_EQ(out.ucBlend, 7);
+}
+
+class VertexColourTest : public ToolSessionTest {
+ protected:
+  void SetUp() override {
+    ToolSessionTest::SetUp();
+    ResetVertexColorOptions();
+    map = view->GetMap();
+    ASSERT_NE(map, nullptr);
+    ASSERT_NE(map->m_pVertexColors, nullptr);
+    selection = ViewVertexSelection(view);
+    ASSERT_NE(selection, nullptr);
+  }
+  void TearDown() override {
+    selection->Clear(true);
+    ClearBrushWeights(view, true);
+    ResetVertexColorOptions();
+    ToolSessionTest::TearDown();
+  }
+  SMapVertexColor& At(LONG x, LONG y) { return map->m_pVertexColors[x + y * (map->m_iWidth + 1)]; }
+  CMap* map = nullptr;
+  BrushWeightMap* selection = nullptr;
+};
+
+TEST_F(VertexColourTest, ASelectionPaintIsOneEntryUndoneAndRedoneToTheExactRecords) {
+  At(10, 10) = Rec(0x000000, 100, 0);
+  At(11, 10) = Rec(0x000000, 100, 0);
+  selection->Set(10, 10, 255);
+  selection->Set(11, 10, 1);
+  VertexColorOptions().color = 0x0000FF;  // red
+  const std::uint32_t actions = document->actionCount;
+  ASSERT_TRUE(VertexColorTool().ModifySelection(view));
+  EXPECT_EQ(document->actionCount, actions + 1);
+  EXPECT_EQ(document->newestAction->newestBlock->dataSize, 12 + 12 * 2);
+  char label[80];
+  document->UndoLabel(label, sizeof(label));
+  EXPECT_STREQ(label, "&Undo: Vertex color selection editing");
+  EXPECT_EQ(At(10, 10).dwColor, 0xFF0000u);
+  EXPECT_EQ(At(10, 10).ucIntensity, 150);
+  EXPECT_EQ(At(10, 10).ucBlend, 30);
+  EXPECT_EQ(At(11, 10).dwColor, 0u);
+  const SMapVertexColor painted = At(10, 10);
+  document->Undo();
+  EXPECT_EQ(At(10, 10).dwColor, 0u);
+  EXPECT_EQ(At(10, 10).ucIntensity, 100);
+  EXPECT_EQ(At(10, 10).ucBlend, 0);
+  document->Redo();
+  EXPECT_EQ(std::memcmp(&At(10, 10), &painted, 6), 0);
+  ASSERT_TRUE(VertexColorTool().ClearSelectionColors(view));
+  document->UndoLabel(label, sizeof(label));
+  EXPECT_STREQ(label, "&Undo: Vertex color selection clearing");
+  EXPECT_EQ(At(10, 10).dwColor, 0u);
+  EXPECT_EQ(At(10, 10).ucBlend, 0);
+}
+
+TEST_F(VertexColourTest, TheThreeOuterRowsAndColumnsStayUnlessTheMapHasNoFrame) {
+  const LONG w = map->m_iWidth, h = map->m_iHeight;
+  const LONG points[][2] = {{0, 10}, {2, 10}, {3, 10}, {w - 3, 10}, {w - 2, 10}, {10, h}, {10, 2}, {10, 3}};
+  const bool inside[] = {false, false, true, true, false, false, false, true};
+  for (const auto& p : points) {
+    At(p[0], p[1]) = Rec(0, 100, 0);
+    selection->Set(p[0], p[1], 255);
+  }
+  map->m_dwFlags &= ~MAP_FLAG_NO_BLACK_FRAME;
+  ASSERT_TRUE(VertexColorTool().ModifySelection(view));
+  for (std::size_t i = 0; i < std::size(inside); ++i) {
+    EXPECT_EQ(At(points[i][0], points[i][1]).ucBlend != 0, inside[i]) << i;
+    // The selection there has lost its weight.
+    EXPECT_EQ(selection->At(points[i][0], points[i][1]) != 0, inside[i]) << i;
+  }
+  for (const auto& p : points) selection->Set(p[0], p[1], 255);
+  map->m_dwFlags |= MAP_FLAG_NO_BLACK_FRAME;
+  ASSERT_TRUE(VertexColorTool().ModifySelection(view));
+  for (const auto& p : points) EXPECT_NE(At(p[0], p[1]).ucBlend, 0) << p[0] << "," << p[1];
+  map->m_dwFlags &= ~MAP_FLAG_NO_BLACK_FRAME;
+}
+
+}  // namespace
