@@ -20,6 +20,7 @@
 #include "game/periphery/CrashPackage.h"
 #include "game/periphery/IngameMoviePreview.h"
 #include "ai/AIConsole.h"
+#include "ai/strategy/AIRaceSkirmish.h"
 #include "platform/dinput/DInput8.h"
 #include "game/phases/GameUiEntry.h"
 #include "game/phases/MainPhases.h"
@@ -88,6 +89,15 @@ __attribute__((noinline, no_sanitize("address", "undefined"))) void VornaCrashTe
   asm volatile("");  // keeps the frame: the report must show this function
 }
 
+// The tests whose scripted clicks aim at the computer players' units where
+// the scenario put them (and the replays of their games) set
+// VORNA_TEST_RACE_TACTICS=0: the computer players then play without their
+// race strategies. Nothing else reads it.
+void VornaRaceTacticsTest() {
+  const char* tactics = std::getenv("VORNA_TEST_RACE_TACTICS");
+  if (tactics != nullptr && std::strcmp(tactics, "0") == 0) AISetRaceTacticsEnabled(false);
+}
+
 // A step that ends the program when a module's start fails: ShutdownApp
 // with the stage and the module's code.
 void Require(DWORD result, int stage) {
@@ -107,6 +117,7 @@ int VornaRun(int argc, char** argv) {
     }
   });
   GuardedStep("CrashTest", [] { VornaCrashTest(); });
+  VornaRaceTacticsTest();
 
   GuardedStep("Obtain AppInfo", [] { ObtainAppInfo(); });
   // A command line the program cannot take ends it with the usage (status

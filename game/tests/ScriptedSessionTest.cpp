@@ -357,8 +357,12 @@ class ScriptedSessionRun : public StartupTest {
     const std::string save = home + "/Documents/Morventa/Save";
     std::filesystem::create_directories(save);
     StartupWriteFile(save + "/Startup.con", "Set snd_MuteMusic 1\n");
-    std::vector<std::pair<std::string, std::string>> environment = {
-        {"VORNA_TEST_SESSION", script}, {"VORNA_TEST_SESSION_OUT", "Session.txt"}, {"HOME", home}};
+    // The scripts click the computer player's units where the scenario put
+    // them: it plays without its race strategy here.
+    std::vector<std::pair<std::string, std::string>> environment = {{"VORNA_TEST_SESSION", script},
+                                                                     {"VORNA_TEST_SESSION_OUT", "Session.txt"},
+                                                                     {"VORNA_TEST_RACE_TACTICS", "0"},
+                                                                     {"HOME", home}};
     if (heard) {
       // The disk driver waits for nothing of its own between blocks: the
       // session's steps pace it.
@@ -889,6 +893,8 @@ TEST_F(ScriptedSessionRun, TheSkirmishFromTheMenuSavesLoadsAndReplaysAsPinned) {
       const int err = open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0600);
       dup2(out, STDOUT_FILENO);
       dup2(err, STDERR_FILENO);
+      // The replayed game played its computer player as the session did.
+      setenv("VORNA_TEST_RACE_TACTICS", "0", 1);
       std::string program = VornaBuildPath("/Vorna"), d = "-data", data = VornaBuildPath("/data"), l = "-load",
                   replay = save + "Replay/LastReplay.rep";
       char* argv[] = {program.data(), d.data(), data.data(), l.data(), replay.data(), nullptr};
