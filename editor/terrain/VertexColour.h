@@ -9,6 +9,8 @@
 #include <cstdint>
 
 #include "editor/terrain/Heightmap.h"
+#include "platform/win32/Win32Gdi.h"
+#include "world/map/Map.h"
 
 inline constexpr int kVertexColorButton = 211;
 inline constexpr int kVertexColorSelectionButton = 213;
