@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "ai/AIComponent.h"
+#include "ai/army/AIArmy.h"
 #include "ai/bases/AIBase.h"
 #include "ai/bases/AIBaseList.h"
 #include "ai/economy/AIResourceElements.h"
@@ -11,6 +12,7 @@
 #include "ai/player/AIPlayer.h"
 #include "ai/production/AIProduceCheck.h"
 #include "ai/production/AIProduceQueue.h"
+#include "ai/production/AIProduction.h"
 #include "ai/production/AIResMgr.h"
 #include "ai/strategy/AIArmyComposition.h"
 #include "core/errors/ResultCodes.h"
@@ -162,6 +164,11 @@ void CAITactics_Campaign_Produce1::Think() {
   }
   // 6. Order.
   if (m_pCurrentType != nullptr && OrderUnit(m_pCurrentType, m_pQueue->GetArmy())) m_pCurrentType = nullptr;
+}
+
+bool CAITactics_Campaign_Produce1::OrderUnit(const SEntityType* type, CAIP_Army* army) {
+  CAIP_Production* production = AIGetProduction(m_pAIPlayer);
+  return type != nullptr && production != nullptr && production->PlanProduction(type, nullptr, 0, army, nullptr);
 }
 
 void CAITactics_Campaign_Produce1::Activate() {

@@ -113,6 +113,10 @@ class CAITactics_Campaign_Produce1 : public CAITactics_Produce {
   void AddProduction(const SEntityType* type, float weight) override;
   void AddSecondItem(const SEntityType* type, float weight) override;
   void SetSource(CAIP* source) override;
+  // Plans the training of one unit of the type at a producer of the
+  // player (the producer part chooses it), owned by the army when one is
+  // given: true when the plan was made.
+  bool OrderUnit(const SEntityType* type, CAIP_Army* army) override;
 
   // The times the general handed over (milliseconds).
   DWORD GetFirstResourceTime() const { return m_dwProduceWord1; }

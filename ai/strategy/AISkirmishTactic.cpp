@@ -45,9 +45,12 @@ const SAISkirmishFacts kSkirmishGameFacts = {
 };
 const SAISkirmishFacts* g_pAISkirmishFacts = &kSkirmishGameFacts;
 
-// A new production queue of the player with the mix's types and ratios.
+// A new production queue of the player with the mix's types, ratios, item
+// flags and share limits, choosing by the mix's parameter (the queue's
+// choice flags: a type without a free producer, or one the player cannot
+// make yet, is passed over as the strategy asks).
 CAIProduceQueue* SkirmishQueueOfMix(CAIPlayer* player, const SAICompositionQueue* mix) {
-  auto* queue = AINew<CAIProduceQueue>(player, player, 0u, nullptr, 0.0f);
+  auto* queue = AINew<CAIProduceQueue>(player, player, mix != nullptr ? mix->dwParameter : 0u, nullptr, 0.0f);
   if (mix != nullptr)
     for (const SAICompositionEntry& entry : mix->entries) {
       // The queue's items hold the type of the id as the queue's record
@@ -55,7 +58,7 @@ CAIProduceQueue* SkirmishQueueOfMix(CAIPlayer* player, const SAICompositionQueue
       // would have.
       const SEntityType* mixed = entry.type.Resolve();
       const SEntityType* type = mixed != nullptr ? CAIP_TypeInfo::GetTypeById(mixed->etiIndex.dwUniqueId) : nullptr;
-      if (type != nullptr && entry.fRatio > 0.0f) queue->SetItem(type, entry.fRatio, 0, CAIProduceQueue::kNoShareLimit, 0, 0);
+      if (type != nullptr && entry.fRatio > 0.0f) queue->SetItem(type, entry.fRatio, entry.dwFlag, entry.fLimit, 0, 0);
     }
   return queue;
 }

@@ -419,9 +419,11 @@ TEST_F(SimulationAiDuel, AScriptOrderForAComputerPlayersSlotIsRefused) {
 // The human side's army walks to the computer player's base from frame
 // 1,200 on: the computer player's lines and armies, two runs alike. With
 // the computer player building by its strategy, its strategic army meets
-// the attackers on the way (and retreats at about frame 1,800); they reach
-// the base after frame 3,000 (its defend army has members from about frame
-// 3,600), so the run goes to frame 3,900.
+// the attackers on the way (and retreats at about frame 1,800); they walk
+// into the base's search circle at about frame 3,200 (at about 1.5 cells a
+// second from the far corner), and while the wyvern is among them a Human
+// base pulls in no workers, so its defend army has its first members at
+// about frame 3,600; the run goes to frame 3,900.
 constexpr long kAttackFrames = 3900;
 
 TEST_F(SimulationAiDuel, TheHumanSidesAttackOnTheComputerPlayerPlaysAlikeTwice) {
@@ -455,6 +457,21 @@ TEST_F(SimulationAiDuel, TheHumanSidesAttackOnTheComputerPlayerPlaysAlikeTwice) 
   long after = before;
   for (long frame = 1500; frame <= kAttackFrames; frame += 300) after = std::max(after, members(frame));
   EXPECT_GT(after, before) << defend(kAttackFrames);
+  // Before the attack the defend army waits at its gathering point; once
+  // the attackers are in the base its line shows the point of its outburst
+  // or withdraw defence instead.
+  auto target = [&](long frame) {
+    char cell[32] = {};
+    long count = 0, at = 0;
+    return std::sscanf(defend(frame).c_str(), "army %ld: 1 %ld %31s", &at, &count, cell) == 3 ? std::string(cell)
+                                                                                               : std::string();
+  };
+  const std::string gathering = target(1200);
+  ASSERT_FALSE(gathering.empty());
+  bool defended = false;
+  for (long frame = 1500; frame <= kAttackFrames; frame += 300)
+    if (members(frame) > 0 && target(frame) != gathering) defended = true;
+  EXPECT_TRUE(defended) << defend(kAttackFrames);
   long defence = 0;
   for (long frame = 1500; frame <= kAttackFrames; frame += 300)
     defence = std::max(defence, DuelValue(DuelLine(first.ai, frame, 1), "defence"));

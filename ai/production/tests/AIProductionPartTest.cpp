@@ -3,8 +3,11 @@
 // short queues, and the options of the plan made.
 #include <gtest/gtest.h>
 
+#include "ai/army/AIArmy.h"
+#include "ai/army/AIMilitary.h"
 #include "ai/economy/AIPlanProduce.h"
 #include "ai/economy/tests/AIEconomyTestSupport.h"
+#include "ai/production/AICampaignProduce.h"
 #include "ai/production/AIProduction.h"
 #include "gamedata/entities/ConstructionShells.h"
 
@@ -40,6 +43,38 @@ TEST_F(AIProductionPart, NoTypeNoProducerOrAnUnaffordablePriceIsRefused) {
   SAITestEconomy::stock[0] = 60.0f;
   EXPECT_TRUE(production->PlanProduction(sword, nullptr, CAIP_Production::kPlanAfford, nullptr, &out));
   EXPECT_NE(PlanOf(out), nullptr);
+}
+
+// The campaign production tactic's order: one production plan at the
+// player's producer of the type, owned by the army it names (none without
+// one); refused without a type or a producer, and then no plan is made.
+TEST_F(AIProductionPart, TheProductionTacticsOrderPlansOneUnitForItsArmy) {
+  auto* tactic = AINew<CAITactics_Campaign_Produce1>(player, player, nullptr, nullptr);
+  CAIP_Army* army = AIEnsureMilitary(player)->CreateArmy("Ordered");
+  auto plans = [&]() {
+    std::vector<CAIPlan_Produce*> found;
+    if (auto* plan = dynamic_cast<CAIPlan_Produce*>(player->FindThinkNode(CAIPlan_Produce::AIClassName())))
+      found.push_back(plan);
+    return found;
+  };
+  EXPECT_FALSE(tactic->OrderUnit(nullptr, army));
+  EXPECT_FALSE(tactic->OrderUnit(sword, army));
+  EXPECT_TRUE(plans().empty());
+  CAIE_Producer* barracks = Producer(10, 10, 1, {kAIEcoSwordsman});
+  ASSERT_TRUE(tactic->OrderUnit(sword, army));
+  ASSERT_EQ(plans().size(), 1u);
+  EXPECT_EQ(plans()[0]->GetProducer(), barracks->GetRecord());
+  EXPECT_EQ(plans()[0]->GetProducedType(), sword);
+  EXPECT_EQ(AIObjectOf(plans()[0]->GetOwner()), army);
+  EXPECT_EQ(plans()[0]->GetFlags(), 0u);
+  plans()[0]->Delete();
+  // A second order, for no army, at a second barracks.
+  Producer(40, 40, 1, {kAIEcoSwordsman});
+  ASSERT_TRUE(tactic->OrderUnit(sword, nullptr));
+  ASSERT_EQ(plans().size(), 1u);
+  EXPECT_EQ(AIObjectOf(plans()[0]->GetOwner()), nullptr);
+  plans()[0]->Delete();
+  tactic->Delete();
 }
 
 TEST_F(AIProductionPart, TheProducerNearestTheBusiestOwnDropOff) {

@@ -101,6 +101,49 @@ TEST_F(AISkirmish, WithoutARatingTheGroundStrategyIsTakenAtOnceAndHandedOn) {
   EXPECT_EQ(strategies[0]->m_BuildList.count, 0);
 }
 
+// The production queue a switch makes from the strategy's mix chooses by
+// the mix's parameter and keeps each entry's flag and share limit: with
+// the free-producer check a type that nothing can train is passed over
+// (else the tactic would wait on it for ever), without it it is chosen.
+TEST_F(AISkirmish, TheMixsParameterFlagsAndLimitsReachTheProductionQueue) {
+  struct SCase {
+    DWORD parameter;
+    DWORD flag;
+    float limit;
+    float storedLimit;
+    bool chosen;
+  };
+  const SCase cases[] = {
+      {0, 0, 0.0f, CAIProduceQueue::kNoShareLimit, true},
+      {CAIProduceQueue::kCheckRequirements | CAIProduceQueue::kCheckFreeProducer, CAIProduceQueue::kItemNotWhileLow,
+       30.0f, 30.0f, false},
+      {CAIProduceQueue::kCheckProducer, 0, 0.0f, CAIProduceQueue::kNoShareLimit, false},
+  };
+  for (const SCase& c : cases) {
+    CAIStrategy* mixed = AINew<CAIStrategy>(player, player, "Mixed");
+    mixed->SetUnitMixParameter(c.parameter);
+    mixed->SetUnitMixEntry(T(kAIEcoSwordsman), 2.0f, c.flag, c.limit);
+    tactic->SetStrategy(mixed, 1);
+    ASSERT_EQ(Choose(), 1) << c.parameter;
+    ASSERT_EQ(tactic->GetActive(), mixed);
+    for (CAIProduceQueue* queue : {tactic->GetProduction()->GetQueue(), tactic->GetProduction()->GetSecond()}) {
+      ASSERT_NE(queue, nullptr);
+      EXPECT_EQ(queue->GetFlags(), c.parameter);
+      ASSERT_NE(queue->FirstItem(), nullptr);
+      EXPECT_EQ(queue->FirstItem()->m_dwFlags, c.flag) << c.parameter;
+      EXPECT_EQ(queue->FirstItem()->m_fShareLimit, c.storedLimit) << c.parameter;
+      EXPECT_EQ(queue->FirstItem()->m_fWeight, 2.0f);
+      // No producer of the type stands in this world.
+      EXPECT_EQ(queue->ChooseNextType(false) != nullptr, c.chosen) << c.parameter;
+    }
+    // The next case switches anew from no active strategy.
+    tactic->Delete();
+    mixed->Delete();
+    tactic = AINew<CAITactics_Skirmish>(player, player);
+    for (BYTE kind = 1; kind <= 3; ++kind) tactic->SetStrategy(strategies[kind - 1], kind);
+  }
+}
+
 TEST_F(AISkirmish, TheSwitchingTable) {
   struct SCase {
     const char* what;
