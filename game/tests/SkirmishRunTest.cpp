@@ -364,31 +364,33 @@ TEST_F(SkirmishRun, TwoProcessesPrintThePinnedOutput) {
   EXPECT_EQ(first.states[20].rfind("state 630: player 0 units 13 buildings 3 ", 0), 0u) << first.states[20];
   EXPECT_NE(first.states[20].find("player 1 units 14 buildings 4 "), std::string::npos) << first.states[20];
   // The armies meet on the hilltop and fight (no self-kill order is given
-  // before frame 2,200): player 0 loses its first unit by frame 1,530;
-  // player 1, whose race strategy trains beside the script's orders,
-  // holds 15 units through the fight to frame 1,620.
+  // before frame 2,200): player 0 loses its first swordsman by frame
+  // 1,530, player 1 (14 units with its new peasant) its first by 1,620.
   EXPECT_EQ(first.states[49].rfind("state 1500: player 0 units 13 buildings 3 ", 0), 0u) << first.states[49];
-  EXPECT_NE(first.states[49].find("player 1 units 15 buildings 4 "), std::string::npos) << first.states[49];
+  EXPECT_NE(first.states[49].find("player 1 units 14 buildings 4 "), std::string::npos) << first.states[49];
   EXPECT_EQ(first.states[50].rfind("state 1530: player 0 units 12 buildings 3 ", 0), 0u) << first.states[50];
-  EXPECT_NE(first.states[50].find("player 1 units 15 buildings 4 "), std::string::npos) << first.states[50];
-  EXPECT_EQ(first.states[53].rfind("state 1620: player 0 units 11 buildings 3 ", 0), 0u) << first.states[53];
-  EXPECT_NE(first.states[53].find("player 1 units 15 buildings 4 "), std::string::npos) << first.states[53];
+  EXPECT_NE(first.states[50].find("player 1 units 14 buildings 4 "), std::string::npos) << first.states[50];
+  EXPECT_EQ(first.states[53].rfind("state 1620: player 0 units 12 buildings 3 ", 0), 0u) << first.states[53];
+  EXPECT_NE(first.states[53].find("player 1 units 13 buildings 4 "), std::string::npos) << first.states[53];
   // Frame 2,070: each barracks at home has made its swordsman (90 gold)
-  // while the battle and the raid went on.
-  EXPECT_EQ(first.states[68].rfind("state 2070: player 0 units 10 buildings 3 ", 0), 0u) << first.states[68];
-  EXPECT_NE(first.states[68].find("player 1 units 13 buildings 4 "), std::string::npos) << first.states[68];
+  // while the battle went on; player 0 has lost two more swordsmen, an
+  // archer and its wyvern on the hilltop, player 1 its three other
+  // swordsmen of the start.
+  EXPECT_EQ(first.states[68].rfind("state 2070: player 0 units 9 buildings 3 ", 0), 0u) << first.states[68];
+  EXPECT_NE(first.states[68].find("player 1 units 11 buildings 4 "), std::string::npos) << first.states[68];
   // The miners kept delivering; player 0's woodcutter felled its oak and
-  // brought four loads of wood (40); player 1's built instead. The battle
-  // takes every swordsman of the start on both sides, the raid both
-  // wyverns, and the archers fall or are given up (self-kill orders: one
-  // of player 0's, two of player 1's) but one of player 0's; player 0
-  // ends with 8 units, player 1, whose strategy trained more, with 11
-  // (its scout among them). The archer left and
-  // the swordsman player 0's barracks made are still on their way to
-  // player 1's barracks by the hill, which stands: 4 buildings.
+  // brought four loads of wood (40); player 1's built instead. Player 1's
+  // wyvern falls on the hilltop too, and the self-kill orders give up one
+  // of player 0's archers and two of player 1's; player 0's last swordsman
+  // of the start falls on its way on to the hill's barracks. Player 0 ends
+  // with 7 units (its five peasants, an archer, the swordsman its barracks
+  // made); player 1, whose race strategy trains swordsmen beside the
+  // script's (one more out of its barracks at home, its gold all spent),
+  // with 9: six peasants with its scout, an archer and two swordsmen.
+  // Player 1's barracks by the hill stands: 4 buildings.
   EXPECT_EQ(first.states.back(),
-            "state 3000: player 0 units 8 buildings 3 gold 100.0 wood 190.0 stone 0.0 gem 0.0; "
-            "player 1 units 11 buildings 4 gold 10.0 wood 150.0 stone 0.0 gem 0.0");
+            "state 3000: player 0 units 7 buildings 3 gold 100.0 wood 190.0 stone 0.0 gem 0.0; "
+            "player 1 units 9 buildings 4 gold 0.0 wood 150.0 stone 0.0 gem 0.0");
   // The orders reached the command sum; every order could be given.
   EXPECT_NE(SkirmishPair(first.lines.front(), 4), SkirmishPair(first.lines.back(), 4));
   // Player 1's orders are the computer player's, from Scenarios\Skirmish.ai:
@@ -561,20 +563,21 @@ TEST(SkirmishStatistics, TheFiguresCountWhatTheUnitsAndBuildingsDid) {
     EXPECT_EQ(figure("Resource Score"),
               figure("Gold Harvested") + figure("Wood Harvested") / 2 + 2 * figure("Gem Harvested"));
     EXPECT_EQ(figure("Total Score"), figure("Unit Score") + figure("Building Score") + figure("Resource Score"));
-    // Player 0 trains a peasant and a swordsman; player 1's race strategy
-    // keeps its town hall and barracks training peasants (five out, two
-    // still queued at the end: its barracks never gets to the script's
-    // swordsman). Each side loses five units to the other in the battle
-    // and the raids.
-    EXPECT_EQ(c.trained, p == 0 ? 2 : 5);
-    EXPECT_EQ(c.queued, p == 0 ? 0 : 2);
-    EXPECT_EQ(c.unitsLost, 5);
-    EXPECT_EQ(c.unitsKilled, 5);
+    // Each side trains the script's peasant and swordsman; player 1's race
+    // strategy has its barracks train one more swordsman and queue another
+    // (still queued at the end). Player 0 loses six units to player 1 (four
+    // swordsmen, an archer, its wyvern), player 1 five to player 0 (four
+    // swordsmen, its wyvern).
+    EXPECT_EQ(c.trained, p == 0 ? 2 : 3);
+    EXPECT_EQ(c.queued, p == 0 ? 0 : 1);
+    EXPECT_EQ(c.unitsLost, p == 0 ? 6 : 5);
+    EXPECT_EQ(c.unitsKilled, p == 0 ? 5 : 6);
   }
   // Player 0 starts with 12 units and 2 buildings, gives up one archer and
   // builds one barracks (150 gold, 100 wood) besides its peasant (50 gold)
   // and swordsman (90 gold); player 1 has its scout more, gives up two
-  // archers, builds two barracks and pays for seven peasants.
+  // archers, builds two barracks and pays for a peasant and three
+  // swordsmen (the last still queued).
   // Player 0's woodcutter brings four loads of wood home (40); player 1's
   // builds instead.
   EXPECT_EQ(SkirmishFigure(run.out, 0, "Wood Harvested"), 250 + 40);
@@ -586,7 +589,7 @@ TEST(SkirmishStatistics, TheFiguresCountWhatTheUnitsAndBuildingsDid) {
   EXPECT_EQ(SkirmishFigure(run.out, 0, "Building Produced"), 3);
   EXPECT_EQ(SkirmishFigure(run.out, 1, "Building Produced"), 4);
   EXPECT_EQ(SkirmishFigure(run.out, 0, "Gold Spent"), 150 + 50 + 90);
-  EXPECT_EQ(SkirmishFigure(run.out, 1, "Gold Spent"), 2 * 150 + 7 * 50);
+  EXPECT_EQ(SkirmishFigure(run.out, 1, "Gold Spent"), 2 * 150 + 50 + 3 * 90);
   EXPECT_EQ(SkirmishFigure(run.out, 0, "Wood Spent"), 100);
   EXPECT_EQ(SkirmishFigure(run.out, 1, "Wood Spent"), 200);
   // Every player's lines: a heading with the name (player 0's is the
@@ -824,7 +827,7 @@ TEST_F(SkirmishContinued, SavedAfterDeliveriesThePlayersKeepTheirResources) {
   ASSERT_EQ(runs.loaded.states.size(), 50u);
   EXPECT_EQ(runs.loaded.states.front(),
             "state 1530: player 0 units 12 buildings 3 gold 30.0 wood 160.0 stone 0.0 gem 0.0; "
-            "player 1 units 15 buildings 4 gold 20.0 wood 150.0 stone 0.0 gem 0.0");
+            "player 1 units 14 buildings 4 gold 30.0 wood 150.0 stone 0.0 gem 0.0");
   // Frames 1,530 to 3,000: the deliveries, the wood, the losses and the end.
   for (std::size_t i = 0; i < runs.states.size(); ++i) EXPECT_EQ(runs.loaded.states[i], runs.states[i]) << i;
   ExpectSumsAgree(runs, static_cast<int>(runs.lines.size()));
