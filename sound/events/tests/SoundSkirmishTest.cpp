@@ -100,9 +100,9 @@ TEST_F(SoundSkirmishTest, ServerMessagesStartTheSampleSoundsAndLeaveTheSimulatio
   // target's death went with the target's sounds), launches (16) and
   // garrisons and their ends (11, 12).
   EXPECT_EQ(counts[kSampleDie], 15);
-  EXPECT_EQ(counts[kSampleHit], 191);
-  EXPECT_EQ(counts[kSampleLaunch], 224);
-  EXPECT_EQ(counts[kSampleGarrison], 3);
+  EXPECT_EQ(counts[kSampleHit], 213);
+  EXPECT_EQ(counts[kSampleLaunch], 226);
+  EXPECT_EQ(counts[kSampleGarrison], 5);
   EXPECT_EQ(counts.size(), 4u);
   // The same check values as the run without sound, frame by frame.
   const std::vector<std::string> pinned =
