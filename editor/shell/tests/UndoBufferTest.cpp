@@ -9,6 +9,7 @@
 
 #include "core/memory/MemoryControl.h"
 #include "editor/shell/EditorDocument.h"
+#include "editor/shell/tests/RefusingMemoryControl.h"
 #include "platform/win32/Win32MessageBox.h"
 
 namespace {
@@ -364,28 +365,12 @@ TEST_F(UndoBufferTest, TrimOfRedoAboveTheMarkerKeepsIt) {
   EXPECT_FALSE(doc.IsModified());
 }
 
-// A memory control that refuses every block while failing is set.
-class CFailingControl final : public CMemoryControl {
- public:
-  explicit CFailingControl(CMemoryControl* inner) : inner_(inner) {}
-  void* Alloc(DWORD size, DWORD flags, const char* file, int line, CMemoryTag* tag) override {
-    if (failing) return nullptr;
-    return inner_->Alloc(size, flags, file, line, tag);
-  }
-  void Free(SXxxBlockHeader* header) override { inner_->Free(header); }
-  DWORD BlockSize(void* block) override { return inner_->BlockSize(block); }
-  bool failing = false;
-
- private:
-  CMemoryControl* inner_;
-};
-
 class UndoAllocationTest : public UndoBufferTest {
  protected:
   void SetUp() override {
     UndoBufferTest::SetUp();
     saved = g_pMemoryControl;
-    control = std::make_unique<CFailingControl>(saved);
+    control = std::make_unique<CRefusingMemoryControl>(saved);
     failing = control.get();
     g_pMemoryControl = failing;
   }
@@ -394,8 +379,8 @@ class UndoAllocationTest : public UndoBufferTest {
     UndoBufferTest::TearDown();
   }
   CMemoryControl* saved = nullptr;
-  std::unique_ptr<CFailingControl> control;
-  CFailingControl* failing = nullptr;
+  std::unique_ptr<CRefusingMemoryControl> control;
+  CRefusingMemoryControl* failing = nullptr;
 };
 
 TEST_F(UndoAllocationTest, YesToContinueForANewActionClearsHistory) {

@@ -12,6 +12,7 @@
 
 #include "core/memory/MemoryControl.h"
 #include "editor/data/EditorMap.h"
+#include "editor/shell/tests/RefusingMemoryControl.h"
 #include "editor/terrain/EdgeTurning.h"
 #include "editor/tools/BrushAreas.h"
 #include "editor/tools/BrushBase.h"
@@ -19,22 +20,6 @@
 #include "world/map/Map.h"
 
 namespace {
-
-// A memory control that refuses every block while failing is set.
-class CRefusingControl final : public CMemoryControl {
- public:
-  explicit CRefusingControl(CMemoryControl* inner) : inner_(inner) {}
-  void* Alloc(DWORD size, DWORD flags, const char* file, int line, CMemoryTag* tag) override {
-    if (failing) return nullptr;
-    return inner_->Alloc(size, flags, file, line, tag);
-  }
-  void Free(SXxxBlockHeader* header) override { inner_->Free(header); }
-  DWORD BlockSize(void* block) override { return inner_->BlockSize(block); }
-  bool failing = false;
-
- private:
-  CMemoryControl* inner_;
-};
 
 struct SMapState {
   std::vector<SMapVertex> vertices;
@@ -436,7 +421,7 @@ TEST_F(HeightmapTest, CameraHeightPullsTheCameraTowardTheGroundByItsLevelAndRese
 
 TEST_F(HeightmapTest, ARefusedActionStartsNoStrokeAndChangesNothing) {
   CMemoryControl* saved = g_pMemoryControl;
-  auto control = std::make_unique<CRefusingControl>(saved);
+  auto control = std::make_unique<CRefusingMemoryControl>(saved);
   g_pMemoryControl = control.get();
   answer = IDNO;
   const SMapState before = State();

@@ -10,6 +10,7 @@
 #include "core/controlkit/SpinControl.h"
 #include "core/memory/MemoryControl.h"
 #include "editor/shell/EditorCommands.h"
+#include "editor/shell/tests/RefusingMemoryControl.h"
 #include "editor/tools/MapCameraTool.h"
 #include "editor/tools/tests/ToolSession.h"
 #include "engine/camera/W3Camera.h"
@@ -127,25 +128,9 @@ TEST_F(MapCameraToolTest, OtherControlsAndNoViewAreLeftAlone) {
   EXPECT_EQ(document->undoCount, undoBefore);
 }
 
-// A memory control that refuses every block while failing is set.
-class CRefusingMemory final : public CMemoryControl {
- public:
-  explicit CRefusingMemory(CMemoryControl* inner) : inner_(inner) {}
-  void* Alloc(DWORD size, DWORD flags, const char* file, int line, CMemoryTag* tag) override {
-    if (failing) return nullptr;
-    return inner_->Alloc(size, flags, file, line, tag);
-  }
-  void Free(SXxxBlockHeader* header) override { inner_->Free(header); }
-  DWORD BlockSize(void* block) override { return inner_->BlockSize(block); }
-  bool failing = false;
-
- private:
-  CMemoryControl* inner_;
-};
-
 TEST_F(MapCameraToolTest, AStepTheDocumentRefusesChangesNothing) {
   CMemoryControl* saved = g_pMemoryControl;
-  auto refusing = std::make_unique<CRefusingMemory>(saved);
+  auto refusing = std::make_unique<CRefusingMemoryControl>(saved);
   g_pMemoryControl = refusing.get();
   refusing->failing = true;
   Notify(WX_SPIN_TRACKSTART, 1081);

@@ -10,6 +10,7 @@
 
 #include "core/memory/MemoryControl.h"
 #include "editor/shell/EditorDocument.h"
+#include "editor/shell/tests/RefusingMemoryControl.h"
 #include "editor/tools/EditAction.h"
 #include "editor/tools/UndoRecording.h"
 #include "platform/win32/Win32MessageBox.h"
@@ -230,28 +231,12 @@ TEST_F(UndoRecordingTest, WithoutADocumentNothingMayChangeAndNoBlockIsGiven) {
   EXPECT_TRUE(action.calls.empty());
 }
 
-// A memory control that refuses every block while failing is set.
-class CRefusingControl final : public CMemoryControl {
- public:
-  explicit CRefusingControl(CMemoryControl* inner) : inner_(inner) {}
-  void* Alloc(DWORD size, DWORD flags, const char* file, int line, CMemoryTag* tag) override {
-    if (failing) return nullptr;
-    return inner_->Alloc(size, flags, file, line, tag);
-  }
-  void Free(SXxxBlockHeader* header) override { inner_->Free(header); }
-  DWORD BlockSize(void* block) override { return inner_->BlockSize(block); }
-  bool failing = false;
-
- private:
-  CMemoryControl* inner_;
-};
-
 class UndoRecordingMemoryTest : public UndoRecordingTest {
  protected:
   void SetUp() override {
     UndoRecordingTest::SetUp();
     saved_ = g_pMemoryControl;
-    control_ = std::make_unique<CRefusingControl>(saved_);
+    control_ = std::make_unique<CRefusingMemoryControl>(saved_);
     g_pMemoryControl = control_.get();
   }
   void TearDown() override {
@@ -259,7 +244,7 @@ class UndoRecordingMemoryTest : public UndoRecordingTest {
     UndoRecordingTest::TearDown();
   }
   CMemoryControl* saved_ = nullptr;
-  std::unique_ptr<CRefusingControl> control_;
+  std::unique_ptr<CRefusingMemoryControl> control_;
 };
 
 TEST_F(UndoRecordingMemoryTest, ARefusedBeginLetsNothingChange) {
