@@ -83,6 +83,22 @@ double Quantile(std::vector<double> values, double q) {
   return values[std::min(at, values.size() - 1)];
 }
 
+// The GUI started, or the benchmark skipped with the reason.
+bool StartListsBenchGuiOrSkip(benchmark::State& state) {
+  if (StartListsBenchGui()) return true;
+  state.SkipWithError("no GUI on the recording backend (layouts or the DejaVu face missing)");
+  return false;
+}
+
+// A show(big) for BigAgainstSmall: the one screen shown, the other hidden.
+template <typename TScreen>
+std::function<void(bool big)> ShowOneOf(TScreen& big, TScreen& small) {
+  return [&big, &small](bool isBig) {
+    big.Show(isBig);
+    small.Show(!isBig);
+  };
+}
+
 // Each iteration one frame of the big screen and one of the small, timed
 // apart: show(big) shows that screen alone (untimed), change(big) makes the
 // frame's change, timed with the frame's drawing.
@@ -201,10 +217,7 @@ struct SGameListScreen {
 };
 
 void BM_GameListScroll(benchmark::State& state) {
-  if (!StartListsBenchGui()) {
-    state.SkipWithError("no GUI on the recording backend (layouts or the DejaVu face missing)");
-    return;
-  }
+  if (!StartListsBenchGuiOrSkip(state)) return;
   SGameListScreen big(kBig), small(kSmall);
   if (big.list == nullptr || small.list == nullptr || big.screen->RowCount() != kBig) {
     state.SkipWithError("the custom game list has no item view or lost rows");
@@ -212,20 +225,14 @@ void BM_GameListScroll(benchmark::State& state) {
   }
   BigAgainstSmall(
       state,
-      [&](bool isBig) {
-        big.Show(isBig);
-        small.Show(!isBig);
-      },
+      ShowOneOf(big, small),
       [&](bool isBig) { ScrollOnePage(isBig ? big.list : small.list); });
   state.counters["big_rows"] = static_cast<double>(big.screen->RowCount());
 }
 BENCHMARK(BM_GameListScroll)->Unit(benchmark::kMillisecond)->Iterations(2000);
 
 void BM_GameListFilterChange(benchmark::State& state) {
-  if (!StartListsBenchGui()) {
-    state.SkipWithError("no GUI on the recording backend (layouts or the DejaVu face missing)");
-    return;
-  }
+  if (!StartListsBenchGuiOrSkip(state)) return;
   SGameListScreen big(kBig), small(kSmall);
   if (big.list == nullptr || small.list == nullptr) {
     state.SkipWithError("the custom game list has no item view");
@@ -233,10 +240,7 @@ void BM_GameListFilterChange(benchmark::State& state) {
   }
   BigAgainstSmall(
       state,
-      [&](bool isBig) {
-        big.Show(isBig);
-        small.Show(!isBig);
-      },
+      ShowOneOf(big, small),
       [&](bool isBig) {
         SGameListScreen& shown = isBig ? big : small;
         shown.screen->BuildFilterQuery();
@@ -290,10 +294,7 @@ struct SPlayersPanel {
 };
 
 void BM_RoomPlayersScroll(benchmark::State& state) {
-  if (!StartListsBenchGui()) {
-    state.SkipWithError("no GUI on the recording backend (layouts or the DejaVu face missing)");
-    return;
-  }
+  if (!StartListsBenchGuiOrSkip(state)) return;
   SPlayersPanel big(kBig), small(kSmall);
   if (big.List() == nullptr || small.List() == nullptr) {
     state.SkipWithError("the room players panel has no PlayerList");
@@ -303,20 +304,14 @@ void BM_RoomPlayersScroll(benchmark::State& state) {
   small.List()->SetVertPos(0);
   BigAgainstSmall(
       state,
-      [&](bool isBig) {
-        big.Show(isBig);
-        small.Show(!isBig);
-      },
+      ShowOneOf(big, small),
       [&](bool isBig) { ScrollOnePage(isBig ? big.List() : small.List()); });
   state.counters["big_rows"] = static_cast<double>(big.panel->GetRows().GetRows().size());
 }
 BENCHMARK(BM_RoomPlayersScroll)->Unit(benchmark::kMillisecond)->Iterations(2000);
 
 void BM_RoomPlayersArrival(benchmark::State& state) {
-  if (!StartListsBenchGui()) {
-    state.SkipWithError("no GUI on the recording backend (layouts or the DejaVu face missing)");
-    return;
-  }
+  if (!StartListsBenchGuiOrSkip(state)) return;
   SPlayersPanel big(kBig), small(kSmall);
   if (big.List() == nullptr || small.List() == nullptr) {
     state.SkipWithError("the room players panel has no PlayerList");
@@ -324,10 +319,7 @@ void BM_RoomPlayersArrival(benchmark::State& state) {
   }
   BigAgainstSmall(
       state,
-      [&](bool isBig) {
-        big.Show(isBig);
-        small.Show(!isBig);
-      },
+      ShowOneOf(big, small),
       [&](bool isBig) { (isBig ? big : small).ArriveOrLeave(); });
   state.counters["big_rows"] = static_cast<double>(big.panel->GetRows().GetRows().size());
 }
