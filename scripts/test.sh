@@ -53,6 +53,13 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
+# A run's builds take about 15 GB where the clone is; a disk that fills up
+# part-way shows only as a linker's "Bus error" (lld writes its output
+# through a mapping), so say how much there was at the start.
+free_gb=$(df -Pk . | awk 'NR == 2 { print int($4 / 1048576) }')
+if [ "${free_gb:-0}" -lt 16 ]; then
+  echo "test: only ${free_gb} GB free on this disk; a whole run needs about 15 GB (a full disk fails the links with a bus error)"
+fi
 . scripts/ccache-env.sh
 jobs=$(nproc)
 
