@@ -265,16 +265,21 @@ struct SAIEventRebind {
                                                          : -1;
     if (role >= 0 && record.apElements[role] == nullptr) AIGiveTestElement(player, record, role);
   }
+  // Player 1's computer player, whose records the load sets up with
+  // SetUp (steps must outlive the load; AISetRecordSteps(nullptr) ends it).
+  static CAIPlayer& StartPlayer(SAIRecordSteps& steps) {
+    g_aPlayerRecords[1].dwFlags |= kPlayerFlagExisting;
+    g_aPlayerRecords[1].pAIHolder = new CAIPlayerHolder(1, nullptr);
+    steps.pfnSetUp = &SAIEventRebind::SetUp;
+    AISetRecordSteps(&steps);
+    return *g_aPlayerRecords[1].pAIHolder->GetPlayer();
+  }
 };
 
 TEST_F(AIEvent, ABuildEventSavedBeforeItsExecutionIsDeliveredAsInTheUninterruptedRun) {
   ASSERT_TRUE(LoadTestSyncTable());
-  g_aPlayerRecords[1].dwFlags |= kPlayerFlagExisting;
-  g_aPlayerRecords[1].pAIHolder = new CAIPlayerHolder(1, nullptr);
-  CAIPlayer& saving = *g_aPlayerRecords[1].pAIHolder->GetPlayer();
   SAIRecordSteps steps;
-  steps.pfnSetUp = &SAIEventRebind::SetUp;
-  AISetRecordSteps(&steps);
+  CAIPlayer& saving = SAIEventRebind::StartPlayer(steps);
   for (SEntity* entity : {unit, other, tree}) SAIEventRebind::SetUp(saving, *saving.GetEntityRecord(entity), entity);
   MapPos pos = world.CellTarget(8, 8).mpPos;
   saving.m_dwClock = 700;
@@ -320,12 +325,8 @@ TEST_F(AIEvent, AGroupOrderOfManyUnitsIsSavedAndReadBackWithAllOfThem) {
   int spawned = 0;
   for (const int count : {7, 8, 40}) {
     SCOPED_TRACE(count);
-    g_aPlayerRecords[1].dwFlags |= kPlayerFlagExisting;
-    g_aPlayerRecords[1].pAIHolder = new CAIPlayerHolder(1, nullptr);
-    CAIPlayer& saving = *g_aPlayerRecords[1].pAIHolder->GetPlayer();
     SAIRecordSteps steps;
-    steps.pfnSetUp = &SAIEventRebind::SetUp;
-    AISetRecordSteps(&steps);
+    CAIPlayer& saving = SAIEventRebind::StartPlayer(steps);
     std::vector<SEntity*> units;
     for (int i = 0; i < count; ++i) {
       SEntity* soldier = world.Spawn(TT_WORKER, 1, 40 + spawned % 20, 40 + spawned / 20);
