@@ -1410,6 +1410,17 @@ bool CSimulationGame::CheckBeforeRun() {
       return false;
     }
   }
+  if (!m_Options.strReplayPath.empty()) {
+    std::string reason;
+    if (m_bFromSave) {
+      Report("simulate: -replay records a new game; a game continued by -load has no replay of its own");
+      return false;
+    }
+    if (!SimCheckFolderWritable(SimFolderOf(m_Options.strReplayPath), reason)) {
+      Report("simulate: the replay \"%s\" cannot be written: %s", m_Options.strReplayPath.c_str(), reason.c_str());
+      return false;
+    }
+  }
   if (m_bFailed) Report("simulate: the run stops at the refused order (-strict)");
   return !m_bFailed;
 }
@@ -1587,6 +1598,17 @@ bool CSimulationGame::Finish() {
            reason.c_str());
     m_bFailed = true;
     return false;
+  }
+  if (!m_Options.strReplayPath.empty()) {
+    const DWORD code = g_GameControl.WriteGameArchive(m_Options.strReplayPath.c_str(), nullptr, true, false, nullptr);
+    if (code != GAMECONTROL_OK) {
+      Report("simulate: the replay \"%s\" cannot be written [%#010x: %s]", m_Options.strReplayPath.c_str(),
+             static_cast<unsigned>(code), XxxGetErrorText(code));
+      m_bFailed = true;
+      return false;
+    }
+    Report("simulate: wrote the replay of frames 1 to %d to \"%s\"", static_cast<int>(m_pServer->m_iServerFrame),
+           m_Options.strReplayPath.c_str());
   }
   if (m_bFailed) return false;
   // A continued run compares the frames both runs have: an expected
@@ -1863,6 +1885,8 @@ bool ParseSimulationArguments(int argc, char** argv, SSimulationOptions& options
       options.strScriptPath = value();
     } else if (arg == "-entities" && hasValue) {
       options.strEntitiesPath = value();
+    } else if (arg == "-replay" && hasValue) {
+      options.strReplayPath = value();
     } else if (arg == "-expect" && hasValue) {
       options.strExpectPath = value();
     } else if (arg == "-out" && hasValue) {

@@ -41,6 +41,10 @@ struct SSimulationOptions {
   // each: slot, unique number, type index, owner, then the bit patterns of
   // the position, hit points, mana and heading (none when empty).
   std::string strEntitiesPath;
+  // At the end of a new game's run (not a continued one), the game's
+  // replay of it into this file, as the game writes "LastReplay": `-load`
+  // plays it back and compares every gathering with its checksums.
+  std::string strReplayPath;
   // Saves asked for on the command line: at the end of the frame, the file
   // and the game's saved game beside it (SimGameSaveName).
   std::vector<std::pair<LONG, std::string>> extraSaves;

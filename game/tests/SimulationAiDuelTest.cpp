@@ -402,6 +402,50 @@ TEST_F(SimulationAiDuel, AComputerPlayerForASlotTheScenarioHasNotIsRefused) {
   EXPECT_TRUE(run.states.empty());
 }
 
+// The computer players' game written as the game writes its replay and
+// played back in a fresh process: every gathering equal to the replay's
+// own checksums and to the line the game printed. A game continued from a
+// save has no replay of its own: asking it for one stops the run before it
+// plays.
+TEST_F(SimulationAiDuel, ItsReplayPlaysBackWithEveryChecksumEqual) {
+  SSimulationOptions options = DuelOptions(1500);
+  options.strReplayPath = (m_Folder / "duel.rep").string();
+  options.extraSaves.emplace_back(900, "at900.sav");
+  const SRun recorded = RunPlaying(options, "recorded");
+  ASSERT_EQ(recorded.status, kSimExitOk) << recorded.errors;
+  EXPECT_NE(recorded.errors.find("simulate: wrote the replay of frames 1 to 1500 to"), std::string::npos)
+      << recorded.errors;
+  SSimulationOptions replay;
+  replay.strLoadPath = options.strReplayPath;
+  const SRun played = RunPlaying(replay, "played");
+  ASSERT_EQ(played.status, kSimExitOk) << played.errors;
+  EXPECT_NE(played.out.find("replay 1500 frames, 50 checksums compared"), std::string::npos) << played.out;
+  // The gathering lines (the game's trigger lines are not the replay's).
+  auto gatherings = [](const std::vector<std::string>& lines) {
+    std::vector<std::string> kept;
+    for (const std::string& line : lines)
+      if (!line.empty() && line[0] >= '0' && line[0] <= '9') kept.push_back(line);
+    return kept;
+  };
+  ASSERT_EQ(gatherings(recorded.lines).size(), 50u);
+  EXPECT_EQ(gatherings(played.lines), gatherings(recorded.lines));
+  EXPECT_EQ(played.states, recorded.states);
+  SSimulationOptions continued = options;
+  continued.strScenario.clear();
+  continued.dwComputerSlots = 0;
+  continued.extraSaves.clear();
+  continued.strLoadPath = (m_Folder / "at900.sav").string();
+  continued.strReplayPath = (m_Folder / "continued.rep").string();
+  const SRun refused = RunPlaying(continued, "continued");
+  EXPECT_EQ(refused.status, kSimExitFailed);
+  EXPECT_NE(refused.errors.find("simulate: -replay records a new game; a game continued by -load has no replay of its "
+                                "own"),
+            std::string::npos)
+      << refused.errors;
+  EXPECT_TRUE(refused.states.empty());
+  EXPECT_FALSE(fs::exists(continued.strReplayPath));
+}
+
 // A script's order for a slot a computer player plays is refused before
 // the game runs, by its line.
 TEST_F(SimulationAiDuel, AScriptOrderForAComputerPlayersSlotIsRefused) {
