@@ -29,6 +29,7 @@ program_of[static_init_check]=core/main/StaticInitCheck.cpp
 # The scenario editor, its fuzz program and its fuzz target.
 program_of[Editor]="$(echo editor/main/*.cpp editor/shell/*.cpp)"
 program_of[vorna_editor_fuzz]=fuzz/FuzzMain.cpp
+program_of[vorna-lobbyd]="$(echo tools/lobbyd/*.cpp)"
 for target in $(grep -rho --include='*.cpp' 'VORNA_FUZZ_TARGET([a-z0-9_]*)' fuzz/editor | sed 's/.*(\(.*\))/\1/'); do
   program_of[fuzz_$target]=fuzz/FuzzMain.cpp
 done
