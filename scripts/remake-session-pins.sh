@@ -9,8 +9,9 @@
 # parts the test compares (the bars as drawn, the view's parts in blocks of
 # 2 x 2 pixels, black elsewhere; the table of parts is in
 # game/tests/ScriptedSessionTest.cpp); each must stay under 300 KB. The
-# front-end tour's record (game/tests/data/Tour.expected) and its whole
-# pictures (game/tests/data/Tour.*.tga.gz) are remade in the same run. Run it
+# front-end tour's record (game/tests/data/Tour.expected) and its pictures
+# (game/tests/data/Tour.*.tga.gz, whole or over a game only its dialogs)
+# are remade in the same run. Run it
 # only when the session's behaviour changed on purpose, and look at the
 # difference (and the pictures) before committing it.
 set -euo pipefail

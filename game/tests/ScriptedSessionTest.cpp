@@ -693,16 +693,45 @@ void ComparePictures(const std::string& work, bool remake) {
 
 // The front-end tour (game/tests/data/Tour.script): the main menu, the
 // single-player menu, the custom game's create-game window with the
-// skirmish's preview, the skirmish staging room, the campaign menu, the
-// multiplayer menu and the LAN desktop, reached by
-// pushed events only, then "Quit" (status 0). Its record, with each
-// screen's shown controls and their enabled states, is pinned in
-// game/tests/data/Tour.expected; each picture is compared whole with
+// skirmish's preview, the skirmish staging room, its "Start" into the game,
+// the in-game menu, its options, its save dialog and the box of the saved
+// game, the quit question, the statistics screen, the saved-game window
+// listing the game saved, the replay window listing its replay, the
+// campaign menu, the multiplayer menu, the LAN desktop, the LAN create-game
+// window and the LAN staging room of the copy's own game, reached by pushed
+// events only, then "Quit" (status 0). Its record, with each screen's shown
+// controls and their enabled states, is pinned in
+// game/tests/data/Tour.expected; each picture is compared with
 // game/tests/data/Tour.<name>.tga.gz as every reference picture is (on a
 // failure the picture and a difference image are kept in the build's
-// "golden" folder). scripts/remake-session-pins.sh remakes the pins on
-// purpose.
-const char* const kTourPictures[] = {"MainMenu", "SinglePlayer", "CustomGame", "Skirmish", "Campaign", "Multiplayer"};
+// "golden" folder): whole, or over a game only the dialogs' parts (black
+// elsewhere; the game's textured ground packs badly). The LAN desktop is
+// not pictured: another machine's game may be in its list.
+// scripts/remake-session-pins.sh remakes the pins on purpose.
+struct STourPicture {
+  const char* name;
+  std::vector<SKeptPart> parts;  // none: the whole picture
+};
+
+const STourPicture kTourPictures[] = {
+    {"MainMenu", {}},
+    {"SinglePlayer", {}},
+    {"CustomGame", {}},
+    {"Skirmish", {}},
+    {"IngameMenu", {{490, 326, 300, 372, false}}},
+    {"Options", {{330, 282, 620, 460, false}}},
+    {"SaveDialog", {{410, 292, 460, 440, false}}},
+    // The box over the save dialog.
+    {"Saved", {{388, 292, 504, 440, false}}},
+    {"QuitQuestion", {{388, 434, 504, 156, false}}},
+    {"Statistics", {}},
+    {"SavedGames", {}},
+    {"Replays", {}},
+    {"Campaign", {}},
+    {"Multiplayer", {}},
+    {"LanCreateGame", {}},
+    {"LanStagingRoom", {}},
+};
 
 TEST_F(ScriptedSessionRun, TheFrontEndTourReachesItsScreensAsPinned) {
   if (!DisplayReady()) GTEST_SKIP() << "no display of 1280 x 1024 or no X libraries";
@@ -722,7 +751,8 @@ TEST_F(ScriptedSessionRun, TheFrontEndTourReachesItsScreensAsPinned) {
   const std::string record = StableRecord(StartupReadFile(work + "/Session.txt"));
   if (remaking) StartupWriteFile(pinned, record);
   EXPECT_EQ(record, StartupReadFile(pinned)) << "scripts/remake-session-pins.sh remakes the pins on purpose";
-  for (const char* name : kTourPictures) {
+  for (const STourPicture& picture : kTourPictures) {
+    const char* name = picture.name;
     SCOPED_TRACE(name);
     const std::string shot = work + "/" + name + ".tga";
     const std::string reference = VornaSourcePath("/game/tests/data/Tour.") + name + ".tga.gz";
@@ -730,8 +760,11 @@ TEST_F(ScriptedSessionRun, TheFrontEndTourReachesItsScreensAsPinned) {
     ASSERT_TRUE(GoldenReadTga(shot, &shown)) << shot;
     ASSERT_EQ(shown.width, 1280);
     ASSERT_EQ(shown.height, 1024);
+    if (!picture.parts.empty()) shown = KeptPicture(shown, picture.parts);
     if (remaking) {
-      EXPECT_TRUE(PackFile(shot, reference)) << reference;
+      const std::string plain = picture.parts.empty() ? shot : work + "/" + name + ".kept.tga";
+      if (!picture.parts.empty()) ASSERT_TRUE(GoldenWriteTga(plain, shown, false));
+      EXPECT_TRUE(PackFile(plain, reference)) << reference;
       continue;
     }
     const std::string unpacked = work + "/" + name + ".reference.tga";
