@@ -1,7 +1,8 @@
 // The army destination tactic on the AI's test world with the path
 // finder's walking distances: once its army's centre lies within the
 // radius, only the members that the walk brings within it leave the army;
-// a member as near in a straight line but behind a wall stays.
+// a member as near in a straight line but behind a wall stays, also when
+// the tactic was saved and read back on the way.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -17,6 +18,11 @@
 #include "ai/objects/tests/AITestSupport.h"
 #include "ai/player/AIEntityRecord.h"
 #include "ai/player/AIPlayer.h"
+#include "ai/objects/AISave.h"
+#include "core/containers/XxxDArrayBase.h"
+#include "core/errors/XxxException.h"
+#include "core/objects/VirtualClassType.h"
+#include "core/objects/XxxMemStream.h"
 #include "ai/tests/AITestWorld.h"
 #include "gameserver/grid/Clearance.h"
 #include "gameserver/grid/MapGrid.h"
@@ -108,6 +114,34 @@ class AIArmyDestinationArrival : public AITest {
     tactic->GetArmy()->AddUnit(record);
     return record;
   }
+  // The tactic's record as the player's save writes it, and read back as
+  // its load does.
+  std::vector<BYTE> Save(CAITactics_ArmyDestination& saved) {
+    CXxxDArrayBase array;
+    {
+      CXxxMemStream stream(CXxxMemStream::kModeWrite, &array);
+      AISetStreamPlayer(&stream, player);
+      AIResetCheckWords(stream);
+      saved.Serialize(stream);
+      AISetStreamPlayer(nullptr, nullptr);
+    }
+    return std::vector<BYTE>(array.GetItems(), array.GetItems() + array.GetCount());
+  }
+  CAITactics_ArmyDestination* Load(std::vector<BYTE> bytes) {
+    CXxxMemStream stream;
+    stream.Open(CXxxMemStream::kModeReadCreate, static_cast<DWORD>(bytes.size()), bytes.data());
+    AISetStreamPlayer(&stream, player);
+    player->m_pCurrentArchive = &stream;
+    CAITactics_ArmyDestination* read = nullptr;
+    try {
+      read = CVirtualClassType::LoadObjectAs<CAITactics_ArmyDestination>(stream);
+    } catch (CXxxCException& e) {
+      ADD_FAILURE() << std::hex << e.GetCode();
+    }
+    player->m_pCurrentArchive = nullptr;
+    AISetStreamPlayer(nullptr, nullptr);
+    return read;
+  }
   bool InArmy(SAIEntity* record) {
     const CAIE_Army* element = AIArmyElementOf(record, false);
     return element != nullptr && element->GetArmy() == tactic->GetArmy();
@@ -124,7 +158,12 @@ class AIArmyDestinationArrival : public AITest {
   std::vector<SAIEntity*> units;
 };
 
-TEST_F(AIArmyDestinationArrival, OnlyTheMembersTheWalkBringsWithinTheRadiusLeave) {
+class AIArmyDestinationArrivals : public AIArmyDestinationArrival, public ::testing::WithParamInterface<bool> {};
+
+// Thought on as made, or saved and read back before the think (its
+// distance map made again from the destination and radius): the same
+// members leave.
+TEST_P(AIArmyDestinationArrivals, OnlyTheMembersTheWalkBringsWithinTheRadiusLeave) {
   // A wall at column 30 from row 0 to row 49: from the destination (20, 10)
   // the way to (40, 10) runs around its end.
   Wall(30, 0, 50);
@@ -140,11 +179,22 @@ TEST_F(AIArmyDestinationArrival, OnlyTheMembersTheWalkBringsWithinTheRadiusLeave
   ASSERT_LE(army->xmGetDistFromPos(Cell(20, 10)), 12.0f);
   bool reached = false;
   ASSERT_GT(tactic->GetMapDistance()->GetDistance(behind->pEntity->mpPos, &reached), 12.0f);
+  if (GetParam()) {
+    // The tactic goes before its record is read (its handle is read
+    // again); its army stays.
+    const std::vector<BYTE> bytes = Save(*tactic);
+    tactic->Delete();
+    tactic = Load(bytes);
+    ASSERT_NE(tactic, nullptr);
+    ASSERT_EQ(tactic->GetArmy(), army);
+  }
   tactic->Think();
   EXPECT_FALSE(InArmy(near));
   EXPECT_FALSE(InArmy(open));
   EXPECT_TRUE(InArmy(behind));
   EXPECT_EQ(army->GetMemberCount(), 1u);
 }
+
+INSTANTIATE_TEST_SUITE_P(AsMadeAndLoaded, AIArmyDestinationArrivals, ::testing::Bool());
 
 }  // namespace
