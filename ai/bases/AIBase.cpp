@@ -44,7 +44,10 @@ CAIE_Building::CAIE_Building(CAIP_BaseList* list, SAIEntity* record, SEntity* en
   m_pEntity = entity;
   CAIPlayer* player = list != nullptr ? list->GetAIPlayer() : nullptr;
   m_pMember = AINew<CAIE_BaseMember>(player, record, entity);
-  if (list != nullptr) list->AddElement(this);
+  if (list != nullptr) {
+    list->AddElement(this);
+    if (record != nullptr) list->m_BuildingOfRecord.emplace(record, this);
+  }
 }
 
 CAIE_Building::~CAIE_Building() {
@@ -53,6 +56,10 @@ CAIE_Building::~CAIE_Building() {
   // alone may outlive the records).
   if (m_bInSlot != 0 && m_pRecord != nullptr && m_pRecord->apElements[eAIElementConstruction] == this)
     m_pRecord->apElements[eAIElementConstruction] = nullptr;
+  if (m_pList != nullptr && m_pPart == m_pList && m_pRecord != nullptr) {
+    const auto found = m_pList->m_BuildingOfRecord.find(m_pRecord);
+    if (found != m_pList->m_BuildingOfRecord.end() && found->second == this) m_pList->m_BuildingOfRecord.erase(found);
+  }
   if (m_pPart != nullptr) m_pPart->RemoveElement(this);
   // The member leaves its base while this element still names it, so that
   // a base founded by this building forgets its founder.

@@ -84,11 +84,9 @@ void CAIP_BaseList::DeleteBases() {
 // ---- Buildings.
 
 CAIE_Building* CAIP_BaseList::FindBuilding(const SAIEntity* record) const {
-  for (const _VElement* link = m_Elements.head; link != nullptr; link = link->next) {
-    auto* building = static_cast<CAIE_Building*>(static_cast<const CAIElementLink*>(link)->m_pElement);
-    if (building->GetRecord() == record) return building;
-  }
-  return nullptr;
+  if (record == nullptr) return nullptr;
+  const auto found = m_BuildingOfRecord.find(record);
+  return found != m_BuildingOfRecord.end() ? found->second : nullptr;
 }
 
 CAIE_Building* CAIP_BaseList::RegisterBuilding(SAIEntity* record, bool classify) {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "ai/bases/AIBase.h"
@@ -152,6 +153,11 @@ class CAIP_BaseList : public CAIP {
   std::vector<CAIP_BasePNeutral*> m_NeutralBases;
   std::vector<CAIP_Base*> m_Removed;
   DWORD m_dwLastCandidates = 0;
+  // The building element of each record the list holds one for, kept by
+  // the elements' own making and deletion (the chain keeps their order;
+  // this only answers FindBuilding without walking it).
+  friend class CAIE_Building;
+  std::unordered_map<const SAIEntity*, CAIE_Building*> m_BuildingOfRecord;
 
   bool SearchAreas(MapPos* out, CAIP_Base** outBase, const SEntityType* type, DWORD baseNumber, CAIP_Base* preferred,
                    bool eyeTower, bool admitted);

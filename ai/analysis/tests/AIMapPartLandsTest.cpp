@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <set>
+#include <vector>
 
 #include "ai/analysis/AIFieldExpSpots.h"
 #include "ai/analysis/AIMapPart.h"
@@ -226,6 +227,50 @@ TEST_F(AIMapPartEqualLands, FromTheRightEndTheLeftLandWinsWhateverItsNumber) {
 TEST_F(AIMapPartEqualLands, FromTheRightEndTheLeftLandWinsAlsoAsNumberOne) {
   EXPECT_EQ(MergeFrom(34, true), 1u);
   EXPECT_EQ(map->GetLand(2)->dwCellCount, 0u);
+}
+
+// A building's cells (a 3 x 3 block closed while the land was labelled):
+// opened again when it is gone, they stay 0 until they are queued; a
+// queued cell that is labelled already changes nothing.
+TEST_F(AIMapPartLands, AGoneBuildingsCellsStayUnlabelledUntilQueuedAndALabelledCellQueuedChangesNothing) {
+  CMapGrid* grid = Cell(0, 0).GetMapGrid();
+  const auto block = [&](BYTE code) {
+    for (LONG y = 40; y < 43; ++y)
+      for (LONG x = 10; x < 13; ++x)
+        for (int layer = 0; layer < 2; ++layer) SetCellCode(grid, x, y, code, layer);
+    PendingGridUpdates::Flush();
+  };
+  block(2);
+  map->LabelLandFrom(Cell(5, 40));
+  ASSERT_EQ(map->GetLandCount(), 1u);
+  const DWORD before = CountOf(1);
+  ASSERT_EQ(map->GetLand(1)->dwCellCount, before);
+  EXPECT_EQ(Word(11, 41), 0u);
+  EXPECT_EQ(Word(13, 41), 1u);
+  // Gone: walkable again, still 0, also after a think with nothing queued.
+  block(0);
+  map->ProcessPendingLandCells();
+  for (LONG y = 40; y < 43; ++y)
+    for (LONG x = 10; x < 13; ++x) EXPECT_EQ(Word(x, y), 0u) << x << " " << y;
+  EXPECT_EQ(CountOf(1), before);
+  // A labelled cell queued: the same words, lands and counts.
+  const std::vector<DWORD> words(shelter->GetLandMap(), shelter->GetLandMap() + width * depth);
+  map->QueueLandCell(Cell(5, 40));
+  map->QueueLandCell(Cell(13, 41));
+  map->ProcessPendingLandCells();
+  EXPECT_EQ(map->GetPendingLandCellCount(), 0);
+  EXPECT_EQ(std::vector<DWORD>(shelter->GetLandMap(), shelter->GetLandMap() + width * depth), words);
+  EXPECT_EQ(map->GetLandCount(), 1u);
+  EXPECT_EQ(map->GetLand(1)->dwCellCount, before);
+  // Queued: the nine cells join the land around them.
+  for (LONG y = 40; y < 43; ++y)
+    for (LONG x = 10; x < 13; ++x) map->QueueLandCell(Cell(x, y));
+  map->ProcessPendingLandCells();
+  for (LONG y = 40; y < 43; ++y)
+    for (LONG x = 10; x < 13; ++x) EXPECT_EQ(Word(x, y), 1u) << x << " " << y;
+  EXPECT_EQ(map->GetLandCount(), 1u);
+  EXPECT_EQ(CountOf(1), before + 9);
+  EXPECT_EQ(map->GetLand(1)->dwCellCount, before + 9);
 }
 
 TEST_F(AIMapPartLands, OnlyTheMeasuresPlayerQueuesAFootprint) {

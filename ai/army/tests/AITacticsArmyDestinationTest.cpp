@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "ai/analysis/AIMapDistance.h"
+#include "ai/analysis/AIRaceTables.h"
 #include "ai/army/AIArmy.h"
 #include "ai/army/AIArmyElement.h"
 #include "ai/army/AIArmyTransporterDestination.h"
@@ -15,6 +17,7 @@
 #include "ai/objects/AISave.h"
 #include "core/errors/ResultCodes.h"
 #include "core/objects/VirtualClassType.h"
+#include "world/entities/EntityTypes.h"
 
 namespace {
 
@@ -211,6 +214,102 @@ TEST_F(AITacticsArmyDestination, AWorkerJoinsAnArmyGoingTheSameWayNearIt) {
               c.found)
         << c.x << " " << c.toX << " " << c.transport;
   tactic->Delete();
+}
+
+// The fixture's flyer under the id of the Horde table's carrier and its
+// tower under the id of the Human table's transporter (entry 28), the
+// player's race tables made again to find them; the world as it was after.
+class AITacticsArmyDestinationCarried : public AITacticsArmyDestination {
+ protected:
+  void SetUp() override {
+    AITacticsArmyDestination::SetUp();
+    Rename(TT_FLYER, CAIP_RaceTable::GetEntryId(kAIRaceHorde, CAITactics_ArmyDestination::kCarrierEntry));
+    Rename(TT_TOWER, CAIP_RaceTable::GetEntryId(kAIRaceHuman, 28));
+    SetGlobalEntityTypes(g_pEntityTypes, g_wEntityTypeCount);
+    RemakeRaceTables();
+  }
+  void TearDown() override {
+    for (const auto& [index, id] : m_Kept) game.w.World().Type(index).etiIndex.dwUniqueId = id;
+    SetGlobalEntityTypes(g_pEntityTypes, g_wEntityTypeCount);
+    RemakeRaceTables();
+    AITacticsArmyDestination::TearDown();
+  }
+  void Rename(WORD index, DWORD id) {
+    SEntityType& type = game.w.World().Type(index);
+    m_Kept.emplace_back(index, type.etiIndex.dwUniqueId);
+    type.etiIndex.dwUniqueId = id;
+  }
+  void RemakeRaceTables() {
+    for (CAIP*& table : Player().m_apRaceRecords) {
+      if (table != nullptr) table->Delete();
+      table = nullptr;
+    }
+    AICreateRaceTables(&Player(), Player().m_apRaceRecords);
+  }
+  std::vector<std::pair<WORD, DWORD>> m_Kept;
+};
+
+TEST_F(AITacticsArmyDestinationCarried, AnEmptyArmyWaitsWhileItsCarrierServesAndEndsOnceItIsGone) {
+  CAITactics_ArmyDestination* tactic = Tactic();
+  ASSERT_EQ(Player().GetRace(), kAIRaceHuman);
+  ASSERT_NE(AITransportType(&Player()), nullptr);
+  tactic->SetDestination(At(40, 40), 12.0f, true);
+  ASSERT_NE(tactic->GetTransport(), nullptr);
+  CAIP_Army* carriers = tactic->GetTransport()->GetTransporters();
+  ASSERT_NE(carriers, nullptr);
+  SAIEntity* carrier = Unit(TT_FLYER, 30, 30);
+  ASSERT_EQ(carrier->pEntity->pType,
+            AIRaceType(&Player(), kAIRaceHorde, CAITactics_ArmyDestination::kCarrierEntry));
+  carriers->AddUnit(carrier);
+  CAIP_Army* army = tactic->GetArmy();
+  ASSERT_NE(army, nullptr);
+  ASSERT_EQ(army->GetMemberCount(), 0u);
+  const CXxxObjectHandle handle = tactic->GetHandle();
+  const CXxxObjectHandle armyHandle = army->GetHandle();
+  // The carrier in service: the tactic and its empty army stay.
+  tactic->Think();
+  ASSERT_EQ(AIObjectOf(handle), tactic);
+  EXPECT_EQ(AIObjectOf(armyHandle), army);
+  tactic->Think();
+  ASSERT_EQ(AIObjectOf(handle), tactic);
+  // The carrier leaves its army (which goes with its last member): the
+  // next think ends both.
+  AIArmyElementOf(carrier, false)->LeaveArmy();
+  tactic->Think();
+  EXPECT_EQ(AIObjectOf(handle), nullptr);
+  EXPECT_EQ(AIObjectOf(armyHandle), nullptr);
+}
+
+TEST_F(AITacticsArmyDestinationCarried, UnitsJoinACarriedArmyInTheFirstPhasesWhileTheTransporterHasRoom) {
+  // The transporter holds two; a worker takes one place.
+  SEntityType* transporter = GetPlayerEntityType(TT_TOWER, kArmySlot);
+  SEntityType* worker = GetPlayerEntityType(TT_WORKER, kArmySlot);
+  ASSERT_EQ(AITransportType(&Player()), transporter);
+  transporter->OnGarrisonShell = std::make_unique<OnGarrisonShell>();
+  transporter->OnGarrisonShell->cNumMaxGarrisoner = 2;
+  worker->GarrisonShell = std::make_unique<GarrisonShell>();
+  worker->GarrisonShell->cOccupiedSpace = 1;
+  CAITactics_ArmyDestination* tactic = Tactic();
+  tactic->SetDestination(At(40, 40), 12.0f, true);
+  CAIArmyTransporterDestination* transport = tactic->GetTransport();
+  ASSERT_NE(transport, nullptr);
+  const struct {
+    DWORD phase;
+    int members;
+    bool joins;
+  } cases[] = {
+      {0, 0, true}, {1, 0, true}, {2, 0, false}, {5, 0, false},
+      {1, 1, true}, {1, 2, false}, {0, 2, false},
+  };
+  int members = 0;
+  for (const auto& c : cases) {
+    for (; members < c.members; ++members) Join(tactic, static_cast<SHORT>(20 + 2 * members), 20);
+    transport->m_ePhase = c.phase;
+    EXPECT_EQ(tactic->CanJoin(), c.joins) << c.phase << " " << c.members;
+  }
+  tactic->Delete();
+  transporter->OnGarrisonShell.reset();
+  worker->GarrisonShell.reset();
 }
 
 }  // namespace

@@ -190,6 +190,44 @@ TEST_F(AIBaseGameAnswers, TheKnownBaseSearchWalksToTheNearestBuildingOfTheRelati
   (void)enemyHall;
 }
 
+// The game's reach query, each entity it hands out counted.
+struct SAICountedReach {
+  static inline int met = 0;
+  static inline bool (*visit)(SEntity*, float, void*) = nullptr;
+  static bool Visit(SEntity* entity, float value, void* context) {
+    ++met;
+    return visit(entity, value, context);
+  }
+  static void Query(const MapPos& from, SEntity* fromEntity, CAIPlayer* player, float range, BYTE mode,
+                    bool (*v)(SEntity*, float, void*), void* context) {
+    visit = v;
+    AIGetGameBaseFacts().pfnReachQuery(from, fromEntity, player, range, mode, &Visit, context);
+  }
+};
+
+TEST_F(AIBaseGameAnswers, TheKnownBaseSearchMeetsManyEntitiesFirstAndEverySearchStartsAfresh) {
+  Spawn(TT_BUILDING, kAnswersEnemy, 40, 20);
+  ASSERT_EQ(bases->GetEnemyBases().size(), 1u);
+  CAIP_BaseEnemy* known = bases->GetEnemyBases()[0];
+  // 80 of the player's own units on the far side of the start, nearer to it
+  // than the enemy's building: every search meets more than 62 entities
+  // before the building, each search with its own list of those it met.
+  for (int i = 0; i < 80; ++i)
+    Spawn(TT_SOLDIER, kAnswersOwn, static_cast<SHORT>(57 + i % 8), static_cast<SHORT>(15 + i / 8));
+  SAIBaseFacts counted = AIGetGameBaseFacts();
+  counted.pfnReachQuery = &SAICountedReach::Query;
+  AISetBaseFacts(&counted);
+  for (int search = 0; search < 3; ++search) {
+    SAICountedReach::met = 0;
+    float distance = 0.0f;
+    EXPECT_EQ(bases->KnownBaseNear(kRelationEnemy, Grid(55, 20), 20.0f, &distance), known) << search;
+    EXPECT_GE(SAICountedReach::met, 63) << search;
+    EXPECT_GT(distance, 5.0f) << search;
+    EXPECT_LT(distance, 10.0f) << search;
+  }
+  AISetBaseFacts(nullptr);
+}
+
 TEST_F(AIBaseGameAnswers, ThePathTowardsTheEnemyBaseGivesTheFrontPointBeyond5OfTheMainBuilding) {
   SEntity* hall = Spawn(TT_BUILDING, kAnswersOwn, 10, 32);
   CAIP_Base* base = bases->CreateBase("B", hall->mpPos, 0);

@@ -242,6 +242,36 @@ TEST_F(AIBaseList, TheSetUpsBuildingElementIsTheListsClassifiedAndLeavesItsSlotW
   player->m_pBaseList = bases;
 }
 
+TEST_F(AIBaseList, EachRecordHasOneBuildingElementUntilItGoesAndThenANewOne) {
+  SEntity* first = world.SpawnOf(kAIEcoBarracks, kAITestSlot, 10, 10);
+  SEntity* second = world.SpawnOf(kAIEcoBarracks, kAITestSlot, 20, 10);
+  SAIEntity& a = Bind(first);
+  SAIEntity& b = Bind(second);
+  EXPECT_EQ(bases->FindBuilding(&a), nullptr);
+  EXPECT_EQ(bases->FindBuilding(nullptr), nullptr);
+  CAIE_Building* ofA = bases->RegisterBuilding(&a, false);
+  CAIE_Building* ofB = bases->RegisterBuilding(&b, false);
+  ASSERT_NE(ofA, nullptr);
+  ASSERT_NE(ofB, nullptr);
+  EXPECT_NE(ofA, ofB);
+  // Outside the record's slot the list still answers the one it made.
+  EXPECT_EQ(bases->RegisterBuilding(&a, false), ofA);
+  EXPECT_EQ(bases->FindBuilding(&a), ofA);
+  EXPECT_EQ(bases->FindBuilding(&b), ofB);
+  bases->ForgetBuilding(ofA);
+  EXPECT_EQ(bases->FindBuilding(&a), nullptr);
+  EXPECT_EQ(bases->FindBuilding(&b), ofB);
+  CAIE_Building* again = bases->RegisterBuilding(&a, false);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(bases->FindBuilding(&a), again);
+  EXPECT_EQ(again->GetRecord(), &a);
+  // The list's chain keeps the order they were made in.
+  std::vector<const CAIE*> chain;
+  for (const _VElement* link = bases->GetElements().head; link != nullptr; link = link->next)
+    chain.push_back(static_cast<const CAIElementLink*>(link)->m_pElement);
+  EXPECT_EQ(chain, (std::vector<const CAIE*>{ofB, again}));
+}
+
 TEST_F(AIBaseList, WhileThePlayerReadsItsRecordTheSetUpsBuildingsAreNotClassified) {
   CXxxMemStream stream;
   std::vector<BYTE> none(4, 0);

@@ -6,11 +6,13 @@
 #include <vector>
 
 #include "ai/economy/tests/AIEconomyTestSupport.h"
+#include "ai/analysis/AIRaceTables.h"
 #include "ai/production/AISchedule.h"
 #include "ai/strategy/AIStrategy.h"
 #include "core/errors/ResultCodes.h"
 #include "core/objects/VirtualClassType.h"
 #include "gameserver/players/PlayerRecords.h"
+#include "world/entities/EntityTypes.h"
 
 namespace {
 
@@ -128,6 +130,70 @@ TEST_F(AIScheduleSupply, TheSupplySchedulePlansTheRacesSupplyBuildingWhenShort) 
   ASSERT_EQ(SScheduleAnswers::planned.size(), 1u);
   EXPECT_EQ(SScheduleAnswers::planned[0].first, Type(42));
   EXPECT_EQ(SScheduleAnswers::planned[0].second, 1u);
+  schedule->Delete();
+}
+
+// The fixture's workshop under the id of the Human table's entry 41, the
+// player's race tables made again to find it; the fixture as it was after.
+class AIScheduleSupplyRequired : public AIScheduleSupply {
+ protected:
+  void SetUp() override {
+    AIScheduleSupply::SetUp();
+    m_pRequired = &world.TypeOf(kAIWorkshopId);
+    m_pRequired->etiIndex.dwUniqueId = CAIP_RaceTable::GetEntryId(kAIRaceHuman, kRequiredEntry);
+    SetGlobalEntityTypes(g_pEntityTypes, g_wEntityTypeCount);
+    RemakeRaceTables();
+  }
+  void TearDown() override {
+    m_pRequired->etiIndex.dwUniqueId = kAIWorkshopId;
+    SetGlobalEntityTypes(g_pEntityTypes, g_wEntityTypeCount);
+    RemakeRaceTables();
+    AIScheduleSupply::TearDown();
+  }
+  void RemakeRaceTables() {
+    for (CAIP*& table : player->m_apRaceRecords) {
+      if (table != nullptr) table->Delete();
+      table = nullptr;
+    }
+    AICreateRaceTables(player, player->m_apRaceRecords);
+  }
+  static constexpr DWORD kAIWorkshopId = 43;
+  static constexpr int kRequiredEntry = CAISchedule_HordeSupply1::kRequiredEntry;
+  SEntityType* m_pRequired = nullptr;
+};
+
+TEST_F(AIScheduleSupplyRequired, TheRacesEntry41IsPlannedWheneverThePlayerHasNone) {
+  player->m_ucRace = kAIRaceHuman;
+  ASSERT_EQ(AIRaceType(player, kAIRaceHuman, kRequiredEntry), m_pRequired);
+  auto* schedule = AINew<CAISchedule_HordeSupply1>(player, player, 1000);
+  const struct {
+    float used;
+    WORD owned;
+    bool result;
+    std::vector<std::pair<const SEntityType*, DWORD>> planned;
+  } cases[] = {
+      // Supply is enough: entry 41 all the same, and the chain goes on.
+      {93, 0, false, {{m_pRequired, 0}}},
+      // Short of supply: entry 41 first, then the supply building.
+      {94, 0, true, {{m_pRequired, 0}, {Type(42), 1}}},
+      // One owned: only the supply building, when short.
+      {93, 1, false, {}},
+      {94, 1, true, {{Type(42), 1}}},
+  };
+  SScheduleAnswers::capacity = 100;
+  for (const auto& c : cases) {
+    SScheduleAnswers::planned.clear();
+    SScheduleAnswers::used = c.used;
+    Own(m_pRequired, c.owned);
+    EXPECT_EQ(schedule->Execute(), c.result) << c.used << " " << c.owned;
+    EXPECT_EQ(SScheduleAnswers::planned, c.planned) << c.used << " " << c.owned;
+  }
+  // Asking whether it is satisfied plans nothing.
+  SScheduleAnswers::planned.clear();
+  SScheduleAnswers::used = 93;
+  Own(m_pRequired, 0);
+  EXPECT_TRUE(schedule->IsDone());
+  EXPECT_TRUE(SScheduleAnswers::planned.empty());
   schedule->Delete();
 }
 
