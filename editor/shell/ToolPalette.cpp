@@ -10,6 +10,7 @@
 #include "core/controlkit/ButtonEx.h"
 #include "core/controlkit/ControlKit.h"
 #include "core/controlkit/Rollup.h"
+#include "core/controlkit/SpinControl.h"
 
 #include "editor/shell/EditorCommands.h"
 #include "editor/shell/EditorDocument.h"
@@ -372,6 +373,11 @@ HWND FindDescendant(HWND window, int id) {
 
 LRESULT DefaultSheetProc(HWND sheet, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_INITDIALOG) return BindPaletteSheet(sheet, GetDlgCtrlID(sheet), nullptr, 0) ? 0 : -1;
+  // A bound spinner's change goes into its variable.
+  if (message == WX_SPIN_VALUESET || message == WX_SPIN_TRACKCHANGED || message == WX_SPIN_TRACKSAME) {
+    if (HWND spin = FindDescendant(sheet, static_cast<int>(LOWORD(wParam)))) WXReadBoundValue(spin, nullptr);
+    return 0;
+  }
   return DefWindowProcA(sheet, message, wParam, lParam);
 }
 

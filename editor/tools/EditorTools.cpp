@@ -18,6 +18,7 @@
 #include "editor/tools/CameraNavTool.h"
 #include "editor/tools/LightCameraPage.h"
 #include "editor/tools/MapCameraTool.h"
+#include "editor/tools/RangeBrush.h"
 
 namespace {
 
@@ -45,8 +46,9 @@ SWXControlBinding OptionBoxRow(int id, bool* option) {
 
 // The option boxes of the selection groups: "Cliff level select mode" in the
 // height page's "General settings", the "Levels" group and the "General
-// selection" group (with its copy layers).
-void BindSelectionGroupRows() {
+// selection" group (with its copy layers); and the map locations group's
+// "Range:" spinner.
+void BindGroupOptionRows() {
   SetPaletteGroupRows(kTerrainSettingsGroup,
                       {OptionBoxRow(kTerrainCliffLevelCheck, &g_bTerrainCliffLevelSelect)});
   SetPaletteGroupRows(kCliffLevelsGroup,
@@ -55,6 +57,7 @@ void BindSelectionGroupRows() {
   for (const SGeneralSelectionOption& option : g_GeneralSelectionOptions)
     general.push_back(OptionBoxRow(option.control, option.option));
   SetPaletteGroupRows(kGeneralSelectionGroup, std::move(general));
+  SetPaletteGroupRows(kMapLocationsGroup, {RangeSpinnerRow()});
 }
 
 }  // namespace
@@ -86,5 +89,5 @@ void InstallEditorTools() {
   SetPaletteSheetProc(26, TerrainBrushPageProc);
   SetPaletteSheetProc(25, TextureBrushPageProc);
   SetPaletteSheetProc(231, EntityBrushPageProc);
-  BindSelectionGroupRows();
+  BindGroupOptionRows();
 }
