@@ -166,6 +166,9 @@ void CEditorMap::Resize(IEditorMapDocument& document, LONG width, LONG height, L
   made.toolB = words();
   auto cellBytes = [&] { return ResizeMake([&] { return std::vector<BYTE>(cellCount, 0); }); };
   std::vector<SCliffSquare> squares = ResizeMake([&] { return std::vector<SCliffSquare>(cellCount, SCliffSquare{}); });
+  // The cliff squares keep their stacks where the old map reaches.
+  if (m_CliffSquares.size() == static_cast<std::size_t>(oldWidth) * static_cast<std::size_t>(oldHeight))
+    ShiftCliffSquares(squares.data(), width, height, m_CliffSquares.data(), oldWidth, oldHeight, dx, dy);
   std::vector<BYTE> generalSelection = cellBytes();
   std::vector<BYTE> cliffSelection = cellBytes();
   if (m_pStoredChunks != nullptr) made.lights = ResizeMake([&] { return m_pStoredChunks->lights; });

@@ -12,6 +12,7 @@
 #include "editor/data/EditorLights.h"
 #include "editor/data/EditorMap.h"
 #include "editor/data/ProgressMeter.h"
+#include "editor/terrain/CliffSquareStacks.h"
 #include "files/AtomicFile.h"
 #include "files/ChunkArchive.h"
 #include "files/FileUtils.h"
@@ -63,6 +64,17 @@ class CEditorMapChunks : public IMapChunkExtension {
     if (editorMap == nullptr) return;
     editorMap->m_BaseHeights.resize(map.m_dwVertexCount);
     for (DWORD i = 0; i < map.m_dwVertexCount; ++i) editorMap->m_BaseHeights[i] = map.m_pVertices[i].fHeight;
+  }
+  // The stack block's stacks are the editor map's cliff squares.
+  bool OwnsStacks(const CMap& map) override {
+    const auto* editorMap = dynamic_cast<const CEditorMap*>(&map);
+    return editorMap != nullptr && editorMap->m_CliffSquares.size() == map.m_dwCellCount;
+  }
+  void GetStoredStack(const CMap& map, LONG x, LONG y, SStoredCellStack* stack) override {
+    GetMasterStack(map, x, y, stack);
+  }
+  void PutStoredStack(CMap& map, LONG x, LONG y, const SStoredCellStack& stack) override {
+    PutMasterStack(map, x, y, stack);
   }
   bool ReadItem(CChunkArchive& ar, CMap& map, DWORD id, DWORD size) override {
     if (id != kMapChunkEditorSparse && id != kMapChunkEditorDense) return false;

@@ -10,6 +10,7 @@
 #include "core/controlkit/ButtonEx.h"
 #include "core/controlkit/ControlKit.h"
 #include "core/controlkit/Rollup.h"
+#include "core/controlkit/SpinControl.h"
 
 #include "editor/shell/EditorCommands.h"
 #include "editor/shell/EditorDocument.h"
@@ -355,6 +356,7 @@ PFNPALETTESHEETPROC g_aSheetProcs[kPaletteSheetCount] = {};
 // sheet is bound again.
 std::vector<SWXControlBinding> g_aSheetRows[kPaletteSheetCount];
 std::map<int, BYTE> g_GroupStates;
+std::map<int, std::vector<SWXControlBinding>> g_GroupRows;
 // Set while the palette creates a sheet: the template's own WM_INITDIALOG
 // comes before the sheet has its id, and the palette sends it again.
 bool g_bMakingSheet = false;
@@ -371,6 +373,11 @@ HWND FindDescendant(HWND window, int id) {
 
 LRESULT DefaultSheetProc(HWND sheet, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_INITDIALOG) return BindPaletteSheet(sheet, GetDlgCtrlID(sheet), nullptr, 0) ? 0 : -1;
+  // A bound spinner's change goes into its variable.
+  if (message == WX_SPIN_VALUESET || message == WX_SPIN_TRACKCHANGED || message == WX_SPIN_TRACKSAME) {
+    if (HWND spin = FindDescendant(sheet, static_cast<int>(LOWORD(wParam)))) WXReadBoundValue(spin, nullptr);
+    return 0;
+  }
   return DefWindowProcA(sheet, message, wParam, lParam);
 }
 
@@ -456,6 +463,10 @@ void SetPaletteSheetProc(int sheetId, PFNPALETTESHEETPROC proc) {
 
 HWND FindPaletteControl(HWND window, int id) { return window != nullptr ? FindDescendant(window, id) : nullptr; }
 
+void SetPaletteGroupRows(int group, std::vector<SWXControlBinding> rows) {
+  if (group != 0) g_GroupRows[group] = std::move(rows);
+}
+
 BYTE* PaletteGroupState(int group) {
   if (group == 0) return nullptr;
   auto found = g_GroupStates.find(group);
@@ -488,6 +499,12 @@ bool BindPaletteSheet(HWND sheet, int sheetId, const SWXControlBinding* rows, st
       button.valueType = WX_BUTTON_RADIO;
       table.push_back(button);
     }
+  }
+  for (int group : groups) {
+    const auto own = g_GroupRows.find(group);
+    if (own == g_GroupRows.end()) continue;
+    for (const SWXControlBinding& row : own->second)
+      if (row.id != 0) table.push_back(row);
   }
   for (std::size_t i = 0; i < count; ++i)
     if (rows[i].id != 0) table.push_back(rows[i]);

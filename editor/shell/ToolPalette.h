@@ -129,6 +129,10 @@ void SetPaletteSheetProc(int sheetId, PFNPALETTESHEETPROC proc);
 // the group's state byte), each tool's button, and the page's own rows
 // (count of them, copied; their ids not 0). False when a control failed.
 bool BindPaletteSheet(HWND sheet, int sheetId, const SWXControlBinding* rows, std::size_t count);
+// The rows a group's tools bind in every sheet that holds the group (their
+// option boxes), replacing the group's earlier rows; bound with the sheet's
+// own rows the next time the sheet is bound.
+void SetPaletteGroupRows(int group, std::vector<SWXControlBinding> rows);
 // The state byte of a group's header (1 expanded; null for no group).
 BYTE* PaletteGroupState(int group);
 // The control of that id among the window's descendants (the controls of a

@@ -197,6 +197,18 @@ bool IsShapedTile(const CMap* map, LONG x, LONG y) {
   return map != nullptr && x >= 2 && x < map->m_iWidth - 2 && y >= 2 && y < map->m_iHeight - 2;
 }
 
+void ShiftCliffSquares(SCliffSquare* squares, LONG width, LONG height, const SCliffSquare* old, LONG oldWidth,
+                       LONG oldHeight, LONG dx, LONG dy) {
+  if (squares == nullptr || width <= 0 || height <= 0) return;
+  if (old != nullptr && oldWidth > 0 && oldHeight > 0)
+    for (LONG y = 1; y < height - 1; ++y)
+      for (LONG x = 1; x < width - 1; ++x) {
+        const LONG ox = x - dx, oy = y - dy;
+        if (ox >= 0 && ox < oldWidth && oy >= 0 && oy < oldHeight) squares[x + y * width] = old[ox + oy * oldWidth];
+      }
+  for (LONG i = 0; i < width * height; ++i) squares[i].flags &= kCliffSquareKeptFlags;
+}
+
 void CopyMasterToSiblings(CMap* map, LONG x, LONG y) {
   const SCliffSquare* master = MapCliffSquare(map, x, y);
   if (master == nullptr) return;

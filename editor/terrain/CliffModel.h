@@ -104,6 +104,11 @@ inline constexpr bool IsCliffMaster(LONG x, LONG y) { return (x & 1) != 0 && (y 
 bool IsShapedTile(const CMap* map, LONG x, LONG y);
 // The eight neighbour masters, clockwise from the row above.
 extern const int g_CliffNeighbourOffsets[8][2];
+// A resize's squares: every new cell off the outer ring whose cell before
+// the shift (x - dx, y - dy) lay on the old map takes that old square, the
+// rest stay as given; then every square keeps only its alternative look.
+void ShiftCliffSquares(SCliffSquare* squares, LONG width, LONG height, const SCliffSquare* old, LONG oldWidth,
+                       LONG oldHeight, LONG dx, LONG dy);
 // Copies the master square (x, y) into its three siblings (those on the map).
 void CopyMasterToSiblings(CMap* map, LONG x, LONG y);
 

@@ -51,14 +51,14 @@ void CCliffSelectionTool::OnViewActivated(CEditorView* view, CEditorView* /*prev
   if (view != nullptr) BindCliffTilesetOfMap(view->GetMap());
 }
 
-bool CCliffSelectionTool::OnCommand(UINT message, WPARAM wParam, LPARAM /*lParam*/, CEditorView* view,
+bool CCliffSelectionTool::OnCommand(UINT message, WPARAM wParam, LPARAM lParam, CEditorView* view,
                                     LRESULT* /*result*/) {
-  if (view == nullptr || message != WM_COMMAND || LOWORD(wParam) != kCliffSelectionCliffLevelCheck ||
-      HIWORD(wParam) != BN_CLICKED)
+  if (message != WM_COMMAND || LOWORD(wParam) != kCliffSelectionCliffLevelCheck || HIWORD(wParam) != BN_CLICKED)
     return false;
-  if (window != nullptr)
-    g_bCliffSelectionCliffLevel = IsDlgButtonChecked(window, kCliffSelectionCliffLevelCheck) == BST_CHECKED;
-  SetCliffSelectionBrush();
+  // The option follows its box; another current tool keeps its brush.
+  ReadCliffLevelModeBox(lParam, window, kCliffSelectionCliffLevelCheck, &g_bCliffSelectionCliffLevel);
+  if (view == nullptr) return false;
+  if (g_pCurrentEditTool == this) SetCliffSelectionBrush();
   return true;
 }
 

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
+#include "core/memory/MemoryControl.h"
 #include "world/math/FastMath.h"
 
 namespace {
@@ -22,6 +24,32 @@ BYTE ProfileAt(const BrushProfile& profile, float t) {
 }
 
 }  // namespace
+
+void* AllocAligned(std::size_t size) { return XxxGlobalAllocAligned(size == 0 ? 1 : size, kBrushAlignment); }
+
+void FreeAligned(void* block) {
+  if (block != nullptr) XxxGlobalFree(block);
+}
+
+CAlignedBytes::CAlignedBytes(std::size_t size)
+    : data_(size != 0 ? static_cast<BYTE*>(AllocAligned(size)) : nullptr), size_(size) {}
+
+CAlignedBytes::CAlignedBytes(const CAlignedBytes& other) : CAlignedBytes(other.size_) {
+  if (size_ != 0) std::memcpy(data_, other.data_, size_);
+}
+
+CAlignedBytes::CAlignedBytes(CAlignedBytes&& other) noexcept : data_(other.data_), size_(other.size_) {
+  other.data_ = nullptr;
+  other.size_ = 0;
+}
+
+CAlignedBytes& CAlignedBytes::operator=(CAlignedBytes other) noexcept {
+  std::swap(data_, other.data_);
+  std::swap(size_, other.size_);
+  return *this;
+}
+
+CAlignedBytes::~CAlignedBytes() { FreeAligned(data_); }
 
 int RoundBiased(float v) { return static_cast<int>(std::nearbyint(v + kRoundBias)); }
 
@@ -39,7 +67,7 @@ float BrushDistance(float squared) {
 void BrushWeightMap::Resize(LONG width, LONG height) {
   width_ = std::max<LONG>(width, 0);
   height_ = std::max<LONG>(height, 0);
-  bytes_.assign(static_cast<std::size_t>((width_ + 1) * (height_ + 1)), 0);
+  bytes_ = CAlignedBytes(static_cast<std::size_t>((width_ + 1) * (height_ + 1)));
   box_ = {0, 0, -1, -1};
 }
 

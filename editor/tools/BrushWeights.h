@@ -31,7 +31,38 @@ struct SBrushRect {
   LONG bottom;
 };
 
-// A byte per vertex of a map of width by height cells, row-major. It keeps
+// A zero-filled block whose address is a multiple of 64, from the editor's
+// allocator (its system blocks); given back with FreeAligned. A size of 0
+// gives a block of 1 byte. Throws the allocator's exception (0x80048008)
+// when memory runs out.
+inline constexpr std::size_t kBrushAlignment = 64;
+void* AllocAligned(std::size_t size);
+void FreeAligned(void* block);
+
+// Bytes in a block of AllocAligned: copied and moved as values.
+class CAlignedBytes {
+ public:
+  CAlignedBytes() = default;
+  explicit CAlignedBytes(std::size_t size);
+  CAlignedBytes(const CAlignedBytes& other);
+  CAlignedBytes(CAlignedBytes&& other) noexcept;
+  CAlignedBytes& operator=(CAlignedBytes other) noexcept;
+  ~CAlignedBytes();
+
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  BYTE* data() { return data_; }
+  const BYTE* data() const { return data_; }
+  BYTE& operator[](std::size_t i) { return data_[i]; }
+  BYTE operator[](std::size_t i) const { return data_[i]; }
+
+ private:
+  BYTE* data_ = nullptr;
+  std::size_t size_ = 0;
+};
+
+// A byte per vertex of a map of width by height cells, row-major, in a
+// block aligned to 64 bytes. It keeps
 // the box of vertices written since the last clear, so that a clear visits
 // only that box (or fills the whole map once when the box is larger than a
 // quarter of it).
@@ -66,7 +97,7 @@ class BrushWeightMap {
   bool LastClearWasFull() const { return lastClearFull_; }
 
  private:
-  std::vector<BYTE> bytes_;
+  CAlignedBytes bytes_;
   LONG width_ = 0;
   LONG height_ = 0;
   SBrushRect box_{0, 0, -1, -1};

@@ -8,6 +8,8 @@
 #include "editor/shell/EditorView.h"
 #include "editor/terrain/CliffModel.h"
 #include "editor/tools/BrushAreas.h"
+#include "platform/win32/Win32Controls.h"
+#include "platform/win32/Win32Dialogs.h"
 #include "platform/win32/Win32Input.h"
 #include "platform/win32/Win32Keyboard.h"
 #include "platform/win32/Win32Windows.h"
@@ -99,4 +101,13 @@ bool DrawCliffLevelHover(CEditorView* view, POINT point) {
   AppendOverlayQuad(point.x, point.y, kCliffLevelHoverColour);
   SubmitOverlay(view, true);
   return true;
+}
+
+void ReadCliffLevelModeBox(LPARAM box, HWND group, int id, bool* option) {
+  if (option == nullptr) return;
+  if (HWND control = reinterpret_cast<HWND>(box); control != nullptr) {
+    *option = SendMessageA(control, BM_GETCHECK, 0, 0) == BST_CHECKED;
+    return;
+  }
+  if (group != nullptr && GetDlgItem(group, id) != nullptr) *option = IsDlgButtonChecked(group, id) == BST_CHECKED;
 }

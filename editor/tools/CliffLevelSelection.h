@@ -41,3 +41,8 @@ void SelectCliffLevel(CCliffLevelHandler* handler, CEditorView* view, POINT poin
 // The hover mark of the cell under a client point; false when nothing was
 // drawn.
 bool DrawCliffLevelHover(CEditorView* view, POINT point);
+// A "Cliff level select mode" box's click (lParam: the box, or null) read
+// into its option: the box's own state, else that of the box of that id
+// inside the group window. The option is left as it was when neither is
+// there.
+void ReadCliffLevelModeBox(LPARAM box, HWND group, int id, bool* option);

@@ -13,10 +13,12 @@
 #include "editor/tools/BrushPreview.h"
 #include "editor/tools/EntityBrush.h"
 #include "editor/tools/GeneralSelection.h"
+#include "editor/tools/TerrainSelection.h"
 #include "editor/tools/TextureBrush.h"
 #include "editor/tools/CameraNavTool.h"
 #include "editor/tools/LightCameraPage.h"
 #include "editor/tools/MapCameraTool.h"
+#include "editor/tools/RangeBrush.h"
 
 namespace {
 
@@ -31,6 +33,31 @@ int ActiveBrushKind() { return ActiveEditBrush() != nullptr ? ActiveEditBrush()-
 
 void ToggleActiveBrushType(int kind) {
   if (ActiveEditBrush() != nullptr && ActiveEditBrush()->BrushKind() == kind) ActiveEditBrush()->ToggleType();
+}
+
+// A check box bound to a byte option (the kit shows its state when the
+// sheet is bound).
+SWXControlBinding OptionBoxRow(int id, bool* option) {
+  SWXControlBinding row;
+  row.id = id;
+  row.variable = option;
+  return row;
+}
+
+// The option boxes of the selection groups: "Cliff level select mode" in the
+// height page's "General settings", the "Levels" group and the "General
+// selection" group (with its copy layers); and the map locations group's
+// "Range:" spinner.
+void BindGroupOptionRows() {
+  SetPaletteGroupRows(kTerrainSettingsGroup,
+                      {OptionBoxRow(kTerrainCliffLevelCheck, &g_bTerrainCliffLevelSelect)});
+  SetPaletteGroupRows(kCliffLevelsGroup,
+                      {OptionBoxRow(kCliffSelectionCliffLevelCheck, &g_bCliffSelectionCliffLevel)});
+  std::vector<SWXControlBinding> general;
+  for (const SGeneralSelectionOption& option : g_GeneralSelectionOptions)
+    general.push_back(OptionBoxRow(option.control, option.option));
+  SetPaletteGroupRows(kGeneralSelectionGroup, std::move(general));
+  SetPaletteGroupRows(kMapLocationsGroup, {RangeSpinnerRow()});
 }
 
 }  // namespace
@@ -50,6 +77,7 @@ void InstallEditorTools() {
   SetRegisteredTool(kGeneralSelectionButton, &GeneralSelectionTool());
   SetRegisteredTool(kCliffSelectionButton, &CliffSelectionTool());
   SetRegisteredTool(kHeightSelectionButton, &HeightSelectionTool());
+  SetTerrainSelectStroke(&TerrainSelectionStroke());
   SetRegisteredTool(kRaiseToolButton, &TerrainRaiseTool());
   SetRegisteredTool(kLevelToolButton, &TerrainLevelTool());
   SetRegisteredTool(kSmoothToolButton, &TerrainSmoothTool());
@@ -61,4 +89,5 @@ void InstallEditorTools() {
   SetPaletteSheetProc(26, TerrainBrushPageProc);
   SetPaletteSheetProc(25, TextureBrushPageProc);
   SetPaletteSheetProc(231, EntityBrushPageProc);
+  BindGroupOptionRows();
 }

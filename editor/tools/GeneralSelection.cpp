@@ -242,15 +242,16 @@ void CGeneralSelectionTool::ResetOptions() {
   for (const SGeneralSelectionOption& option : g_GeneralSelectionOptions) *option.option = option.defaultValue;
 }
 
-bool CGeneralSelectionTool::OnCommand(UINT message, WPARAM wParam, LPARAM /*lParam*/, CEditorView* view,
+bool CGeneralSelectionTool::OnCommand(UINT message, WPARAM wParam, LPARAM lParam, CEditorView* view,
                                       LRESULT* /*result*/) {
-  if (message != WM_COMMAND || view == nullptr) return false;
+  if (message != WM_COMMAND) return false;
   const int control = LOWORD(wParam);
   switch (control) {
     case kGeneralHorizontalFlip:
     case kGeneralVerticalFlip:
     case kGeneralRotateLeft:
     case kGeneralRotateRight: {
+      if (view == nullptr) return false;
       const int transform = control == kGeneralHorizontalFlip ? 0
                             : control == kGeneralVerticalFlip ? 1
                             : control == kGeneralRotateLeft   ? 2
@@ -259,14 +260,16 @@ bool CGeneralSelectionTool::OnCommand(UINT message, WPARAM wParam, LPARAM /*lPar
       return false;
     }
     case kGeneralMoreMirroring:
-      if (g_pfnGeneralMirroring != nullptr) g_pfnGeneralMirroring(view);
+      if (view != nullptr && g_pfnGeneralMirroring != nullptr) g_pfnGeneralMirroring(view);
       return false;
     default: break;
   }
   for (const SGeneralSelectionOption& option : g_GeneralSelectionOptions) {
     if (option.control != control) continue;
-    if (window != nullptr) *option.option = IsDlgButtonChecked(window, control) == BST_CHECKED;
-    if (control == kGeneralCliffLevelCheck) SetGeneralSelectionBrush();
+    ReadCliffLevelModeBox(lParam, window, control, option.option);
+    // Another current tool keeps its own brush.
+    if (control == kGeneralCliffLevelCheck && view != nullptr && g_pCurrentEditTool == this)
+      SetGeneralSelectionBrush();
   }
   return false;
 }

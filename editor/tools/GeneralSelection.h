@@ -15,6 +15,7 @@ class CMap;
 class CTerrainBrush;
 
 inline constexpr int kGeneralSelectionButton = 160;
+inline constexpr int kGeneralSelectionGroup = 1355;
 inline constexpr std::uint32_t kGeneralSelectionToolFlags = 0x372051;
 inline constexpr int kCellBrushCommand = 1320;
 

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "core/controlkit/BoundControls.h"
+#include "editor/shell/EditorWindows.h"
+#include "editor/shell/ToolPalette.h"
 #include "platform/win32/Win32CommonControls.h"
 #include "platform/win32/Win32Dialogs.h"
 #include "platform/win32/Win32Windows.h"
@@ -15,14 +18,30 @@ CRangeBrush g_RangeBrush;
 
 CRangeBrush& RangeBrush() { return g_RangeBrush; }
 
+SWXControlBinding RangeSpinnerRow() {
+  SWXControlBinding row;
+  row.id = kMapLocationRangeSpinner;
+  row.minimum = 1.0f;
+  row.maximum = static_cast<float>(kMapLocationMaxSize);
+  row.step = 1.0f;
+  row.valueType = WX_VALUE_DWORD;
+  row.variable = &BrushOptions().mapLocationSize;
+  return row;
+}
+
 void CRangeBrush::SetBrushSize(CEditorView* view, int size) {
   size = std::clamp(size, 1, kMapLocationMaxSize);
   if (size != MapLocationSize()) {
     BrushOptions().mapLocationSize = size;
     if (view != nullptr && SizeDragRunning()) view->Render(true);
   }
-  HWND spinner = rangeGroup != nullptr ? GetDlgItem(rangeGroup, kMapLocationRangeSpinner) : nullptr;
-  if (spinner != nullptr) SendMessageA(spinner, UDM_SETPOS32, 0, MapLocationSize());
+  HWND spinner = nullptr;
+  if (rangeGroup != nullptr) {
+    spinner = GetDlgItem(rangeGroup, kMapLocationRangeSpinner);
+  } else if (const int sheet = PaletteSheetIndex(kMapLocationsPage); sheet >= 0) {
+    spinner = FindPaletteControl(EditorPalette().m_ahSheets[sheet], kMapLocationRangeSpinner);
+  }
+  if (spinner != nullptr) WXShowBoundValue(spinner, nullptr);
 }
 
 void CRangeBrush::OnBrushDrag(CEditorView* view, int /*dx*/, int dy) {

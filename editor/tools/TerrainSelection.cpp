@@ -5,10 +5,12 @@
 
 #include "editor/shell/EditorDocument.h"
 #include "editor/shell/EditorView.h"
+#include "editor/terrain/HeightDrag.h"
 #include "editor/tools/BrushAreas.h"
 #include "editor/tools/BrushBase.h"
 #include "platform/win32/Win32Dialogs.h"
 #include "platform/win32/Win32Input.h"
+#include "platform/win32/Win32Windows.h"
 #include "world/map/Map.h"
 
 bool g_bTerrainCliffLevelSelect = false;
@@ -106,11 +108,17 @@ void CTerrainCliffLevelHandler::Mark(CEditorView* view, LONG x, LONG y, bool des
 
 void CTerrainSelectTool::ResetOptions() { g_bTerrainCliffLevelSelect = false; }
 
-bool CTerrainSelectTool::OnCommand(UINT message, WPARAM wParam, LPARAM /*lParam*/, CEditorView* view,
+bool CTerrainSelectTool::OnCommand(UINT message, WPARAM wParam, LPARAM lParam, CEditorView* view,
                                    LRESULT* /*result*/) {
-  if (message != WM_COMMAND || view == nullptr || LOWORD(wParam) != kTerrainCliffLevelCheck) return false;
-  if (window != nullptr) g_bTerrainCliffLevelSelect = IsDlgButtonChecked(window, kTerrainCliffLevelCheck) == BST_CHECKED;
-  SetTerrainSelectBrush();
+  if (message != WM_COMMAND || LOWORD(wParam) != kTerrainCliffLevelCheck) return false;
+  // The option follows its box; the brush changes only for this tool (or
+  // the height page's selection tool, which hands its selection to it):
+  // another current tool keeps its own brush.
+  ReadCliffLevelModeBox(lParam, window, kTerrainCliffLevelCheck, &g_bTerrainCliffLevelSelect);
+  if (view == nullptr) return false;
+  if (g_pCurrentEditTool == this ||
+      (g_pCurrentEditTool != nullptr && g_pCurrentEditTool->commandId == kHeightSelectionButton))
+    SetTerrainSelectBrush();
   return true;
 }
 
@@ -292,4 +300,30 @@ void CTerrainSelectTool::ClearSelection(CEditorView* view) {
   std::fill(selection->Data(), selection->Data() + selection->VertexCount(), BYTE{0});
   selection->Touch({0, 0, selection->Width(), selection->Height()});
   if (view->GetDocument() != nullptr) view->GetDocument()->RedrawViews(true);
+}
+
+namespace {
+
+class CTerrainSelectionStroke final : public ITerrainSelectStroke {
+ public:
+  CEditTool& Tool() override { return TerrainSelectTool(); }
+  bool BeginStroke(CEditorView* view, const POINT* point, int x, int y, std::uint32_t keyFlags, bool /*doubleClick*/,
+                   bool* taken) override {
+    return TerrainSelectTool().BeginStroke(view, point, x, y, keyFlags, taken);
+  }
+  // The cliff-level hover marks the cell under the cursor: its client point
+  // in the view.
+  void DrawHover(CEditorView* view, int x, int y) override {
+    POINT cursor{};
+    HWND window = view != nullptr ? view->GetWindow() : nullptr;
+    const bool known = window != nullptr && GetCursorPos(&cursor) && ScreenToClient(window, &cursor);
+    TerrainSelectTool().DrawHover(view, known ? &cursor : nullptr, x, y);
+  }
+};
+
+}  // namespace
+
+ITerrainSelectStroke& TerrainSelectionStroke() {
+  static CTerrainSelectionStroke stroke;
+  return stroke;
 }

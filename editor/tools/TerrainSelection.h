@@ -15,6 +15,8 @@
 
 inline constexpr std::uint32_t kTerrainSelectToolFlags = 0x377051;
 inline constexpr int kTerrainCliffLevelCheck = 222;
+// The height page's "General settings" group, which holds the box.
+inline constexpr int kTerrainSettingsGroup = 22;
 inline constexpr char kTerrainSelectAllName[] = "Terrain select all";
 inline constexpr char kTerrainInvertName[] = "Terrain invert selection";
 inline constexpr char kTerrainClearName[] = "Terrain clear selection";
@@ -97,3 +99,8 @@ class CTerrainSelectTool final : public CEditTool {
   UndoRecording recording_;
 };
 CTerrainSelectTool& TerrainSelectTool();
+
+class ITerrainSelectStroke;
+// The terrain selection as the height page's selection tool reaches it (its
+// presses, hover and slots); installed with the editor's tools.
+ITerrainSelectStroke& TerrainSelectionStroke();

@@ -5,8 +5,11 @@
 // top-level items. Seeds: packages and streams of the editor's writer with
 // two maps, sparse and dense base heights, and hand-made streams of each
 // item the editor adds (base height chunks, per-player types, referenced
-// types, a newer version, the developer-only flag), and the sample scenario
-// as the editor saved it (editor/tests/fixtures/CinderFordSaved.scn).
+// types, a newer version, the developer-only flag, a stack block of cliff
+// squares with every kind of stored stack), and the sample scenario as the
+// editor saved it (editor/tests/fixtures/CinderFordSaved.scn). The cliff
+// squares' levels come from a small tileset of two levels bound for the
+// run, so that stored ids turn into squares.
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -17,9 +20,11 @@
 #include "core/errors/XxxException.h"
 #include "editor/data/EditorMap.h"
 #include "editor/data/EditorScenarioFile.h"
+#include "editor/terrain/CliffModel.h"
 #include "files/ChunkArchive.h"
 #include "files/MemoryStream.h"
 #include "fuzz/FuzzTarget.h"
+#include "gamedata/tables/TilesetTable.h"
 #include "platform/win32/Win32MessageBox.h"
 #include "world/map/MapChunk.h"
 #include "world/scenario/Scenario.h"
@@ -45,6 +50,31 @@ class CKeepingSource : public IEditorScenarioSource {
 };
 
 int AnswerOk(void*, HWND, LPCSTR, LPCSTR, UINT) { return IDOK; }
+
+// The tileset whose levels the cliff squares name: rock (170918) and water
+// (237050049), bound while an input runs.
+constexpr DWORD kRockId = 170918u;
+constexpr DWORD kWaterId = 237050049u;
+class CCliffLevels {
+ public:
+  CCliffLevels() {
+    table_.SetNumLevels(2);
+    table_.SetNumTilesets(1);
+    const DWORD ids[2] = {kRockId, kWaterId};
+    for (int i = 0; i < 2; ++i) {
+      table_.GetLevel(i)->dwId = ids[i];
+      table_.GetLevel(i)->fHeight = i == 0 ? 1.5f : -1.0f;
+      table_.GetTileset(0)->LevelReferences.Add(table_.GetLevel(i));
+    }
+    BindCliffTileset(table_.GetTileset(0), &table_);
+  }
+  ~CCliffLevels() { UnbindCliffTileset(); }
+  CCliffLevels(const CCliffLevels&) = delete;
+  CCliffLevels& operator=(const CCliffLevels&) = delete;
+
+ private:
+  CTilesetTable table_;
+};
 
 std::vector<DWORD> TopLevelIds(const BYTE* data, DWORD size) {
   std::vector<DWORD> ids;
@@ -128,6 +158,7 @@ FuzzBytes HandMade(DWORD required, DWORD version, F items) {
 
 VORNA_FUZZ_TARGET(editor_scenario) {
   XxxSetMessageBoxAnswerer(&AnswerOk, nullptr);
+  const CCliffLevels levels;
   bool accepted = false;
   try {
     accepted = ReadPackage(data, size);
@@ -145,6 +176,7 @@ VORNA_FUZZ_TARGET(editor_scenario) {
 
 VORNA_FUZZ_SEEDS(editor_scenario) {
   FuzzSeeds seeds;
+  const CCliffLevels levels;
   CScenario scenario(false);
   CKeepingSource source(scenario);
   SetEditorScenarioSource(&source);
@@ -159,6 +191,17 @@ VORNA_FUZZ_SEEDS(editor_scenario) {
   dense->m_dwMapId = 2;
   for (float& h : dense->m_BaseHeights) h = -2.5f;
   scenario.AppendMap(dense);
+  // Cliff squares: two equal stacks (the second stored by index), the ramp,
+  // and the alternative look.
+  for (LONG x : {1, 3, 9}) {
+    SCliffSquare* square = MapCliffSquare(sparse, x, 1);
+    square->PushHandle(1);
+    square->PushHandle(2);
+    CopyMasterToSiblings(sparse, x, 1);
+  }
+  MapCliffSquare(sparse, 5, 5)->PushHandle(kRampLevelHandle);
+  MapCliffSquare(sparse, 7, 5)->PushHandle(1);
+  MapCliffSquare(sparse, 7, 5)->flags = kCliffSquareAltLook;
   try {
     if (static_cast<LONG>(SaveEditorScenarioStream(scenario)) >= 0) {
       seeds.emplace_back(scenario.GetSavedData(), scenario.GetSavedData() + scenario.GetSavedSize());
@@ -194,6 +237,46 @@ VORNA_FUZZ_SEEDS(editor_scenario) {
     ar.WriteChunk(20, ids, sizeof(ids));
     ar.EndBlock();
     ar.WriteChunk(kScenarioChunkNeededTypes, ids, sizeof(ids));
+  }));
+  // A stack block made by hand for an 8 x 8 map: water on rock with the
+  // mark, the same by the index of cell 9, an empty stack, the ramp, an id
+  // no tileset lists, and a stack naming a later position (refused).
+  seeds.push_back(HandMade(23, 25, [](CChunkArchive& ar) {
+    ar.BeginBlock(kMapChunk);
+    BYTE create[48] = {8, 0, 0, 0, 8, 0, 0, 0, 0, 0, 0, 0, 16, 0, 0, 0, 'C', 0};
+    ar.WriteChunk(kMapChunkCreate, create, sizeof(create));
+    ar.BeginBlock(kMapChunkStacks);
+    const BYTE rockWater[9] = {2, 0xA6, 0x9B, 0x02, 0x00, 0xC1, 0x18, 0x21, 0x0E};
+    const BYTE mark = 1;
+    const BYTE earlier[4] = {9, 0, 0, 0};
+    const BYTE ramp[5] = {1, 1, 0, 0, 0};
+    const BYTE unknown[5] = {1, 0x31, 0xD4, 0, 0};
+    const BYTE later[4] = {43, 0, 0, 0};
+    ar.BeginBlock(30);
+    ar.WriteChunk(20, rockWater, sizeof(rockWater));
+    ar.WriteChunk(40, &mark, 1);
+    ar.EndBlock();
+    ar.BeginBlock(30);
+    ar.WriteChunk(30, earlier, sizeof(earlier));
+    ar.EndBlock();
+    ar.BeginBlock(30);
+    ar.EndBlock();
+    ar.BeginBlock(30);
+    ar.WriteChunk(20, ramp, sizeof(ramp));
+    ar.EndBlock();
+    ar.BeginBlock(30);
+    ar.WriteChunk(20, unknown, sizeof(unknown));
+    ar.EndBlock();
+    ar.EndBlock();
+    ar.EndBlock();
+    ar.BeginBlock(kMapChunk);
+    ar.WriteChunk(kMapChunkCreate, create, sizeof(create));
+    ar.BeginBlock(kMapChunkStacks);
+    ar.BeginBlock(30);
+    ar.WriteChunk(30, later, sizeof(later));
+    ar.EndBlock();
+    ar.EndBlock();
+    ar.EndBlock();
   }));
   seeds.push_back(HandMade(25, 26, [](CChunkArchive&) {}));
   seeds.push_back(HandMade(23, 25, [](CChunkArchive& ar) {

@@ -132,7 +132,48 @@ bool SameStack(const SCellStack& a, const SCellStack& b) {
   return true;
 }
 
-void WriteStacks(CChunkArchive& ar, const CMap& map) {
+}  // namespace
+
+bool SStoredCellStack::operator==(const SStoredCellStack& other) const {
+  if (count != other.count || mark != other.mark) return false;
+  const int n = count > kStoredStackDepth ? kStoredStackDepth : count;
+  return std::equal(ids, ids + n, other.ids);
+}
+
+namespace {
+
+void WriteStoredStack(CChunkArchive& ar, const SStoredCellStack& stack) {
+  std::vector<BYTE> out;
+  const int n = stack.count > kStoredStackDepth ? kStoredStackDepth : stack.count;
+  out.push_back(static_cast<BYTE>(n));
+  for (int i = 0; i < n; ++i) PutU32(out, stack.ids[i]);
+  WriteLeaf(ar, 20, out);
+  if (stack.mark) MapChunkWriteValue(ar, 40, static_cast<BYTE>(1));
+}
+
+// The stacks an extension gives: the same form, each compared with the
+// stacks stored before it.
+void WriteExtensionStacks(CChunkArchive& ar, const CMap& map, IMapChunkExtension& extension) {
+  const LONG W = map.m_iWidth, H = map.m_iHeight;
+  std::vector<std::pair<LONG, SStoredCellStack>> stored;
+  for (LONG y = 1; y < H - 2; y += 2)
+    for (LONG x = 1; x < W - 2; x += 2) {
+      SStoredCellStack stack;
+      extension.GetStoredStack(map, x, y, &stack);
+      ar.BeginBlock(30);
+      if (stack.count != 0) {
+        const auto same = std::find_if(stored.begin(), stored.end(), [&](const auto& s) { return s.second == stack; });
+        if (same != stored.end())
+          MapChunkWriteValue(ar, 30, static_cast<DWORD>(same->first));
+        else
+          WriteStoredStack(ar, stack);
+      }
+      stored.emplace_back(map.GetCellIndex(x, y), stack);
+      ar.EndBlock();
+    }
+}
+
+void WriteStacks(CChunkArchive& ar, const CMap& map, IMapChunkExtension* extension) {
   ar.BeginBlock(kMapChunkStacks);
   const LONG W = map.m_iWidth, H = map.m_iHeight;
   const DWORD count = map.m_dwVertexCount;
@@ -140,6 +181,11 @@ void WriteStacks(CChunkArchive& ar, const CMap& map) {
     WriteGrid(
         ar, 10, 20, W + 1, H + 1, [&](LONG x, LONG y) { return map.m_pVertexValues[x + y * (W + 1)]; },
         [&](LONG x, LONG y) { return map.m_pVertexValues[x + y * (W + 1)] != 0.0f; }, false);
+  if (extension != nullptr && extension->OwnsStacks(map)) {
+    WriteExtensionStacks(ar, map, *extension);
+    ar.EndBlock();
+    return;
+  }
   std::vector<LONG> stored;
   for (LONG y = 1; y < H - 2; y += 2)
     for (LONG x = 1; x < W - 2; x += 2) {
@@ -379,7 +425,7 @@ void WriteMapChunk(CChunkArchive& ar, CMap& map) {
 
   SMapStoredChunks* stored = map.m_pStoredChunks;
   if (map.m_pTerrain != nullptr) map.m_pTerrain->WriteChunk(ar);
-  WriteStacks(ar, map);
+  WriteStacks(ar, map, g_pMapChunkExtension);
   // The preview the map was read with is written again; a map without one
   // gets it drawn by a temporary minimap, or a blank one where the ground
   // cannot be drawn (no terrain texture can be locked here).
@@ -566,6 +612,9 @@ struct SMapReader {
     const LONG W = m.m_iWidth, H = m.m_iHeight;
     LONG x = 1, y = 1;
     IMapGameData* data = GetMapGameData();
+    IMapChunkExtension* extension =
+        g_pMapChunkExtension != nullptr && g_pMapChunkExtension->OwnsStacks(m) ? g_pMapChunkExtension : nullptr;
+    std::vector<std::pair<DWORD, SStoredCellStack>> stored;
     MapChunkForEachChild(ar, [&](DWORD id, DWORD size) {
       if (id == 10) {
         std::vector<BYTE> leaf = ReadPending(ar);
@@ -583,47 +632,98 @@ struct SMapReader {
         // More stored stacks than the map has positions: passed over.
         return;
       }
-      const LONG index = m.GetCellIndex(x, y);
-      SCellStack& stack = m.m_pCellStacks[index];
-      MapChunkForEachChild(ar, [&](DWORD child, DWORD) {
-        if (child == 20) {
-          std::vector<BYTE> leaf = ReadPending(ar);
-          if (leaf.empty()) return;
-          const std::size_t n = std::min<std::size_t>({leaf[0], kMapStackDepth, (leaf.size() - 1) / 4});
-          stack.ucCount = 0;
-          for (std::size_t i = 0; i < n; ++i) {
-            const STerrainKind* kind = data != nullptr ? data->FindTerrainKind(GetU32(&leaf[1 + 4 * i])) : nullptr;
-            if (kind != nullptr) stack.apKinds[stack.ucCount++] = kind;
-          }
-          stack.ucFlags |= MAP_STACK_LOADED;
-        } else if (child == 30) {
-          DWORD earlier = 0xFFFFFFFFu;
-          MapChunkReadValue(ar, earlier);
-          // Only a position stored before this one may be named.
-          const LONG ex = static_cast<LONG>(earlier % static_cast<DWORD>(W));
-          const LONG ey = static_cast<LONG>(earlier / static_cast<DWORD>(W));
-          const bool valid = earlier < m.m_dwCellCount && (ex & 1) == 1 && (ey & 1) == 1 && ex < W - 2 &&
-                             ey < H - 2 && (ey < y || (ey == y && ex < x));
-          if (!valid) throw CVrnException(XXX_E_BADFORMAT);
-          const SCellStack& source = m.m_pCellStacks[earlier];
-          stack = source;
-          stack.ucFlags = static_cast<BYTE>((stack.ucFlags & ~MAP_STACK_MARK) | (source.ucFlags & MAP_STACK_MARK) |
-                                            MAP_STACK_LOADED);
-        } else if (child == 40) {
-          BYTE flag = 0;
-          MapChunkReadValue(ar, flag);
-          stack.ucFlags |= MAP_STACK_MARK;
-        }
-      });
-      m.m_pCellStacks[m.GetCellIndex(x + 1, y)] = stack;
-      m.m_pCellStacks[m.GetCellIndex(x, y + 1)] = stack;
-      m.m_pCellStacks[m.GetCellIndex(x + 1, y + 1)] = stack;
+      if (extension != nullptr) {
+        ReadExtensionStack(x, y, *extension, stored);
+      } else {
+        ReadMapStack(x, y, data);
+      }
       x += 2;
       if (x >= W - 2) {
         x = 1;
         y += 2;
       }
     });
+  }
+
+  // Position (ex, ey) of a stored stack before (x, y): the source a leaf 30
+  // may name.
+  bool IsEarlierStoredPosition(DWORD earlier, LONG x, LONG y) const {
+    const CMap& m = *map;
+    const LONG W = m.m_iWidth, H = m.m_iHeight;
+    const LONG ex = static_cast<LONG>(earlier % static_cast<DWORD>(W));
+    const LONG ey = static_cast<LONG>(earlier / static_cast<DWORD>(W));
+    return earlier < m.m_dwCellCount && (ex & 1) == 1 && (ey & 1) == 1 && ex < W - 2 && ey < H - 2 &&
+           (ey < y || (ey == y && ex < x));
+  }
+
+  // One block 30 for an extension that keeps the stacks: checked whole (a
+  // leaf 20 of 1 + 4n bytes, n at most 16; a leaf 30 of 4 bytes naming an
+  // earlier position; a leaf 40 of 1 byte), else the read fails.
+  void ReadExtensionStack(LONG x, LONG y, IMapChunkExtension& extension,
+                          std::vector<std::pair<DWORD, SStoredCellStack>>& stored) {
+    SStoredCellStack stack;
+    MapChunkForEachChild(ar, [&](DWORD child, DWORD childSize) {
+      if (child == 20) {
+        const std::vector<BYTE> leaf = ReadPending(ar);
+        if (leaf.empty() || leaf[0] > kStoredStackDepth || leaf.size() != 1 + 4 * static_cast<std::size_t>(leaf[0]))
+          throw CVrnException(XXX_E_BADFORMAT);
+        stack.count = leaf[0];
+        for (std::size_t i = 0; i < leaf[0]; ++i) stack.ids[i] = GetU32(&leaf[1 + 4 * i]);
+      } else if (child == 30) {
+        if (childSize != 4) throw CVrnException(XXX_E_BADFORMAT);
+        DWORD earlier = 0xFFFFFFFFu;
+        MapChunkReadValue(ar, earlier);
+        if (!IsEarlierStoredPosition(earlier, x, y)) throw CVrnException(XXX_E_BADFORMAT);
+        const auto source = std::find_if(stored.begin(), stored.end(), [&](const auto& s) { return s.first == earlier; });
+        if (source == stored.end()) throw CVrnException(XXX_E_BADFORMAT);
+        stack = source->second;
+      } else if (child == 40) {
+        if (childSize != 1) throw CVrnException(XXX_E_BADFORMAT);
+        stack.mark = true;
+      }
+    });
+    stored.emplace_back(static_cast<DWORD>(map->GetCellIndex(x, y)), stack);
+    extension.PutStoredStack(*map, x, y, stack);
+  }
+
+  void ReadMapStack(LONG x, LONG y, IMapGameData* data) {
+    CMap& m = *map;
+    const LONG W = m.m_iWidth, H = m.m_iHeight;
+    const LONG index = m.GetCellIndex(x, y);
+    SCellStack& stack = m.m_pCellStacks[index];
+    MapChunkForEachChild(ar, [&](DWORD child, DWORD) {
+      if (child == 20) {
+        std::vector<BYTE> leaf = ReadPending(ar);
+        if (leaf.empty()) return;
+        const std::size_t n = std::min<std::size_t>({leaf[0], kMapStackDepth, (leaf.size() - 1) / 4});
+        stack.ucCount = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+          const STerrainKind* kind = data != nullptr ? data->FindTerrainKind(GetU32(&leaf[1 + 4 * i])) : nullptr;
+          if (kind != nullptr) stack.apKinds[stack.ucCount++] = kind;
+        }
+        stack.ucFlags |= MAP_STACK_LOADED;
+      } else if (child == 30) {
+        DWORD earlier = 0xFFFFFFFFu;
+        MapChunkReadValue(ar, earlier);
+        // Only a position stored before this one may be named.
+        const LONG ex = static_cast<LONG>(earlier % static_cast<DWORD>(W));
+        const LONG ey = static_cast<LONG>(earlier / static_cast<DWORD>(W));
+        const bool valid = earlier < m.m_dwCellCount && (ex & 1) == 1 && (ey & 1) == 1 && ex < W - 2 &&
+                           ey < H - 2 && (ey < y || (ey == y && ex < x));
+        if (!valid) throw CVrnException(XXX_E_BADFORMAT);
+        const SCellStack& source = m.m_pCellStacks[earlier];
+        stack = source;
+        stack.ucFlags = static_cast<BYTE>((stack.ucFlags & ~MAP_STACK_MARK) | (source.ucFlags & MAP_STACK_MARK) |
+                                          MAP_STACK_LOADED);
+      } else if (child == 40) {
+        BYTE flag = 0;
+        MapChunkReadValue(ar, flag);
+        stack.ucFlags |= MAP_STACK_MARK;
+      }
+    });
+    m.m_pCellStacks[m.GetCellIndex(x + 1, y)] = stack;
+    m.m_pCellStacks[m.GetCellIndex(x, y + 1)] = stack;
+    m.m_pCellStacks[m.GetCellIndex(x + 1, y + 1)] = stack;
   }
 
   void ReadMinimapPicture() {

@@ -42,12 +42,36 @@ inline constexpr DWORD kMapChunkPlayableRect = 0x9019100;
 inline constexpr DWORD kMapPreviewSide = 192;
 inline constexpr DWORD kMapPreviewChunkSize = 4 + kMapPreviewSide * kMapPreviewSide * 2;
 
+// One stored cell stack of block 0x9010b02 (the stack of a master cell with
+// odd coordinates, standing for its 2 x 2 cells): the unique ids bottom
+// first and the mark of leaf 40.
+inline constexpr int kStoredStackDepth = 16;
+struct SStoredCellStack {
+  BYTE count = 0;
+  DWORD ids[kStoredStackDepth] = {};
+  bool mark = false;
+
+  bool operator==(const SStoredCellStack& other) const;
+};
+
 // What the editor adds to the map block: the map it makes for a block, the
-// items it writes after the heights chunk and reads back. The game installs
-// none; the editor's scenario files install theirs.
+// items it writes after the heights chunk and reads back, and the stacks of
+// block 0x9010b02 (its own cliff squares in place of the map's terrain-kind
+// stacks). The game installs none; the editor's scenario files install
+// theirs.
 class IMapChunkExtension {
  public:
   virtual ~IMapChunkExtension() = default;
+  // True when the extension keeps the map's stacks itself: block 0x9010b02's
+  // stacks are then written from and read into it.
+  virtual bool OwnsStacks(const CMap& /*map*/) { return false; }
+  // The stack stored for the master cell (x, y).
+  virtual void GetStoredStack(const CMap& /*map*/, LONG /*x*/, LONG /*y*/, SStoredCellStack* /*stack*/) {}
+  // A stack read for the master cell (x, y) (every stored position is
+  // given one, empty when its block holds none). Only stacks that were
+  // checked whole come here: a leaf 20 of any size but 1 + 4n with n up to
+  // 16, or a leaf 30 naming no earlier position, fails the read.
+  virtual void PutStoredStack(CMap& /*map*/, LONG /*x*/, LONG /*y*/, const SStoredCellStack& /*stack*/) {}
   // The map for a block of the made size (a multiple of 8 each way).
   virtual CMap* CreateMap(LONG width, LONG height, SMapChainOwner* scenario) = 0;
   // Right after chunk 0x9010300 was written.

@@ -230,6 +230,65 @@ TEST_F(EditorMapResizeTest, ShrinkingDropsAndUnsetsWhatFallsOutside) {
   EXPECT_TRUE(map.m_pStaticLights->GetPending().empty());
 }
 
+// A square marked by its handles (no tileset needed to compare them).
+SCliffSquare SquareOf(LevelHandle a, LevelHandle b, BYTE flags) {
+  SCliffSquare square{};
+  square.levels[0] = a;
+  square.levels[1] = b;
+  square.levelCount = 2;
+  square.flags = flags;
+  return square;
+}
+
+TEST_F(EditorMapResizeTest, CliffSquaresMoveWithTheOffsetAndKeepOnlyTheirLook) {
+  *MapCliffSquare(&map, 5, 5) = SquareOf(1, 2, kCliffSquarePlaced | kCliffSquareChanged | kCliffSquareAltLook);
+  *MapCliffSquare(&map, 60, 20) = SquareOf(3, 3, kCliffSquareChanged);
+  *MapCliffSquare(&map, 8, 30) = SquareOf(4, 1, 0);   // lands on the new map's first column
+  *MapCliffSquare(&map, 40, 7) = SquareOf(2, 2, 0);   // lands on its first row
+  *MapCliffSquare(&map, 63, 63) = SquareOf(5, 5, 0);  // the old corner, inside the new ring
+  map.Resize(doc, 60, 60, -8, -7);
+  // Old (5, 5) falls off at (-3, -2).
+  const struct {
+    LONG x, y;
+    int count;
+    LevelHandle bottom;
+    BYTE flags;
+  } rows[] = {{52, 13, 2, 3, 0}, {0, 23, 0, 0, 0}, {32, 0, 0, 0, 0}, {55, 56, 2, 5, 0}, {51, 13, 0, 0, 0}};
+  for (const auto& row : rows) {
+    const SCliffSquare* square = MapCliffSquare(&map, row.x, row.y);
+    ASSERT_NE(square, nullptr) << row.x << ", " << row.y;
+    EXPECT_EQ(square->levelCount, row.count) << row.x << ", " << row.y;
+    EXPECT_EQ(square->levels[0], row.bottom) << row.x << ", " << row.y;
+    EXPECT_EQ(square->flags, row.flags) << row.x << ", " << row.y;
+  }
+  ASSERT_EQ(map.m_CliffSquares.size(), 60u * 60u);
+
+  // Growing: the plateau corner moves by the offset and keeps its look.
+  map.Resize(doc, 80, 80, 10, 12);
+  const SCliffSquare* corner = MapCliffSquare(&map, 62, 25);
+  ASSERT_NE(corner, nullptr);
+  EXPECT_EQ(corner->levelCount, 2);
+  EXPECT_EQ(corner->levels[0], 3u);
+  EXPECT_EQ(MapCliffSquare(&map, 52, 13)->levelCount, 0);
+}
+
+TEST(CliffSquareShift, ACornerSquareWithItsLookAndTheRingLeftAsGiven) {
+  std::vector<SCliffSquare> old(4 * 4, SCliffSquare{});
+  old[1 + 1 * 4] = SquareOf(1, 2, kCliffSquarePlaced | kCliffSquareAltLook);
+  old[0] = SquareOf(7, 7, 0);
+  std::vector<SCliffSquare> made(6 * 6, SCliffSquare{});
+  made[0] = SquareOf(9, 9, kCliffSquareChanged);
+  ShiftCliffSquares(made.data(), 6, 6, old.data(), 4, 4, 1, 2);
+  EXPECT_EQ(made[2 + 3 * 6].levels[1], 2u);
+  EXPECT_EQ(made[2 + 3 * 6].flags, kCliffSquareAltLook);
+  // Old (0, 0) goes to (1, 2), inside the ring.
+  EXPECT_EQ(made[1 + 2 * 6].levels[0], 7u);
+  // The ring keeps what the new map held, without its working marks.
+  EXPECT_EQ(made[0].levels[0], 9u);
+  EXPECT_EQ(made[0].flags, 0);
+  EXPECT_EQ(made[5 + 5 * 6].levelCount, 0);
+}
+
 TEST_F(EditorMapResizeTest, BoundariesAreClampedIntoTheNewMap) {
   map.Resize(doc, 64, 64, 10, 10);
   EXPECT_EQ(map.m_PlayRect.x0, 12);

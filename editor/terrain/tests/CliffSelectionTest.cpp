@@ -166,6 +166,7 @@ TEST_F(CliffSelectionTest, ACliffLevelClickSelectsTheRegionOfTheClickedStack) {
 
 TEST_F(CliffSelectionTest, TheCheckBoxIsTheOnlyCommandHandled) {
   LRESULT result = 0;
+  g_pCurrentEditTool = &CliffSelectionTool();
   EXPECT_TRUE(CliffSelectionTool().OnCommand(WM_COMMAND, MAKEWPARAM(kCliffSelectionCliffLevelCheck, BN_CLICKED), 0,
                                              view, &result));
   EXPECT_EQ(ActiveEditBrush(), &CellBrush());

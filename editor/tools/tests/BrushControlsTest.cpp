@@ -10,6 +10,7 @@
 #include "editor/terrain/Heightmap.h"
 #include "editor/tools/BrushBase.h"
 #include "editor/tools/BrushPreview.h"
+#include "editor/tools/RangeBrush.h"
 #include "editor/tools/tests/ToolSession.h"
 #include "platform/win32/Win32TestInput.h"
 
@@ -137,6 +138,30 @@ TEST_F(BrushControlsTest, TheSizeSpinnerSetsTheBrushSizeAndItsLabelsWithinOneTo4
   EXPECT_EQ(TextureTransition(), 40);
   Spin(FindPaletteControl(Sheet(3), kEntityBrushSizeSpin), 5);
   EXPECT_EQ(EntityBrushSize(), 5);
+}
+
+TEST_F(BrushControlsTest, TheRangeSpinnerSetsTheMapLocationSizeWithinOneTo30) {
+  HWND spin = FindPaletteControl(Sheet(2), kMapLocationRangeSpinner);
+  ASSERT_NE(spin, nullptr);
+  EXPECT_EQ(ClassOf(spin), "WXUpDownEx");
+  EXPECT_EQ(GetDlgCtrlID(GetParent(spin)), kMapLocationsGroup);
+  HWND edit = FindPaletteControl(palette->m_ahSheets[2], 1349);
+  ASSERT_NE(edit, nullptr);
+  EXPECT_EQ(TextOf(edit), "4");
+  const struct {
+    DWORD set;
+    int size;
+  } rows[] = {{12, 12}, {30, 30}, {31, 30}, {1, 1}, {0, 1}};
+  for (const auto& row : rows) {
+    Spin(spin, row.set);
+    EXPECT_EQ(MapLocationSize(), row.size) << row.set;
+  }
+  // The range brush's drag shows its size in the spinner.
+  RangeBrush().SetBrushSize(view, 9);
+  EXPECT_EQ(MapLocationSize(), 9);
+  EXPECT_EQ(TextOf(edit), "9");
+  RangeBrush().SetBrushSize(view, 40);
+  EXPECT_EQ(TextOf(edit), "30");
 }
 
 TEST_F(BrushControlsTest, TypeCurvedAndAutoTurnClicksChangeTheBrush) {

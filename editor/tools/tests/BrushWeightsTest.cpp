@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "editor/tools/BrushAreas.h"
@@ -30,6 +33,33 @@ int CountNonZero(const BrushWeightMap& map) {
   int n = 0;
   for (std::size_t i = 0; i < map.VertexCount(); ++i) n += map.Data()[i] != 0;
   return n;
+}
+
+TEST(BrushAlignedBlocks, AreZeroedAndOn64ByteBoundaries) {
+  for (std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{63}, std::size_t{64}, std::size_t{65},
+                           std::size_t{257 * 257}}) {
+    auto* block = static_cast<BYTE*>(AllocAligned(size));
+    ASSERT_NE(block, nullptr) << size;
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block) % 64, 0u) << size;
+    for (std::size_t i = 0; i < size; ++i) ASSERT_EQ(block[i], 0) << size << " at " << i;
+    std::memset(block, 0xAB, size == 0 ? 1 : size);
+    FreeAligned(block);
+  }
+  FreeAligned(nullptr);
+  // A weight map's bytes, and a copy's, lie in such blocks; the copy is its
+  // own.
+  BrushWeightMap map(12, 12);
+  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(map.Data()) % 64, 0u);
+  map.Set(3, 4, 200);
+  BrushWeightMap copy = map;
+  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(copy.Data()) % 64, 0u);
+  EXPECT_NE(copy.Data(), map.Data());
+  EXPECT_EQ(copy.At(3, 4), 200);
+  map.Clear(true);
+  EXPECT_EQ(copy.At(3, 4), 200);
+  BrushWeightMap moved = std::move(copy);
+  EXPECT_EQ(moved.At(3, 4), 200);
+  EXPECT_EQ(moved.VertexCount(), 169u);
 }
 
 TEST(BrushRounding, AddsTheBiasAndRoundsHalvesToEven) {

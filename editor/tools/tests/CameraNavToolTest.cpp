@@ -126,7 +126,28 @@ TEST_F(CameraNavToolTest, HoldingPanWhileMoveIsCurrentPansOnceAMove) {
   EXPECT_EQ(CameraNavTool(kNavMoveButton)->leftBusy, 0);
 }
 
+// Puts the view's camera angles and the editor's free camera back when the
+// test ends: a rotation would otherwise reach the next session in the
+// process through the free camera the closing view keeps.
+class CKeptCamera {
+ public:
+  explicit CKeptCamera(CW3Camera& camera)
+      : camera_(camera), pitch_(camera.m_fPitch), yaw_(camera.m_fYaw), free_(g_EditorFreeCamera) {}
+  ~CKeptCamera() {
+    camera_.SetAngles(pitch_, yaw_);
+    g_EditorFreeCamera = free_;
+  }
+  CKeptCamera(const CKeptCamera&) = delete;
+  CKeptCamera& operator=(const CKeptCamera&) = delete;
+
+ private:
+  CW3Camera& camera_;
+  float pitch_, yaw_;
+  SEditorFreeCamera free_;
+};
+
 TEST_F(CameraNavToolTest, TheOverridePinsTheViewsPicksToWhereItBegan) {
+  const CKeptCamera kept(view->Camera());
   MoveTo(320, 240);
   POINT cell{320, 240};
   const bool hit = view->PickCell(&cell);

@@ -279,6 +279,7 @@ TEST_F(TerrainSelectionTest, TheCheckBoxCommandSwitchesTheActiveBrush) {
                                              &result));
   EXPECT_FALSE(TerrainSelectTool().OnCommand(WM_COMMAND, MAKEWPARAM(223, BN_CLICKED), 0, view, &result));
   g_bTerrainCliffLevelSelect = true;
+  g_pCurrentEditTool = &TerrainSelectTool();
   EXPECT_TRUE(TerrainSelectTool().OnCommand(WM_COMMAND, MAKEWPARAM(kTerrainCliffLevelCheck, BN_CLICKED), 0, view,
                                             &result));
   EXPECT_EQ(ActiveEditBrush(), nullptr);

@@ -45,6 +45,12 @@ class ToolSessionTest : public ::testing::Test {
     SetForegroundWindow(EditorMainWindow());
     PutCursor(320, 240);
     SendMessageA(window, WM_MOUSEMOVE, 0, MAKELPARAM(320, 240));
+    // Then the cursor rests off the view, which has seen it leave (the
+    // current tool takes its hover mark away): a refresh of the view (an
+    // undo, a redraw) does not hover the tool's brush over the map behind a
+    // test's back. Tests put it where they press or move.
+    PutCursor(-40, -40);
+    view->RefreshCursorCell();
   }
   void TearDown() override {
     for (UINT key : {VK_LEFT, VK_RIGHT, VK_UP, VK_DOWN}) XxxSetKeyDown(key, false);
