@@ -55,6 +55,8 @@ void InstallEditorTools() {
   SetRegisteredTool(kSmoothToolButton, &TerrainSmoothTool());
   SetRegisteredTool(kCameraHeightButton, &CameraHeightTool());
   SetRegisteredTool(kVertexColorButton, &VertexColorTool());
+  SetRegisteredTool(kVertexColorPickButton, &VertexColorPickTool());
+  SetRegisteredTool(kVertexColorSmoothButton, &VertexColorSmoothTool());
   SetRegisteredTool(kTerrainBrushButton, &TerrainBrush());
   SetRegisteredTool(kTextureBrushButton, &TextureBrush());
   SetRegisteredTool(kEntityBrushButton, &EntityBrush());
