@@ -9,6 +9,7 @@
 #include "editor/shell/EditorDocument.h"
 #include "editor/shell/EditorView.h"
 #include "editor/terrain/EdgeTurning.h"
+#include "editor/terrain/HeightmapSettings.h"
 #include "editor/tools/BrushAreas.h"
 #include "editor/tools/BrushBase.h"
 #include "platform/win32/Win32CommonControls.h"
@@ -564,6 +565,8 @@ bool CTerrainRaiseTool::RaiseSelection(CEditorView* view) {
   if (changed_ && !IsCameraHeightEditing(ViewMap(view))) RebuildVertexHeights(ViewMap(view));
   return true;
 }
+
+void CTerrainRaiseTool::RegisterVariables() { LoadHeightOptionsFromSettings(); }
 
 void CTerrainRaiseTool::UpdatePalette() { SetHeightStepBit(*this, HeightOptions().raiseStep != 0); }
 

@@ -188,6 +188,8 @@ class CHeightToolBase : public CEditTool {
 class CTerrainRaiseTool final : public CHeightToolBase {
  public:
   CTerrainRaiseTool() : CHeightToolBase(kRaiseToolButton, kHeightToolFlags | kEditToolCellChangeMoves) {}
+  // The settings were read: the heights page's options take them.
+  void RegisterVariables() override;
   void UpdatePalette() override;
   bool OnCommand(UINT message, WPARAM wParam, LPARAM lParam, CEditorView* view, LRESULT* result) override;
   bool OnMouseMove(CEditorView* view, int x, int y, int dx, int dy, std::uint32_t keyFlags, bool inside) override;

@@ -8,6 +8,7 @@
 #include "editor/terrain/EdgeTurning.h"
 #include "editor/terrain/HeightDrag.h"
 #include "editor/terrain/Heightmap.h"
+#include "editor/terrain/HeightmapSettings.h"
 #include "editor/terrain/VertexColour.h"
 #include "editor/tools/BrushBase.h"
 #include "editor/tools/BrushPreview.h"
@@ -42,6 +43,7 @@ void InstallEditorTools() {
   hooks.toggle = ToggleActiveBrushType;
   SetEditorBrushHooks(hooks);
   EditorAddSettingsWriter(StoreBrushOptionsInSettings);
+  EditorAddSettingsWriter(StoreHeightOptionsInSettings);
   for (int button : {kNavRotateButton, kNavMoveButton, kNavZoomButton, kNavPerspectiveButton})
     SetRegisteredTool(button, CameraNavTool(button));
   SetRegisteredTool(kMapCameraButton, &MapCameraTool());
