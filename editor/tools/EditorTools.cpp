@@ -52,6 +52,7 @@ void InstallEditorTools() {
   SetRegisteredTool(kGeneralSelectionButton, &GeneralSelectionTool());
   SetRegisteredTool(kCliffSelectionButton, &CliffSelectionTool());
   SetRegisteredTool(kHeightSelectionButton, &HeightSelectionTool());
+  SetTerrainSelectStroke(&TerrainSelectToolStroke());
   SetRegisteredTool(kRaiseToolButton, &TerrainRaiseTool());
   SetRegisteredTool(kLevelToolButton, &TerrainLevelTool());
   SetRegisteredTool(kSmoothToolButton, &TerrainSmoothTool());
