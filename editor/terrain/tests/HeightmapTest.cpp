@@ -14,6 +14,7 @@
 #include "editor/data/EditorMap.h"
 #include "editor/shell/tests/RefusingMemoryControl.h"
 #include "editor/terrain/EdgeTurning.h"
+#include "editor/terrain/HeightDrag.h"
 #include "editor/tools/BrushAreas.h"
 #include "editor/tools/BrushBase.h"
 #include "editor/tools/tests/ToolSession.h"
@@ -36,6 +37,11 @@ class HeightmapTest : public ToolSessionTest {
     ResetHeightOptions();
     SetEditCameraHeight(false);
     ResetHeightRebuildCount();
+    // The default tool stays out of the way: its selection stroke would
+    // stamp its own brush at the pointer whenever a replay refreshes the
+    // cursor cell.
+    installed = TerrainSelectStroke();
+    SetTerrainSelectStroke(nullptr);
     map = view->GetMap();
     ASSERT_NE(map, nullptr);
     layer = TerrainLayer(map);
@@ -58,6 +64,7 @@ class HeightmapTest : public ToolSessionTest {
     ResetBrushOptions();
     ResetHeightOptions();
     SetEditCameraHeight(false);
+    SetTerrainSelectStroke(installed);
     ToolSessionTest::TearDown();
   }
   static std::vector<CHeightToolBase*> Tools() {
@@ -124,6 +131,7 @@ class HeightmapTest : public ToolSessionTest {
   BrushWeightMap* selection = nullptr;
   std::vector<std::string> boxes;
   int answer = IDOK;
+  ITerrainSelectStroke* installed = nullptr;
 };
 
 TEST_F(HeightmapTest, TheOptionsStartAtTheirDefaultsAndTheToolsSitInTheirRows) {
