@@ -292,4 +292,33 @@ TEST_F(VertexColourTest, PickingCalculatedLeavesTheVertexAsItWasAndTakesTheRestO
   EXPECT_LE(VertexColorOptions().brightness, 2.0f);
 }
 
+TEST_F(VertexColourTest, APaintStrokeColoursTheVerticesUnderTheBrushAndTheirComputedColours) {
+  for (LONG y = 14; y <= 26; ++y)
+    for (LONG x = 14; x <= 26; ++x) At(x, y) = Rec(0x000000, 100, 0);
+  map->UpdateVertexColors(nullptr, nullptr);
+  const std::size_t centre = 20 + 20 * (map->m_iWidth + 1);
+  const DWORD computed = map->m_pVertices[centre].dwColor;
+  VertexColorOptions().opacityMode = kOpacityOverwrite;
+  VertexColorOptions().opacity = 100;
+  CVertexColorTool& tool = VertexColorTool();
+  tool.Activate(view, true);
+  const std::uint32_t actions = document->actionCount;
+  ASSERT_TRUE(tool.OnLButtonDown(view, 20, 20, kEditKeyLeftButton));
+  tool.OnMouseMove(view, 21, 20, 1, 0, kEditKeyLeftButton, true);
+  tool.OnLButtonUp(view, 21, 20, 0, true);
+  EXPECT_EQ(document->actionCount, actions + 1);
+  char label[80];
+  document->UndoLabel(label, sizeof(label));
+  EXPECT_STREQ(label, "&Undo: Vertex color editing");
+  EXPECT_EQ(At(20, 20).dwColor, 0xFFFFFFu);
+  EXPECT_EQ(At(20, 20).ucIntensity, 150);
+  // Overwritten by the last step's weight there: 100 x w / 255.
+  EXPECT_GT(At(20, 20).ucBlend, 0);
+  EXPECT_NE(map->m_pVertices[centre].dwColor, computed);
+  document->Undo();
+  EXPECT_EQ(At(20, 20).ucBlend, 0);
+  EXPECT_EQ(map->m_pVertices[centre].dwColor, computed);
+  tool.Activate(view, false);
+}
+
 }  // namespace
