@@ -82,6 +82,35 @@ void WriteColorEnd(std::uint8_t* bytes) {
   std::memcpy(bytes, &end, sizeof(end));
 }
 
+// The colour block of an application: the work area's marked vertices
+// counted, the border taken out of the weights, the block added (bytes
+// null when going on without undo). 1: go on; 0: nothing to do (no area
+// or no colour table); -1: refused.
+int OpenColorBlock(CEditorView* view, bool stroke, UndoRecording& recording, SHeightWorkArea* area,
+                   BrushWeightMap** weights, std::uint8_t** bytes) {
+  if (!HeightWorkArea(view, stroke, area)) return 0;
+  CMap* map = view->GetMap();
+  if (map->m_pVertexColors == nullptr) return 0;
+  const std::int32_t n = CountBrushWeights(view, stroke ? kAreaBrushMarks : kAreaSelectionMarks, &area->vertices);
+  *weights = const_cast<BrushWeightMap*>(area->weights);
+  ExcludeColorBorder(*map, **weights, area->vertices);
+  void* data = recording.AddBlock(12 + 12 * n);
+  if (!recording.CanChange()) return -1;
+  *bytes = static_cast<std::uint8_t*>(data);
+  return 1;
+}
+
+// The computed colours after a change: over the brush or, for the
+// selection forms, the whole map with the views and the minimap redrawn.
+void RefreshColors(CEditorView* view, bool stroke) {
+  if (stroke) {
+    UpdateVertexColorArea(view, kAreaBrushRect | kAreaBrushMarks, nullptr);
+    return;
+  }
+  UpdateVertexColorArea(view, kAreaSelectionMarks, nullptr);
+  if (view->GetDocument() != nullptr) view->GetDocument()->RedrawViews(true);
+}
+
 }  // namespace
 
 SVertexColorOptions& VertexColorOptions() { return g_VertexColorOptions; }
@@ -183,18 +212,13 @@ const char* CVertexColorTool::StrokeName(CEditorView* /*view*/) const { return k
 
 bool CVertexColorTool::Apply(CEditorView* view, bool stroke, bool /*lower*/) {
   SHeightWorkArea area{};
-  if (!HeightWorkArea(view, stroke, &area)) return true;
-  CMap* map = view->GetMap();
-  if (map->m_pVertexColors == nullptr) return true;
-  const std::int32_t n = CountBrushWeights(view, stroke ? kAreaBrushMarks : kAreaSelectionMarks, &area.vertices);
-  auto* weights = const_cast<BrushWeightMap*>(area.weights);
-  ExcludeColorBorder(*map, *weights, area.vertices);
-  void* data = recording_.AddBlock(12 + 12 * n);
-  if (!recording_.CanChange()) {
-    leftBusy = 0;
-    return false;
+  BrushWeightMap* weights = nullptr;
+  std::uint8_t* bytes = nullptr;
+  if (const int open = OpenColorBlock(view, stroke, recording_, &area, &weights, &bytes); open <= 0) {
+    if (open < 0) leftBusy = 0;
+    return open == 0;
   }
-  auto* bytes = static_cast<std::uint8_t*>(data);
+  CMap* map = view->GetMap();
   bool changed = false;
   for (LONG y = area.vertices.top; y <= area.vertices.bottom; ++y)
     for (LONG x = area.vertices.left; x <= area.vertices.right; ++x) {
@@ -212,12 +236,7 @@ bool CVertexColorTool::Apply(CEditorView* view, bool stroke, bool /*lower*/) {
   if (bytes != nullptr) WriteColorEnd(bytes);
   if (!changed) return true;
   changed_ = true;
-  if (stroke) {
-    UpdateVertexColorArea(view, kAreaBrushRect | kAreaBrushMarks, nullptr);
-  } else {
-    UpdateVertexColorArea(view, kAreaSelectionMarks, nullptr);
-    if (view->GetDocument() != nullptr) view->GetDocument()->RedrawViews(true);
-  }
+  RefreshColors(view, stroke);
   return true;
 }
 
@@ -538,18 +557,13 @@ void CVertexColorSmoothTool::Activate(CEditorView* view, bool active) {
 
 bool CVertexColorSmoothTool::Apply(CEditorView* view, bool stroke, bool /*lower*/) {
   SHeightWorkArea area{};
-  if (!HeightWorkArea(view, stroke, &area)) return true;
-  CMap* map = view->GetMap();
-  if (map->m_pVertexColors == nullptr) return true;
-  const std::int32_t n = CountBrushWeights(view, stroke ? kAreaBrushMarks : kAreaSelectionMarks, &area.vertices);
-  auto* weights = const_cast<BrushWeightMap*>(area.weights);
-  ExcludeColorBorder(*map, *weights, area.vertices);
-  void* data = recording_.AddBlock(12 + 12 * n);
-  if (!recording_.CanChange()) {
-    leftBusy = 0;
-    return false;
+  BrushWeightMap* weights = nullptr;
+  std::uint8_t* bytes = nullptr;
+  if (const int open = OpenColorBlock(view, stroke, recording_, &area, &weights, &bytes); open <= 0) {
+    if (open < 0) leftBusy = 0;
+    return open == 0;
   }
-  auto* bytes = static_cast<std::uint8_t*>(data);
+  CMap* map = view->GetMap();
   const LONG width = map->m_iWidth, height = map->m_iHeight;
   const LONG stride = width + 1;
   SMapVertexColor* colors = map->m_pVertexColors;
@@ -594,12 +608,7 @@ bool CVertexColorSmoothTool::Apply(CEditorView* view, bool stroke, bool /*lower*
   if (bytes != nullptr) WriteColorEnd(bytes);
   if (!changed) return true;
   changed_ = true;
-  if (stroke) {
-    UpdateVertexColorArea(view, kAreaBrushRect | kAreaBrushMarks, nullptr);
-  } else {
-    UpdateVertexColorArea(view, kAreaSelectionMarks, nullptr);
-    if (view->GetDocument() != nullptr) view->GetDocument()->RedrawViews(true);
-  }
+  RefreshColors(view, stroke);
   return true;
 }
 

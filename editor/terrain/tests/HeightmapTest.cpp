@@ -14,7 +14,6 @@
 #include "editor/data/EditorMap.h"
 #include "editor/shell/tests/RefusingMemoryControl.h"
 #include "editor/terrain/EdgeTurning.h"
-#include "editor/terrain/HeightDrag.h"
 #include "editor/tools/BrushAreas.h"
 #include "editor/tools/BrushBase.h"
 #include "editor/tools/tests/ToolSession.h"
@@ -37,11 +36,6 @@ class HeightmapTest : public ToolSessionTest {
     ResetHeightOptions();
     SetEditCameraHeight(false);
     ResetHeightRebuildCount();
-    // The default tool stays out of the way: its selection stroke would
-    // stamp its own brush at the pointer whenever a replay refreshes the
-    // cursor cell.
-    installed = TerrainSelectStroke();
-    SetTerrainSelectStroke(nullptr);
     map = view->GetMap();
     ASSERT_NE(map, nullptr);
     layer = TerrainLayer(map);
@@ -64,7 +58,6 @@ class HeightmapTest : public ToolSessionTest {
     ResetBrushOptions();
     ResetHeightOptions();
     SetEditCameraHeight(false);
-    SetTerrainSelectStroke(installed);
     ToolSessionTest::TearDown();
   }
   static std::vector<CHeightToolBase*> Tools() {
@@ -131,7 +124,6 @@ class HeightmapTest : public ToolSessionTest {
   BrushWeightMap* selection = nullptr;
   std::vector<std::string> boxes;
   int answer = IDOK;
-  ITerrainSelectStroke* installed = nullptr;
 };
 
 TEST_F(HeightmapTest, TheOptionsStartAtTheirDefaultsAndTheToolsSitInTheirRows) {
