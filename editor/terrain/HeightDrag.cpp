@@ -10,6 +10,7 @@
 #include "editor/terrain/Heightmap.h"
 #include "editor/tools/BrushAreas.h"
 #include "editor/tools/BrushBase.h"
+#include "editor/tools/TerrainSelection.h"
 #include "platform/win32/Win32Input.h"
 #include "platform/win32/Win32Kernel.h"
 #include "platform/win32/Win32Resources.h"
@@ -30,7 +31,25 @@ bool DragCellOnMap(CEditorView* view, int x, int y) {
 
 void ShowDragCursor() { SetCursor(LoadCursorA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(kHeightDragCursor))); }
 
+// The terrain selection tool behind the stroke interface.
+class CTerrainSelectToolStroke final : public ITerrainSelectStroke {
+ public:
+  CEditTool& Tool() override { return TerrainSelectTool(); }
+  bool BeginStroke(CEditorView* view, const POINT* point, int x, int y, std::uint32_t keyFlags, bool /*doubleClick*/,
+                   bool* taken) override {
+    return TerrainSelectTool().BeginStroke(view, point, x, y, keyFlags, taken);
+  }
+  void DrawHover(CEditorView* view, const POINT* point, int x, int y) override {
+    TerrainSelectTool().DrawHover(view, point, x, y);
+  }
+};
+
 }  // namespace
+
+ITerrainSelectStroke& TerrainSelectToolStroke() {
+  static CTerrainSelectToolStroke stroke;
+  return stroke;
+}
 
 void SetTerrainSelectStroke(ITerrainSelectStroke* stroke) { g_pSelectStroke = stroke; }
 ITerrainSelectStroke* TerrainSelectStroke() { return g_pSelectStroke; }
@@ -229,10 +248,10 @@ void CHeightSelectionTool::OnRButtonUpEx(CEditorView* view, const POINT* /*point
   if (forwarding_ && g_pSelectStroke != nullptr) g_pSelectStroke->Tool().OnRButtonUp(view, x, y, keyFlags, inside);
 }
 
-void CHeightSelectionTool::GetStatusTextEx(CEditorView* view, const POINT* /*cursor*/, int x, int y) {
+void CHeightSelectionTool::GetStatusTextEx(CEditorView* view, const POINT* cursor, int x, int y) {
   if (leftBusy != 0 && !forwarding_) return;
   DrawSelectionOverlay(view, true);
-  if (x != -1 && !IsFullySelectedCell(view, x, y) && g_pSelectStroke != nullptr) g_pSelectStroke->DrawHover(view, x, y);
+  if (x != -1 && !IsFullySelectedCell(view, x, y) && g_pSelectStroke != nullptr) g_pSelectStroke->DrawHover(view, cursor, x, y);
 }
 
 void CHeightSelectionTool::SelectAll(CEditorView* view) {

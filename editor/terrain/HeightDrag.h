@@ -27,12 +27,15 @@ class ITerrainSelectStroke {
   virtual CEditTool& Tool() = 0;
   virtual bool BeginStroke(CEditorView* view, const POINT* point, int x, int y, std::uint32_t keyFlags,
                            bool doubleClick, bool* taken) = 0;
-  virtual void DrawHover(CEditorView* view, int x, int y) = 0;
+  virtual void DrawHover(CEditorView* view, const POINT* point, int x, int y) = 0;
 };
 // The selection stroke the tool passes to (null: none; presses that start
 // no drag then do nothing).
 void SetTerrainSelectStroke(ITerrainSelectStroke* stroke);
 ITerrainSelectStroke* TerrainSelectStroke();
+// The terrain selection tool (CTerrainSelectTool) as that stroke; the
+// editor's tools install it.
+ITerrainSelectStroke& TerrainSelectToolStroke();
 
 class CHeightSelectionTool final : public CEditTool {
  public:

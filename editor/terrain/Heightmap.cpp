@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 #include <vector>
 
 #include "core/memory/MemoryControl.h"
@@ -9,6 +10,7 @@
 #include "editor/shell/EditorDocument.h"
 #include "editor/shell/EditorView.h"
 #include "editor/terrain/EdgeTurning.h"
+#include "editor/terrain/HeightmapSettings.h"
 #include "editor/tools/BrushAreas.h"
 #include "editor/tools/BrushBase.h"
 #include "platform/win32/Win32CommonControls.h"
@@ -77,6 +79,31 @@ int HeightTrackBarPosition(UINT message, LPARAM lParam, HWND group, int id) {
 
 bool IsHeightClick(UINT message, WPARAM wParam, int id) {
   return message == WM_COMMAND && LOWORD(wParam) == id && HIWORD(wParam) == BN_CLICKED;
+}
+
+// A check box of a height group and the option it sets; a step box also
+// sets the tool's cell-change bit.
+struct SHeightBox {
+  int id;
+  BYTE* option;
+  bool step;
+};
+
+// A click on one of the boxes: its option taken from the box. The box's id,
+// or 0 for any other message.
+int TakeHeightBox(CEditTool& tool, UINT message, WPARAM wParam, std::initializer_list<SHeightBox> boxes) {
+  for (const SHeightBox& box : boxes) {
+    if (!IsHeightClick(message, wParam, box.id)) continue;
+    *box.option = HeightBoxChecked(tool.window, box.id) ? 1 : 0;
+    if (box.step) SetHeightStepBit(tool, *box.option != 0);
+    return box.id;
+  }
+  return 0;
+}
+
+bool HeightCommandTaken(LRESULT* result) {
+  if (result != nullptr) *result = 0;
+  return true;
 }
 
 }  // namespace
@@ -558,31 +585,31 @@ void CTerrainRaiseTool::OnRButtonUp(CEditorView* view, int /*x*/, int /*y*/, std
   EndStroke(view);
 }
 
-bool CTerrainRaiseTool::RaiseSelection(CEditorView* view) {
-  const char* name = IsCameraHeightEditing(ViewMap(view)) ? kRaiseSelectionCameraName : kRaiseSelectionName;
-  if (!RunSelection(view, name)) return false;
-  if (changed_ && !IsCameraHeightEditing(ViewMap(view))) RebuildVertexHeights(ViewMap(view));
+bool CHeightToolBase::RunHeightSelection(CEditorView* view, const char* terrainName, const char* cameraName) {
+  const bool camera = IsCameraHeightEditing(ViewMap(view));
+  if (!RunSelection(view, camera ? cameraName : terrainName)) return false;
+  if (changed_ && !camera) RebuildVertexHeights(ViewMap(view));
   return true;
 }
+
+bool CTerrainRaiseTool::RaiseSelection(CEditorView* view) {
+  return RunHeightSelection(view, kRaiseSelectionName, kRaiseSelectionCameraName);
+}
+
+void CTerrainRaiseTool::RegisterVariables() { LoadHeightOptionsFromSettings(); }
 
 void CTerrainRaiseTool::UpdatePalette() { SetHeightStepBit(*this, HeightOptions().raiseStep != 0); }
 
 bool CTerrainRaiseTool::OnCommand(UINT message, WPARAM wParam, LPARAM /*lParam*/, CEditorView* view,
                                   LRESULT* result) {
-  if (IsHeightClick(message, wParam, kRaiseStepBox)) {
-    HeightOptions().raiseStep = HeightBoxChecked(window, kRaiseStepBox) ? 1 : 0;
-    SetHeightStepBit(*this, HeightOptions().raiseStep != 0);
-  } else if (IsHeightClick(message, wParam, kRaiseInverseBox)) {
-    HeightOptions().raiseInverse = HeightBoxChecked(window, kRaiseInverseBox) ? 1 : 0;
-  } else if (IsHeightClick(message, wParam, kRaiseOnceBox)) {
-    HeightOptions().onceOnly = HeightBoxChecked(window, kRaiseOnceBox) ? 1 : 0;
-  } else if (IsHeightClick(message, wParam, kRaiseSelectionButton)) {
-    if (view != nullptr) RaiseSelection(view);
-  } else {
-    return false;
-  }
-  if (result != nullptr) *result = 0;
-  return true;
+  SHeightOptions& h = HeightOptions();
+  if (TakeHeightBox(*this, message, wParam,
+                    {{kRaiseStepBox, &h.raiseStep, true}, {kRaiseInverseBox, &h.raiseInverse, false},
+                     {kRaiseOnceBox, &h.onceOnly, false}}) != 0)
+    return HeightCommandTaken(result);
+  if (!IsHeightClick(message, wParam, kRaiseSelectionButton)) return false;
+  if (view != nullptr) RaiseSelection(view);
+  return HeightCommandTaken(result);
 }
 
 // ------------------------------------------------------------ Level
@@ -630,10 +657,7 @@ bool CTerrainLevelTool::Apply(CEditorView* view, bool stroke, bool /*lower*/) {
 }
 
 bool CTerrainLevelTool::LevelSelection(CEditorView* view) {
-  const char* name = IsCameraHeightEditing(ViewMap(view)) ? kLevelSelectionCameraName : kLevelSelectionName;
-  if (!RunSelection(view, name)) return false;
-  if (changed_ && !IsCameraHeightEditing(ViewMap(view))) RebuildVertexHeights(ViewMap(view));
-  return true;
+  return RunHeightSelection(view, kLevelSelectionName, kLevelSelectionCameraName);
 }
 
 void CTerrainLevelTool::UpdatePalette() {
@@ -645,21 +669,19 @@ void CTerrainLevelTool::UpdatePalette() {
 
 bool CTerrainLevelTool::OnCommand(UINT message, WPARAM wParam, LPARAM /*lParam*/, CEditorView* view,
                                   LRESULT* result) {
-  if (IsHeightClick(message, wParam, kLevelStepBox)) {
-    HeightOptions().levelStep = HeightBoxChecked(window, kLevelStepBox) ? 1 : 0;
-    SetHeightStepBit(*this, HeightOptions().levelStep != 0);
-  } else if (IsHeightClick(message, wParam, kLevelAutoBox)) {
-    HeightOptions().autoSetHeight = HeightBoxChecked(window, kLevelAutoBox) ? 1 : 0;
-    const bool manual = HeightOptions().autoSetHeight == 0;
-    EnableHeightControl(window, kLevelHeightEdit, manual);
-    EnableHeightControl(window, kLevelHeightSpin, manual);
-  } else if (IsHeightClick(message, wParam, kLevelSelectionButton)) {
-    if (view != nullptr) LevelSelection(view);
-  } else {
-    return false;
+  SHeightOptions& h = HeightOptions();
+  if (const int box = TakeHeightBox(*this, message, wParam,
+                                    {{kLevelStepBox, &h.levelStep, true}, {kLevelAutoBox, &h.autoSetHeight, false}});
+      box != 0) {
+    if (box == kLevelAutoBox) {
+      EnableHeightControl(window, kLevelHeightEdit, h.autoSetHeight == 0);
+      EnableHeightControl(window, kLevelHeightSpin, h.autoSetHeight == 0);
+    }
+    return HeightCommandTaken(result);
   }
-  if (result != nullptr) *result = 0;
-  return true;
+  if (!IsHeightClick(message, wParam, kLevelSelectionButton)) return false;
+  if (view != nullptr) LevelSelection(view);
+  return HeightCommandTaken(result);
 }
 
 // ------------------------------------------------------------ Smooth
@@ -706,10 +728,7 @@ bool CTerrainSmoothTool::Apply(CEditorView* view, bool stroke, bool /*lower*/) {
 }
 
 bool CTerrainSmoothTool::SmoothSelection(CEditorView* view) {
-  const char* name = IsCameraHeightEditing(ViewMap(view)) ? kSmoothSelectionCameraName : kSmoothSelectionName;
-  if (!RunSelection(view, name)) return false;
-  if (changed_ && !IsCameraHeightEditing(ViewMap(view))) RebuildVertexHeights(ViewMap(view));
-  return true;
+  return RunHeightSelection(view, kSmoothSelectionName, kSmoothSelectionCameraName);
 }
 
 void CTerrainSmoothTool::UpdatePalette() {
@@ -718,18 +737,16 @@ void CTerrainSmoothTool::UpdatePalette() {
 }
 
 bool CTerrainSmoothTool::OnCommand(UINT message, WPARAM wParam, LPARAM lParam, CEditorView* view, LRESULT* result) {
+  SHeightOptions& h = HeightOptions();
   if (const int position = HeightTrackBarPosition(message, lParam, window, kSmoothLevelBar); position >= 0) {
-    HeightOptions().smoothLevel = std::clamp(position, 0, 5);
-  } else if (IsHeightClick(message, wParam, kSmoothStepBox)) {
-    HeightOptions().smoothStep = HeightBoxChecked(window, kSmoothStepBox) ? 1 : 0;
-    SetHeightStepBit(*this, HeightOptions().smoothStep != 0);
-  } else if (IsHeightClick(message, wParam, kSmoothSelectionButton)) {
-    if (view != nullptr) SmoothSelection(view);
-  } else {
-    return false;
+    h.smoothLevel = std::clamp(position, 0, 5);
+    return HeightCommandTaken(result);
   }
-  if (result != nullptr) *result = 0;
-  return true;
+  if (TakeHeightBox(*this, message, wParam, {{kSmoothStepBox, &h.smoothStep, true}}) != 0)
+    return HeightCommandTaken(result);
+  if (!IsHeightClick(message, wParam, kSmoothSelectionButton)) return false;
+  if (view != nullptr) SmoothSelection(view);
+  return HeightCommandTaken(result);
 }
 
 // ------------------------------------------------------------ Camera height
@@ -818,16 +835,14 @@ void CCameraHeightTool::UpdatePalette() {
 }
 
 bool CCameraHeightTool::OnCommand(UINT message, WPARAM wParam, LPARAM lParam, CEditorView* view, LRESULT* result) {
+  SHeightOptions& h = HeightOptions();
   if (const int position = HeightTrackBarPosition(message, lParam, window, kCameraLevelBar); position >= 0) {
-    HeightOptions().cameraLevel = std::clamp(position, 1, 100);
-  } else if (IsHeightClick(message, wParam, kCameraStepBox)) {
-    HeightOptions().cameraStep = HeightBoxChecked(window, kCameraStepBox) ? 1 : 0;
-    SetHeightStepBit(*this, HeightOptions().cameraStep != 0);
+    h.cameraLevel = std::clamp(position, 1, 100);
+  } else if (TakeHeightBox(*this, message, wParam,
+                           {{kCameraStepBox, &h.cameraStep, true}, {kEnableDepthBox, &h.enableDepth, false}}) != 0) {
   } else if (IsHeightClick(message, wParam, kEditCameraBox)) {
     SetEditCameraHeight(HeightBoxChecked(window, kEditCameraBox));
     UpdatePaletteState(view);
-  } else if (IsHeightClick(message, wParam, kEnableDepthBox)) {
-    HeightOptions().enableDepth = HeightBoxChecked(window, kEnableDepthBox) ? 1 : 0;
   } else if (IsHeightClick(message, wParam, kCameraSelectionButton)) {
     if (view != nullptr) ModifySelection(view);
   } else if (IsHeightClick(message, wParam, kCameraResetButton)) {
@@ -835,6 +850,5 @@ bool CCameraHeightTool::OnCommand(UINT message, WPARAM wParam, LPARAM lParam, CE
   } else {
     return false;
   }
-  if (result != nullptr) *result = 0;
-  return true;
+  return HeightCommandTaken(result);
 }

@@ -173,6 +173,9 @@ class CHeightToolBase : public CEditTool {
   void StampAt(CEditorView* view, int x, int y);
   // Runs one selection form: its own action, one application, the end.
   bool RunSelection(CEditorView* view, const char* name);
+  // A height tool's selection form under its terrain or camera name; the
+  // terrain's shown heights rebuilt when it changed them.
+  bool RunHeightSelection(CEditorView* view, const char* terrainName, const char* cameraName);
   // The height record block of the area's marked vertices: the values
   // recorded (camera heights or terrain-layer values); false when refused.
   // Its records are those of the marked vertices in row order.
@@ -188,6 +191,8 @@ class CHeightToolBase : public CEditTool {
 class CTerrainRaiseTool final : public CHeightToolBase {
  public:
   CTerrainRaiseTool() : CHeightToolBase(kRaiseToolButton, kHeightToolFlags | kEditToolCellChangeMoves) {}
+  // The settings were read: the heights page's options take them.
+  void RegisterVariables() override;
   void UpdatePalette() override;
   bool OnCommand(UINT message, WPARAM wParam, LPARAM lParam, CEditorView* view, LRESULT* result) override;
   bool OnMouseMove(CEditorView* view, int x, int y, int dx, int dy, std::uint32_t keyFlags, bool inside) override;

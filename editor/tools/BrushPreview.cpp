@@ -9,6 +9,7 @@
 #include "core/controlkit/ButtonEx.h"
 #include "core/controlkit/SpinControl.h"
 #include "editor/terrain/Heightmap.h"
+#include "editor/terrain/VertexColour.h"
 #include "editor/tools/BrushBase.h"
 #include "platform/win32/Win32CommonControls.h"
 #include "platform/win32/Win32Dialogs.h"
@@ -186,12 +187,14 @@ bool SpinNotice(HWND sheet, UINT message, WPARAM wParam, int* id, bool* final) {
 std::vector<SWXControlBinding> TerrainBrushPageRows() {
   SBrushOptions& o = BrushOptions();
   SHeightOptions& h = HeightOptions();
-  return {SpinRow(kTerrainBrushSizeSpin, 0, 1.0f, static_cast<float>(kBrushMaxSize), 1.0f, WX_VALUE_DWORD,
+  std::vector<SWXControlBinding> rows{SpinRow(kTerrainBrushSizeSpin, 0, 1.0f, static_cast<float>(kBrushMaxSize), 1.0f, WX_VALUE_DWORD,
                   &o.terrainSize),
           SpinRow(kBrushPinchSpin, 3, 0.0f, 1.0f, 0.005f, WX_VALUE_FLOAT, &o.pinch),
           SpinRow(kBrushBubbleSpin, 3, -1.0f, 1.0f, 0.005f, WX_VALUE_FLOAT, &o.bubble),
           SpinRow(kRaiseHeightSpin, 2, kHeightMinimum, kHeightMaximum, 0.02f, WX_VALUE_FLOAT, &h.raiseHeight),
           SpinRow(kLevelHeightSpin, 2, kHeightMinimum, kHeightMaximum, 0.02f, WX_VALUE_FLOAT, &h.levelHeight)};
+  for (const SWXControlBinding& row : VertexColorPageRows()) rows.push_back(row);
+  return rows;
 }
 
 std::vector<SWXControlBinding> TextureBrushPageRows() {

@@ -8,6 +8,7 @@
 #include "editor/terrain/EdgeTurning.h"
 #include "editor/terrain/HeightDrag.h"
 #include "editor/terrain/Heightmap.h"
+#include "editor/terrain/HeightmapSettings.h"
 #include "editor/terrain/VertexColour.h"
 #include "editor/tools/BrushBase.h"
 #include "editor/tools/BrushPreview.h"
@@ -69,6 +70,7 @@ void InstallEditorTools() {
   hooks.toggle = ToggleActiveBrushType;
   SetEditorBrushHooks(hooks);
   EditorAddSettingsWriter(StoreBrushOptionsInSettings);
+  EditorAddSettingsWriter(StoreHeightOptionsInSettings);
   for (int button : {kNavRotateButton, kNavMoveButton, kNavZoomButton, kNavPerspectiveButton})
     SetRegisteredTool(button, CameraNavTool(button));
   SetRegisteredTool(kMapCameraButton, &MapCameraTool());
@@ -77,12 +79,14 @@ void InstallEditorTools() {
   SetRegisteredTool(kGeneralSelectionButton, &GeneralSelectionTool());
   SetRegisteredTool(kCliffSelectionButton, &CliffSelectionTool());
   SetRegisteredTool(kHeightSelectionButton, &HeightSelectionTool());
-  SetTerrainSelectStroke(&TerrainSelectionStroke());
+  SetTerrainSelectStroke(&TerrainSelectToolStroke());
   SetRegisteredTool(kRaiseToolButton, &TerrainRaiseTool());
   SetRegisteredTool(kLevelToolButton, &TerrainLevelTool());
   SetRegisteredTool(kSmoothToolButton, &TerrainSmoothTool());
   SetRegisteredTool(kCameraHeightButton, &CameraHeightTool());
   SetRegisteredTool(kVertexColorButton, &VertexColorTool());
+  SetRegisteredTool(kVertexColorPickButton, &VertexColorPickTool());
+  SetRegisteredTool(kVertexColorSmoothButton, &VertexColorSmoothTool());
   SetRegisteredTool(kTerrainBrushButton, &TerrainBrush());
   SetRegisteredTool(kTextureBrushButton, &TextureBrush());
   SetRegisteredTool(kEntityBrushButton, &EntityBrush());

@@ -5,12 +5,10 @@
 
 #include "editor/shell/EditorDocument.h"
 #include "editor/shell/EditorView.h"
-#include "editor/terrain/HeightDrag.h"
 #include "editor/tools/BrushAreas.h"
 #include "editor/tools/BrushBase.h"
 #include "platform/win32/Win32Dialogs.h"
 #include "platform/win32/Win32Input.h"
-#include "platform/win32/Win32Windows.h"
 #include "world/map/Map.h"
 
 bool g_bTerrainCliffLevelSelect = false;
@@ -302,28 +300,3 @@ void CTerrainSelectTool::ClearSelection(CEditorView* view) {
   if (view->GetDocument() != nullptr) view->GetDocument()->RedrawViews(true);
 }
 
-namespace {
-
-class CTerrainSelectionStroke final : public ITerrainSelectStroke {
- public:
-  CEditTool& Tool() override { return TerrainSelectTool(); }
-  bool BeginStroke(CEditorView* view, const POINT* point, int x, int y, std::uint32_t keyFlags, bool /*doubleClick*/,
-                   bool* taken) override {
-    return TerrainSelectTool().BeginStroke(view, point, x, y, keyFlags, taken);
-  }
-  // The cliff-level hover marks the cell under the cursor: its client point
-  // in the view.
-  void DrawHover(CEditorView* view, int x, int y) override {
-    POINT cursor{};
-    HWND window = view != nullptr ? view->GetWindow() : nullptr;
-    const bool known = window != nullptr && GetCursorPos(&cursor) && ScreenToClient(window, &cursor);
-    TerrainSelectTool().DrawHover(view, known ? &cursor : nullptr, x, y);
-  }
-};
-
-}  // namespace
-
-ITerrainSelectStroke& TerrainSelectionStroke() {
-  static CTerrainSelectionStroke stroke;
-  return stroke;
-}

@@ -99,8 +99,3 @@ class CTerrainSelectTool final : public CEditTool {
   UndoRecording recording_;
 };
 CTerrainSelectTool& TerrainSelectTool();
-
-class ITerrainSelectStroke;
-// The terrain selection as the height page's selection tool reaches it (its
-// presses, hover and slots); installed with the editor's tools.
-ITerrainSelectStroke& TerrainSelectionStroke();

@@ -51,6 +51,7 @@ inline constexpr DWORD BS_LEFT = 0x0100u;
 inline constexpr DWORD BS_RIGHT = 0x0200u;
 inline constexpr DWORD BS_CENTER = 0x0300u;
 inline constexpr DWORD BS_PUSHLIKE = 0x1000u;
+inline constexpr DWORD BS_MULTILINE = 0x2000u;  // the text wraps at blanks to the width
 inline constexpr DWORD BS_NOTIFY = 0x4000u;
 
 inline constexpr UINT BM_GETCHECK = 0x00F0u;

@@ -1,6 +1,7 @@
 #include "platform/wx/WxControls.h"
 
 #include <strings.h>
+#include <wx/arrstr.h>
 #include <wx/bitmap.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -306,8 +307,51 @@ class CXxxNativeControl {
       wanted.height = std::min(wanted.height, std::max(strip, 1));
     }
     if (m_pWidget->GetRect() != wanted) m_pWidget->SetSize(wanted);
-    const bool visible = IsWindowVisible(m_hRecord) != FALSE;
+    const bool visible = IsWindowVisible(m_hRecord) != FALSE && !ClippedAway(rect);
     if (m_pWidget->IsShown() != visible) m_pWidget->Show(visible);
+  }
+
+  // Whether the record's rectangle (on the screen) lies wholly outside one
+  // of its parents' client areas up to the top-level record: it shows
+  // nothing then, and GTK would pull such a widget back inside its surface
+  // over the controls there.
+  bool ClippedAway(RECT shown) const {
+    for (HWND parent = GetParent(m_hRecord); parent != nullptr; parent = GetParent(parent)) {
+      RECT client{};
+      if (!GetClientRect(parent, &client)) break;
+      POINT low{client.left, client.top};
+      POINT high{client.right, client.bottom};
+      ClientToScreen(parent, &low);
+      ClientToScreen(parent, &high);
+      shown.left = std::max(shown.left, low.x);
+      shown.top = std::max(shown.top, low.y);
+      shown.right = std::min(shown.right, high.x);
+      shown.bottom = std::min(shown.bottom, high.y);
+      if (shown.left >= shown.right || shown.top >= shown.bottom) return true;
+      if (parent == m_hTop) break;
+    }
+    return false;
+  }
+
+  // A check box's or radio button's text as its widget shows it: with
+  // BS_MULTILINE broken at blanks into lines that fit the record's width
+  // beside the box (the record keeps its text as it is).
+  wxString ButtonLabel(const wxString& label) const {
+    if ((wxcontrols::StyleOf(m_hRecord) & BS_MULTILINE) == 0) return label;
+    RECT client{};
+    GetClientRect(m_hRecord, &client);
+    const int room = static_cast<int>(client.right - client.left) - m_pWidget->FromDIP(24);
+    wxString shown, line;
+    for (const wxString& word : wxSplit(label, ' ', '\0')) {
+      const wxString longer = line.empty() ? word : line + " " + word;
+      if (!line.empty() && m_pWidget->GetTextExtent(longer).x > room) {
+        shown += line + "\n";
+        line = word;
+      } else {
+        line = longer;
+      }
+    }
+    return shown + line;
   }
 
   // Brings the widget up to date with the record.
@@ -329,7 +373,7 @@ class CXxxNativeControl {
       }
       case EXxxWxControlKind::CheckBox: {
         auto* box = static_cast<wxCheckBox*>(m_pWidget);
-        const wxString label = wxString::FromUTF8(wxcontrols::RecordText(m_hRecord));
+        const wxString label = ButtonLabel(wxString::FromUTF8(wxcontrols::RecordText(m_hRecord)));
         if (box->GetLabel() != label) box->SetLabel(label);
         const LRESULT check = SendMessageA(m_hRecord, BM_GETCHECK, 0, 0);
         const wxCheckBoxState state = check == static_cast<LRESULT>(BST_CHECKED)         ? wxCHK_CHECKED
@@ -340,7 +384,7 @@ class CXxxNativeControl {
       }
       case EXxxWxControlKind::RadioButton: {
         auto* radio = static_cast<wxRadioButton*>(m_pWidget);
-        const wxString label = wxString::FromUTF8(wxcontrols::RecordText(m_hRecord));
+        const wxString label = ButtonLabel(wxString::FromUTF8(wxcontrols::RecordText(m_hRecord)));
         if (radio->GetLabel() != label) radio->SetLabel(label);
         const bool checked = SendMessageA(m_hRecord, BM_GETCHECK, 0, 0) == static_cast<LRESULT>(BST_CHECKED);
         if (radio->GetValue() != checked) radio->SetValue(checked);

@@ -37,7 +37,7 @@ class CStubSelectStroke final : public ITerrainSelectStroke {
     *taken = true;
     return true;
   }
-  void DrawHover(CEditorView*, int, int) override { ++hovers; }
+  void DrawHover(CEditorView*, const POINT*, int, int) override { ++hovers; }
   int hovers = 0;
   CStubSelectTool tool;
 };
@@ -49,6 +49,7 @@ class HeightDragTest : public ToolSessionTest {
     ResetBrushOptions();
     ResetHeightOptions();
     SetEditCameraHeight(false);
+    installed = TerrainSelectStroke();
     SetTerrainSelectStroke(&stroke);
     map = view->GetMap();
     ASSERT_NE(map, nullptr);
@@ -61,7 +62,7 @@ class HeightDragTest : public ToolSessionTest {
   void TearDown() override {
     tool().OnRButtonDown(view, 0, 0, 0, true);
     tool().OnLButtonUp(view, 0, 0, 0, true);
-    SetTerrainSelectStroke(nullptr);
+    SetTerrainSelectStroke(installed);
     selection->Clear(true);
     ClearBrushWeights(view, true);
     view->Settings().modeWord = kViewSquareMode;
@@ -92,6 +93,7 @@ class HeightDragTest : public ToolSessionTest {
   float Height(LONG x, LONG y) const { return map->GetVertex(x, y)->fHeight; }
 
   CStubSelectStroke stroke;
+  ITerrainSelectStroke* installed = nullptr;
   CMap* map = nullptr;
   float* layer = nullptr;
   BrushWeightMap* selection = nullptr;
@@ -239,6 +241,62 @@ TEST_F(HeightDragTest, CameraModeDragsTheCameraHeightsUnderItsOwnName) {
   EXPECT_EQ(map->GetVertex(8, 8)->fHeight2, 0.0f);
   SetEditCameraHeight(false);
   map->m_dwFlags &= ~MAP_FLAG_CAMERA_HEIGHTMAP;
+}
+
+}  // namespace
+
+namespace {
+
+// The tool with the terrain selection tool itself behind it, as the editor
+// installs it.
+class HeightDragSelectionTest : public HeightDragTest {
+ protected:
+  void SetUp() override {
+    HeightDragTest::SetUp();
+    SetTerrainSelectStroke(&TerrainSelectToolStroke());
+    BrushOptions().terrainSize = 1;
+  }
+  void Stroke(int x0, int x1, int y, std::uint32_t keys) {
+    ASSERT_TRUE(tool().OnLButtonDownEx(view, nullptr, x0, y, kEditKeyLeftButton | keys, false));
+    EXPECT_TRUE(tool().Forwarding());
+    for (int x = x0 + 1; x <= x1; ++x) tool().OnMouseMove(view, x, y, 1, 0, kEditKeyLeftButton | keys, true);
+    tool().OnLButtonUp(view, x1, y, keys, true);
+    EXPECT_FALSE(tool().Forwarding());
+  }
+};
+
+TEST_F(HeightDragSelectionTest, CtrlOrAltOnTheSelectionPaintsTheSelectionAndMovesNoHeight) {
+  SelectCell(10, 10, 255);
+  const std::vector<SMapVertex> before = Vertices();
+  const std::uint32_t actions = document->actionCount;
+  // Ctrl adds to the selection along the stroke.
+  Stroke(10, 16, 10, kEditKeyCtrl);
+  EXPECT_EQ(document->actionCount, actions + 1);
+  EXPECT_EQ(selection->At(16, 10), 255);
+  EXPECT_EQ(selection->At(10, 10), 255);
+  EXPECT_EQ(selection->At(11, 11), 255);
+  EXPECT_EQ(std::memcmp(Vertices().data(), before.data(), before.size() * sizeof(SMapVertex)), 0);
+  document->Undo();
+  EXPECT_EQ(selection->At(16, 10), 0);
+  EXPECT_EQ(selection->At(10, 10), 255);
+  // Alt takes it away.
+  Stroke(10, 11, 10, kEditKeyAlt);
+  EXPECT_EQ(document->actionCount, actions + 1);
+  EXPECT_LT(selection->At(10, 10), 255);
+  EXPECT_EQ(std::memcmp(Vertices().data(), before.data(), before.size() * sizeof(SMapVertex)), 0);
+}
+
+TEST_F(HeightDragSelectionTest, APlainPressBesideTheSelectionReplacesIt) {
+  SelectCell(10, 10, 255);
+  Stroke(20, 22, 20, 0);
+  EXPECT_EQ(selection->At(10, 10), 0);
+  EXPECT_EQ(selection->At(21, 20), 255);
+  // A plain press on the new selection drags its heights instead.
+  SelectCell(21, 20, 255);
+  const float h = Height(21, 20);
+  Drag(21, 20, {-50});
+  EXPECT_GT(Height(21, 20), h);
+  EXPECT_FALSE(tool().Forwarding());
 }
 
 }  // namespace

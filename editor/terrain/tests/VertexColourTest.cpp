@@ -153,3 +153,172 @@ TEST_F(VertexColourTest, TheThreeOuterRowsAndColumnsStayUnlessTheMapHasNoFrame) 
 }
 
 }  // namespace
+
+namespace {
+
+TEST(VertexColourMaths, PickedTermsAboveFullPutTheExcessIntoTheBrightness) {
+  struct SRow {
+    DWORD first, second, rgb;
+    float brightness;
+  };
+  const SRow rows[] = {
+      {0x102030, 0x010203, 0x112233, 1.0f},  // the sum as it is
+      {0xFF0000, 0x000000, 0xFF0000, 1.0f},  // 255 is still full
+      {0x808080, 0x808080, 0xFFFFFF, 1.0f},  // 256: x = 100, the channels cut at 255
+      {0xC00000, 0xC00000, 0xFF0000, 1.5f},  // 384: x = 150
+      {0xFF8000, 0xFF8000, 0xFF8000, 2.0f},  // 510: x = 200
+      {0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 2.0f},
+  };
+  for (const SRow& row : rows) {
+    const SPickedColor picked = PickedColorOfTerms(row.first, row.second);
+    EXPECT_EQ(picked.rgb, row.rgb) << std::hex << row.first;
+    EXPECT_FLOAT_EQ(picked.brightness, row.brightness) << std::hex << row.first;
+    EXPECT_GE(picked.brightness, 1.0f);
+    EXPECT_LE(picked.brightness, 2.0f);
+  }
+}
+
+TEST(VertexColourMaths, SmoothingWhiteAtDoubleBrightnessKeepsTheExcessAsBrightness) {
+  SVertexColorOptions o;
+  // Nine white vertices at brightness 200: each channel sums 9 x 510.
+  const int white[4] = {9 * 510, 9 * 510, 9 * 510, 9 * 50};
+  SMapVertexColor out = SmoothVertexColor(Rec(0xFFFFFF, 200, 50), o, 255, white, 9);
+  EXPECT_EQ(out.dwColor, 0xFFFFFFu);
+  EXPECT_EQ(out.ucIntensity, 200);
+  EXPECT_EQ(out.ucBlend, 50);
+  // Half weight between black at 100 and a mean of red at 100.
+  const int red[4] = {4 * 255, 0, 0, 4 * 100};
+  out = SmoothVertexColor(Rec(0x000000, 100, 0), o, 128, red, 4);
+  EXPECT_EQ(out.dwColor, 0x800000u);  // 255 x 128 / 255
+  EXPECT_EQ(out.ucIntensity, 100);
+  EXPECT_EQ(out.ucBlend, 50);  // 100 x 128 / 255 rounded down
+  // The settings that are off keep the vertex's own.
+  o.colorOn = o.opacityOn = 0;
+  out = SmoothVertexColor(Rec(0x000000, 100, 7), o, 255, red, 4);
+  EXPECT_EQ(out.dwColor, 0u);
+  EXPECT_EQ(out.ucBlend, 7);
+}
+
+TEST_F(VertexColourTest, ASmoothedSpikeSpreadsOneRingAPassAndUndoesToTheRecords) {
+  for (LONG y = 4; y <= 16; ++y)
+    for (LONG x = 4; x <= 16; ++x) {
+      At(x, y) = Rec(0x000000, 100, 0);
+      selection->Set(x, y, 255);
+    }
+  At(10, 10) = Rec(0xFFFFFF, 100, 90);
+  std::vector<SMapVertexColor> before(map->m_pVertexColors, map->m_pVertexColors + map->m_dwVertexCount);
+  struct SCase {
+    int level;
+    bool twoAwayChanged;
+  };
+  for (const SCase c : {SCase{0, false}, SCase{1, true}}) {
+    VertexColorOptions().smoothLevel = c.level;
+    ASSERT_TRUE(VertexColorSmoothTool().SmoothSelection(view));
+    char label[80];
+    document->UndoLabel(label, sizeof(label));
+    EXPECT_STREQ(label, "&Undo: Vertex color selection smoothing");
+    EXPECT_EQ(document->newestAction->newestBlock->dataSize, 12 + 12 * 13 * 13);
+    EXPECT_NE(At(11, 10).dwColor, 0u) << c.level;
+    EXPECT_NE(At(11, 10).ucBlend, 0) << c.level;
+    EXPECT_EQ(At(12, 10).dwColor != 0, c.twoAwayChanged) << c.level;
+    // Smoothing never leaves the range of its inputs.
+    for (LONG y = 4; y <= 16; ++y)
+      for (LONG x = 4; x <= 16; ++x) EXPECT_LE(At(x, y).ucBlend, 90);
+    document->Undo();
+    EXPECT_EQ(std::memcmp(map->m_pVertexColors, before.data(), before.size() * sizeof(SMapVertexColor)), 0);
+    document->Redo();
+    EXPECT_NE(At(11, 10).dwColor, 0u);
+    document->Undo();
+  }
+}
+
+TEST_F(VertexColourTest, ASmoothStrokeIsOneEntryOfItsName) {
+  At(20, 20) = Rec(0xFF0000, 200, 100);
+  VertexColorSmoothTool().Activate(view, true);
+  EXPECT_EQ(VertexColorTool().PaletteMode(), 2);
+  const std::uint32_t actions = document->actionCount;
+  ASSERT_TRUE(VertexColorSmoothTool().OnLButtonDown(view, 20, 20, kEditKeyLeftButton));
+  VertexColorSmoothTool().OnMouseMove(view, 21, 20, 1, 0, kEditKeyLeftButton, true);
+  VertexColorSmoothTool().OnLButtonUp(view, 21, 20, 0, true);
+  EXPECT_EQ(document->actionCount, actions + 1);
+  char label[80];
+  document->UndoLabel(label, sizeof(label));
+  EXPECT_STREQ(label, "&Undo: Vertex color smoothing");
+  EXPECT_LT(At(20, 20).ucBlend, 100);
+  document->Undo();
+  EXPECT_EQ(At(20, 20).dwColor, 0xFF0000u);
+  EXPECT_EQ(At(20, 20).ucIntensity, 200);
+  EXPECT_EQ(At(20, 20).ucBlend, 100);
+  VertexColorSmoothTool().Activate(view, false);
+  EXPECT_EQ(VertexColorTool().PaletteMode(), 0);
+}
+
+TEST_F(VertexColourTest, PickingCustomTakesTheRecordIntoTheSettingsThatAreOn) {
+  At(12, 12) = Rec(0x102030, 175, 64);
+  CVertexColorPickTool& pick = VertexColorPickTool();
+  ASSERT_TRUE(pick.OnLButtonDown(view, 12, 12, kEditKeyLeftButton));
+  // A right press during the pick drag is taken and does nothing else.
+  EXPECT_EQ(pick.OnRButtonDown(view, 12, 12, 0, true), kEditRightHandled);
+  pick.OnLButtonUp(view, 12, 12, 0, true);
+  EXPECT_EQ(pick.OnRButtonDown(view, 12, 12, 0, true), kEditRightNotHandled);
+  EXPECT_EQ(VertexColorOptions().color, 0x302010u);  // as a COLORREF
+  EXPECT_FLOAT_EQ(VertexColorOptions().brightness, 1.75f);
+  EXPECT_EQ(VertexColorOptions().opacity, 64);
+  // Off settings stay; off the map nothing is picked.
+  VertexColorOptions().colorOn = 0;
+  VertexColorOptions().opacityOn = 0;
+  At(13, 12) = Rec(0xFFFFFF, 120, 5);
+  EXPECT_TRUE(pick.PickAt(view, 13, 12));
+  EXPECT_EQ(VertexColorOptions().color, 0x302010u);
+  EXPECT_FLOAT_EQ(VertexColorOptions().brightness, 1.2f);
+  EXPECT_EQ(VertexColorOptions().opacity, 64);
+  EXPECT_FALSE(pick.PickAt(view, -1, 12));
+  EXPECT_FALSE(pick.PickAt(view, 12, map->m_iHeight + 1));
+}
+
+TEST_F(VertexColourTest, PickingCalculatedLeavesTheVertexAsItWasAndTakesTheRestOfTheOpacity) {
+  At(12, 12) = Rec(0x4080FF, 150, 30);
+  map->UpdateVertexColors(nullptr, nullptr);
+  const SMapVertex computed = map->m_pVertices[12 + 12 * (map->m_iWidth + 1)];
+  VertexColorOptions().pickMode = kPickCalculated;
+  ASSERT_TRUE(VertexColorPickTool().PickAt(view, 12, 12));
+  EXPECT_EQ(VertexColorOptions().opacity, 70);
+  EXPECT_EQ(At(12, 12).ucBlend, 30);
+  EXPECT_EQ(std::memcmp(&map->m_pVertices[12 + 12 * (map->m_iWidth + 1)], &computed, sizeof(SMapVertex)), 0);
+  VertexColorOptions().pickMode = kPickBoth;
+  ASSERT_TRUE(VertexColorPickTool().PickAt(view, 12, 12));
+  EXPECT_EQ(VertexColorOptions().opacity, 0);
+  EXPECT_GE(VertexColorOptions().brightness, 1.0f);
+  EXPECT_LE(VertexColorOptions().brightness, 2.0f);
+}
+
+TEST_F(VertexColourTest, APaintStrokeColoursTheVerticesUnderTheBrushAndTheirComputedColours) {
+  for (LONG y = 14; y <= 26; ++y)
+    for (LONG x = 14; x <= 26; ++x) At(x, y) = Rec(0x000000, 100, 0);
+  map->UpdateVertexColors(nullptr, nullptr);
+  const std::size_t centre = 20 + 20 * (map->m_iWidth + 1);
+  const DWORD computed = map->m_pVertices[centre].dwColor;
+  VertexColorOptions().opacityMode = kOpacityOverwrite;
+  VertexColorOptions().opacity = 100;
+  CVertexColorTool& tool = VertexColorTool();
+  tool.Activate(view, true);
+  const std::uint32_t actions = document->actionCount;
+  ASSERT_TRUE(tool.OnLButtonDown(view, 20, 20, kEditKeyLeftButton));
+  tool.OnMouseMove(view, 21, 20, 1, 0, kEditKeyLeftButton, true);
+  tool.OnLButtonUp(view, 21, 20, 0, true);
+  EXPECT_EQ(document->actionCount, actions + 1);
+  char label[80];
+  document->UndoLabel(label, sizeof(label));
+  EXPECT_STREQ(label, "&Undo: Vertex color editing");
+  EXPECT_EQ(At(20, 20).dwColor, 0xFFFFFFu);
+  EXPECT_EQ(At(20, 20).ucIntensity, 150);
+  // Overwritten by the last step's weight there: 100 x w / 255.
+  EXPECT_GT(At(20, 20).ucBlend, 0);
+  EXPECT_NE(map->m_pVertices[centre].dwColor, computed);
+  document->Undo();
+  EXPECT_EQ(At(20, 20).ucBlend, 0);
+  EXPECT_EQ(map->m_pVertices[centre].dwColor, computed);
+  tool.Activate(view, false);
+}
+
+}  // namespace

@@ -11,6 +11,7 @@
 #include "editor/shell/EditorWindows.h"
 #include "editor/shell/ToolPalette.h"
 #include "editor/shell/tests/EditorSession.h"
+#include "editor/terrain/HeightDrag.h"
 #include "editor/tools/CameraNavTool.h"
 #include "editor/tools/EditorTools.h"
 #include "platform/win32/Win32Controls.h"
@@ -31,6 +32,10 @@ class ToolSessionTest : public ::testing::Test {
     ResetPlaceholderTools();
     g_pCurrentEditTool = nullptr;
     ASSERT_TRUE(session.Start());
+    // The default tool runs without its terrain selection stroke, which
+    // would stamp its own brush at the pointer into the weights the tests
+    // count (a test that wants it sets it; the tear-down installs it again).
+    SetTerrainSelectStroke(nullptr);
     ASSERT_EQ(EditorNewScenario(64, 64, 0, 0, 0), XXX_OK);
     ASSERT_NE(g_pActiveDocument, nullptr);
     document = g_pActiveDocument;

@@ -317,6 +317,46 @@ TEST_F(DesktopControlsTest, EachRecordGetsItsWidgetWhichFollowsTheRecord) {
   EXPECT_EQ(surface->GetChildren().size(), widgets);
 }
 
+TEST_F(DesktopControlsTest, AMultilineCheckBoxWrapsItsTextAndTheRecordKeepsIt) {
+  const char* text = "Right button: inverse function";
+  HWND wide = Child("Button", BS_AUTOCHECKBOX | BS_MULTILINE, text, 31, 10, 10, 400, 40);
+  HWND narrow = Child("Button", BS_AUTOCHECKBOX | BS_MULTILINE, text, 32, 10, 60, 120, 40);
+  HWND plain = Child("Button", BS_AUTOCHECKBOX, text, 33, 10, 110, 120, 24);
+  ASSERT_NE(wide, nullptr);
+  ASSERT_NE(narrow, nullptr);
+  ASSERT_NE(plain, nullptr);
+  EXPECT_EQ(XxxWxWidgetOf(wide)->GetLabel().utf8_string(), text);  // it fits
+  const std::string wrapped = XxxWxWidgetOf(narrow)->GetLabel().utf8_string();
+  EXPECT_NE(wrapped.find('\n'), std::string::npos);
+  std::string joined = wrapped;
+  for (char& c : joined)
+    if (c == '\n') c = ' ';
+  EXPECT_EQ(joined, text);
+  EXPECT_EQ(XxxWxWidgetOf(plain)->GetLabel().utf8_string(), text);
+  char record[64] = "";
+  GetWindowTextA(narrow, record, sizeof(record));
+  EXPECT_STREQ(record, text);
+}
+
+TEST_F(DesktopControlsTest, AControlOutsideItsParentsClientAreaShowsNoWidget) {
+  HWND holder = Child(kControlsParentClass, 0, "", 40, 10, 10, 200, 100);
+  ASSERT_NE(holder, nullptr);
+  auto inside = [&](const char* text, int y) {
+    return CreateWindowExA(0, "Button", text, WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX, 10, y, 150, 20, holder,
+                           nullptr, nullptr, nullptr);
+  };
+  HWND shown = inside("Shown", 10);
+  HWND partly = inside("Partly", 90);
+  HWND below = inside("Below", 150);
+  ASSERT_TRUE(Settle(XxxWxWidgetOf(shown)));
+  EXPECT_TRUE(XxxWxWidgetOf(shown)->IsShown());
+  EXPECT_TRUE(XxxWxWidgetOf(partly)->IsShown());
+  EXPECT_FALSE(XxxWxWidgetOf(below)->IsShown());
+  // Moved into view, it shows.
+  MoveWindow(below, 10, 40, 150, 20, TRUE);
+  EXPECT_TRUE(XxxWxWidgetOf(below)->IsShown());
+}
+
 TEST_F(DesktopControlsTest, TheUsersClicksAndChoicesReachTheRecordAsItsNotifications) {
   HWND check = Child("Button", BS_AUTOCHECKBOX, "&Grid", 21, 10, 10, 120, 24);
   HWND combo = Child("ComboBox", CBS_DROPDOWNLIST, "", 22, 10, 50, 150, 200);
