@@ -25,6 +25,9 @@ class CliffLevelModeBoxesTest : public ToolSessionTest {
  protected:
   void SetUp() override {
     ToolSessionTest::SetUp();
+    // The height page's selection tool hands its boxes to the terrain
+    // selection through its stroke, as the program installs it.
+    SetTerrainSelectStroke(&TerrainSelectToolStroke());
     ResetSelectionOptions();
     palette = &EditorPalette();
     ShowWindow(palette->m_hWnd, SW_SHOW);
