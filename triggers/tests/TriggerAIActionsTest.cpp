@@ -706,6 +706,40 @@ TEST_F(TriggerAIActionsTest, BuildEntityGivesThePassiveRebuildASite) {
   EXPECT_EQ(rebuild->GetSites()[0].idBuilding.uqId, 0u);
 }
 
+TEST_F(TriggerAIActionsTest, BuildEntityRefusesAnotherTablesTypeAndAPlaceOffTheMap) {
+  // Player 3 gets a table of its own for the test: its record of the
+  // building's index is a type of another table for the computer player.
+  std::vector<SEntityType> table(static_cast<std::size_t>(TT_BUILDING) + 1);
+  struct SOwnTable {
+    explicit SOwnTable(std::vector<SEntityType>& types) {
+      g_aPlayerRecords[kHumanSlot].pEntityTypes = types.data();
+      g_aPlayerRecords[kHumanSlot].wEntityTypeCount = static_cast<WORD>(types.size() - 1);
+    }
+    ~SOwnTable() {
+      g_aPlayerRecords[kHumanSlot].pEntityTypes = nullptr;
+      g_aPlayerRecords[kHumanSlot].wEntityTypeCount = 0;
+    }
+  } ownTable(table);
+  const SEntityType* own = GetPlayerEntityType(TT_BUILDING, kAISlot);
+  const SEntityType* other = GetPlayerEntityType(TT_BUILDING, kHumanSlot);
+  ASSERT_NE(own, nullptr);
+  ASSERT_EQ(other, &table[TT_BUILDING]);
+  MapPos off = GatePoint();
+  off.sp.x = -1;
+  Holder().BuildEntity(other, GatePoint());
+  Holder().BuildEntity(own, off);
+  EXPECT_TRUE(Holder().GetRebuilds().empty());
+  EXPECT_EQ(Holder().GetPlayer()->FindThinkNode("CAITactics_PassiveRebuild"), nullptr);
+  // The player's own type at a place on the map is taken.
+  Holder().BuildEntity(own, GatePoint());
+  ASSERT_EQ(Holder().GetRebuilds().size(), 1u);
+  auto* rebuild = dynamic_cast<CAITactics_PassiveRebuild*>(
+      Holder().GetPlayer()->FindThinkNode("CAITactics_PassiveRebuild"));
+  ASSERT_NE(rebuild, nullptr);
+  ASSERT_EQ(rebuild->GetSites().size(), 1u);
+  EXPECT_EQ(rebuild->GetSites()[0].pType, own);
+}
+
 TEST_F(TriggerAIActionsTest, TheCampaignGeneralIsMadeOnceAndTakesTheAttackTimes) {
   RunLine("ASSIGNCAMPAIGNAI2 to Player 1 Nation: 3");
   CAIPlayer* player = Holder().GetPlayer();

@@ -414,6 +414,7 @@ TEST_F(AIGuideCritters, BadRecordsAreRefusedWithTheirCodes) {
   } cases[] = {
       {"a state count other than the heap's", stateCountAt, 0, XXX_E_BADFORMAT},
       {"states past the bytes", stateCountAt, 2, XXX_E_STREAMREAD},
+      {"states at the limit, past the bytes", stateCountAt, 16000, XXX_E_STREAMREAD},
       {"states past the limit", stateCountAt, 16001, XXX_E_BADFORMAT},
       {"a heap past the bytes", heapCountAt, 9, XXX_E_STREAMREAD},
   };

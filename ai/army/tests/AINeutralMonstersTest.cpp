@@ -345,6 +345,7 @@ TEST_F(AINeutralMonsters, BadRecordsAreRefusedWithTheirCodes) {
     DWORD expected;
   } cases[] = {
       {"one node more than the bytes hold", 2, XXX_E_STREAMREAD},
+      {"a count at the limit, past the bytes", 4096, XXX_E_STREAMREAD},
       {"a count past the limit", 4097, XXX_E_BADFORMAT},
   };
   for (const auto& c : cases) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "ai/analysis/AIMilitaryBlock.h"
+#include "ai/army/AIMilitary.h"
 #include "ai/campaign/AIPassiveRebuild.h"
 #include "ai/economy/tests/AIEconomyTestSupport.h"
 #include "ai/production/AIWorkers.h"
@@ -95,6 +97,41 @@ TEST_F(AIPassiveRebuild, ABuildingsSiteIsOrderedAgainAtItsPlaceWhenFree) {
   ThinkOnce();
   EXPECT_EQ(Plans().size(), 1u);
   EXPECT_EQ(rebuild->m_lTarget, 0);
+}
+
+TEST_F(AIPassiveRebuild, ASiteWithAnEnemyWithinEightIsLeftAndTheTextSaysSo) {
+  CAIP_Military* military = AIGetMilitary(player);
+  ASSERT_NE(military, nullptr);
+  Worker(10, 10);
+  // 9.0 and 8.0 from the enemy army (a cell counts half): the first is
+  // ordered, the second left in the same think, and the text names the
+  // last site looked at.
+  rebuild->AddSite(Cell(28, 30), barracks);
+  rebuild->AddSite(Cell(30, 30), barracks);
+  // An enemy army with its centre and strength set by hand, kept through
+  // the think (its timers are not due).
+  const DWORD thinkAt = m_dwTime + CAITactics_PassiveRebuild::kInterval;
+  CAILinkChain& enemies = military->GetEnemyBlocks();
+  auto* army = AINew<CAIP_MilitaryEB>(player, player, &enemies, "E", kAIBlockGround | kAIBlockMoving);
+  enemies.AddTail(army->GetListElement());
+  army->m_Center.m_Center = CellPos{46, 30, 0};
+  army->m_Center.m_NearestPos = Cell(46, 30);
+  army->m_Center.m_fRadius = 0.0f;
+  army->m_Center.m_Timer.m_dwLast = thinkAt;
+  army->m_Strength.Reset();
+  army->m_Strength.m_iCount = 1;
+  army->m_Strength.m_aClasses[0].fHp = 100.0f;
+  army->m_Strength.m_aClasses[0].aafDps[0][0] = 10.0f;
+  army->m_StrengthTimer.m_dwLast = thinkAt;
+  ASSERT_FLOAT_EQ(army->xmGetDistFromPos(Cell(28, 30)), 9.0f);
+  ASSERT_FLOAT_EQ(army->xmGetDistFromPos(Cell(30, 30)), 8.0f);
+  ThinkOnce();
+  const std::vector<CAIPlan_Build*> plans = Plans();
+  ASSERT_EQ(plans.size(), 1u);
+  EXPECT_EQ(rebuild->m_lTarget, 1);
+  EXPECT_EQ(rebuild->m_bEnemyNear, 1);
+  const std::string name = barracks->szName.GetText() != nullptr ? barracks->szName.GetText() : "";
+  EXPECT_EQ(Goal(), "Num,2 Target, (30 30)" + name + " Enemy, true");
 }
 
 TEST_F(AIPassiveRebuild, TheSavedRecordKeepsTheBuildingsAndTheTimer) {

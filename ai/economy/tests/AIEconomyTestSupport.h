@@ -177,6 +177,10 @@ class AIEconomy : public AITest {
  protected:
   void SetUp() override {
     AITest::SetUp();
+    // The distance table is made from the fast square roots: without their
+    // table first, a test run alone would measure other distances than one
+    // run after a test that made it.
+    InitFastMathTables();
     InitDistanceTable();
     SAITestEconomy::Clear();
     AISetEconomyFacts(&SAITestEconomy::Facts());
