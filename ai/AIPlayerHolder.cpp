@@ -389,27 +389,23 @@ DWORD SerializeAIPlayers(CXxxMemStream& stream, PFN_AIREADSCRIPT reader, ServerS
 }
 
 void CAIPlayerHolder::ReadScriptRecord(CXxxMemStream& stream, const std::string& name, PFN_AIREADSCRIPT reader) {
+  // The scenario scripts are retired: an entry that still holds a script
+  // record (version 1, or a save made while a computer player followed
+  // one) loads with no script, its computer player going on by itself.
+  // The record is still read whole and checked.
+  (void)reader;
   if (!IsAIScriptName(name)) throw CXxxException(XXX_E_BADFORMAT);
-  const DWORD next = XxxReadDword(stream);
+  (void)XxxReadDword(stream);
   const WORD slots = ReadWord(stream);
   if (slots > kAIEntryMaxSlots) throw CXxxException(XXX_E_BADFORMAT);
-  std::vector<std::pair<WORD, WORD>> map;
+  WORD last = 0;
   for (WORD k = 0; k < slots; ++k) {
     const WORD scriptSlot = ReadWord(stream);
     const WORD saved = ReadWord(stream);
-    if (scriptSlot == 0 || (!map.empty() && scriptSlot <= map.back().first) || saved >= kLoadRemapSize)
+    if (scriptSlot == 0 || (k != 0 && scriptSlot <= last) || saved >= kLoadRemapSize)
       throw CXxxException(XXX_E_BADFORMAT);
-    // The slot the saved entity came back in; none when the save did
-    // not hold it.
-    const WORD present =
-        saved != 0 && g_pLoadRemap != nullptr ? static_cast<WORD>(g_pLoadRemap[saved]) : WORD{0};
-    map.emplace_back(scriptSlot, present);
+    last = scriptSlot;
   }
-  if (LoadScript(name, reader, nullptr) != XXX_OK || next > m_pScript->GetCount())
-    throw CXxxException(XXX_E_BADFORMAT);
-  m_dwNextOrder = next;
-  m_bSlotsMapped = true;
-  m_SlotMap = std::move(map);
 }
 
 // ---- Commands of the scenario's triggers.

@@ -3,12 +3,13 @@
 // player (CAIPlayer), thinks it after every server frame, hands it the
 // game's notifications and saves it in the "AI" entry of a saved game.
 //
-// Beside its computer player the holder keeps a script stand-in: it reads
-// the script named for its scenario ("Scenarios\Skirmish.ai") and, from its
-// think in every server frame, gives each order whose frame has come for
-// its own live units, as a computer player's commands, until the computer
-// player plays by itself. Every peer runs the same think, so the orders are
-// part of the simulation and never recorded.
+// Beside its computer player the holder can follow a script of orders a
+// test gives it (SetScript, LoadScript): from its think in every server
+// frame it gives each order whose frame has come for its own live units, as
+// a computer player's commands. No game gives one any more (the scenario
+// scripts are retired); a saved entry's script record loads with no
+// script. Every peer runs the same think, so the orders are part of the
+// simulation and never recorded.
 #pragma once
 
 #include <functional>

@@ -768,6 +768,11 @@ bool CSimulationGame::Start() {
       return false;
     }
     if (!player->IsComputer()) player->SetType(kPlayerTypeSkirmishAI);
+    // The slot's record names the skirmish computer player too: what the
+    // computer player asks of its own slot (its military forms the
+    // strategic army of a skirmish player only) answers as for the
+    // scenario's own computer players.
+    g_aPlayerRecords[slot].dwSlotType = kPlayerTypeSkirmishAI;
   }
   // The computer players play at the difficulty whose handicap is 1: the
   // scenario's numbers (harvest loads and times, production times) stand
@@ -836,6 +841,11 @@ void CSimulationGame::ContinueStart() {
     ContinueSavedGame();
   else if (m_bFromSave)
     ContinueSaved();
+  // A loaded game reads its slot records from its scenario: the slots the
+  // run's computer players play (as the save keeps them) are skirmish
+  // computer players' slots again.
+  for (int slot = 0; slot < kSimRunSlots; ++slot)
+    if ((m_dwComputerSlots & (1u << slot)) != 0) g_aPlayerRecords[slot].dwSlotType = kPlayerTypeSkirmishAI;
   StartAIPlayers();
   // The slot this run plays: what only its player sees (camera, countdown,
   // selection) follows it; nothing of it reaches the simulation.

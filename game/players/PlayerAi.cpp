@@ -92,10 +92,10 @@ SAIBattleServiceFacts BattleServiceFacts() {
   return facts;
 }
 
-// The holder of the slot; a computer player of the game's players follows
-// the scenario's script when the data set has one. Type 3 plays by itself,
-// every other slot by the scenario.
-void CreateHolder(int id, const std::string& script) {
+// The holder of the slot. Type 3 plays by itself (its race strategy),
+// every other slot by the scenario; no computer player follows a script
+// of orders (the scenario's script stand-in is retired).
+void CreateHolder(int id) {
   SPlayerRecord* slot = CPlayer::Get(id)->SlotRecord();
   if (slot == nullptr) return;
   delete slot->pAIHolder;
@@ -109,17 +109,6 @@ void CreateHolder(int id, const std::string& script) {
     slot->pAIHolder->SetSelfDriven();
   else
     slot->pAIHolder->SetScenarioDriven();
-  if (script.empty() || id >= kPlayerNormalCount) return;
-  std::vector<std::string> faults;
-  const DWORD result = slot->pAIHolder->LoadScript(script, &ReadAIScriptOrders, &faults);
-  if (result == XXX_OK)
-    XxxLog("AI player %d follows \"%s\" (%u orders)", id, script.c_str(),
-           static_cast<unsigned>(slot->pAIHolder->GetScript()->GetCount()));
-  // Without a readable script the computer player gives no orders.
-  if (result == XXX_E_BADFORMAT) {
-    XxxLog("AI player %d: the script \"%s\" is refused", id, script.c_str());
-    for (const std::string& fault : faults) XxxLog("AI player %d: %s: %s", id, script.c_str(), fault.c_str());
-  }
 }
 
 }  // namespace
@@ -167,16 +156,13 @@ void CPlayer::InitAiPlayers(CXxxMemStream* stream) {
     if (result != XXX_OK) throw CXxxException(result);
     return;
   }
-  const std::string script = AIScriptNameOfScenario(g_GameControl.GetScenarioPathRel().GetText() != nullptr
-                                                        ? g_GameControl.GetScenarioPathRel().GetText()
-                                                        : "");
-  CreateHolder(kPlayerNeutralPassive, std::string());
-  CreateHolder(kPlayerNeutralHostile, std::string());
+  CreateHolder(kPlayerNeutralPassive);
+  CreateHolder(kPlayerNeutralHostile);
   for (int id = 0; id < kPlayerNormalCount; ++id) {
     const CPlayer& p = s_aTable[id];
     const DWORD type = p.GetType();
     if (!p.HasFlag(kPlayerFlagExisting) || (type != kPlayerTypeSkirmishAI && type != kPlayerTypeCampaignAI)) continue;
     if (g_PlayerSession.IsTeamMelee() && !p.HasFlag(kPlayerFlagTeamLeader)) continue;
-    CreateHolder(id, script);
+    CreateHolder(id);
   }
 }

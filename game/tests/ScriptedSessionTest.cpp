@@ -358,7 +358,8 @@ class ScriptedSessionRun : public StartupTest {
     std::filesystem::create_directories(save);
     StartupWriteFile(save + "/Startup.con", "Set snd_MuteMusic 1\n");
     // The scripts click the computer player's units where the scenario put
-    // them: it plays without its race strategy here.
+    // them: it plays without its race strategy here, and as it follows no
+    // script of orders either, its units stand where they were put.
     std::vector<std::pair<std::string, std::string>> environment = {{"VORNA_TEST_SESSION", script},
                                                                      {"VORNA_TEST_SESSION_OUT", "Session.txt"},
                                                                      {"VORNA_TEST_RACE_TACTICS", "0"},

@@ -33,6 +33,7 @@
 #include "core/objects/Crc32.h"
 #include "game/SimulationRunner.h"
 #include "game/SimulationSave.h"
+#include "game/players/Player.h"
 #include "gameserver/players/PlayerRecords.h"
 #include "game/tests/SimulationTestSupport.h"
 
@@ -390,6 +391,67 @@ TEST_F(SimulationAiDuel, AComputerPlayerThatGivesNoOrderForThreeMinutesFailsTheR
   const SRun quiet = RunPlaying(unwatched, "unwatched", false);
   EXPECT_EQ(quiet.status, kSimExitOk) << quiet.errors;
   EXPECT_EQ(quiet.states.size(), static_cast<std::size_t>(kDuelFrames / 30));
+}
+
+// The slot -ai names is a skirmish computer player's slot, in the player
+// table and in its slot record (what the computer player's military asks
+// before it forms a strategic army), from the first frame on; a save keeps
+// it, so the run's own save and the game's saved game beside it, loaded
+// without -ai, give slot 0 the same type again. Slot 1 is the scenario's
+// own computer player; no other slot changes.
+TEST_F(SimulationAiDuel, TheAiSlotIsASkirmishComputerPlayersSlotAndItsSavesKeepIt) {
+  // 0: as asked; 1 to 3 the slot types of slots 0, 1 and 2 at the start;
+  // 4 and 5 the player table's types of slots 0 and 2.
+  const auto types = [this](const SSimulationOptions& options) {
+    return SimTestInChild([&options, this] {
+      std::FILE* out = std::fopen((m_Folder / "types.out").c_str(), "wb");
+      std::FILE* err = std::fopen((m_Folder / "types.err").c_str(), "wb");
+      if (out == nullptr || err == nullptr) return 98;
+      int answer = 0;
+      {
+        CSimulation run(options, out, err);
+        if (!run.Start()) {
+          answer = 1;
+        } else if (g_aPlayerRecords[0].dwSlotType != kPlayerTypeSkirmishAI) {
+          answer = 2;
+        } else if (g_aPlayerRecords[1].dwSlotType != kPlayerTypeSkirmishAI) {
+          answer = 3;
+        } else if (g_aPlayerRecords[2].dwSlotType == kPlayerTypeSkirmishAI) {
+          answer = 4;
+        } else if (CPlayer::Get(0)->GetType() != kPlayerTypeSkirmishAI) {
+          answer = 5;
+        } else if (CPlayer::Get(2)->IsComputer()) {
+          answer = 6;
+        }
+        while (answer == 0 && !run.AtEnd())
+          if (!run.Step()) answer = 7;
+      }
+      std::fclose(out);
+      std::fclose(err);
+      return answer;
+    });
+  };
+  SSimulationOptions whole = DuelOptions(400);
+  whole.strSaveFolder = m_Folder.string();
+  whole.extraSaves.emplace_back(301, "types.sav");
+  ASSERT_EQ(types(whole), 0) << SimTestReadText(m_Folder / "types.err");
+  // Played as a skirmish computer player, slot 0 sends its start army off
+  // as its strategic army by its first computer player line.
+  std::vector<std::string> ai;
+  std::istringstream out(SimTestReadText(m_Folder / "types.out"));
+  for (std::string line; std::getline(out, line);) ai.push_back(line);
+  const std::string first = DuelLine(ai, 300, 0);
+  EXPECT_GE(DuelValue(first, "strategic"), 4) << first;
+  EXPECT_NE(first.find(" Advance "), std::string::npos) << first;
+  for (const std::string& saved : {std::string("types.sav"), SimGameSaveName("types.sav")}) {
+    SCOPED_TRACE(saved);
+    SSimulationOptions loaded = DuelOptions(400);
+    loaded.strScenario.clear();
+    loaded.dwComputerSlots = 0;
+    loaded.strLoadPath =
+        (saved == "types.sav" ? SimTestContinuedSave(m_Folder / saved) : m_Folder / saved).string();
+    EXPECT_EQ(types(loaded), 0) << SimTestReadText(m_Folder / "types.err");
+  }
 }
 
 // A human slot the scenario does not have is refused before the game runs.

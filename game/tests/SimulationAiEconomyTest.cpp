@@ -48,8 +48,8 @@ constexpr LONG kSaveFrame = 46;
 constexpr LONG kWorkSaveFrame = 400;
 constexpr LONG kLastFrame = 2400;
 // A free site beside slot 1's town hall (112, 112), in the scenario's cells
-// (the map grid's cells are half as wide), whose builder the player's
-// script leaves at work.
+// (the map grid's cells are half as wide), away from where player 0's
+// script builds.
 constexpr SHORT kSiteX = 104;
 constexpr SHORT kSiteY = 104;
 // The town hall (the scenario's main building of the race, 1268).
@@ -302,13 +302,16 @@ std::vector<std::string> After(const std::vector<std::string>& lines, LONG saveF
 // data's town hall trains swordsmen too) and orders at once; the swordsman
 // comes out at frame 790 and its report ends the plan at the player's next
 // think. The building plan sends its builder two frames later; the site
-// stands at frame 45.
+// stands at frame 45 in slot 48. The swordsman takes slot 51: player 0's
+// script places its barracks (frame 90) and its town hall's peasant
+// comes out (frame 630) before it, and slot 1's player, driven by the test
+// alone, makes nothing else.
 TEST_F(SimulationAiEconomy, ThePlansOrderAndTheSwordsmanIsMade) {
   const SAiEconomyRun whole = Run("whole", EAiEconomyAsk::kBothAtOnce, 0, false);
   ASSERT_EQ(whole.status, 0) << whole.errors;
   const std::vector<std::string> start(whole.lines.begin(), whole.lines.begin() + std::min<std::size_t>(whole.lines.size(), 6));
   EXPECT_EQ(start, (std::vector<std::string>{"plans 40 1 1", "ordered 40 17", "sent 42 1", "placed 45 48",
-                                             "unit 790 52", "produce done 792"}))
+                                             "unit 790 51", "produce done 792"}))
       << Joined(whole.lines);
 }
 
@@ -337,10 +340,11 @@ TEST_F(SimulationAiEconomy, ASavedAndContinuedGameMakesTheSwordsmanAtTheSameFram
 // at 45, the building raised by that builder and finished at 1030, the plan
 // ended at the player's next think; asked then, the barracks (48) gets the
 // order at the production plan's first think and trains the swordsman,
-// whose report ends the plan in the frame it comes out.
+// whose report ends the plan in the frame it comes out (slot 51, after
+// player 0's barracks and peasant).
 const std::vector<std::string> kBarracksLines = {
     "plans 40 1 0",        "sent 42 1",       "placed 45 48",       "built 1030 48",  "build done 1032",
-    "produce plan 1032 1", "ordered 1033 48", "produce done 1782", "unit 1782 53"};
+    "produce plan 1032 1", "ordered 1033 48", "produce done 1782", "unit 1782 51"};
 
 TEST_F(SimulationAiEconomy, TheBarracksIsBuiltAndTrainsTheSwordsman) {
   const SAiEconomyRun whole = Run("barracks", EAiEconomyAsk::kSwordsmanFromTheBarracks, 0, false);

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <sstream>
@@ -165,58 +166,96 @@ std::vector<BYTE> SkirmishEntry(DWORD next, WORD savedOffset) {
   return b;
 }
 
-TEST_F(SimulationAiEntry, TheSkirmishPlayersEntryIsPinnedAndTakesTheLoadsSlots) {
-  // The load made the saved entities again 200 slots further.
+// A version-1 entry of the sample skirmish's computer player (its script
+// record naming the retired "Scenarios\Skirmish.ai") still loads: the
+// holder of slot 1 comes back with no script, and saved again it writes
+// no script record.
+TEST_F(SimulationAiEntry, TheSkirmishPlayersVersionOneEntryLoadsWithNoScript) {
   for (WORD slot : kSkirmishScriptSlots) m_Remap[slot + 100] = slot + 300;
   ASSERT_EQ(Read(SkirmishEntry(5, 100)), XXX_OK);
   const CAIPlayerHolder* holder = g_aPlayerRecords[1].pAIHolder;
   ASSERT_NE(holder, nullptr);
   EXPECT_EQ(holder->m_iSlot, 1);
-  EXPECT_EQ(holder->GetScriptName(), "Scenarios\\Skirmish.ai");
-  EXPECT_EQ(holder->GetNextOrder(), 5u);
-  EXPECT_EQ(holder->SlotOf(37), 337);
-  EXPECT_EQ(holder->SlotOf(10), 310);
-  // Gone in the save, and a slot the script does not name: no entity.
-  EXPECT_EQ(holder->SlotOf(28), 0);
-  EXPECT_EQ(holder->SlotOf(11), 0);
-  // Its holder part written again: where the entities are now.
+  EXPECT_FALSE(holder->HasScript());
+  EXPECT_EQ(holder->GetScriptName(), "");
+  EXPECT_EQ(holder->GetNextOrder(), 0u);
+  // With no script, a slot stands for itself.
+  EXPECT_EQ(holder->SlotOf(37), 37);
   CXxxDArrayBase array;
   {
     CXxxMemStream stream(CXxxMemStream::kModeWrite, &array);
     holder->WriteHolderTail(stream);
   }
-  const std::vector<BYTE> again = SkirmishEntry(5, 300);
-  EXPECT_EQ(std::vector<BYTE>(array.GetItems(), array.GetItems() + array.GetCount()),
-            std::vector<BYTE>(again.begin() + 6, again.end()));
+  EXPECT_EQ(std::vector<BYTE>(array.GetItems(), array.GetItems() + array.GetCount()), (std::vector<BYTE>{0x00, 0x00}));
 }
 
-TEST_F(SimulationAiEntry, AnEntryThatHasGivenMoreOrdersThanTheScriptHoldsIsRefused) {
-  std::vector<std::string> faults;
-  std::vector<BYTE> source;
-  ASSERT_TRUE(ReadScenarioSource("Scenarios\\Skirmish.ai", source));
-  const std::unique_ptr<IAIScriptOrders> orders =
-      ReadAIScriptOrders(std::string(source.begin(), source.end()), 1, faults);
-  ASSERT_NE(orders, nullptr) << (faults.empty() ? "" : faults.front());
-  const DWORD count = static_cast<DWORD>(orders->GetCount());
-  EXPECT_EQ(Read(SkirmishEntry(count, 100)), XXX_OK);
-  EXPECT_EQ(g_aPlayerRecords[1].pAIHolder->GetNextOrder(), count);
-  EXPECT_EQ(Read(SkirmishEntry(count + 1, 100)), XXX_E_BADFORMAT);
-  EXPECT_EQ(g_aPlayerRecords[1].pAIHolder, nullptr);
+// The script file is no longer read: whatever order count the record
+// gives and whether or not its script exists, the entry loads with no
+// script.
+TEST_F(SimulationAiEntry, AVersionOneScriptRecordLoadsWhateverItsScriptAndOrderCount) {
+  int reads = 0;
+  static int* s_pReads = nullptr;
+  s_pReads = &reads;
+  AISetScriptFileReader([](const char*, std::vector<BYTE>&) {
+    ++*s_pReads;
+    return false;
+  });
+  for (const DWORD next : {0u, 5u, 16u, 17u, 0xFFFFFFFFu}) {
+    SCOPED_TRACE(next);
+    std::vector<BYTE> entry = SkirmishEntry(next, 100);
+    EXPECT_EQ(Read(entry), XXX_OK);
+    ASSERT_NE(g_aPlayerRecords[1].pAIHolder, nullptr);
+    EXPECT_FALSE(g_aPlayerRecords[1].pAIHolder->HasScript());
+    entry[8 + 10] = 'X';  // "Scenarios\Xkirmish.ai": no such script
+    EXPECT_EQ(Read(entry), XXX_OK);
+    EXPECT_FALSE(g_aPlayerRecords[1].pAIHolder->HasScript());
+  }
+  EXPECT_EQ(reads, 0);
+  s_pReads = nullptr;
 }
 
-TEST_F(SimulationAiEntry, AScriptThatIsMissingOrBrokenRefusesTheEntry) {
-  std::vector<BYTE> missing = SkirmishEntry(0, 100);
-  missing[8 + 10] = 'X';  // "Scenarios\Xkirmish.ai"
-  EXPECT_EQ(Read(missing), XXX_E_BADFORMAT);
-  EXPECT_EQ(g_aPlayerRecords[1].pAIHolder, nullptr);
+// A script record that cannot be read is still refused, and leaves no
+// holder: a name that is no script name, a slot 0, slots out of order, a
+// saved slot past the remap, too many slots, and bytes that end early.
+TEST_F(SimulationAiEntry, ABrokenVersionOneScriptRecordRefusesTheEntry) {
+  const std::vector<BYTE> good = SkirmishEntry(5, 100);
+  // Offsets: the name at 8 (21 bytes), the order count at 29, the slot
+  // count at 33, the first slot pair at 35.
+  struct SCase {
+    const char* what;
+    std::function<void(std::vector<BYTE>&)> change;
+    DWORD code;
+  };
+  const SCase cases[] = {
+      {"forward slash in the name", [](std::vector<BYTE>& b) { b[8 + 9] = '/'; }, XXX_E_BADFORMAT},
+      {"first slot 0", [](std::vector<BYTE>& b) { b[35] = 0; }, XXX_E_BADFORMAT},
+      {"second slot not above the first", [](std::vector<BYTE>& b) { b[39] = b[35]; }, XXX_E_BADFORMAT},
+      {"saved slot at the remap's size",
+       [](std::vector<BYTE>& b) {
+         b[37] = static_cast<BYTE>(kLoadRemapSize & 0xFF);
+         b[38] = static_cast<BYTE>(kLoadRemapSize >> 8);
+       },
+       XXX_E_BADFORMAT},
+      {"cut in the slot pairs", [](std::vector<BYTE>& b) { b.resize(41); }, XXX_E_STREAMREAD},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<BYTE> entry = good;
+    c.change(entry);
+    EXPECT_EQ(Read(entry), c.code);
+    EXPECT_EQ(g_aPlayerRecords[1].pAIHolder, nullptr);
+  }
+  // The saved slot one below the remap's size still loads.
+  std::vector<BYTE> entry = good;
+  entry[37] = static_cast<BYTE>((kLoadRemapSize - 1) & 0xFF);
+  entry[38] = static_cast<BYTE>((kLoadRemapSize - 1) >> 8);
+  EXPECT_EQ(Read(entry), XXX_OK);
+  // The holder refuses a broken script it is given with its fault.
   AISetScriptFileReader([](const char*, std::vector<BYTE>& bytes) {
     const std::string text = "40 1 19 harvest @37\n41 0 5 stop\n";
     bytes.assign(text.begin(), text.end());
     return true;
   });
-  EXPECT_EQ(Read(SkirmishEntry(0, 100)), XXX_E_BADFORMAT);
-  EXPECT_EQ(g_aPlayerRecords[1].pAIHolder, nullptr);
-  // The holder refuses the script with its fault.
   CAIPlayerHolder holder(1, nullptr);
   std::vector<std::string> faults;
   EXPECT_EQ(holder.LoadScript("Scenarios\\Skirmish.ai", &ReadAIScriptOrders, &faults), XXX_E_BADFORMAT);
@@ -670,13 +709,13 @@ TEST_F(SimulationAiDeterminism, TwoRunsAndAContinuedOneAgreeOnEveryComputerPlaye
   // in blocks; its start army went through its base's lobby army into the
   // strategic army, which walks at player 0's base.
   EXPECT_EQ(first.ai.back(),
-            "ai 600: 1:47621821/4B63B082 12:F74CD709/B26A9812 13:687D49BC/B26A9812 battle:3F637DEB armies 1: [ Meadow "
+            "ai 600: 1:BAAD6182/44279811 12:0AE009E1/B26A9812 13:443B38AB/B26A9812 battle:3F637DEB armies 1: [ Meadow "
             "Lord [Hard Computer] 1.Base  1.LobbyArmy] 0 224,224 [1.StrategicArmy] 8 92,93 [  Meadow Lord [Hard "
             "Computer] 1.Base  1.DefendArmy] 0 202,202 armies 12: armies 13:");
   // Every computer player binds every entity and gives it the same
   // elements, so the three records lines agree.
   EXPECT_EQ(first.records.front(), "records 30: 1:44EAA81F 12:44EAA81F 13:44EAA81F");
-  EXPECT_EQ(first.records.back(), "records 600: 1:52626D07 12:52626D07 13:52626D07");
+  EXPECT_EQ(first.records.back(), "records 600: 1:9CB53CDC 12:9CB53CDC 13:9CB53CDC");
 }
 
 // The debug view's pages are presentation: a run in which the three page
@@ -737,7 +776,7 @@ TEST_F(SimulationAiDeterminism, TheEconomysPlansAgreeInTwoRunsAndAContinuedOne) 
   EXPECT_EQ(first.economy.back(), "economy 600: build 1 1 produce 1");
   // The pinned records of the last gathering: slot 1's holds its plans.
   EXPECT_EQ(first.ai.back(),
-            "ai 600: 1:A1BBA5CB/00FEF4B5 12:9060A485/B26A9812 13:4FD35B66/B26A9812 battle:3F637DEB armies 1: [ Meadow "
+            "ai 600: 1:2066067A/235BB20E 12:F96F40D4/B26A9812 13:A6C0CF11/B26A9812 battle:3F637DEB armies 1: [ Meadow "
             "Lord [Hard Computer] 1.Base  1.LobbyArmy] 0 224,224 armies 12: armies 13:");
 }
 
@@ -763,7 +802,7 @@ TEST_F(SimulationAiDeterminism, ATestStrategyAgreesInTwoRunsAndAContinuedOne) {
   EXPECT_EQ(first.strategy.front(), "strategy 30: -");
   EXPECT_EQ(first.strategy.back(), "strategy 600: DeterminismTest builds 2 research 1 mix 2 sequence 4 goals 0 runner 4");
   EXPECT_EQ(first.ai.back(),
-            "ai 600: 1:51C58F69/4B63B082 12:F74CD709/B26A9812 13:687D49BC/B26A9812 battle:3F637DEB armies 1: [ Meadow "
+            "ai 600: 1:5C8CA515/44279811 12:0AE009E1/B26A9812 13:443B38AB/B26A9812 battle:3F637DEB armies 1: [ Meadow "
             "Lord [Hard Computer] 1.Base  1.LobbyArmy] 0 224,224 [1.StrategicArmy] 8 92,93 [  Meadow Lord [Hard "
             "Computer] 1.Base  1.DefendArmy] 0 202,202 armies 12: armies 13:");
 }
@@ -791,7 +830,7 @@ TEST_F(SimulationAiDeterminism, TheRushModeAgreesInTwoRunsAndAContinuedOne) {
   // look for an army and leads them off, and the neutral players are as in
   // the main form.
   EXPECT_EQ(first.ai.back(),
-            "ai 600: 1:52B8507B/58F8FFE4 12:9060A485/B26A9812 13:0A969D63/B26A9812 battle:3F637DEB armies 1: [Rush] 8 "
+            "ai 600: 1:AD187371/8CD1E4AC 12:E3F381AB/B26A9812 13:EEF673E2/B26A9812 battle:3F637DEB armies 1: [Rush] 8 "
             "73,70 armies 12: armies 13:");
   ASSERT_FALSE(first.bases.empty());
   EXPECT_EQ(first.bases.back().find("Base]"), std::string::npos) << first.bases.back();
@@ -802,15 +841,24 @@ TEST_F(SimulationAiDeterminism, TheRushModeAgreesInTwoRunsAndAContinuedOne) {
 // Slot 1's power part as it stands: "<frame> tracked <n> gone <n> watched
 // <n> grids <CRC-32>", where gone counts the tracked units whose entity
 // died or left the game since the player's last think.
-std::string AIPowerStateLine(LONG frame) {
+const CAIP_Power* AIPowerPartOfSlotOne() {
   const CAIPlayerHolder* holder = g_aPlayerRecords[1].pAIHolder;
-  const CAIP_Power* power = holder != nullptr && holder->GetPlayer() != nullptr ? AIGetPowerPart(holder->GetPlayer()) : nullptr;
-  if (power == nullptr) return std::to_string(frame) + " no power part";
+  return holder != nullptr && holder->GetPlayer() != nullptr ? AIGetPowerPart(holder->GetPlayer()) : nullptr;
+}
+
+int AIPowerGone(const CAIP_Power& power) {
   int gone = 0;
-  for (_VElement* at = power->GetTrackedUnits().head; at != nullptr; at = at->next) {
+  for (_VElement* at = power.GetTrackedUnits().head; at != nullptr; at = at->next) {
     const SEntity* entity = static_cast<CAIElementLink*>(at)->m_pElement->GetEntity();
     if (entity == nullptr || entity->DeadTime != 0 || entity->Id.Resolve() != entity) ++gone;
   }
+  return gone;
+}
+
+std::string AIPowerStateLine(LONG frame) {
+  const CAIP_Power* power = AIPowerPartOfSlotOne();
+  if (power == nullptr) return std::to_string(frame) + " no power part";
+  const int gone = AIPowerGone(*power);
   char line[128];
   std::snprintf(line, sizeof line, "%d tracked %d gone %d watched %d grids %08X", static_cast<int>(frame),
                 static_cast<int>(power->GetTrackedUnits().count), gone, static_cast<int>(power->GetWatchList().count),
@@ -855,18 +903,26 @@ class SimulationAiPowerSave : public SimTestRunFixture {
   // and saved again at once into "again<frame>.sav", then run on to the
   // same frame. The power lines of the saved frame (for the loaded run:
   // just after the load) and of the last frame; empty when a run failed.
-  std::vector<std::string> Run(LONG frame, bool load, std::string* errors) {
-    const std::string save = "at" + std::to_string(frame) + ".sav";
+  // With atLoss the uninterrupted run saves instead at the first frame from
+  // `frame` on at which tracked units have died since the last think (its
+  // first line names that frame), within 900 frames.
+  std::vector<std::string> Run(LONG frame, bool load, std::string* errors, bool atLoss = false) {
+    std::string save = "at" + std::to_string(frame) + ".sav";
     const fs::path lines = m_Folder / ((load ? "loaded" : "whole") + std::to_string(frame) + ".power");
     const fs::path err = m_Folder / ((load ? "loaded" : "whole") + std::to_string(frame) + ".err");
     SSimulationOptions options;
     options.strScenario = load ? std::string() : std::string("Skirmish.scn");
     if (load) options.strLoadPath = (m_Folder / save).string();
     if (load) options.strSaveWhenLoaded = "again" + std::to_string(frame) + ".sav";
-    options.iLastFrame = frame + 2;
+    options.iLastFrame = frame + (atLoss ? 900 : 2);
     options.strSaveFolder = m_Folder.string();
     options.strDumpFolder = m_Folder.string();
-    options.strScriptPath = kAIDeterminismScript;
+    // Player 0's orders, and player 1's army sent up the hill to meet its
+    // attack (slot 10 is a swordsman of player 0).
+    options.strScriptText = SimTestReadText(kAIDeterminismScript) +
+                            "300 1 12*all formation 144,144\n320 1 22*all move 152,152\n"
+                            "900 1 12*all formation 130,130\n920 1 22*all move 136,136\n"
+                            "1380 1 12*all attack @10\n1380 1 22*all attack @10\n";
     const int answer = SimTestInChild([&] {
       std::FILE* sink = std::fopen("/dev/null", "wb");
       std::FILE* e = std::fopen(err.c_str(), "wb");
@@ -876,19 +932,25 @@ class SimulationAiPowerSave : public SimTestRunFixture {
       {
         AIInstallRecordSteps();
         AIInstallSetUpLinks();
-        // The script's attack loses units by the second save: the computer
-        // player follows it with no race tactic of its own.
+        // The script's fight loses units by the second save: the computer
+        // player's units follow it, with no race tactic of its own.
         AISetRaceTacticsEnabled(false);
         CSimulation run(options, sink, e);
         if (!run.Start()) {
           status = 1;
         } else {
           if (load) std::fprintf(out, "%s\n%s\n", AIPowerStateLine(run.GetFrame()).c_str(), AIWatchersLine().c_str());
-          while (status == 0 && !run.AtEnd()) {
+          LONG last = options.iLastFrame;
+          while (status == 0 && !run.AtEnd() && run.GetFrame() < last) {
             if (!run.Step()) status = 2;
-            if (!load && run.GetFrame() == frame) {
-              std::fprintf(out, "%s\n%s\n", AIPowerStateLine(frame).c_str(), AIWatchersLine().c_str());
+            const LONG now = run.GetFrame();
+            const CAIP_Power* power = AIPowerPartOfSlotOne();
+            const bool loss = power != nullptr && AIPowerGone(*power) > 0;
+            if (!load && (atLoss ? now >= frame && last == options.iLastFrame && loss : now == frame)) {
+              std::fprintf(out, "%s\n%s\n", AIPowerStateLine(now).c_str(), AIWatchersLine().c_str());
+              save = "at" + std::to_string(now) + ".sav";
               if (!run.Save(save)) status = 3;
+              last = now + 2;
             }
           }
           std::fprintf(out, "%s\n", AIPowerStateLine(run.GetFrame()).c_str());
@@ -920,20 +982,22 @@ std::string AIPowerCounts(const std::string& line) { return line.substr(0, line.
 std::string AIPowerGrids(const std::string& line) { return line.substr(line.find(" grids ") + 7); }
 
 // The skirmish's computer player tracks its fighting units from their
-// set-up. Saved at frame 301 and at frame 1,501 (where units it still
-// tracks have died and left the game since its last think), each save
+// set-up. Saved at frame 301 and at the first frame from 1,501 on where
+// units it still tracks have died since its last think (in the fight up
+// the hill), each save
 // loads, and saved again at once its computer players' entry is the one it
 // was read from, byte for byte. Right after the load the grids are those
 // of the saved game, rebuilt from the applied copies in tracked order; at
-// 1,501 the units that left are not in the save, and from the next think
+// the second save the units that left are not in the save, and from the next think
 // on, which drops them in the uninterrupted game too, lists and grids
 // agree again.
 TEST_F(SimulationAiPowerSave, ASkirmishSavedWithTrackedUnitsLoadsAndSavesTheSameBytes) {
-  for (const LONG frame : {301, 1501}) {
-    SCOPED_TRACE(frame);
+  for (const LONG from : {301, 1501}) {
+    SCOPED_TRACE(from);
     std::string errors;
-    const std::vector<std::string> whole = Run(frame, false, &errors);
+    const std::vector<std::string> whole = Run(from, false, &errors, from != 301);
     ASSERT_EQ(whole.size(), 3u) << errors;
+    const LONG frame = std::stol(whole[0]);
     const std::vector<std::string> loaded = Run(frame, true, &errors);
     ASSERT_EQ(loaded.size(), 3u) << errors;
     const std::string name = std::to_string(frame) + ".sav";
@@ -949,7 +1013,7 @@ TEST_F(SimulationAiPowerSave, ASkirmishSavedWithTrackedUnitsLoadsAndSavesTheSame
     const int tracked = std::stoi(whole[0].substr(whole[0].find(" tracked ") + 9));
     const int gone = std::stoi(whole[0].substr(whole[0].find(" gone ") + 6));
     EXPECT_GT(tracked, 5) << whole[0];
-    if (frame == 301) {
+    if (from == 301) {
       EXPECT_EQ(gone, 0) << whole[0];
       EXPECT_EQ(AIPowerState(loaded[0]), AIPowerState(whole[0]));
     } else {

@@ -10,6 +10,10 @@
 #include <vector>
 
 #include "ai/AIPlayerHolder.h"
+#include "ai/player/AIPlayer.h"
+#include "ai/strategy/AIRaceSkirmish.h"
+#include "ai/strategy/AISkirmishTactic.h"
+#include "ai/strategy/AIStrategy.h"
 #include "core/containers/XxxDArrayBase.h"
 #include "core/objects/XxxMemStream.h"
 #include "files/MemoryStream.h"
@@ -83,7 +87,7 @@ std::vector<BYTE> HolderBytes() {
 }
 
 // The menu's skirmish: the local human on slot 0 against the scenario's
-// computer player on slot 1, whose holder follows the scenario's script;
+// computer player on slot 1, which plays its race strategy (no script);
 // the view opens on slot 0's base; a saved game holds the holders' entry
 // and loading it makes the same holders again.
 TEST_F(GameUiSessionTest, SkirmishOpponentPlaysAndIsSavedWithTheGame) {
@@ -97,17 +101,19 @@ TEST_F(GameUiSessionTest, SkirmishOpponentPlaysAndIsSavedWithTheGame) {
     CHILD_CHECK(rival.HasFlag(kPlayerFlagExisting) && rival.HasFlag(kPlayerFlagStarted));
     CHILD_CHECK(CPlayer::GetRelation(0, 1) == kRelationEnemy);
     const CAIPlayerHolder* holder = g_aPlayerRecords[1].pAIHolder;
-    CHILD_CHECK(holder != nullptr && holder->GetScript() != nullptr && holder->GetScript()->GetCount() > 0);
+    CHILD_CHECK(holder != nullptr && holder->GetScript() == nullptr && holder->GetPlayer() != nullptr);
     CHILD_CHECK(g_aPlayerRecords[0].pAIHolder == nullptr);
     CHILD_CHECK(CPlayer::GetScenarioIdOf(0) == 0 && CPlayer::GetScenarioIdOf(1) == 1);
     // Each side has its hall and tower.
     for (int slot : {0, 1}) CHILD_CHECK(CountPlayerEntities(slot, 2, kEntityCountAnyCategory) == 2);
     const CMap* map = g_GameControl.GetScenario()->GetFirstMap();
     CHILD_CHECK(map->m_fCameraStartX == 16.0f && map->m_fCameraStartY == 16.0f);
-    // Past the script's first orders (frame 40).
+    // After its first thinks it plays the strategy of its race tactic.
     for (int i = 0; i < 45; ++i) g_pGameServer->Think();
-    const DWORD given = holder->GetNextOrder();
-    CHILD_CHECK(given > 0 && given < holder->GetScript()->GetCount());
+    const CAITactics_Skirmish* tactic = AIGetSkirmishTactic(holder->GetPlayer());
+    CHILD_CHECK(tactic != nullptr && tactic->GetActive() != nullptr);
+    const std::string strategy = tactic->GetActive()->GetName();
+    CHILD_CHECK(!strategy.empty());
 
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("vorna-opponent-" + std::to_string(getpid()));
@@ -116,8 +122,7 @@ TEST_F(GameUiSessionTest, SkirmishOpponentPlaysAndIsSavedWithTheGame) {
     CHILD_CHECK(g_GameControl.WriteGameArchive(path.c_str(), nullptr, false, false, nullptr) == GAMECONTROL_OK);
     const std::vector<BYTE> holders = HolderBytes();
     CHILD_CHECK(!holders.empty());
-    const std::string holderName = holder->GetScriptName();
-    CHILD_CHECK(holderName == "Scenarios\\Skirmish.ai");
+    CHILD_CHECK(holder->GetScriptName().empty());
     {
       CGameFileArchive reader;
       reader.ReadArchiveHeader(path.c_str());
@@ -139,7 +144,10 @@ TEST_F(GameUiSessionTest, SkirmishOpponentPlaysAndIsSavedWithTheGame) {
     for (int slot = 0; slot < kPlayerSlotCount; ++slot)
       CHILD_CHECK((g_aPlayerRecords[slot].pAIHolder != nullptr) == (slot == 1 || slot == 12 || slot == 13));
     const CAIPlayerHolder* loaded = g_aPlayerRecords[1].pAIHolder;
-    CHILD_CHECK(loaded->GetScriptName() == holderName && loaded->GetNextOrder() == given);
+    CHILD_CHECK(loaded->GetScriptName().empty() && loaded->GetPlayer() != nullptr);
+    const CAITactics_Skirmish* loadedTactic = AIGetSkirmishTactic(loaded->GetPlayer());
+    CHILD_CHECK(loadedTactic != nullptr && loadedTactic->GetActive() != nullptr &&
+                loadedTactic->GetActive()->GetName() == strategy);
     g_GameControl.LeaveGame(false);
     ui::globals::DeleteGameUi();
     g_GameControl.EndGame();

@@ -99,10 +99,12 @@ TEST_F(SoundSkirmishTest, ServerMessagesStartTheSampleSoundsAndLeaveTheSimulatio
   // Deaths (kind 1), hits (17: the instant hits; a hit in the frame of its
   // target's death went with the target's sounds), launches (16) and
   // garrisons and their ends (11, 12).
-  EXPECT_EQ(counts[kSampleDie], 15);
-  EXPECT_EQ(counts[kSampleHit], 213);
-  EXPECT_EQ(counts[kSampleLaunch], 226);
-  EXPECT_EQ(counts[kSampleGarrison], 5);
+  // Deaths: the nine units player 0 loses to player 1's computer player,
+  // player 1's two losses and the oak player 0's woodcutter fells.
+  EXPECT_EQ(counts[kSampleDie], 12);
+  EXPECT_EQ(counts[kSampleHit], 203);
+  EXPECT_EQ(counts[kSampleLaunch], 216);
+  EXPECT_EQ(counts[kSampleGarrison], 6);
   EXPECT_EQ(counts.size(), 4u);
   // The same check values as the run without sound, frame by frame.
   const std::vector<std::string> pinned =
