@@ -27,6 +27,11 @@ class IPropertyArchive;
 
 // The outgoing buffer of a player always holds less than this many bytes.
 inline constexpr DWORD kNetOutgoingBufferSize = 1024;
+// A wait for a turn that lasts at most this long (us) is ordinary lag: a
+// slower machine a frame behind, a datagram resent. One keep-alive interval
+// passes without a word from a peer only when it has really stopped
+// (kNetKeepAlive, net/NetTransport.h).
+inline constexpr QWORD kNetWaitShownAfter = 1000000;
 // Players 0-27 may send.
 inline constexpr BYTE kNetPlayerCount = 28;
 // Leave's arguments of a session that leaves its game.
@@ -156,6 +161,11 @@ class CNetGamePeer {
   DWORD GetTurnCounter() const { return m_dwTurnCounter; }
   // Whether the peer waits for a player (never with one machine).
   bool IsWaiting() const { return m_bWaiting; }
+  // How long the current wait has lasted (transport clock, us; 0 when the
+  // peer does not wait), and whether that is longer than kNetWaitShownAfter:
+  // only such a wait is the game's waiting for players.
+  QWORD GetWaitedUs() const;
+  bool HasWaitedLong() const { return GetWaitedUs() > kNetWaitShownAfter; }
   DWORD GetOutgoingBytes(BYTE player) const { return player < kNetPlayerCount ? m_adwOutgoing[player] : 0; }
 
   // The recording of the dispatched messages, and the messages a replay
@@ -289,6 +299,8 @@ class CNetGamePeer {
   bool m_bReplay = false;
   bool m_bGameMode = false;
   bool m_bWaiting = false;
+  // When the current wait began (transport clock, us).
+  QWORD m_qwWaitBegan = 0;
   DWORD m_dwOwned = 0;
   DWORD m_dwTurnCounter = 0;
   // Refusals already logged: one bit per sender, per kind.

@@ -52,6 +52,8 @@ void StripOrderFlags(std::vector<BYTE>& record) {
   }
 }
 
+static_assert(kNetWaitShownAfter == kNetKeepAlive, "a wait is long after one keep-alive interval");
+
 constexpr DWORD kStartDataMaxMachines = kNetTurnMaxSlot + 1;
 
 }  // namespace
@@ -144,6 +146,7 @@ void CNetGamePeer::ThinkNetworked() {
   if (frame >= m_dwBaseFrame + kNetTurnLead) {
     const auto it = m_Ready.find(frame);
     if (it == m_Ready.end()) {
+      if (!m_bWaiting) m_qwWaitBegan = m_pTransport->Now();
       m_bWaiting = true;
       return;
     }
@@ -155,6 +158,11 @@ void CNetGamePeer::ThinkNetworked() {
   m_dwNextFrame = frame + 1;
   Release(frame + 1);
   m_bWaiting = false;
+}
+
+QWORD CNetGamePeer::GetWaitedUs() const {
+  if (!m_bWaiting || m_pTransport == nullptr) return 0;
+  return m_pTransport->Now() - m_qwWaitBegan;
 }
 
 void CNetGamePeer::SendLocalTurns(DWORD frame) {

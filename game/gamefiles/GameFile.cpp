@@ -318,8 +318,11 @@ DWORD CGameFile::LoadSteps(const char* pszPath, int iWantedKind, int iStageIndex
     IPropertyArchive* players = m_pGameReader->OpenEntry("Players", false);
     const DWORD read = CPlayer::ReadPreview(*players);
     if (static_cast<LONG>(read) < 0) return read;
+    // The players of the game: the started records of the twelve player
+    // slots. The two neutral players, the observers' vision record and the
+    // extra records above them start with every game and are nobody's seat.
     int active = 0;
-    for (int id = 0; id < kPlayerTableSize; ++id)
+    for (int id = 0; id < kPlayerNormalCount; ++id)
       if (CPlayer::Get(id)->HasFlag(kPlayerFlagActive)) ++active;
     m_iPlayerCount = active;
   }

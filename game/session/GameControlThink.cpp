@@ -125,8 +125,10 @@ void CGameControl::ThinkFrames(ULONGLONG now, ULONGLONG maxFrameTime, ULONGLONG 
     // Due test against the pass's start, not the clock after each frame.
     const bool due = server != nullptr && server->m_i64LastFrameTime + server->m_i64FrameLength <= now;
     // Waiting for players: a frame is due and the peer has not released it
-    // (a peer that is only ahead of the others waits for nobody yet).
-    SetFlag(GAMECONTROL_FLAG_WAITING, peer->IsWaiting() && (due || server == nullptr));
+    // for longer than ordinary lag (a peer that is only ahead of the others
+    // waits for nobody yet; one a frame behind is no reason to stop the
+    // player's hand).
+    SetFlag(GAMECONTROL_FLAG_WAITING, peer->HasWaitedLong() && (due || server == nullptr));
     if (server == nullptr || !due) return;
     // The limit is rounded down in double precision: from frame 16,384 on a
     // float has too few bits below the point to keep the bias, and every odd

@@ -4,8 +4,10 @@
 // opens the computer's slot and takes colour 2 in the staging room, waits
 // for the guest's row and starts; the guest goes through "Multiplayer" and
 // "LAN", types the host's address, joins, picks team 2 and, once the game
-// shows, selects a peasant and gives it a move by mouse. Both play in lock
-// step: the same gatherings frame by frame, the guest in its own slot.
+// shows, selects a peasant and gives it a move by mouse. The host saves the
+// game from its in-game menu as "lan1", and both copies write it. Both play
+// in lock step: the same gatherings frame by frame, the guest in its own
+// slot.
 // Skipped without a display of 1280 x 1024.
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -57,6 +59,21 @@ const char kLanHostScript[] =
     "90 click left 900 960\n"
     "91 wait TopBar.Menu 30000\n"
     "100 shot Host.tga\n"
+    // The in-game menu's "Save", the name "lan1" and Return; the saving
+    // box's "OK" once the save is done, and "Resume".
+    "110 key F11\n"
+    "111 wait Resume 300\n"
+    "113 click left 640 537\n"
+    "114 wait SaveGameBtn 300\n"
+    "116 text lan1\n"
+    "118 key Return\n"
+    "119 wait SavingMessageBox.Button1 900\n"
+    "120 shot Saving.tga\n"
+    "120 controls\n"
+    "122 click left 640 560\n"
+    "123 wait Resume 300\n"
+    "125 click left 640 369\n"
+    "126 controls\n"
     "30000 end\n";
 
 std::string LanGuestScript(int hostPort) {
@@ -173,7 +190,13 @@ TEST_F(LanSessionRun, AHostAndAGuestMeetThroughTheMenusAndPlayTheSkirmishInLockS
   // Both play to the frame, or one ends first (a failure): at most five
   // minutes on a busy machine.
   const std::string last = "state " + std::to_string(kLanLastFrame) + ":";
-  const auto reached = [&](const SCopy& copy) { return Record(copy).find(last) != std::string::npos; };
+  // The host's save is over once the host's script resumed the game.
+  const auto reached = [&](const SCopy& copy) {
+    const std::string record = Record(copy);
+    return record.find(last) != std::string::npos &&
+           (&copy != &m_Host || record.find("\nwait Resume met ", record.find("\nwait SavingMessageBox.Button1 met ")) !=
+                                    std::string::npos);
+  };
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
   bool ended = false;
   while (!(reached(m_Host) && reached(m_Guest)) && std::chrono::steady_clock::now() < deadline) {
@@ -191,15 +214,15 @@ TEST_F(LanSessionRun, AHostAndAGuestMeetThroughTheMenusAndPlayTheSkirmishInLockS
   // Each copy's picture of the game, kept for a person to look at.
   const std::string kept = std::string(VORNA_BUILD_DIR) + "/lan-session";
   std::filesystem::create_directories(kept);
-  for (const char* name : {"host/Host.tga", "guest/Guest.tga"}) {
+  for (const char* name : {"host/Host.tga", "guest/Guest.tga", "host/Saving.tga"}) {
     std::error_code error;
     const std::filesystem::path from = m_folder + "/" + name;
     std::filesystem::copy_file(from, kept + "/" + from.filename().string(),
                                std::filesystem::copy_options::overwrite_existing, error);
   }
   ASSERT_FALSE(ended) << "a copy ended before frame " << kLanLastFrame << "\nhost:\n"
-                      << StartupReadFile(m_Host.work + "/stderr.txt") << "\nguest:\n"
-                      << StartupReadFile(m_Guest.work + "/stderr.txt");
+                      << StartupReadFile(m_Host.work + "/stderr.txt") << host << "\nguest:\n"
+                      << StartupReadFile(m_Guest.work + "/stderr.txt") << guest;
   ASSERT_NE(host.find(last), std::string::npos) << "the host did not reach frame " << kLanLastFrame << "\n"
                                           << host << "\nguest:\n" << guest;
   ASSERT_NE(guest.find(last), std::string::npos) << "the guest did not reach frame " << kLanLastFrame << "\n" << guest;
@@ -221,6 +244,19 @@ TEST_F(LanSessionRun, AHostAndAGuestMeetThroughTheMenusAndPlayTheSkirmishInLockS
       found->push_back(it->str());
   ASSERT_EQ(guestOrders.size(), 2u) << guest;
   EXPECT_EQ(hostOrders, guestOrders) << host;
+  // The host saved from its in-game menu: its box showed "OK" once the
+  // save was over; the game was saved under the name on both copies, in
+  // their multiplayer saved-games folders, and play went on in lock step.
+  EXPECT_NE(host.find("\nwait SavingMessageBox.Button1 met "), std::string::npos) << host;
+  EXPECT_TRUE(std::regex_search(host, std::regex("\ncontrols [^\n]* SavingMessageBox [^\n]*Button1[ \n]"))) << host;
+  for (const SCopy* copy : {&m_Host, &m_Guest}) {
+    std::vector<std::string> saves;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(copy->work + "/home"))
+      if (entry.path().extension() == ".sav") saves.push_back(entry.path().string());
+    ASSERT_EQ(saves.size(), 1u) << copy->work;
+    EXPECT_NE(saves[0].find("/SavedGame/Multiplayer/lan1.sav"), std::string::npos) << saves[0];
+    EXPECT_GT(std::filesystem::file_size(saves[0]), 0u) << saves[0];
+  }
   // Frame by frame the same gatherings, from the first to the last frame.
   const std::map<int, std::string> hostFrames = LanGatherings(host), guestFrames = LanGatherings(guest);
   int compared = 0;

@@ -192,6 +192,47 @@ TEST_F(NetGamePeerTurnsTest, ALateMachineMakesTheOthersWaitUntilItsTurnArrives) 
   }
 }
 
+// A wait is the game's waiting for players only once it has lasted longer
+// than one keep-alive interval; a wait that ends starts the count again.
+TEST_F(NetGamePeerTurnsTest, AWaitIsLongOnlyPastTheThresholdAndEachWaitCountsAlone) {
+  Start(2);
+  RunTo(20);
+  EXPECT_EQ(Side(0).peer.GetWaitedUs(), 0u);
+  // A short lag of the guest, twice: each wait ends below the threshold.
+  for (int lag = 0; lag < 2; ++lag) {
+    SCOPED_TRACE(lag);
+    Side(1).bPumped = false;
+    for (int i = 0; i < 20 && !Side(0).peer.IsWaiting(); ++i) Step();
+    ASSERT_TRUE(Side(0).peer.IsWaiting());
+    EXPECT_EQ(Side(0).peer.GetWaitedUs(), 0u);
+    Step(kNetWaitShownAfter - 1000);
+    EXPECT_EQ(Side(0).peer.GetWaitedUs(), kNetWaitShownAfter - 1000);
+    EXPECT_FALSE(Side(0).peer.HasWaitedLong());
+    Side(1).bPumped = true;
+    const DWORD frame = Side(0).world.frame;
+    RunTo(frame + 1);
+    EXPECT_FALSE(Side(0).peer.HasWaitedLong());
+  }
+  // A guest that stops: at the threshold the wait is still short, one
+  // microsecond past it is long.
+  Side(1).bPumped = false;
+  for (int i = 0; i < 20 && !Side(0).peer.IsWaiting(); ++i) Step();
+  ASSERT_TRUE(Side(0).peer.IsWaiting());
+  Step(kNetWaitShownAfter - 1000);
+  Step(1000);
+  EXPECT_EQ(Side(0).peer.GetWaitedUs(), kNetWaitShownAfter);
+  EXPECT_FALSE(Side(0).peer.HasWaitedLong());
+  Step(1);
+  EXPECT_EQ(Side(0).peer.GetWaitedUs(), kNetWaitShownAfter + 1);
+  EXPECT_TRUE(Side(0).peer.HasWaitedLong());
+  // Once its turns come again the wait is over.
+  Side(1).bPumped = true;
+  const DWORD frame = Side(0).world.frame;
+  RunTo(frame + 1);
+  EXPECT_EQ(Side(0).peer.GetWaitedUs(), 0u);
+  EXPECT_FALSE(Side(0).peer.HasWaitedLong());
+}
+
 TEST_F(NetGamePeerTurnsTest, ForgedRecordsAreRefusedOnTheHostForEverybody) {
   Start(2);
   SNetMsgGiveResources gift;

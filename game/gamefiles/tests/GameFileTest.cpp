@@ -115,6 +115,10 @@ class GameFileTest : public PlayerTableTest {
     Join(0, kPlayerTypeHuman, 0);
     Join(1, kPlayerTypeSkirmishAI, 1);
     Join(2, kPlayerTypeSkirmishAI, 1);
+    // As every game starts them: the two neutral players and the
+    // observers' vision record, none of them a player of the game.
+    for (const int id : {kPlayerNeutralPassive, kPlayerNeutralHostile, kPlayerObserverVision})
+      Join(id, kPlayerTypeCampaignAI, id);
     std::vector<SGameFilePackageEntry> entries;
     if (recipe.withControl) {
       SGameControlEntry control;

@@ -360,14 +360,18 @@ TEST(GameMessageDispatch, ChatSignalCheatAndRelationsBecomeNotices) {
 // with a stand-in guest (its own peer and transport on 127.0.0.1) that
 // plays slot 1: the guest's selection and move of its swordsman, queued at
 // its frame F, reach the game at frame F + 3 and move the unit; while the
-// guest is silent the game waits (session flag bit 12) and holds its
-// frame, and goes on once the guest's turns come again.
+// guest is silent the game holds its frame, waits for players (session
+// flag bit 12) once the silence lasts longer than ordinary lag, and goes on
+// once the guest's turns come again.
 TEST(GameMessageDispatch, AGuestMachinesOrdersRunAtTheirTurnAndItsSilenceHoldsTheFrame) {
   const int answer = SimTestInChild([] {
     CHILD_CHECK(StartDispatchSkirmish());
     CNetTransport hostTransport;
     CNetTransport guestTransport;
     CHILD_CHECK(hostTransport.Open(0) == 0 && guestTransport.Open(0) == 0);
+    // The session's stepped clock, so that the waits are measured in passes.
+    for (CNetTransport* t : {&hostTransport, &guestTransport})
+      t->SetClock([] { return static_cast<QWORD>(g_llSessionTestClockNs / 1000); });
     sockaddr_in toGuest{}, toHost{};
     toGuest.sin_family = toHost.sin_family = AF_INET;
     toGuest.sin_addr.s_addr = toHost.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -420,6 +424,12 @@ TEST(GameMessageDispatch, AGuestMachinesOrdersRunAtTheirTurnAndItsSilenceHoldsTh
     for (int i = 0; i < 10; ++i) pass();
     const LONG held = g_pGameServer->m_iServerFrame;
     for (int i = 0; i < 10; ++i) pass();
+    CHILD_CHECK(g_pGameServer->m_iServerFrame == held);
+    // Twenty passes are a lag, not yet a wait for players.
+    CHILD_CHECK(host->IsWaiting());
+    CHILD_CHECK((g_GameControl.GetFlags() & GAMECONTROL_FLAG_WAITING) == 0);
+    AdvanceSessionTestClockUs(kNetWaitShownAfter);
+    RunFrames(1);
     CHILD_CHECK(g_pGameServer->m_iServerFrame == held);
     CHILD_CHECK((g_GameControl.GetFlags() & GAMECONTROL_FLAG_WAITING) != 0);
     CHILD_CHECK(host->IsWaiting());
