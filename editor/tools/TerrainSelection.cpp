@@ -5,6 +5,7 @@
 
 #include "editor/shell/EditorDocument.h"
 #include "editor/shell/EditorView.h"
+#include "editor/terrain/HeightDrag.h"
 #include "editor/tools/BrushAreas.h"
 #include "editor/tools/BrushBase.h"
 #include "platform/win32/Win32Dialogs.h"
