@@ -29,6 +29,7 @@
 #include "world/entities/EntityManager.h"
 #include "world/entities/EntityTypes.h"
 #include "world/entities/WorldAccess.h"
+#include "world/map/Map.h"
 #include "world/math/FastMath.h"
 #include "world/worldgrid/OnWorld.h"
 
@@ -319,7 +320,10 @@ void CSpellEntity::CollectTargets(void* pQuery, float* pRange, CMap* pMap, const
   CSpellTargetSearch search;
   CSpellTargetSearch* outerSelection = m_pSelection;
   m_pSelection = &search;
-  search.Start(m_Filter, &test, nullptr, pTarget != nullptr ? pTarget->pWorldPlace : nullptr, centre, pCaster, pTarget,
+  // A point on the ground has no entity to search around: the circle is
+  // searched in the world of the point's map.
+  SWorld* world = pTarget == nullptr && pMap != nullptr ? pMap->GetWorld() : nullptr;
+  search.Start(m_Filter, &test, world, pTarget != nullptr ? pTarget->pWorldPlace : nullptr, centre, pCaster, pTarget,
                0.0f, 0.0f, 0.0f, m_fRectA, m_fRectB);
   if (BeginSelection(nullptr)) {
     DWORD counted = 0;

@@ -236,6 +236,35 @@ TEST_F(SpellEntityTest, CollectTargetsAddsEachEntityOnceAndRaisesTheRadius) {
   EXPECT_EQ(radius, 20.0f);
 }
 
+// An estimate aimed at a point on the ground (no target entity) searches
+// the circle in the world of the point's map; without a map there is
+// nothing to search around.
+TEST_F(SpellEntityTest, CollectTargetsAtAGroundPointSearchesTheMapOfThePoint) {
+  SEntity* caster = At(20, 20, 1);
+  SEntity* near = At(26, 20);
+  SEntity* edge = At(30, 20);
+  At(60, 20);
+  SpellPtr spell(XxxNewStruct<CSpellEntity>(0, kSpellAreaCircle, BYTE{5}, 6.0f, NoDamage(),
+                                            XxxNewStruct<CProbe>(0, nullptr), DWORD{0}, DWORD{0}));
+  const float position[3] = {25.0f, 20.0f, 0.0f};
+  for (CMap* map : {w.World().Map(), static_cast<CMap*>(nullptr)}) {
+    SCOPED_TRACE(map != nullptr);
+    std::vector<SEntity*> storage(8, nullptr);
+    SActionEntityList list;
+    list.ppEntities = storage.data();
+    list.iCapacity = 8;
+    float radius = 0.0f;
+    spell->CollectTargets(&list, &radius, map, position, caster, nullptr);
+    std::vector<SEntity*> found(storage.begin(), storage.begin() + list.iCount);
+    std::sort(found.begin(), found.end());
+    std::vector<SEntity*> expected;
+    if (map != nullptr) expected = {caster, near, edge};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(found, expected);
+    EXPECT_EQ(radius, 6.0f);
+  }
+}
+
 TEST_F(SpellEntityTest, TheTempestSplitsItsDamageOverPulsesRoundedUp) {
   struct Case {
     float duration, interval;
