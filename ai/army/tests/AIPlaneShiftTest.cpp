@@ -392,8 +392,12 @@ TEST_F(AIPlaneShift, TheRecordRefusesABadStateOrTokenFlag) {
   } cases[] = {
       {"state 2", patch(state, 2), 0},
       {"state 3", patch(state, 3), XXX_E_BADFORMAT},
+      {"token 2", patch(token, 2), 0},
       {"token 4", patch(token, 4), 0},
+      {"token 6", patch(token, 6), 0},
       {"token 1", patch(token, 1), XXX_E_BADFORMAT},
+      {"token 3", patch(token, 3), XXX_E_BADFORMAT},
+      {"token 7", patch(token, 7), XXX_E_BADFORMAT},
       {"token 8", patch(token, 8), XXX_E_BADFORMAT},
       {"ends in the raid position", std::vector<BYTE>(bytes.begin(), bytes.begin() + static_cast<long>(token - 3)),
        XXX_E_STREAMREAD},
