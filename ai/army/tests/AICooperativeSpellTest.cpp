@@ -232,6 +232,44 @@ TEST_F(AICooperativeSpell, OnlyAFreeSummonedUnitJoinsAndCompletesTheTactic) {
   EXPECT_EQ(SCoopAnswers::activated.size(), casts);
 }
 
+// Saved while the casters cast and read back, the tactic goes on as the
+// uninterrupted one: the same lines and casts through the end of the
+// effect, the cast made again and a summoned unit's arrival.
+TEST_F(AICooperativeSpell, ATacticSavedWhileItsCastersCastContinuesAsTheUninterruptedOne) {
+  CCoop* coop = Coop(0);
+  SCoopAnswers::owned[kCoopChain[3]] = SCoopAnswers::finished[kCoopChain[3]] = 1;
+  Casters(coop, 3);
+  coop->Cast();
+  SCoopAnswers::casting = true;
+  const std::vector<BYTE> bytes = SaveState(*coop);
+  const auto run = [&](CCoop* tactic) {
+    std::vector<std::string> lines;
+    SCoopAnswers::activated.clear();
+    for (bool casting : {true, true, false, true, false}) {
+      SCoopAnswers::casting = casting;
+      tactic->Think();
+      std::string text;
+      tactic->PrintText(text);
+      lines.push_back(text + " casts " + std::to_string(SCoopAnswers::activated.size()));
+    }
+    return lines;
+  };
+  const std::vector<std::string> uninterrupted = run(coop);
+  ASSERT_EQ(uninterrupted.size(), 5u);
+  EXPECT_EQ(uninterrupted[0].rfind("CAITactics_CooperativeSpell Member 3 cast 1 Completed 0", 0), 0u) << uninterrupted[0];
+  // The effect over and no summoned unit come: the casters cast again.
+  EXPECT_NE(uninterrupted[2].find(" casts 1"), std::string::npos) << uninterrupted[2];
+  coop->Delete();
+  CCoop* loaded = nullptr;
+  ASSERT_EQ(LoadState(bytes, &loaded), 0u);
+  Keep(loaded);
+  EXPECT_EQ(run(loaded), uninterrupted);
+  // The summoned unit completes the continued one.
+  SAIEntity* summoned = Unit(kCoopSummoned, 32, 30);
+  NewUnit(summoned);
+  EXPECT_TRUE(loaded->IsCompleted());
+}
+
 TEST_F(AICooperativeSpell, TheRecordKeepsTheCastAndRefusesABadCodeOrFlag) {
   CCoop* coop = Coop(0);
   SCoopAnswers::owned[kCoopChain[3]] = SCoopAnswers::finished[kCoopChain[3]] = 1;

@@ -324,6 +324,16 @@ TEST_F(AIDropAttack, TheRecordKeepsPhaseAndTargetIndexAndRefusesBadOnes) {
   ASSERT_EQ(loaded->Locations().count, 2);
   EXPECT_EQ(loaded->GetTarget()->GetCentre().sp.x, 50);
   EXPECT_EQ(loaded->m_EscapePos.sp.x, 5);
+  // The index of the last of two places was read; one past it is refused.
+  ASSERT_EQ(std::vector<BYTE>(bytes.end() - 8, bytes.end() - 4), (std::vector<BYTE>{1, 0, 0, 0}));
+  loaded->Delete();
+  {
+    std::vector<BYTE> past = bytes;
+    past[past.size() - 8] = 2;
+    CDrop* read = nullptr;
+    EXPECT_EQ(LoadDrop(past, &read), static_cast<DWORD>(XXX_E_BADFORMAT));
+    if (read != nullptr) read->Delete();
+  }
 
   // A tactic with no places, by hand from its phase on.
   auto* empty = Keep(AINew<CDrop>(&Player(), &Player()));

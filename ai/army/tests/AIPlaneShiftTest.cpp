@@ -240,6 +240,27 @@ TEST_F(AIPlaneShift, ARaidWhoseBaseLapsedShiftsHomeAtOnce) {
   EXPECT_EQ(shift->m_dwState, CShift::kStateRegenerating);
 }
 
+TEST_F(AIPlaneShift, WithoutAMainBaseTheHeroHasNoHomeToShiftTo) {
+  CShift* shift = Keep(AINew<CShift>(&Player(), &Player(), 0u, false));
+  m_pHero = Unit(kShiftIntruder, 20, 20);
+  m_pHero->pEntity->fMana = 100.0f;
+  m_pHero->pEntity->fHp = 10.0f;
+  shift->GetArmy()->AddUnit(m_pHero);
+  ASSERT_EQ(m_pBases->GetMainBase(), nullptr);
+  // Hurt and low on mana, and the raided base gone as well: no cast.
+  CAIP_BaseEnemy* enemy = Enemy(50, 40);
+  shift->m_dwState = CShift::kStateRaging;
+  shift->m_hRaidBase = enemy->GetHandle();
+  shift->m_fArrivalHitPoints = 50.0f;
+  Think(shift);
+  EXPECT_TRUE(SShiftAnswers::casts.empty());
+  m_pBases->RemoveEnemyBase(enemy);
+  m_Enemies.clear();
+  Think(shift);
+  EXPECT_TRUE(SShiftAnswers::casts.empty());
+  EXPECT_EQ(shift->m_dwState, CShift::kStateRaging);
+}
+
 TEST_F(AIPlaneShift, WithoutAQualifyingBaseTheLastOfTheWalkIsRaidedWithoutADraw) {
   CShift* shift = Raider(400.0f);
   Enemy(50, 40);
@@ -371,8 +392,12 @@ TEST_F(AIPlaneShift, TheRecordRefusesABadStateOrTokenFlag) {
   } cases[] = {
       {"state 2", patch(state, 2), 0},
       {"state 3", patch(state, 3), XXX_E_BADFORMAT},
+      {"token 2", patch(token, 2), 0},
       {"token 4", patch(token, 4), 0},
+      {"token 6", patch(token, 6), 0},
       {"token 1", patch(token, 1), XXX_E_BADFORMAT},
+      {"token 3", patch(token, 3), XXX_E_BADFORMAT},
+      {"token 7", patch(token, 7), XXX_E_BADFORMAT},
       {"token 8", patch(token, 8), XXX_E_BADFORMAT},
       {"ends in the raid position", std::vector<BYTE>(bytes.begin(), bytes.begin() + static_cast<long>(token - 3)),
        XXX_E_STREAMREAD},

@@ -465,6 +465,42 @@ TEST_F(AIChat, TheSavedStateIsItsLayoutAndReadsBackToTheSameBytes) {
   EXPECT_EQ(WriteChat(*copy), written);
 }
 
+// Saved with an order waiting for a signal and the signal come but not yet
+// thought about, the continued chat answers and acts as the uninterrupted
+// one at the same time.
+TEST_F(AIChat, AGameSavedWithAWaitingOrderAndItsSignalContinuesAlike) {
+  Deliver(Order(kChatLeader, kAIChatAttackSignal), kChatLeader, 1000);
+  ThinkChat(1000);
+  std::vector<BYTE> signal = Order(kChatLeader, kAIChatSignal);
+  const MapPos at = Cell(17, 21);
+  AIChatPutPos(signal, at);
+  Deliver(signal, kChatLeader, 4500);
+  const std::vector<BYTE> saved = WriteChat(*chat);
+  CAIPlayer& other = NewPlayer(kAITestSlot);
+  CAIP_Chat* copy = AIGetChat(&other);
+  CAIP_Team* copyTeam = AIGetTeam(&other);
+  copyTeam->m_nLeader = kChatLeader;
+  ASSERT_EQ(ReadChat(*copy, saved), 0u);
+  ASSERT_EQ(copy->GetPending().size(), 1u);
+  ASSERT_EQ(copy->GetIncoming().size(), 1u);
+  const auto run = [&](CAIP_Chat* c) {
+    SChatCaught::said.clear();
+    for (DWORD time : {4500u, 5100u, 9100u}) {
+      SAITestClock::dwTime = time;
+      c->Think();
+    }
+    return SChatCaught::Texts();
+  };
+  const std::vector<std::string> uninterrupted = run(chat);
+  EXPECT_EQ(uninterrupted, std::vector<std::string>{"I attack your signal master."});
+  EXPECT_EQ(run(copy), uninterrupted);
+  for (const CAIP_Team* t : {team, copyTeam}) {
+    EXPECT_EQ(t->m_bAttackSignal, 1);
+    EXPECT_TRUE(t->m_SignalPos.Equals(at));
+  }
+  EXPECT_EQ(WriteChat(*copy), WriteChat(*chat));
+}
+
 TEST_F(AIChat, ASavedStatePastItsLimitsIsRefusedAndChangesNothing) {
   auto state = [](DWORD now, DWORD pending, DWORD incoming, DWORD payload, DWORD arrival, DWORD signalTime) {
     std::vector<BYTE> out = {kAIChatStateTag};

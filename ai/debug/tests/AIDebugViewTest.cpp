@@ -176,6 +176,51 @@ TEST_F(AIDebugView, ARunWithThePagesOnThinksAsOneWithThemOff) {
   EXPECT_EQ(on, off);
 }
 
+// The two block pictures' groups are emptied on every tenth think of the
+// player while their debug flag is off; other groups keep their shapes.
+TEST_F(AIDebugView, EveryTenthThinkEmptiesTheBlockGroupsWhoseFlagIsOff) {
+  CAIPlayer& player = NewPlayer(1);
+  CAIP_DebugView* view = AIGetDebugView(&player);
+  ASSERT_NE(view, nullptr);
+  CAIDebugGfx* military = view->FindOrCreateGroup("ShowMilitaryBlocks", nullptr);
+  CAIDebugGfx* power = view->FindOrCreateGroup("EMPBlock_DebugShow", nullptr);
+  CAIDebugGfx* route = view->FindOrCreateGroup("Route", nullptr);
+  auto shapes = [](CAIDebugGfx* group) { return group->GetElement().GetDrawables().size(); };
+  const struct {
+    DWORD flags;
+    bool militaryKept, powerKept;
+  } cases[] = {{0, false, false}, {1, true, false}, {kAIDebugPowerBlocks, false, true}, {1 | kAIDebugPowerBlocks, true, true}};
+  DWORD frame = 3;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.flags);
+    player.SetDebugFlags(c.flags);
+    // Up to the think before the next tenth.
+    while ((player.GetThinkCount() + 1) % 10 != 0) {
+      ThinkAt(player, frame, frame * 33);
+      frame += 3;
+    }
+    for (CAIDebugGfx* group : {military, power, route}) {
+      group->GetElement().Clear();
+      group->GetElement().alwaysVisible = 1;
+      group->GetElement().AddFlagShape(nullptr, 1.0f, 2.0f, 0.0f, 1.0f, kAIDebugGroupColour, 0);
+    }
+    ThinkAt(player, frame, frame * 33);
+    frame += 3;
+    ASSERT_EQ(player.GetThinkCount() % 10, 0u);
+    EXPECT_EQ(shapes(military), c.militaryKept ? 1u : 0u);
+    EXPECT_EQ(shapes(power), c.powerKept ? 1u : 0u);
+    EXPECT_EQ(shapes(route), 1u);
+    // The think after a tenth leaves them as they are.
+    for (CAIDebugGfx* group : {military, power})
+      if (shapes(group) == 0) group->GetElement().AddFlagShape(nullptr, 1.0f, 2.0f, 0.0f, 1.0f, kAIDebugGroupColour, 0);
+    ThinkAt(player, frame, frame * 33);
+    frame += 3;
+    EXPECT_EQ(shapes(military), 1u);
+    EXPECT_EQ(shapes(power), 1u);
+  }
+  player.SetDebugFlags(0);
+}
+
 TEST_F(AIDebugView, TheIteratorWalksTheGroupsElementsInOrder) {
   CAIPlayer& player = NewPlayer(2);
   CAIP_DebugView* view = AIGetDebugView(&player);
