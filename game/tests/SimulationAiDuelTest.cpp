@@ -464,13 +464,15 @@ TEST_F(SimulationAiDuel, AComputerPlayerForASlotTheScenarioHasNotIsRefused) {
   EXPECT_TRUE(run.states.empty());
 }
 
-// The computer players' game written as the game writes its replay and
-// played back in a fresh process: every gathering equal to the replay's
-// own checksums and to the line the game printed. A game continued from a
-// save has no replay of its own: asking it for one stops the run before it
-// plays.
-TEST_F(SimulationAiDuel, ItsReplayPlaysBackWithEveryChecksumEqual) {
+// The game against the computer player (slot 0 the scenario's human, who
+// gives no order) written as the game writes its replay and played back in
+// a fresh process: every gathering equal to the replay's own checksums and
+// to the line the game printed. A game continued from a save has no replay
+// of its own, and one whose -ai slots the scenario has as humans cannot be
+// replayed: asking for one stops the run before it plays.
+TEST_F(SimulationAiDuel, TheGameAgainstItPlaysBackFromItsReplayWithEveryChecksumEqual) {
   SSimulationOptions options = DuelOptions(1500);
+  options.dwComputerSlots = 0;
   options.strReplayPath = (m_Folder / "duel.rep").string();
   options.extraSaves.emplace_back(900, "at900.sav");
   const SRun recorded = RunPlaying(options, "recorded");
@@ -506,6 +508,16 @@ TEST_F(SimulationAiDuel, ItsReplayPlaysBackWithEveryChecksumEqual) {
       << refused.errors;
   EXPECT_TRUE(refused.states.empty());
   EXPECT_FALSE(fs::exists(continued.strReplayPath));
+  SSimulationOptions duel = DuelOptions(60);
+  duel.strReplayPath = (m_Folder / "duel-ai.rep").string();
+  const SRun both = RunPlaying(duel, "both");
+  EXPECT_EQ(both.status, kSimExitFailed);
+  EXPECT_NE(both.errors.find("simulate: -replay records the scenario's own players; a game with -ai slots cannot be "
+                             "replayed"),
+            std::string::npos)
+      << both.errors;
+  EXPECT_TRUE(both.states.empty());
+  EXPECT_FALSE(fs::exists(duel.strReplayPath));
 }
 
 // A script's order for a slot a computer player plays is refused before
