@@ -308,6 +308,13 @@ void CHeightToolBase::OnLButtonUp(CEditorView* view, int /*x*/, int /*y*/, std::
   if (changed_) RebuildVertexHeights(ViewMap(view));
 }
 
+void CHeightToolBase::EndStrokeRedrawn(CEditorView* view) {
+  if (leftBusy == 0 && !recording_.IsOpen()) return;
+  leftBusy = 0;
+  if (changed_ && view != nullptr && view->GetDocument() != nullptr) view->GetDocument()->RedrawViews(true);
+  recording_.End();
+}
+
 std::int32_t CHeightToolBase::OnRButtonDown(CEditorView* /*view*/, int /*x*/, int /*y*/, std::uint32_t /*keyFlags*/,
                                             bool /*inside*/) {
   if (leftBusy == 0) return kEditRightNotHandled;

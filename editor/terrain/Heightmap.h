@@ -183,6 +183,9 @@ class CHeightToolBase : public CEditTool {
   // After a change: the heights rebuilt and the terrain refreshed; false
   // when the diagonals' block was refused.
   bool RefreshAfter(CEditorView* view, const SHeightWorkArea& area);
+  // The end of a stroke whose steps leave the views to be redrawn once, at
+  // its end (the colour tools).
+  void EndStrokeRedrawn(CEditorView* view);
 
   UndoRecording recording_;
   bool changed_ = false;

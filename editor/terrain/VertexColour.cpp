@@ -242,10 +242,7 @@ bool CVertexColorTool::Apply(CEditorView* view, bool stroke, bool /*lower*/) {
 
 void CVertexColorTool::OnLButtonUp(CEditorView* view, int /*x*/, int /*y*/, std::uint32_t /*keyFlags*/,
                                    bool /*inside*/) {
-  if (leftBusy == 0 && !recording_.IsOpen()) return;
-  leftBusy = 0;
-  if (changed_ && view != nullptr && view->GetDocument() != nullptr) view->GetDocument()->RedrawViews(true);
-  recording_.End();
+  EndStrokeRedrawn(view);
 }
 
 bool CVertexColorTool::ApplyUndoData(CEditorView* view, void* data, std::int32_t /*value*/, int mode) {
@@ -614,10 +611,7 @@ bool CVertexColorSmoothTool::Apply(CEditorView* view, bool stroke, bool /*lower*
 
 void CVertexColorSmoothTool::OnLButtonUp(CEditorView* view, int /*x*/, int /*y*/, std::uint32_t /*keyFlags*/,
                                          bool /*inside*/) {
-  if (leftBusy == 0 && !recording_.IsOpen()) return;
-  leftBusy = 0;
-  if (changed_ && view != nullptr && view->GetDocument() != nullptr) view->GetDocument()->RedrawViews(true);
-  recording_.End();
+  EndStrokeRedrawn(view);
 }
 
 bool CVertexColorSmoothTool::ApplyUndoData(CEditorView* view, void* data, std::int32_t /*value*/, int mode) {
