@@ -12,6 +12,7 @@
 #include "ai/objects/tests/AITestSupport.h"
 #include "ai/player/AIEntityRecord.h"
 #include "ai/player/AIPlayer.h"
+#include "ai/tests/AIMapShelterTest.h"
 #include "ai/tests/AITestWorld.h"
 #include "gameserver/grid/Clearance.h"
 #include "gameserver/grid/MapGrid.h"
@@ -21,40 +22,10 @@
 
 namespace {
 
-struct SAIDistanceGridTables {
-  SAIDistanceGridTables() { EnsureGridTables(); }
-};
-
-// The path finder's shared core, as the game server makes it.
-struct SAIDistanceCore {
-  SAIDistanceCore() : bMade(g_pPathCore == nullptr) {
-    if (bMade) g_pPathCore = new CPathCore();
-  }
-  ~SAIDistanceCore() {
-    if (!bMade) return;
-    delete g_pPathCore;
-    g_pPathCore = nullptr;
-  }
-  SAIDistanceCore(const SAIDistanceCore&) = delete;
-  SAIDistanceCore& operator=(const SAIDistanceCore&) = delete;
-  bool bMade;
-};
-
-class AIMapDistanceTest : public AITest {
+class AIMapDistanceTest : public AIMapShelterTest {
  protected:
   void SetUp() override {
-    AITest::SetUp();
-    InstallGameMapSide();
-    player = &NewPlayer(kAITestSlot);
-    map = AIEnsureMapPart(player);
-    SEntity* mapEntity = world.MapEntity();
-    record = player->GetEntityRecord(mapEntity);
-    ASSERT_NE(record, nullptr);
-    record->Bind(player, mapEntity);
-    shelter = static_cast<CAIE_Shelter*>(AICreateShelterElement(*player, *record, mapEntity));
-    record->apElements[eAIElementShelter] = shelter;
-    // The map level's shelter element is a member of the map part.
-    map->AddElement(shelter);
+    AIMapShelterTest::SetUp();
     width = shelter->GetWidth();
     depth = shelter->GetDepth();
     player->m_bThinking = 1;
@@ -63,29 +34,7 @@ class AIMapDistanceTest : public AITest {
   void TearDown() override {
     if (distance != nullptr) distance->Delete();
     distance = nullptr;
-    player->m_bThinking = 0;
-    if (record != nullptr) {
-      record->apElements[eAIElementShelter] = nullptr;
-      if (shelter != nullptr) {
-        map->RemoveElement(shelter);
-        shelter->Delete();
-      }
-      record->ReleaseRecord();
-    }
-    RemoveGameMapSide();
-    AITest::TearDown();
-  }
-  MapPos Cell(LONG x, LONG y) {
-    MapPos pos;
-    pos.FromCell(world.MapEntity()->Id, static_cast<SHORT>(x), static_cast<SHORT>(y));
-    return pos;
-  }
-  // A wall of terrain class 2 along column x, rows [y0, y1).
-  void Wall(LONG x, LONG y0, LONG y1) {
-    CMapGrid* grid = Cell(0, 0).GetMapGrid();
-    for (LONG y = y0; y < y1; ++y)
-      for (int layer = 0; layer < 2; ++layer) SetCellCode(grid, x, y, 2, layer);
-    PendingGridUpdates::Flush();
+    AIMapShelterTest::TearDown();
   }
   CAIMapDistance* Make(float range, const MapPos& target) {
     distance = AINew<CAIMapDistance>(player, player, range);
@@ -93,13 +42,6 @@ class AIMapDistanceTest : public AITest {
     return distance;
   }
 
-  SAIDistanceGridTables tables;
-  CAITestWorld world;
-  SAIDistanceCore core;
-  CAIPlayer* player = nullptr;
-  CAIP_Map* map = nullptr;
-  SAIEntity* record = nullptr;
-  CAIE_Shelter* shelter = nullptr;
   CAIMapDistance* distance = nullptr;
   LONG width = 0;
   LONG depth = 0;

@@ -23,6 +23,7 @@
 #include "core/errors/XxxException.h"
 #include "core/objects/VirtualClassType.h"
 #include "core/objects/XxxMemStream.h"
+#include "ai/tests/AIMapShelterTest.h"
 #include "ai/tests/AITestWorld.h"
 #include "gameserver/grid/Clearance.h"
 #include "gameserver/grid/MapGrid.h"
@@ -33,43 +34,14 @@
 
 namespace {
 
-struct SAIArrivalGridTables {
-  SAIArrivalGridTables() { EnsureGridTables(); }
-};
-
-// The path finder's shared core, as the game server makes it.
-struct SAIArrivalCore {
-  SAIArrivalCore() : bMade(g_pPathCore == nullptr) {
-    if (bMade) g_pPathCore = new CPathCore();
-  }
-  ~SAIArrivalCore() {
-    if (!bMade) return;
-    delete g_pPathCore;
-    g_pPathCore = nullptr;
-  }
-  SAIArrivalCore(const SAIArrivalCore&) = delete;
-  SAIArrivalCore& operator=(const SAIArrivalCore&) = delete;
-  bool bMade;
-};
-
 constexpr DWORD kArrivalSwordsman = 12;
 
-class AIArmyDestinationArrival : public AITest {
+class AIArmyDestinationArrival : public AIMapShelterTest {
  protected:
   void SetUp() override {
-    AITest::SetUp();
     InitFastMathTables();
     InitDistanceTable();
-    InstallGameMapSide();
-    player = &NewPlayer(kAITestSlot);
-    map = AIEnsureMapPart(player);
-    SEntity* mapEntity = world.MapEntity();
-    mapRecord = player->GetEntityRecord(mapEntity);
-    ASSERT_NE(mapRecord, nullptr);
-    mapRecord->Bind(player, mapEntity);
-    shelter = static_cast<CAIE_Shelter*>(AICreateShelterElement(*player, *mapRecord, mapEntity));
-    mapRecord->apElements[eAIElementShelter] = shelter;
-    map->AddElement(shelter);
+    AIMapShelterTest::SetUp();
     AIEnsureMilitary(player);
     player->m_bThinking = 1;
     player->m_dwClock = 1000;
@@ -79,29 +51,7 @@ class AIArmyDestinationArrival : public AITest {
     tactic = nullptr;
     for (SAIEntity* record : units) record->ReleaseRecord();
     units.clear();
-    player->m_bThinking = 0;
-    if (mapRecord != nullptr) {
-      mapRecord->apElements[eAIElementShelter] = nullptr;
-      if (shelter != nullptr) {
-        map->RemoveElement(shelter);
-        shelter->Delete();
-      }
-      mapRecord->ReleaseRecord();
-    }
-    RemoveGameMapSide();
-    AITest::TearDown();
-  }
-  MapPos Cell(LONG x, LONG y) {
-    MapPos pos;
-    pos.FromCell(world.MapEntity()->Id, static_cast<SHORT>(x), static_cast<SHORT>(y));
-    return pos;
-  }
-  // A wall of terrain class 2 along column x, rows [y0, y1).
-  void Wall(LONG x, LONG y0, LONG y1) {
-    CMapGrid* grid = Cell(0, 0).GetMapGrid();
-    for (LONG y = y0; y < y1; ++y)
-      for (int layer = 0; layer < 2; ++layer) SetCellCode(grid, x, y, 2, layer);
-    PendingGridUpdates::Flush();
+    AIMapShelterTest::TearDown();
   }
   // A swordsman of the player with its mover element, in the tactic's army.
   SAIEntity* Member(SHORT x, SHORT y) {
@@ -147,13 +97,6 @@ class AIArmyDestinationArrival : public AITest {
     return element != nullptr && element->GetArmy() == tactic->GetArmy();
   }
 
-  SAIArrivalGridTables tables;
-  CAITestWorld world;
-  SAIArrivalCore core;
-  CAIPlayer* player = nullptr;
-  CAIP_Map* map = nullptr;
-  SAIEntity* mapRecord = nullptr;
-  CAIE_Shelter* shelter = nullptr;
   CAITactics_ArmyDestination* tactic = nullptr;
   std::vector<SAIEntity*> units;
 };
