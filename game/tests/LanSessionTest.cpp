@@ -60,20 +60,22 @@ const char kLanHostScript[] =
     "91 wait TopBar.Menu 30000\n"
     "100 shot Host.tga\n"
     // The in-game menu's "Save", the name "lan1" and Return; the saving
-    // box's "OK" once the save is done, and "Resume".
-    "110 key F11\n"
-    "111 wait Resume 300\n"
-    "113 click left 640 537\n"
-    "114 wait SaveGameBtn 300\n"
-    "116 text lan1\n"
-    "118 key Return\n"
-    "119 wait SavingMessageBox.Button1 900\n"
-    "120 shot Saving.tga\n"
-    "120 controls\n"
-    "122 click left 640 560\n"
-    "123 wait Resume 300\n"
-    "125 click left 640 369\n"
-    "126 controls\n"
+    // box's "OK" once the save is done, and "Resume". Well after the
+    // guest's orders: the guest's saving box, up for a pass while it
+    // saves, takes the clicks of that pass.
+    "140 key F11\n"
+    "141 wait Resume 300\n"
+    "143 click left 640 537\n"
+    "144 wait SaveGameBtn 300\n"
+    "146 text lan1\n"
+    "148 key Return\n"
+    "149 wait SavingMessageBox.Button1 900\n"
+    "150 shot Saving.tga\n"
+    "150 controls\n"
+    "152 click left 640 560\n"
+    "153 wait Resume 300\n"
+    "155 click left 640 369\n"
+    "156 controls\n"
     "30000 end\n";
 
 std::string LanGuestScript(int hostPort) {
@@ -95,10 +97,10 @@ std::string LanGuestScript(int hostPort) {
          "36 click left 480 170\n"
          "40 wait TopBar.Menu 30000\n"
          // A peasant of the guest's base, then a move to the left.
-         "60 click left 680 280\n"
-         "66 hud\n"
-         "70 click right 300 300\n"
-         "80 shot Guest.tga\n"
+         "50 click left 680 280\n"
+         "56 hud\n"
+         "60 click right 300 300\n"
+         "70 shot Guest.tga\n"
          "30000 end\n";
 }
 
