@@ -780,14 +780,13 @@ TEST_F(SkirmishContinued, SavedAtTheFirstGatheringItAgreesToTheEnd) {
 
 // Saved at frame 1,351, before the script's attack up the hill, while
 // player 1's town hall trains the swordsman its strategy ordered at 667:
-// the continued game agrees with the uninterrupted one to the end.
-// Switched off: the continued run parts at frame 1,420, where player 0's
-// swordsman 10 and player 1's archer 28 draw their damage from the random
-// stream in the other order than in the uninterrupted run (the draws of
-// 7.92 and 6.33 change places; the random stream's position stays alike),
-// so two units end that frame with other hit points (pair 0 grows
-// otherwise from frame 1,440 on).
-TEST_F(SkirmishContinued, DISABLED_SavedBeforeTheAttackUpTheHillItAgreesToTheEnd) {
+// the continued game agrees with the uninterrupted one to the end. At frame
+// 1,383 a unit dies that five attackers aim at: their attacks stop and
+// their next commands start in the order in which they aimed at it, in the
+// continued game as well (the load puts the targets back on the dying
+// unit's chain in that order), so at 1,420 the swordsman and the archer
+// draw their damage in the same order in both runs.
+TEST_F(SkirmishContinued, SavedBeforeTheAttackUpTheHillItAgreesToTheEnd) {
   const SPair runs = RunBoth(1351);
   ExpectAgreesToTheEnd(runs, 55u);
 }

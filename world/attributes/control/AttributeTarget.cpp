@@ -42,6 +42,21 @@ void CAttributeTarget::AttachToTargetEntity() {
   m_pAttachedTo = aimed;
 }
 
+void CAttributeTarget::AttachInIdOrder() {
+  SEntity* aimed = ExistingTargetEntity(target);
+  SEntity* self = GetOwnerEntity();
+  if (aimed == nullptr || self == nullptr || aimed == self) return;
+  // Every target takes a new id as it is aimed and joins the tail, so a
+  // chain holds its targets in the order of their ids; a loaded target goes
+  // back to its place in that order, whatever order the load reads them in.
+  CXxxLinkChain& chain = aimed->AttachChain;
+  CXxxLinkItem* after = chain.GetTail();
+  while (after != nullptr && static_cast<CAttributeTarget*>(after)->uniqueId > uniqueId) after = after->prev;
+  // No such target: the head.
+  chain.InsertAfter(after, this);
+  m_pAttachedTo = aimed;
+}
+
 void CAttributeTarget::ClearTarget() {
   // An entity that was released emptied its chain already; the chain is
   // asked rather than trusted.
@@ -160,8 +175,8 @@ void CAttributeTarget::Serialize(CWorldStream& stream) {
   type = keptType;
   flags = keptFlags;
   target = loaded;
-  AttachToTargetEntity();
   uniqueId = keptId;
+  AttachInIdOrder();
   // The counter restarts with every loaded game; it goes on past each
   // loaded target so that no target made later takes a saved one's id
   // (an attack and an enchantment tell their targets apart by it).

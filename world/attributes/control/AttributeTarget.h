@@ -31,7 +31,8 @@ class CAttributeTarget : public CXxxLinkItem {
 
   virtual void Dump(std::string& text) const;
   // The 58-byte base record (see the .cpp); in mode 3 the target joins the
-  // chain of the loaded entity and keeps the saved id, rise time and value.
+  // chain of the loaded entity at the place its saved id gives it among the
+  // targets there, and keeps the saved id, rise time and value.
   virtual void Serialize(CWorldStream& stream);
   // Releases what the target holds and ends with ClearTarget.
   virtual void Clear() = 0;
@@ -72,6 +73,10 @@ class CAttributeTarget : public CXxxLinkItem {
   // Joins the chain of the entity the target names when that entity lives
   // and is not the owner's.
   void AttachToTargetEntity();
+  // The same for a loaded target: it joins the chain at the place of its id
+  // among the targets there (after the last one with an id not above its
+  // own), the order in which the uninterrupted game attached them.
+  void AttachInIdOrder();
   SEntity* m_pAttachedTo = nullptr;
 };
 

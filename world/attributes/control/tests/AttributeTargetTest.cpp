@@ -1,6 +1,7 @@
 // Targets and their attach chains: self-targets, re-targeting, the change
 // that keeps type and flags, releasing everything that aims at an entity,
-// distances, and the 58-byte saved record.
+// distances, the 58-byte saved record, and the chain order a load gives
+// back.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -210,6 +211,49 @@ TEST_F(AttributeTargetTest, TheSavedRecordIs58BytesInItsOrder) {
       EXPECT_EQ(e.GetCode(), XXX_E_STREAMREAD) << size;
     }
   }
+}
+
+// Three soldiers aim at a tower one after the other: its chain holds their
+// targets in that order, and releasing the tower clears them in that order
+// (the order in which their attacks stop and their next commands start).
+// Loaded in another order, the targets go back to the places their saved
+// ids give them, and a target aimed after the load joins the tail.
+TEST_F(AttributeTargetTest, LoadedTargetsTakeTheirAimingOrderOnTheChain) {
+  SEntity* tower = w.Spawn(TT_TOWER, 8, 8);
+  std::vector<SEntity*> soldiers;
+  for (int i = 0; i < 4; ++i) soldiers.push_back(w.Spawn(TT_SOLDIER, 2 + 2 * i, 2));
+  // Aimed in the order 2, 0, 1: the ids follow that order.
+  for (const int i : {2, 0, 1}) TargetOf(soldiers[static_cast<std::size_t>(i)])->SetTargetEntity(tower, 1, 0);
+  const auto chainOrder = [&] {
+    std::vector<const CXxxLinkItem*> order;
+    for (const CXxxLinkItem* item = tower->AttachChain.GetHead(); item != nullptr; item = item->next)
+      order.push_back(item);
+    return order;
+  };
+  const std::vector<const CXxxLinkItem*> aimed = {TargetOf(soldiers[2]), TargetOf(soldiers[0]),
+                                                  TargetOf(soldiers[1])};
+  ASSERT_EQ(chainOrder(), aimed);
+  std::vector<std::vector<BYTE>> records;
+  for (std::size_t i = 0; i < 3; ++i) {
+    CWorldStream out(1);
+    TargetOf(soldiers[i])->CAttributeTarget::Serialize(out);
+    records.push_back(out.GetBuffer());
+    TargetOf(soldiers[i])->ClearTarget();
+  }
+  ASSERT_EQ(tower->AttachChain.GetCount(), 0);
+  // The load reads them by soldier: 0, 1, 2 (and again 1, 2, 0).
+  for (const std::vector<std::size_t>& readOrder :
+       {std::vector<std::size_t>{0, 1, 2}, std::vector<std::size_t>{1, 2, 0}}) {
+    for (const std::size_t i : readOrder) {
+      CWorldStream in(3, records[i].data(), records[i].size());
+      TargetOf(soldiers[i])->CAttributeTarget::Serialize(in);
+    }
+    EXPECT_EQ(chainOrder(), aimed);
+  }
+  TargetOf(soldiers[3])->SetTargetEntity(tower, 1, 0);
+  std::vector<const CXxxLinkItem*> after = aimed;
+  after.push_back(TargetOf(soldiers[3]));
+  EXPECT_EQ(chainOrder(), after);
 }
 
 }  // namespace
