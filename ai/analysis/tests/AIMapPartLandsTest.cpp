@@ -15,6 +15,7 @@
 #include "ai/objects/tests/AITestSupport.h"
 #include "ai/player/AIEntityRecord.h"
 #include "ai/player/AIPlayer.h"
+#include "ai/tests/AIMapShelterTest.h"
 #include "ai/tests/AITestWorld.h"
 #include "core/errors/XxxException.h"
 #include "gameserver/grid/Clearance.h"
@@ -360,19 +361,7 @@ TEST_F(AIMapPartWorldSpots, TheNearestEvenPlaceTheWaveReachesIsTheSpot) {
 // is not met.
 TEST_F(AIMapPartWorldSpots, TheReachQueryMeetsWhatAWalkerReachesWithinTheLimit) {
   // The path finder's shared core, as the game server makes it.
-  struct SSharedCore {
-    SSharedCore() : bMade(g_pPathCore == nullptr) {
-      if (bMade) g_pPathCore = new CPathCore();
-    }
-    ~SSharedCore() {
-      if (!bMade) return;
-      delete g_pPathCore;
-      g_pPathCore = nullptr;
-    }
-    SSharedCore(const SSharedCore&) = delete;
-    SSharedCore& operator=(const SSharedCore&) = delete;
-    bool bMade;
-  } core;
+  SAIMapPathCore core;
   Column(60, 2);
   SEntity* seed = world.Spawn(TT_GOLDMINE, kEntityOwnerNeutral, 10, 10);
   SEntity* near = world.Spawn(TT_GOLDMINE, kEntityOwnerNeutral, 10, 70);
