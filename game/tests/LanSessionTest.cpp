@@ -60,22 +60,23 @@ const char kLanHostScript[] =
     "91 wait TopBar.Menu 30000\n"
     "100 shot Host.tga\n"
     // The in-game menu's "Save", the name "lan1" and Return; the saving
-    // box's "OK" once the save is done, and "Resume". Well after the
-    // guest's orders: the guest's saving box, up for a pass while it
-    // saves, takes the clicks of that pass.
-    "140 key F11\n"
-    "141 wait Resume 300\n"
-    "143 click left 640 537\n"
-    "144 wait SaveGameBtn 300\n"
-    "146 text lan1\n"
-    "148 key Return\n"
-    "149 wait SavingMessageBox.Button1 900\n"
-    "150 shot Saving.tga\n"
-    "150 controls\n"
-    "152 click left 640 560\n"
-    "153 wait Resume 300\n"
-    "155 click left 640 369\n"
-    "156 controls\n"
+    // box's "OK" once the save is done, and "Resume". After the guest's
+    // orders (the guest's saving box, up for a pass while it saves, takes
+    // the clicks of that pass) and between two gatherings (frames 30 and
+    // 60: the host's record shows no gathering while its saving box is up).
+    "115 key F11\n"
+    "116 wait Resume 300\n"
+    "118 click left 640 537\n"
+    "119 wait SaveGameBtn 300\n"
+    "121 text lan1\n"
+    "123 key Return\n"
+    "124 wait SavingMessageBox.Button1 900\n"
+    "125 shot Saving.tga\n"
+    "125 controls\n"
+    "127 click left 640 560\n"
+    "128 wait Resume 300\n"
+    "130 click left 640 369\n"
+    "131 controls\n"
     "30000 end\n";
 
 std::string LanGuestScript(int hostPort) {
