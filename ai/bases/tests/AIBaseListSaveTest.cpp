@@ -1,7 +1,8 @@
 // The base list's record: a list with every kind of base saved and read
 // back to the same bytes, a record made by hand from its layout, and
 // refused records (a count past the bytes, a member outside the entity
-// table) that leave no base behind.
+// table, a member whose record another player holds) that leave no base
+// behind.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -227,6 +228,32 @@ TEST_F(AIBaseListSave, ACountPastTheBytesAndAMemberOutsideTheTableAreRefusedAndL
     EXPECT_EQ(LoadList(bytes), XXX_E_BADFORMAT);
     EXPECT_TRUE(bases->GetBases().empty());
   }
+}
+
+// A member's record is read from this player's table; a record that another
+// player (or none) holds there is refused, and so is the whole list.
+TEST_F(AIBaseListSave, AMemberWhoseRecordAnotherPlayerHoldsIsRefusedAndLeavesNoBase) {
+  Building(kAIEcoTownHall, kAITestSlot, 10, 10);
+  Building(kAIEcoBarracks, kAITestSlot, 14, 10);
+  bases->CreateInitialBases();
+  ASSERT_EQ(bases->GetBases().size(), 1u);
+  ASSERT_EQ(bases->GetBases()[0]->GetMemberCount(), 2u);
+  ASSERT_EQ(bases->GetBases()[0]->GetFirstMember()->GetRecord(), m_Records[0]);
+  const std::vector<BYTE> saved = SaveList(*bases);
+  CAIPlayer& other = NewPlayer(kAITestEnemySlot);
+  for (CAIPlayer* holder : {&other, static_cast<CAIPlayer*>(nullptr)}) {
+    // The second member: the first was read and joined the base already.
+    m_Records[1]->pAIPlayer = holder;
+    EXPECT_EQ(LoadList(saved), XXX_E_BADFORMAT) << (holder != nullptr ? "another player" : "none");
+    EXPECT_TRUE(bases->GetBases().empty());
+    ASSERT_NE(bases->FindBuilding(m_Records[0]), nullptr);
+    EXPECT_EQ(bases->FindBuilding(m_Records[0])->GetBase(), nullptr);
+    m_Records[1]->pAIPlayer = player;
+  }
+  // The player's own records: the same list reads.
+  ASSERT_EQ(LoadList(saved), 0u);
+  ASSERT_EQ(bases->GetBases().size(), 1u);
+  EXPECT_EQ(bases->GetBases()[0]->GetMemberCount(), 2u);
 }
 
 TEST_F(AIBaseListSave, AnIdNeverGivenAShiftedChainAndATypeOutsideItsTableAreRefused) {
