@@ -59,12 +59,12 @@ class CCritterBenchRand : public ISyncRandSource {
 double g_dCritterReachSeconds = 0;
 double g_dCritterSearches = 0;
 double g_dCritterCells = 0;
-void CritterBenchTimedReach(SEntity* entity, BYTE mode, float radius, std::vector<MapPos>& out) {
+void CritterBenchTimedReach(SEntity* entity, BYTE mode, float radius, CAICritterReach& out) {
   const auto start = CritterBenchClock::now();
   AICritterReachOfGame(entity, mode, radius, out);
   g_dCritterReachSeconds += CritterBenchSeconds(start);
   g_dCritterSearches += 1;
-  g_dCritterCells += static_cast<double>(out.size());
+  g_dCritterCells += static_cast<double>(out.GetCount());
 }
 
 void BM_AICritterGuideAgainstFramesWithout(benchmark::State& state) {

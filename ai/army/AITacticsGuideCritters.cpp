@@ -18,6 +18,7 @@
 #include "core/objects/XxxMemStream.h"
 #include "core/thinkers/Thinker.h"
 #include "gamedata/entities/EntityType.h"
+#include "gameserver/pathfinder/PathRequest.h"
 #include "gameserver/pathfinder/PlasmaPos.h"
 #include "gameserver/players/PlayerRecords.h"
 #include "world/attributes/combat/Damage.h"
@@ -36,7 +37,37 @@ constexpr DWORD kCritterStateBytes = 4 + 28;
 
 }  // namespace
 
-void AICritterReachOfGame(SEntity* entity, BYTE mode, float radius, std::vector<MapPos>& out) {
+void CAICritterReach::Clear() {
+  m_Runs.clear();
+  m_Positions.clear();
+  m_dwCount = 0;
+}
+
+void CAICritterReach::AddPos(const MapPos& pos) {
+  m_Runs.push_back({m_dwCount, 0, 0, 0, 0, static_cast<DWORD>(m_Positions.size()), nullptr});
+  m_Positions.push_back(pos);
+  ++m_dwCount;
+}
+
+void CAICritterReach::AddNode(const CMapGrid* map, SHORT x, SHORT y, SHORT z, WORD side) {
+  if (side == 0) return;
+  m_Runs.push_back({m_dwCount, x, y, z, side, 0, map});
+  m_dwCount += static_cast<DWORD>(side) * side;
+}
+
+MapPos CAICritterReach::At(DWORD index) const {
+  // The last run that starts at or before the index.
+  auto after = std::upper_bound(m_Runs.begin(), m_Runs.end(), index,
+                                [](DWORD i, const SRun& run) { return i < run.dwFirst; });
+  if (after == m_Runs.begin()) return MapPos();
+  const SRun& run = *(after - 1);
+  if (run.wSide == 0) return m_Positions[run.dwPos];
+  if (run.wSide == 1) return PosOnGrid(run.pMap, run.x, run.y, run.z);
+  const DWORD offset = index - run.dwFirst;
+  return PosOnGrid(run.pMap, run.x + static_cast<LONG>(offset % run.wSide), run.y + static_cast<LONG>(offset / run.wSide));
+}
+
+void AICritterReachOfGame(SEntity* entity, BYTE mode, float radius, CAICritterReach& out) {
   if (entity == nullptr) return;
   CPlasmaPos* wave = nullptr;
   try {
@@ -51,8 +82,15 @@ void AICritterReachOfGame(SEntity* entity, BYTE mode, float radius, std::vector<
   } release{wave};
   const BYTE moveClass = entity->pType != nullptr && entity->pType->cTerrainIndex != 0 ? 2 : 1;
   wave->Start(mode, entity->mpPos, entity, nullptr, moveClass, entity->ucLayer, 0, radius, 0, nullptr);
-  MapPos cell;
-  while (wave->Next(&cell)) out.push_back(cell);
+  // Whole nodes, in the order the wave hands out their cells.
+  SPlasmaNode* node = nullptr;
+  while (wave->NextNode(&node)) {
+    if (node->kind == kNodeBlock)
+      out.AddNode(node->map, static_cast<SHORT>(node->x << node->level), static_cast<SHORT>(node->y << node->level),
+                  0, static_cast<WORD>(kPathBlockSize[node->level]));
+    else
+      out.AddNode(node->map, node->x, node->y, node->z, 1);
+  }
 }
 
 namespace {
@@ -207,16 +245,16 @@ void CAITactics_GuideCritters::StepCritter(SAIEntity* record) {
       radius = kFlightRadius;
     }
     m_nFound = 0;
-    m_Scratch.clear();
+    m_Scratch.Clear();
     g_pfnCritterReach(entity, mode, radius, m_Scratch);
-    m_nFound = static_cast<DWORD>(m_Scratch.size());
+    m_nFound = m_Scratch.GetCount();
     // Nothing reachable: nothing to pick, the critter waits for its next
     // time.
     if (m_nFound == 0) return;
     const DWORD r = CritterDraw();
     const DWORD index = flying ? m_nFound / 2 + (r % m_nFound) / 2 : r % m_nFound;
-    destination = m_Scratch[index];
-    m_Scratch.clear();
+    destination = m_Scratch.At(index);
+    m_Scratch.Clear();
     destination.FloatFromCell();
     state.LastDestination = destination;
   }

@@ -17,14 +17,46 @@
 class CXxxMemStream;
 struct SEntity;
 
+class CMapGrid;
+
+// The cells a reach search found, in its order. The game's search keeps
+// each node of its wave as one entry (a cell, or a block's square of cells
+// row by row, as the wave hands them out), so that only the one cell drawn
+// is made a position; a test's search gives its positions as they are.
+class CAICritterReach {
+ public:
+  void Clear();
+  void AddPos(const MapPos& pos);
+  // The cell x, y, z of the map (side 1), or the side x side cells from
+  // x, y on level 0, row by row.
+  void AddNode(const CMapGrid* map, SHORT x, SHORT y, SHORT z, WORD side);
+  DWORD GetCount() const { return m_dwCount; }
+  // The index-th cell found; index below the count.
+  MapPos At(DWORD index) const;
+
+ private:
+  struct SRun {
+    DWORD dwFirst;
+    SHORT x;
+    SHORT y;
+    SHORT z;
+    WORD wSide;  // 0: the position m_Positions[dwPos]
+    DWORD dwPos;
+    const CMapGrid* pMap;
+  };
+  std::vector<SRun> m_Runs;
+  std::vector<MapPos> m_Positions;
+  DWORD m_dwCount = 0;
+};
+
 // The reachable cells around the entity for its move type, in the search's
 // order (mode and radius as the search takes them). The game's search
 // unless a test installs its own (null: the game's).
-using PFN_AICRITTERREACH = void (*)(SEntity* entity, BYTE mode, float radius, std::vector<MapPos>& out);
+using PFN_AICRITTERREACH = void (*)(SEntity* entity, BYTE mode, float radius, CAICritterReach& out);
 void AISetCritterReachSearch(PFN_AICRITTERREACH search);
 // The game's search: a wave over the cells the entity can reach with its
 // move class on its layer, handed out nearest band first.
-void AICritterReachOfGame(SEntity* entity, BYTE mode, float radius, std::vector<MapPos>& out);
+void AICritterReachOfGame(SEntity* entity, BYTE mode, float radius, CAICritterReach& out);
 // Whether the game's start block makes it a network game; the game
 // installs it, without it no game is one.
 using PFN_AICRITTERNETWORK = bool (*)();
@@ -102,5 +134,5 @@ class CAITactics_GuideCritters : public CAITactics, public IAICritterGuide {
   // map.
   static bool EdgePoint(const SEntity* entity, MapPos* out);
   std::map<const SAIEntity*, SCritterState> m_States;
-  std::vector<MapPos> m_Scratch;
+  CAICritterReach m_Scratch;
 };

@@ -14,6 +14,7 @@
 #include "ai/objects/AISave.h"
 #include "core/errors/ResultCodes.h"
 #include "core/objects/VirtualClassType.h"
+#include "gameserver/pathfinder/PlasmaPos.h"
 #include "world/attributes/movement/MoveController.h"
 #include "world/entities/WorldAccess.h"
 #include "world/math/Vectors.h"
@@ -40,9 +41,9 @@ struct SReachCall {
 };
 std::vector<SReachCall> g_ReachCalls;
 std::vector<MapPos> g_ReachCells;
-void ScriptedReach(SEntity* entity, BYTE mode, float radius, std::vector<MapPos>& out) {
+void ScriptedReach(SEntity* entity, BYTE mode, float radius, CAICritterReach& out) {
   g_ReachCalls.push_back({mode, radius});
-  out = g_ReachCells;
+  for (const MapPos& pos : g_ReachCells) out.AddPos(pos);
 }
 bool g_bNetwork = false;
 bool ScriptedNetwork() { return g_bNetwork; }
@@ -455,6 +456,92 @@ TEST_F(AIGuideCritters, TheGamesSearchHandsOutReachableCellsWithinTheRadius) {
   ASSERT_TRUE(MoveOf(ground, &cell, &type));
   EXPECT_TRUE(cell.Equals(last));
   guide->Delete();
+}
+
+// The game's search keeps the wave's nodes: every cell it gives back is the
+// one the wave hands out at that place, with the same map, cell and level
+// and the same float position, over a ground search and a far flight that
+// ends at the wave's node limit.
+TEST_F(AIGuideCritters, TheGamesSearchGivesTheWavesCellsInTheWavesOrder) {
+  SAIEntity* critter = Unit(TT_SOLDIER, 40, 40);
+  SEntity* entity = critter->pEntity;
+  struct SCase {
+    BYTE mode;
+    float radius;
+  };
+  const SCase cases[] = {{CAITactics_GuideCritters::kGroundMode, CAITactics_GuideCritters::kGroundRadius},
+                         {CAITactics_GuideCritters::kFlightMode, CAITactics_GuideCritters::kFlightRadius},
+                         {0, 6.0f}};
+  bool sawBlocks = false;
+  for (const SCase& c : cases) {
+    std::vector<MapPos> cells;
+    DWORD nodes = 0;
+    for (bool whole : {false, true}) {
+      CPlasmaPos* wave = CPlasmaPos::Init(__FILE__, __LINE__);
+      ASSERT_NE(wave, nullptr);
+      wave->Start(c.mode, entity->mpPos, entity, nullptr, 1, entity->ucLayer, 0, c.radius, 0, nullptr);
+      MapPos cell;
+      SPlasmaNode* node = nullptr;
+      if (whole)
+        while (wave->NextNode(&node)) ++nodes;
+      else
+        while (wave->Next(&cell)) cells.push_back(cell);
+      CPlasmaPos::Release(wave);
+    }
+    CAICritterReach reach;
+    AICritterReachOfGame(entity, c.mode, c.radius, reach);
+    ASSERT_GT(cells.size(), 20u) << int(c.mode);
+    ASSERT_EQ(reach.GetCount(), cells.size()) << int(c.mode);
+    if (nodes < cells.size()) sawBlocks = true;
+    for (DWORD i = 0; i < reach.GetCount(); ++i) {
+      const MapPos got = reach.At(i);
+      const MapPos& want = cells[i];
+      ASSERT_TRUE(got.eidMap.kind == want.eidMap.kind && got.eidMap.SameEntity(want.eidMap) && got.sp.x == want.sp.x && got.sp.y == want.sp.y &&
+                  got.sp.level == want.sp.level && got.fp.x == want.fp.x && got.fp.y == want.fp.y &&
+                  got.fp.z == want.fp.z)
+          << int(c.mode) << " cell " << i;
+    }
+  }
+  // Some nodes were blocks of several cells.
+  EXPECT_TRUE(sawBlocks);
+}
+
+// A reach list of given positions and of nodes: blocks give their cells row
+// by row from their first cell, on level 0.
+TEST_F(AIGuideCritters, AReachListGivesItsCellsInTheOrderTheyWereAdded) {
+  CAICritterReach reach;
+  EXPECT_EQ(reach.GetCount(), 0u);
+  CMapGrid* grid = At(0, 0).GetMapGrid();
+  ASSERT_NE(grid, nullptr);
+  reach.AddNode(grid, 10, 11, 2, 1);
+  reach.AddNode(grid, 20, 30, 5, 2);
+  // A given position is kept as it is, its float position too.
+  MapPos given = At(7, 8);
+  given.fp = {7.5f, 8.25f, 0.0f};
+  reach.AddPos(given);
+  reach.AddNode(grid, 40, 40, 0, 0);  // no cell
+  reach.AddNode(grid, 50, 60, 0, 4);
+  ASSERT_EQ(reach.GetCount(), 1u + 4u + 1u + 16u);
+  struct SCell {
+    DWORD index;
+    SHORT x, y, level;
+    float fx, fy;
+  };
+  const SCell cells[] = {{0, 10, 11, 2, 10, 11}, {1, 20, 30, 0, 20, 30}, {2, 21, 30, 0, 21, 30},
+                         {3, 20, 31, 0, 20, 31}, {4, 21, 31, 0, 21, 31}, {5, 7, 8, 0, 7.5f, 8.25f},
+                         {6, 50, 60, 0, 50, 60}, {9, 53, 60, 0, 53, 60}, {10, 50, 61, 0, 50, 61},
+                         {21, 53, 63, 0, 53, 63}};
+  for (const SCell& c : cells) {
+    const MapPos pos = reach.At(c.index);
+    EXPECT_EQ(pos.sp.x, c.x) << c.index;
+    EXPECT_EQ(pos.sp.y, c.y) << c.index;
+    EXPECT_EQ(pos.sp.level, c.level) << c.index;
+    EXPECT_EQ(pos.fp.x, c.fx) << c.index;
+    EXPECT_EQ(pos.fp.y, c.fy) << c.index;
+    EXPECT_TRUE(pos.eidMap.kind == At(0, 0).eidMap.kind && pos.eidMap.SameEntity(At(0, 0).eidMap)) << c.index;
+  }
+  reach.Clear();
+  EXPECT_EQ(reach.GetCount(), 0u);
 }
 
 // The element set-up of a critter of the neutral creatures' player makes
