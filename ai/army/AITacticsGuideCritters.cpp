@@ -64,7 +64,8 @@ MapPos CAICritterReach::At(DWORD index) const {
   if (run.wSide == 0) return m_Positions[run.dwPos];
   if (run.wSide == 1) return PosOnGrid(run.pMap, run.x, run.y, run.z);
   const DWORD offset = index - run.dwFirst;
-  return PosOnGrid(run.pMap, run.x + static_cast<LONG>(offset % run.wSide), run.y + static_cast<LONG>(offset / run.wSide));
+  return PosOnGrid(run.pMap, run.x + static_cast<LONG>(offset % run.wSide),
+                   run.y + static_cast<LONG>(offset / run.wSide));
 }
 
 void AICritterReachOfGame(SEntity* entity, BYTE mode, float radius, CAICritterReach& out) {

@@ -496,9 +496,9 @@ TEST_F(AIGuideCritters, TheGamesSearchGivesTheWavesCellsInTheWavesOrder) {
     for (DWORD i = 0; i < reach.GetCount(); ++i) {
       const MapPos got = reach.At(i);
       const MapPos& want = cells[i];
-      ASSERT_TRUE(got.eidMap.kind == want.eidMap.kind && got.eidMap.SameEntity(want.eidMap) && got.sp.x == want.sp.x && got.sp.y == want.sp.y &&
-                  got.sp.level == want.sp.level && got.fp.x == want.fp.x && got.fp.y == want.fp.y &&
-                  got.fp.z == want.fp.z)
+      ASSERT_TRUE(got.eidMap.kind == want.eidMap.kind && got.eidMap.SameEntity(want.eidMap) &&
+                  got.sp.x == want.sp.x && got.sp.y == want.sp.y && got.sp.level == want.sp.level &&
+                  got.fp.x == want.fp.x && got.fp.y == want.fp.y && got.fp.z == want.fp.z)
           << int(c.mode) << " cell " << i;
     }
   }
