@@ -47,6 +47,7 @@
 #include "game/panels/PanelHud.h"
 #include "game/interface/GameTriggerPresentation.h"
 #include "game/interface/GameTriggerView.h"
+#include "game/interface/UiMessages.h"
 #include "game/interface/TriggerPresentationState.h"
 #include "game/interface/UiGlobals.h"
 #include "game/session/GameControlPreload.h"
@@ -1073,6 +1074,9 @@ void CSimulationGame::IssueOrders(LONG frame) {
         continue;
       }
       AddTriggerChatLine(order.ucPlayer, order.strChatText.data(), static_cast<DWORD>(order.strChatText.size()));
+      // The run's local player speaks to its allies: their computer players
+      // take the line as the game's chat to the allies gives it to them.
+      HandChatToComputerPlayers(order.ucPlayer, ui::kChatToAllies, order.strChatText.c_str());
     } else if (order.bResources) {
       if (const std::string absent = SimAbsentPlayerFault(order.ucPlayer); !absent.empty()) {
         Refuse(order, "resources", absent);
