@@ -1430,12 +1430,6 @@ bool CSimulationGame::CheckBeforeRun() {
       Report("simulate: -replay records a new game; a game continued by -load has no replay of its own");
       return false;
     }
-    // A replay starts the scenario's own players: a slot that -ai gave a
-    // computer player would be the scenario's human again there.
-    if (m_Options.dwComputerSlots != 0) {
-      Report("simulate: -replay records the scenario's own players; a game with -ai slots cannot be replayed");
-      return false;
-    }
     if (!SimCheckFolderWritable(SimFolderOf(m_Options.strReplayPath), reason)) {
       Report("simulate: the replay \"%s\" cannot be written: %s", m_Options.strReplayPath.c_str(), reason.c_str());
       return false;

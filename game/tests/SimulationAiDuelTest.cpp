@@ -116,6 +116,7 @@ class SimulationAiDuel : public SimTestRunFixture {
     return options;
   }
   void ExpectContinuedExactly(const SSimulationOptions& options, const std::vector<LONG>& frames, LONG later);
+  void ExpectReplayedAlike(const SSimulationOptions& options, const std::string& name);
   SRun m_Whole;
 };
 
@@ -468,24 +469,17 @@ TEST_F(SimulationAiDuel, AComputerPlayerForASlotTheScenarioHasNotIsRefused) {
   EXPECT_TRUE(run.states.empty());
 }
 
-// The game against the computer player (slot 0 the scenario's human, who
-// gives no order) written as the game writes its replay and played back in
-// a fresh process: every gathering equal to the replay's own checksums and
-// to the line the game printed. A game continued from a save has no replay
-// of its own, and one whose -ai slots the scenario has as humans cannot be
-// replayed: asking for one stops the run before it plays.
-TEST_F(SimulationAiDuel, TheGameAgainstItPlaysBackFromItsReplayWithEveryChecksumEqual) {
-  SSimulationOptions options = DuelOptions(1500);
-  options.dwComputerSlots = 0;
-  options.strReplayPath = (m_Folder / "duel.rep").string();
-  options.extraSaves.emplace_back(900, "at900.sav");
-  const SRun recorded = RunPlaying(options, "recorded");
+// The game recorded to frame 1,500 as the game writes its replay and
+// played back in a fresh process: every gathering equal to the replay's own
+// checksums and to the line the game printed, every state line too.
+void SimulationAiDuel::ExpectReplayedAlike(const SSimulationOptions& options, const std::string& name) {
+  const SRun recorded = RunPlaying(options, name);
   ASSERT_EQ(recorded.status, kSimExitOk) << recorded.errors;
   EXPECT_NE(recorded.errors.find("simulate: wrote the replay of frames 1 to 1500 to"), std::string::npos)
       << recorded.errors;
   SSimulationOptions replay;
   replay.strLoadPath = options.strReplayPath;
-  const SRun played = RunPlaying(replay, "played");
+  const SRun played = RunPlaying(replay, name + "-played");
   ASSERT_EQ(played.status, kSimExitOk) << played.errors;
   EXPECT_NE(played.out.find("replay 1500 frames, 50 checksums compared"), std::string::npos) << played.out;
   // The gathering lines (the game's trigger lines are not the replay's).
@@ -498,6 +492,19 @@ TEST_F(SimulationAiDuel, TheGameAgainstItPlaysBackFromItsReplayWithEveryChecksum
   ASSERT_EQ(gatherings(recorded.lines).size(), 50u);
   EXPECT_EQ(gatherings(played.lines), gatherings(recorded.lines));
   EXPECT_EQ(played.states, recorded.states);
+}
+
+// The game against the computer player (slot 0 the scenario's human, who
+// gives no order) plays back from its replay alike. A game continued from a
+// save has no replay of its own: asking for one stops the run before it
+// plays.
+TEST_F(SimulationAiDuel, TheGameAgainstItPlaysBackFromItsReplayWithEveryChecksumEqual) {
+  SSimulationOptions options = DuelOptions(1500);
+  options.dwComputerSlots = 0;
+  options.strReplayPath = (m_Folder / "duel.rep").string();
+  options.extraSaves.emplace_back(900, "at900.sav");
+  ExpectReplayedAlike(options, "recorded");
+  if (HasFatalFailure()) return;
   SSimulationOptions continued = options;
   continued.strScenario.clear();
   continued.dwComputerSlots = 0;
@@ -512,16 +519,15 @@ TEST_F(SimulationAiDuel, TheGameAgainstItPlaysBackFromItsReplayWithEveryChecksum
       << refused.errors;
   EXPECT_TRUE(refused.states.empty());
   EXPECT_FALSE(fs::exists(continued.strReplayPath));
-  SSimulationOptions duel = DuelOptions(60);
-  duel.strReplayPath = (m_Folder / "duel-ai.rep").string();
-  const SRun both = RunPlaying(duel, "both");
-  EXPECT_EQ(both.status, kSimExitFailed);
-  EXPECT_NE(both.errors.find("simulate: -replay records the scenario's own players; a game with -ai slots cannot be "
-                             "replayed"),
-            std::string::npos)
-      << both.errors;
-  EXPECT_TRUE(both.states.empty());
-  EXPECT_FALSE(fs::exists(duel.strReplayPath));
+}
+
+// The two computer players' game (-ai 0): the replay's stored players keep
+// slot 0 a skirmish computer player, so its replay starts the same two
+// computer players and plays back alike.
+TEST_F(SimulationAiDuel, TheAiAgainstAiGamePlaysBackFromItsReplayWithEveryChecksumEqual) {
+  SSimulationOptions options = DuelOptions(1500);
+  options.strReplayPath = (m_Folder / "duel-ai.rep").string();
+  ExpectReplayedAlike(options, "duel");
 }
 
 // A script's order for a slot a computer player plays is refused before
