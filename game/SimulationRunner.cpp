@@ -47,6 +47,7 @@
 #include "game/panels/PanelHud.h"
 #include "game/interface/GameTriggerPresentation.h"
 #include "game/interface/GameTriggerView.h"
+#include "game/interface/UiMessages.h"
 #include "game/interface/TriggerPresentationState.h"
 #include "game/interface/UiGlobals.h"
 #include "game/session/GameControlPreload.h"
@@ -1073,6 +1074,9 @@ void CSimulationGame::IssueOrders(LONG frame) {
         continue;
       }
       AddTriggerChatLine(order.ucPlayer, order.strChatText.data(), static_cast<DWORD>(order.strChatText.size()));
+      // The run's local player speaks to its allies: their computer players
+      // take the line as the game's chat to the allies gives it to them.
+      HandChatToComputerPlayers(order.ucPlayer, ui::kChatToAllies, order.strChatText.c_str());
     } else if (order.bResources) {
       if (const std::string absent = SimAbsentPlayerFault(order.ucPlayer); !absent.empty()) {
         Refuse(order, "resources", absent);
@@ -1424,12 +1428,6 @@ bool CSimulationGame::CheckBeforeRun() {
     std::string reason;
     if (m_bFromSave) {
       Report("simulate: -replay records a new game; a game continued by -load has no replay of its own");
-      return false;
-    }
-    // A replay starts the scenario's own players: a slot that -ai gave a
-    // computer player would be the scenario's human again there.
-    if (m_Options.dwComputerSlots != 0) {
-      Report("simulate: -replay records the scenario's own players; a game with -ai slots cannot be replayed");
       return false;
     }
     if (!SimCheckFolderWritable(SimFolderOf(m_Options.strReplayPath), reason)) {

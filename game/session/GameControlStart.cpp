@@ -43,6 +43,7 @@
 #include "engine/world/W3Config.h"
 #include "gamedata/tables/GameData.h"
 #include "gameserver/grid/MapGrid.h"
+#include "gameserver/players/PlayerRecords.h"
 #include "gameserver/players/PlayerGameStart.h"
 #include "gameserver/server/GameServer.h"
 #include "gameserver/server/SyncRand.h"
@@ -301,6 +302,16 @@ void CGameControl::StartGameSteps() {
     }
     const DWORD result = CPlayer::BuildPlayerList(RequiredEntry(reader, "Players"), exists);
     if (XxxFailed(result)) throw CXxxException(result);
+    // A skirmish computer player in a slot the scenario gives a human (the
+    // staging room's choice, or a stored player of a replay or saved game)
+    // is one in its slot record too, which the computer player reads of
+    // its own slot: it plays as the scenario's own computer players do,
+    // and a replay starts it as its recorded game did.
+    for (int id = 0; id < kPlayerNormalCount; ++id) {
+      const CPlayer& player = *CPlayer::Get(id);
+      if (player.HasFlag(kPlayerFlagExisting) && player.GetType() == kPlayerTypeSkirmishAI)
+        g_aPlayerRecords[id].dwSlotType = kPlayerTypeSkirmishAI;
+    }
   });
   GameControlGuard("ui::ShowLoadGameMenu", [] { GameControlCalls().ShowLoadGameMenu(); });
   GameControlGuard("Init gameui", [&] {

@@ -90,6 +90,11 @@ bool MayCommandUnit(BYTE sender, const EntityId& id) {
   return from != nullptr && owner != nullptr && from->GetCommandRelation(*owner) > 0;
 }
 
+void HandChatToComputerPlayers(BYTE sender, DWORD recipient, const char* text) {
+  if (sender != g_ucLocalPlayerSlot || recipient == ui::kChatToEveryone || text == nullptr) return;
+  ForEachAddressedAI(sender, recipient, [&](CAIPlayerHolder& holder) { holder.OnChatEvent(sender, text); });
+}
+
 void CGameMessageDispatcher::Reset() {
   for (SUnits& units : m_aUnits) {
     units.selection.clear();
@@ -373,9 +378,7 @@ DWORD CGameMessageDispatcher::ApplyOther(BYTE sender, const BYTE* record, DWORD 
       NetPostNotice(kNetNoticeChat, sender, m.dwRecipient, 0, m.strText.c_str());
       // The local human's text to the allies or to one computer player: a
       // line of each computer player it addresses.
-      if (sender == g_ucLocalPlayerSlot && m.dwRecipient != ui::kChatToEveryone)
-        ForEachAddressedAI(sender, m.dwRecipient,
-                           [&](CAIPlayerHolder& holder) { holder.OnChatEvent(sender, m.strText.c_str()); });
+      HandChatToComputerPlayers(sender, m.dwRecipient, m.strText.c_str());
       return 0;
     }
     case kNetMsgAIChat: {

@@ -53,3 +53,9 @@ extern CGameMessageDispatcher g_GameMessageDispatcher;
 // Whether the sender may command the entity's units (the interface's
 // relation of the sender towards the owner above 0).
 bool MayCommandUnit(BYTE sender, const EntityId& id);
+// The local human's chat line to the recipient (a slot, 253 the allies,
+// 255 everyone): a line of each computer player it addresses, as a chat
+// message the local player sent gives it; the computer players' chat
+// encodes the orders among them as AI chat messages (kind 45) of the local
+// player. A line to everyone is no order.
+void HandChatToComputerPlayers(BYTE sender, DWORD recipient, const char* text);

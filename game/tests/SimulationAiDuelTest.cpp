@@ -33,9 +33,13 @@
 #include "core/objects/Crc32.h"
 #include "game/SimulationRunner.h"
 #include "game/SimulationSave.h"
+#include "game/gamefiles/GameFileArchive.h"
 #include "game/players/Player.h"
 #include "gameserver/players/PlayerRecords.h"
 #include "game/tests/SimulationTestSupport.h"
+#include "files/PropertyArchive.h"
+#include "net/NetGameMessages.h"
+#include "net/NetGamePeer.h"
 
 namespace {
 
@@ -112,6 +116,7 @@ class SimulationAiDuel : public SimTestRunFixture {
     return options;
   }
   void ExpectContinuedExactly(const SSimulationOptions& options, const std::vector<LONG>& frames, LONG later);
+  void ExpectReplayedAlike(const SSimulationOptions& options, const std::string& name);
   SRun m_Whole;
 };
 
@@ -464,24 +469,17 @@ TEST_F(SimulationAiDuel, AComputerPlayerForASlotTheScenarioHasNotIsRefused) {
   EXPECT_TRUE(run.states.empty());
 }
 
-// The game against the computer player (slot 0 the scenario's human, who
-// gives no order) written as the game writes its replay and played back in
-// a fresh process: every gathering equal to the replay's own checksums and
-// to the line the game printed. A game continued from a save has no replay
-// of its own, and one whose -ai slots the scenario has as humans cannot be
-// replayed: asking for one stops the run before it plays.
-TEST_F(SimulationAiDuel, TheGameAgainstItPlaysBackFromItsReplayWithEveryChecksumEqual) {
-  SSimulationOptions options = DuelOptions(1500);
-  options.dwComputerSlots = 0;
-  options.strReplayPath = (m_Folder / "duel.rep").string();
-  options.extraSaves.emplace_back(900, "at900.sav");
-  const SRun recorded = RunPlaying(options, "recorded");
+// The game recorded to frame 1,500 as the game writes its replay and
+// played back in a fresh process: every gathering equal to the replay's own
+// checksums and to the line the game printed, every state line too.
+void SimulationAiDuel::ExpectReplayedAlike(const SSimulationOptions& options, const std::string& name) {
+  const SRun recorded = RunPlaying(options, name);
   ASSERT_EQ(recorded.status, kSimExitOk) << recorded.errors;
   EXPECT_NE(recorded.errors.find("simulate: wrote the replay of frames 1 to 1500 to"), std::string::npos)
       << recorded.errors;
   SSimulationOptions replay;
   replay.strLoadPath = options.strReplayPath;
-  const SRun played = RunPlaying(replay, "played");
+  const SRun played = RunPlaying(replay, name + "-played");
   ASSERT_EQ(played.status, kSimExitOk) << played.errors;
   EXPECT_NE(played.out.find("replay 1500 frames, 50 checksums compared"), std::string::npos) << played.out;
   // The gathering lines (the game's trigger lines are not the replay's).
@@ -494,6 +492,19 @@ TEST_F(SimulationAiDuel, TheGameAgainstItPlaysBackFromItsReplayWithEveryChecksum
   ASSERT_EQ(gatherings(recorded.lines).size(), 50u);
   EXPECT_EQ(gatherings(played.lines), gatherings(recorded.lines));
   EXPECT_EQ(played.states, recorded.states);
+}
+
+// The game against the computer player (slot 0 the scenario's human, who
+// gives no order) plays back from its replay alike. A game continued from a
+// save has no replay of its own: asking for one stops the run before it
+// plays.
+TEST_F(SimulationAiDuel, TheGameAgainstItPlaysBackFromItsReplayWithEveryChecksumEqual) {
+  SSimulationOptions options = DuelOptions(1500);
+  options.dwComputerSlots = 0;
+  options.strReplayPath = (m_Folder / "duel.rep").string();
+  options.extraSaves.emplace_back(900, "at900.sav");
+  ExpectReplayedAlike(options, "recorded");
+  if (HasFatalFailure()) return;
   SSimulationOptions continued = options;
   continued.strScenario.clear();
   continued.dwComputerSlots = 0;
@@ -508,16 +519,15 @@ TEST_F(SimulationAiDuel, TheGameAgainstItPlaysBackFromItsReplayWithEveryChecksum
       << refused.errors;
   EXPECT_TRUE(refused.states.empty());
   EXPECT_FALSE(fs::exists(continued.strReplayPath));
-  SSimulationOptions duel = DuelOptions(60);
-  duel.strReplayPath = (m_Folder / "duel-ai.rep").string();
-  const SRun both = RunPlaying(duel, "both");
-  EXPECT_EQ(both.status, kSimExitFailed);
-  EXPECT_NE(both.errors.find("simulate: -replay records the scenario's own players; a game with -ai slots cannot be "
-                             "replayed"),
-            std::string::npos)
-      << both.errors;
-  EXPECT_TRUE(both.states.empty());
-  EXPECT_FALSE(fs::exists(duel.strReplayPath));
+}
+
+// The two computer players' game (-ai 0): the replay's stored players keep
+// slot 0 a skirmish computer player, so its replay starts the same two
+// computer players and plays back alike.
+TEST_F(SimulationAiDuel, TheAiAgainstAiGamePlaysBackFromItsReplayWithEveryChecksumEqual) {
+  SSimulationOptions options = DuelOptions(1500);
+  options.strReplayPath = (m_Folder / "duel-ai.rep").string();
+  ExpectReplayedAlike(options, "duel");
 }
 
 // A script's order for a slot a computer player plays is refused before
@@ -666,6 +676,73 @@ TEST_F(SimulationAiDuel, TheFourPlayerIslandMapPlaysAlikeTwice) {
   }
   EXPECT_GT(armies, 0);
   EXPECT_GT(east, 0);
+}
+
+// The dispatched messages a replay recorded (its "Network" entry).
+std::vector<SNetRecordedMessage> RecordedMessages(const std::string& path) {
+  CGameFileArchive reader;
+  reader.ReadArchiveHeader(path.c_str());
+  CBinPropertyArchive archive(reader.OpenBinaryEntry("Network", false));
+  std::vector<SNetRecordedMessage> messages;
+  EXPECT_EQ(CNetGamePeer::ReadNetworkEntry(archive, messages), 0u);
+  return messages;
+}
+
+// A little-endian word of an AI chat message's payload.
+DWORD PayloadWord(const std::vector<BYTE>& payload, std::size_t at) {
+  DWORD word = 0;
+  if (at + 4 <= payload.size()) std::memcpy(&word, payload.data() + at, 4);
+  return word;
+}
+
+// The four-player map with slot 0 the local human (no -ai): its scripted
+// chat lines to the allies go to its ally's computer player (slot 1) as
+// the game's chat does, which makes player 0 its leader and follows it:
+// AI chat messages (kind 45) of player 0 in the recorded orders, code 1
+// (leader 0) and code 2 for computer player 1 only (the enemies 2 and 3
+// hear nothing), its answers on the allies' chat, and its strategic army's
+// target at the leader's army (its swordsmen stand at cells 52,52; left to
+// itself the army goes east, past cell 256).
+TEST_F(SimulationAiDuel, TheFourPlayerMapsAllyFollowsItsHumanLeadersChat) {
+  SSimulationOptions options = FolderOptions("SkirmishFour.scn", 300);
+  options.bPrintArmies = true;
+  options.strScriptText = "30 chat 0 I'm the leader\n60 chat 0 Follow me\n";
+  options.bLocalSlotGiven = true;
+  options.iLocalSlot = 0;
+  options.strReplayPath = (m_Folder / "led.rep").string();
+  const SRun run = RunPlaying(options, "led");
+  ASSERT_EQ(run.status, kSimExitOk) << run.errors;
+  std::vector<std::vector<DWORD>> orders;
+  std::vector<std::string> answers;
+  for (const SNetRecordedMessage& m : RecordedMessages(options.strReplayPath)) {
+    ASSERT_FALSE(m.record.empty());
+    if (m.record[0] == kNetMsgAIChat) {
+      SNetMsgAIChat chat;
+      ASSERT_EQ(NetDecode(m.record.data(), static_cast<DWORD>(m.record.size()), chat), 0u);
+      EXPECT_EQ(m.ucSender, 0);
+      std::vector<DWORD> words;
+      for (std::size_t at = 0; at + 4 <= chat.payload.size(); at += 4) words.push_back(PayloadWord(chat.payload, at));
+      orders.push_back(words);
+    } else if (m.record[0] == kNetMsgChat) {
+      SNetMsgChat chat;
+      ASSERT_EQ(NetDecode(m.record.data(), static_cast<DWORD>(m.record.size()), chat), 0u);
+      answers.push_back(std::to_string(m.ucSender) + " " + chat.strText);
+    }
+  }
+  // Computer player, answer-to player, code and its arguments.
+  const std::vector<std::vector<DWORD>> expected = {{1, 0, 1, 0}, {1, 0, 2}};
+  EXPECT_EQ(orders, expected);
+  const std::vector<std::string> said = {"0 .ai1 Yes master, you are my leader.",
+                                         "0 .ai1 Yes master, I follow your lead."};
+  EXPECT_EQ(answers, said);
+  std::string strategic;
+  for (const std::string& line : DuelArmies(run.ai, 300))
+    if (line.rfind("army 300: 1 ", 0) == 0 && line.find("\"1.StrategicArmy\"") != std::string::npos) strategic = line;
+  int members = 0, x = 0, y = 0;
+  ASSERT_EQ(std::sscanf(strategic.c_str(), "army 300: 1 %d %d,%d", &members, &x, &y), 3) << strategic;
+  EXPECT_GE(members, 1);
+  EXPECT_LE(std::abs(x - 52), 8) << strategic;
+  EXPECT_LE(std::abs(y - 52), 8) << strategic;
 }
 
 }  // namespace

@@ -43,6 +43,7 @@
 #include "game/settings/GameModeParams.h"
 #include "game/settings/GameSessionLink.h"
 #include "gamedata/tables/GameData.h"
+#include "gameserver/players/PlayerRecords.h"
 #include "gameserver/server/GameServer.h"
 #include "gameserver/server/ServerRules.h"
 #include "world/entities/EntityTypeChecks.h"
@@ -1033,6 +1034,32 @@ TEST_F(GameControlTest, TheSkirmishNamesItsPlayersFromTheProfileAndTheDataTexts)
       std::fprintf(stderr, "names \"%s\", \"%s\"\n", human->GetName(), computer->GetName());
     CHILD_CHECK(std::strcmp(human->GetName(), "Ada") == 0);
     CHILD_CHECK(std::strcmp(computer->GetName(), "Meadow Lord [Easy Computer]") == 0);
+    session.LeaveGame(false);
+    session.EndGame();
+    XxxGameSessionLink().SetSessionSettings(nullptr);
+    return 0;
+  });
+  EXPECT_EQ(answer, 0);
+}
+
+// A skirmish computer player the staging room puts in the scenario's human
+// slot is one in the slot's record too once the game starts (what the
+// computer player reads of its own slot), as the scenario's own computer
+// player is; before the start the record holds the scenario's type.
+TEST_F(GameControlTest, AComputerPlayerInTheScenariosHumanSlotIsOneInItsSlotRecord) {
+  const int answer = SimTestInChild([] {
+    CGameControl session;
+    CHILD_CHECK(CreateSkirmish(session) == static_cast<int>(GAMECONTROL_OK));
+    CPlayer::TakeScenarioSlots();
+    CPlayer::Get(0)->SetType(kPlayerTypeSkirmishAI);
+    CHILD_CHECK(g_aPlayerRecords[0].dwSlotType != kPlayerTypeSkirmishAI);
+    CHILD_CHECK(session.StartGame() == 0);
+    if (g_aPlayerRecords[0].dwSlotType != kPlayerTypeSkirmishAI || g_aPlayerRecords[1].dwSlotType != kPlayerTypeSkirmishAI)
+      std::fprintf(stderr, "slot types %u, %u\n", static_cast<unsigned>(g_aPlayerRecords[0].dwSlotType),
+                   static_cast<unsigned>(g_aPlayerRecords[1].dwSlotType));
+    CHILD_CHECK(g_aPlayerRecords[0].dwSlotType == kPlayerTypeSkirmishAI);
+    CHILD_CHECK(g_aPlayerRecords[1].dwSlotType == kPlayerTypeSkirmishAI);
+    CHILD_CHECK(g_aPlayerRecords[2].dwSlotType != kPlayerTypeSkirmishAI);
     session.LeaveGame(false);
     session.EndGame();
     XxxGameSessionLink().SetSessionSettings(nullptr);
