@@ -545,13 +545,16 @@ TEST_F(SimulationAiDuel, AScriptOrderForAComputerPlayersSlotIsRefused) {
 }
 
 // The human side's army walks to the computer player's base from frame
-// 1,200 on: the computer player's lines and armies, two runs alike. With
+// 600 on: the computer player's lines and armies, two runs alike. With
 // the computer player building by its strategy, its strategic army meets
-// the attackers on the way (and retreats at about frame 1,800); they walk
-// into the base's search circle at about frame 3,200 (at about 1.5 cells a
-// second from the far corner), and while the wyvern is among them a Human
-// base pulls in no workers, so its defend army has its first members at
-// about frame 3,600; the run goes to frame 3,900.
+// the attackers on the way and falls back before them (from about frame
+// 1,500); the attackers follow it into the base, its army joins the base's
+// defend army there (about frame 3,000), whose line shows its outburst
+// target, and when the attackers are dead the defend army stands at its
+// gathering point again; the run goes to frame 3,900. (An attack that
+// starts later meets the strategic army when it has grown strong enough
+// to beat the attackers in the field, and never reaches the base.)
+constexpr long kAttackStart = 600;
 constexpr long kAttackFrames = 3900;
 
 TEST_F(SimulationAiDuel, TheHumanSidesAttackOnTheComputerPlayerPlaysAlikeTwice) {
@@ -580,7 +583,7 @@ TEST_F(SimulationAiDuel, TheHumanSidesAttackOnTheComputerPlayerPlaysAlikeTwice) 
     long count = -1, at = 0;
     return std::sscanf(defend(frame).c_str(), "army %ld: 1 %ld", &at, &count) == 2 ? count : -1;
   };
-  const long before = members(1200);
+  const long before = members(kAttackStart);
   ASSERT_GE(before, 0);
   long after = before;
   for (long frame = 1500; frame <= kAttackFrames; frame += 300) after = std::max(after, members(frame));
@@ -594,7 +597,7 @@ TEST_F(SimulationAiDuel, TheHumanSidesAttackOnTheComputerPlayerPlaysAlikeTwice) 
     return std::sscanf(defend(frame).c_str(), "army %ld: 1 %ld %31s", &at, &count, cell) == 3 ? std::string(cell)
                                                                                                : std::string();
   };
-  const std::string gathering = target(1200);
+  const std::string gathering = target(kAttackStart);
   ASSERT_FALSE(gathering.empty());
   bool defended = false;
   for (long frame = 1500; frame <= kAttackFrames; frame += 300)

@@ -709,7 +709,7 @@ TEST_F(SimulationAiDeterminism, TwoRunsAndAContinuedOneAgreeOnEveryComputerPlaye
   // in blocks; its start army went through its base's lobby army into the
   // strategic army, which walks at player 0's base.
   EXPECT_EQ(first.ai.back(),
-            "ai 600: 1:BAAD6182/44279811 12:0AE009E1/B26A9812 13:443B38AB/B26A9812 battle:3F637DEB armies 1: [ Meadow "
+            "ai 600: 1:46E9BC07/44279811 12:0AE009E1/B26A9812 13:443B38AB/B26A9812 battle:3F637DEB armies 1: [ Meadow "
             "Lord [Hard Computer] 1.Base  1.LobbyArmy] 0 224,224 [1.StrategicArmy] 8 92,93 [  Meadow Lord [Hard "
             "Computer] 1.Base  1.DefendArmy] 0 202,202 armies 12: armies 13:");
   // Every computer player binds every entity and gives it the same
@@ -800,9 +800,9 @@ TEST_F(SimulationAiDeterminism, ATestStrategyAgreesInTwoRunsAndAContinuedOne) {
   EXPECT_EQ(continued.records, AIDeterminismFrom(first.records, 330));
   EXPECT_EQ(continued.states, AIDeterminismFrom(first.states, 330));
   EXPECT_EQ(first.strategy.front(), "strategy 30: -");
-  EXPECT_EQ(first.strategy.back(), "strategy 600: DeterminismTest builds 2 research 1 mix 2 sequence 4 goals 0 runner 4");
+  EXPECT_EQ(first.strategy.back(), "strategy 600: DeterminismTest builds 2 research 1 mix 2 sequence 4 goals 0 runner 5");
   EXPECT_EQ(first.ai.back(),
-            "ai 600: 1:5C8CA515/44279811 12:0AE009E1/B26A9812 13:443B38AB/B26A9812 battle:3F637DEB armies 1: [ Meadow "
+            "ai 600: 1:E1A7B5EB/44279811 12:0AE009E1/B26A9812 13:443B38AB/B26A9812 battle:3F637DEB armies 1: [ Meadow "
             "Lord [Hard Computer] 1.Base  1.LobbyArmy] 0 224,224 [1.StrategicArmy] 8 92,93 [  Meadow Lord [Hard "
             "Computer] 1.Base  1.DefendArmy] 0 202,202 armies 12: armies 13:");
 }

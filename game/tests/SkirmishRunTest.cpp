@@ -362,20 +362,20 @@ TEST_F(SkirmishRun, TwoProcessesPrintThePinnedOutput) {
   EXPECT_NE(first.states[54].find("player 1 units 13 "), std::string::npos) << first.states[54];
   // Player 1 wins the fight: player 0 loses its four swordsmen, its three
   // archers, its wyvern and the swordsman its barracks made (out by 2,070),
-  // player 1 one swordsman and its wyvern, and trains three more swordsmen
-  // (another still queued at the end). Player 0 ends with its five
-  // peasants; player 1 with 15 units, its gold spent as it comes in.
-  // Player 0's woodcutter felled its oak and brought four loads of wood
-  // home (40); player 1's wood is what the script gave it less its
-  // barracks.
+  // player 1 one swordsman and its wyvern, and trains more units. Player 0
+  // ends with its five peasants; player 1 with 14 units and five
+  // buildings (its town hall and tower, the barracks, the chapel and a
+  // cottage), its gold spent as it comes in. Player 0's woodcutter felled
+  // its oak and brought four loads of wood home (40); player 1's wood is
+  // what the script gave it less its barracks, chapel and cottage.
   EXPECT_EQ(first.states[68].rfind("state 2070: player 0 units 7 buildings 3 ", 0), 0u) << first.states[68];
   EXPECT_EQ(first.states.back(),
             "state 3000: player 0 units 5 buildings 3 gold 100.0 wood 190.0 stone 0.0 gem 0.0; "
-            "player 1 units 15 buildings 3 gold 10.0 wood 250.0 stone 0.0 gem 0.0");
-  // Its last line: four units trained and one building finished since the
-  // start, and its strategic army on its way to player 0's town hall
+            "player 1 units 14 buildings 5 gold 60.0 wood 130.0 stone 0.0 gem 0.0");
+  // Its last line: three units trained and two buildings finished since
+  // the start, and its strategic army on its way to player 0's town hall
   // (24,24 in the army's cells).
-  EXPECT_NE(computer.back().find(" trained 4 built 1 "), std::string::npos) << computer.back();
+  EXPECT_NE(computer.back().find(" trained 3 built 2 "), std::string::npos) << computer.back();
   EXPECT_NE(computer.back().find(" strategic 6 Advance 72,70 "), std::string::npos) << computer.back();
   EXPECT_NE(computer.back().find(" exceptions 0"), std::string::npos) << computer.back();
   // The orders reached the command sum; player 1's computer player follows
@@ -557,21 +557,22 @@ TEST(SkirmishStatistics, TheFiguresCountWhatTheUnitsAndBuildingsDid) {
               figure("Gold Harvested") + figure("Wood Harvested") / 2 + 2 * figure("Gem Harvested"));
     EXPECT_EQ(figure("Total Score"), figure("Unit Score") + figure("Building Score") + figure("Resource Score"));
     // Player 0 trains the script's peasant and swordsman; player 1's race
-    // strategy has its town hall and its barracks train four swordsmen and
-    // queue a fifth (still queued at the end). Player 0 loses nine units to
+    // strategy has its town hall and its barracks train three swordsmen
+    // (its chapel and cottage take the gold of more). Player 0 loses nine units to
     // player 1 (its four swordsmen of the start, three archers, its wyvern
     // and its new swordsman), player 1 two to player 0 (a swordsman and its
     // wyvern).
-    EXPECT_EQ(c.trained, p == 0 ? 2 : 4);
-    EXPECT_EQ(c.queued, p == 0 ? 0 : 1);
+    EXPECT_EQ(c.trained, p == 0 ? 2 : 3);
+    EXPECT_EQ(c.queued, 0);
     EXPECT_EQ(c.unitsLost, p == 0 ? 9 : 2);
     EXPECT_EQ(c.unitsKilled, p == 0 ? 2 : 9);
   }
   // Player 0 starts with 12 units and 2 buildings and builds one barracks
   // (150 gold, 100 wood) besides its peasant (50 gold) and swordsman (90
   // gold); the archer its script gives up has fallen before. Player 1 has
-  // its scout more, builds one barracks and pays for five swordsmen (the
-  // last still queued).
+  // its scout more, builds a barracks, a chapel (60 gold, 80 wood) and a
+  // cottage (60 gold, 40 wood), two of them finished when the figures are
+  // taken, and pays for three swordsmen.
   // Player 0's woodcutter brings four loads of wood home (40); player 1's
   // builds instead.
   EXPECT_EQ(SkirmishFigure(run.out, 0, "Wood Harvested"), 250 + 40);
@@ -581,11 +582,11 @@ TEST(SkirmishStatistics, TheFiguresCountWhatTheUnitsAndBuildingsDid) {
   EXPECT_EQ(counts[0].givenUp, 0);
   EXPECT_EQ(counts[1].givenUp, 0);
   EXPECT_EQ(SkirmishFigure(run.out, 0, "Building Produced"), 3);
-  EXPECT_EQ(SkirmishFigure(run.out, 1, "Building Produced"), 3);
+  EXPECT_EQ(SkirmishFigure(run.out, 1, "Building Produced"), 4);
   EXPECT_EQ(SkirmishFigure(run.out, 0, "Gold Spent"), 150 + 50 + 90);
-  EXPECT_EQ(SkirmishFigure(run.out, 1, "Gold Spent"), 150 + 5 * 90);
+  EXPECT_EQ(SkirmishFigure(run.out, 1, "Gold Spent"), 150 + 60 + 60 + 3 * 90);
   EXPECT_EQ(SkirmishFigure(run.out, 0, "Wood Spent"), 100);
-  EXPECT_EQ(SkirmishFigure(run.out, 1, "Wood Spent"), 100);
+  EXPECT_EQ(SkirmishFigure(run.out, 1, "Wood Spent"), 100 + 80 + 40);
   // Every player's lines: a heading with the name (player 0's is the
   // profile's), four pages; then the game time.
   const std::string statistics = run.out.substr(std::min(run.out.size(), run.out.find("\nstats ")));

@@ -104,7 +104,9 @@ TEST_F(SoundSkirmishTest, ServerMessagesStartTheSampleSoundsAndLeaveTheSimulatio
   EXPECT_EQ(counts[kSampleDie], 12);
   EXPECT_EQ(counts[kSampleHit], 203);
   EXPECT_EQ(counts[kSampleLaunch], 216);
-  EXPECT_EQ(counts[kSampleGarrison], 6);
+  // Garrisons and their ends: five (one fewer since player 1 builds a
+  // chapel and a cottage besides its barracks).
+  EXPECT_EQ(counts[kSampleGarrison], 5);
   EXPECT_EQ(counts.size(), 4u);
   // The same check values as the run without sound, frame by frame.
   const std::vector<std::string> pinned =
