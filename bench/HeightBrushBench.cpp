@@ -3,9 +3,10 @@
 // constant in the same run:
 // - a Raise/lower stroke of 200 steps with the curved circle brush of
 //   radius 16: per step the brush moved, the marked vertices recorded
-//   into a height block (16 + 8n), raised by the weight, the cells of the
-//   box recalculated, their diagonals re-chosen and the shown heights
-//   rebuilt over the box; goal: at most 8 times the baseline;
+//   into a height block (16 + 8n), raised by the weight, the diagonals of
+//   the marked squares re-chosen and the shown heights rebuilt over the
+//   box with its cells recalculated once; goal: at most 8 times the
+//   baseline;
 // - a Smooth stroke at level 2 (9 passes a step) over the terrain layer;
 //   goal: at most 12 times;
 // - a vertex colour paint stroke (12 + 12n blocks, the colour maths and
@@ -84,11 +85,11 @@ std::size_t RecordHeights(const BrushWeightMap& weights, const SBrushRect& box, 
   return block.size();
 }
 
-// The refresh of a height change over the box.
+// The refresh of a height change over the box, as the tools do it: the
+// diagonals of the marked squares chosen, then the box's cells (normals
+// and summaries) worked out once by the rebuild of the shown heights.
 void RefreshHeights(CMap& map, const BrushWeightMap& weights, const SBrushRect& box) {
   const SBrushRect cells{box.left, box.top, std::min<LONG>(box.right, kSide - 1), std::min<LONG>(box.bottom, kSide - 1)};
-  const SMapCellRect rect{cells.left, cells.top, cells.right, cells.bottom};
-  map.RecalcCells(&rect, weights.Data());
   TurnMapEdges(map, cells, weights.Data());
   RebuildVertexHeights(&map, &box);
 }

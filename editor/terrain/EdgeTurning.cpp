@@ -1,5 +1,8 @@
 #include "editor/terrain/EdgeTurning.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "editor/shell/EditorDocument.h"
 #include "editor/shell/EditorView.h"
 #include "editor/tools/BrushAreas.h"
@@ -218,10 +221,34 @@ bool AutoTurnEdges(CEditorView* view, std::uint32_t flags, const SBrushRect* rec
 }
 
 void TurnMapEdges(CMap& map, const SBrushRect& squares, const BYTE* vertexMask) {
-  // Each square on its own: its split follows its own four corners.
-  for (LONG y = squares.top; y <= squares.bottom; ++y)
-    for (LONG x = squares.left; x <= squares.right; ++x) {
-      const SMapCellRect square{x, y, x, y};
-      map.ChooseDiagonals(&square, vertexMask);
+  if (map.m_pVertices == nullptr || map.m_pCells == nullptr) return;
+  // Each square on its own: its split follows its own four corners, by the
+  // rule of CMap::ChooseDiagonals for a one-square rectangle.
+  const LONG left = std::max<LONG>(squares.left, 0);
+  const LONG top = std::max<LONG>(squares.top, 0);
+  const LONG right = std::min<LONG>(squares.right, map.m_iWidth - 1);
+  const LONG bottom = std::min<LONG>(squares.bottom, map.m_iHeight - 1);
+  const LONG row = map.m_iWidth + 1;
+  for (LONG y = top; y <= bottom; ++y)
+    for (LONG x = left; x <= right; ++x) {
+      SMapCellRecord* cell = map.GetCell(x, y);
+      if ((cell->ucFlags & MAP_CELL_FIXED_DIAGONAL) != 0) continue;
+      const LONG v = x + y * row;
+      if (vertexMask != nullptr &&
+          (vertexMask[v] == 0 || vertexMask[v + 1] == 0 || vertexMask[v + row] == 0 || vertexMask[v + row + 1] == 0))
+        continue;
+      const SMapVertex* corner = map.m_pVertices + v;
+      const float h[4] = {corner[0].fHeight, corner[1].fHeight, corner[row].fHeight, corner[row + 1].fHeight};
+      int p = 0;
+      for (int c = 1; c < 4; ++c)
+        if (std::fabs(h[c]) >= std::fabs(h[p])) p = c;
+      const int o = 3 - p;
+      const int a = p == 0 || p == 3 ? 1 : 0;
+      const int b = p == 0 || p == 3 ? 2 : 3;
+      const bool ridge =
+          h[p] > 0.0f && h[o] > h[a] + (h[p] - h[a]) * 0.25f && h[o] > h[b] + (h[p] - h[b]) * 0.25f;
+      const bool diagonal = ridge ? (p == 0 || p == 3) : (p == 1 || p == 2);
+      cell->ucFlags =
+          static_cast<BYTE>(diagonal ? cell->ucFlags | MAP_CELL_DIAGONAL : cell->ucFlags & ~MAP_CELL_DIAGONAL);
     }
 }

@@ -206,19 +206,41 @@ void SmoothStrided(float* values, std::size_t stride, LONG width, LONG height, c
       if (w < 2) continue;
       float sum = 0.0f;
       int count = 0;
-      const LONG x0 = std::max<LONG>(x - 1, 0), x1 = std::min<LONG>(x + 1, width);
-      for (LONG ny = y - 1; ny <= y + 1; ++ny) {
-        if (ny < 0 || ny > height) continue;
-        for (LONG nx = x0; nx <= x1; ++nx) {
-          float v;
-          if (ny == y)
-            v = current[nx + 1];
-          else if (ny < y)
-            v = y > area.top ? previous[nx + 1] : at(nx, ny);
-          else
-            v = at(nx, ny);
-          sum += v;
-          ++count;
+      if (x > 0 && x < width && y > 0 && y < height) {
+        // Inside the map: the nine values in the order of the edge case's
+        // loops below, so that the sums are the same to the bit.
+        const float* above = y > area.top ? previous + x : nullptr;
+        if (above != nullptr) {
+          sum += above[0];
+          sum += above[1];
+          sum += above[2];
+        } else {
+          sum += at(x - 1, y - 1);
+          sum += at(x, y - 1);
+          sum += at(x + 1, y - 1);
+        }
+        sum += current[x];
+        sum += current[x + 1];
+        sum += current[x + 2];
+        sum += at(x - 1, y + 1);
+        sum += at(x, y + 1);
+        sum += at(x + 1, y + 1);
+        count = 9;
+      } else {
+        const LONG x0 = std::max<LONG>(x - 1, 0), x1 = std::min<LONG>(x + 1, width);
+        for (LONG ny = y - 1; ny <= y + 1; ++ny) {
+          if (ny < 0 || ny > height) continue;
+          for (LONG nx = x0; nx <= x1; ++nx) {
+            float v;
+            if (ny == y)
+              v = current[nx + 1];
+            else if (ny < y)
+              v = y > area.top ? previous[nx + 1] : at(nx, ny);
+            else
+              v = at(nx, ny);
+            sum += v;
+            ++count;
+          }
         }
       }
       const float mean = sum / static_cast<float>(count);
@@ -376,9 +398,13 @@ bool CHeightToolBase::RecordArea(CEditorView* view, const SHeightWorkArea& area,
 }
 
 bool CHeightToolBase::RefreshAfter(CEditorView* view, const SHeightWorkArea& area) {
+  // The rebuild recalculates the cells of the work area and the ring
+  // around it, which holds every marked vertex's cells: the refresh then
+  // only turns the diagonals and refreshes the colours.
   RebuildVertexHeights(ViewMap(view), &area.vertices);
-  const bool turned = area.stroke ? UpdateTerrainArea(view, kAreaBrushRect | kAreaBrushMarks, nullptr)
-                                  : UpdateTerrainArea(view, kAreaSelectionMarks | kEdgeMayContinue, nullptr);
+  const bool turned =
+      area.stroke ? UpdateTerrainArea(view, kAreaBrushRect | kAreaBrushMarks | kAreaCellsRecalculated, nullptr)
+                  : UpdateTerrainArea(view, kAreaSelectionMarks | kEdgeMayContinue | kAreaCellsRecalculated, nullptr);
   if (!turned) {
     leftBusy = rightBusy = 0;
     return false;

@@ -128,7 +128,7 @@ void UpdateVertexColorArea(CEditorView* view, std::uint32_t flags, const SBrushR
 
 bool UpdateTerrainArea(CEditorView* view, std::uint32_t flags, const SBrushRect* rect) {
   if (view == nullptr || view->GetMap() == nullptr) return true;
-  RecalcCellsArea(view, flags, rect);
+  if ((flags & kAreaCellsRecalculated) == 0) RecalcCellsArea(view, flags, rect);
   CEditorDocument* document = view->GetDocument();
   const bool replaying = document != nullptr && (document->stateFlags & (kDocUndoing | kDocRedoing)) != 0;
   if (!replaying && !AutoTurnEdges(view, flags, rect)) return false;

@@ -28,6 +28,9 @@ void ReleaseViewBrushWeights();
 inline constexpr std::uint32_t kAreaBrushRect = 0x1;
 inline constexpr std::uint32_t kAreaBrushMarks = 0x2;
 inline constexpr std::uint32_t kAreaSelectionMarks = 0x4;
+// The caller has just recalculated the area's cells (UpdateTerrainArea
+// skips its own recalculation).
+inline constexpr std::uint32_t kAreaCellsRecalculated = 0x20;
 
 // Zeroes what the brushes wrote since the last clear (all: the whole map).
 void ClearBrushWeights(CEditorView* view, bool all);
@@ -42,9 +45,9 @@ bool GetAreaRect(CEditorView* view, std::uint32_t flags, const SBrushRect* rect,
 int CountBrushWeights(CEditorView* view, std::uint32_t flags, const SBrushRect* rect);
 void RecalcCellsArea(CEditorView* view, std::uint32_t flags, const SBrushRect* rect);
 void UpdateVertexColorArea(CEditorView* view, std::uint32_t flags, const SBrushRect* rect);
-// Cells recalculated, the diagonals turned (unless a replay runs), the
-// vertex colours refreshed; false when the diagonals' undo block was
-// refused.
+// Cells recalculated (unless kAreaCellsRecalculated), the diagonals turned
+// (unless a replay runs), the vertex colours refreshed; false when the
+// diagonals' undo block was refused.
 bool UpdateTerrainArea(CEditorView* view, std::uint32_t flags, const SBrushRect* rect);
 
 // The quads the overlays hand to the terrain renderer (the view's shared

@@ -133,6 +133,17 @@ UINT Modifiers(const wxKeyboardState& state) {
 }  // namespace wxcontrols
 }  // namespace
 
+bool XxxWxDrawnBelow(HWND window, HWND record) {
+  if (wxcontrols::ClassIs(window, "Button") && (wxcontrols::StyleOf(window) & 0xF) == BS_GROUPBOX) return true;
+  const HWND parent = GetParent(record);
+  if (parent == nullptr || GetParent(window) != parent) return false;
+  for (HWND child : XxxChildWindows(parent)) {
+    if (child == record) return true;  // the record first: the window lies below it
+    if (child == window) return false;
+  }
+  return false;
+}
+
 EXxxWxControlKind XxxWxControlKindOf(HWND window) {
   using namespace wxcontrols;
   if (!IsWindow(window)) return EXxxWxControlKind::None;
@@ -1272,7 +1283,7 @@ void CXxxRecordControls::PlaceAll() {
 
 void CXxxRecordControls::WipeUnder(wxImage* picture) const {
   if (picture == nullptr || !picture->IsOk()) return;
-  std::vector<wxRect> wiped;
+  std::vector<std::pair<HWND, wxRect>> wiped;
   const wxImage painted = picture->Copy();
   for (const auto& [record, control] : m_Controls) {
     wxWindow* widget = control->Widget();
@@ -1284,7 +1295,7 @@ void CXxxRecordControls::WipeUnder(wxImage* picture) const {
     const unsigned char green = picture->GetGreen(rect.x, rect.y);
     const unsigned char blue = picture->GetBlue(rect.x, rect.y);
     picture->SetRGB(rect, red, green, blue);
-    wiped.push_back(rect);
+    wiped.emplace_back(record, rect);
   }
   if (wiped.empty()) return;
   // A window the records draw themselves that stands over such a widget
@@ -1310,10 +1321,11 @@ void CXxxRecordControls::WipeUnder(wxImage* picture) const {
       pending.emplace_back(child, rect);
     }
     if (!inner) continue;
-    for (const wxRect& under : wiped) {
-      // (A window that holds the whole widget, such as a group box the
-      // records draw, is what the widget stands on: its place stays wiped.)
-      if (rect.Contains(under)) continue;
+    for (const auto& [record, under] : wiped) {
+      // (A window that holds the whole widget, or that the records draw
+      // below it, such as a group box or a sibling lower in the Z order, is
+      // what the widget stands on: its place stays wiped.)
+      if (rect.Contains(under) || XxxWxDrawnBelow(window, record)) continue;
       const wxRect shown = rect.Intersect(under);
       if (shown.IsEmpty()) continue;
       for (int y = shown.y; y <= shown.GetBottom(); ++y)

@@ -62,6 +62,11 @@ enum class EXxxWxControlKind {
 // From the record's class and style.
 EXxxWxControlKind XxxWxControlKindOf(HWND window);
 
+// Whether the records draw the window below the record, so that a widget
+// of the record stands on it: a group box (drawn before the other children
+// of its parent) or a sibling lower in the Z order.
+bool XxxWxDrawnBelow(HWND window, HWND record);
+
 class CXxxNativeControl;
 
 // The native controls over one top-level record's surface.

@@ -1,6 +1,7 @@
 // The computations on a map's height field: heights, cell summaries,
 // diagonals, normals, vertex colours, texture coordinates and ray picking.
 #include <cmath>
+#include <vector>
 
 #include "core/system/FloatRounding.h"
 #include "world/entities/EntityManager.h"
@@ -251,8 +252,83 @@ void CMap::RecalcNormals(const SMapCellRect& rect, BYTE flat) {
   const LONG y0 = rect.y0 < 0 ? 0 : rect.y0;
   const LONG x1 = rect.x1 + 1 > m_iWidth ? m_iWidth : rect.x1 + 1;
   const LONG y1 = rect.y1 + 1 > m_iHeight ? m_iHeight : rect.y1 + 1;
-  for (LONG y = y0; y <= y1; ++y)
-    for (LONG x = x0; x <= x1; ++x) UpdateVertexNormal(x, y, flat);
+  if (m_pVertices == nullptr || x0 > x1 || y0 > y1) return;
+  if (m_pCells == nullptr) {
+    for (LONG y = y0; y <= y1; ++y)
+      for (LONG x = x0; x <= x1; ++x) UpdateVertexNormal(x, y, flat);
+    return;
+  }
+  // Each cell's two triangle normals are worked out once for the four
+  // vertices that share them; a vertex then sums them in the order
+  // GetVertexNormal takes them, so the packed bytes are the same.
+  const LONG cx0 = x0 > 0 ? x0 - 1 : 0;
+  const LONG cy0 = y0 > 0 ? y0 - 1 : 0;
+  const LONG cx1 = x1 < m_iWidth ? x1 : m_iWidth - 1;
+  const LONG cy1 = y1 < m_iHeight ? y1 : m_iHeight - 1;
+  if (cx0 > cx1 || cy0 > cy1) {
+    for (LONG y = y0; y <= y1; ++y)
+      for (LONG x = x0; x <= x1; ++x) UpdateVertexNormal(x, y, flat);
+    return;
+  }
+  const LONG span = cx1 - cx0 + 1;
+  struct SCellNormals {
+    Vec3 n[2];
+    BYTE flags;
+  };
+  std::vector<SCellNormals> cells(static_cast<std::size_t>(span) * static_cast<std::size_t>(cy1 - cy0 + 1));
+  const LONG row = m_iWidth + 1;
+  for (LONG y = cy0; y <= cy1; ++y)
+    for (LONG x = cx0; x <= cx1; ++x) {
+      SCellNormals& c = cells[static_cast<std::size_t>((y - cy0) * span + (x - cx0))];
+      const BYTE flags = m_pCells[x + y * m_iWidth].ucFlags;
+      c.flags = flags;
+      if (flat != 0 && (flags & (MAP_CELL_FLAT | MAP_CELL_FIXED_DIAGONAL)) != 0) {
+        c.n[0] = c.n[1] = {0.0f, 1.0f, 0.0f};
+        continue;
+      }
+      const SMapVertex* v = m_pVertices + x + y * row;
+      const float h00 = v[0].fHeight, h10 = v[1].fHeight, h01 = v[row].fHeight, h11 = v[row + 1].fHeight;
+      if ((flags & MAP_CELL_DIAGONAL) != 0) {
+        c.n[0] = Normalize(Vec3{h00 - h10, 1.0f, h11 - h10});
+        c.n[1] = Normalize(Vec3{h01 - h11, 1.0f, h01 - h00});
+      } else {
+        c.n[0] = Normalize(Vec3{h01 - h11, 1.0f, h11 - h10});
+        c.n[1] = Normalize(Vec3{h00 - h10, 1.0f, h01 - h00});
+      }
+    }
+  for (LONG vy = y0; vy <= y1; ++vy)
+    for (LONG vx = x0; vx <= x1; ++vx) {
+      const LONG around[4][3] = {{vx - 1, vy - 1, 2}, {vx, vy - 1, 3}, {vx - 1, vy, 1}, {vx, vy, 0}};
+      Vec3 sum{0.0f, 0.0f, 0.0f};
+      int count = 0;
+      bool level = false;
+      for (const auto& a : around) {
+        if (a[0] < 0 || a[1] < 0 || a[0] >= m_iWidth || a[1] >= m_iHeight) continue;
+        const SCellNormals& c = cells[static_cast<std::size_t>((a[1] - cy0) * span + (a[0] - cx0))];
+        if (flat != 0 && (c.flags & MAP_CELL_FLAT) != 0) {
+          level = true;
+          break;
+        }
+        const int corner = static_cast<int>(a[2]);
+        for (int t = 0; t < 2; ++t) {
+          const bool has = (c.flags & MAP_CELL_DIAGONAL) != 0 ? !((t == 1 && corner == 1) || (t == 0 && corner == 3))
+                                                              : !((t == 1 && corner == 2) || (t == 0 && corner == 0));
+          if (!has) continue;
+          sum = {sum.x + c.n[t].x, sum.y + c.n[t].y, sum.z + c.n[t].z};
+          ++count;
+        }
+      }
+      Vec3 n{0.0f, 1.0f, 0.0f};
+      if (!level) {
+        if (count == 0) {
+          n = {0.0f, 0.0f, 0.0f};
+        } else {
+          const float k = static_cast<float>(count);
+          n = Normalize({sum.x / k, sum.y / k, sum.z / k});
+        }
+      }
+      PackNormal(Normalize(n), m_pVertices[vx + vy * row].aNormal);
+    }
 }
 
 void CMap::UpdateVertexColors(const SMapCellRect* rect, const BYTE* vertexMask) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "core/controlkit/BoundControls.h"
 #include "editor/data/EditorMap.h"
@@ -187,6 +188,51 @@ TEST_F(CliffLevelModeBoxesTest, TheLayerBoxesSetTheCopysLayers) {
   EXPECT_TRUE(g_bKeepCliffVariations);
   Click(Box(2, 1846));
   EXPECT_EQ(GeneralCopyLayers(), 0xFDFu & ~kCopyTextures);
+}
+
+// The rows of the groups these boxes share lie inside their groups, and the
+// general selection's flip, rotate and mirroring buttons are there: a click
+// on each hands its transform on (the mirroring button its sheet).
+TEST_F(CliffLevelModeBoxesTest, TheGroupsRowsLieInsideThemAndTheFlipButtonsAnswerAClick) {
+  struct SRow {
+    int sheet;
+    int id;
+    int group;
+    const char* text;
+  };
+  const SRow rows[] = {
+      {0, 222, 22, "Cliff level select mode"},  {1, 1373, 1203, "Cliff level select mode"},
+      {1, 1267, 1265, "Square"},                {1, 1268, 1265, "Circle"},
+      {2, 1995, 1355, "Cliff level select mode"}, {2, 1856, 1355, "Keep cliff variations"},
+      {2, 1440, 1355, "Horizontal flip"},       {2, 1441, 1355, "Vertical flip"},
+      {2, 1442, 1355, "Rotate left"},           {2, 1122, 1355, "Rotate right"},
+      {2, 1443, 1355, "More mirroring..."},
+  };
+  for (const SRow& row : rows) {
+    SCOPED_TRACE(row.id);
+    HWND control = Box(row.sheet, row.id);
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(TextOf(control), row.text);
+    EXPECT_EQ(GroupOf(control), row.group);
+    RECT inner{}, outer{};
+    GetWindowRect(control, &inner);
+    GetWindowRect(GetParent(control), &outer);
+    EXPECT_GE(inner.left, outer.left);
+    EXPECT_GE(inner.top, outer.top);
+    EXPECT_LE(inner.right, outer.right);
+    EXPECT_LE(inner.bottom, outer.bottom);
+  }
+
+  static std::vector<int> transforms;
+  static int mirrorings = 0;
+  transforms.clear();
+  mirrorings = 0;
+  SetGeneralSelectionReceivers([](CEditorView*, int t) { transforms.push_back(t); }, [](CEditorView*) { ++mirrorings; });
+  SelectEditTool(kGeneralSelectionButton);
+  for (int id : {1440, 1441, 1442, 1122, 1443}) Click(Box(2, id));
+  SetGeneralSelectionReceivers(nullptr, nullptr);
+  EXPECT_EQ(transforms, (std::vector<int>{0, 1, 2, 3}));
+  EXPECT_EQ(mirrorings, 1);
 }
 
 }  // namespace

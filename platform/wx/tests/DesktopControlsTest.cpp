@@ -184,6 +184,40 @@ TEST(DesktopControlKinds, TheStandardAndCommonClassesAreNativeAndTheOwnerDrawnOn
   XxxSetDesktopHeadless(false);
 }
 
+// A widget stands on what the records draw below it: a frame (a group box,
+// drawn before its parent's other children, though the widget reaches past
+// it) and the siblings lower in the Z order; a sibling above it, or a
+// window of another parent, is drawn over it.
+TEST(DesktopControlKinds, AWidgetStandsOnTheGroupBoxesAndTheSiblingsBelowIt) {
+  XxxSetDesktopHeadless(true);
+  RegisterParent();
+  HWND parent = CreateWindowExA(0, kControlsParentClass, "", WS_POPUP, 0, 0, 300, 200, nullptr, nullptr, nullptr,
+                                nullptr);
+  ASSERT_NE(parent, nullptr);
+  auto child = [&](HWND owner, const char* cls, DWORD style, int x, int w) {
+    return CreateWindowExA(0, cls, "x", WS_CHILD | WS_VISIBLE | style, x, 10, w, 20, owner, nullptr, nullptr, nullptr);
+  };
+  HWND frame = child(parent, "Button", BS_GROUPBOX, 0, 100);
+  HWND box = child(parent, "Button", BS_AUTOCHECKBOX, 4, 104);
+  HWND over = child(parent, kControlsParentClass, 0, 40, 20);
+  HWND under = child(parent, kControlsParentClass, 0, 60, 20);
+  HWND other = child(parent, kControlsParentClass, 0, 80, 40);
+  HWND inner = child(other, kControlsParentClass, 0, 0, 20);
+  ASSERT_TRUE(frame && box && over && under && other && inner);
+  ASSERT_TRUE(SetWindowPos(box, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE));
+  ASSERT_TRUE(SetWindowPos(over, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE));
+  ASSERT_TRUE(SetWindowPos(under, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE));
+  ASSERT_TRUE(SetWindowPos(frame, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE));
+  EXPECT_TRUE(XxxWxDrawnBelow(frame, box));  // a group box wherever it is in the order
+  EXPECT_TRUE(XxxWxDrawnBelow(under, box));
+  EXPECT_FALSE(XxxWxDrawnBelow(over, box));
+  EXPECT_FALSE(XxxWxDrawnBelow(inner, box));
+  ASSERT_TRUE(SetWindowPos(over, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE));
+  EXPECT_TRUE(XxxWxDrawnBelow(over, box));
+  DestroyWindow(parent);
+  XxxSetDesktopHeadless(false);
+}
+
 class DesktopControlsTest : public testing::Test {
  protected:
   void SetUp() override {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 #include "core/thinkers/Thinker.h"
@@ -397,6 +398,44 @@ TEST(MapSurface, TrianglesAndNormals) {
   EXPECT_EQ(packed[1], 1);
   EXPECT_EQ(packed[2], 191);
   EXPECT_NEAR(UnpackNormal(packed).z, 0.5f, 0.01f);
+}
+
+// The rectangle form works each triangle's normal out once for the four
+// vertices that share it; its packed bytes are the ones each vertex gets on
+// its own, over every kind of cell, at the map's edges and corners, with
+// and without the flat rule.
+TEST(MapSurface, RecalcNormalsPacksWhatEachVertexGetsOnItsOwn) {
+  CMap map(9, 7, nullptr);
+  unsigned seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) & 0x7FFFu;
+  };
+  for (LONG y = 0; y <= 7; ++y)
+    for (LONG x = 0; x <= 9; ++x) map.GetVertex(x, y)->fHeight = static_cast<float>(next() % 2000) / 97.0f - 10.0f;
+  const BYTE kinds[] = {0, MAP_CELL_DIAGONAL, MAP_CELL_FLAT, MAP_CELL_FIXED_DIAGONAL,
+                        MAP_CELL_FIXED_DIAGONAL | MAP_CELL_DIAGONAL, MAP_CELL_FLAT | MAP_CELL_DIAGONAL};
+  for (LONG y = 0; y < 7; ++y)
+    for (LONG x = 0; x < 9; ++x) map.GetCell(x, y)->ucFlags = kinds[next() % 6];
+  const SMapCellRect rects[] = {{0, 0, 8, 6}, {-3, -2, 20, 20}, {2, 1, 4, 3}, {8, 6, 8, 6}, {0, 3, 0, 3}, {5, 0, 9, 0}};
+  for (BYTE flat : {BYTE{0}, BYTE{1}})
+    for (const SMapCellRect& r : rects) {
+      for (DWORD i = 0; i < map.m_dwVertexCount; ++i)
+        for (BYTE& b : map.m_pVertices[i].aNormal) b = 7;
+      map.RecalcNormals(r, flat);
+      for (LONG y = 0; y <= 7; ++y)
+        for (LONG x = 0; x <= 9; ++x) {
+          BYTE got[4];
+          std::memcpy(got, map.GetVertex(x, y)->aNormal, 4);
+          const bool inside = x >= std::max<LONG>(r.x0, 0) && x <= std::min<LONG>(r.x1 + 1, 9) &&
+                              y >= std::max<LONG>(r.y0, 0) && y <= std::min<LONG>(r.y1 + 1, 7);
+          if (inside) map.UpdateVertexNormal(x, y, flat);
+          const BYTE* want = map.GetVertex(x, y)->aNormal;
+          for (int k = 0; k < 4; ++k)
+            ASSERT_EQ(got[k], inside ? want[k] : 7)
+                << "vertex " << x << "," << y << " flat " << int(flat) << " rect " << r.x0 << "," << r.y0;
+        }
+    }
 }
 
 TEST(MapSurface, VertexColors) {
