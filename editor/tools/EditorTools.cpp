@@ -9,6 +9,7 @@
 #include "editor/terrain/HeightDrag.h"
 #include "editor/terrain/Heightmap.h"
 #include "editor/terrain/HeightmapSettings.h"
+#include "editor/terrain/Texturing.h"
 #include "editor/terrain/VertexColour.h"
 #include "editor/tools/BrushBase.h"
 #include "editor/tools/BrushPreview.h"
@@ -59,6 +60,8 @@ void BindGroupOptionRows() {
     general.push_back(OptionBoxRow(option.control, option.option));
   SetPaletteGroupRows(kGeneralSelectionGroup, std::move(general));
   SetPaletteGroupRows(kMapLocationsGroup, {RangeSpinnerRow()});
+  SetPaletteGroupRows(kTexturingGroup, {OptionBoxRow(kTexturingKeepUpperBox, &TexturingOptions().keepUpperLayers),
+                                        OptionBoxRow(kTexturingFavouritesBox, &TexturingOptions().showFavourites)});
 }
 
 }  // namespace
@@ -71,6 +74,7 @@ void InstallEditorTools() {
   SetEditorBrushHooks(hooks);
   EditorAddSettingsWriter(StoreBrushOptionsInSettings);
   EditorAddSettingsWriter(StoreHeightOptionsInSettings);
+  EditorAddSettingsWriter(StoreTexturingOptionsInSettings);
   for (int button : {kNavRotateButton, kNavMoveButton, kNavZoomButton, kNavPerspectiveButton})
     SetRegisteredTool(button, CameraNavTool(button));
   SetRegisteredTool(kMapCameraButton, &MapCameraTool());
@@ -87,6 +91,7 @@ void InstallEditorTools() {
   SetRegisteredTool(kVertexColorButton, &VertexColorTool());
   SetRegisteredTool(kVertexColorPickButton, &VertexColorPickTool());
   SetRegisteredTool(kVertexColorSmoothButton, &VertexColorSmoothTool());
+  SetRegisteredTool(kTexturingToolButton, &TerrainTexturingTool());
   SetRegisteredTool(kTerrainBrushButton, &TerrainBrush());
   SetRegisteredTool(kTextureBrushButton, &TextureBrush());
   SetRegisteredTool(kEntityBrushButton, &EntityBrush());
