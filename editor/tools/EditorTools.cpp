@@ -9,6 +9,7 @@
 #include "editor/terrain/HeightDrag.h"
 #include "editor/terrain/Heightmap.h"
 #include "editor/terrain/HeightmapSettings.h"
+#include "editor/terrain/Passability.h"
 #include "editor/terrain/Texturing.h"
 #include "editor/terrain/VertexColour.h"
 #include "editor/tools/BrushBase.h"
@@ -62,6 +63,8 @@ void BindGroupOptionRows() {
   SetPaletteGroupRows(kMapLocationsGroup, {RangeSpinnerRow()});
   SetPaletteGroupRows(kTexturingGroup, {OptionBoxRow(kTexturingKeepUpperBox, &TexturingOptions().keepUpperLayers),
                                         OptionBoxRow(kTexturingFavouritesBox, &TexturingOptions().showFavourites)});
+  SetPaletteGroupRows(kPassabilityGroup,
+                      {OptionBoxRow(kPassabilityCliffLevelCheck, &PassabilityOptions().cliffLevelMode)});
 }
 
 }  // namespace
@@ -92,6 +95,7 @@ void InstallEditorTools() {
   SetRegisteredTool(kVertexColorPickButton, &VertexColorPickTool());
   SetRegisteredTool(kVertexColorSmoothButton, &VertexColorSmoothTool());
   SetRegisteredTool(kTexturingToolButton, &TerrainTexturingTool());
+  SetRegisteredTool(kPassabilityToolButton, &PassabilityTool());
   SetRegisteredTool(kTerrainBrushButton, &TerrainBrush());
   SetRegisteredTool(kTextureBrushButton, &TextureBrush());
   SetRegisteredTool(kEntityBrushButton, &EntityBrush());
