@@ -12,6 +12,7 @@
 #include "editor/terrain/Passability.h"
 #include "editor/terrain/Texturing.h"
 #include "editor/terrain/VertexColour.h"
+#include "editor/terrain/WaterMaterial.h"
 #include "editor/tools/BrushBase.h"
 #include "editor/tools/BrushPreview.h"
 #include "editor/tools/EntityBrush.h"
@@ -54,8 +55,9 @@ SWXControlBinding OptionBoxRow(int id, bool* option) {
 void BindGroupOptionRows() {
   SetPaletteGroupRows(kTerrainSettingsGroup,
                       {OptionBoxRow(kTerrainCliffLevelCheck, &g_bTerrainCliffLevelSelect)});
-  SetPaletteGroupRows(kCliffLevelsGroup,
-                      {OptionBoxRow(kCliffSelectionCliffLevelCheck, &g_bCliffSelectionCliffLevel)});
+  std::vector<SWXControlBinding> levels = {OptionBoxRow(kCliffSelectionCliffLevelCheck, &g_bCliffSelectionCliffLevel)};
+  for (const SWXControlBinding& row : WaterMaterialRows()) levels.push_back(row);
+  SetPaletteGroupRows(kCliffLevelsGroup, std::move(levels));
   std::vector<SWXControlBinding> general;
   for (const SGeneralSelectionOption& option : g_GeneralSelectionOptions)
     general.push_back(OptionBoxRow(option.control, option.option));
@@ -96,6 +98,7 @@ void InstallEditorTools() {
   SetRegisteredTool(kVertexColorSmoothButton, &VertexColorSmoothTool());
   SetRegisteredTool(kTexturingToolButton, &TerrainTexturingTool());
   SetRegisteredTool(kPassabilityToolButton, &PassabilityTool());
+  SetRegisteredTool(kWaterMaterialButton, &WaterMaterialAction());
   SetRegisteredTool(kTerrainBrushButton, &TerrainBrush());
   SetRegisteredTool(kTextureBrushButton, &TextureBrush());
   SetRegisteredTool(kEntityBrushButton, &EntityBrush());
