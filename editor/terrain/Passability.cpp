@@ -20,13 +20,6 @@ namespace {
 
 constexpr std::size_t kPassRecordsAt = 2;
 constexpr std::size_t kPassRecordBytes = 12;
-constexpr std::size_t kPassRecordsSpare = 8;
-
-struct SPassRecord {
-  std::int32_t x;
-  std::int32_t y;
-  BYTE old;
-};
 
 SPassabilityOptions g_PassabilityOptions;
 CPassabilityTool g_PassabilityTool;
@@ -195,48 +188,66 @@ bool CPassabilityTool::InvertAll(CEditorView* view) {
   return true;
 }
 
+void CollectPassabilityCircle(CMap& map, LONG x, LONG y, int r, std::vector<SPassabilityRecord>& records,
+                              std::vector<LONG>& cells) {
+  records.clear();
+  cells.clear();
+  const BYTE* bytes = PassabilityBytes(&map);
+  if (bytes == nullptr || map.m_pCells == nullptr) return;
+  const LONG width = map.m_iWidth;
+  records.reserve(static_cast<std::size_t>(r) * static_cast<std::size_t>(r));
+  ForEachCircleCell(width, map.m_iHeight, x, y, r, [&](LONG cx, LONG cy) {
+    cells.push_back(cx + cy * width);
+    if ((map.GetCell(cx, cy)->ucFlags & kCellPassabilityRecorded) == 0) records.push_back({cx, cy, bytes[cx + cy * width]});
+  });
+}
+
+void WritePassabilityRecords(BYTE* block, const std::vector<SPassabilityRecord>& records) {
+  std::memset(block, 0, PassabilityRecordBlockSize(records.size()));
+  block[0] = kPassBlockRecords;
+  BYTE* at = block + kPassRecordsAt;
+  for (const SPassabilityRecord& record : records) {
+    std::memcpy(at, &record.x, 4);
+    std::memcpy(at + 4, &record.y, 4);
+    at[8] = record.old;
+    at += kPassRecordBytes;
+  }
+  const std::int32_t end = -1;
+  std::memcpy(at, &end, 4);
+}
+
+void MarkPassabilityRecorded(CMap& map, const std::vector<SPassabilityRecord>& records) {
+  for (const SPassabilityRecord& record : records) map.GetCell(record.x, record.y)->ucFlags |= kCellPassabilityRecorded;
+}
+
+void ApplyPassabilityCells(BYTE* bytes, const std::vector<LONG>& cells, BYTE mask, bool clear) {
+  const BYTE keep = static_cast<BYTE>(~mask);
+  if (clear) {
+    for (LONG i : cells) bytes[i] &= keep;
+  } else {
+    for (LONG i : cells) bytes[i] |= mask;
+  }
+}
+
 bool CPassabilityTool::PaintCircle(CEditorView* view, LONG x, LONG y, int r, BYTE mask, std::uint32_t keyFlags) {
   CMap* map = view != nullptr ? view->GetMap() : nullptr;
   BYTE* bytes = PassabilityBytes(map);
   if (bytes == nullptr || map->m_pCells == nullptr) return true;
-  const LONG width = map->m_iWidth;
-  std::vector<SPassRecord> records;
-  records.reserve(static_cast<std::size_t>(r) * static_cast<std::size_t>(r));
+  std::vector<SPassabilityRecord> records;
   std::vector<LONG> cells;
-  ForEachCircleCell(width, map->m_iHeight, x, y, r, [&](LONG cx, LONG cy) {
-    cells.push_back(cx + cy * width);
-    if ((map->GetCell(cx, cy)->ucFlags & kCellPassabilityRecorded) == 0)
-      records.push_back({cx, cy, bytes[cx + cy * width]});
-  });
-  // The old bytes are recorded before any changes.
+  CollectPassabilityCircle(*map, x, y, r, records, cells);
+  // The old bytes are recorded before anything changes.
   if (!records.empty()) {
-    const std::size_t size = kPassRecordsAt + records.size() * kPassRecordBytes + kPassRecordsSpare + 4;
+    const std::size_t size = PassabilityRecordBlockSize(records.size());
     auto* block = static_cast<BYTE*>(g_PassabilityStroke.AddBlock(static_cast<std::int32_t>(size)));
     if (!g_PassabilityStroke.CanChange()) {
       leftBusy = 0;
       return false;
     }
-    if (block != nullptr) {
-      std::memset(block, 0, size);
-      block[0] = kPassBlockRecords;
-      BYTE* at = block + kPassRecordsAt;
-      for (const SPassRecord& record : records) {
-        std::memcpy(at, &record.x, 4);
-        std::memcpy(at + 4, &record.y, 4);
-        at[8] = record.old;
-        at += kPassRecordBytes;
-      }
-      const std::int32_t end = -1;
-      std::memcpy(at, &end, 4);
-    }
-    for (const SPassRecord& record : records) map->GetCell(record.x, record.y)->ucFlags |= kCellPassabilityRecorded;
+    if (block != nullptr) WritePassabilityRecords(block, records);
+    MarkPassabilityRecorded(*map, records);
   }
-  for (LONG i : cells) {
-    if ((keyFlags & kEditKeyShift) != 0)
-      bytes[i] &= static_cast<BYTE>(~mask);
-    else
-      bytes[i] |= mask;
-  }
+  ApplyPassabilityCells(bytes, cells, mask, (keyFlags & kEditKeyShift) != 0);
   return true;
 }
 

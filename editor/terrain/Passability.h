@@ -10,6 +10,7 @@
 // (W x H + 2 bytes); 2 byte 1 the mask an inversion XORed in (2 bytes).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -68,6 +69,24 @@ void ForEachCircleCell(LONG width, LONG height, LONG x, LONG y, int r, F visit) 
     }
   }
 }
+
+// One recorded cell of a stroke step: its position and old byte.
+struct SPassabilityRecord {
+  std::int32_t x;
+  std::int32_t y;
+  BYTE old;
+};
+// The cells of the circle (their indexes) and, of those not yet recorded in
+// the stroke, their records.
+void CollectPassabilityCircle(CMap& map, LONG x, LONG y, int r, std::vector<SPassabilityRecord>& records,
+                              std::vector<LONG>& cells);
+// The size of a stroke step's block of n records, and the block written.
+inline std::size_t PassabilityRecordBlockSize(std::size_t n) { return 14 + 12 * n; }
+void WritePassabilityRecords(BYTE* block, const std::vector<SPassabilityRecord>& records);
+// The records' cells marked as recorded in the stroke.
+void MarkPassabilityRecorded(CMap& map, const std::vector<SPassabilityRecord>& records);
+// The mask's bits set in (or, clear, taken off) the cells' bytes.
+void ApplyPassabilityCells(BYTE* bytes, const std::vector<LONG>& cells, BYTE mask, bool clear);
 
 // The map's passability bytes (null without them).
 BYTE* PassabilityBytes(CMap* map);

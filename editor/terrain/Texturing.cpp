@@ -25,6 +25,7 @@
 #include "platform/win32/Win32Input.h"
 #include "platform/win32/Win32Kernel.h"
 #include "platform/win32/Win32Paint.h"
+#include "platform/win32/Win32Resources.h"
 #include "platform/win32/Win32Time.h"
 #include "platform/win32/Win32TreeView.h"
 #include "platform/win32/Win32WindowClass.h"
@@ -158,7 +159,7 @@ void DropUnknownFavourites(std::vector<DWORD>& list, const STileset* tileset) {
              list.end());
 }
 
-bool TerrainUsableInTree(const STerrain* terrain) { return terrain != nullptr && TerrainSlotOf(terrain) >= 0; }
+bool TerrainUsableInTree(const STerrain* terrain) { return terrain != nullptr && terrain->dwId != 0; }
 
 void SetTexturingTerrainSource(const STileset* tileset, CTilesetTable* table) {
   g_pTestTileset = tileset;
@@ -450,26 +451,42 @@ void CTerrainTexturingTool::GetStatusText(CEditorView* view, int x, int y) {
   ShowCellTextures(*view->GetMap(), x, y);
 }
 
+bool SetTextureAreaOfWeights(CTerrain& terrain, const BrushWeightMap& weights) {
+  // The box of the weighted vertices inside what the brush wrote.
+  SBrushRect box{};
+  if (!weights.WrittenBox(&box)) return false;
+  LONG x0 = terrain.m_iColumns, y0 = terrain.m_iRows, x1 = -1, y1 = -1;
+  for (LONG y = std::max<LONG>(box.top, 0); y <= box.bottom && y < terrain.m_iRows; ++y)
+    for (LONG x = std::max<LONG>(box.left, 0); x <= box.right && x < terrain.m_iColumns; ++x)
+      if (weights.At(x, y) > 1) {
+        x0 = std::min(x0, x);
+        y0 = std::min(y0, y);
+        x1 = std::max(x1, x);
+        y1 = std::max(y1, y);
+      }
+  if (x1 < 0) return false;
+  terrain.SetUpdateRect(x0 - 1, y0 - 1, x1, y1);
+  return true;
+}
+
+void PaintTextureArea(CTerrain& terrain, const BrushWeightMap& weights, const STerrain* type, bool keepUpperLayers,
+                      std::vector<BYTE>& mask) {
+  // The weights of the cells the terrain paints, row by row.
+  const LONG width = terrain.m_iColumns - 1;
+  mask.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(terrain.m_iRows - 1));
+  for (LONG y = terrain.m_iUpdateY0; y <= terrain.m_iUpdateY1; ++y)
+    for (LONG x = terrain.m_iUpdateX0; x <= terrain.m_iUpdateX1; ++x)
+      mask[static_cast<std::size_t>(y * width + x)] = weights.At(x, y);
+  terrain.PaintTexture(type, mask.data(), keepUpperLayers);
+}
+
 bool CTerrainTexturingTool::Paint(CEditorView* view) {
   CMap* map = view != nullptr ? view->GetMap() : nullptr;
   CTerrain* terrain = map != nullptr ? map->m_pTerrain : nullptr;
   BrushWeightMap* weights = ViewBrushWeights(view);
   const STerrain* type = TexturingTerrainTable().GetTerrain(terrainIndex_);
   if (terrain == nullptr || weights == nullptr || type == nullptr || terrain->m_pVertices == nullptr) return true;
-  // The box of the weighted vertices (above 1) inside what the brush wrote.
-  SBrushRect box{};
-  if (!weights->WrittenBox(&box)) return true;
-  LONG x0 = terrain->m_iColumns, y0 = terrain->m_iRows, x1 = -1, y1 = -1;
-  for (LONG y = std::max<LONG>(box.top, 0); y <= box.bottom && y < terrain->m_iRows; ++y)
-    for (LONG x = std::max<LONG>(box.left, 0); x <= box.right && x < terrain->m_iColumns; ++x)
-      if (weights->At(x, y) > 1) {
-        x0 = std::min(x0, x);
-        y0 = std::min(y0, y);
-        x1 = std::max(x1, x);
-        y1 = std::max(y1, y);
-      }
-  if (x1 < 0) return true;
-  terrain->SetUpdateRect(x0 - 1, y0 - 1, x1, y1);
+  if (!SetTextureAreaOfWeights(*terrain, *weights)) return true;
   const DWORD size = terrain->SaveAreaSize();
   void* data = g_TexturingRecording.AddBlock(static_cast<std::int32_t>(size));
   if (!g_TexturingRecording.CanChange()) {
@@ -481,13 +498,7 @@ bool CTerrainTexturingTool::Paint(CEditorView* view) {
     std::memset(data, 0, size);
     terrain->SaveArea(static_cast<BYTE*>(data), size);
   }
-  // The weights of the cells the terrain paints, row by row.
-  const LONG width = terrain->m_iColumns - 1;
-  mask_.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(terrain->m_iRows - 1));
-  for (LONG y = terrain->m_iUpdateY0; y <= terrain->m_iUpdateY1; ++y)
-    for (LONG x = terrain->m_iUpdateX0; x <= terrain->m_iUpdateX1; ++x)
-      mask_[static_cast<std::size_t>(y * width + x)] = weights->At(x, y);
-  terrain->PaintTexture(type, mask_.data(), g_TexturingOptions.keepUpperLayers);
+  PaintTextureArea(*terrain, *weights, type, g_TexturingOptions.keepUpperLayers, mask_);
   painted_ = true;
   if (!UpdateTerrainArea(view, kAreaBrushRect, nullptr)) {
     leftBusy = rightBusy = 0;

@@ -20,7 +20,9 @@
 #include "platform/win32/Win32GdiDraw.h"
 #include "platform/win32/Win32Types.h"
 
+class BrushWeightMap;
 class CMap;
+class CTerrain;
 class CTilesetTable;
 struct STerrain;
 struct STileset;
@@ -76,7 +78,8 @@ bool RemoveFavouriteTerrain(std::vector<DWORD>& list, DWORD id);
 // The ids that are no usable terrain of the tileset leave the list.
 void DropUnknownFavourites(std::vector<DWORD>& list, const STileset* tileset);
 
-// Whether the tree lists the terrain type.
+// Whether the tree lists the terrain type: a record with an id (a type
+// whose layer the terrain has no list for paints nothing).
 bool TerrainUsableInTree(const STerrain* terrain);
 
 // Where the tool finds the map's tileset and the terrain table its indexes
@@ -85,6 +88,14 @@ bool TerrainUsableInTree(const STerrain* terrain);
 void SetTexturingTerrainSource(const STileset* tileset, CTilesetTable* table);
 const STileset* TexturingTilesetOf(const CMap* map);
 CTilesetTable& TexturingTerrainTable();
+
+// The terrain's update rectangle set to the brush's weighted vertices
+// (above 1), its low corner one vertex further out; false when none.
+bool SetTextureAreaOfWeights(CTerrain& terrain, const BrushWeightMap& weights);
+// The type painted over the update rectangle with the brush's weights
+// (mask: the buffer of cell weights the terrain reads, resized to the map).
+void PaintTextureArea(CTerrain& terrain, const BrushWeightMap& weights, const STerrain* type, bool keepUpperLayers,
+                      std::vector<BYTE>& mask);
 
 class CTerrainTexturingTool final : public CEditTool {
  public:

@@ -49,8 +49,8 @@ VORNA_FUZZ_TARGET(editor_favourites) {
   table.SetNumTilesets(1);
   for (int i = 0; i < 4; ++i) {
     STerrain* terrain = table.GetTerrain(i);
-    terrain->dwId = i < 3 ? kKnownIds[i] : 303;
-    terrain->ucLayer = i < 3 ? 1 : 0;  // the last one is not listed
+    terrain->dwId = i < 3 ? kKnownIds[i] : 0;  // the last one is not listed
+    terrain->ucLayer = 1;
     table.GetTileset(0)->TerrainReferences.Add(terrain);
   }
   DropUnknownFavourites(list, table.GetTileset(0));

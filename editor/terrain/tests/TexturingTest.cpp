@@ -69,8 +69,8 @@ class TexturingTest : public ToolSessionTest {
       DWORD id;
       BYTE layer;
     };
-    // Table order differs from name order; "Hidden" has no layer.
-    const SDef defs[] = {{"Snow", 301, 1}, {"Grass", 302, 1}, {"Hidden", 303, 0}, {"Moss", 304, 3}};
+    // Table order differs from name order; "Hidden" has no id.
+    const SDef defs[] = {{"Snow", 301, 1}, {"Grass", 302, 1}, {"Hidden", 0, 1}, {"Moss", 304, 3}};
     table.SetNumTerrains(4);
     table.SetNumTilesets(1);
     for (int i = 0; i < 4; ++i) {
