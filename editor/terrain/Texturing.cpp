@@ -507,6 +507,15 @@ bool CTerrainTexturingTool::Paint(CEditorView* view) {
   return true;
 }
 
+std::size_t SavedTextureAreaSize(const CTerrain& terrain, const void* block) {
+  std::int32_t rect[4];
+  std::memcpy(rect, block, sizeof(rect));
+  if (rect[2] < rect[0] || rect[3] < rect[1]) return kTexturingAreaHeader;
+  if (rect[0] < 0 || rect[1] < 0 || rect[2] + 1 >= terrain.m_iColumns || rect[3] + 1 >= terrain.m_iRows) return 0;
+  return kTexturingAreaHeader + static_cast<std::size_t>(rect[2] - rect[0] + 2) *
+                                    static_cast<std::size_t>(rect[3] - rect[1] + 2) * sizeof(TerrainVertex);
+}
+
 bool CTerrainTexturingTool::ApplyUndoData(CEditorView* view, void* data, std::int32_t /*value*/, int mode) {
   if (IsEndMode(mode)) {
     if (view != nullptr && view->GetDocument() != nullptr) view->GetDocument()->RedrawViews(true);
@@ -516,15 +525,7 @@ bool CTerrainTexturingTool::ApplyUndoData(CEditorView* view, void* data, std::in
   CMap* map = view != nullptr ? view->GetMap() : nullptr;
   CTerrain* terrain = map != nullptr ? map->m_pTerrain : nullptr;
   if (terrain == nullptr) return false;
-  std::int32_t rect[4];
-  std::memcpy(rect, data, sizeof(rect));
-  std::size_t size = kTexturingAreaHeader;
-  if (rect[2] >= rect[0] && rect[3] >= rect[1]) {
-    // A rectangle the terrain cannot hold is refused by the exchange.
-    if (rect[0] < 0 || rect[1] < 0 || rect[2] + 1 >= terrain->m_iColumns || rect[3] + 1 >= terrain->m_iRows)
-      return false;
-    size += static_cast<std::size_t>(rect[2] - rect[0] + 2) * static_cast<std::size_t>(rect[3] - rect[1] + 2) *
-            sizeof(TerrainVertex);
-  }
+  const std::size_t size = SavedTextureAreaSize(*terrain, data);
+  if (size == 0) return false;
   return terrain->SwapArea(static_cast<BYTE*>(data), size);
 }

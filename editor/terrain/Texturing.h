@@ -97,6 +97,10 @@ bool SetTextureAreaOfWeights(CTerrain& terrain, const BrushWeightMap& weights);
 void PaintTextureArea(CTerrain& terrain, const BrushWeightMap& weights, const STerrain* type, bool keepUpperLayers,
                       std::vector<BYTE>& mask);
 
+// The size of a saved texture area block by its rectangle (the header
+// alone for an empty one); 0 for a rectangle the terrain cannot hold.
+std::size_t SavedTextureAreaSize(const CTerrain& terrain, const void* block);
+
 class CTerrainTexturingTool final : public CEditTool {
  public:
   CTerrainTexturingTool();

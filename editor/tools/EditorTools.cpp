@@ -17,6 +17,7 @@
 #include "editor/tools/BrushPreview.h"
 #include "editor/tools/EntityBrush.h"
 #include "editor/tools/GeneralSelection.h"
+#include "editor/tools/TerrainReplace.h"
 #include "editor/tools/TerrainSelection.h"
 #include "editor/tools/TextureBrush.h"
 #include "editor/tools/CameraNavTool.h"
@@ -99,6 +100,7 @@ void InstallEditorTools() {
   SetRegisteredTool(kTexturingToolButton, &TerrainTexturingTool());
   SetRegisteredTool(kPassabilityToolButton, &PassabilityTool());
   SetRegisteredTool(kWaterMaterialButton, &WaterMaterialAction());
+  SetRegisteredTool(kTerrainReplaceButton, &TerrainReplaceTool());
   SetRegisteredTool(kTerrainBrushButton, &TerrainBrush());
   SetRegisteredTool(kTextureBrushButton, &TextureBrush());
   SetRegisteredTool(kEntityBrushButton, &EntityBrush());
