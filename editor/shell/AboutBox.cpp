@@ -11,7 +11,9 @@
 #include "editor/shell/EditorCommands.h"
 #include "editor/shell/EditorDocument.h"
 #include "editor/shell/EditorMain.h"
+#include "editor/shell/EditorView.h"
 #include "editor/shell/OptionsDialog.h"
+#include "editor/tools/TerrainReplace.h"
 #include "platform/win32/Win32Dialogs.h"
 #include "platform/win32/Win32Gdi.h"
 #include "platform/win32/Win32Kernel.h"
@@ -100,4 +102,5 @@ void ShowAboutBox(HWND parent) {
 void IEditorCommandTargets::RunCommand(UINT command) {
   if (command == 40008) ShowAboutBox(EditorMainWindow());
   if (command == 40023) ShowOptionsDialog(EditorMainWindow());
+  if (command == kTerrainStatisticCommand) TerrainReplaceTool().Run(g_pActiveView);
 }

@@ -523,7 +523,10 @@ LRESULT PalettePageProc(HWND sheet, UINT message, WPARAM wParam, LPARAM lParam) 
     CEditTool* tool = FindTool(id);
     if (tool != nullptr && (tool->flags & kEditToolPalette) != 0) {
       BindToolRegistry();
-      if (PushButton(tool) != nullptr) SelectEditTool(id);
+      // Only the tool's own button: another group may hold a control of
+      // the same id.
+      HWND button = PushButton(tool);
+      if (button != nullptr && (lParam == 0 || reinterpret_cast<HWND>(lParam) == button)) SelectEditTool(id);
     }
   }
   if (HWND target = NoticeWindow(sheet, message, wParam, lParam)) {

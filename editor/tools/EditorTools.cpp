@@ -9,11 +9,15 @@
 #include "editor/terrain/HeightDrag.h"
 #include "editor/terrain/Heightmap.h"
 #include "editor/terrain/HeightmapSettings.h"
+#include "editor/terrain/Passability.h"
+#include "editor/terrain/Texturing.h"
 #include "editor/terrain/VertexColour.h"
+#include "editor/terrain/WaterMaterial.h"
 #include "editor/tools/BrushBase.h"
 #include "editor/tools/BrushPreview.h"
 #include "editor/tools/EntityBrush.h"
 #include "editor/tools/GeneralSelection.h"
+#include "editor/tools/TerrainReplace.h"
 #include "editor/tools/TerrainSelection.h"
 #include "editor/tools/TextureBrush.h"
 #include "editor/tools/CameraNavTool.h"
@@ -52,13 +56,18 @@ SWXControlBinding OptionBoxRow(int id, bool* option) {
 void BindGroupOptionRows() {
   SetPaletteGroupRows(kTerrainSettingsGroup,
                       {OptionBoxRow(kTerrainCliffLevelCheck, &g_bTerrainCliffLevelSelect)});
-  SetPaletteGroupRows(kCliffLevelsGroup,
-                      {OptionBoxRow(kCliffSelectionCliffLevelCheck, &g_bCliffSelectionCliffLevel)});
+  std::vector<SWXControlBinding> levels = {OptionBoxRow(kCliffSelectionCliffLevelCheck, &g_bCliffSelectionCliffLevel)};
+  for (const SWXControlBinding& row : WaterMaterialRows()) levels.push_back(row);
+  SetPaletteGroupRows(kCliffLevelsGroup, std::move(levels));
   std::vector<SWXControlBinding> general;
   for (const SGeneralSelectionOption& option : g_GeneralSelectionOptions)
     general.push_back(OptionBoxRow(option.control, option.option));
   SetPaletteGroupRows(kGeneralSelectionGroup, std::move(general));
   SetPaletteGroupRows(kMapLocationsGroup, {RangeSpinnerRow()});
+  SetPaletteGroupRows(kTexturingGroup, {OptionBoxRow(kTexturingKeepUpperBox, &TexturingOptions().keepUpperLayers),
+                                        OptionBoxRow(kTexturingFavouritesBox, &TexturingOptions().showFavourites)});
+  SetPaletteGroupRows(kPassabilityGroup,
+                      {OptionBoxRow(kPassabilityCliffLevelCheck, &PassabilityOptions().cliffLevelMode)});
 }
 
 }  // namespace
@@ -71,6 +80,7 @@ void InstallEditorTools() {
   SetEditorBrushHooks(hooks);
   EditorAddSettingsWriter(StoreBrushOptionsInSettings);
   EditorAddSettingsWriter(StoreHeightOptionsInSettings);
+  EditorAddSettingsWriter(StoreTexturingOptionsInSettings);
   for (int button : {kNavRotateButton, kNavMoveButton, kNavZoomButton, kNavPerspectiveButton})
     SetRegisteredTool(button, CameraNavTool(button));
   SetRegisteredTool(kMapCameraButton, &MapCameraTool());
@@ -87,6 +97,10 @@ void InstallEditorTools() {
   SetRegisteredTool(kVertexColorButton, &VertexColorTool());
   SetRegisteredTool(kVertexColorPickButton, &VertexColorPickTool());
   SetRegisteredTool(kVertexColorSmoothButton, &VertexColorSmoothTool());
+  SetRegisteredTool(kTexturingToolButton, &TerrainTexturingTool());
+  SetRegisteredTool(kPassabilityToolButton, &PassabilityTool());
+  SetRegisteredTool(kWaterMaterialButton, &WaterMaterialAction());
+  SetRegisteredTool(kTerrainReplaceButton, &TerrainReplaceTool());
   SetRegisteredTool(kTerrainBrushButton, &TerrainBrush());
   SetRegisteredTool(kTextureBrushButton, &TextureBrush());
   SetRegisteredTool(kEntityBrushButton, &EntityBrush());
