@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <regex>
@@ -25,7 +26,9 @@
 
 #include "StartupTestSupport.h"
 #include "VornaTestPaths.h"
+#include "core/errors/ErrorMessages.h"
 #include "game/tests/XDisplayProbe.h"
+#include "net/NetTransport.h"
 
 namespace {
 
@@ -36,7 +39,7 @@ namespace {
 // "Skirmish" (the ninth scenario of the list) and "Create game", and in the
 // staging room row 1's type box and its "Open" entry, row 0's colour box
 // and its third colour, row 1's team box and its "Team 2", and "Start".
-const char kLanHostScript[] =
+const char kLanHostMeets[] =
     "1 key Escape\n"
     "2 key Escape\n"
     "3 key Escape\n"
@@ -57,7 +60,9 @@ const char kLanHostScript[] =
     // The guest's row shows its boxes once the guest is in.
     "60 wait PlayerSettingsWnd1.NationCmb 30000\n"
     "90 click left 900 960\n"
-    "91 wait TopBar.Menu 30000\n"
+    "91 wait TopBar.Menu 30000\n";
+
+const std::string kLanHostScript = std::string(kLanHostMeets) +
     "100 shot Host.tga\n"
     // The in-game menu's "Save", the name "lan1" and Return; the saving
     // box's "OK" once the save is done, and "Resume". After the guest's
@@ -79,7 +84,8 @@ const char kLanHostScript[] =
     "131 controls\n"
     "30000 end\n";
 
-std::string LanGuestScript(int hostPort) {
+// The guest's way into the host's game, to its first frames.
+std::string LanGuestMeets(int hostPort) {
   return "1 key Escape\n"
          "2 key Escape\n"
          "3 key Escape\n"
@@ -96,7 +102,11 @@ std::string LanGuestScript(int hostPort) {
          "21 wait LanStagingRoom.ChatSendBtn 3000\n"
          "30 click left 480 124\n"
          "36 click left 480 170\n"
-         "40 wait TopBar.Menu 30000\n"
+         "40 wait TopBar.Menu 30000\n";
+}
+
+std::string LanGuestScript(int hostPort) {
+  return LanGuestMeets(hostPort) +
          // A peasant of the guest's base, then a move to the left.
          "50 click left 680 280\n"
          "56 hud\n"
@@ -133,13 +143,13 @@ class LanSessionRun : public StartupTest {
     pid_t pid = 0;
   };
   // One copy with its own home, folder, script and game port.
-  SCopy Start(const char* name, const std::string& script, int port) {
+  SCopy Start(const char* name, const std::string& script, int port, const std::string& console = "") {
     SCopy copy;
     copy.work = m_folder + "/" + name;
     const std::string home = copy.work + "/home";
     const std::string save = home + "/Documents/Morventa/Save";
     std::filesystem::create_directories(save);
-    StartupWriteFile(save + "/Startup.con", "Set snd_MuteMusic 1\n");
+    StartupWriteFile(save + "/Startup.con", "Set snd_MuteMusic 1\n" + console);
     StartupWriteFile(copy.work + "/session.txt", script);
     copy.pid = StartVornaInFolder(copy.work, VORNA_BUILD_DIR,
                                   {{"VORNA_TEST_SESSION", copy.work + "/session.txt"},
@@ -147,6 +157,26 @@ class LanSessionRun : public StartupTest {
                                    {"HOME", home}},
                                   true, {"-netport", std::to_string(port)});
     return copy;
+  }
+  // The host starts, and the guest once the host's room is open: a join
+  // finds no room before (and gives up after its 5 s).
+  void Meet(const std::string& hostScript, std::string (*guestScript)(int), const std::string& console = "") {
+    const int hostPort = VornaFreeUdpPort();
+    int guestPort = VornaFreeUdpPort();
+    for (int i = 0; i < 8 && guestPort == hostPort; ++i) guestPort = VornaFreeUdpPort();
+    ASSERT_GT(hostPort, 0);
+    ASSERT_GT(guestPort, 0);
+    ASSERT_NE(hostPort, guestPort);
+    m_Host = Start("host", hostScript, hostPort, console);
+    ASSERT_GT(m_Host.pid, 0);
+    const auto opened = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (Record(m_Host).find("\nwait LanStagingRoom.StartBtn met ") == std::string::npos &&
+           waitpid(m_Host.pid, nullptr, WNOHANG) == 0 && std::chrono::steady_clock::now() < opened)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_NE(Record(m_Host).find("\nwait LanStagingRoom.StartBtn met "), std::string::npos)
+        << Record(m_Host) << StartupReadFile(m_Host.work + "/stderr.txt");
+    m_Guest = Start("guest", guestScript(hostPort), guestPort, console);
+    ASSERT_GT(m_Guest.pid, 0);
   }
   static bool DisplayReady() {
     CXDisplayProbe x;
@@ -172,24 +202,7 @@ constexpr int kLanLastFrame = 150;
 
 TEST_F(LanSessionRun, AHostAndAGuestMeetThroughTheMenusAndPlayTheSkirmishInLockStep) {
   if (!DisplayReady()) GTEST_SKIP() << "no display of 1280 x 1024 or no X libraries";
-  const int hostPort = VornaFreeUdpPort();
-  int guestPort = VornaFreeUdpPort();
-  for (int i = 0; i < 8 && guestPort == hostPort; ++i) guestPort = VornaFreeUdpPort();
-  ASSERT_GT(hostPort, 0);
-  ASSERT_GT(guestPort, 0);
-  ASSERT_NE(hostPort, guestPort);
-  m_Host = Start("host", kLanHostScript, hostPort);
-  ASSERT_GT(m_Host.pid, 0);
-  // The guest starts once the host's room is open: a join finds no room
-  // before (and gives up after its 5 s).
-  const auto opened = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-  while (Record(m_Host).find("\nwait LanStagingRoom.StartBtn met ") == std::string::npos &&
-         waitpid(m_Host.pid, nullptr, WNOHANG) == 0 && std::chrono::steady_clock::now() < opened)
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  ASSERT_NE(Record(m_Host).find("\nwait LanStagingRoom.StartBtn met "), std::string::npos)
-      << Record(m_Host) << StartupReadFile(m_Host.work + "/stderr.txt");
-  m_Guest = Start("guest", LanGuestScript(hostPort), guestPort);
-  ASSERT_GT(m_Guest.pid, 0);
+  ASSERT_NO_FATAL_FAILURE(Meet(kLanHostScript, LanGuestScript));
   // Both play to the frame, or one ends first (a failure): at most five
   // minutes on a busy machine.
   const std::string last = "state " + std::to_string(kLanLastFrame) + ":";
@@ -271,6 +284,76 @@ TEST_F(LanSessionRun, AHostAndAGuestMeetThroughTheMenusAndPlayTheSkirmishInLockS
     ++compared;
   }
   EXPECT_EQ(compared, kLanLastFrame / 30);
+}
+
+// The drop time-out both copies run with (ms), and how much longer than it
+// a copy on a busy machine may take to notice and show it.
+constexpr int kLanDropTimeoutMs = 3000;
+constexpr auto kLanNoticeSlack = std::chrono::seconds(12);
+const std::string kLanDropConsole = "Set net_DropTimeout " + std::to_string(kLanDropTimeoutMs) + "\n";
+
+// Waits until the record holds the text or the copy ends, at most until
+// the deadline; true when the text is there.
+bool AwaitRecord(const std::string& path, pid_t pid, const std::string& text,
+                 std::chrono::steady_clock::time_point deadline) {
+  while (StartupReadFile(path).find(text) == std::string::npos && std::chrono::steady_clock::now() < deadline &&
+         waitpid(pid, nullptr, WNOHANG) == 0)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  return StartupReadFile(path).find(text) != std::string::npos;
+}
+
+// The guest of a host that is killed: the connection's box over the LAN
+// desktop it came from, whose "OK" (Return: the box's first button has the
+// focus), "Back" twice and the main menu's "Quit" end the program.
+std::string LanGuestOfAKilledHost(int hostPort) {
+  return LanGuestMeets(hostPort) +
+         "41 wait MessageBox.Button1 10000000\n"
+         "45 controls\n"
+         "46 key Return\n"
+         "47 wait HostBtn 600\n"
+         "50 click left 870 780\n"
+         "51 wait LanBtn 600\n"
+         "54 click left 640 580\n"
+         "55 wait Multiplayer 600\n"
+         "58 click left 640 600\n"
+         "10000000 end\n";
+}
+
+TEST_F(LanSessionRun, AGuestWhoseHostIsKilledShowsTheLostConnectionOverTheMainMenuAndQuits) {
+  if (!DisplayReady()) GTEST_SKIP() << "no display of 1280 x 1024 or no X libraries";
+  ASSERT_NO_FATAL_FAILURE(Meet(std::string(kLanHostMeets) + "10000000 end\n", LanGuestOfAKilledHost, kLanDropConsole));
+  const std::string guestRecord = m_Guest.work + "/Session.txt";
+  ASSERT_TRUE(AwaitRecord(guestRecord, m_Guest.pid, "state 60:", std::chrono::steady_clock::now() + std::chrono::minutes(5)))
+      << Record(m_Guest) << StartupReadFile(m_Guest.work + "/stderr.txt") << "\nhost:\n" << Record(m_Host);
+  Stop(m_Host);
+  const auto killed = std::chrono::steady_clock::now();
+  const bool shown = AwaitRecord(guestRecord, m_Guest.pid, "\nwait MessageBox.Button1 met ",
+                                 killed + std::chrono::milliseconds(kLanDropTimeoutMs) + kLanNoticeSlack);
+  const auto noticed = std::chrono::steady_clock::now() - killed;
+  ASSERT_TRUE(shown) << "no box within " << kLanDropTimeoutMs << " ms and the slack\n"
+                     << Record(m_Guest) << StartupReadFile(m_Guest.work + "/stderr.txt");
+  // Its "OK", "Back" twice and the main menu's "Quit" end the program
+  // with status 0.
+  int status = -1;
+  const auto ends = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (waitpid(m_Guest.pid, &status, WNOHANG) == 0 && std::chrono::steady_clock::now() < ends)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_TRUE(WIFEXITED(status)) << Record(m_Guest) << StartupReadFile(m_Guest.work + "/stderr.txt");
+  m_Guest.pid = 0;
+  EXPECT_EQ(WEXITSTATUS(status), 0) << Record(m_Guest);
+  EXPECT_NE(Record(m_Guest).find("\nsession end "), std::string::npos) << Record(m_Guest);
+  // The game has ended, and the box stands over the LAN desktop of the
+  // main menu.
+  const std::string record = Record(m_Guest);
+  EXPECT_LT(record.find("\ngame end "), record.find("\nwait MessageBox.Button1 met ")) << record;
+  EXPECT_NE(record.find("\ncontrols MainMenu: MessageBox Button1 Text LanDesktop "), std::string::npos) << record;
+  // The log names the loss and the box's text.
+  const std::string log = StartupReadFile(m_Guest.work + "/vorna/Debug.log");
+  EXPECT_NE(log.find("net: the connection to the host was lost [0x8004a034]"), std::string::npos) << log;
+  EXPECT_NE(log.find(std::string("message box \"Error\": ") + XxxGetErrorText(kNetErrorLost)), std::string::npos) << log;
+  std::printf("the guest showed the box %d ms after the kill\n",
+              static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(noticed).count()));
+  RecordProperty("noticed_ms", static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(noticed).count()));
 }
 
 }  // namespace
