@@ -501,6 +501,9 @@ void CScriptedSession::RecordHud() {
   }
   Line("hud portrait %s %s", place.c_str(),
        HudText(head != nullptr ? const_cast<CW3Object*>(head)->GetName() : nullptr).c_str());
+  // The chat log's lines, oldest first (the notices of players who left
+  // among them).
+  for (const std::string& line : g_pGameUi->GetChatLogLines()) Line("hud log %s", HudText(line.c_str()).c_str());
 }
 
 void CScriptedSession::Observe(DWORD pass) {

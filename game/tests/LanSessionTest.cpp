@@ -356,4 +356,69 @@ TEST_F(LanSessionRun, AGuestWhoseHostIsKilledShowsTheLostConnectionOverTheMainMe
   RecordProperty("noticed_ms", static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(noticed).count()));
 }
 
+// A host that watches its chat log: the HUD's record every 20 passes from
+// the start on (after a wait for its waiting box, when asked).
+std::string LanHostWatching(bool waitForTheBox) {
+  std::string script = std::string(kLanHostMeets);
+  if (waitForTheBox) script += "95 wait WaitingPlayersBox 10000000\n";
+  for (int pass = 100; pass <= 4000; pass += 20) script += std::to_string(pass) + " hud\n";
+  return script + "10000000 end\n";
+}
+
+// The guest leaves through its in-game menu, past its frame 60: "Quit" and
+// the question's "Yes".
+std::string LanGuestWhoLeaves(int hostPort) {
+  return LanGuestMeets(hostPort) +
+         "140 key F11\n"
+         "141 wait Resume 300\n"
+         "143 click left 640 649\n"
+         "144 wait QuitConfirmBox 300\n"
+         "146 click left 480 556\n"
+         "10000000 end\n";
+}
+
+std::string LanGuestWhoIsKilled(int hostPort) { return LanGuestMeets(hostPort) + "10000000 end\n"; }
+
+// The host of a guest that leaves through its menu, or whose process is
+// killed: the guest's slot is dropped, its "has left the game" line comes
+// into the chat log within the drop time-out (a killed guest's silence
+// first shows the waiting box), and the host plays on alone.
+TEST_F(LanSessionRun, TheHostSeesAGuestWhoLeavesOrIsKilledLeaveAndPlaysOn) {
+  if (!DisplayReady()) GTEST_SKIP() << "no display of 1280 x 1024 or no X libraries";
+  for (const bool killed : {false, true}) {
+    SCOPED_TRACE(killed ? "killed" : "leaves");
+    ASSERT_NO_FATAL_FAILURE(
+        Meet(LanHostWatching(killed), killed ? LanGuestWhoIsKilled : LanGuestWhoLeaves, kLanDropConsole));
+    const std::string hostRecord = m_Host.work + "/Session.txt";
+    ASSERT_TRUE(AwaitRecord(m_Guest.work + "/Session.txt", m_Guest.pid, "state 60:",
+                            std::chrono::steady_clock::now() + std::chrono::minutes(5)))
+        << Record(m_Guest) << "\nhost:\n" << Record(m_Host);
+    if (killed) Stop(m_Guest);
+    const auto gone = std::chrono::steady_clock::now();
+    static const std::regex left("\nhud log [^\n]*has_left_the_game\n");
+    while (!std::regex_search(Record(m_Host), left) &&
+           std::chrono::steady_clock::now() < gone + std::chrono::milliseconds(kLanDropTimeoutMs) + kLanNoticeSlack &&
+           waitpid(m_Host.pid, nullptr, WNOHANG) == 0)
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const std::string record = Record(m_Host);
+    ASSERT_TRUE(std::regex_search(record, left)) << record << "\nguest:\n" << Record(m_Guest);
+    std::printf("the host showed the line %d ms after the guest %s\n",
+                static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - gone).count()),
+                killed ? "was killed" : "quit");
+    // A killed guest's silence showed the waiting box first.
+    EXPECT_EQ(record.find("\nwait WaitingPlayersBox met ") != std::string::npos, killed) << record;
+    // The host plays on: later gatherings come.
+    const std::map<int, std::string> before = LanGatherings(record);
+    ASSERT_FALSE(before.empty()) << record;
+    const int next = before.rbegin()->first + 60;
+    EXPECT_TRUE(AwaitRecord(hostRecord, m_Host.pid, "state " + std::to_string(next) + ":",
+                            std::chrono::steady_clock::now() + std::chrono::minutes(1)))
+        << Record(m_Host);
+    Stop(m_Host);
+    Stop(m_Guest);
+    std::filesystem::remove_all(m_Host.work);
+    std::filesystem::remove_all(m_Guest.work);
+  }
+}
+
 }  // namespace
