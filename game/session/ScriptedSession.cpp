@@ -240,6 +240,7 @@ class CScriptedSession : public CW3OverlayPainter, public se::ISoundStartListene
   void Install();
   void Stop();
   void Paint() override { EndPass(); }
+  void AfterFrame() { Observe(g_dwSessionPass.load()); }
 
  private:
   void EndPass();
@@ -793,6 +794,10 @@ int StartScriptedSession() {
 bool IsScriptedSessionRunning() { return g_pSession != nullptr; }
 
 DWORD GetScriptedSessionPass() { return g_dwSessionPass.load(); }
+
+void ScriptedSessionAfterFrame() {
+  if (g_pSession != nullptr) g_pSession->AfterFrame();
+}
 
 void StopScriptedSession() {
   if (g_pSession == nullptr) return;

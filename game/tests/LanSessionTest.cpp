@@ -68,7 +68,7 @@ const std::string kLanHostScript = std::string(kLanHostMeets) +
     // box's "OK" once the save is done, and "Resume". After the guest's
     // orders (the guest's saving box, up for a pass while it saves, takes
     // the clicks of that pass) and between two gatherings (frames 30 and
-    // 60: the host's record shows no gathering while its saving box is up).
+    // 60).
     "115 key F11\n"
     "116 wait Resume 300\n"
     "118 click left 640 537\n"
