@@ -112,7 +112,20 @@ std::string LanGuestScript(int hostPort) {
          "56 hud\n"
          "60 click right 300 300\n"
          "70 shot Guest.tga\n"
-         "30000 end\n";
+         // Once the host is killed: the connection's box over the LAN
+         // desktop it came from, whose "OK" (Return: the box's first
+         // button has the focus), "Back" twice and the main menu's "Quit"
+         // end the program.
+         "71 wait MessageBox.Button1 10000000\n"
+         "75 controls\n"
+         "76 key Return\n"
+         "77 wait HostBtn 600\n"
+         "80 click left 870 780\n"
+         "81 wait LanBtn 600\n"
+         "84 click left 640 580\n"
+         "85 wait Multiplayer 600\n"
+         "88 click left 640 600\n"
+         "10000000 end\n";
 }
 
 // The gatherings of the record's first game by frame: its checksum line
@@ -189,6 +202,7 @@ class LanSessionRun : public StartupTest {
     waitpid(copy.pid, nullptr, 0);
     copy.pid = 0;
   }
+  void ExpectTheGuestShowsTheLostConnectionAndQuits(bool ended);
   void TearDown() override {
     for (SCopy* copy : {&m_Host, &m_Guest}) Stop(*copy);
     StartupTest::TearDown();
@@ -200,9 +214,61 @@ class LanSessionRun : public StartupTest {
 // The frame both copies play to: five gatherings.
 constexpr int kLanLastFrame = 150;
 
+// The drop time-out both copies run with (ms), and how much longer than it
+// a copy on a busy machine may take to notice and show it.
+constexpr int kLanDropTimeoutMs = 5000;
+constexpr auto kLanNoticeSlack = std::chrono::seconds(12);
+const std::string kLanDropConsole = "Set net_DropTimeout " + std::to_string(kLanDropTimeoutMs) + "\n";
+
+// Waits until the record holds the text or the copy ends, at most until
+// the deadline; true when the text is there.
+bool AwaitRecord(const std::string& path, pid_t pid, const std::string& text,
+                 std::chrono::steady_clock::time_point deadline) {
+  while (StartupReadFile(path).find(text) == std::string::npos && std::chrono::steady_clock::now() < deadline &&
+         waitpid(pid, nullptr, WNOHANG) == 0)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  return StartupReadFile(path).find(text) != std::string::npos;
+}
+
+// The host has just been killed: the guest shows the connection's box
+// within the drop time-out (and a busy machine's slack), and its "OK",
+// "Back" twice and the main menu's "Quit" end the program with status 0.
+// Nothing to see when a copy had ended before.
+void LanSessionRun::ExpectTheGuestShowsTheLostConnectionAndQuits(bool ended) {
+  if (ended || m_Guest.pid <= 0) return;
+  const auto killed = std::chrono::steady_clock::now();
+  const std::string guestRecord = m_Guest.work + "/Session.txt";
+  const bool shown = AwaitRecord(guestRecord, m_Guest.pid, "\nwait MessageBox.Button1 met ",
+                                 killed + std::chrono::milliseconds(kLanDropTimeoutMs) + kLanNoticeSlack);
+  const auto noticed = std::chrono::steady_clock::now() - killed;
+  ASSERT_TRUE(shown) << "no box within " << kLanDropTimeoutMs << " ms and the slack\n"
+                     << Record(m_Guest) << StartupReadFile(m_Guest.work + "/stderr.txt");
+  int status = -1;
+  const auto ends = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (waitpid(m_Guest.pid, &status, WNOHANG) == 0 && std::chrono::steady_clock::now() < ends)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_TRUE(WIFEXITED(status)) << Record(m_Guest) << StartupReadFile(m_Guest.work + "/stderr.txt");
+  m_Guest.pid = 0;
+  EXPECT_EQ(WEXITSTATUS(status), 0) << Record(m_Guest);
+  const std::string record = Record(m_Guest);
+  EXPECT_NE(record.find("\nsession end "), std::string::npos) << record;
+  // The game has ended, and the box stands over the LAN desktop of the
+  // main menu.
+  EXPECT_LT(record.find("\ngame end "), record.find("\nwait MessageBox.Button1 met ")) << record;
+  EXPECT_NE(record.find("\ncontrols MainMenu: MessageBox Button1 Text LanDesktop "), std::string::npos) << record;
+  // The log names the loss and the box's text.
+  const std::string log = StartupReadFile(m_Guest.work + "/vorna/Debug.log");
+  EXPECT_NE(log.find("net: the connection to the host was lost [0x8004a034]"), std::string::npos) << log;
+  EXPECT_NE(log.find(std::string("message box \"Error\": ") + XxxGetErrorText(kNetErrorLost)), std::string::npos) << log;
+  std::printf("the guest showed the box %d ms after the kill\n",
+              static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(noticed).count()));
+}
+
+// Two copies meet through the menus and play in lock step to frame 150;
+// then the host is killed, and the guest shows the lost connection.
 TEST_F(LanSessionRun, AHostAndAGuestMeetThroughTheMenusAndPlayTheSkirmishInLockStep) {
   if (!DisplayReady()) GTEST_SKIP() << "no display of 1280 x 1024 or no X libraries";
-  ASSERT_NO_FATAL_FAILURE(Meet(kLanHostScript, LanGuestScript));
+  ASSERT_NO_FATAL_FAILURE(Meet(kLanHostScript, LanGuestScript, kLanDropConsole));
   // Both play to the frame, or one ends first (a failure): at most five
   // minutes on a busy machine.
   const std::string last = "state " + std::to_string(kLanLastFrame) + ":";
@@ -224,8 +290,10 @@ TEST_F(LanSessionRun, AHostAndAGuestMeetThroughTheMenusAndPlayTheSkirmishInLockS
     if (ended) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
-  const std::string host = Record(m_Host), guest = Record(m_Guest);
+  const std::string host = Record(m_Host);
   Stop(m_Host);
+  ExpectTheGuestShowsTheLostConnectionAndQuits(ended);
+  const std::string guest = Record(m_Guest);
   Stop(m_Guest);
   // Each copy's picture of the game, kept for a person to look at.
   const std::string kept = std::string(VORNA_BUILD_DIR) + "/lan-session";
@@ -284,76 +352,6 @@ TEST_F(LanSessionRun, AHostAndAGuestMeetThroughTheMenusAndPlayTheSkirmishInLockS
     ++compared;
   }
   EXPECT_EQ(compared, kLanLastFrame / 30);
-}
-
-// The drop time-out both copies run with (ms), and how much longer than it
-// a copy on a busy machine may take to notice and show it.
-constexpr int kLanDropTimeoutMs = 3000;
-constexpr auto kLanNoticeSlack = std::chrono::seconds(12);
-const std::string kLanDropConsole = "Set net_DropTimeout " + std::to_string(kLanDropTimeoutMs) + "\n";
-
-// Waits until the record holds the text or the copy ends, at most until
-// the deadline; true when the text is there.
-bool AwaitRecord(const std::string& path, pid_t pid, const std::string& text,
-                 std::chrono::steady_clock::time_point deadline) {
-  while (StartupReadFile(path).find(text) == std::string::npos && std::chrono::steady_clock::now() < deadline &&
-         waitpid(pid, nullptr, WNOHANG) == 0)
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  return StartupReadFile(path).find(text) != std::string::npos;
-}
-
-// The guest of a host that is killed: the connection's box over the LAN
-// desktop it came from, whose "OK" (Return: the box's first button has the
-// focus), "Back" twice and the main menu's "Quit" end the program.
-std::string LanGuestOfAKilledHost(int hostPort) {
-  return LanGuestMeets(hostPort) +
-         "41 wait MessageBox.Button1 10000000\n"
-         "45 controls\n"
-         "46 key Return\n"
-         "47 wait HostBtn 600\n"
-         "50 click left 870 780\n"
-         "51 wait LanBtn 600\n"
-         "54 click left 640 580\n"
-         "55 wait Multiplayer 600\n"
-         "58 click left 640 600\n"
-         "10000000 end\n";
-}
-
-TEST_F(LanSessionRun, AGuestWhoseHostIsKilledShowsTheLostConnectionOverTheMainMenuAndQuits) {
-  if (!DisplayReady()) GTEST_SKIP() << "no display of 1280 x 1024 or no X libraries";
-  ASSERT_NO_FATAL_FAILURE(Meet(std::string(kLanHostMeets) + "10000000 end\n", LanGuestOfAKilledHost, kLanDropConsole));
-  const std::string guestRecord = m_Guest.work + "/Session.txt";
-  ASSERT_TRUE(AwaitRecord(guestRecord, m_Guest.pid, "state 60:", std::chrono::steady_clock::now() + std::chrono::minutes(5)))
-      << Record(m_Guest) << StartupReadFile(m_Guest.work + "/stderr.txt") << "\nhost:\n" << Record(m_Host);
-  Stop(m_Host);
-  const auto killed = std::chrono::steady_clock::now();
-  const bool shown = AwaitRecord(guestRecord, m_Guest.pid, "\nwait MessageBox.Button1 met ",
-                                 killed + std::chrono::milliseconds(kLanDropTimeoutMs) + kLanNoticeSlack);
-  const auto noticed = std::chrono::steady_clock::now() - killed;
-  ASSERT_TRUE(shown) << "no box within " << kLanDropTimeoutMs << " ms and the slack\n"
-                     << Record(m_Guest) << StartupReadFile(m_Guest.work + "/stderr.txt");
-  // Its "OK", "Back" twice and the main menu's "Quit" end the program
-  // with status 0.
-  int status = -1;
-  const auto ends = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-  while (waitpid(m_Guest.pid, &status, WNOHANG) == 0 && std::chrono::steady_clock::now() < ends)
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  ASSERT_TRUE(WIFEXITED(status)) << Record(m_Guest) << StartupReadFile(m_Guest.work + "/stderr.txt");
-  m_Guest.pid = 0;
-  EXPECT_EQ(WEXITSTATUS(status), 0) << Record(m_Guest);
-  EXPECT_NE(Record(m_Guest).find("\nsession end "), std::string::npos) << Record(m_Guest);
-  // The game has ended, and the box stands over the LAN desktop of the
-  // main menu.
-  const std::string record = Record(m_Guest);
-  EXPECT_LT(record.find("\ngame end "), record.find("\nwait MessageBox.Button1 met ")) << record;
-  EXPECT_NE(record.find("\ncontrols MainMenu: MessageBox Button1 Text LanDesktop "), std::string::npos) << record;
-  // The log names the loss and the box's text.
-  const std::string log = StartupReadFile(m_Guest.work + "/vorna/Debug.log");
-  EXPECT_NE(log.find("net: the connection to the host was lost [0x8004a034]"), std::string::npos) << log;
-  EXPECT_NE(log.find(std::string("message box \"Error\": ") + XxxGetErrorText(kNetErrorLost)), std::string::npos) << log;
-  std::printf("the guest showed the box %d ms after the kill\n",
-              static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(noticed).count()));
-  RecordProperty("noticed_ms", static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(noticed).count()));
 }
 
 // A host that watches its chat log: the HUD's record every 20 passes from
