@@ -39,6 +39,8 @@
 #include "gui/controls/GuiProgressBar.h"
 #include "menus/MenuFrame.h"
 #include "menus/MenuScreen.h"
+#include "net/NetSystem.h"
+#include "net/StagingRoomMgr.h"
 #include "platform/win32/Win32Time.h"
 #include "sound/SoundInterface.h"
 
@@ -581,6 +583,15 @@ void UpdateScreenFrame() {
   se::g_Interface.Think(nullptr);
   GuiRenderFrame();
   GuiPumpMessages();
+  // A load or a wait between machines keeps their connections: the others
+  // hear this one and its records leave, so a load longer than the drop
+  // time-out loses nobody. A step the network's own handlers caused does
+  // not step it again.
+  static bool s_bStepping = false;
+  if (s_bStepping || PeekStagingRoomMgr() == nullptr) return;
+  s_bStepping = true;
+  CNet::Think(true);
+  s_bStepping = false;
 }
 
 }  // namespace ui

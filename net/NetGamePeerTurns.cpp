@@ -129,6 +129,15 @@ void CNetGamePeer::ThinkNetworked() {
     m_bWaiting = false;
     return;
   }
+  // A connection the transport lost before this peer took it (while the
+  // game loaded) is told to nobody: it is lost now, as if just lost.
+  if (!m_bHost && !m_pTransport->HasConnection(m_dwHostConnection)) {
+    OnTransportLost(m_dwHostConnection, kNetErrorLost);
+    m_bWaiting = false;
+    return;
+  }
+  for (SGuest& g : m_Guests)
+    if (m_bHost && g.bLive && !m_pTransport->HasConnection(g.dwConnection)) DropGuest(g);
   const DWORD frame = CurrentFrame();
   SendLocalTurns(frame);
   if (m_bHost) {

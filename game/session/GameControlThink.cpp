@@ -11,6 +11,7 @@
 #include "game/periphery/GameController.h"
 #include "game/session/OutOfSyncCheck.h"
 #include "game/session/ReplayChecksums.h"
+#include "game/session/ScriptedSession.h"
 #include "gameserver/server/GameServer.h"
 #include "net/NetGamePeer.h"
 #include "net/NetSystem.h"
@@ -149,6 +150,7 @@ void CGameControl::ThinkFrames(ULONGLONG now, ULONGLONG maxFrameTime, ULONGLONG 
       server->Think();
       calls.EndSimulationFrame();
       g_ReplayChecksums.AfterFrame();
+      ScriptedSessionAfterFrame();
     });
     GameControlGuard("Update frame times", [&] {
       const ULONGLONG d = XxxGetTimeUs() - t0;

@@ -6,6 +6,8 @@
 
 #include "ai/AIPlayerHolder.h"
 #include "files/Console.h"
+#include "game/interface/GameUi.h"
+#include "game/interface/UiGlobals.h"
 #include "game/interface/UiMessages.h"
 #include "game/players/Player.h"
 #include "game/session/GameControl.h"
@@ -130,9 +132,12 @@ void CGameMessageDispatcher::OnPlayerDropped(BYTE slot) {
 
 void CGameMessageDispatcher::OnHostLost(DWORD code) {
   // The game cannot go on without its host: it ends as any game does (the
-  // replay is written), and the main menu shows why.
+  // replay is written), and the main menu shows why at once, without the
+  // statistics of a game that was cut off.
   const std::string text = XxxGetErrorText(code);
   ui::SetPendingMessageBox(text.c_str(), "Error");
+  g_GameControl.SetSkipStatistics();
+  ui::globals::ShowConfirmBox(GAMEUI_END_MAINMENU, false);
   g_GameControl.LeaveGame(false);
 }
 

@@ -240,6 +240,7 @@ class CScriptedSession : public CW3OverlayPainter, public se::ISoundStartListene
   void Install();
   void Stop();
   void Paint() override { EndPass(); }
+  void AfterFrame() { Observe(g_dwSessionPass.load()); }
 
  private:
   void EndPass();
@@ -501,6 +502,9 @@ void CScriptedSession::RecordHud() {
   }
   Line("hud portrait %s %s", place.c_str(),
        HudText(head != nullptr ? const_cast<CW3Object*>(head)->GetName() : nullptr).c_str());
+  // The chat log's lines, oldest first (the notices of players who left
+  // among them).
+  for (const std::string& line : g_pGameUi->GetChatLogLines()) Line("hud log %s", HudText(line.c_str()).c_str());
 }
 
 void CScriptedSession::Observe(DWORD pass) {
@@ -790,6 +794,10 @@ int StartScriptedSession() {
 bool IsScriptedSessionRunning() { return g_pSession != nullptr; }
 
 DWORD GetScriptedSessionPass() { return g_dwSessionPass.load(); }
+
+void ScriptedSessionAfterFrame() {
+  if (g_pSession != nullptr) g_pSession->AfterFrame();
+}
 
 void StopScriptedSession() {
   if (g_pSession == nullptr) return;

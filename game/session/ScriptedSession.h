@@ -177,6 +177,9 @@ int StartScriptedSession();
 bool IsScriptedSessionRunning();
 // The passes counted so far.
 DWORD GetScriptedSessionPass();
+// A server frame ran: its gathering, if it made one, goes into the record
+// at once with the frame's own state (a pass may run more than one frame).
+void ScriptedSessionAfterFrame();
 // Ends the session: the record is written out, the clocks are the real
 // ones again.
 void StopScriptedSession();

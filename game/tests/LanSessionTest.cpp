@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <regex>
@@ -25,7 +26,9 @@
 
 #include "StartupTestSupport.h"
 #include "VornaTestPaths.h"
+#include "core/errors/ErrorMessages.h"
 #include "game/tests/XDisplayProbe.h"
+#include "net/NetTransport.h"
 
 namespace {
 
@@ -36,7 +39,7 @@ namespace {
 // "Skirmish" (the ninth scenario of the list) and "Create game", and in the
 // staging room row 1's type box and its "Open" entry, row 0's colour box
 // and its third colour, row 1's team box and its "Team 2", and "Start".
-const char kLanHostScript[] =
+const char kLanHostMeets[] =
     "1 key Escape\n"
     "2 key Escape\n"
     "3 key Escape\n"
@@ -57,13 +60,15 @@ const char kLanHostScript[] =
     // The guest's row shows its boxes once the guest is in.
     "60 wait PlayerSettingsWnd1.NationCmb 30000\n"
     "90 click left 900 960\n"
-    "91 wait TopBar.Menu 30000\n"
+    "91 wait TopBar.Menu 30000\n";
+
+const std::string kLanHostScript = std::string(kLanHostMeets) +
     "100 shot Host.tga\n"
     // The in-game menu's "Save", the name "lan1" and Return; the saving
     // box's "OK" once the save is done, and "Resume". After the guest's
     // orders (the guest's saving box, up for a pass while it saves, takes
     // the clicks of that pass) and between two gatherings (frames 30 and
-    // 60: the host's record shows no gathering while its saving box is up).
+    // 60).
     "115 key F11\n"
     "116 wait Resume 300\n"
     "118 click left 640 537\n"
@@ -79,7 +84,8 @@ const char kLanHostScript[] =
     "131 controls\n"
     "30000 end\n";
 
-std::string LanGuestScript(int hostPort) {
+// The guest's way into the host's game, to its first frames.
+std::string LanGuestMeets(int hostPort) {
   return "1 key Escape\n"
          "2 key Escape\n"
          "3 key Escape\n"
@@ -96,13 +102,30 @@ std::string LanGuestScript(int hostPort) {
          "21 wait LanStagingRoom.ChatSendBtn 3000\n"
          "30 click left 480 124\n"
          "36 click left 480 170\n"
-         "40 wait TopBar.Menu 30000\n"
+         "40 wait TopBar.Menu 30000\n";
+}
+
+std::string LanGuestScript(int hostPort) {
+  return LanGuestMeets(hostPort) +
          // A peasant of the guest's base, then a move to the left.
          "50 click left 680 280\n"
          "56 hud\n"
          "60 click right 300 300\n"
          "70 shot Guest.tga\n"
-         "30000 end\n";
+         // Once the host is killed: the connection's box over the LAN
+         // desktop it came from, whose "OK" (Return: the box's first
+         // button has the focus), "Back" twice and the main menu's "Quit"
+         // end the program.
+         "71 wait MessageBox.Button1 10000000\n"
+         "75 controls\n"
+         "76 key Return\n"
+         "77 wait HostBtn 600\n"
+         "80 click left 870 780\n"
+         "81 wait LanBtn 600\n"
+         "84 click left 640 580\n"
+         "85 wait Multiplayer 600\n"
+         "88 click left 640 600\n"
+         "10000000 end\n";
 }
 
 // The gatherings of the record's first game by frame: its checksum line
@@ -133,13 +156,13 @@ class LanSessionRun : public StartupTest {
     pid_t pid = 0;
   };
   // One copy with its own home, folder, script and game port.
-  SCopy Start(const char* name, const std::string& script, int port) {
+  SCopy Start(const char* name, const std::string& script, int port, const std::string& console = "") {
     SCopy copy;
     copy.work = m_folder + "/" + name;
     const std::string home = copy.work + "/home";
     const std::string save = home + "/Documents/Morventa/Save";
     std::filesystem::create_directories(save);
-    StartupWriteFile(save + "/Startup.con", "Set snd_MuteMusic 1\n");
+    StartupWriteFile(save + "/Startup.con", "Set snd_MuteMusic 1\n" + console);
     StartupWriteFile(copy.work + "/session.txt", script);
     copy.pid = StartVornaInFolder(copy.work, VORNA_BUILD_DIR,
                                   {{"VORNA_TEST_SESSION", copy.work + "/session.txt"},
@@ -147,6 +170,26 @@ class LanSessionRun : public StartupTest {
                                    {"HOME", home}},
                                   true, {"-netport", std::to_string(port)});
     return copy;
+  }
+  // The host starts, and the guest once the host's room is open: a join
+  // finds no room before (and gives up after its 5 s).
+  void Meet(const std::string& hostScript, std::string (*guestScript)(int), const std::string& console = "") {
+    const int hostPort = VornaFreeUdpPort();
+    int guestPort = VornaFreeUdpPort();
+    for (int i = 0; i < 8 && guestPort == hostPort; ++i) guestPort = VornaFreeUdpPort();
+    ASSERT_GT(hostPort, 0);
+    ASSERT_GT(guestPort, 0);
+    ASSERT_NE(hostPort, guestPort);
+    m_Host = Start("host", hostScript, hostPort, console);
+    ASSERT_GT(m_Host.pid, 0);
+    const auto opened = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (Record(m_Host).find("\nwait LanStagingRoom.StartBtn met ") == std::string::npos &&
+           waitpid(m_Host.pid, nullptr, WNOHANG) == 0 && std::chrono::steady_clock::now() < opened)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_NE(Record(m_Host).find("\nwait LanStagingRoom.StartBtn met "), std::string::npos)
+        << Record(m_Host) << StartupReadFile(m_Host.work + "/stderr.txt");
+    m_Guest = Start("guest", guestScript(hostPort), guestPort, console);
+    ASSERT_GT(m_Guest.pid, 0);
   }
   static bool DisplayReady() {
     CXDisplayProbe x;
@@ -159,6 +202,7 @@ class LanSessionRun : public StartupTest {
     waitpid(copy.pid, nullptr, 0);
     copy.pid = 0;
   }
+  void ExpectTheGuestShowsTheLostConnectionAndQuits(bool ended);
   void TearDown() override {
     for (SCopy* copy : {&m_Host, &m_Guest}) Stop(*copy);
     StartupTest::TearDown();
@@ -170,26 +214,61 @@ class LanSessionRun : public StartupTest {
 // The frame both copies play to: five gatherings.
 constexpr int kLanLastFrame = 150;
 
+// The drop time-out both copies run with (ms), and how much longer than it
+// a copy on a busy machine may take to notice and show it.
+constexpr int kLanDropTimeoutMs = 5000;
+constexpr auto kLanNoticeSlack = std::chrono::seconds(12);
+const std::string kLanDropConsole = "Set net_DropTimeout " + std::to_string(kLanDropTimeoutMs) + "\n";
+
+// Waits until the record holds the text or the copy ends, at most until
+// the deadline; true when the text is there.
+bool AwaitRecord(const std::string& path, pid_t pid, const std::string& text,
+                 std::chrono::steady_clock::time_point deadline) {
+  while (StartupReadFile(path).find(text) == std::string::npos && std::chrono::steady_clock::now() < deadline &&
+         waitpid(pid, nullptr, WNOHANG) == 0)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  return StartupReadFile(path).find(text) != std::string::npos;
+}
+
+// The host has just been killed: the guest shows the connection's box
+// within the drop time-out (and a busy machine's slack), and its "OK",
+// "Back" twice and the main menu's "Quit" end the program with status 0.
+// Nothing to see when a copy had ended before.
+void LanSessionRun::ExpectTheGuestShowsTheLostConnectionAndQuits(bool ended) {
+  if (ended || m_Guest.pid <= 0) return;
+  const auto killed = std::chrono::steady_clock::now();
+  const std::string guestRecord = m_Guest.work + "/Session.txt";
+  const bool shown = AwaitRecord(guestRecord, m_Guest.pid, "\nwait MessageBox.Button1 met ",
+                                 killed + std::chrono::milliseconds(kLanDropTimeoutMs) + kLanNoticeSlack);
+  const auto noticed = std::chrono::steady_clock::now() - killed;
+  ASSERT_TRUE(shown) << "no box within " << kLanDropTimeoutMs << " ms and the slack\n"
+                     << Record(m_Guest) << StartupReadFile(m_Guest.work + "/stderr.txt");
+  int status = -1;
+  const auto ends = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (waitpid(m_Guest.pid, &status, WNOHANG) == 0 && std::chrono::steady_clock::now() < ends)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_TRUE(WIFEXITED(status)) << Record(m_Guest) << StartupReadFile(m_Guest.work + "/stderr.txt");
+  m_Guest.pid = 0;
+  EXPECT_EQ(WEXITSTATUS(status), 0) << Record(m_Guest);
+  const std::string record = Record(m_Guest);
+  EXPECT_NE(record.find("\nsession end "), std::string::npos) << record;
+  // The game has ended, and the box stands over the LAN desktop of the
+  // main menu.
+  EXPECT_LT(record.find("\ngame end "), record.find("\nwait MessageBox.Button1 met ")) << record;
+  EXPECT_NE(record.find("\ncontrols MainMenu: MessageBox Button1 Text LanDesktop "), std::string::npos) << record;
+  // The log names the loss and the box's text.
+  const std::string log = StartupReadFile(m_Guest.work + "/vorna/Debug.log");
+  EXPECT_NE(log.find("net: the connection to the host was lost [0x8004a034]"), std::string::npos) << log;
+  EXPECT_NE(log.find(std::string("message box \"Error\": ") + XxxGetErrorText(kNetErrorLost)), std::string::npos) << log;
+  std::printf("the guest showed the box %d ms after the kill\n",
+              static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(noticed).count()));
+}
+
+// Two copies meet through the menus and play in lock step to frame 150;
+// then the host is killed, and the guest shows the lost connection.
 TEST_F(LanSessionRun, AHostAndAGuestMeetThroughTheMenusAndPlayTheSkirmishInLockStep) {
   if (!DisplayReady()) GTEST_SKIP() << "no display of 1280 x 1024 or no X libraries";
-  const int hostPort = VornaFreeUdpPort();
-  int guestPort = VornaFreeUdpPort();
-  for (int i = 0; i < 8 && guestPort == hostPort; ++i) guestPort = VornaFreeUdpPort();
-  ASSERT_GT(hostPort, 0);
-  ASSERT_GT(guestPort, 0);
-  ASSERT_NE(hostPort, guestPort);
-  m_Host = Start("host", kLanHostScript, hostPort);
-  ASSERT_GT(m_Host.pid, 0);
-  // The guest starts once the host's room is open: a join finds no room
-  // before (and gives up after its 5 s).
-  const auto opened = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-  while (Record(m_Host).find("\nwait LanStagingRoom.StartBtn met ") == std::string::npos &&
-         waitpid(m_Host.pid, nullptr, WNOHANG) == 0 && std::chrono::steady_clock::now() < opened)
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  ASSERT_NE(Record(m_Host).find("\nwait LanStagingRoom.StartBtn met "), std::string::npos)
-      << Record(m_Host) << StartupReadFile(m_Host.work + "/stderr.txt");
-  m_Guest = Start("guest", LanGuestScript(hostPort), guestPort);
-  ASSERT_GT(m_Guest.pid, 0);
+  ASSERT_NO_FATAL_FAILURE(Meet(kLanHostScript, LanGuestScript, kLanDropConsole));
   // Both play to the frame, or one ends first (a failure): at most five
   // minutes on a busy machine.
   const std::string last = "state " + std::to_string(kLanLastFrame) + ":";
@@ -211,8 +290,10 @@ TEST_F(LanSessionRun, AHostAndAGuestMeetThroughTheMenusAndPlayTheSkirmishInLockS
     if (ended) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
-  const std::string host = Record(m_Host), guest = Record(m_Guest);
+  const std::string host = Record(m_Host);
   Stop(m_Host);
+  ExpectTheGuestShowsTheLostConnectionAndQuits(ended);
+  const std::string guest = Record(m_Guest);
   Stop(m_Guest);
   // Each copy's picture of the game, kept for a person to look at.
   const std::string kept = std::string(VORNA_BUILD_DIR) + "/lan-session";
@@ -271,6 +352,71 @@ TEST_F(LanSessionRun, AHostAndAGuestMeetThroughTheMenusAndPlayTheSkirmishInLockS
     ++compared;
   }
   EXPECT_EQ(compared, kLanLastFrame / 30);
+}
+
+// A host that watches its chat log: the HUD's record every 20 passes from
+// the start on (after a wait for its waiting box, when asked).
+std::string LanHostWatching(bool waitForTheBox) {
+  std::string script = std::string(kLanHostMeets);
+  if (waitForTheBox) script += "95 wait WaitingPlayersBox 10000000\n";
+  for (int pass = 100; pass <= 4000; pass += 20) script += std::to_string(pass) + " hud\n";
+  return script + "10000000 end\n";
+}
+
+// The guest leaves through its in-game menu, past its frame 60: "Quit" and
+// the question's "Yes".
+std::string LanGuestWhoLeaves(int hostPort) {
+  return LanGuestMeets(hostPort) +
+         "140 key F11\n"
+         "141 wait Resume 300\n"
+         "143 click left 640 649\n"
+         "144 wait QuitConfirmBox 300\n"
+         "146 click left 480 556\n"
+         "10000000 end\n";
+}
+
+std::string LanGuestWhoIsKilled(int hostPort) { return LanGuestMeets(hostPort) + "10000000 end\n"; }
+
+// The host of a guest that leaves through its menu, or whose process is
+// killed: the guest's slot is dropped, its "has left the game" line comes
+// into the chat log within the drop time-out (a killed guest's silence
+// first shows the waiting box), and the host plays on alone.
+TEST_F(LanSessionRun, TheHostSeesAGuestWhoLeavesOrIsKilledLeaveAndPlaysOn) {
+  if (!DisplayReady()) GTEST_SKIP() << "no display of 1280 x 1024 or no X libraries";
+  for (const bool killed : {false, true}) {
+    SCOPED_TRACE(killed ? "killed" : "leaves");
+    ASSERT_NO_FATAL_FAILURE(
+        Meet(LanHostWatching(killed), killed ? LanGuestWhoIsKilled : LanGuestWhoLeaves, kLanDropConsole));
+    const std::string hostRecord = m_Host.work + "/Session.txt";
+    ASSERT_TRUE(AwaitRecord(m_Guest.work + "/Session.txt", m_Guest.pid, "state 60:",
+                            std::chrono::steady_clock::now() + std::chrono::minutes(5)))
+        << Record(m_Guest) << "\nhost:\n" << Record(m_Host);
+    if (killed) Stop(m_Guest);
+    const auto gone = std::chrono::steady_clock::now();
+    static const std::regex left("\nhud log [^\n]*has_left_the_game\n");
+    while (!std::regex_search(Record(m_Host), left) &&
+           std::chrono::steady_clock::now() < gone + std::chrono::milliseconds(kLanDropTimeoutMs) + kLanNoticeSlack &&
+           waitpid(m_Host.pid, nullptr, WNOHANG) == 0)
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const std::string record = Record(m_Host);
+    ASSERT_TRUE(std::regex_search(record, left)) << record << "\nguest:\n" << Record(m_Guest);
+    std::printf("the host showed the line %d ms after the guest %s\n",
+                static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - gone).count()),
+                killed ? "was killed" : "quit");
+    // A killed guest's silence showed the waiting box first.
+    EXPECT_EQ(record.find("\nwait WaitingPlayersBox met ") != std::string::npos, killed) << record;
+    // The host plays on: later gatherings come.
+    const std::map<int, std::string> before = LanGatherings(record);
+    ASSERT_FALSE(before.empty()) << record;
+    const int next = before.rbegin()->first + 60;
+    EXPECT_TRUE(AwaitRecord(hostRecord, m_Host.pid, "state " + std::to_string(next) + ":",
+                            std::chrono::steady_clock::now() + std::chrono::minutes(1)))
+        << Record(m_Host);
+    Stop(m_Host);
+    Stop(m_Guest);
+    std::filesystem::remove_all(m_Host.work);
+    std::filesystem::remove_all(m_Guest.work);
+  }
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 // clicks buttons or posts keys to the render window).
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <functional>
 #include <string>
@@ -21,6 +23,8 @@
 #include "gui/controls/GuiMessageBox.h"
 #include "gui/controls/tests/GuiControlsFixture.h"
 #include "menus/FrontEnd.h"
+#include "net/NetTransport.h"
+#include "net/StagingRoomMgr.h"
 #include "platform/win32/Win32Keyboard.h"
 #include "platform/win32/Win32Messages.h"
 #include "platform/win32/Win32ProcessSignals.h"
@@ -116,6 +120,54 @@ TEST_F(FrontEndTest, TheTitleIsTheProgramsNameAndAStopEndsTheMenuAtOnce) {
   EXPECT_STREQ(title->GetText().GetText(), "Morventa");
   // Without a name from the program the title is empty.
   EXPECT_EQ(before, "");
+}
+
+// A load's screen frames (or a wait's) keep the connections of a game
+// between machines: the other machine hears this one's keep-alives and its
+// reliable message is taken and acknowledged, however long the load takes.
+// Stepped clocks: each frame 1.5 s later than the one before, well past
+// the keep-alive interval.
+TEST_F(FrontEndTest, ScreenFramesOfALoadKeepTheConnectionsOfANetworkGame) {
+  DWORD now = 1000;
+  CStagingRoomMgr* mgr = GetStagingRoomMgr();
+  mgr->SetClock([&now] { return now; });
+  ASSERT_EQ(mgr->OpenTransport(0), 0u);
+  CNetTransport other;
+  other.SetClock([&now] { return static_cast<QWORD>(now) * 1000; });
+  ASSERT_EQ(other.Open(0), 0u);
+  sockaddr_in toMgr{}, toOther{};
+  toMgr.sin_family = toOther.sin_family = AF_INET;
+  toMgr.sin_addr.s_addr = toOther.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  toMgr.sin_port = htons(mgr->Transport().GetPort());
+  toOther.sin_port = htons(other.GetPort());
+  ASSERT_TRUE(mgr->Transport().AddConnection(7, toOther));
+  ASSERT_TRUE(other.AddConnection(7, toMgr));
+  const BYTE message[] = {0x01, 0x02, 0x03};
+  ASSERT_TRUE(other.Send(7, true, message, sizeof(message)));
+  other.Flush();
+  ASSERT_EQ(other.InFlight(7), 1u);
+  // Twenty frames, 30 s on the clocks: the datagrams cross loopback
+  // between the frames (a bounded wait for each frame's).
+  int heard = 0;
+  for (int i = 0; i < 20; ++i) {
+    now += 1500;
+    ui::UpdateScreenFrame();
+    const DWORD before = other.Counters().dwReceived;
+    for (int tries = 0; tries < 200 && other.Counters().dwReceived == before; ++tries) {
+      usleep(1000);
+      other.Think();
+    }
+    heard += other.Counters().dwReceived > before ? 1 : 0;
+  }
+  // The message was acknowledged and every frame but the first sent
+  // something (the first frame's ack waits for its short delay).
+  EXPECT_EQ(other.InFlight(7), 0u);
+  EXPECT_GE(heard, 19);
+  // Neither side lost the other, though more than the default drop
+  // time-out may have passed on the clocks.
+  EXPECT_TRUE(mgr->Transport().HasConnection(7));
+  EXPECT_TRUE(other.HasConnection(7));
+  ReleaseStagingRoomMgr();
 }
 
 TEST_F(FrontEndTest, ThePendingBoxComesFirstAndOnlyOnce) {

@@ -402,6 +402,32 @@ TEST_F(NetGamePeerDropTest, AGuestThatLosesItsHostEndsItsGame) {
   EXPECT_EQ(Side(1).world.frame, frame);
 }
 
+// A connection the transport dropped before the peer took it over (during
+// the load, nobody listening) is lost at the peer's next pass, not waited
+// for: the guest loses its host, the host drops the guest, each at once.
+TEST_F(NetGamePeerDropTest, AConnectionGoneBeforeTheGameIsLostAtTheFirstPass) {
+  for (const int gone : {0, 1}) {
+    SCOPED_TRACE(gone == 0 ? "the guest's host connection" : "the host's guest connection");
+    m_Sides.clear();
+    Start(2);
+    Side(gone == 0 ? 1 : 0).transport.RemoveConnection(1, true);
+    Side(gone == 0 ? 0 : 1).bPumped = false;
+    Step();
+    if (gone == 0) {
+      EXPECT_EQ(Side(1).world.hostLost, std::vector<DWORD>{kNetErrorLost});
+      EXPECT_FALSE(Side(1).peer.IsWaiting());
+      EXPECT_FALSE(Side(1).peer.IsNetworked());
+    } else {
+      EXPECT_EQ(Side(0).peer.CountLiveGuests(), 0u);
+      RunTo(kNetTurnLead + 2, 100);
+      ASSERT_EQ(Side(0).world.dropped.size(), 1u);
+      EXPECT_EQ(Side(0).world.dropped[0].second, 1);
+      EXPECT_FALSE(Side(0).peer.IsWaiting());
+    }
+    for (auto& s : m_Sides) s->peer.EndGame();
+  }
+}
+
 TEST_F(NetGamePeerTurnsTest, ALeaveDropsTheGuestAtOnceInTheNextCombinedTurn) {
   Start(2);
   RunTo(30);

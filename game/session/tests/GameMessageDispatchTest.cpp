@@ -470,6 +470,8 @@ TEST(GameMessageDispatch, ADroppedPlayerLeavesOnceAndALostHostEndsTheGame) {
     CHILD_CHECK((g_GameControl.GetFlags() & GAMECONTROL_FLAG_LEAVING) != 0);
     CHILD_CHECK(ui::HasPendingMessageBox());
     CHILD_CHECK(ui::GetPendingMessageText() == XxxGetErrorText(0x8004A034u));
+    // Straight to the main menu: no statistics of the cut-off game.
+    CHILD_CHECK(g_GameControl.TakeSkipStatistics());
     return 0;
   });
   EXPECT_EQ(answer, 0);
