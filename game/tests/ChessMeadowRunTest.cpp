@@ -190,4 +190,47 @@ TEST_F(ChessMeadowRun, AGameSavedDuringAThinkCarriesItsMoveOutAtTheSameFrame) {
   }
 }
 
+TEST_F(ChessMeadowRun, TheSquireVariantSetsItsSevenPiecesUpAndItsEnginesPlay) {
+  // Scenarios\ChessSquires.scn: its Uuid plays the variant, whose
+  // palettes have the squire seventh and whose pawns of files 1 and 6 are
+  // squires; both sides' engines move.
+  SSimulationOptions options = EngineGame(FolderOptions("ChessSquires.scn", 420));
+  options.iChessLevel = 2;
+  const std::string out = (m_Folder / "squires.out").string();
+  const int answer = SimTestInChild([&] {
+    std::FILE* sink = std::fopen(out.c_str(), "wb");
+    if (sink == nullptr) return 98;
+    int status = 0;
+    {
+      CSimulation run(options, sink, sink);
+      if (!run.Start()) status = 1;
+      // The set-up, before the first engine move is carried out.
+      while (status == 0 && g_AXChess.m_bStarted == 0 && !run.AtEnd())
+        if (!run.Step()) status = 2;
+      if (status == 0 && (g_ucChessOption != 1 || g_AXChess.m_bStarted != 1)) status = 3;
+      const DWORD palette[7] = {12, 36, 23, 30, 28, 35, 27};
+      for (int c = 0; c < 2 && status == 0; ++c) {
+        if (g_AXChess.m_aiLevel[c] != 2) status = 4;
+        for (int k = 0; k < 7; ++k)
+          if (g_AXChess.m_adwPalette[c][k] != palette[k]) status = 5;
+        // Files 1 and 6 of the pawn rank hold squires, the others pawns.
+        const int pawnRank = c == 0 ? 6 : 1;
+        for (int file = 0; file < 8 && status == 0 && g_AXChess.GetPosition() != nullptr; ++file) {
+          const BYTE piece = g_AXChess.GetPosition()->At(ChessSquare(file, pawnRank));
+          const int kind = file == 1 || file == 6 ? kChessIPiece : kChessPawn;
+          if (piece == 0 || ChessKindOf(piece) != kind || ChessColourOf(piece) != c) status = 6;
+        }
+      }
+      while (status == 0 && !run.AtEnd())
+        if (!run.Step()) status = 7;
+    }
+    std::fclose(sink);
+    return status;
+  });
+  ASSERT_EQ(answer, 0);
+  const std::vector<SChessMoveLine> moves = ChessMoveLines(SimTestReadText(out));
+  ASSERT_GE(moves.size(), 4u);
+  ExpectEngineMoves(moves);
+}
+
 }  // namespace chess_meadow_test
