@@ -46,6 +46,8 @@ int ChessCentreY(BYTE square) { return 17 + 4 * ChessRank(square); }
 }  // namespace
 
 PFN_ChessSleep g_pfnChessSleep = ChessSleepMs;
+PFN_ChessEngineMoved g_pfnChessEngineMoved = nullptr;
+LONG g_iChessComputerLevel = 0;
 
 LONG ReadChessMoveDelayFrames() {
   IGameConsole* console = GetGameConsole();
@@ -222,6 +224,7 @@ bool CAXChess::SetUp() {
     if (world->PlayerIsComputer(slot)) {
       const int difficulty = world->PlayerDifficulty(slot);
       if (difficulty >= 0 && difficulty <= 3) m_aiLevel[c] = 2 + 2 * difficulty;
+      if (g_iChessComputerLevel != 0) m_aiLevel[c] = g_iChessComputerLevel;
     }
     m_aiFacing[c] = 180;
     std::memcpy(m_adwPalette[c], palette[c], sizeof(palette[c]));
@@ -392,13 +395,17 @@ void CAXChess::Think() {
     world->PrintMonitor("");
     m_MonitorLine.Reset();
     engine.m_bReady.store(0, std::memory_order_relaxed);
+    const LONG thinkStart = m_iThinkStartFrame;
     m_iThinkStartFrame = -1;
     const BYTE from = engine.m_ucMoveFrom.load(std::memory_order_relaxed);
     const BYTE to = engine.m_ucMoveTo.load(std::memory_order_relaxed);
     const EntityId unit = from != kChessNoSquare && to != kChessNoSquare ? UnitOnSquare(from, world->Units()) : EntityId();
-    if (unit.uqId != 0)
+    if (unit.uqId != 0) {
       HandleMove(unit, static_cast<float>(ChessCentreX(to)), static_cast<float>(ChessCentreY(to)), true, false);
-    else
+      // (Played when the turn passed; a move the board refuses is asked again.)
+      if (g_pfnChessEngineMoved != nullptr && (m_ucColourToMove & 1) != colour)
+        g_pfnChessEngineMoved(frame, thinkStart, colour, from, to);
+    } else
       m_dwLastMoveFrame = static_cast<DWORD>(frame);
     return;
   }

@@ -235,5 +235,14 @@ LONG ReadChessMoveDelayFrames();
 // ms); never changes what a frame computes. Tests set it to a no-op.
 using PFN_ChessSleep = void (*)(DWORD ms);
 extern PFN_ChessSleep g_pfnChessSleep;
+// Told of every engine move carried out (the frame, the frame its think
+// started at, the colour, the from and to squares); null by default. The
+// headless runner prints them.
+using PFN_ChessEngineMoved = void (*)(LONG frame, LONG thinkStart, int colour, BYTE from, BYTE to);
+extern PFN_ChessEngineMoved g_pfnChessEngineMoved;
+// The level of every computer colour of the games set up from now on (2,
+// 4, 6 or 8: the search depth); 0, the default, takes it from the player's
+// difficulty. The headless runner's option sets it.
+extern LONG g_iChessComputerLevel;
 // Square of a map cell position, 255 outside the board.
 BYTE ChessSquareOfCell(float x, float y);

@@ -34,6 +34,8 @@
 #include "ai/strategy/AISkirmishTactic.h"
 #include "ai/strategy/AIStrategy.h"
 #include "files/Console.h"
+#include "chess/ChessComponent.h"
+#include "chess/engine/ChessEngine.h"
 #include "files/XxxLanguage.h"
 #include "gameserver/players/PlayerRecords.h"
 #include "game/SimulationAi.h"
@@ -402,8 +404,13 @@ class CSimulationGame {
   bool m_bContinuedCompared = false;
   ULONGLONG m_LastPairs[18] = {};
   bool m_bFailed = false;
-  // The ai and army lines that follow each expected state line.
+  // The ai, army and chess lines that follow each expected state line.
   std::vector<std::vector<std::string>> m_ExpectedAi;
+  // A continued run: the frame of its save.
+  LONG m_iSavedFrame = 0;
+  // Set while the run's chess settings and move lines are installed.
+  bool m_bChess = false;
+  void StartChess();
   // The slots the run made computer players (its options' and its save's).
   DWORD m_dwComputerSlots = 0;
   // The run part of a saved game's run entry (ContinueSavedGame).
@@ -547,7 +554,8 @@ bool CSimulationGame::ReadInputs() {
         m_ExpectedAi.emplace_back();
       } else if (line.rfind("state ", 0) == 0 && !m_ExpectedStates.empty() && m_ExpectedStates.back().empty()) {
         m_ExpectedStates.back() = line;
-      } else if ((line.rfind("ai ", 0) == 0 || line.rfind("army ", 0) == 0) && !m_ExpectedAi.empty()) {
+      } else if ((line.rfind("ai ", 0) == 0 || line.rfind("army ", 0) == 0 || line.rfind("chess ", 0) == 0) &&
+                 !m_ExpectedAi.empty()) {
         m_ExpectedAi.back().push_back(line);
       }
     }
@@ -590,6 +598,18 @@ bool g_bSimGameEnded = false;
 // The session's own end-of-scenario message, called after the run noted
 // the result.
 decltype(STriggerGameHooks::pfnShowEndScenarioMessage) g_pfnSimKeptEndMessage = nullptr;
+
+// The engine moves of a chess game carried out since the last gathering,
+// as the run prints them after its ai lines: "chess <frame>: colour <c>
+// <file>,<rank> to <file>,<rank> thought from <frame>".
+std::vector<std::string> g_SimChessLines;
+
+void SimNoteChessMove(LONG frame, LONG thinkStart, int colour, BYTE from, BYTE to) {
+  char line[128];
+  std::snprintf(line, sizeof line, "chess %d: colour %d %d,%d to %d,%d thought from %d", static_cast<int>(frame), colour,
+                ChessFile(from), ChessRank(from), ChessFile(to), ChessRank(to), static_cast<int>(thinkStart));
+  g_SimChessLines.emplace_back(line);
+}
 
 void SimNoteResult(int player, int kind, bool showBox) {
   const char* what = kind == kTriggerEndVictory ? "wins" : kind == kTriggerEndFinished ? "sees the end" : "loses";
@@ -699,6 +719,21 @@ bool CSimulationGame::ReadStartBlock() {
   return false;
 }
 
+void CSimulationGame::StartChess() {
+  // A chess game's settings of the run (none of them changes what a frame
+  // computes but the level and the delay, which its saves keep).
+  if (m_Options.iChessDelayFrames > 0 && g_pConsole != nullptr) {
+    ReadChessMoveDelayFrames();  // registers the variable
+    const int index = g_pConsole->FindVariable("chess_MoveDelayFrames");
+    if (index > 0) g_pConsole->SetVariableSilent(index, "%d", static_cast<int>(m_Options.iChessDelayFrames));
+  }
+  g_iChessComputerLevel = m_Options.iChessLevel;
+  g_dwChessThreadDelayMs = static_cast<DWORD>(m_Options.iChessThreadDelayMs);
+  g_pfnChessEngineMoved = &SimNoteChessMove;
+  g_SimChessLines.clear();
+  m_bChess = true;
+}
+
 bool CSimulationGame::Start() {
   // A saved game of the game is created from its own file; its start block
   // is the session's to read.
@@ -706,6 +741,7 @@ bool CSimulationGame::Start() {
   if (!m_bFromGameFile && !ScenarioPath(path)) return false;
   if (m_bFromSave && !m_bFromGameFile && !ReadStartBlock()) return false;
   SimStartConsole();
+  StartChess();
   if (m_Options.IsNetGame()) {
     if (m_bFromSave) {
       Report("simulate: a LAN game starts from a scenario (-simulate), not from a save");
@@ -947,6 +983,7 @@ void CSimulationGame::ContinueFromSave() {
   // A game continued from a save has given the orders up to the save's
   // frame already; it runs on to a later frame.
   const LONG savedFrame = m_pServer->m_iServerFrame;
+  m_iSavedFrame = savedFrame;
   if (m_Options.iLastFrame <= savedFrame) {
     Report("simulate: -frames %d is not after the save's frame %d", static_cast<int>(m_Options.iLastFrame),
            static_cast<int>(savedFrame));
@@ -1004,6 +1041,17 @@ void CSimulationGame::End() {
   SimHookCounts(false);
   g_SimRunCounts = SSimRunCounts();
   m_pServer = nullptr;
+  if (m_bChess) {
+    g_iChessComputerLevel = 0;
+    g_dwChessThreadDelayMs = 0;
+    g_pfnChessEngineMoved = nullptr;
+    g_SimChessLines.clear();
+    if (m_Options.iChessDelayFrames > 0 && g_pConsole != nullptr) {
+      const int index = g_pConsole->FindVariable("chess_MoveDelayFrames");
+      if (index > 0) g_pConsole->SetVariableSilent(index, "%d", static_cast<int>(kChessDefaultMoveDelay));
+    }
+    m_bChess = false;
+  }
   // Objects loaded once the game ran went through the start's services.
   if (m_Options.pPreloadServices != nullptr && GetPreloadServices() == m_Options.pPreloadServices)
     SetPreloadServices(nullptr);
@@ -1256,7 +1304,9 @@ bool CSimulationGame::Gathered() {
   const std::string line = FormatSimulationLine(m_pServer->m_iServerFrame, crc->GetPairs());
   const std::string state = FormatSimulationState(m_pServer->m_iServerFrame);
   std::fprintf(m_pOut, "%s\n%s\n", line.c_str(), state.c_str());
-  const std::vector<std::string> ai = FormatSimulationAiLines(m_pServer->m_iServerFrame, m_Options.bPrintArmies);
+  std::vector<std::string> ai = FormatSimulationAiLines(m_pServer->m_iServerFrame, m_Options.bPrintArmies);
+  ai.insert(ai.end(), g_SimChessLines.begin(), g_SimChessLines.end());
+  g_SimChessLines.clear();
   for (const std::string& shown : ai) std::fprintf(m_pOut, "%s\n", shown.c_str());
   // A scenario with trigger text: the trigger component's state follows.
   if (const CScenario* scenario = g_GameControl.GetScenario(); scenario != nullptr && scenario->GetTriggerScript() != nullptr)
@@ -1360,6 +1410,15 @@ bool CSimulationGame::CompareContinued(const DWORD (&words)[18][2], const std::s
   if (!expectedState.empty() && expectedState != state) {
     Report("simulate: out of sync at frame %d: expected \"%s\"", frame, expectedState.c_str());
     return false;
+  }
+  if (!m_bContinuedCompared) {
+    // The engine moves the saved game had made already are not this run's.
+    std::vector<std::string>& lines = m_ExpectedAi[at];
+    lines.erase(std::remove_if(lines.begin(), lines.end(),
+                               [&](const std::string& line) {
+                                 return line.rfind("chess ", 0) == 0 && std::atol(line.c_str() + 6) <= m_iSavedFrame;
+                               }),
+                lines.end());
   }
   if (!expectedState.empty() && !CompareAiLines(m_ExpectedAi[at], ai)) return false;
   m_iExpectedAt = at;
@@ -1961,6 +2020,23 @@ bool ParseSimulationArguments(int argc, char** argv, SSimulationOptions& options
     } else if (arg == "-net-timeout" && hasValue) {
       if (!number(value(), 1, 86400000, &options.iNetTimeoutMs)) {
         error = "-net-timeout takes a time-out from 1 to 86400000 ms";
+        return false;
+      }
+    } else if (arg == "-chess-level" && hasValue) {
+      LONG level = 0;
+      if (!number(value(), 2, 8, &level) || level % 2 != 0) {
+        error = "-chess-level takes a level of 2, 4, 6 or 8";
+        return false;
+      }
+      options.iChessLevel = level;
+    } else if (arg == "-chess-delay" && hasValue) {
+      if (!number(value(), 1, kChessMaxMoveDelayFrames, &options.iChessDelayFrames)) {
+        error = "-chess-delay takes a count of frames from 1 to " + std::to_string(kChessMaxMoveDelayFrames);
+        return false;
+      }
+    } else if (arg == "-chess-slow" && hasValue) {
+      if (!number(value(), 0, 10000, &options.iChessThreadDelayMs)) {
+        error = "-chess-slow takes a wait from 0 to 10000 ms";
         return false;
       }
     } else if (arg == "-strict") {

@@ -97,6 +97,15 @@ struct SSimulationOptions {
   std::string strNetJoin;
   LONG iNetTimeoutMs = 0;
   bool IsNetGame() const { return iNetHostPort >= 0 || !strNetJoin.empty(); }
+  // A chess game's computer colours: the level every one plays at
+  // (-chess-level: 2, 4, 6 or 8; 0 by its player's difficulty), the frames
+  // from a think's start to its move (-chess-delay, the start block's
+  // "chess_MoveDelayFrames"; 0: the console's), and the wait of the engine
+  // thread before each think (-chess-slow, ms: a slower machine; it
+  // changes no frame's result).
+  LONG iChessLevel = 0;
+  LONG iChessDelayFrames = 0;
+  LONG iChessThreadDelayMs = 0;
 };
 
 // Exit statuses of a run.
@@ -232,7 +241,7 @@ inline constexpr LONG kSimStoppedFrames = 3 * 60 * 30;
 //   -entities <file>   -local <slot>   -stats   -strict   -mi
 //   -ai <slot> (repeatable)   -armies
 //   -net-host <port>   -net-players N   -net-join <address:port>
-//   -net-timeout <ms>
+//   -net-timeout <ms>   -chess-level <2|4|6|8>   -chess-delay N   -chess-slow <ms>
 // False with the fault's text.
 bool ParseSimulationArguments(int argc, char** argv, SSimulationOptions& options, std::string& error);
 // Whether the command line asks for the headless mode.

@@ -417,6 +417,9 @@ const char* VornaUsageText() {
          "  -net-players N         the LAN game's players with the host (2 to 12; 2 when not given)\n"
          "  -net-join <address:port>  a LAN game: joins the host there (-local: the slot asked for)\n"
          "  -net-timeout <ms>      the time after which a silent machine is dropped (net_DropTimeout)\n"
+         "  -chess-level <2|4|6|8> a chess game's computer colours play at that search depth\n"
+         "  -chess-delay N         a chess game's frames from a think to its move (1 to 10000)\n"
+         "  -chess-slow <ms>       the chess engine's thread waits that long before each think\n"
          "  -h, --help             this text\n";
 }
 

@@ -1,6 +1,8 @@
 #include "chess/engine/ChessEngine.h"
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "chess/engine/ChessBook.h"
@@ -131,8 +133,12 @@ bool StartChessThread(CChessEngine& engine, bool background) {
   return true;
 }
 
+DWORD g_dwChessThreadDelayMs = 0;
+
 DWORD ChessThreadProc(LPVOID parameter) {
   auto* engine = static_cast<CChessEngine*>(parameter);
+  for (DWORD waited = 0; waited < g_dwChessThreadDelayMs && !engine->m_bStop.load(std::memory_order_relaxed); ++waited)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   BYTE from = kChessNoSquare;
   BYTE to = kChessNoSquare;
   ChessThink(*engine, &from, &to);

@@ -117,6 +117,11 @@ void SetupEngine(CChessEngine& engine, const CChessPosition* source, int colour,
 // no thread could be made.
 bool StartChessThread(CChessEngine& engine, bool background);
 DWORD ChessThreadProc(LPVOID parameter);
+// A test hook: the engine thread waits this long (ms, polling the stop
+// flag) before each think, so that a machine's thread is slower than the
+// game thread. Set before a game starts; it changes no result, only when
+// the thread is done.
+extern DWORD g_dwChessThreadDelayMs;
 void SetPriorityNormal(CChessEngine& engine);
 // Stops a think: raises the stop flag, joins the thread and leaves the
 // engine idle (ready 0; the chosen move as the think left it). Nothing

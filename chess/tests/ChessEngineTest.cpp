@@ -135,6 +135,44 @@ TEST_F(CChessEngineTest, StoppingAThinkingEngineJoinsItAndAbandonsTheThink) {
   ReleaseEngine(engine);
 }
 
+TEST_F(CChessEngineTest, AHeldBackThreadThinksLaterToTheSameMoveAndAStopEndsItsWait) {
+  // The same think, once as it comes and once held back before it: the
+  // same move. A think held back far longer than the test runs is still
+  // thinking with nothing ready, and a stop ends its wait and abandons it.
+  struct SDelayScope {
+    ~SDelayScope() { g_dwChessThreadDelayMs = 0; }
+  } scope;
+  BYTE moves[2][2] = {};
+  for (int held = 0; held < 2; ++held) {
+    g_dwChessThreadDelayMs = held != 0 ? 20 : 0;
+    m_Random.IniMode(1, 5, 3);
+    CChessEngine engine;
+    Prepare(engine, 2);
+    ASSERT_TRUE(StartChessThread(engine, true));
+    ASSERT_TRUE(WaitReady(engine));
+    WaitChessThread(engine);
+    moves[held][0] = engine.m_ucMoveFrom.load();
+    moves[held][1] = engine.m_ucMoveTo.load();
+    EXPECT_TRUE(IsLegal(moves[held][0], moves[held][1]));
+  }
+  EXPECT_EQ(moves[0][0], moves[1][0]);
+  EXPECT_EQ(moves[0][1], moves[1][1]);
+  // (A minute: a stop the wait did not see would hold the join that long.)
+  g_dwChessThreadDelayMs = 60000;
+  CChessEngine engine;
+  Prepare(engine, 2);
+  ASSERT_TRUE(StartChessThread(engine, true));
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(engine.m_bThinking.load(), 1);
+  EXPECT_EQ(engine.m_bReady.load(), 0);
+  StopChessThread(engine);
+  EXPECT_EQ(engine.m_hThread, nullptr);
+  EXPECT_EQ(engine.m_bThinking.load(), 0);
+  EXPECT_EQ(engine.m_bReady.load(), 0);
+  EXPECT_EQ(engine.m_ucMoveFrom.load(), kChessNoSquare);
+  EXPECT_EQ(engine.m_ucMoveTo.load(), kChessNoSquare);
+}
+
 // The system's nice value of a thread (-100 when it cannot be read).
 int NiceOf(DWORD tid) {
   errno = 0;

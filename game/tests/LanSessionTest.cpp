@@ -36,7 +36,7 @@ namespace {
 // (the layouts of data/gui): the
 // main menu's "Multiplayer", the multiplayer menu's "LAN", the LAN
 // desktop's "Host", address box and "Join", the create-game window's
-// "Skirmish" (the ninth scenario of the list) and "Create game", and in the
+// "Skirmish" (the tenth scenario of the list) and "Create game", and in the
 // staging room row 1's type box and its "Open" entry, row 0's colour box
 // and its third colour, row 1's team box and its "Team 2", and "Start".
 const char kLanHostMeets[] =
@@ -50,7 +50,7 @@ const char kLanHostMeets[] =
     "11 wait HostBtn 600\n"
     "15 click left 430 780\n"
     "16 wait CreateBtn 600\n"
-    "20 click left 90 338\n"
+    "20 click left 90 359\n"
     "25 click left 180 920\n"
     "26 wait LanStagingRoom.StartBtn 600\n"
     "40 click left 150 124\n"

@@ -108,6 +108,16 @@ TEST(SimulationArguments, BadOptionsNameTheirFault) {
        "-net-join takes a host's address and port (\"127.0.0.1:8871\")"},
       {{"-simulate", "S.scn", "-net-timeout", "0"}, "-net-timeout takes a time-out from 1 to 86400000 ms"},
       {{"-simulate", "S.scn", "-net-timeout", "86400001"}, "-net-timeout takes a time-out from 1 to 86400000 ms"},
+      // A chess game's options: a level 2, 4, 6 or 8, a delay of 1 to
+      // 10000 frames, a thread wait of 0 to 10000 ms.
+      {{"-simulate", "S.scn", "-chess-level", "0"}, "-chess-level takes a level of 2, 4, 6 or 8"},
+      {{"-simulate", "S.scn", "-chess-level", "3"}, "-chess-level takes a level of 2, 4, 6 or 8"},
+      {{"-simulate", "S.scn", "-chess-level", "10"}, "-chess-level takes a level of 2, 4, 6 or 8"},
+      {{"-simulate", "S.scn", "-chess-level"}, "unknown or incomplete argument \"-chess-level\""},
+      {{"-simulate", "S.scn", "-chess-delay", "0"}, "-chess-delay takes a count of frames from 1 to 10000"},
+      {{"-simulate", "S.scn", "-chess-delay", "10001"}, "-chess-delay takes a count of frames from 1 to 10000"},
+      {{"-simulate", "S.scn", "-chess-slow", "-1"}, "-chess-slow takes a wait from 0 to 10000 ms"},
+      {{"-simulate", "S.scn", "-chess-slow", "10001"}, "-chess-slow takes a wait from 0 to 10000 ms"},
       {{"-simulate", "S.scn", "-net-host", "9000", "-net-join", "127.0.0.1:9000"},
        "a copy either hosts (-net-host) or joins (-net-join)"},
       {{"-load", "a.sav", "-net-host", "9000"}, "a LAN game starts from a scenario (-simulate), not from a save"},
@@ -127,6 +137,23 @@ TEST(SimulationArguments, BadOptionsNameTheirFault) {
   EXPECT_EQ(options.iLastFrame, 10000000);
   EXPECT_EQ(options.dwSeed, 2147483647u);
   EXPECT_FALSE(options.IsNetGame());
+  // A chess game's options at the ends of their ranges.
+  struct ChessCase {
+    std::vector<std::string> words;
+    LONG level, delay, slow;
+  } chess[] = {
+      {{"-simulate", "S.scn", "-chess-level", "2", "-chess-delay", "1", "-chess-slow", "0"}, 2, 1, 0},
+      {{"-simulate", "S.scn", "-chess-level", "8", "-chess-delay", "10000", "-chess-slow", "10000"}, 8, 10000, 10000},
+      {{"-simulate", "S.scn"}, 0, 0, 0},
+  };
+  for (ChessCase& c : chess) {
+    SSimArgv args(c.words);
+    SSimulationOptions chessOptions;
+    ASSERT_TRUE(ParseSimulationArguments(args.Count(), args.pointers.data(), chessOptions, error)) << error;
+    EXPECT_EQ(chessOptions.iChessLevel, c.level);
+    EXPECT_EQ(chessOptions.iChessDelayFrames, c.delay);
+    EXPECT_EQ(chessOptions.iChessThreadDelayMs, c.slow);
+  }
   SSimArgv host({"-simulate", "S.scn", "-net-host", "65535", "-net-players", "12", "-net-timeout", "86400000"});
   SSimulationOptions hosting;
   ASSERT_TRUE(ParseSimulationArguments(host.Count(), host.pointers.data(), hosting, error)) << error;

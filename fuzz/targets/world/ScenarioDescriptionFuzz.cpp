@@ -40,7 +40,7 @@ VORNA_FUZZ_SEEDS(scenario_description) {
   // The sample data set's descriptions.
   const std::filesystem::path folder = std::filesystem::path(VORNA_SOURCE_DIR) / "data" / "scenarios";
   for (const char* name : {"Sample.txt", "Skirmish.txt", "SpellTrial.txt", "TriggerTrial.txt", "ResearchTrial.txt",
-                           "GrimoireTrial.txt", "Chess.txt"})
+                           "GrimoireTrial.txt", "Chess.txt", "ChessSquires.txt"})
     seeds.push_back(FuzzReadFile((folder / name).string()));
   // Every keyword once on a small map, a trigger block included.
   seeds.push_back(FuzzBytesOf(
