@@ -213,9 +213,14 @@ bool CmdActivateWeapon::ExecuteOnEntity(SEntity* entity) {
     return true;
   }
   if (weapon.bReady && services->GetPresentWeaponId(entity) != m_dwWeaponId) {
-    Complexid target;
-    if (services->ChooseWeaponTarget(entity, m_dwWeaponId, CombatIsType(entity, kSpecialCasterTypeUniqueId),
-                                     weapon.fRange, &target)) {
+    // A computer player's cast names its target: the command casts at it,
+    // or not at all once the named unit is gone. Other commands let the
+    // attack controller choose one.
+    const bool named = HasFlag(kCmdFlagAICommand) && m_Target.kind != Complexid::KIND_NONE;
+    if (named && m_Target.kind == Complexid::KIND_ENTITY && CombatTargetEntity(m_Target) == nullptr) return false;
+    Complexid target = m_Target;
+    if (named || services->ChooseWeaponTarget(entity, m_dwWeaponId, CombatIsType(entity, kSpecialCasterTypeUniqueId),
+                                              weapon.fRange, &target)) {
       m_Target = target;
       if (CmdBase::ExecuteOnEntity(entity)) return false;
       m_bActed = 1;

@@ -236,6 +236,55 @@ TEST_F(CombatCommands, ActivateWeaponSteps) {
   }
 }
 
+// A computer player's cast names its target: the command casts there and
+// never at the unit the attack controller would choose; a named unit that
+// died casts nothing. Without the computer player's flag the controller
+// still chooses.
+TEST_F(CombatCommands, ActivateWeaponCastsAtTheTargetItNames) {
+  SEntity* unit = t.Spawn(TT_ARCHER, 10, 10);
+  SEntity* named = t.Spawn(TT_SOLDIER, 14, 10, 2);
+  SEntity* nearer = t.Spawn(TT_SOLDIER, 12, 10, 2);
+  const CEntityRefArray ids = CCommandTestWorld::Ids({unit});
+  const Complexid atNamed = CCommandTestWorld::On(named);
+  // The named unit's slot with another unique number: a unit that is gone.
+  Complexid atGone = atNamed;
+  atGone.eid.uqId += 1000;
+  const Complexid atGround = t.At(15, 11);
+  struct SCase {
+    const char* name;
+    const Complexid* target;
+    DWORD flags;
+    size_t attacks;
+    SEntity* hit;
+    bool ground;
+  } cases[] = {{"the named unit", &atNamed, kCmdFlagAICommand, 1, named, false},
+               {"the named ground", &atGround, kCmdFlagAICommand, 1, nullptr, true},
+               {"a named unit that died", &atGone, kCmdFlagAICommand, 0, nullptr, false},
+               {"a player's command chooses", &atNamed, 0, 1, nearer, false},
+               {"no target chooses", nullptr, kCmdFlagAICommand, 1, nearer, false}};
+  for (const SCase& k : cases) {
+    SCOPED_TRACE(k.name);
+    f.weapons[{unit, 12}] = CombatWeapon(12, 0, 5.0f);
+    f.chosenTarget = nearer;
+    f.attackStarts = {unit};
+    f.attacks.clear();
+    c->Queue(new CmdActivateWeapon(t.Control(), &ids, 1, 0, k.target, 0, k.flags, 12));
+    t.Frame();
+    ASSERT_EQ(f.attacks.size(), k.attacks);
+    if (k.attacks != 0) {
+      if (k.ground) {
+        EXPECT_EQ(f.attacks[0].target.kind, Complexid::KIND_MAPPOS);
+        EXPECT_TRUE(f.attacks[0].target.Equals(atGround));
+      } else {
+        EXPECT_EQ(f.attacks[0].target.GetEntity(), k.hit);
+      }
+      EXPECT_EQ(f.attacks[0].weaponId, 12u);
+    }
+    g_pACommand->ClearCommands(unit);
+    x.posted.Take();
+  }
+}
+
 TEST_F(CombatCommands, SelfKillKindsAndSelections) {
   SEntity* site = t.Spawn(TT_BUILDING, 20, 20);
   SEntity* unit = t.Spawn(TT_SOLDIER, 10, 10);
