@@ -10,7 +10,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <memory>
+#include <string>
 #include <thread>
 
 #include "chess/ChessComponent.h"
@@ -22,6 +24,7 @@
 #include "core/errors/XxxException.h"
 #include "core/containers/XxxDArray.h"
 #include "core/objects/XxxMemStream.h"
+#include "gameserver/server/SyncRand.h"
 
 namespace {
 
@@ -222,6 +225,29 @@ TEST_F(CChessComponentTest, CheckMarksTheKingAndTheMarkRunsWhenTheCheckEnds) {
   bool ran = false;
   for (const std::string& line : m.world.m_Log) ran = ran || line.find(" run ") != std::string::npos;
   EXPECT_TRUE(ran);
+}
+
+// A computer colour's level by its player's difficulty, and with slot 0 in
+// team 1 and slot 1 in team 0 the colours change players: colour 0's
+// level is slot 1's.
+TEST_F(CChessComponentTest, EachDifficultyGivesItsLevelToTheColourItsPlayerPlays) {
+  const struct {
+    int difficulty;
+    LONG level;
+  } levels[] = {{0, 2}, {1, 4}, {2, 6}, {3, 8}};
+  for (const auto& row : levels)
+    for (bool swapped : {false, true}) {
+      SCOPED_TRACE(std::to_string(row.difficulty) + (swapped ? " swapped" : ""));
+      SMachine m;
+      m.world.m_aiDifficulty[1] = row.difficulty;
+      if (swapped) {
+        m.world.m_aiTeam[0] = 1;
+        m.world.m_aiTeam[1] = 0;
+      }
+      m.Start();
+      EXPECT_EQ(m.chess.m_aiLevel[swapped ? 0 : 1], row.level);
+      EXPECT_EQ(m.chess.m_aiLevel[swapped ? 1 : 0], 0);
+    }
 }
 
 // Colour 0 mates: the queen to a7 beside the king's own pawns.
@@ -673,6 +699,51 @@ TEST_F(CChessComponentTest, TheBlocksReaderRefusesWhatDoesNotFitAndKeepsItsState
     EXPECT_EQ(LoadBlock(other, bytes), c.code) << c.name;
     EXPECT_EQ(std::memcmp(&before, other.chess.GetPosition(), sizeof before), 0) << c.name;
     EXPECT_EQ(other.chess.m_ucColourToMove, 1) << c.name;
+  }
+  // The block's last fields (four bytes each, after the two engines and
+  // the moved units, the time, frame and think count), refused past their
+  // limits and read at them; a pending think for a colour without an
+  // engine (level and depth 0) is refused, none pending is read.
+  const size_t tail = engines + 2 * 53 + 8 + 8 + 4 + 4 + 4;
+  const size_t pointer = tail, increment = tail + 4, start = tail + 8, delay = tail + 12;
+  ASSERT_EQ(delay + 4, good.size());
+  const struct {
+    const char* name;
+    size_t offset;
+    LONG value;
+    bool humanColour;  // colour 0 without an engine
+    DWORD code;
+  } words[] = {
+      {"increment 0", increment, 0, false, XXX_E_BADFORMAT},
+      {"increment 1", increment, 1, false, 0},
+      {"increment at its limit", increment, static_cast<LONG>(CSyncRand::kMaxIncrement), false, 0},
+      {"increment one past", increment, static_cast<LONG>(CSyncRand::kMaxIncrement) + 1, false, XXX_E_BADFORMAT},
+      {"pointer past the table", pointer, -1, false, XXX_E_BADFORMAT},
+      {"think start -2", start, -2, false, XXX_E_BADFORMAT},
+      {"no think pending", start, -1, false, 0},
+      {"delay 0", delay, 0, false, XXX_E_BADFORMAT},
+      {"delay 1", delay, 1, false, 0},
+      {"delay at its limit", delay, kChessMaxMoveDelayFrames, false, 0},
+      {"delay one past", delay, kChessMaxMoveDelayFrames + 1, false, XXX_E_BADFORMAT},
+      {"a think pending for a colour without an engine", start, 5, true, XXX_E_BADFORMAT},
+      {"no think pending for a colour without an engine", start, -1, true, 0},
+  };
+  for (const auto& w : words) {
+    std::vector<BYTE> bytes = good;
+    std::memcpy(bytes.data() + w.offset, &w.value, 4);
+    if (w.humanColour) {
+      ASSERT_EQ(bytes[7], 0) << "colour 0 to move";
+      std::memset(bytes.data() + engines, 0, 4);  // level
+      bytes[engines + 8] = 0;                      // depth
+    }
+    SMachine other;
+    other.Start();
+    other.Order(ChessSquare(4, 6), ChessSquare(4, 4));
+    const CChessPosition before = *other.chess.GetPosition();
+    EXPECT_EQ(LoadBlock(other, bytes), w.code) << w.name;
+    if (w.code == 0) continue;
+    EXPECT_EQ(std::memcmp(&before, other.chess.GetPosition(), sizeof before), 0) << w.name;
+    EXPECT_EQ(other.chess.m_ucColourToMove, 1) << w.name;
   }
   // The good block reads back.
   SMachine other;
