@@ -55,6 +55,7 @@
 #include "sound/SoundInterface.h"
 #include "world/math/FastMath.h"
 #include "gamedata/tables/GameData.h"
+#include "world/map/MapGameDataTables.h"
 #include "gamedata/tables/GameDataDevice.h"
 #include "platform/d3d9/D3D9Backend.h"
 #include "platform/dsound/DSoundBackend.h"
@@ -199,6 +200,7 @@ int VornaRun(int argc, char** argv) {
     const DWORD data = XxxStartUpGameData(g_Startup.szDataPath, g_Startup.pLanguage->langId);
     if (XxxFailed(data)) SetStartupFailureSubject(g_GameData.GetFailedFile().c_str(), g_Startup.szDataPath);
     Require(data, kStageGameData);
+    InstallMapGameDataOfGame();
     g_Startup.appInfo.dataChecksum = g_GameData.m_GameOrcCrc;
     g_Startup.editorAppInfo.dataChecksum = g_GameData.m_GameOrcCrc;
   });

@@ -40,6 +40,7 @@
 #include "game/players/PlayerSession.h"
 #include "gamedata/tables/ColorTable.h"
 #include "gamedata/tables/GameData.h"
+#include "world/map/MapGameDataTables.h"
 #include "platform/mfc/MfcApp.h"
 #include "platform/win32/Win32Bitmaps.h"
 #include "platform/win32/Win32CommonControls.h"
@@ -232,6 +233,7 @@ bool CEditorMainWnd::Create() {
   // The entity types become the global table the editor world copies.
   if (!XxxFailed(code)) code = StartGameEntityTypes(g_GameData);
   if (XxxFailed(code)) return FailedWith(code);
+  InstallMapGameDataOfGame();
   if (const DWORD world = static_cast<DWORD>(EditorSetupWorld()); XxxFailed(world)) return FailedWith(world);
   code = WXInit(kEditorMenuStrip, 16, 16, 15, kEditorButtonStrip, 16, 16, 16, nullptr);
   if (XxxFailed(code)) return FailedWith(code);

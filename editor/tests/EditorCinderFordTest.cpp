@@ -42,6 +42,7 @@
 #include "files/MemoryStream.h"
 #include "files/PackArchiveReader.h"
 #include "files/Packer.h"
+#include "world/map/MapGameData.h"
 #include "world/scenario/Scenario.h"
 #include "world/scenario/ScenarioPackage.h"
 
@@ -314,12 +315,36 @@ TEST(EditorCinderFord, OpensShowsSavesAndTheGamePlaysTheSavedScenario) {
     }
   EXPECT_GT(green, 2000);
 
-  // The saved package holds what the original holds.
+  // The saved package holds what the original holds, and its maps name a
+  // tileset of the data set: the original's, or, where the original names
+  // one the data set lacks (the sample's scenario names none, 0), the data
+  // set's default that the editor's map took (a map without a tileset would
+  // be saved naming 0).
+  struct SAskedTilesets : IMapGameData {
+    const STilesetRecord* FindTileset(DWORD dwUniqueId) override {
+      asked.push_back(dwUniqueId);
+      return nullptr;
+    }
+    const STilesetRecord* GetDefaultTileset() override { return nullptr; }
+    const STerrainKind* FindTerrainKind(DWORD) override { return nullptr; }
+    std::vector<DWORD> asked;
+  } originalTilesets, savedTilesets;
+  IMapGameData* const installed = GetMapGameData();
   CScenario original(false);
-  ASSERT_EQ(original.LoadFromFile(DataStageScenario().c_str()), XXX_OK);
+  SetMapGameData(&originalTilesets);
+  const DWORD originalCode = original.LoadFromFile(DataStageScenario().c_str());
   CScenario reread(false);
-  ASSERT_EQ(reread.LoadFromFile(saved.c_str()), XXX_OK);
+  SetMapGameData(&savedTilesets);
+  const DWORD rereadCode = reread.LoadFromFile(saved.c_str());
+  SetMapGameData(installed);
+  ASSERT_EQ(originalCode, XXX_OK);
+  ASSERT_EQ(rereadCode, XXX_OK);
   ExpectSameScenario(original, reread);
+  ASSERT_EQ(savedTilesets.asked.size(), originalTilesets.asked.size());
+  for (std::size_t i = 0; i < savedTilesets.asked.size(); ++i) {
+    EXPECT_NE(savedTilesets.asked[i], 0u) << "map " << i;
+    if (originalTilesets.asked[i] != 0) EXPECT_EQ(savedTilesets.asked[i], originalTilesets.asked[i]) << "map " << i;
+  }
 
   // The game's headless runner finds it by name among the user's scenarios
   // and plays it to the sample's pinned output.

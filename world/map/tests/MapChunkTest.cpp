@@ -17,6 +17,8 @@
 #include "world/map/Map.h"
 #include "world/map/MapChunk.h"
 #include "world/map/MapGameData.h"
+#include "world/map/MapGameDataTables.h"
+#include "gamedata/tables/TilesetTable.h"
 #include "world/map/tests/FakeMapGameData.h"
 #include "world/terrain/tests/TerrainTestTable.h"
 
@@ -533,6 +535,72 @@ TEST(MapChunk, TruncationsAndCorruptionsFailCleanly) {
       EXPECT_EQ(back, nullptr);
     }
   }
+}
+
+// The programs' look-up over a tileset table: tilesets by id with their
+// cliff colour, the first as the default, the stacks' kinds by level id
+// (1 the ramp); a record keeps its address from call to call.
+TEST(MapGameDataTables, TilesetsAndKindsAreFoundByTheirIds) {
+  CTilesetTable table;
+  table.SetNumTilesets(2);
+  table.GetTileset(0)->dwId = 5;
+  table.GetTileset(0)->dwCliffMinimapColor = 0x00112233;
+  table.GetTileset(1)->dwId = 9;
+  table.GetTileset(1)->dwCliffMinimapColor = 0x00445566;
+  table.SetNumLevels(1);
+  table.GetLevel(0)->dwId = 40;
+  CMapGameDataTables data(&table);
+  const STilesetRecord* nine = data.FindTileset(9);
+  ASSERT_NE(nine, nullptr);
+  EXPECT_EQ(nine->dwUniqueId, 9u);
+  EXPECT_EQ(nine->dwColor, 0x00445566u);
+  EXPECT_EQ(data.FindTileset(9), nine);
+  EXPECT_EQ(data.FindTileset(7), nullptr);
+  ASSERT_NE(data.GetDefaultTileset(), nullptr);
+  EXPECT_EQ(data.GetDefaultTileset()->dwUniqueId, 5u);
+  for (const DWORD id : {1u, 40u}) {
+    const STerrainKind* kind = data.FindTerrainKind(id);
+    ASSERT_NE(kind, nullptr) << id;
+    EXPECT_EQ(kind->dwUniqueId, id);
+    EXPECT_EQ(data.FindTerrainKind(id), kind);
+  }
+  EXPECT_EQ(data.FindTerrainKind(41), nullptr);
+  CTilesetTable empty;
+  EXPECT_EQ(CMapGameDataTables(&empty).GetDefaultTileset(), nullptr);
+}
+
+// A map read back keeps the tileset it was written with (an unknown id
+// gives the default tileset); without a look-up installed it has none, and
+// a map saved again would name tileset 0.
+TEST(MapGameDataTables, AMapReadBackKeepsItsTileset) {
+  CTilesetTable table;
+  table.SetNumTilesets(2);
+  table.GetTileset(0)->dwId = 5;
+  table.GetTileset(1)->dwId = 9;
+  table.GetTileset(1)->dwCliffMinimapColor = 0x00445566;
+  CMapGameDataTables data(&table);
+  CTilesetTable other;
+  other.SetNumTilesets(1);
+  other.GetTileset(0)->dwId = 7;
+  CMapGameDataTables written(&other);
+  for (const auto& [source, expected] : {std::pair{&data, 9u}, std::pair{&written, 5u}}) {
+    CMap map(8, 8, &g_Owner);
+    map.m_pTileset = source == &data ? data.FindTileset(9) : written.FindTileset(7);
+    const std::vector<BYTE> bytes = WriteMap(map);
+    SetMapGameData(&data);
+    std::unique_ptr<CMap> back;
+    const DWORD code = ReadMap(bytes, &back);
+    SetMapGameData(nullptr);
+    ASSERT_EQ(code, XXX_OK);
+    ASSERT_NE(back->m_pTileset, nullptr) << expected;
+    EXPECT_EQ(back->m_pTileset->dwUniqueId, expected);
+    if (expected == 9u) EXPECT_EQ(back->m_dwTilesetColor, 0xFF445566u);
+  }
+  CMap map(8, 8, &g_Owner);
+  map.m_pTileset = data.FindTileset(9);
+  std::unique_ptr<CMap> back;
+  ASSERT_EQ(ReadMap(WriteMap(map), &back), XXX_OK);
+  EXPECT_EQ(back->m_pTileset, nullptr);
 }
 
 }  // namespace
