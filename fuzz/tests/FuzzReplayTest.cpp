@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <string>
 
 #include "VornaTestPaths.h"
 #include "fuzz/FuzzTarget.h"
@@ -59,15 +60,21 @@ TEST_P(FuzzReplay, SavedRegressionsRunCleanly) {
 }
 
 // Every reader the fuzzing covers has its target, and every saved
-// regression folder belongs to one.
+// regression folder belongs to one: of this program, or of the editor's
+// fuzz program (its targets are listed with the others in the build's
+// fuzz-targets.txt; the fuzz phase replays their folders).
 TEST(FuzzTargets, EveryReaderHasATargetAndEveryRegressionFolderATarget) {
   const std::vector<std::string> names = TargetNames();
-  const std::set<std::string> known(names.begin(), names.end());
+  std::set<std::string> known(names.begin(), names.end());
+  const std::set<std::string> own = known;
+  std::ifstream listed(VornaBuildPath("/fuzz-targets.txt"));
+  for (std::string name; std::getline(listed, name);)
+    if (!name.empty()) known.insert(name);
   for (const char* expected : {"action_definition", "chunk_archive", "console", "image_texture", "gtex_texture", "game_orc", "gui_property_text", "map_chunk",
                                "ork_archive", "pack_archive", "property_archive", "quick_info",
                                "range_vector_cache", "scenario", "scenario_attached", "scenario_preview",
                                "scenario_texts", "special_shapes", "text_table", "virtual_class", "xml_archive"})
-    EXPECT_TRUE(known.count(expected)) << expected;
+    EXPECT_TRUE(own.count(expected)) << expected;
   for (const auto& folder : std::filesystem::directory_iterator(VornaSourcePath("/fuzz/regressions"))) {
     if (folder.is_directory()) {
       EXPECT_TRUE(known.count(folder.path().filename().string())) << folder.path();
