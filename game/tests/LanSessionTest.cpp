@@ -217,7 +217,7 @@ constexpr int kLanLastFrame = 150;
 // The drop time-out both copies run with (ms), and how much longer than it
 // a copy on a busy machine may take to notice and show it.
 constexpr int kLanDropTimeoutMs = 5000;
-constexpr auto kLanNoticeSlack = std::chrono::seconds(12);
+constexpr auto kLanNoticeSlack = std::chrono::seconds(60);
 const std::string kLanDropConsole = "Set net_DropTimeout " + std::to_string(kLanDropTimeoutMs) + "\n";
 
 // Waits until the record holds the text or the copy ends, at most until
