@@ -48,8 +48,12 @@
 // is another game. think_over_without is the frame's processor time on the
 // game's thread with the think over the same without (goal: at most 1.1);
 // wall_over_without the same in wall time; thinking_frames counts the
-// frames timed, moves the moves carried out. The game thread's yield while
-// the engine thinks is left out (it only sleeps).
+// frames timed, moves the frames in which the last move's frame changed,
+// played_moves the engine's moves the board carried out (a refused one
+// changes the frame too). The game is long enough for some 1,500 frames
+// timed: each move waits for the piece of the move before to finish its
+// walk. The game thread's yield while the engine thinks is left out (it
+// only sleeps).
 #include <benchmark/benchmark.h>
 
 #include <sys/wait.h>
@@ -116,8 +120,19 @@ struct SChessBenchResult {
   double adWallMs[2] = {0.0, 0.0};
   double adFrames[2] = {0.0, 0.0};
   double dMoves = 0.0;
+  // The engine's moves the board carried out (the turn passed).
+  double dPlayed = 0.0;
   double dStarted = 0.0;
 };
+
+// The runner's own note of an engine move, called on from the bench's.
+PFN_ChessEngineMoved g_pfnChessBenchRunnerMoved = nullptr;
+int g_iChessBenchPlayed = 0;
+
+void ChessBenchMoved(LONG frame, LONG thinkStart, int colour, BYTE from, BYTE to) {
+  ++g_iChessBenchPlayed;
+  if (g_pfnChessBenchRunnerMoved != nullptr) g_pfnChessBenchRunnerMoved(frame, thinkStart, colour, from, to);
+}
 
 // Whether the colour to move has a think under way on the engine's thread.
 bool ChessBenchThinking() {
@@ -134,7 +149,7 @@ double ThreadCpuMs() {
 
 void ChessBenchNoSleep(DWORD) {}
 
-constexpr int kChessBenchFrames = 1800;
+constexpr int kChessBenchFrames = 5400;
 
 // In the child: the scenario started, both sides given the computer's
 // level, then the frames, the thinks taking turns with the component's think
@@ -150,6 +165,8 @@ SChessBenchResult ChessBenchRun(const char* data) {
   {
     CSimulation run(options, sink, sink);
     if (run.Start()) {
+      g_pfnChessBenchRunnerMoved = g_pfnChessEngineMoved;
+      g_pfnChessEngineMoved = &ChessBenchMoved;
       for (int i = 0; i < 60 && g_AXChess.m_bStarted == 0; ++i) run.Step();
       if (g_AXChess.m_bStarted != 0) {
         result.dStarted = 1.0;
@@ -160,6 +177,7 @@ SChessBenchResult ChessBenchRun(const char* data) {
           ApplyChessLevel(*g_AXChess.GetEngine(c), level);
         }
         DWORD lastMove = g_AXChess.m_dwLastMoveFrame;
+        g_iChessBenchPlayed = 0;
         LONG think = g_AXChess.m_iThinkStartFrame;
         int thinks = 0;
         int thinkStep = 0;
@@ -206,7 +224,9 @@ SChessBenchResult ChessBenchRun(const char* data) {
             result.dMoves += 1.0;
           }
         }
+        result.dPlayed = static_cast<double>(g_iChessBenchPlayed);
       }
+      g_pfnChessEngineMoved = g_pfnChessBenchRunnerMoved;
     }
   }
   std::fclose(sink);
@@ -244,6 +264,10 @@ void BM_ChessThinkAgainstInactive(benchmark::State& state) {
     state.SkipWithError("the chess scenario did not start its game (build the data first)");
     return;
   }
+  if (result.dPlayed == 0.0) {
+    state.SkipWithError("the board carried out none of the engine's moves");
+    return;
+  }
   const double cpu[2] = {result.adCpuMs[0] / result.adFrames[0], result.adCpuMs[1] / result.adFrames[1]};
   const double wall[2] = {result.adWallMs[0] / result.adFrames[0], result.adWallMs[1] / result.adFrames[1]};
   state.counters["frame_cpu_ms_with_think"] = cpu[0];
@@ -253,6 +277,7 @@ void BM_ChessThinkAgainstInactive(benchmark::State& state) {
   state.counters["wall_over_without"] = wall[1] > 0.0 ? wall[0] / wall[1] : 0.0;
   state.counters["thinking_frames"] = result.adFrames[0] + result.adFrames[1];
   state.counters["moves"] = result.dMoves;
+  state.counters["played_moves"] = result.dPlayed;
 }
 BENCHMARK(BM_ChessThinkAgainstInactive)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -520,15 +520,19 @@ SEntity* MorphEntity(SEntity* entity, DWORD typeId, BYTE* retry, const BYTE* new
     kept.attached.AddTail(target);
   }
 
-  // What the old entity was doing ends; its type counts as lost.
+  // What the old entity was doing ends; its type counts as lost, and the
+  // headroom it took or gave is its owner's no longer (the new entity takes
+  // its own when it is made).
   if (auto* container = static_cast<AttributeContainer*>(entity->pContainer)) {
     const BYTE wasMorphing = g_pCAOnTrigger != nullptr ? g_pCAOnTrigger->m_bMorphing : 0;
     if (g_pCAOnTrigger != nullptr) g_pCAOnTrigger->m_bMorphing = 1;
     container->CancelAll(entity, 4, 0, nullptr);
     if (g_pCAOnTrigger != nullptr) g_pCAOnTrigger->m_bMorphing = wasMorphing;
   }
-  if ((g_pCAOnBuild == nullptr || g_pCAOnBuild->IsBuilt(entity)) && oldOwner < kPlayerSlotCount)
+  if ((g_pCAOnBuild == nullptr || g_pCAOnBuild->IsBuilt(entity)) && oldOwner < kPlayerSlotCount) {
     CountEntityType(g_aPlayerRecords[oldOwner], kept.wOldTypeId, kMorphCountLost);
+    CPlayerResources::RemoveHeadroom(g_aPlayerRecords[oldOwner], entity);
+  }
 
   // The slot is released and taken again under the same id.
   g_pEntityManager->ReleaseEntitySlot(entity);

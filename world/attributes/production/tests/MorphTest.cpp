@@ -15,6 +15,7 @@
 #include "world/math/WorldStream.h"
 
 #include "world/attributes/movement/EntityArea.h"
+#include "gameserver/players/PlayerResources.h"
 #include "world/attributes/garrison/GarrisonController.h"
 #include "world/attributes/garrison/GarrisonTarget.h"
 #include "world/attributes/garrison/OnGarrison.h"
@@ -559,6 +560,37 @@ TEST_F(MorphTest, TheContainersCancelAllStopsTheCommands) {
   w()->Main()->CancelAll(soldier, 0, 0, nullptr);
   EXPECT_EQ(g_pACommand->GetQueueLength(soldier), 0u);
   EXPECT_FALSE(g_pCAMove->IsMoving(soldier));
+}
+
+// The old entity's headroom goes with it and the new one takes its own, so
+// what the owner uses after a morph is what a loaded game counts again.
+TEST_F(MorphTest, AMorphGivesBackTheOldTypesHeadroomAndTakesTheNewOnes) {
+  SPlayerRecord& owner = g_aPlayerRecords[1];
+  world->Type(TT_WORKER).SquareBaseShell->HeadRoom[0] = -1;
+  world->Type(TT_SOLDIER).SquareBaseShell->HeadRoom[0] = -3;
+  world->Type(TT_TOWER).SquareBaseShell->HeadRoom[0] = 5;
+  owner.aiHeadroomUsed[0] = 0;
+  owner.aiHeadroomProvided[0] = 0;
+  const LONG used = 0;
+  const LONG provided = 0;
+  SEntity* worker = Make(TT_WORKER, 30, 30);
+  ASSERT_NE(worker, nullptr);
+  ASSERT_EQ(owner.aiHeadroomUsed[0], used + 1);
+  SEntity* soldier = g_pCAMorph->MorphNow(worker, Uid(TT_SOLDIER), nullptr);
+  ASSERT_NE(soldier, nullptr);
+  EXPECT_EQ(owner.aiHeadroomUsed[0], used + 3);
+  // Back again, and into a type that provides room.
+  SEntity* back = g_pCAMorph->MorphNow(soldier, Uid(TT_WORKER), nullptr);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(owner.aiHeadroomUsed[0], used + 1);
+  ASSERT_NE(g_pCAMorph->MorphNow(back, Uid(TT_TOWER), nullptr), nullptr);
+  EXPECT_EQ(owner.aiHeadroomUsed[0], used);
+  EXPECT_EQ(owner.aiHeadroomProvided[0], provided + 5);
+  const LONG liveUsed = owner.aiHeadroomUsed[0];
+  const LONG liveProvided = owner.aiHeadroomProvided[0];
+  CPlayerResources::RecountHeadroom(nullptr);
+  EXPECT_EQ(owner.aiHeadroomUsed[0], liveUsed);
+  EXPECT_EQ(owner.aiHeadroomProvided[0], liveProvided);
 }
 
 TEST_F(MorphTest, MorphSpaceCountsOnlyWhatTheNewTypeUsesMore) {
