@@ -58,9 +58,13 @@ class CEditorBuildingBaseWorld final : public IBuildingBaseWorld {
  public:
   SEntity* FindMarked() override {
     if (g_pEditorWorld == nullptr || marked_ == 0) return nullptr;
-    SEntity* entity = g_pEditorWorld->FindById(marked_);
-    if (entity == nullptr || !g_pEditorWorld->IsInUse(entity)) marked_ = 0;
-    return marked_ != 0 ? entity : nullptr;
+    // Another world (another document) may hand out the same id.
+    SEntity* entity = world_ == g_pEditorWorld ? g_pEditorWorld->FindById(marked_) : nullptr;
+    if (entity == nullptr || !g_pEditorWorld->IsInUse(entity) || entity->wTypeIndex != type_) {
+      marked_ = 0;
+      return nullptr;
+    }
+    return entity;
   }
   void Delete(SEntity* entity) override {
     if (g_pEditorWorld == nullptr || entity == nullptr) return;
@@ -77,12 +81,18 @@ class CEditorBuildingBaseWorld final : public IBuildingBaseWorld {
     cell.y = static_cast<SHORT>(y);
     SEntity* entity = g_pEditorWorld->CreateEntityAt(grid, cell, static_cast<WORD>(type), kEditorNeutralOwner,
                                                      nullptr, 0.0f, 0.0f);
-    if (entity != nullptr) marked_ = entity->Id.uqId;
+    if (entity != nullptr) {
+      marked_ = entity->Id.uqId;
+      world_ = g_pEditorWorld;
+      type_ = entity->wTypeIndex;
+    }
     return entity;
   }
 
  private:
   DWORD marked_ = 0;
+  const CEditorWorld* world_ = nullptr;
+  WORD type_ = 0;
 };
 
 BrushWeightMap* BaseMask(CEditorView* view) { return view != nullptr ? TerrainSelection(view) : nullptr; }

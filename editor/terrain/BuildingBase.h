@@ -124,7 +124,5 @@ class CBuildingBaseTool final : public CEditTool {
   void CloseDialog();
 
   std::unique_ptr<CEntityTreeDialog> dialog_;
-  // The user agreed to clear the undo list for this selection.
-  bool confirmed_ = false;
 };
 CBuildingBaseTool& BuildingBaseTool();

@@ -349,6 +349,11 @@ TEST_F(BuildingBaseTest, TheEditorWorldKeepsOneBuildingInTheMiddleOfTheMap) {
   tool->PlaceBuilding(kBuildingBaseNoType, 0, nullptr, false);
   EXPECT_EQ(DefaultBuildingBaseWorld().FindMarked(), nullptr);
   EXPECT_EQ(g_pEditorWorld->GetUsedCount(), used - 1);
+  // Another scenario's entities are never taken for the building.
+  tool->PlaceBuilding(type, 0, nullptr, false);
+  ASSERT_NE(DefaultBuildingBaseWorld().FindMarked(), nullptr);
+  Open(16, 16);
+  EXPECT_EQ(DefaultBuildingBaseWorld().FindMarked(), nullptr);
 }
 
 TEST_F(BuildingBaseTest, TheViewDrawsTheBaseAndTheBrushWhileTheToolIsCurrent) {
