@@ -4,6 +4,7 @@
 #include "editor/shell/EditorSettingsArchive.h"
 #include "editor/shell/EditorView.h"
 #include "editor/shell/ToolPalette.h"
+#include "editor/terrain/BuildingBase.h"
 #include "editor/terrain/CliffSelection.h"
 #include "editor/terrain/EdgeTurning.h"
 #include "editor/terrain/HeightDrag.h"
@@ -99,6 +100,7 @@ void InstallEditorTools() {
   SetRegisteredTool(kVertexColorSmoothButton, &VertexColorSmoothTool());
   SetRegisteredTool(kTexturingToolButton, &TerrainTexturingTool());
   SetRegisteredTool(kPassabilityToolButton, &PassabilityTool());
+  SetRegisteredTool(kBuildingBaseToolButton, &BuildingBaseTool());
   SetRegisteredTool(kWaterMaterialButton, &WaterMaterialAction());
   SetRegisteredTool(kTerrainReplaceButton, &TerrainReplaceTool());
   SetRegisteredTool(kTerrainBrushButton, &TerrainBrush());

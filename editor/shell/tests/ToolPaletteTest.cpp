@@ -315,7 +315,7 @@ TEST(ToolPaletteNotices, ANewScenarioTellsEveryToolTheDocumentChanged) {
     ASSERT_TRUE(session.Start());
     ResetPlaceholderTools();
     ASSERT_FALSE(XxxFailed(EditorNewScenario(32, 32, 0, 0, 0)));
-    const Calls& calls = PlaceholderTool(1316)->calls;
+    const Calls& calls = PlaceholderTool(1837)->calls;
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "document changed"), 1);
   }
   ResetPlaceholderTools();
