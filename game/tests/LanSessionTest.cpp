@@ -107,10 +107,14 @@ std::string LanGuestMeets(int hostPort) {
 
 std::string LanGuestScript(int hostPort) {
   return LanGuestMeets(hostPort) +
-         // A peasant of the guest's base, then a move to the left.
+         // A peasant of the guest's base, then a move to the left, given
+         // twice: the guest's saving box, up for a pass while the host's
+         // save goes on (its frame depends on how fast each copy runs),
+         // takes the clicks of that pass.
          "50 click left 680 280\n"
          "56 hud\n"
          "60 click right 300 300\n"
+         "64 click right 310 300\n"
          "70 shot Guest.tga\n"
          // Once the host is killed: the connection's box over the LAN
          // desktop it came from, whose "OK" (Return: the box's first
@@ -318,15 +322,19 @@ TEST_F(LanSessionRun, AHostAndAGuestMeetThroughTheMenusAndPlayTheSkirmishInLockS
   EXPECT_NE(host.find("\nviewer 0 team 0 mode 0\n"), std::string::npos) << host;
   EXPECT_NE(guest.find("\nviewer 1 team 1 mode 0\n"), std::string::npos) << guest;
   // The guest's click selected one of its own peasants; its selection and
-  // move (kinds 9 and 11, sent by player 1) were carried out on both
-  // copies in the same frame.
+  // moves (kinds 9 and 11, sent by player 1: the selection, and one or two
+  // moves) were carried out on both copies in the same frame.
   EXPECT_TRUE(std::regex_search(guest, std::regex("\nhud select 1 [0-9]+\n"))) << guest;
   static const std::regex orders("\nmessage [0-9]+ 1 kind (9|11) [0-9a-f]+");
   std::vector<std::string> guestOrders, hostOrders;
   for (auto [record, found] : {std::pair{&guest, &guestOrders}, std::pair{&host, &hostOrders}})
     for (std::sregex_iterator it(record->begin(), record->end(), orders), end; it != end; ++it)
       found->push_back(it->str());
-  ASSERT_EQ(guestOrders.size(), 2u) << guest;
+  ASSERT_GE(guestOrders.size(), 2u) << guest;
+  ASSERT_LE(guestOrders.size(), 3u) << guest;
+  EXPECT_NE(guestOrders[0].find(" kind 9 "), std::string::npos) << guest;
+  for (std::size_t i = 1; i < guestOrders.size(); ++i)
+    EXPECT_NE(guestOrders[i].find(" kind 11 "), std::string::npos) << guest;
   EXPECT_EQ(hostOrders, guestOrders) << host;
   // The host saved from its in-game menu: its box showed "OK" once the
   // save was over; the game was saved under the name on both copies, in
