@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <set>
 #include <string>
 
@@ -59,17 +60,31 @@ TEST_P(FuzzReplay, SavedRegressionsRunCleanly) {
   EXPECT_GT(count, 0);
 }
 
+// The targets the editor's fuzz program declares (fuzz/editor/*Fuzz.cpp,
+// one `VORNA_FUZZ_TARGET(<name>)` line each), which this program does not
+// link.
+std::set<std::string> EditorTargetNames() {
+  std::set<std::string> names;
+  static const std::regex declared("^VORNA_FUZZ_TARGET\\(([a-z_0-9]+)\\)");
+  for (const auto& file : std::filesystem::directory_iterator(VornaSourcePath("/fuzz/editor"))) {
+    std::ifstream in(file.path());
+    std::smatch match;
+    for (std::string line; std::getline(in, line);)
+      if (std::regex_search(line, match, declared)) names.insert(match[1].str());
+  }
+  return names;
+}
+
 // Every reader the fuzzing covers has its target, and every saved
 // regression folder belongs to one: of this program, or of the editor's
-// fuzz program (its targets are listed with the others in the build's
-// fuzz-targets.txt; the fuzz phase replays their folders).
+// fuzz program (the fuzz phase replays its folders).
 TEST(FuzzTargets, EveryReaderHasATargetAndEveryRegressionFolderATarget) {
   const std::vector<std::string> names = TargetNames();
   std::set<std::string> known(names.begin(), names.end());
   const std::set<std::string> own = known;
-  std::ifstream listed(VornaBuildPath("/fuzz-targets.txt"));
-  for (std::string name; std::getline(listed, name);)
-    if (!name.empty()) known.insert(name);
+  const std::set<std::string> editor = EditorTargetNames();
+  EXPECT_EQ(editor.count("editor_favourites"), 1u);
+  known.insert(editor.begin(), editor.end());
   for (const char* expected : {"action_definition", "chunk_archive", "console", "image_texture", "gtex_texture", "game_orc", "gui_property_text", "map_chunk",
                                "ork_archive", "pack_archive", "property_archive", "quick_info",
                                "range_vector_cache", "scenario", "scenario_attached", "scenario_preview",
