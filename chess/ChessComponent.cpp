@@ -151,8 +151,26 @@ void CAXChess::ResetState() {
 bool CAXChess::IsUnitMoving(const EntityId& id) {
   IChessWorld* world = World();
   if (id.uqId == 0 || world == nullptr) return false;
+  if (m_bThinking) return Mover(id).bMoving;
   SChessUnit unit;
   return world->GetUnit(id, &unit) && world->IsMoving(id);
+}
+
+const CAXChess::SMoverState& CAXChess::Mover(const EntityId& id) {
+  for (BYTE i = 0; i < m_ucMoverCount; ++i)
+    if (m_aMovers[i].id.kind == id.kind && m_aMovers[i].id.SameEntity(id)) return m_aMovers[i];
+  // Two pieces are moved at most (castling): a third id takes the last slot.
+  SMoverState& state = m_aMovers[m_ucMoverCount < 2 ? m_ucMoverCount++ : 1];
+  state = SMoverState();
+  state.id = id;
+  IChessWorld* world = World();
+  SChessUnit unit;
+  if (id.uqId != 0 && world != nullptr && world->GetUnit(id, &unit)) {
+    state.bKnown = true;
+    state.iOwner = unit.iOwner;
+    state.bMoving = world->IsMoving(id);
+  }
+  return state;
 }
 
 EntityId CAXChess::UnitOnSquare(BYTE square, const std::vector<SChessUnit>& units) {
@@ -284,9 +302,15 @@ bool CAXChess::EndCheck() {
 
 void CAXChess::UpdateFacing(const EntityId& id) {
   if (!IsUnitMoving(id)) return;
-  SChessUnit unit;
-  if (!World()->GetUnit(id, &unit)) return;
-  World()->SetFacing(id, unit.iOwner == 0 ? 180.0f : 0.0f);
+  int owner = -1;
+  if (m_bThinking) {
+    owner = Mover(id).iOwner;
+  } else {
+    SChessUnit unit;
+    if (!World()->GetUnit(id, &unit)) return;
+    owner = unit.iOwner;
+  }
+  World()->SetFacing(id, owner == 0 ? 180.0f : 0.0f);
 }
 
 void CAXChess::IdleStep() {
@@ -347,13 +371,26 @@ void CAXChess::StartThink() {
 void CAXChess::Think() {
   IChessWorld* world = World();
   if (m_bActive == 0 || world == nullptr || !world->InFrame() || !BothInGame()) return;
+  ForgetMovers();
+  m_bThinking = true;
+  struct SThinkEnd {
+    CAXChess* self;
+    ~SThinkEnd() {
+      self->m_bThinking = false;
+      self->ForgetMovers();
+    }
+  } end{this};
   EntityId selected;
   if (m_bInitialised && !world->GetSelection(&selected)) world->ClearMarks();
   ++m_dwThinkCount;
   if (!m_bInitialised) Initialise(true);
   if (!world->HasWorld()) return;
   if (EndCheck()) return;
-  if (m_bStarted == 0 && !SetUp()) return;
+  if (m_bStarted == 0) {
+    const bool ready = SetUp();
+    ForgetMovers();
+    if (!ready) return;
+  }
   UpdateFacing(m_PrevMoved);
   UpdateFacing(m_LastMoved);
   const int colour = m_ucColourToMove & 1;
@@ -436,6 +473,8 @@ void CAXChess::UpdateMarks() {
 void CAXChess::HandleMove(const EntityId& unitId, float targetX, float targetY, bool fromEngine, bool inner) {
   IChessWorld* world = World();
   if (m_bStarted == 0 || m_pPosition == nullptr || world == nullptr) return;
+  // Orders, kills and morphs change what the think learned of the pieces.
+  ForgetMovers();
   m_dwLastMoveTime = static_cast<DWORD>(world->GameTime());
   SChessUnit unit;
   if (!world->GetUnit(unitId, &unit)) return;
@@ -473,6 +512,7 @@ void CAXChess::HandleMove(const EntityId& unitId, float targetX, float targetY, 
   const EntityId victim = UnitOnSquare(to, units);
   if (victim.uqId != 0 && !victim.SameEntity(unitId)) world->Kill(victim);
   world->IssueMove(unitId, ChessCentreX(to), ChessCentreY(to), unit.iOwner == 0 ? 180.0f : 0.0f);
+  ForgetMovers();
   UpdateMarks();
   if (!inner) m_ucColourToMove = static_cast<BYTE>(1 - colour);
   m_dwLastMoveFrame = static_cast<DWORD>(world->Frame());

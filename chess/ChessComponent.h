@@ -201,6 +201,22 @@ class CAXChess {
   EntityId UnitOnSquare(BYTE square, const std::vector<SChessUnit>& units);
   bool IsUnitMoving(const EntityId& id);
 
+  // What one think learned of a moved piece: whether the world knows it as
+  // a chess unit, whether it walks, and its owner. Within a think nothing
+  // moves a piece until an order is given, so each is asked of the world
+  // once a think; an order (HandleMove) and the think's end forget them.
+  struct SMoverState {
+    EntityId id;
+    bool bKnown = false;
+    bool bMoving = false;
+    int iOwner = -1;
+  };
+  const SMoverState& Mover(const EntityId& id);
+  void ForgetMovers() { m_ucMoverCount = 0; }
+  SMoverState m_aMovers[2];
+  BYTE m_ucMoverCount = 0;
+  bool m_bThinking = false;
+
   IChessWorld* m_pWorld = nullptr;
   std::unique_ptr<CChessPosition> m_pPosition;
   std::unique_ptr<CChessEngine> m_apEngines[2];

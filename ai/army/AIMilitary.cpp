@@ -190,12 +190,13 @@ SEntity* FirstEnemyUnitWithin(BYTE own, const MapPos& pos, float radius) {
 // (far when there is none).
 template <typename Skip>
 CAIP_MilitaryEB* NearestBlockOf(const CAILinkChain& blocks, const MapPos& pos, float* distance, Skip skip) {
+  const SAIMassTarget target(pos);
   CAIP_MilitaryEB* best = nullptr;
   float nearest = kAIArmyFar;
   for (_VElement* node = blocks.head; node != nullptr; node = node->next) {
     CAIP_MilitaryEB* block = BlockOf(node);
     if (skip(block)) continue;
-    const float d = block->xmGetDistFromPos(pos);
+    const float d = block->xmGetDistFromPos(target);
     if (!(d > nearest)) {
       nearest = d;
       best = block;
@@ -546,10 +547,11 @@ float CAIP_Military::AlliedValueNear(const MapPos& a, const MapPos& b, float rad
 }
 
 CAIMilitaryPower CAIP_Military::EnemyPowerNear(const MapPos& pos, float radius, DWORD filter) const {
+  const SAIMassTarget target(pos);
   CAIMilitaryPower sum = EmptyPower();
   for (_VElement* node = m_EnemyBlocks.head; node != nullptr; node = node->next) {
     CAIP_MilitaryEB* block = BlockOf(node);
-    if (block->xmGetDistFromPos(pos) <= radius) sum.Add(BlockPower(block, filter));
+    if (block->xmGetDistFromPos(target) <= radius) sum.Add(BlockPower(block, filter));
   }
   return sum;
 }
@@ -566,18 +568,20 @@ CAIMilitaryPower CAIP_Military::BlocksPowerIn(BYTE relation, const CAIRangeList&
 
 void CAIP_Military::ForBlocksNear(BYTE relation, CAIEntityIdHeap& heap, const MapPos& pos, float radius,
                                  DWORD filter) const {
+  const SAIMassTarget target(pos);
   const CAILinkChain& list = relation == kRelationEnemy ? m_EnemyBlocks : m_AlliedBlocks;
   for (_VElement* node = list.head; node != nullptr; node = node->next) {
     CAIP_MilitaryEB* block = BlockOf(node);
-    if (block->xmGetDistFromPos(pos) <= radius) block->AddMembersToHeap(heap, filter);
+    if (block->xmGetDistFromPos(target) <= radius) block->AddMembersToHeap(heap, filter);
   }
 }
 
 CAIMilitaryPower CAIP_Military::AlliedPowerNear(const MapPos& pos, float radius, DWORD filter) const {
+  const SAIMassTarget target(pos);
   CAIMilitaryPower sum = EmptyPower();
   for (_VElement* node = m_AlliedBlocks.head; node != nullptr; node = node->next) {
     CAIP_MilitaryEB* block = BlockOf(node);
-    if (block->xmGetDistFromPos(pos) <= radius) sum.Add(BlockPower(block, filter));
+    if (block->xmGetDistFromPos(target) <= radius) sum.Add(BlockPower(block, filter));
   }
   return sum;
 }
@@ -587,12 +591,13 @@ float CAIP_Military::EnemyPowerValueNear(const MapPos& pos, float radius, DWORD 
 }
 
 bool CAIP_Military::EnemyDirection(const MapPos& pos, float* line, BYTE* flag, float radius) const {
+  const SAIMassTarget target(pos);
   if (flag != nullptr) *flag = 0;
   float sum = 0.0f;
   DWORD count = 0;
   for (_VElement* node = m_EnemyBlocks.head; node != nullptr; node = node->next) {
     CAIP_MilitaryEB* block = BlockOf(node);
-    if (block->xmGetDistFromPos(pos) > radius) continue;
+    if (block->xmGetDistFromPos(target) > radius) continue;
     MapPos at;
     block->GetMapPos(&at);
     const Vec2 towards{static_cast<float>(at.sp.x - pos.sp.x), static_cast<float>(at.sp.y - pos.sp.y)};

@@ -112,6 +112,17 @@ float CAIMassObject::DistanceToPos(const MapPos& pos) const {
   return distance;
 }
 
+SAIMassTarget::SAIMassTarget(const MapPos& pos) : pPos(&pos), cell(pos.GetCell()), pWorld(AIMassWorldOfPos(pos)) {}
+
+float CAIMassObject::DistanceToTarget(const SAIMassTarget& target) const {
+  CellPos a;
+  xmGetPos(&a);
+  float distance = xmCellDistance(a, target.cell);
+  SWorld* world = GetWorldOn();
+  if (target.pWorld != world) distance += GetWorldChangeDistance(world);
+  return distance;
+}
+
 float CAIMassObject::xmGetDistFromAnother(const CAIMassObject& other) const {
   AITraceMassCall(kAIMassDistFromAnother, this, &other);
   return AIMassNotNegative(DistanceTo(other) - xmGetRadius() - other.xmGetRadius());
@@ -125,6 +136,11 @@ float CAIMassObject::xmGetCenterDistFromAnother(const CAIMassObject& other) cons
 float CAIMassObject::xmGetDistFromPos(const MapPos& pos) const {
   AITraceMassCall(kAIMassDistFromPos, this, &pos);
   return AIMassNotNegative(DistanceToPos(pos) - xmGetRadius());
+}
+
+float CAIMassObject::xmGetDistFromPos(const SAIMassTarget& target) const {
+  AITraceMassCall(kAIMassDistFromPos, this, target.pPos);
+  return AIMassNotNegative(DistanceToTarget(target) - xmGetRadius());
 }
 
 float CAIMassObject::xmGetCenterDistFromPos(const MapPos& pos) const {

@@ -45,6 +45,15 @@ float xmCellDistance(const CellPos& a, const CellPos& b);
 // 0 for no world.
 float GetWorldChangeDistance(const SWorld* world);
 
+// A position's absolute cell and world, worked out once for the distances
+// of many objects to it (the same answers as the position itself gives).
+struct SAIMassTarget {
+  explicit SAIMassTarget(const MapPos& pos);
+  const MapPos* pPos;
+  CellPos cell;
+  SWorld* pWorld;
+};
+
 class CAIMassObject : public CAIChainElement {
  public:
   CAIMassObject() = default;
@@ -79,6 +88,7 @@ class CAIMassObject : public CAIChainElement {
   float xmGetCenterDistFromAnother(const CAIMassObject& other) const;
   // D + W - this radius, 0 when negative (the position's absolute cell).
   float xmGetDistFromPos(const MapPos& pos) const;
+  float xmGetDistFromPos(const SAIMassTarget& target) const;
   float xmGetCenterDistFromPos(const MapPos& pos) const;
   // D + W + this radius.
   float xmGetFarestDistFromPos(const MapPos& pos) const;
@@ -89,6 +99,7 @@ class CAIMassObject : public CAIChainElement {
  private:
   float DistanceTo(const CAIMassObject& other) const;
   float DistanceToPos(const MapPos& pos) const;
+  float DistanceToTarget(const SAIMassTarget& target) const;
 };
 
 // Stops the program through the fatal-error path: an internal error of an

@@ -185,6 +185,41 @@ TEST_F(CChessComponentTest, CastlingWalksKingThenRookAndSwitchesTheColourOnce) {
   EXPECT_TRUE(m.chess.m_LastMoved.SameEntity(rookUnit));
 }
 
+// After a castling both pieces walk: each frame turns every walking piece to
+// its owner's facing (a piece that stopped keeps what it has) and asks the
+// world about each of the two once.
+TEST_F(CChessComponentTest, EachFrameTurnsTheWalkingPiecesAndAsksAboutEachOnce) {
+  SMachine m;
+  m.world.m_iWalkFrames = 4;
+  m.Start();
+  m.SetPosition(chess_test::kCastling);
+  const EntityId king = m.On(ChessSquare(4, 7));
+  const EntityId rook = m.On(ChessSquare(7, 7));
+  m.Order(ChessSquare(4, 7), ChessSquare(7, 7));
+  CFakeChessWorld::SUnit* units[2] = {m.world.Find(king), m.world.Find(rook)};
+  ASSERT_NE(units[0], nullptr);
+  ASSERT_NE(units[1], nullptr);
+  // The rook walks one frame less than the king.
+  units[1]->walkLeft = 3;
+  struct SCase {
+    bool kingTurned, rookTurned;
+    int unitAsks, movingAsks;
+  };
+  const SCase cases[] = {{true, true, 2, 2}, {true, true, 2, 2}, {true, false, 2, 2}, {false, false, 2, 2}};
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(i);
+    for (CFakeChessWorld::SUnit* unit : units) unit->facing = 90.0f;
+    m.world.m_iUnitAsks = 0;
+    m.world.m_iMovingAsks = 0;
+    m.Frame();
+    const bool turned[2] = {cases[i].kingTurned, cases[i].rookTurned};
+    for (int u = 0; u < 2; ++u)
+      EXPECT_EQ(units[u]->facing, turned[u] ? (units[u]->info.iOwner == 0 ? 180.0f : 0.0f) : 90.0f) << u;
+    EXPECT_EQ(m.world.m_iUnitAsks, cases[i].unitAsks);
+    EXPECT_EQ(m.world.m_iMovingAsks, cases[i].movingAsks);
+  }
+}
+
 TEST_F(CChessComponentTest, APawnOnTheLastRankMorphsIntoTheMissingRook) {
   SMachine m;
   m.Start();

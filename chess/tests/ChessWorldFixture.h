@@ -113,12 +113,14 @@ class CFakeChessWorld : public IChessWorld {
     return units;
   }
   bool GetUnit(const EntityId& id, SChessUnit* out) override {
+    ++m_iUnitAsks;
     SUnit* unit = Find(id);
     if (unit == nullptr) return false;
     *out = unit->info;
     return true;
   }
   bool IsMoving(const EntityId& id) override {
+    ++m_iMovingAsks;
     SUnit* unit = Find(id);
     return unit != nullptr && unit->walkLeft > 0;
   }
@@ -208,6 +210,9 @@ class CFakeChessWorld : public IChessWorld {
   LONG m_iFrame = 1;
   LONG m_iTime = 0;
   int m_iWalkFrames = 3;
+  // How often the component asked for a unit and whether one walks.
+  int m_iUnitAsks = 0;
+  int m_iMovingAsks = 0;
   EntityId m_Selection;
   std::vector<SMove> m_Moves;
   std::vector<std::pair<EntityId, DWORD>> m_Morphs;

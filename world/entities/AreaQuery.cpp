@@ -133,32 +133,49 @@ SEntity* CAreaQuery::Walk(int how) {
           found = true;
         }
       } else {
-        while (!found && m_lOffsetCounter < m_lOffsetCount) {
-          const LONG x = m_spCentre.x + m_pOffset->dx;
-          const LONG y = m_spCentre.y + m_pOffset->dy;
-          if (CellWanted(x, y)) {
-            m_spCurrent = {static_cast<SHORT>(x), static_cast<SHORT>(y), m_spCentre.level};
-            std::memcpy(&m_dwOffsetValue, &m_pOffset->fDistance, sizeof m_dwOffsetValue);
-            found = true;
-          } else {
-            ++m_lOffsetCounter;
-            ++m_pOffset;
-          }
+        // Wanted cells with an empty chain are passed over in one tight
+        // loop; the current cell and its offset value are the last wanted
+        // cell's, as a walk cell by cell leaves them.
+        const RangeCell* offset = m_pOffset;
+        const RangeCell* const end = m_pOffset + (m_lOffsetCount - m_lOffsetCounter);
+        const RangeCell* wanted = nullptr;
+        SCellNode* head = nullptr;
+        for (; offset < end; ++offset) {
+          const LONG x = m_spCentre.x + offset->dx;
+          const LONG y = m_spCentre.y + offset->dy;
+          if (!CellWanted(x, y)) continue;
+          wanted = offset;
+          head = m_pWorld->Chain(x, y).pHead;
+          if (head) break;
         }
-      }
-      if (!found) {
-        End();
-        return nullptr;
-      }
-      m_Walker.pNode = m_pWorld->Chain(m_spCurrent.x, m_spCurrent.y).pHead;
-      m_Walker.bStarted = 0;
-      // Empty cells are passed over without a chain walk.
-      if (!m_Walker.pNode) {
-        if (how != 2) {
-          ++m_lOffsetCounter;
-          ++m_pOffset;
+        if (offset > m_pOffset) {
+          m_lOffsetCounter += static_cast<LONG>(offset - m_pOffset);
+          m_pOffset = offset;
         }
-        continue;
+        if (!wanted) {
+          End();
+          return nullptr;
+        }
+        m_spCurrent = {static_cast<SHORT>(m_spCentre.x + wanted->dx), static_cast<SHORT>(m_spCentre.y + wanted->dy),
+                       m_spCentre.level};
+        std::memcpy(&m_dwOffsetValue, &wanted->fDistance, sizeof m_dwOffsetValue);
+        m_Walker.pNode = head;
+        m_Walker.bStarted = 0;
+        if (!head) {
+          End();
+          return nullptr;
+        }
+        found = true;
+      }
+      if (how == 2) {
+        if (!found) {
+          End();
+          return nullptr;
+        }
+        m_Walker.pNode = m_pWorld->Chain(m_spCurrent.x, m_spCurrent.y).pHead;
+        m_Walker.bStarted = 0;
+        // Empty cells are passed over without a chain walk.
+        if (!m_Walker.pNode) continue;
       }
     }
     if (SEntity* entity = TakeFromChain(m_Walker, m_pMarks)) {

@@ -96,6 +96,32 @@ TEST_F(AIGeometry, ChangingWorldsAddsTheThirdOfTheSizeWords) {
   EXPECT_FLOAT_EQ(GetWorldChangeDistance(nullptr), 0.0f);
 }
 
+// A position worked out once gives every object the distance the position
+// itself gives, with radii, on the same world or across worlds, and traces
+// the call with the position as the direct form does.
+TEST_F(AIGeometry, APreparedPositionGivesTheDistancesOfThePosition) {
+  CWorldAttribute one(nullptr, 128, 128);
+  const CAITestMass objects[] = {{10, 10, 0.0f},
+                                 {16, 18, 2.0f},
+                                 {40, 3, 1.5f},
+                                 {10, 10, 0.0f, one.GetWorldRecord()},
+                                 {200, 90, 30.0f, one.GetWorldRecord()}};
+  const MapPos positions[] = {AIGeometryPos(10, 10), AIGeometryPos(0, 0), AIGeometryPos(300, 7)};
+  for (const MapPos& pos : positions) {
+    const SAIMassTarget target(pos);
+    for (const CAITestMass& object : objects) {
+      const float direct = object.xmGetDistFromPos(pos);
+      const DWORD directSeq = g_AIMassCallRing.aRecords[g_AIMassCallRing.dwIndex].dwSeq;
+      const float prepared = object.xmGetDistFromPos(target);
+      const SAIMassCallRecord& record = g_AIMassCallRing.aRecords[g_AIMassCallRing.dwIndex];
+      EXPECT_EQ(std::memcmp(&direct, &prepared, sizeof direct), 0) << pos.sp.x << " " << object.m_Pos.x;
+      EXPECT_EQ(record.dwSeq, directSeq + 1);
+      EXPECT_STREQ(record.pszName, "AIMass_xmGetDistFromPos");
+      EXPECT_EQ(record.apArgs[1], &pos);
+    }
+  }
+}
+
 TEST_F(AIGeometry, TheWorldPositionHalvesTowardZero) {
   const struct {
     SHORT x, y;

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
+#include "world/shapes/GridShape.h"
+#include "world/shapes/RangeVector.h"
 #include "world/worldgrid/RangeCellWalk.h"
 #include "world/worldgrid/tests/WorldGridFixture.h"
 
@@ -39,6 +42,52 @@ TEST_F(GridQuery, AnEntityOverFourCellsComesOnceWithMarksAndFourTimesWithout) {
   EXPECT_EQ(q->m_dwOffsetValue, 0u);  // distance 0.0
   EXPECT_EQ(q->Next(), soldier);
   EXPECT_EQ(q->Next(), nullptr);
+}
+
+// Sparse cells over a wide shape: the query meets the entities in the order
+// of the shape's offset table, cell by cell in chain order, each once, with
+// the offset value of the cell it was met in; bounded by a rectangle too.
+TEST_F(GridQuery, ASparseWalkFollowsTheOffsetTableAndGivesEachCellsDistance) {
+  const LONG cx = 20, cy = 20;
+  const int size = 9;
+  const LONG cells[][2] = {{20, 20}, {27, 22}, {14, 15}, {20, 29}, {11, 20}, {25, 13}, {21, 20}};
+  for (const auto& cell : cells) Place(TT_SOLDIER, 2.0f * cell[0], 2.0f * cell[1]);
+  Place(TT_SOLDIER, 2.0f * 27, 2.0f * 22);  // a second one in a cell
+  Place(TT_BUILDING, 2.0f * 17, 2.0f * 24);  // over four cells
+  const RangeVector* rv = FindGridShape(0)->pRangeVector;
+  ASSERT_NE(rv, nullptr);
+  ASSERT_LE(size, static_cast<int>(rv->iRange));
+  const SCellRect rects[] = {{0, 0, kTestMapSize, kTestMapSize}, {15, 14, 26, 30}};
+  for (int r = 0; r < 2; ++r) {
+    SCOPED_TRACE(r);
+    // The reference: the offset table walked cell by cell.
+    std::vector<SEntity*> expected;
+    std::vector<DWORD> expectedValues;
+    for (LONG i = 0; i < rv->aiCount[size]; ++i) {
+      const RangeCell& offset = rv->pRangeCells[i];
+      const LONG x = cx + offset.dx, y = cy + offset.dy;
+      if (x < rects[r].x0 || y < rects[r].y0 || x >= rects[r].x1 || y >= rects[r].y1) continue;
+      for (SEntity* e : CellEntities(x, y)) {
+        if (std::count(expected.begin(), expected.end(), e) != 0) continue;
+        expected.push_back(e);
+        DWORD bits = 0;
+        std::memcpy(&bits, &offset.fDistance, sizeof bits);
+        expectedValues.push_back(bits);
+      }
+    }
+    ASSERT_GE(expected.size(), r == 0 ? 9u : 4u);
+    CAreaQuery* q =
+        CAreaQuery::Begin(grid, cx, cy, FindGridShape(0), size, r == 0 ? nullptr : &rects[r], true, 1, "test", __LINE__);
+    std::vector<SEntity*> found;
+    std::vector<DWORD> values;
+    while (SEntity* e = q->Next()) {
+      found.push_back(e);
+      values.push_back(q->m_dwOffsetValue);
+    }
+    EXPECT_EQ(found, expected);
+    EXPECT_EQ(values, expectedValues);
+    EXPECT_EQ(CAreaQuery::GetOpenCount(), 0);
+  }
 }
 
 TEST_F(GridQuery, TheRectangleAndTheWorldBoundTheShape) {
