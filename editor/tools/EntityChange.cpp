@@ -32,42 +32,42 @@ constexpr DWORD kPropertyHp = 3;
 constexpr DWORD kPropertyMana = 4;
 constexpr DWORD kPropertyName = 5;
 
-int g_iMisses = 0;
+int g_iChangeMisses = 0;
 
-CMap* GridMap(const DimensionGrid* grid) { return grid != nullptr ? grid->GetMap() : nullptr; }
+CMap* ChangeGridMap(const DimensionGrid* grid) { return grid != nullptr ? grid->GetMap() : nullptr; }
 
-const SEntityType* OwnersType(BYTE owner, WORD typeIndex) { return GetEditorPlayerEntityType(owner, typeIndex); }
+const SEntityType* ChangeOwnersType(BYTE owner, WORD typeIndex) { return GetEditorPlayerEntityType(owner, typeIndex); }
 
-void PutU16(std::vector<BYTE>& out, WORD v) {
+void ChangePutU16(std::vector<BYTE>& out, WORD v) {
   out.push_back(static_cast<BYTE>(v));
   out.push_back(static_cast<BYTE>(v >> 8));
 }
-void PutU32(std::vector<BYTE>& out, DWORD v) {
+void ChangePutU32(std::vector<BYTE>& out, DWORD v) {
   for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<BYTE>(v >> shift));
 }
-void PutF32(std::vector<BYTE>& out, float v) {
+void ChangePutF32(std::vector<BYTE>& out, float v) {
   DWORD bits = 0;
   std::memcpy(&bits, &v, sizeof bits);
-  PutU32(out, bits);
+  ChangePutU32(out, bits);
 }
-DWORD GetU32(const BYTE* p) {
+DWORD ChangeGetU32(const BYTE* p) {
   return static_cast<DWORD>(p[0]) | static_cast<DWORD>(p[1]) << 8 | static_cast<DWORD>(p[2]) << 16 |
          static_cast<DWORD>(p[3]) << 24;
 }
-float GetF32(const BYTE* p) {
-  const DWORD bits = GetU32(p);
+float ChangeGetF32(const BYTE* p) {
+  const DWORD bits = ChangeGetU32(p);
   float v = 0.0f;
   std::memcpy(&v, &bits, sizeof v);
   return v;
 }
 
-CMemoryStream* NewStream() {
+CMemoryStream* ChangeNewStream() {
   CMemoryStream* stream = new CMemoryStream();
   stream->OpenWrite(kPropertyStreamSize, kPropertyStreamGrowth);
   return stream;
 }
 
-void WriteProperties(const SEntity* entity, bool all, CMemoryStream* stream) {
+void ChangeWriteProperties(const SEntity* entity, bool all, CMemoryStream* stream) {
   CChunkArchive ar(stream);
   ar.WriteHeader();
   ar.BeginBlock(kPropertyBlock);
@@ -88,16 +88,16 @@ void WriteProperties(const SEntity* entity, bool all, CMemoryStream* stream) {
 }
 
 // The entity's slot by its unique number in the current world.
-SEntity* FindEntity(DWORD unique) { return g_pEditorWorld != nullptr ? g_pEditorWorld->FindById(unique) : nullptr; }
+SEntity* ChangeFindEntity(DWORD unique) { return g_pEditorWorld != nullptr ? g_pEditorWorld->FindById(unique) : nullptr; }
 
-void Missing(const SEntityChange& record) {
-  ++g_iMisses;
+void ChangeMissing(const SEntityChange& record) {
+  ++g_iChangeMisses;
   XxxLog("Undo: no entity with the unique number %u for a change of kind %d; the change is left out\n",
          static_cast<unsigned>(record.id.uqId), static_cast<int>(record.kind));
 }
 
-void ApplyShape(SEntity* entity, float x, float y, float z) {
-  CMap* map = GridMap(g_pEditorWorld->GetEntityGrid(entity));
+void ChangeApplyShape(SEntity* entity, float x, float y, float z) {
+  CMap* map = ChangeGridMap(g_pEditorWorld->GetEntityGrid(entity));
   const STerrainShape* shape = TerrainShapeOfType(entity->pType);
   if (map != nullptr && shape != nullptr)
     shape->Apply(*map, static_cast<LONG>(x), static_cast<LONG>(y), entity->Dir, z);
@@ -105,7 +105,7 @@ void ApplyShape(SEntity* entity, float x, float y, float z) {
 
 // Kind 0: the entity goes; the record keeps what makes it again.
 bool ReplayCreated(SEntityChange& record) {
-  SEntity* entity = FindEntity(record.id.uqId);
+  SEntity* entity = ChangeFindEntity(record.id.uqId);
   if (entity == nullptr) return false;
   EditorDetachEntity(entity, nullptr);
   record.typeIndex = entity->wTypeIndex;
@@ -136,11 +136,11 @@ bool ReplayDeleted(SEntityChange& record) {
 }
 
 bool ReplayMoved(SEntityChange& record) {
-  SEntity* entity = FindEntity(record.id.uqId);
+  SEntity* entity = ChangeFindEntity(record.id.uqId);
   if (entity == nullptr) return false;
   const Vec3 before = entity->fpPos;
   EditorDetachEntity(entity, nullptr);
-  ApplyShape(entity, record.position.x, record.position.y, record.position.z);
+  ChangeApplyShape(entity, record.position.x, record.position.y, record.position.z);
   EditorMoveEntity(entity, record.position.x, record.position.y, record.position.z);
   EditorFinishEntity(entity);
   record.position = before;
@@ -148,7 +148,7 @@ bool ReplayMoved(SEntityChange& record) {
 }
 
 bool ReplayProperties(SEntityChange& record) {
-  SEntity* entity = FindEntity(record.id.uqId);
+  SEntity* entity = ChangeFindEntity(record.id.uqId);
   if (entity == nullptr) return false;
   CMemoryStream* now = SaveEntityProperties(entity, false);
   record.RestoreProperties(entity);
@@ -165,7 +165,7 @@ bool ReplayProperties(SEntityChange& record) {
 }
 
 bool ReplayFacing(SEntityChange& record) {
-  SEntity* entity = FindEntity(record.id.uqId);
+  SEntity* entity = ChangeFindEntity(record.id.uqId);
   if (entity == nullptr) return false;
   const float now = entity->Dir;
   g_pEditorWorld->SetEntityFacing(entity, record.facing);
@@ -174,7 +174,7 @@ bool ReplayFacing(SEntityChange& record) {
 }
 
 bool ReplayType(SEntityChange& record) {
-  SEntity* entity = FindEntity(record.id.uqId);
+  SEntity* entity = ChangeFindEntity(record.id.uqId);
   if (entity == nullptr) return false;
   const WORD now = entity->wTypeIndex;
   if (!g_pEditorWorld->SetEntityType(entity, record.typeIndex)) return false;
@@ -226,7 +226,7 @@ void SEntityChange::SetSnapshot(const SEntity* entity) {
     return;
   }
   kept->OpenWrite(kPropertyStreamSize, kPropertyStreamGrowth);
-  WriteProperties(entity, true, kept);
+  ChangeWriteProperties(entity, true, kept);
   stream = kept;
 }
 
@@ -281,16 +281,16 @@ void SEntityChange::RestoreProperties(SEntity* entity) const {
 
 void SEntityChange::Write(SEntityChangeBuffer& buffer) const {
   std::vector<BYTE>& out = buffer.bytes;
-  PutU16(out, typeIndex);
-  PutU32(out, static_cast<DWORD>(variant));
+  ChangePutU16(out, typeIndex);
+  ChangePutU32(out, static_cast<DWORD>(variant));
   out.push_back(owner);
-  PutU32(out, id.uqId);
-  PutF32(out, position.x);
-  PutF32(out, position.y);
-  PutF32(out, position.z);
-  PutF32(out, facing);
+  ChangePutU32(out, id.uqId);
+  ChangePutF32(out, position.x);
+  ChangePutF32(out, position.y);
+  ChangePutF32(out, position.z);
+  ChangePutF32(out, facing);
   const DWORD n = stream != nullptr ? static_cast<DWORD>(stream->GetSize()) : 0;
-  PutU32(out, n);
+  ChangePutU32(out, n);
   if (n != 0) out.insert(out.end(), stream->GetBuffer(), stream->GetBuffer() + n);
 }
 
@@ -298,14 +298,14 @@ DWORD SEntityChange::Read(SEntityChangeBuffer& buffer) {
   const std::size_t size = buffer.bytes.size();
   if (buffer.cursor > size || size - buffer.cursor < kEntityChangeWrittenSize) return XXX_E_BADFORMAT;
   const BYTE* p = buffer.bytes.data() + buffer.cursor;
-  const DWORD n = GetU32(p + kEntityChangeWrittenSize - 4);
+  const DWORD n = ChangeGetU32(p + kEntityChangeWrittenSize - 4);
   if (n > size - buffer.cursor - kEntityChangeWrittenSize || n > 0x7FFFFFFFu) return XXX_E_BADFORMAT;
   typeIndex = static_cast<WORD>(p[0] | p[1] << 8);
-  variant = static_cast<std::int32_t>(GetU32(p + 2));
+  variant = static_cast<std::int32_t>(ChangeGetU32(p + 2));
   owner = p[6];
-  id.uqId = GetU32(p + 7);
-  position = {GetF32(p + 11), GetF32(p + 15), GetF32(p + 19)};
-  facing = GetF32(p + 23);
+  id.uqId = ChangeGetU32(p + 7);
+  position = {ChangeGetF32(p + 11), ChangeGetF32(p + 15), ChangeGetF32(p + 19)};
+  facing = ChangeGetF32(p + 23);
   if (stream == nullptr) stream = new CMemoryStream();
   stream->OpenWrite(kPropertyStreamSize, kPropertyStreamGrowth);
   if (n != 0) stream->Write(p + kEntityChangeWrittenSize, static_cast<int>(n));
@@ -338,14 +338,18 @@ int ReplayEntityChanges(SEntityChange* records) {
     if (done)
       ++replayed;
     else
-      Missing(*record);
+      ChangeMissing(*record);
   }
   return replayed;
 }
 
 bool ApplyEntityChanges(CEditorView* view, void* block, std::int32_t /*value*/, int mode) {
   if (block != nullptr) ReplayEntityChanges(static_cast<SEntityChange*>(block));
-  if (IsEndMode(mode) && view != nullptr && view->GetDocument() != nullptr) view->GetDocument()->RedrawViews(true);
+  if (!IsEndMode(mode) || view == nullptr) return true;
+  if (IsCancelMode(mode))
+    view->RefreshCursorCell();
+  else if (view->GetDocument() != nullptr)
+    view->GetDocument()->RedrawViews(true);
   return true;
 }
 
@@ -357,15 +361,27 @@ void ReleaseEntityChanges(void* block) {
   }
 }
 
-int GetEntityChangeMisses() { return g_iMisses; }
+int GetEntityChangeMisses() { return g_iChangeMisses; }
+
+DimensionGrid* EditorMapGrid(CMap* map, bool make) {
+  if (map == nullptr || g_pEditorWorld == nullptr) return nullptr;
+  if (map->m_eidOwn.uqId != 0) {
+    SEntity* own = g_pEditorWorld->GetAt(map->m_eidOwn.wId);
+    if (own != nullptr && own->Id.uqId == map->m_eidOwn.uqId)
+      if (DimensionGrid* grid = g_pEditorWorld->GetDimensionGrid(own)) return grid;
+  }
+  if (!make) return nullptr;
+  SEntity* made = g_pEditorWorld->CreateMapDimension(map, true);
+  return made != nullptr ? g_pEditorWorld->GetDimensionGrid(made) : nullptr;
+}
 
 SEntity* EditorCreateEntity(DimensionGrid* grid, WORD typeIndex, float x, float y, float z, bool create, float facing,
                             BYTE owner, std::int32_t variant, DWORD unique, const float* heightOverride, WORD slot) {
   if (g_pEditorWorld == nullptr) return nullptr;
-  const SEntityType* type = OwnersType(owner, typeIndex);
+  const SEntityType* type = ChangeOwnersType(owner, typeIndex);
   const CellPos cell = Vec3{x, y, 0.0f}.ToCell();
   if (heightOverride != nullptr) z = *heightOverride;
-  CMap* map = GridMap(grid);
+  CMap* map = ChangeGridMap(grid);
   if (const STerrainShape* shape = TerrainShapeOfType(type); shape != nullptr && map != nullptr) {
     z = heightOverride != nullptr ? *heightOverride : shape->BaseHeight(*map, cell.x, cell.y);
     z = shape->Apply(*map, cell.x, cell.y, facing, z);
@@ -403,7 +419,7 @@ void EditorFinishEntity(SEntity* /*entity*/) {
 
 void EditorDetachEntity(SEntity* entity, std::vector<SEntity*>* /*list*/) {
   if (entity == nullptr || g_pEditorWorld == nullptr) return;
-  CMap* map = GridMap(g_pEditorWorld->GetEntityGrid(entity));
+  CMap* map = ChangeGridMap(g_pEditorWorld->GetEntityGrid(entity));
   const STerrainShape* shape = TerrainShapeOfType(entity->pType);
   if (map != nullptr && shape != nullptr) shape->Remove(*map, entity->spPos.x, entity->spPos.y, entity->Dir);
 }
@@ -414,8 +430,8 @@ bool EditorMoveEntity(SEntity* entity, float x, float y, float z) {
 }
 
 CMemoryStream* SaveEntityProperties(const SEntity* entity, bool all) {
-  CMemoryStream* stream = NewStream();
-  WriteProperties(entity, all, stream);
+  CMemoryStream* stream = ChangeNewStream();
+  ChangeWriteProperties(entity, all, stream);
   return stream;
 }
 
@@ -458,7 +474,7 @@ bool LoadEntityProperties(SEntity* entity, CMemoryStream* stream) {
 bool CanPlaceEntityType(DimensionGrid* grid, WORD typeIndex, const CellPos& cell, BYTE owner, float /*facing*/,
                         float* height) {
   if (g_pEditorWorld == nullptr || grid == nullptr) return false;
-  const SEntityType* type = OwnersType(owner, typeIndex);
+  const SEntityType* type = ChangeOwnersType(owner, typeIndex);
   if (type == nullptr) return false;
   if (height != nullptr) {
     CMap* map = grid->GetMap();

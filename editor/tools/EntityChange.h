@@ -114,13 +114,20 @@ SEntityChange* InitEntityChangeBlock(void* block, std::int32_t count);
 // Replays the records up to the end record: each inverts itself. A record
 // whose entity is not found is skipped (and logged). The number replayed.
 int ReplayEntityChanges(SEntityChange* records);
-// The undo replay of the entity tools: the block's records, then, with an
-// end mode, the view's document redrawn. True.
+// The undo replay of the entity tools: the block's records; at the end of
+// an undo or redo the document's views redrawn, at the end of a cancel the
+// view's cursor cell picked again. True.
 bool ApplyEntityChanges(CEditorView* view, void* block, std::int32_t value, int mode);
 // Frees the stream of every record up to the end record.
 void ReleaseEntityChanges(void* block);
 // The number of records skipped because their entity was gone.
 int GetEntityChangeMisses();
+
+// The grid of the map's own dimension; with make, made when the map has
+// none yet (a new scenario's map gets one when something first stands on
+// it). Null without a map or world.
+class CMap;
+DimensionGrid* EditorMapGrid(CMap* map, bool make);
 
 // The entity primitives.
 //
