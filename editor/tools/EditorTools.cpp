@@ -22,6 +22,7 @@
 #include "editor/tools/TerrainSelection.h"
 #include "editor/tools/TextureBrush.h"
 #include "editor/tools/UnitDeleting.h"
+#include "editor/tools/UnitPlacing.h"
 #include "editor/tools/CameraNavTool.h"
 #include "editor/tools/LightCameraPage.h"
 #include "editor/tools/MapCameraTool.h"
@@ -108,6 +109,7 @@ void InstallEditorTools() {
   SetRegisteredTool(kTextureBrushButton, &TextureBrush());
   SetRegisteredTool(kEntityBrushButton, &EntityBrush());
   SetRegisteredTool(kUnitDeletingButton, &UnitDeletingTool());
+  SetRegisteredTool(kUnitPlacingTree, &UnitPlacingTool());
   SetPaletteSheetProc(26, TerrainBrushPageProc);
   SetPaletteSheetProc(25, TextureBrushPageProc);
   SetPaletteSheetProc(231, EntityBrushPageProc);
