@@ -22,8 +22,9 @@
 
 namespace {
 
-// The property stream: a chunk archive holding one entity block.
-constexpr int kPropertyStreamSize = 0x8000;
+// The property stream: a chunk archive holding one entity block (a few
+// dozen bytes; it grows when a block is larger).
+constexpr int kPropertyStreamSize = 0x100;
 constexpr int kPropertyStreamGrowth = 0x10000;
 constexpr DWORD kPropertyBlock = 0x45;
 constexpr DWORD kPropertyOwner = 1;
@@ -87,8 +88,14 @@ void ChangeWriteProperties(const SEntity* entity, bool all, CMemoryStream* strea
   ar.Close();
 }
 
-// The entity's slot by its unique number in the current world.
-SEntity* ChangeFindEntity(DWORD unique) { return g_pEditorWorld != nullptr ? g_pEditorWorld->FindById(unique) : nullptr; }
+// The entity with the record's unique number in the current world: the
+// recorded slot when it still holds that number, else the table searched.
+SEntity* ChangeFindEntity(const EntityId& id) {
+  if (g_pEditorWorld == nullptr || id.uqId == 0) return nullptr;
+  SEntity* atSlot = g_pEditorWorld->GetAt(id.wId);
+  if (atSlot != nullptr && atSlot->Id.uqId == id.uqId) return atSlot;
+  return g_pEditorWorld->FindById(id.uqId);
+}
 
 void ChangeMissing(const SEntityChange& record) {
   ++g_iChangeMisses;
@@ -105,7 +112,7 @@ void ChangeApplyShape(SEntity* entity, float x, float y, float z) {
 
 // Kind 0: the entity goes; the record keeps what makes it again.
 bool ReplayCreated(SEntityChange& record) {
-  SEntity* entity = ChangeFindEntity(record.id.uqId);
+  SEntity* entity = ChangeFindEntity(record.id);
   if (entity == nullptr) return false;
   EditorDetachEntity(entity, nullptr);
   record.typeIndex = entity->wTypeIndex;
@@ -136,7 +143,7 @@ bool ReplayDeleted(SEntityChange& record) {
 }
 
 bool ReplayMoved(SEntityChange& record) {
-  SEntity* entity = ChangeFindEntity(record.id.uqId);
+  SEntity* entity = ChangeFindEntity(record.id);
   if (entity == nullptr) return false;
   const Vec3 before = entity->fpPos;
   EditorDetachEntity(entity, nullptr);
@@ -148,7 +155,7 @@ bool ReplayMoved(SEntityChange& record) {
 }
 
 bool ReplayProperties(SEntityChange& record) {
-  SEntity* entity = ChangeFindEntity(record.id.uqId);
+  SEntity* entity = ChangeFindEntity(record.id);
   if (entity == nullptr) return false;
   CMemoryStream* now = SaveEntityProperties(entity, false);
   record.RestoreProperties(entity);
@@ -165,7 +172,7 @@ bool ReplayProperties(SEntityChange& record) {
 }
 
 bool ReplayFacing(SEntityChange& record) {
-  SEntity* entity = ChangeFindEntity(record.id.uqId);
+  SEntity* entity = ChangeFindEntity(record.id);
   if (entity == nullptr) return false;
   const float now = entity->Dir;
   g_pEditorWorld->SetEntityFacing(entity, record.facing);
@@ -174,7 +181,7 @@ bool ReplayFacing(SEntityChange& record) {
 }
 
 bool ReplayType(SEntityChange& record) {
-  SEntity* entity = ChangeFindEntity(record.id.uqId);
+  SEntity* entity = ChangeFindEntity(record.id);
   if (entity == nullptr) return false;
   const WORD now = entity->wTypeIndex;
   if (!g_pEditorWorld->SetEntityType(entity, record.typeIndex)) return false;
