@@ -280,4 +280,41 @@ TEST_F(UnitPlacingTest, OneEntityStandsAtTheAlignedPickAndARightClickTakesTheStr
   EXPECT_FALSE(tool.Stroking());
 }
 
+TEST_F(UnitPlacingTest, CtrlWithTheLeftButtonTurnsTheFacingAndPlacesNothing) {
+  SEntityType* type = GetEditorPlayerEntityType(1, tree);
+  const DWORD flags = type->dwFlags;
+  const std::uint32_t entries = document->undoCount;
+  POINT point{320, 240};
+  // A type that does not turn: Ctrl does nothing.
+  type->dwFlags = flags & ~kTypeFlagTurnable;
+  EXPECT_FALSE(tool.OnLButtonDownEx(view, &point, 32, 32, kEditKeyLeftButton | kEditKeyCtrl, false));
+  EXPECT_FALSE(tool.Stroking());
+  type->dwFlags = flags | kTypeFlagTurnable;
+  UnitPlacingOptions().facing = 350;
+  UnitPlacingOptions().randomFacing = true;
+  const int shown = XxxCursorShowCount();
+  ASSERT_TRUE(tool.OnLButtonDownEx(view, &point, 32, 32, kEditKeyLeftButton | kEditKeyCtrl, false));
+  EXPECT_TRUE(tool.Turning());
+  EXPECT_FALSE(UnitPlacingOptions().randomFacing);
+  EXPECT_EQ(XxxCursorShowCount(), shown - 1);
+  tool.OnMouseMoveEx(view, &point, 33, 32, 20, 0, kEditKeyLeftButton, true);
+  EXPECT_EQ(UnitPlacingOptions().facing, 8);
+  EXPECT_EQ(tool.Selection().facing, 8.0f);
+  tool.OnMouseMoveEx(view, &point, 33, 32, -10, 0, kEditKeyLeftButton, true);
+  EXPECT_EQ(UnitPlacingOptions().facing, 359);  // 8 - 9
+  tool.OnLButtonUpEx(view, &point, 33, 32, 0, true);
+  EXPECT_FALSE(tool.Turning());
+  EXPECT_EQ(XxxCursorShowCount(), shown);
+  EXPECT_EQ(tool.PlacedCount(), 0);
+  EXPECT_TRUE(grid->GetRegistered().empty());
+  EXPECT_EQ(document->undoCount, entries);
+  // Shift with the right button turns too, and its release ends it.
+  EXPECT_EQ(tool.OnRButtonDownEx(view, &point, 32, 32, kEditKeyShift, true), kEditRightCapture);
+  EXPECT_TRUE(tool.Turning());
+  tool.OnRButtonUpEx(view, &point, 32, 32, 0, true);
+  EXPECT_FALSE(tool.Turning());
+  EXPECT_EQ(tool.OnRButtonDownEx(view, &point, 32, 32, 0, true), kEditRightNotHandled);
+  type->dwFlags = flags;
+}
+
 }  // namespace
