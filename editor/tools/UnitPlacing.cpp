@@ -19,6 +19,7 @@
 #include "editor/tools/EntityChange.h"
 #include "editor/tools/TerrainShapes.h"
 #include "gamedata/entities/EntityType.h"
+#include "game/players/Player.h"
 #include "gameserver/server/SyncRand.h"
 #include "platform/win32/Win32CommonControls.h"
 #include "platform/win32/Win32Input.h"
@@ -33,6 +34,11 @@
 namespace {
 
 constexpr DWORD kTypeFlagOwnFacingRange = 0x40000000u;
+// Player slots: 13 owns nothing; an unused slot (kind 4) that gets an
+// entity becomes a player of kind 2.
+constexpr BYTE kPlacingNobody = 13;
+constexpr DWORD kPlacingUnusedSlot = 4;
+constexpr DWORD kPlacingPlayerSlot = 2;
 constexpr float kRandMax = 32767.0f;
 
 bool PlacingCursorOnMap(CEditorView* view, int x, int y) {
@@ -405,10 +411,15 @@ void CUnitPlacingTool::OnLButtonUpEx(CEditorView* view, const POINT* /*point*/, 
   leftBusy = 0;
   EndTurning();
   if (changed_ && view != nullptr && view->GetDocument() != nullptr) view->GetDocument()->RedrawViews(true);
-  if (placed_ < 1)
+  if (placed_ < 1) {
     recording_.Cancel();
-  else
-    recording_.End();
+    return;
+  }
+  recording_.End();
+  // An unused player slot that now owns an entity becomes a player.
+  const BYTE owner = PlacingOwner(view);
+  CPlayer* player = owner != kEditorNeutralOwner && owner != kPlacingNobody ? CPlayer::Get(owner) : nullptr;
+  if (player != nullptr && player->GetType() == kPlacingUnusedSlot) player->SetType(kPlacingPlayerSlot);
 }
 
 std::int32_t CUnitPlacingTool::OnRButtonDownEx(CEditorView* view, const POINT* point, int x, int y,

@@ -17,6 +17,7 @@
 #include "editor/tools/TerrainShapes.h"
 #include "editor/tools/UnitPlacing.h"
 #include "editor/tools/tests/ToolSession.h"
+#include "game/players/Player.h"
 #include "gamedata/entities/EconomyShells.h"
 #include "gameserver/server/SyncRand.h"
 #include "world/entities/Entity.h"
@@ -224,6 +225,26 @@ TEST_F(UnitPlacingTest, ABrushFillsItsFreeSquaresInRowOrder) {
       EXPECT_EQ(grid->GetCellHead(x, y)->pEntity->Owner, 1);
     }
   EXPECT_EQ(grid->CountCell(34, 32), 0);
+}
+
+TEST_F(UnitPlacingTest, PlacingForAnUnusedSlotMakesItAPlayer) {
+  BrushOptions().entitySize = 2;
+  CPlayer* player = CPlayer::Get(1);
+  ASSERT_NE(player, nullptr);
+  const DWORD kept = player->GetType();
+  player->SetType(4);
+  Stroke(12, 12);
+  ASSERT_GT(tool.PlacedCount(), 0);
+  EXPECT_EQ(player->GetType(), 2u);
+  // A slot in use keeps its kind; so does one whose stroke placed nothing.
+  player->SetType(3);
+  Stroke(20, 12);
+  EXPECT_EQ(player->GetType(), 3u);
+  player->SetType(4);
+  Stroke(12, 12);  // every square taken
+  EXPECT_EQ(tool.PlacedCount(), 0);
+  EXPECT_EQ(player->GetType(), 4u);
+  player->SetType(kept);
 }
 
 TEST_F(UnitPlacingTest, AStrokeIsOneEntryThatUndoClearsAndRedoRestoresWithItsNumbers) {
