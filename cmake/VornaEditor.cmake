@@ -121,6 +121,11 @@ if(VORNA_BENCH)
   add_executable(EditorWorldBench ${CMAKE_SOURCE_DIR}/bench/EditorWorldBench.cpp)
   target_link_libraries(EditorWorldBench PRIVATE vorna_editor benchmark::benchmark benchmark::benchmark_main)
   vorna_editor_variant(EditorWorldBench)
+  # Placing and deleting entities as the unit tools do, against the game's
+  # creation of the same entities.
+  add_executable(EntityPlaceBench ${CMAKE_SOURCE_DIR}/bench/EntityPlaceBench.cpp)
+  target_link_libraries(EntityPlaceBench PRIVATE vorna_editor benchmark::benchmark)
+  vorna_editor_variant(EntityPlaceBench)
   # The editor's session on the built data set (the sample scenario of the
   # data stage), headless on the recording device.
   add_executable(EditorSessionBench ${CMAKE_SOURCE_DIR}/bench/EditorSessionBench.cpp)

@@ -30,6 +30,7 @@
 #include "editor/shell/EditorTriggerFiles.h"
 #include "editor/shell/EditorView.h"
 #include "editor/shell/EditorWorldSetup.h"
+#include "editor/tools/TerrainShapes.h"
 #include "engine/device/W3Device.h"
 #include "engine/device/W3Display.h"
 #include "files/AtomicFile.h"
@@ -233,6 +234,7 @@ bool CEditorMainWnd::Create() {
   // The entity types become the global table the editor world copies.
   if (!XxxFailed(code)) code = StartGameEntityTypes(g_GameData);
   if (XxxFailed(code)) return FailedWith(code);
+  BuildTerrainShapeTable();
   InstallMapGameDataOfGame();
   if (const DWORD world = static_cast<DWORD>(EditorSetupWorld()); XxxFailed(world)) return FailedWith(world);
   code = WXInit(kEditorMenuStrip, 16, 16, 15, kEditorButtonStrip, 16, 16, 16, nullptr);
@@ -319,6 +321,7 @@ void CEditorMainWnd::Destroy() {
   g_hToolTips = nullptr;
   if (XxxFailed(EditorSaveTriggerFiles())) ShowErrorBox(EditorLastErrorCode());
   ReleaseEditorPlayerTypeTables();
+  ClearTerrainShapeAttachments();
   FreeGlobalTypes();
   ReleaseEntityTypes();
   g_GameData.Shutdown();

@@ -21,6 +21,8 @@
 #include "editor/tools/TerrainReplace.h"
 #include "editor/tools/TerrainSelection.h"
 #include "editor/tools/TextureBrush.h"
+#include "editor/tools/UnitDeleting.h"
+#include "editor/tools/UnitPlacing.h"
 #include "editor/tools/CameraNavTool.h"
 #include "editor/tools/LightCameraPage.h"
 #include "editor/tools/MapCameraTool.h"
@@ -106,6 +108,8 @@ void InstallEditorTools() {
   SetRegisteredTool(kTerrainBrushButton, &TerrainBrush());
   SetRegisteredTool(kTextureBrushButton, &TextureBrush());
   SetRegisteredTool(kEntityBrushButton, &EntityBrush());
+  SetRegisteredTool(kUnitDeletingButton, &UnitDeletingTool());
+  SetRegisteredTool(kUnitPlacingTree, &UnitPlacingTool());
   SetPaletteSheetProc(26, TerrainBrushPageProc);
   SetPaletteSheetProc(25, TextureBrushPageProc);
   SetPaletteSheetProc(231, EntityBrushPageProc);

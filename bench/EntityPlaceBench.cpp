@@ -1,0 +1,286 @@
+// Placing entities in the editor as the unit placing tool does it, on a
+// 256 x 256 map: 2,000 trees painted with a size-8 brush (15 x 15 squares a
+// step) over 300 steps, each square checked (CanPlaceEntityType), made
+// (EditorCreateEntity) and recorded in the step's block of change records,
+// then deleted again as the deleting tool does it (a block of deleted
+// records per step); against the game's manager creating and placing the
+// same 2,000 entities at the same cells without checks or records, in the
+// same run. Goal: at most 3 times the baseline. Also the undo and redo of
+// the whole placement (replaying every block), and one brush step alone
+// (the interactive budget: under 5 ms).
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/memory/MemoryControl.h"
+#include "core/system/XxxSystem.h"
+#include "editor/data/EditorEntityTypes.h"
+#include "editor/shell/DimensionGrid.h"
+#include "editor/shell/EditorWorld.h"
+#include "editor/tools/EntityChange.h"
+#include "gamedata/entities/EntityType.h"
+#include "world/attributes/control/Controllers.h"
+#include "world/entities/EntityManager.h"
+#include "world/entities/EntityTypes.h"
+#include "world/map/Map.h"
+#include "world/math/FastMath.h"
+#include "world/shapes/GridShape.h"
+#include "world/shapes/RangeVector.h"
+#include "world/worldgrid/OnWorld.h"
+
+namespace {
+
+constexpr LONG kSide = 256;
+constexpr int kTrees = 2000;
+constexpr int kSteps = 300;
+constexpr int kBrushSquares = 15;  // a size-8 brush
+
+struct SPlaceTypes {
+  std::vector<SEntityType> types = std::vector<SEntityType>(4);
+  SPlaceTypes() {
+    XxxInitSystem(nullptr, XXX_LIBRARY_VERSION_LOW, XXX_LIBRARY_VERSION_HIGH);
+    XxxInitMemoryControls();
+    InitFastMathTables();
+    InitDistanceTable();
+    const std::string folder =
+        (std::filesystem::temp_directory_path() / ("vorna-ep-bench-" + std::to_string(getpid()))).string();
+    SetRangeVectorCacheFolder(folder.c_str());
+    InitGridShapes();
+    types[1].szName = "World";
+    types[1].cType = 5;
+    types[2].szName = "Ground Dimension";
+    types[2].cType = 6;
+    types[3].szName = "Tree";
+    types[3].cType = 3;
+    for (WORD i = 1; i < 4; ++i) {
+      types[i].etiIndex.index = i;
+      types[i].etiIndex.dwUniqueId = 7800u + i;
+    }
+    SetGlobalEntityTypes(types.data(), 3);
+    CreateQueryMarkBuffers();
+  }
+};
+
+SPlaceTypes& Types() {
+  static SPlaceTypes types;
+  return types;
+}
+
+// The brush's centre at each step: along rows, two squares apart, so that
+// each step finds most of its squares taken by the steps before.
+CellPos StepCentre(int step) {
+  const int perRow = (kSide - 2 * 12) / 2;
+  return CellPos{static_cast<SHORT>(12 + (step % perRow) * 2), static_cast<SHORT>(12 + (step / perRow) * 16), 0};
+}
+
+// The cells the editor fills, in the order it fills them (the baseline
+// makes the same).
+std::vector<CellPos> PaintedCells() {
+  std::vector<BYTE> taken(static_cast<size_t>(kSide * kSide), 0);
+  std::vector<CellPos> cells;
+  for (int step = 0; step < kSteps && static_cast<int>(cells.size()) < kTrees; ++step) {
+    const CellPos c = StepCentre(step);
+    for (int dy = -7; dy <= 7; ++dy)
+      for (int dx = -7; dx <= 7; ++dx) {
+        const int x = c.x + dx, y = c.y + dy;
+        if (static_cast<int>(cells.size()) >= kTrees || taken[static_cast<size_t>(y * kSide + x)] != 0) continue;
+        taken[static_cast<size_t>(y * kSide + x)] = 1;
+        cells.push_back(CellPos{static_cast<SHORT>(x), static_cast<SHORT>(y), 0});
+      }
+  }
+  return cells;
+}
+
+struct SGameSide {
+  SMapChainOwner owner;
+  std::unique_ptr<CMap> map;
+  SOnShelterData shelter{};
+  CEntityManager manager;
+  SEntity* mapEntity = nullptr;
+  CWorldAttribute* grid = nullptr;
+
+  SGameSide() {
+    map = std::make_unique<CMap>(kSide, kSide, &owner);
+    owner.pFirstMap = map.get();
+    SEntityInitStart start;
+    start.pfnLoadEntities = [](CEntityManager& m, void* context) {
+      SGameSide* side = static_cast<SGameSide*>(context);
+      side->mapEntity = m.NewEntity(1, &m.GetTable()[1], 2, kEntityOwnerNeutral, nullptr, side->map.get(), 0.0f);
+      side->shelter.pShelterMap = side->map.get();
+      side->mapEntity->apData[ED_ONSHELTER] = &side->shelter;
+      side->mapEntity->mpPos.eidMap = side->mapEntity->Id;
+    };
+    start.pContext = this;
+    manager.Init(&start);
+    grid = AWorld::CreateWorld(mapEntity, kSide, kSide);
+  }
+  int Create(const std::vector<CellPos>& cells) {
+    int created = 0;
+    for (const CellPos& c : cells) {
+      SEntity* e = manager.NewEntity(1, &manager.GetTable()[1], 3, 0, nullptr, map.get(), 0.0f);
+      if (e == nullptr) return created;
+      e->mpPos.FromCell(mapEntity->Id, c.x, c.y);
+      CAOnWorld::CreateOnWorldData(e, grid);
+      const float scale = static_cast<float>(kMapCellScale);
+      CAOnWorld::PlaceEntity(e, {c.x * scale, c.y * scale, 0.0f}, false, grid);
+      ++created;
+    }
+    return created;
+  }
+};
+
+struct SEditorSide {
+  SMapChainOwner owner;
+  std::unique_ptr<CMap> map;
+  CEditorWorldHolder holder;
+  DimensionGrid* grid = nullptr;
+  std::vector<std::vector<BYTE>> blocks;
+
+  SEditorSide() {
+    map = std::make_unique<CMap>(kSide, kSide, &owner);
+    holder.Create(false);
+    grid = holder.GetWorld()->GetDimensionGrid(holder.GetWorld()->CreateMapDimension(map.get(), true));
+  }
+  ~SEditorSide() {
+    for (std::vector<BYTE>& block : blocks) ReleaseEntityChanges(block.data());
+  }
+  // One brush step: every square of the brush checked, the free ones made
+  // and recorded in one block. The number made.
+  int Step(int step, int* total) {
+    const CellPos c = StepCentre(step);
+    blocks.emplace_back(static_cast<size_t>(EntityChangeBlockSize(kBrushSquares * kBrushSquares)));
+    SEntityChange* records = InitEntityChangeBlock(blocks.back().data(), kBrushSquares * kBrushSquares);
+    int made = 0;
+    for (int dy = -7; dy <= 7; ++dy)
+      for (int dx = -7; dx <= 7; ++dx) {
+        if (*total >= kTrees) return made;
+        const CellPos cell{static_cast<SHORT>(c.x + dx), static_cast<SHORT>(c.y + dy), 0};
+        float height = 0.0f;
+        if (!CanPlaceEntityType(grid, 3, cell, 0, 0.0f, &height)) continue;
+        SEntity* e = EditorCreateEntity(grid, 3, cell.x, cell.y, height, true, 0.0f, 0, 0, 0, &height);
+        if (e == nullptr) continue;
+        records[made++].SetCreated(e);
+        ++*total;
+      }
+    return made;
+  }
+  int Paint() {
+    holder.MakeCurrent();
+    int total = 0;
+    for (int step = 0; step < kSteps && total < kTrees; ++step) Step(step, &total);
+    return total;
+  }
+  // The deleting tool's steps over the same squares.
+  int Delete() {
+    int deleted = 0;
+    std::vector<std::vector<BYTE>> kept;
+    for (int step = 0; step < kSteps; ++step) {
+      const CellPos c = StepCentre(step);
+      std::vector<SEntity*> list;
+      for (int dy = -7; dy <= 7; ++dy)
+        for (int dx = -7; dx <= 7; ++dx)
+          for (SCellNode* node = grid->GetCellHead(c.x + dx, c.y + dy); node != nullptr; node = node->pNext)
+            list.push_back(node->pEntity);
+      if (list.empty()) continue;
+      kept.emplace_back(static_cast<size_t>(EntityChangeBlockSize(static_cast<std::int32_t>(list.size()))));
+      SEntityChange* records = InitEntityChangeBlock(kept.back().data(), static_cast<std::int32_t>(list.size()));
+      for (size_t i = 0; i < list.size(); ++i) {
+        EditorDetachEntity(list[i], nullptr);
+        records[i].SetDeleted(list[i]);
+        holder.GetWorld()->RemoveEntity(list[i]);
+        ++deleted;
+      }
+    }
+    for (std::vector<BYTE>& block : kept) ReleaseEntityChanges(block.data());
+    return deleted;
+  }
+  int Replay(bool newestFirst) {
+    int replayed = 0;
+    if (newestFirst)
+      for (auto it = blocks.rbegin(); it != blocks.rend(); ++it)
+        replayed += ReplayEntityChanges(reinterpret_cast<SEntityChange*>(it->data()));
+    else
+      for (std::vector<BYTE>& block : blocks) replayed += ReplayEntityChanges(reinterpret_cast<SEntityChange*>(block.data()));
+    return replayed;
+  }
+};
+
+void BM_GameCreateTrees(benchmark::State& state) {
+  Types();
+  const std::vector<CellPos> cells = PaintedCells();
+  long created = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto side = std::make_unique<SGameSide>();
+    state.ResumeTiming();
+    created += side->Create(cells);
+    state.PauseTiming();
+    side.reset();
+    state.ResumeTiming();
+  }
+  state.counters["entities"] = static_cast<double>(created) / static_cast<double>(state.iterations());
+}
+
+void BM_EditorPaintAndDeleteTrees(benchmark::State& state) {
+  Types();
+  long made = 0, deleted = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto side = std::make_unique<SEditorSide>();
+    state.ResumeTiming();
+    made += side->Paint();
+    deleted += side->Delete();
+    state.PauseTiming();
+    side.reset();
+    state.ResumeTiming();
+  }
+  state.counters["entities"] = static_cast<double>(made) / static_cast<double>(state.iterations());
+  state.counters["deleted"] = static_cast<double>(deleted) / static_cast<double>(state.iterations());
+}
+
+void BM_EditorUndoRedoPlacement(benchmark::State& state) {
+  Types();
+  long replayed = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto side = std::make_unique<SEditorSide>();
+    side->Paint();
+    state.ResumeTiming();
+    replayed += side->Replay(true);
+    replayed += side->Replay(false);
+    state.PauseTiming();
+    side.reset();
+    state.ResumeTiming();
+  }
+  state.counters["records"] = static_cast<double>(replayed) / static_cast<double>(state.iterations());
+}
+
+// One step of 225 squares on free ground, the interactive budget (5 ms).
+void BM_EditorOneBrushStep(benchmark::State& state) {
+  Types();
+  long made = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto side = std::make_unique<SEditorSide>();
+    side->holder.MakeCurrent();
+    int total = 0;
+    state.ResumeTiming();
+    made += side->Step(0, &total);
+    state.PauseTiming();
+    side.reset();
+    state.ResumeTiming();
+  }
+  state.counters["entities"] = static_cast<double>(made) / static_cast<double>(state.iterations());
+}
+
+}  // namespace
+
+BENCHMARK(BM_GameCreateTrees)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EditorPaintAndDeleteTrees)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EditorUndoRedoPlacement)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EditorOneBrushStep)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();

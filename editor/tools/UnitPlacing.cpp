@@ -1,0 +1,448 @@
+#include "editor/tools/UnitPlacing.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "editor/data/EditorEntityTypes.h"
+#include "editor/shell/DimensionGrid.h"
+#include "editor/shell/EditorDocument.h"
+#include "editor/shell/EditorView.h"
+#include "editor/shell/EditorWindows.h"
+#include "editor/shell/EditorWorld.h"
+#include "editor/shell/ToolPalette.h"
+#include "editor/tools/BrushAreas.h"
+#include "editor/tools/BrushBase.h"
+#include "editor/tools/EntityBrush.h"
+#include "editor/tools/EntityChange.h"
+#include "editor/tools/TerrainShapes.h"
+#include "gamedata/entities/EntityType.h"
+#include "game/players/Player.h"
+#include "gameserver/server/SyncRand.h"
+#include "platform/win32/Win32CommonControls.h"
+#include "platform/win32/Win32Input.h"
+#include "platform/win32/Win32Paint.h"
+#include "platform/win32/Win32TreeView.h"
+#include "platform/win32/Win32Windows.h"
+#include "world/entities/Entity.h"
+#include "world/entities/EntityTypes.h"
+#include "world/map/Map.h"
+#include "world/map/MapGameData.h"
+
+namespace {
+
+constexpr DWORD kTypeFlagOwnFacingRange = 0x40000000u;
+// Player slots: 13 owns nothing; an unused slot (kind 4) that gets an
+// entity becomes a player of kind 2.
+constexpr BYTE kPlacingNobody = 13;
+constexpr DWORD kPlacingUnusedSlot = 4;
+constexpr DWORD kPlacingPlayerSlot = 2;
+constexpr float kRandMax = 32767.0f;
+
+bool PlacingCursorOnMap(CEditorView* view, int x, int y) {
+  const CMap* map = view != nullptr ? view->GetMap() : nullptr;
+  return map != nullptr && x >= 0 && y >= 0 && x < map->m_iWidth && y < map->m_iHeight;
+}
+
+BYTE PlacingOwner(CEditorView* view) { return view != nullptr ? view->Settings().player : 0; }
+
+const SEntityType* PlacingType(BYTE owner, int index) {
+  if (index < 0 || index > 0xFFFF) return nullptr;
+  const SEntityType* type = GetEditorPlayerEntityType(owner, index);
+  return type != nullptr ? type : GetEntityType(index);
+}
+
+HTREEITEM PlacingTreeNext(HWND tree, UINT code, HTREEITEM item) {
+  return reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, code, reinterpret_cast<LPARAM>(item)));
+}
+
+LPARAM PlacingTreeData(HWND tree, HTREEITEM item) {
+  TVITEMA data{};
+  data.mask = TVIF_PARAM;
+  data.hItem = item;
+  SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&data));
+  return data.lParam;
+}
+
+std::string PlacingTreeText(HWND tree, HTREEITEM item) {
+  char text[256] = {};
+  TVITEMA data{};
+  data.mask = TVIF_TEXT;
+  data.hItem = item;
+  data.pszText = text;
+  data.cchTextMax = sizeof text;
+  SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&data));
+  return text;
+}
+
+HTREEITEM PlacingTreeInsert(HWND tree, HTREEITEM parent, const std::string& text, LPARAM data) {
+  std::string copy = text;
+  TVINSERTSTRUCTA insert{};
+  insert.hParent = parent;
+  insert.hInsertAfter = TVI_SORT;
+  insert.item.mask = TVIF_TEXT | TVIF_PARAM;
+  insert.item.pszText = copy.data();
+  insert.item.lParam = data;
+  return reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&insert)));
+}
+
+// The type may stand on the map: objects may name the terrain sets they
+// belong to.
+bool PlacingTypeAllowedOnMap(const SEntityType& type, const CMap* map) {
+  const DWORD* tileset = map != nullptr && map->m_pTileset != nullptr ? &map->m_pTileset->dwUniqueId : nullptr;
+  return IsAllowedOnTileset(type, tileset);
+}
+
+}  // namespace
+
+SUnitPlacingOptions& UnitPlacingOptions() {
+  static SUnitPlacingOptions options;
+  return options;
+}
+
+float AlignPlacingCoordinate(float value, int alignment) {
+  if (alignment == kAlignToSquares) return std::floor(value + 0.5f);
+  if (alignment == kAlignToHalfSquares) return std::floor((value + 0.25f) * 2.0f) * 0.5f;
+  return value;
+}
+
+int TurnPlacingFacing(float facing, int dx) {
+  return static_cast<int>(std::fmod(static_cast<float>(dx) * 0.9f + facing + 3600.0f, 360.0f));
+}
+
+void SEntitySelection::Decode(const SUnitPlacingOptions& options, const CMap* map, BYTE owner) {
+  typeIndex = static_cast<int>(itemData & 0xFFFF) - 1;
+  variant = static_cast<int>(itemData >> 16);
+  facing = 0.0f;
+  const SEntityType* type = PlacingType(owner, typeIndex);
+  if (itemData > 0xFFFF) {
+    variant = static_cast<int>(itemData >> 16) - 1;
+  } else if (type != nullptr) {
+    if (type->RandomEntityTypeShell != nullptr && !type->RandomEntityTypeShell->items.empty()) {
+      float sum = 0.0f;
+      for (const SRandomEntityType& item : type->RandomEntityTypeShell->items) sum += item.fChance;
+      const float r = static_cast<float>(XxxRand()) / kRandMax * sum;
+      float running = 0.0f;
+      for (const SRandomEntityType& item : type->RandomEntityTypeShell->items) {
+        running += item.fChance;
+        if (running > r) {
+          if (const WORD member = GetEntityTypeIndexByUniqueId(item.eti.dwUniqueId); member != 0) {
+            typeIndex = member;
+            type = PlacingType(owner, typeIndex);
+          }
+          break;
+        }
+      }
+    }
+    if (type == nullptr) {
+      variant = 0;
+    } else if (type->etiIndex.dwUniqueId == kHoleTypeId) {
+      variant = map != nullptr && (map->m_dwFlags & kShapeNoHoleMapFlags) != 0 ? 1 : 0;
+    } else {
+      variant = type->vsDefault.GetCount() > 0 ? std::max(type->vsDefault.PickRandom(&XxxRand), 0) : 0;
+    }
+  }
+  if (type == nullptr) return;
+  if ((type->dwFlags & kTypeFlagTurnable) != 0) {
+    if (options.randomFacing) {
+      const float lo = static_cast<float>(std::min(options.minFacing, options.maxFacing));
+      const float hi = static_cast<float>(std::max(options.minFacing, options.maxFacing));
+      facing = lo + static_cast<float>(XxxRand()) / kRandMax * (hi - lo);
+    } else {
+      facing = static_cast<float>(options.facing);
+    }
+  }
+  if ((type->dwFlags & kTypeFlagOwnFacingRange) != 0) {
+    const LONG step = std::max<LONG>(type->iRandomRotate_Delta, 1);
+    const LONG lo = type->iRandomRotate_RangeMin, hi = type->iRandomRotate_RangeMax;
+    const LONG steps = (hi - lo) / step;
+    facing += static_cast<float>(lo + step * (XxxRand() * steps / 32767));
+  }
+}
+
+bool CUnitPlacingTool::ApplyUndoData(CEditorView* view, void* data, std::int32_t value, int mode) {
+  return ApplyEntityChanges(view, data, value, mode);
+}
+
+void CUnitPlacingTool::ReleaseUndoData(void* data, std::int32_t /*value*/) { ReleaseEntityChanges(data); }
+
+void CUnitPlacingTool::InitPalette() {
+  if (window == nullptr) return;
+  if (HWND tree = FindPaletteControl(window, kUnitPlacingTree)) SendMessageA(tree, TVM_DELETEITEM, 0, 0);
+  treeReady_ = true;
+}
+
+void CUnitPlacingTool::UpdatePalette() { FillEntityTree(g_pActiveView); }
+
+void CUnitPlacingTool::FillEntityTree(CEditorView* view) {
+  HWND tree = window != nullptr ? FindPaletteControl(window, kUnitPlacingTree) : nullptr;
+  if (tree == nullptr) return;
+  const bool ready = treeReady_;
+  treeReady_ = false;
+  SendMessageA(tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(TVI_ROOT));
+  const CMap* map = view != nullptr ? view->GetMap() : nullptr;
+  HTREEITEM selected = nullptr;
+  for (int index = 3; index <= g_wEntityTypeCount; ++index) {
+    const SEntityType* type = GetEntityType(index);
+    if (type == nullptr || type->bShowGroupInScenarioEditor == 0 || type->OnWorldShell == nullptr) continue;
+    const char* path = type->strGroupName;
+    if (path == nullptr || *path == '\0' || type->etiIndex.dwUniqueId == kUnitPlacingHiddenType) continue;
+    if (!PlacingTypeAllowedOnMap(*type, map)) continue;
+    HTREEITEM parent = TVI_ROOT;
+    std::string rest = path;
+    for (std::size_t cut = 0; !rest.empty(); rest = cut == std::string::npos ? "" : rest.substr(cut + 1)) {
+      cut = rest.find('\\');
+      const std::string part = rest.substr(0, cut);
+      HTREEITEM found = nullptr;
+      for (HTREEITEM child = PlacingTreeNext(tree, TVGN_CHILD, parent == TVI_ROOT ? nullptr : parent);
+           child != nullptr; child = PlacingTreeNext(tree, TVGN_NEXT, child))
+        if (PlacingTreeText(tree, child) == part) {
+          found = child;
+          break;
+        }
+      parent = found != nullptr ? found : PlacingTreeInsert(tree, parent, part, 0);
+    }
+    const char* name = type->szName;
+    const DWORD data = static_cast<DWORD>(index + 1);
+    HTREEITEM item = PlacingTreeInsert(tree, parent, name != nullptr ? name : "", static_cast<LPARAM>(data));
+    if (data == selection_.itemData) selected = item;
+  }
+  if (selected != nullptr) SendMessageA(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(selected));
+  treeReady_ = ready;
+}
+
+void CUnitPlacingTool::RedrawEntityTree() {
+  HWND tree = window != nullptr ? FindPaletteControl(window, kUnitPlacingTree) : nullptr;
+  if (tree != nullptr) {
+    InvalidateRect(tree, nullptr, TRUE);
+    UpdateWindow(tree);
+  }
+}
+
+void CUnitPlacingTool::Select(CEditorView* view, DWORD itemData) {
+  selection_.itemData = itemData;
+  selection_.Decode(UnitPlacingOptions(), view != nullptr ? view->GetMap() : nullptr, PlacingOwner(view));
+}
+
+bool CUnitPlacingTool::OnCommand(UINT message, WPARAM /*wParam*/, LPARAM lParam, CEditorView* view,
+                                 LRESULT* /*result*/) {
+  if (message != WM_NOTIFY || lParam == 0) return false;
+  const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+  if (header->idFrom != static_cast<UINT_PTR>(kUnitPlacingTree)) return false;
+  if (header->code == TVN_SELCHANGEDA) {
+    const auto* change = reinterpret_cast<const NMTREEVIEWA*>(lParam);
+    const DWORD data = static_cast<DWORD>(change->itemNew.lParam);
+    if (data == 0) return false;  // a folder
+    Select(view, data);
+    if (treeReady_) {
+      EditorMinimap().SetPreviewMode(2, false);
+      SelectEditTool(kUnitPlacingTree);
+    }
+  } else if (header->code == NM_KILLFOCUS) {
+    EditorMinimap().SetPreviewMode(0, false);
+  }
+  return false;
+}
+
+void CUnitPlacingTool::Activate(CEditorView* view, bool active) {
+  if (active) {
+    SetActiveEditBrush(&EntityBrush());
+    return;
+  }
+  if (view != nullptr) ClearBrushWeights(view, false);
+  SetActiveEditBrush(nullptr);
+}
+
+bool CUnitPlacingTool::AlignedPosition(CEditorView* view, const POINT& point, float position[3]) {
+  D3DVECTOR picked{};
+  if (view == nullptr || !view->PickSquarePoint(point, &picked)) {
+    position[0] = -1.0f;
+    return false;
+  }
+  float x = picked.x, y = picked.z;
+  const SEntityType* type = PlacingType(PlacingOwner(view), selection_.typeIndex);
+  if (type != nullptr && type->OnWorldShell != nullptr) {
+    x -= type->OnWorldShell->fpCenterOffsetX;
+    y -= type->OnWorldShell->fpCenterOffsetZ;
+  }
+  const int alignment = UnitPlacingOptions().alignment;
+  position[0] = AlignPlacingCoordinate(x, alignment);
+  position[1] = AlignPlacingCoordinate(y, alignment);
+  position[2] = picked.y;
+  return true;
+}
+
+bool CUnitPlacingTool::PlaceOne(CEditorView* view, DimensionGrid* grid, float x, float y, SEntityChange* record) {
+  const BYTE owner = PlacingOwner(view);
+  if (selection_.typeIndex < 0 || selection_.typeIndex > 0xFFFF) return false;
+  const WORD type = static_cast<WORD>(selection_.typeIndex);
+  float height = 0.0f;
+  const CellPos cell = Vec3{x, y, 0.0f}.ToCell();
+  if (!CanPlaceEntityType(grid, type, cell, owner, selection_.facing, &height)) return false;
+  SEntity* entity = EditorCreateEntity(grid, type, x, y, height, true, selection_.facing, owner, selection_.variant, 0,
+                                       &height);
+  if (entity == nullptr) return false;
+  g_pEditorWorld->SetEntityFacing(entity, NormalizeEditorFacing(selection_.facing));
+  EditorFinishEntity(entity);
+  if (record != nullptr) record->SetCreated(entity);
+  ++placed_;
+  changed_ = true;
+  selection_.Decode(UnitPlacingOptions(), view->GetMap(), owner);
+  return true;
+}
+
+int CUnitPlacingTool::Place(CEditorView* view, const POINT& point) {
+  if (turning_ || view == nullptr || !selection_.HasType()) return 0;
+  CMap* map = view->GetMap();
+  DimensionGrid* grid = EditorMapGrid(map, true);
+  if (grid == nullptr) return 0;
+  int made = 0;
+  if (EntityBrushSize() <= 1) {
+    float position[3];
+    if (!AlignedPosition(view, point, position)) return 0;
+    const CellPos cell = Vec3{position[0], position[1], 0.0f}.ToCell();
+    float height = 0.0f;
+    if (!CanPlaceEntityType(grid, static_cast<WORD>(selection_.typeIndex), cell, PlacingOwner(view),
+                            selection_.facing, &height))
+      return 0;
+    void* block = recording_.AddBlock(EntityChangeBlockSize(1));
+    if (!recording_.CanChange()) return 0;
+    SEntityChange* records = InitEntityChangeBlock(block, 1);
+    if (PlaceOne(view, grid, position[0], position[1], records)) made = 1;
+    return made;
+  }
+  BrushWeightMap* weights = ViewBrushWeights(view);
+  SBrushRect rect{};
+  if (weights == nullptr || !GetBrushRect(view, &rect, 0)) return 0;
+  const SBrushRect area{rect.left, rect.top, rect.right + 1, rect.bottom + 1};
+  const std::int32_t count = CountBrushWeights(view, kAreaBrushRect | kAreaBrushMarks, &area);
+  if (count <= 0) return 0;
+  void* block = recording_.AddBlock(EntityChangeBlockSize(count));
+  if (!recording_.CanChange()) return 0;
+  SEntityChange* records = InitEntityChangeBlock(block, count);
+  const LONG right = std::min<LONG>(area.right, map->m_iWidth);
+  const LONG bottom = std::min<LONG>(area.bottom, map->m_iHeight);
+  for (LONG y = std::max<LONG>(area.top, 0); y < bottom && made < count; ++y)
+    for (LONG x = std::max<LONG>(area.left, 0); x < right && made < count; ++x) {
+      if (weights->At(x, y) == 0 || weights->At(x + 1, y) == 0 || weights->At(x, y + 1) == 0 ||
+          weights->At(x + 1, y + 1) == 0)
+        continue;
+      if (PlaceOne(view, grid, static_cast<float>(x), static_cast<float>(y), records != nullptr ? &records[made] : nullptr))
+        ++made;
+    }
+  return made;
+}
+
+bool CUnitPlacingTool::StartTurning(CEditorView* view, const POINT& point) {
+  const SEntityType* type = PlacingType(PlacingOwner(view), selection_.typeIndex);
+  if (!selection_.HasType() || type == nullptr || (type->dwFlags & kTypeFlagTurnable) == 0 || EntityBrushSize() != 1)
+    return false;
+  UnitPlacingOptions().randomFacing = false;
+  turning_ = true;
+  ShowCursor(FALSE);
+  GetCursorPos(&savedCursor_);
+  lastTurn_ = point;
+  turnFacing_ = static_cast<float>(UnitPlacingOptions().facing);
+  return true;
+}
+
+void CUnitPlacingTool::EndTurning() {
+  if (!turning_) return;
+  turning_ = false;
+  turnByRight_ = false;
+  SetCursorPos(savedCursor_.x, savedCursor_.y);
+  ShowCursor(TRUE);
+  flags |= kEditToolCellChangeMoves;
+}
+
+bool CUnitPlacingTool::OnMouseMoveEx(CEditorView* view, const POINT* point, int x, int y, int dx, int /*dy*/,
+                                     std::uint32_t keyFlags, bool inside) {
+  if (view == nullptr) return false;
+  SetCursor(LoadCursorA(nullptr, IDC_ARROW));
+  if (turning_) {
+    const int facing = TurnPlacingFacing(turnFacing_, dx);
+    turnFacing_ = static_cast<float>(facing);
+    selection_.facing = turnFacing_;
+    UnitPlacingOptions().facing = facing;
+    return true;
+  }
+  const bool onMap = PlacingCursorOnMap(view, x, y);
+  if (leftBusy == 0 || inside) {
+    ClearBrushWeights(view, false);
+    if (onMap) StampEntityBrush(view, x, y);
+    if (leftBusy != 0 && onMap && dx != 0 && (keyFlags & kEditKeyLeftButton) != 0 && point != nullptr)
+      Place(view, *point);
+  } else if (onMap) {
+    ClearBrushWeights(view, false);
+  }
+  view->Render(true);
+  return true;
+}
+
+bool CUnitPlacingTool::OnMouseLeave(CEditorView* view) {
+  if (leftBusy == 0 && view != nullptr) {
+    ClearBrushWeights(view, false);
+    view->Render(true);
+  }
+  return false;
+}
+
+bool CUnitPlacingTool::OnLButtonDownEx(CEditorView* view, const POINT* point, int x, int y, std::uint32_t keyFlags,
+                                       bool /*doubleClick*/) {
+  if (view == nullptr || !selection_.HasType()) return false;
+  if ((keyFlags & kEditKeyCtrl) != 0 && !StartTurning(view, point != nullptr ? *point : POINT{x, y})) return false;
+  leftBusy = 1;
+  placed_ = 0;
+  changed_ = false;
+  recording_.Begin(view->GetDocument(), this, kUnitPlacingActionName);
+  if (PlacingCursorOnMap(view, x, y) && point != nullptr) {
+    ClearBrushWeights(view, false);
+    StampEntityBrush(view, x, y);
+    Place(view, *point);
+  }
+  return true;
+}
+
+void CUnitPlacingTool::OnLButtonUpEx(CEditorView* view, const POINT* /*point*/, int /*x*/, int /*y*/,
+                                     std::uint32_t /*keyFlags*/, bool /*inside*/) {
+  if (leftBusy == 0) return;
+  leftBusy = 0;
+  EndTurning();
+  if (changed_ && view != nullptr && view->GetDocument() != nullptr) view->GetDocument()->RedrawViews(true);
+  if (placed_ < 1) {
+    recording_.Cancel();
+    return;
+  }
+  recording_.End();
+  // An unused player slot that now owns an entity becomes a player.
+  const BYTE owner = PlacingOwner(view);
+  CPlayer* player = owner != kEditorNeutralOwner && owner != kPlacingNobody ? CPlayer::Get(owner) : nullptr;
+  if (player != nullptr && player->GetType() == kPlacingUnusedSlot) player->SetType(kPlacingPlayerSlot);
+}
+
+std::int32_t CUnitPlacingTool::OnRButtonDownEx(CEditorView* view, const POINT* point, int x, int y,
+                                               std::uint32_t keyFlags, bool /*inside*/) {
+  if (leftBusy != 0) {
+    leftBusy = 0;
+    EndTurning();
+    recording_.Cancel();
+    return kEditRightReleaseLeft;
+  }
+  if ((keyFlags & kEditKeyShift) == 0) return kEditRightNotHandled;
+  if (!selection_.HasType()) return kEditRightHandled;
+  if (!StartTurning(view, point != nullptr ? *point : POINT{x, y})) return kEditRightHandled;
+  turnByRight_ = true;
+  return kEditRightCapture;
+}
+
+void CUnitPlacingTool::OnRButtonUpEx(CEditorView* /*view*/, const POINT* /*point*/, int /*x*/, int /*y*/,
+                                     std::uint32_t /*keyFlags*/, bool /*inside*/) {
+  if (turnByRight_) EndTurning();
+}
+
+CUnitPlacingTool& UnitPlacingTool() {
+  static CUnitPlacingTool tool;
+  return tool;
+}

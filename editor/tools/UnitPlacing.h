@@ -1,0 +1,122 @@
+// The unit placing tool (the entity tree 1279 of the unit page): the user
+// picks a type in the tree and paints entities of it onto the map with the
+// entity brush, aligned to squares or half squares, each with a facing of
+// its own (fixed, or drawn between "Min:" and "Max:"), a member drawn from a
+// random type shell and a variant drawn from the type's visual set. Ctrl
+// with the left button (or Shift with the right) turns the facing with the
+// mouse instead. A stroke is one undo action "Unit placing" of entity
+// change records (EntityChange.h).
+#pragma once
+
+#include <cstdint>
+
+#include "editor/tools/EditAction.h"
+#include "editor/tools/UndoRecording.h"
+#include "platform/win32/Win32Types.h"
+
+class CMap;
+class DimensionGrid;
+
+inline constexpr int kUnitPlacingTree = 1279;
+inline constexpr char kUnitPlacingActionName[] = "Unit placing";
+// The type the tree never lists.
+inline constexpr DWORD kUnitPlacingHiddenType = 75883771u;
+
+inline constexpr int kAlignToSquares = 0;
+inline constexpr int kAlignToHalfSquares = 1;
+inline constexpr int kDontAlign = 2;
+
+// The page's placing settings.
+struct SUnitPlacingOptions {
+  bool randomFacing = false;
+  int facing = 0;     // -360..360
+  int minFacing = 0;  // 0..360
+  int maxFacing = 360;
+  int alignment = kAlignToSquares;
+};
+SUnitPlacingOptions& UnitPlacingOptions();
+
+// What the next entity will be: item data (low word type index + 1, high
+// word variant + 1, 0 choose), the type, the variant and the facing.
+struct SEntitySelection {
+  DWORD itemData = 0;
+  int typeIndex = 0;
+  int variant = 0;
+  float facing = 0.0f;
+
+  // The type, variant and facing drawn anew from the item data (random
+  // numbers from XxxRand): a member of the type's random shell by weight,
+  // a weighted variant of its default set (the hole: by the map's cave
+  // flags), the facing of a turnable type fixed or between Min and Max,
+  // plus the type's own facing steps.
+  void Decode(const SUnitPlacingOptions& options, const CMap* map, BYTE owner);
+  bool HasType() const { return itemData != 0; }
+};
+
+// One coordinate aligned: squares round to the nearest whole, half squares
+// to the half below x + 0.25.
+float AlignPlacingCoordinate(float value, int alignment);
+// The facing after a mouse turn of dx pixels: 0.9 degrees a pixel,
+// truncated into 0..359.
+int TurnPlacingFacing(float facing, int dx);
+
+class CUnitPlacingTool final : public CEditTool {
+ public:
+  CUnitPlacingTool() {
+    commandId = kUnitPlacingTree;
+    flags = kEditToolPalette | kEditToolCellChangeMoves;
+  }
+  bool ApplyUndoData(CEditorView* view, void* data, std::int32_t value, int mode) override;
+  void ReleaseUndoData(void* data, std::int32_t value) override;
+  void InitPalette() override;
+  void UpdatePalette() override;
+  void OnTilesetChanged(CEditorView* view) override { FillEntityTree(view); }
+  void OnViewActivated(CEditorView* view, CEditorView* /*previous*/) override { FillEntityTree(view); }
+  bool OnCommand(UINT message, WPARAM wParam, LPARAM lParam, CEditorView* view, LRESULT* result) override;
+  void Activate(CEditorView* view, bool active) override;
+  bool OnMouseMoveEx(CEditorView* view, const POINT* point, int x, int y, int dx, int dy, std::uint32_t keyFlags,
+                     bool inside) override;
+  bool OnMouseLeave(CEditorView* view) override;
+  bool OnLButtonDownEx(CEditorView* view, const POINT* point, int x, int y, std::uint32_t keyFlags,
+                       bool doubleClick) override;
+  void OnLButtonUpEx(CEditorView* view, const POINT* point, int x, int y, std::uint32_t keyFlags,
+                     bool inside) override;
+  std::int32_t OnRButtonDownEx(CEditorView* view, const POINT* point, int x, int y, std::uint32_t keyFlags,
+                               bool inside) override;
+  void OnRButtonUpEx(CEditorView* view, const POINT* point, int x, int y, std::uint32_t keyFlags,
+                     bool inside) override;
+
+  // The tree: every placeable type under the folders of its editor path.
+  void FillEntityTree(CEditorView* view);
+  void RedrawEntityTree();
+  // Selects the type (item data as the tree's) and draws its first entity.
+  void Select(CEditorView* view, DWORD itemData);
+  const SEntitySelection& Selection() const { return selection_; }
+  // The map point under the client point with the selection's alignment;
+  // false off the map.
+  bool AlignedPosition(CEditorView* view, const POINT& point, float position[3]);
+  // One placement at the point (brush size 1) or over the brush's squares;
+  // the number placed.
+  int Place(CEditorView* view, const POINT& point);
+  bool Stroking() const { return leftBusy != 0; }
+  bool Turning() const { return turning_; }
+  int PlacedCount() const { return placed_; }
+
+ private:
+  bool StartTurning(CEditorView* view, const POINT& point);
+  void EndTurning();
+  // Creates, records and counts one entity; false when refused.
+  bool PlaceOne(CEditorView* view, DimensionGrid* grid, float x, float y, struct SEntityChange* record);
+
+  SEntitySelection selection_;
+  UndoRecording recording_;
+  bool changed_ = false;
+  int placed_ = 0;
+  bool treeReady_ = true;
+  bool turning_ = false;
+  bool turnByRight_ = false;
+  POINT savedCursor_{0, 0};
+  POINT lastTurn_{0, 0};
+  float turnFacing_ = 0.0f;
+};
+CUnitPlacingTool& UnitPlacingTool();

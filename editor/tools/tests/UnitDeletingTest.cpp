@@ -1,0 +1,162 @@
+// The unit deleting tool on the real view and document: the category
+// switches, one undo action per drag that brings the entities back with
+// their numbers and properties, the right click that takes the drag back,
+// and the cliff pieces the brush never takes.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "editor/data/EditorEntityTypes.h"
+#include "editor/shell/DimensionGrid.h"
+#include "editor/shell/EditorWorld.h"
+#include "editor/tools/BrushBase.h"
+#include "editor/tools/EntityChange.h"
+#include "editor/tools/UnitDeleting.h"
+#include "editor/tools/tests/ToolSession.h"
+#include "world/entities/Entity.h"
+#include "world/entities/EntityTypes.h"
+#include "world/map/Map.h"
+
+namespace {
+
+class UnitDeletingTest : public ToolSessionTest {
+ protected:
+  void SetUp() override {
+    ToolSessionTest::SetUp();
+    if (HasFatalFailure()) return;
+    UnitDeletingOptions() = SUnitDeletingOptions();
+    BrushOptions().entitySize = 2;
+    BrushOptions().entityType = kBrushSquare;
+    grid = EditorMapGrid(view->GetMap(), true);
+    ASSERT_NE(grid, nullptr);
+    building = FindType(2, 0);
+    unit = FindType(1, 0);
+    object = FindType(3, 0);
+    ASSERT_TRUE(building != 0 && unit != 0 && object != 0);
+    tool.Activate(view, true);
+  }
+  void TearDown() override {
+    tool.Activate(view, false);
+    UnitDeletingOptions() = SUnitDeletingOptions();
+    BrushOptions().entitySize = 1;
+    ToolSessionTest::TearDown();
+  }
+  // A plain type of the sample data of the kind and layer.
+  static WORD FindType(BYTE kind, BYTE layer) {
+    for (WORD i = 3; i <= g_wEntityTypeCount; ++i) {
+      const SEntityType* type = GetEditorPlayerEntityType(1, i);
+      if (type != nullptr && type->cType == kind && type->cTerrainIndex == layer &&
+          (type->dwFlags & (kTypeFlagNotEdited | kTypeFlagCliffPiece | kTypeFlagMarker)) == 0 &&
+          (type->dwFlags2 & kTypeFlag2AmbientSound) == 0)
+        return i;
+    }
+    return 0;
+  }
+  SEntity* Place(WORD type, float x, float y) {
+    return EditorCreateEntity(grid, type, x, y, 0.0f, true, 0.0f, 1, 0, 0, nullptr);
+  }
+  void Press(int x, int y) {
+    tool.OnMouseMove(view, x, y, 0, 0, 0, true);
+    tool.OnLButtonDown(view, x, y, kEditKeyLeftButton);
+  }
+  void Drag(int x, int y) { tool.OnMouseMove(view, x, y, 1, 1, kEditKeyLeftButton, true); }
+
+  CUnitDeletingTool tool;
+  DimensionGrid* grid = nullptr;
+  WORD building = 0, unit = 0, object = 0;
+};
+
+TEST_F(UnitDeletingTest, WithBuildingsOffTheDragTakesTheOthersAndUndoBringsThemBack) {
+  SEntity* base = Place(building, 30.0f, 30.0f);
+  SEntity* soldier = Place(unit, 31.0f, 31.0f);
+  SEntity* tree = Place(object, 32.0f, 30.0f);
+  SEntity* outside = Place(object, 34.0f, 31.0f);  // off the 3 x 3 squares
+  ASSERT_TRUE(base && soldier && tree && outside);
+  soldier->fHp = 3.0f;
+  const DWORD soldierId = soldier->Id.uqId, treeId = tree->Id.uqId;
+  const std::uint32_t entries = document->undoCount;
+  UnitDeletingOptions().buildings = false;
+  Press(31, 31);
+  EXPECT_TRUE(tool.Touched());
+  tool.OnLButtonUp(view, 31, 31, 0, true);
+  EXPECT_EQ(tool.leftBusy, 0);
+  EXPECT_EQ(document->undoCount, entries + 1);
+  EXPECT_EQ(g_pEditorWorld->FindById(soldierId), nullptr);
+  EXPECT_EQ(g_pEditorWorld->FindById(treeId), nullptr);
+  EXPECT_EQ(g_pEditorWorld->FindById(base->Id.uqId), base);
+  EXPECT_EQ(g_pEditorWorld->FindById(outside->Id.uqId), outside);
+  EXPECT_EQ(grid->CountCell(31, 31), 0);
+
+  document->Undo();
+  SEntity* back = g_pEditorWorld->FindById(soldierId);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->fHp, 3.0f);
+  EXPECT_EQ(back->wTypeIndex, unit);
+  EXPECT_EQ(back->spPos.x, 31);
+  EXPECT_NE(g_pEditorWorld->FindById(treeId), nullptr);
+  EXPECT_EQ(grid->CountCell(31, 31), 1);
+  document->Redo();
+  EXPECT_EQ(g_pEditorWorld->FindById(soldierId), nullptr);
+  EXPECT_EQ(g_pEditorWorld->FindById(treeId), nullptr);
+  EXPECT_NE(g_pEditorWorld->FindById(base->Id.uqId), nullptr);
+}
+
+TEST_F(UnitDeletingTest, ARightClickDuringTheDragBringsBackEverythingItTook) {
+  std::vector<DWORD> ids;
+  for (float x : {20.0f, 21.0f, 40.0f, 41.0f}) {
+    SEntity* tree = Place(object, x, 20.0f);
+    ASSERT_NE(tree, nullptr);
+    ids.push_back(tree->Id.uqId);
+  }
+  const std::uint32_t entries = document->undoCount;
+  Press(20, 20);
+  Drag(40, 20);
+  for (DWORD id : ids) EXPECT_EQ(g_pEditorWorld->FindById(id), nullptr) << id;
+  EXPECT_EQ(tool.OnRButtonDown(view, 40, 20, 0, true), kEditRightReleaseLeft);
+  EXPECT_EQ(tool.leftBusy, 0);
+  for (DWORD id : ids) EXPECT_NE(g_pEditorWorld->FindById(id), nullptr) << id;
+  EXPECT_EQ(grid->CountCell(41, 20), 1);
+  EXPECT_EQ(document->undoCount, entries);
+  // Not pressed: the right button is not the tool's.
+  EXPECT_EQ(tool.OnRButtonDown(view, 40, 20, 0, true), kEditRightNotHandled);
+}
+
+TEST_F(UnitDeletingTest, EachSwitchKeepsItsCategoryAndCliffPiecesAlwaysStay) {
+  struct SCase {
+    bool SUnitDeletingOptions::*option;
+    WORD* type;
+  };
+  const SCase cases[] = {
+      {&SUnitDeletingOptions::buildings, &building},
+      {&SUnitDeletingOptions::groundUnits, &unit},
+      {&SUnitDeletingOptions::objects, &object},
+  };
+  for (const SCase& c : cases) {
+    SEntity* kept = Place(*c.type, 32.0f, 32.0f);
+    ASSERT_NE(kept, nullptr);
+    const DWORD id = kept->Id.uqId;
+    UnitDeletingOptions() = SUnitDeletingOptions();
+    UnitDeletingOptions().*c.option = false;
+    Press(32, 32);
+    tool.OnLButtonUp(view, 32, 32, 0, true);
+    EXPECT_NE(g_pEditorWorld->FindById(id), nullptr) << *c.type;
+    UnitDeletingOptions().*c.option = true;
+    Press(32, 32);
+    tool.OnLButtonUp(view, 32, 32, 0, true);
+    EXPECT_EQ(g_pEditorWorld->FindById(id), nullptr) << *c.type;
+  }
+  UnitDeletingOptions() = SUnitDeletingOptions();
+  SEntity* cliff = Place(object, 32.0f, 32.0f);
+  ASSERT_NE(cliff, nullptr);
+  SEntityType* type = GetEditorPlayerEntityType(1, object);
+  const DWORD flags = type->dwFlags;
+  type->dwFlags |= kTypeFlagCliffPiece;
+  const std::uint32_t entries = document->undoCount;
+  Press(32, 32);
+  tool.OnLButtonUp(view, 32, 32, 0, true);
+  type->dwFlags = flags;
+  EXPECT_NE(g_pEditorWorld->FindById(cliff->Id.uqId), nullptr);
+  EXPECT_EQ(document->undoCount, entries);  // a drag that took nothing leaves no entry
+}
+
+}  // namespace

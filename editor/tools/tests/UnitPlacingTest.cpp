@@ -1,0 +1,341 @@
+// The unit placing tool: alignment and mouse turning, the selection's draws
+// (facing range, random shell member, variants), and painting on the real
+// view: the brush's free squares in row order, one undo entry per stroke
+// that undo clears from the grid and redo brings back with the same
+// numbers, and a single placement at the aligned pick.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "editor/data/EditorEntityTypes.h"
+#include "editor/shell/DimensionGrid.h"
+#include "editor/shell/EditorWorld.h"
+#include "editor/tools/BrushBase.h"
+#include "editor/tools/EntityChange.h"
+#include "editor/tools/TerrainShapes.h"
+#include "editor/tools/UnitPlacing.h"
+#include "editor/tools/tests/ToolSession.h"
+#include "game/players/Player.h"
+#include "gamedata/entities/EconomyShells.h"
+#include "gameserver/server/SyncRand.h"
+#include "world/entities/Entity.h"
+#include "world/entities/EntityTypes.h"
+#include "world/map/Map.h"
+
+namespace {
+
+TEST(UnitPlacingMath, AlignmentRoundsToSquaresOrHalfSquares) {
+  const struct {
+    float value;
+    int alignment;
+    float expected;
+  } cases[] = {
+      {10.3f, kAlignToHalfSquares, 10.5f}, {10.2f, kAlignToHalfSquares, 10.0f}, {10.25f, kAlignToHalfSquares, 10.5f},
+      {10.74f, kAlignToHalfSquares, 10.5f}, {10.5f, kAlignToSquares, 11.0f},    {10.49f, kAlignToSquares, 10.0f},
+      {-0.3f, kAlignToHalfSquares, -0.5f}, {10.3f, kDontAlign, 10.3f},
+  };
+  for (const auto& c : cases)
+    EXPECT_FLOAT_EQ(AlignPlacingCoordinate(c.value, c.alignment), c.expected) << c.value << " " << c.alignment;
+}
+
+TEST(UnitPlacingMath, TurningTakesNineTenthsOfADegreeAPixelTruncated) {
+  const struct {
+    float facing;
+    int dx;
+    int expected;
+  } cases[] = {{350.0f, 20, 8}, {0.0f, -1, 359}, {10.0f, 0, 10}, {359.0f, 1, 359}, {0.0f, 400, 0}, {90.0f, -100, 0}};
+  for (const auto& c : cases) EXPECT_EQ(TurnPlacingFacing(c.facing, c.dx), c.expected) << c.facing << " " << c.dx;
+}
+
+// Types: 3 turnable with a random shell of 4, 5 and 6; 4 to 6 plain
+// objects with three variants; 7 with its own facing steps; 8 the hole.
+class UnitPlacingSelectionTest : public ::testing::Test {
+ protected:
+  UnitPlacingSelectionTest() : m_Types(9) {
+    for (WORD i = 1; i <= 8; ++i) {
+      m_Types[i].etiIndex.dwUniqueId = 9200u + i;
+      m_Types[i].cType = 3;
+      m_Types[i].vsDefault.items.resize(3);
+      for (DWORD k = 0; k < 3; ++k) m_Types[i].vsDefault.items[k].dwUniqueId = 100 + k;
+      m_Types[i].dwFlags = kTypeFlagTurnable;
+    }
+    m_Types[3].RandomEntityTypeShell = std::make_unique<RandomEntityTypeShell>();
+    for (WORD member : {4, 5, 6}) {
+      SRandomEntityType item;
+      item.eti.dwUniqueId = 9200u + member;
+      m_Types[3].RandomEntityTypeShell->items.push_back(item);
+    }
+    m_Types[7].dwFlags = 0x40000000u;  // its own steps, not turnable
+    m_Types[7].iRandomRotate_Delta = 45;
+    m_Types[7].iRandomRotate_RangeMin = 90;
+    m_Types[7].iRandomRotate_RangeMax = 270;
+    m_Types[8].etiIndex.dwUniqueId = kHoleTypeId;
+    SetGlobalEntityTypes(m_Types.data(), 8);
+    XxxSrand(4242);
+  }
+  ~UnitPlacingSelectionTest() override {
+    FreeEntityTypeHash();
+    SetGlobalEntityTypes(nullptr, 0);
+  }
+  std::vector<SEntityType> m_Types;
+};
+
+TEST_F(UnitPlacingSelectionTest, ARandomFacingStaysBetweenMinAndMaxGivenEitherWay) {
+  for (const auto& range : {std::pair<int, int>{30, 120}, std::pair<int, int>{120, 30}}) {
+    SUnitPlacingOptions options;
+    options.randomFacing = true;
+    options.minFacing = range.first;
+    options.maxFacing = range.second;
+    std::set<int> seen;
+    for (int i = 0; i < 50; ++i) {
+      SEntitySelection selection;
+      selection.itemData = 4 + 1;
+      selection.Decode(options, nullptr, 0);
+      EXPECT_GE(selection.facing, 30.0f);
+      EXPECT_LE(selection.facing, 120.0f);
+      seen.insert(static_cast<int>(selection.facing));
+    }
+    EXPECT_GT(seen.size(), 10u);
+  }
+  // Off: the page's facing; a type that does not turn: 0.
+  SUnitPlacingOptions fixed;
+  fixed.facing = -45;
+  SEntitySelection selection;
+  selection.itemData = 5;
+  selection.Decode(fixed, nullptr, 0);
+  EXPECT_EQ(selection.facing, -45.0f);
+  m_Types[4].dwFlags = 0;
+  selection.Decode(fixed, nullptr, 0);
+  EXPECT_EQ(selection.facing, 0.0f);
+  // Own steps: 90 + 45 x k, k from 0 to 4.
+  selection.itemData = 8;
+  for (int i = 0; i < 20; ++i) {
+    selection.Decode(fixed, nullptr, 0);
+    EXPECT_EQ(static_cast<int>(selection.facing) % 45, 0) << selection.facing;
+    EXPECT_GE(selection.facing, 90.0f);
+    EXPECT_LE(selection.facing, 270.0f);
+  }
+}
+
+TEST_F(UnitPlacingSelectionTest, ARandomShellDrawsAMemberAndAVariantForEachEntity) {
+  SEntitySelection selection;
+  selection.itemData = 3 + 1;
+  std::vector<int> members;
+  std::set<int> variants;
+  for (int i = 0; i < 30; ++i) {
+    selection.Decode(SUnitPlacingOptions(), nullptr, 0);
+    EXPECT_TRUE(selection.typeIndex >= 4 && selection.typeIndex <= 6) << selection.typeIndex;
+    members.push_back(selection.typeIndex);
+    variants.insert(selection.variant);
+  }
+  EXPECT_EQ(std::set<int>(members.begin(), members.end()).size(), 3u);
+  EXPECT_GT(variants.size(), 1u);
+  // The same seed draws the same members again.
+  XxxSrand(4242);
+  for (int i = 0; i < 30; ++i) {
+    selection.Decode(SUnitPlacingOptions(), nullptr, 0);
+    EXPECT_EQ(selection.typeIndex, members[static_cast<size_t>(i)]) << i;
+  }
+  // A chosen variant in the high word is kept.
+  selection.itemData = (3u << 16) | 5u;
+  selection.Decode(SUnitPlacingOptions(), nullptr, 0);
+  EXPECT_EQ(selection.typeIndex, 4);
+  EXPECT_EQ(selection.variant, 2);
+}
+
+TEST_F(UnitPlacingSelectionTest, TheHoleTakesItsVariantFromTheMapsCaveFlags) {
+  SMapChainOwner owner;
+  CMap map{16, 16, &owner};
+  SEntitySelection selection;
+  selection.itemData = 8 + 1;
+  const struct {
+    DWORD flags;
+    int variant;
+  } cases[] = {{0, 0}, {0x2, 1}, {0x40, 1}, {0x4, 0}};
+  for (const auto& c : cases) {
+    map.m_dwFlags = c.flags;
+    selection.Decode(SUnitPlacingOptions(), &map, 0);
+    EXPECT_EQ(selection.variant, c.variant) << c.flags;
+  }
+}
+
+class UnitPlacingTest : public ToolSessionTest {
+ protected:
+  void SetUp() override {
+    ToolSessionTest::SetUp();
+    if (HasFatalFailure()) return;
+    UnitPlacingOptions() = SUnitPlacingOptions();
+    BrushOptions().entityType = kBrushSquare;
+    grid = EditorMapGrid(view->GetMap(), true);
+    ASSERT_NE(grid, nullptr);
+    view->Settings().player = 1;
+    for (WORD i = 3; i <= g_wEntityTypeCount && tree == 0; ++i) {
+      const SEntityType* type = GetEditorPlayerEntityType(1, i);
+      if (type != nullptr && type->cType == 3 && type->RandomEntityTypeShell == nullptr &&
+          (type->dwFlags & (kTypeFlagNotEdited | kTypeFlagCliffPiece | kTypeFlagMarker | kTypeFlagNeutralObject)) == 0)
+        tree = i;
+    }
+    ASSERT_NE(tree, 0);
+    tool.Activate(view, true);
+    tool.Select(view, static_cast<DWORD>(tree + 1));
+  }
+  void TearDown() override {
+    tool.Activate(view, false);
+    g_pPickLock = nullptr;
+    UnitPlacingOptions() = SUnitPlacingOptions();
+    BrushOptions().entitySize = 1;
+    ToolSessionTest::TearDown();
+  }
+  void Stroke(int x, int y, const std::vector<std::pair<int, int>>& drags = {}) {
+    POINT point{320, 240};
+    tool.OnMouseMoveEx(view, &point, x, y, 0, 0, 0, true);
+    tool.OnLButtonDownEx(view, &point, x, y, kEditKeyLeftButton, false);
+    for (const auto& d : drags) tool.OnMouseMoveEx(view, &point, d.first, d.second, 1, 1, kEditKeyLeftButton, true);
+    tool.OnLButtonUpEx(view, &point, x, y, 0, true);
+  }
+  std::vector<int> Counts() {
+    std::vector<int> counts;
+    for (LONG y = 0; y < 64; ++y)
+      for (LONG x = 0; x < 64; ++x) counts.push_back(grid->CountCell(x, y));
+    return counts;
+  }
+
+  CUnitPlacingTool tool;
+  DimensionGrid* grid = nullptr;
+  WORD tree = 0;
+};
+
+TEST_F(UnitPlacingTest, ABrushFillsItsFreeSquaresInRowOrder) {
+  SEntity* standing = EditorCreateEntity(grid, tree, 31.0f, 31.0f, 0.0f, true, 0.0f, 1, 0, 0, nullptr);
+  ASSERT_NE(standing, nullptr);
+  BrushOptions().entitySize = 2;  // squares 31..33 both ways
+  const std::uint32_t entries = document->undoCount;
+  const DWORD first = g_pEditorWorld->GetUniqueCounter() + 1;
+  Stroke(32, 32);
+  EXPECT_EQ(tool.PlacedCount(), 8);
+  EXPECT_EQ(document->undoCount, entries + 1);
+  DWORD expected = first;
+  for (LONG y = 31; y <= 33; ++y)
+    for (LONG x = 31; x <= 33; ++x) {
+      ASSERT_EQ(grid->CountCell(x, y), 1) << x << "," << y;
+      if (x == 31 && y == 31) continue;
+      EXPECT_EQ(grid->GetCellHead(x, y)->pEntity->Id.uqId, expected++) << x << "," << y;
+      EXPECT_EQ(grid->GetCellHead(x, y)->pEntity->Owner, 1);
+    }
+  EXPECT_EQ(grid->CountCell(34, 32), 0);
+}
+
+TEST_F(UnitPlacingTest, PlacingForAnUnusedSlotMakesItAPlayer) {
+  BrushOptions().entitySize = 2;
+  CPlayer* player = CPlayer::Get(1);
+  ASSERT_NE(player, nullptr);
+  const DWORD kept = player->GetType();
+  player->SetType(4);
+  Stroke(12, 12);
+  ASSERT_GT(tool.PlacedCount(), 0);
+  EXPECT_EQ(player->GetType(), 2u);
+  // A slot in use keeps its kind; so does one whose stroke placed nothing.
+  player->SetType(3);
+  Stroke(20, 12);
+  EXPECT_EQ(player->GetType(), 3u);
+  player->SetType(4);
+  Stroke(12, 12);  // every square taken
+  EXPECT_EQ(tool.PlacedCount(), 0);
+  EXPECT_EQ(player->GetType(), 4u);
+  player->SetType(kept);
+}
+
+TEST_F(UnitPlacingTest, AStrokeIsOneEntryThatUndoClearsAndRedoRestoresWithItsNumbers) {
+  BrushOptions().entitySize = 4;  // 7 x 7 squares a step
+  const std::vector<int> before = Counts();
+  const std::uint32_t entries = document->undoCount;
+  Stroke(20, 20, {{40, 40}});
+  EXPECT_EQ(tool.PlacedCount(), 98);
+  EXPECT_EQ(document->undoCount, entries + 1);
+  const std::vector<int> placed = Counts();
+  std::vector<DWORD> ids;
+  for (SEntity* entity : grid->GetRegistered()) ids.push_back(entity->Id.uqId);
+  ASSERT_EQ(ids.size(), 98u);
+  document->Undo();
+  EXPECT_EQ(Counts(), before);
+  for (DWORD id : ids) EXPECT_EQ(g_pEditorWorld->FindById(id), nullptr);
+  document->Redo();
+  EXPECT_EQ(Counts(), placed);
+  for (DWORD id : ids) EXPECT_NE(g_pEditorWorld->FindById(id), nullptr) << id;
+  // A stroke where everything is taken leaves no entry.
+  Stroke(20, 20);
+  EXPECT_EQ(tool.PlacedCount(), 0);
+  EXPECT_EQ(document->undoCount, entries + 1);
+}
+
+TEST_F(UnitPlacingTest, OneEntityStandsAtTheAlignedPickAndARightClickTakesTheStrokeBack) {
+  CViewPickLock lock;
+  lock.squareValid = true;
+  lock.squarePoint = D3DVECTOR{20.3f, 0.0f, 30.2f};  // map x, height, map y
+  g_pPickLock = &lock;
+  UnitPlacingOptions().alignment = kAlignToHalfSquares;
+  float position[3];
+  ASSERT_TRUE(tool.AlignedPosition(view, POINT{1, 1}, position));
+  const SEntityType* type = GetEditorPlayerEntityType(1, tree);
+  const float ox = type->OnWorldShell != nullptr ? type->OnWorldShell->fpCenterOffsetX : 0.0f;
+  const float oy = type->OnWorldShell != nullptr ? type->OnWorldShell->fpCenterOffsetZ : 0.0f;
+  EXPECT_FLOAT_EQ(position[0], AlignPlacingCoordinate(20.3f - ox, kAlignToHalfSquares));
+  EXPECT_FLOAT_EQ(position[1], AlignPlacingCoordinate(30.2f - oy, kAlignToHalfSquares));
+  const std::uint32_t entries = document->undoCount;
+  Stroke(20, 30);
+  ASSERT_EQ(tool.PlacedCount(), 1);
+  EXPECT_EQ(document->undoCount, entries + 1);
+  SEntity* placed = grid->GetRegistered().front();
+  EXPECT_FLOAT_EQ(placed->fpPos.x, position[0]);
+  EXPECT_FLOAT_EQ(placed->fpPos.y, position[1]);
+  // Pressed again on the taken square, then a right click: nothing stays.
+  lock.squarePoint = D3DVECTOR{25.0f, 0.0f, 30.0f};
+  POINT point{1, 1};
+  tool.OnLButtonDownEx(view, &point, 25, 30, kEditKeyLeftButton, false);
+  EXPECT_EQ(grid->GetRegistered().size(), 2u);
+  EXPECT_EQ(tool.OnRButtonDownEx(view, &point, 25, 30, 0, true), kEditRightReleaseLeft);
+  EXPECT_EQ(grid->GetRegistered().size(), 1u);
+  EXPECT_EQ(document->undoCount, entries + 1);
+  EXPECT_FALSE(tool.Stroking());
+}
+
+TEST_F(UnitPlacingTest, CtrlWithTheLeftButtonTurnsTheFacingAndPlacesNothing) {
+  SEntityType* type = GetEditorPlayerEntityType(1, tree);
+  const DWORD flags = type->dwFlags;
+  const std::uint32_t entries = document->undoCount;
+  POINT point{320, 240};
+  // A type that does not turn: Ctrl does nothing.
+  type->dwFlags = flags & ~kTypeFlagTurnable;
+  EXPECT_FALSE(tool.OnLButtonDownEx(view, &point, 32, 32, kEditKeyLeftButton | kEditKeyCtrl, false));
+  EXPECT_FALSE(tool.Stroking());
+  type->dwFlags = flags | kTypeFlagTurnable;
+  UnitPlacingOptions().facing = 350;
+  UnitPlacingOptions().randomFacing = true;
+  const int shown = XxxCursorShowCount();
+  ASSERT_TRUE(tool.OnLButtonDownEx(view, &point, 32, 32, kEditKeyLeftButton | kEditKeyCtrl, false));
+  EXPECT_TRUE(tool.Turning());
+  EXPECT_FALSE(UnitPlacingOptions().randomFacing);
+  EXPECT_EQ(XxxCursorShowCount(), shown - 1);
+  tool.OnMouseMoveEx(view, &point, 33, 32, 20, 0, kEditKeyLeftButton, true);
+  EXPECT_EQ(UnitPlacingOptions().facing, 8);
+  EXPECT_EQ(tool.Selection().facing, 8.0f);
+  tool.OnMouseMoveEx(view, &point, 33, 32, -10, 0, kEditKeyLeftButton, true);
+  EXPECT_EQ(UnitPlacingOptions().facing, 359);  // 8 - 9
+  tool.OnLButtonUpEx(view, &point, 33, 32, 0, true);
+  EXPECT_FALSE(tool.Turning());
+  EXPECT_EQ(XxxCursorShowCount(), shown);
+  EXPECT_EQ(tool.PlacedCount(), 0);
+  EXPECT_TRUE(grid->GetRegistered().empty());
+  EXPECT_EQ(document->undoCount, entries);
+  // Shift with the right button turns too, and its release ends it.
+  EXPECT_EQ(tool.OnRButtonDownEx(view, &point, 32, 32, kEditKeyShift, true), kEditRightCapture);
+  EXPECT_TRUE(tool.Turning());
+  tool.OnRButtonUpEx(view, &point, 32, 32, 0, true);
+  EXPECT_FALSE(tool.Turning());
+  EXPECT_EQ(tool.OnRButtonDownEx(view, &point, 32, 32, 0, true), kEditRightNotHandled);
+  type->dwFlags = flags;
+}
+
+}  // namespace
