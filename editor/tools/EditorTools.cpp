@@ -82,6 +82,7 @@ void InstallEditorTools() {
   EditorAddSettingsWriter(StoreBrushOptionsInSettings);
   EditorAddSettingsWriter(StoreHeightOptionsInSettings);
   EditorAddSettingsWriter(StoreTexturingOptionsInSettings);
+  EditorAddSettingsWriter(StorePassabilityOptionsInSettings);
   for (int button : {kNavRotateButton, kNavMoveButton, kNavZoomButton, kNavPerspectiveButton})
     SetRegisteredTool(button, CameraNavTool(button));
   SetRegisteredTool(kMapCameraButton, &MapCameraTool());
