@@ -81,7 +81,10 @@ const SSettingsTable kTerrainSheet =
            B(340, 1), F(350, 1.5), B(360, 1), B(370, 30), B(380, 1), B(390, 3), B(400, 0), B(410, 1), B(415, 0),
            B(420, 1), B(425, 1), B(430, 50)});
 const SSettingsTable kTexturingSheet = Table({B(10, 1), B(20, 4), B(30, 4), B(40, 1), B(50, 1), B(60, 0), B(70, 0), R(75),
-                                              B(80, 1), B(90, 2), B(100, 0), B(130, 1), B(135, 0), B(140, 0)});
+                                              B(80, 1), B(90, 2), B(100, 0), B(130, 1), B(135, 0), B(140, 0),
+                                              // The passability mask and "Cliff level select mode" of
+                                              // the passability group (tags of this editor's own).
+                                              B(150, 0), B(155, 0)});
 const SSettingsTable kSelectionSheet =
     Table({B(10, 1), B(30, 1), B(40, 1), B(50, 1), B(60, 1), B(62, 1), B(63, 1), B(65, 1), B(70, 1), B(69, 0),
            B(71, 1), B(72, 1), B(73, 1), B(74, 1), B(75, 1), B(82, 1), B(76, 1), B(77, 1), B(78, 1), B(79, 1),

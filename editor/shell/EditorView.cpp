@@ -44,6 +44,7 @@ bool g_bRightDrag = false;
 POINT g_ptLastCursor{0, 0};
 CViewPickLock* g_pPickLock = nullptr;
 CViewMouseHook* g_pViewMouseHook = nullptr;
+BYTE g_RendererDragSwitches[2] = {0, 0};
 SEditorFreeCamera g_EditorFreeCamera;
 
 namespace {

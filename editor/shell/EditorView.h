@@ -121,6 +121,10 @@ extern bool g_bRightDrag;
 extern POINT g_ptLastCursor;
 extern CViewPickLock* g_pPickLock;
 extern CViewMouseHook* g_pViewMouseHook;
+// Two switches for the renderer that a tool sets while it shows a drag of
+// entities (the building base tool while Shift is held); the tool clears
+// them when it is left. The view draws nothing differently for them yet.
+extern BYTE g_RendererDragSwitches[2];
 
 // The free camera's angle, zoom and perspective as the editor keeps them
 // while it runs (not stored with the settings).

@@ -16,6 +16,7 @@
 #include "editor/tools/TerrainSelection.h"
 #include "editor/tools/UndoRecording.h"
 #include "platform/win32/Win32Input.h"
+#include "platform/win32/Win32Keyboard.h"
 #include "platform/win32/Win32MessageBox.h"
 #include "platform/win32/Win32Windows.h"
 #include "world/map/Map.h"
@@ -156,6 +157,7 @@ void CBuildingBaseTool::Activate(CEditorView* view, bool active) {
   if (!active) {
     if (leftBusy != 0) g_BuildingBaseStroke.Cancel();
     leftBusy = 0;
+    g_RendererDragSwitches[0] = g_RendererDragSwitches[1] = 0;
     CloseDialog();
     if (view != nullptr) ClearBrushWeights(view, false);
     if (ActiveEditBrush() == &TerrainBrush()) SetActiveEditBrush(nullptr);
@@ -339,6 +341,8 @@ bool CBuildingBaseTool::ApplyUndoData(CEditorView* view, void* data, std::int32_
 
 void CBuildingBaseTool::GetStatusTextEx(CEditorView* view, const POINT* /*cursor*/, int x, int y) {
   if (view == nullptr) return;
+  const BYTE shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0 ? 1 : 0;
+  g_RendererDragSwitches[0] = g_RendererDragSwitches[1] = shift;
   DrawSelectionOverlay(view, true);
   if (leftBusy == 0 && BaseVertexOnMap(view, x, y) && (view->StateFlags() & kViewActive) != 0)
     DrawWeightOverlay(view, false, ViewBrushWeights(view), ViewEditMode(view));

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "editor/shell/EditorDocument.h"
+#include "editor/shell/EditorSettingsArchive.h"
 #include "editor/shell/EditorView.h"
 #include "editor/shell/ToolPalette.h"
 #include "editor/tools/BrushAreas.h"
@@ -48,6 +49,33 @@ void SetPassabilityBrush() {
 
 SPassabilityOptions& PassabilityOptions() { return g_PassabilityOptions; }
 void ResetPassabilityOptions() { g_PassabilityOptions = SPassabilityOptions{}; }
+
+namespace {
+
+constexpr std::uint32_t kPassabilitySettingsBlock = 20;
+constexpr std::uint32_t kPassabilitySheetBlock = 70;
+constexpr BYTE kPassabilityBits = kPassNotBuildable | kPassNotGround | kPassNotAir;
+
+SSettingValue* PassabilitySetting(std::uint32_t tag) {
+  return EditorSetting(kPassabilitySettingsBlock, kPassabilitySheetBlock, tag);
+}
+
+}  // namespace
+
+void LoadPassabilityOptionsFromSettings() {
+  SPassabilityOptions& o = g_PassabilityOptions;
+  const SSettingValue* mask = PassabilitySetting(passability_settings::kMask);
+  const SSettingValue* mode = PassabilitySetting(passability_settings::kCliffLevelMode);
+  o.mask = mask != nullptr ? static_cast<BYTE>(mask->number & kPassabilityBits) : 0;
+  o.cliffLevelMode = mode != nullptr && mode->number != 0;
+}
+
+void StorePassabilityOptionsInSettings() {
+  const SPassabilityOptions& o = g_PassabilityOptions;
+  if (SSettingValue* mask = PassabilitySetting(passability_settings::kMask)) mask->number = o.mask & kPassabilityBits;
+  if (SSettingValue* mode = PassabilitySetting(passability_settings::kCliffLevelMode))
+    mode->number = o.cliffLevelMode ? 1 : 0;
+}
 CPassabilityTool& PassabilityTool() { return g_PassabilityTool; }
 CPassabilityLevelHandler& PassabilityLevelHandler() { return g_PassabilityLevelHandler; }
 

@@ -55,6 +55,18 @@ struct SPassabilityOptions {
 SPassabilityOptions& PassabilityOptions();
 void ResetPassabilityOptions();
 
+// Where the editor's settings keep the two (the texturing and cliffs
+// sheet's block of the tool settings): tags of this editor's own, one byte
+// each.
+namespace passability_settings {
+inline constexpr std::uint32_t kMask = 150;
+inline constexpr std::uint32_t kCliffLevelMode = 155;
+}  // namespace passability_settings
+// The mask (only its three bits: other bits of a stored byte are dropped)
+// and the box from the settings, and back into them.
+void LoadPassabilityOptionsFromSettings();
+void StorePassabilityOptionsInSettings();
+
 // The cells of the circle of radius r around (x, y) inside a map of
 // width x height cells: rows y - r to y + r - 1, columns x - r to x + r - 1,
 // those nearer than r to (x, y).
@@ -110,6 +122,7 @@ class CPassabilityTool final : public CEditTool {
   }
   void Shutdown() override;
   void ResetOptions() override { ResetPassabilityOptions(); }
+  void RegisterVariables() override { LoadPassabilityOptionsFromSettings(); }
   void InitPalette() override;
   bool OnCommand(UINT message, WPARAM wParam, LPARAM lParam, CEditorView* view, LRESULT* result) override;
   bool ApplyUndoData(CEditorView* view, void* data, std::int32_t value, int mode) override;

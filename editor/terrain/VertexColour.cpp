@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
-
+#include <functional>
 #include <vector>
 
 #include "core/controlkit/BoundControls.h"
@@ -541,6 +541,44 @@ void CVertexColorPickTool::GetStatusText(CEditorView* view, int x, int /*y*/) {
 
 // ------------------------------------------------------------ Smooth colors
 
+bool SmoothColorPass(SMapVertexColor* colors, LONG width, LONG height, const SBrushRect& r, const BYTE* weights,
+                     const SVertexColorOptions& options,
+                     const std::function<void(LONG, LONG, const SMapVertexColor&)>& touched) {
+  const LONG stride = width + 1;
+  // Two rows of the values from before the pass, indexed by x + 1, made for
+  // this call at the field's own width.
+  std::vector<SMapVertexColor> rows(2 * static_cast<std::size_t>(width + 3));
+  SMapVertexColor* previous = rows.data();
+  SMapVertexColor* current = previous + (width + 3);
+  const LONG copyLeft = std::max<LONG>(r.left - 1, 0), copyRight = std::min<LONG>(r.right + 1, width);
+  bool changed = false;
+  for (LONG y = r.top; y <= r.bottom; ++y) {
+    for (LONG x = copyLeft; x <= copyRight; ++x) current[x + 1] = colors[x + y * stride];
+    for (LONG x = r.left; x <= r.right; ++x) {
+      const BYTE k = weights[x + y * stride];
+      if (k == 0) continue;
+      SMapVertexColor& vertex = colors[x + y * stride];
+      if (touched) touched(x, y, vertex);
+      if (k < 2) continue;
+      int sums[4] = {0, 0, 0, 0};
+      int count = 0;
+      for (LONG ny = std::max<LONG>(y - 1, 0); ny <= std::min<LONG>(y + 1, height); ++ny)
+        for (LONG nx = std::max<LONG>(x - 1, 0); nx <= std::min<LONG>(x + 1, width); ++nx) {
+          const SMapVertexColor& c = ny == y ? current[nx + 1]
+                                     : (ny < y && y > r.top) ? previous[nx + 1]
+                                                             : colors[nx + ny * stride];
+          for (int i = 0; i < 3; ++i) sums[i] += Channel(c.dwColor, 16 - 8 * i) * c.ucIntensity / 100;
+          sums[3] += c.ucBlend;
+          ++count;
+        }
+      vertex = SmoothVertexColor(current[x + 1], options, k, sums, count);
+      changed = true;
+    }
+    std::swap(previous, current);
+  }
+  return changed;
+}
+
 const char* CVertexColorSmoothTool::StrokeName(CEditorView* /*view*/) const { return kVertexColorSmoothName; }
 
 void CVertexColorSmoothTool::Activate(CEditorView* view, bool active) {
@@ -562,45 +600,20 @@ bool CVertexColorSmoothTool::Apply(CEditorView* view, bool stroke, bool /*lower*
   }
   CMap* map = view->GetMap();
   const LONG width = map->m_iWidth, height = map->m_iHeight;
-  const LONG stride = width + 1;
   SMapVertexColor* colors = map->m_pVertexColors;
-  // Two rows of the values from before the pass, indexed by x + 1.
-  std::vector<SMapVertexColor> rows(2 * static_cast<std::size_t>(width + 3));
-  SMapVertexColor* previous = rows.data();
-  SMapVertexColor* current = previous + (width + 3);
   const SBrushRect& r = area.vertices;
-  const LONG copyLeft = std::max<LONG>(r.left - 1, 0), copyRight = std::min<LONG>(r.right + 1, width);
   const int passes = ColorSmoothPassCount(g_VertexColorOptions.smoothLevel);
   bool changed = false;
   for (int pass = 0; pass < passes; ++pass) {
     if (pass > 0) ExcludeColorBorder(*map, *weights, r);
-    for (LONG y = r.top; y <= r.bottom; ++y) {
-      for (LONG x = copyLeft; x <= copyRight; ++x) current[x + 1] = colors[x + y * stride];
-      for (LONG x = r.left; x <= r.right; ++x) {
-        const BYTE k = weights->At(x, y);
-        if (k == 0) continue;
-        SMapVertexColor& vertex = colors[x + y * stride];
-        if (pass == 0 && bytes != nullptr) {
-          WriteColorRecord(bytes, x, y, vertex);
-          bytes += sizeof(SColorRecord);
-        }
-        if (k < 2) continue;
-        int sums[4] = {0, 0, 0, 0};
-        int count = 0;
-        for (LONG ny = std::max<LONG>(y - 1, 0); ny <= std::min<LONG>(y + 1, height); ++ny)
-          for (LONG nx = std::max<LONG>(x - 1, 0); nx <= std::min<LONG>(x + 1, width); ++nx) {
-            const SMapVertexColor& c = ny == y ? current[nx + 1]
-                                       : (ny < y && y > r.top) ? previous[nx + 1]
-                                                               : colors[nx + ny * stride];
-            for (int i = 0; i < 3; ++i) sums[i] += Channel(c.dwColor, 16 - 8 * i) * c.ucIntensity / 100;
-            sums[3] += c.ucBlend;
-            ++count;
-          }
-        vertex = SmoothVertexColor(current[x + 1], g_VertexColorOptions, k, sums, count);
-        changed = true;
-      }
-      std::swap(previous, current);
-    }
+    BYTE*& record = bytes;
+    const bool recordNow = pass == 0 && bytes != nullptr;
+    changed |= SmoothColorPass(colors, width, height, r, weights->Data(), g_VertexColorOptions,
+                               [&](LONG x, LONG y, const SMapVertexColor& old) {
+                                 if (!recordNow) return;
+                                 WriteColorRecord(record, x, y, old);
+                                 record += sizeof(SColorRecord);
+                               });
   }
   if (bytes != nullptr) WriteColorEnd(bytes);
   if (!changed) return true;

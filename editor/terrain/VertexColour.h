@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "core/controlkit/ControlBinding.h"
@@ -102,6 +103,17 @@ SMapVertexColor SmoothVertexColor(const SMapVertexColor& old, const SVertexColor
 
 // The colour smoothing's passes for a level (0-4: 1, 3, 5, 7, 9).
 int ColorSmoothPassCount(int level);
+
+// One pass of the colour smoothing over the vertex rectangle of a field of
+// (width + 1) x (height + 1) colours and as many weights (0 leaves a vertex
+// alone, 1 only passes it to touched, 2 and above smooths it): each vertex
+// from the mean of its block as it stood before the pass. touched (may be
+// empty) sees every weighted vertex before it changes. True when a vertex
+// was smoothed. Its two row buffers are the call's own, of the field's
+// width.
+bool SmoothColorPass(SMapVertexColor* colors, LONG width, LONG height, const SBrushRect& r, const BYTE* weights,
+                     const SVertexColorOptions& options,
+                     const std::function<void(LONG, LONG, const SMapVertexColor&)>& touched);
 
 // The replay of a colour block (begin and end included) of painting and
 // smoothing.

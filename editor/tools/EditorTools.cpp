@@ -84,6 +84,7 @@ void InstallEditorTools() {
   EditorAddSettingsWriter(StoreBrushOptionsInSettings);
   EditorAddSettingsWriter(StoreHeightOptionsInSettings);
   EditorAddSettingsWriter(StoreTexturingOptionsInSettings);
+  EditorAddSettingsWriter(StorePassabilityOptionsInSettings);
   for (int button : {kNavRotateButton, kNavMoveButton, kNavZoomButton, kNavPerspectiveButton})
     SetRegisteredTool(button, CameraNavTool(button));
   SetRegisteredTool(kMapCameraButton, &MapCameraTool());

@@ -27,6 +27,7 @@
 #include "world/map/MapEnvironment.h"
 #include "world/map/W3Minimap.h"
 #include "world/terrain/Terrain.h"
+#include "world/terrain/TerrainLayers.h"
 #include "world/visual/W3Entity.h"
 #include "world/visual/W3EntityControl.h"
 #include "world/worldgrid/WorldGrid.h"
@@ -114,13 +115,31 @@ int WorldFrameBindTypeModels(CW3Device* device, CResourceSource* files, CResourc
   return bound;
 }
 
+namespace {
+
+// Whether a vertex of the terrain names a terrain in one of its two lists:
+// a map read with its terrain records has them before its cells are
+// composed.
+bool TerrainHoldsLayers(const CTerrain& terrain) {
+  if (terrain.m_pVertices == nullptr) return false;
+  const std::size_t count = static_cast<std::size_t>(terrain.m_iColumns) * static_cast<std::size_t>(terrain.m_iRows);
+  for (std::size_t i = 0; i < count; ++i)
+    if (!terrain.m_pVertices[i].Ground.IsEmpty() || !terrain.m_pVertices[i].Upper.IsEmpty()) return true;
+  return false;
+}
+
+}  // namespace
+
 void WorldFramePrepareMap(CMap& map) {
   map.UpdateVertexColors(nullptr, nullptr);
   for (DWORD i = 0; i < map.m_dwCellCount; ++i)
     if (map.m_pCells[i].wTexCount != 0) return;
-  const STerrain* ground = g_GameData.m_Tilesets.GetTerrain(0);
-  if (ground == nullptr || map.m_pTerrain == nullptr) return;
-  map.m_pTerrain->FillWithTerrain(ground);
+  if (map.m_pTerrain == nullptr) return;
+  if (!TerrainHoldsLayers(*map.m_pTerrain)) {
+    const STerrain* ground = g_GameData.m_Tilesets.GetTerrain(0);
+    if (ground == nullptr) return;
+    map.m_pTerrain->FillWithTerrain(ground);
+  }
   map.m_pTerrain->RebuildAll();
   map.m_pTerrain->FlushDirtyCells();
   map.GetMinimap().Restart();

@@ -79,10 +79,11 @@ class CWorldGroundTextures {
 int WorldFrameBindTypeModels(CW3Device* device, CResourceSource* files, CResourceSource* fallback);
 
 // Readies a map for drawing: its vertex colours, and, when none of its
-// cells carries a ground layer, the first terrain of the tileset over all
-// of it (the ground would otherwise stay black); the map's minimap then
-// scans that ground afresh (a ground picture stored with the map shows
-// the bare cells it was drawn from).
+// cells carries a ground layer, its cells composed from the terrain's
+// records or, when no record names a terrain either, the first terrain of
+// the tileset over all of it (the ground would otherwise stay black); the
+// map's minimap then scans that ground afresh (a ground picture stored with
+// the map shows the bare cells it was drawn from).
 void WorldFramePrepareMap(CMap& map);
 
 // "gfx_Fogshader", on by default; registered on the game console when it

@@ -10,6 +10,7 @@
 #include "core/containers/TextUtilities.h"
 #include "gameserver/players/PlayerRecords.h"
 #include "world/map/Map.h"
+#include "world/map/MapGameData.h"
 #include "world/scenario/PlacedEntities.h"
 #include "world/scenario/PlayerSetup.h"
 #include "world/scenario/QuickInfo.h"
@@ -119,6 +120,9 @@ bool BuildScenarioFromDescription(const char* pszText, CScenario& scenario, std:
       map = new CMap(width, height, &scenario);
       map->m_dwMapId = id;
       map->SetName(RestOfLine(in).c_str());
+      // The map takes the data set's first tileset when the maps' game-data
+      // look-up is installed (none without it: the file then names 0).
+      if (IMapGameData* data = GetMapGameData()) map->SetTileset(data->GetDefaultTileset());
       scenario.AppendMap(map);
     } else if (keyword == "hill") {
       float x, y, radius, height;

@@ -1,7 +1,9 @@
 // A scenario from a readable description, one keyword and its values a
 // line ("#" starts a comment):
 //   name <text> | author <text> | description <text> | players <text>
-//   map <width> <height> <map id> [<name>]       a new map (the next lines apply to it)
+//   map <width> <height> <map id> [<name>]       a new map (the next lines apply to it), of
+//                                                the first tileset of the maps' installed
+//                                                game-data look-up (none without one)
 //   hill <x> <y> <radius> <height>               a cone of heights on the current map
 //   water <x0> <y0> <x1> <y1> <height>           a pond on the current map: the cells x0..x1,
 //                                                y0..y1 (inclusive) get the water flag and the

@@ -2,6 +2,7 @@
 // replacing, finding and counting terrain types, saving and exchanging a
 // rectangle of records for undo, and the overlay channels of a record.
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -71,6 +72,13 @@ void CTerrain::ReplaceTexture(const STerrain* from, const STerrain* to) {
   for (LONG i = 0; i < m_iColumns * m_iRows; ++i)
     for (TerrainLayerList* list : {&m_pVertices[i].Ground, &m_pVertices[i].Upper}) {
       list->dwCount = list->Count();
+      // The replaced type alone at a usable weight: the other type alone at
+      // full weight, as the merge and renormalising below leave it.
+      const float lone = list->aEntries[0].fWeight;
+      if (list->dwCount == 1 && list->aEntries[0].pTerrain == from && std::isfinite(lone) && lone >= kTerrainMinWeight) {
+        list->aEntries[0] = {to, 1.0f};
+        continue;
+      }
       bool found = false;
       float weight = 0.0f;
       for (int at = list->Find(from); at >= 0; at = list->Find(from)) {

@@ -451,6 +451,53 @@ std::vector<BYTE> HandMadeMap(const std::vector<std::pair<DWORD, std::vector<BYT
   return std::vector<BYTE>(stream.GetBuffer(), stream.GetBuffer() + stream.GetSize());
 }
 
+// A map block made by hand of a w x h map with dense heights (vertex i at
+// (i % 7) / 4) in a scenario stream.
+std::vector<BYTE> HandMadeWideMap(LONG w, LONG h) {
+  CMemoryStream stream;
+  stream.OpenWrite(0x100000, 0x100000);
+  CChunkArchive ar;
+  ar.SetStream(&stream);
+  ar.WriteHeader();
+  const DWORD words[4] = {0, 0, 23, 25};
+  ar.WriteChunk(kScenarioChunkHeader, words, sizeof(words));
+  ar.BeginBlock(kMapChunk);
+  BYTE create[48] = {};
+  std::memcpy(create, &w, 4);
+  std::memcpy(create + 4, &h, 4);
+  create[12] = 16;
+  create[16] = 'W';
+  ar.WriteChunk(kMapChunkCreate, create, sizeof(create));
+  std::vector<float> heights(static_cast<std::size_t>((w + 1) * (h + 1)));
+  for (std::size_t i = 0; i < heights.size(); ++i) heights[i] = static_cast<float>(i % 7) / 4.0f;
+  ar.WriteChunk(kMapChunkHeights, heights.data(), static_cast<DWORD>(heights.size() * 4));
+  ar.EndBlock();
+  ar.Close();
+  ar.SetStream(nullptr);
+  return std::vector<BYTE>(stream.GetBuffer(), stream.GetBuffer() + stream.GetSize());
+}
+
+// The widest map the editor takes is 512 cells (the height and colour
+// tools' row buffers are per call, but no wider map reaches them): a file's
+// map of 513 or 600 is refused with nothing read; 512 is read whole.
+TEST_F(EditorScenarioFileTest, AHandMadeMapWiderThan512IsRefusedAndOneOf512IsReadWhole) {
+  for (const LONG w : {600, 513}) {
+    const std::vector<BYTE> bytes = HandMadeWideMap(w, w);
+    CScenario scenario(false);
+    EXPECT_EQ(LoadEditorScenarioStream(scenario, bytes.data(), static_cast<DWORD>(bytes.size())), XXX_E_BADFORMAT) << w;
+    EXPECT_EQ(scenario.GetMapCount(), 0) << w;
+  }
+  const std::vector<BYTE> bytes = HandMadeWideMap(512, 512);
+  CScenario scenario(false);
+  ASSERT_EQ(LoadEditorScenarioStream(scenario, bytes.data(), static_cast<DWORD>(bytes.size())), XXX_OK);
+  auto* map = dynamic_cast<CEditorMap*>(scenario.GetFirstMap());
+  ASSERT_NE(map, nullptr);
+  EXPECT_EQ(map->m_iWidth, 512);
+  EXPECT_EQ(map->m_iHeight, 512);
+  ASSERT_EQ(map->m_dwVertexCount, 513u * 513u);
+  for (const DWORD i : {0u, 1u, 6u, 513u * 513u - 1u}) EXPECT_EQ(map->m_pVertices[i].fHeight, static_cast<float>(i % 7) / 4.0f) << i;
+}
+
 TEST_F(EditorScenarioFileTest, HandMadeBaseHeightChunksInAMapBlock) {
   // Sparse: (1, 1) = 655 and (9, 0) past the last column; dense of 80
   // values for 81 vertices: ignored.

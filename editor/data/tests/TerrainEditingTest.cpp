@@ -14,6 +14,7 @@
 #include "gamedata/tables/TilesetTable.h"
 #include "world/terrain/Terrain.h"
 #include "world/terrain/TerrainLayers.h"
+#include "world/terrain/TerrainLayers.h"
 
 namespace {
 
@@ -119,6 +120,29 @@ TEST_F(TerrainEditingTest, ReplacingNeedsTheSameLevelAndMergesWithTheTarget) {
   }
   EXPECT_EQ(At(0, 0).Ground.dwCount, 1u);
   EXPECT_EQ(map.m_bChanged, 1);
+}
+
+// A list that holds only the replaced type becomes the other type alone at
+// full weight whatever its stored weight; one of a weight below the least
+// kept (damage) is emptied, as the renormalising drops it.
+TEST_F(TerrainEditingTest, ALoneReplacedEntryBecomesTheOtherAtFullWeight) {
+  const struct {
+    float weight;
+    DWORD count;
+  } cases[] = {{1.0f, 1}, {0.6f, 1}, {kTerrainMinWeight, 1}, {0.0f, 0}, {-1.0f, 0}};
+  for (const auto& c : cases) {
+    terrain.FillWithTerrain(&rock);
+    At(3, 4).Ground.aEntries[0].fWeight = c.weight;
+    terrain.ReplaceTexture(&rock, &dirt);
+    const TerrainLayerList& list = At(3, 4).Ground;
+    ASSERT_EQ(list.dwCount, c.count) << c.weight;
+    if (c.count == 1) {
+      EXPECT_EQ(list.aEntries[0].pTerrain, &dirt) << c.weight;
+      EXPECT_EQ(list.aEntries[0].fWeight, 1.0f) << c.weight;
+    }
+    EXPECT_EQ(At(0, 0).Ground.aEntries[0].pTerrain, &dirt);
+    EXPECT_EQ(At(0, 0).Ground.aEntries[0].fWeight, 1.0f);
+  }
 }
 
 TEST_F(TerrainEditingTest, FindMarkAndCount) {

@@ -356,6 +356,20 @@ TEST_F(BuildingBaseTest, TheEditorWorldKeepsOneBuildingInTheMiddleOfTheMap) {
   EXPECT_EQ(DefaultBuildingBaseWorld().FindMarked(), nullptr);
 }
 
+TEST_F(BuildingBaseTest, TheRendererSwitchesFollowShiftWhileTheToolDrawsAndAreClearedWhenItIsLeft) {
+  SelectTool();
+  for (const bool shift : {true, false, true}) {
+    XxxSetKeyDown(VK_SHIFT, shift);
+    tool->GetStatusTextEx(view, nullptr, 8, 8);
+    EXPECT_EQ(g_RendererDragSwitches[0], shift ? 1 : 0);
+    EXPECT_EQ(g_RendererDragSwitches[1], shift ? 1 : 0);
+  }
+  SelectEditTool(kPassabilityToolButton);
+  XxxSetKeyDown(VK_SHIFT, false);
+  EXPECT_EQ(g_RendererDragSwitches[0], 0);
+  EXPECT_EQ(g_RendererDragSwitches[1], 0);
+}
+
 TEST_F(BuildingBaseTest, TheViewDrawsTheBaseAndTheBrushWhileTheToolIsCurrent) {
   SelectTool();
   Stroke(8, 8);

@@ -14,6 +14,7 @@
 #include "editor/data/EditorMap.h"
 #include "editor/shell/tests/RefusingMemoryControl.h"
 #include "editor/terrain/EdgeTurning.h"
+#include "editor/terrain/VertexColour.h"
 #include "editor/tools/BrushAreas.h"
 #include "editor/tools/BrushBase.h"
 #include "editor/tools/tests/ToolSession.h"
@@ -320,6 +321,40 @@ TEST(HeightSmoothField, AFieldWiderThan512SmoothsWithRowBuffersOfItsWidthPlusTwo
   }
   // The corner's mean of its four.
   EXPECT_FLOAT_EQ(values[0], (0.0f + 1.0f + static_cast<float>(601 % 7) + static_cast<float>(602 % 7)) / 4.0f);
+}
+
+// On the widest map the editor opens (512 cells), smoothing the whole map's
+// heights and colours runs through its per-call row buffers (a write past
+// them is a sanitizer error) and stays within the inputs.
+TEST_F(HeightmapTest, SmoothingTheWholeWidestMapStaysInItsBuffersAndItsRange) {
+  ASSERT_EQ(EditorNewScenario(512, 512, 0, 0, 0), XXX_OK);
+  document = g_pActiveDocument;
+  view = document->GetView();
+  map = view->GetMap();
+  ASSERT_EQ(map->m_iWidth, 512);
+  layer = TerrainLayer(map);
+  selection = ViewVertexSelection(view);
+  ASSERT_NE(layer, nullptr);
+  ASSERT_NE(selection, nullptr);
+  for (DWORD i = 0; i < map->m_dwVertexCount; ++i) {
+    layer[i] = static_cast<float>(i % 7) / 4.0f;
+    map->m_pVertexColors[i].ucBlend = static_cast<BYTE>((i % 3) == 0 ? 80 : 20);
+  }
+  static_cast<CEditorMap*>(map)->RebuildHeights(true, nullptr, nullptr);
+  for (LONG y = 0; y <= 512; ++y)
+    for (LONG x = 0; x <= 512; ++x) selection->Set(x, y, 255);
+  HeightOptions().smoothLevel = 1;
+  ASSERT_TRUE(TerrainSmoothTool().SmoothSelection(view));
+  VertexColorOptions().smoothLevel = 0;
+  ASSERT_TRUE(VertexColorSmoothTool().SmoothSelection(view));
+  for (DWORD i = 0; i < map->m_dwVertexCount; ++i) {
+    ASSERT_GE(layer[i], 0.0f) << i;
+    ASSERT_LE(layer[i], 1.5f) << i;
+    ASSERT_GE(map->m_pVertexColors[i].ucBlend, 20) << i;
+    ASSERT_LE(map->m_pVertexColors[i].ucBlend, 80) << i;
+  }
+  selection->Clear(true);
+  ResetVertexColorOptions();
 }
 
 TEST_F(HeightmapTest, EachToolsStrokeUndoesAndRedoesToTheExactFloatsDiagonalsAndCells) {

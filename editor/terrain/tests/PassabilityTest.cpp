@@ -6,12 +6,53 @@
 #include <cstring>
 #include <vector>
 
+#include "editor/shell/EditorSettingsArchive.h"
 #include "editor/tools/BrushBase.h"
 #include "editor/tools/tests/ToolSession.h"
 #include "platform/win32/Win32ListControls.h"
 #include "world/map/Map.h"
 
 namespace {
+
+// The mask and the box kept in the settings: a stored byte gives only the
+// three bits of the list, any non-zero mode byte ticks the box.
+TEST(PassabilitySettings, TheStoredBytesGiveTheMasksBitsAndTheBox) {
+  const struct {
+    std::uint32_t maskByte, modeByte;
+    BYTE mask;
+    bool mode;
+  } cases[] = {{0, 0, 0, false},       {0x04, 1, 0x04, true}, {0x1C, 0, 0x1C, false},
+               {0xFF, 255, 0x1C, true}, {0x03, 2, 0, true},    {0x1E3, 0, 0x00, false}};
+  for (const auto& c : cases) {
+    EditorSettingsDefaults();
+    EditorSetting(20, 70, passability_settings::kMask)->number = c.maskByte;
+    EditorSetting(20, 70, passability_settings::kCliffLevelMode)->number = c.modeByte;
+    LoadPassabilityOptionsFromSettings();
+    EXPECT_EQ(PassabilityOptions().mask, c.mask) << c.maskByte;
+    EXPECT_EQ(PassabilityOptions().cliffLevelMode, c.mode) << c.modeByte;
+  }
+  ResetPassabilityOptions();
+  EditorSettingsDefaults();
+}
+
+TEST(PassabilitySettings, TheMaskAndTheBoxComeBackFromTheWrittenArchive) {
+  EditorSettingsDefaults();
+  LoadPassabilityOptionsFromSettings();
+  EXPECT_EQ(PassabilityOptions().mask, 0);
+  EXPECT_FALSE(PassabilityOptions().cliffLevelMode);
+  PassabilityOptions().mask = kPassNotBuildable | kPassNotAir;
+  PassabilityOptions().cliffLevelMode = true;
+  StorePassabilityOptionsInSettings();
+  const std::vector<unsigned char> archive = EditorWriteSettingsArchive();
+  ResetPassabilityOptions();
+  EditorSettingsDefaults();
+  ASSERT_TRUE(EditorReadSettingsArchive(archive.data(), archive.size()));
+  LoadPassabilityOptionsFromSettings();
+  EXPECT_EQ(PassabilityOptions().mask, kPassNotBuildable | kPassNotAir);
+  EXPECT_TRUE(PassabilityOptions().cliffLevelMode);
+  ResetPassabilityOptions();
+  EditorSettingsDefaults();
+}
 
 TEST(PassabilityCircle, RadiiCoverTheirCells) {
   struct SCase {

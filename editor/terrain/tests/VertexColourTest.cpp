@@ -199,6 +199,48 @@ TEST(VertexColourMaths, SmoothingWhiteAtDoubleBrightnessKeepsTheExcessAsBrightne
   EXPECT_EQ(out.ucBlend, 7);
 }
 
+// A field of 601 x 601 colours (wider than the 513 records of a fixed row
+// buffer): one pass at full weight passes every vertex to the callback,
+// stays within the inputs, and the far corner takes the mean of its four
+// from before the pass (a sanitizer error if a row buffer were short).
+TEST(VertexColourSmoothField, AFieldWiderThan512SmoothsWithRowsOfItsOwnWidth) {
+  const LONG width = 600, height = 600;
+  const std::size_t count = static_cast<std::size_t>((width + 1) * (height + 1));
+  std::vector<SMapVertexColor> colors(count);
+  for (std::size_t i = 0; i < count; ++i)
+    colors[i] = (i % 3) == 0 ? Rec(0xFFFFFF, 100, 80) : Rec(0x000000, 100, 20);
+  const std::vector<SMapVertexColor> before = colors;
+  std::vector<BYTE> weights(count, 255);
+  const SVertexColorOptions options;
+  std::size_t touched = 0;
+  ASSERT_TRUE(SmoothColorPass(colors.data(), width, height, {0, 0, width, height}, weights.data(), options,
+                              [&](LONG, LONG, const SMapVertexColor&) { ++touched; }));
+  EXPECT_EQ(touched, count);
+  for (const SMapVertexColor& c : colors) {
+    ASSERT_GE(c.ucBlend, 20);
+    ASSERT_LE(c.ucBlend, 80);
+  }
+  const auto old = [&](LONG x, LONG y) { return before[static_cast<std::size_t>(x + y * (width + 1))]; };
+  int sums[4] = {0, 0, 0, 0};
+  for (const SMapVertexColor& c : {old(599, 599), old(600, 599), old(599, 600), old(600, 600)}) {
+    for (int i = 0; i < 3; ++i) sums[i] += static_cast<int>((c.dwColor >> (16 - 8 * i)) & 0xFF) * c.ucIntensity / 100;
+    sums[3] += c.ucBlend;
+  }
+  const SMapVertexColor corner = SmoothVertexColor(old(600, 600), options, 255, sums, 4);
+  EXPECT_EQ(colors.back().dwColor, corner.dwColor);
+  EXPECT_EQ(colors.back().ucIntensity, corner.ucIntensity);
+  EXPECT_EQ(colors.back().ucBlend, corner.ucBlend);
+  // A weight of 1 passes the vertex on and leaves it alone; 0 skips it.
+  std::vector<BYTE> ring(count, 0);
+  ring[5] = 1;
+  touched = 0;
+  const std::vector<SMapVertexColor> smoothed = colors;
+  EXPECT_FALSE(SmoothColorPass(colors.data(), width, height, {0, 0, width, height}, ring.data(), options,
+                               [&](LONG, LONG, const SMapVertexColor&) { ++touched; }));
+  EXPECT_EQ(touched, 1u);
+  EXPECT_EQ(std::memcmp(colors.data(), smoothed.data(), count * sizeof(SMapVertexColor)), 0);
+}
+
 TEST_F(VertexColourTest, ASmoothedSpikeSpreadsOneRingAPassAndUndoesToTheRecords) {
   for (LONG y = 4; y <= 16; ++y)
     for (LONG x = 4; x <= 16; ++x) {
