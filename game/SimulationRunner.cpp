@@ -23,6 +23,7 @@
 #include "core/objects/XxxMemStream.h"
 #include "ai/AIBattleSimulation.h"
 #include "ai/AIPlayerHolder.h"
+#include "ai/objects/AIThink.h"
 #include "ai/army/AIArmy.h"
 #include "ai/army/AIMilitary.h"
 #include "ai/army/AITacticsStrategic.h"
@@ -83,6 +84,7 @@
 #include "core/objects/Crc32.h"
 #include "triggers/TriggerGameResults.h"
 #include "triggers/TriggerVariables.h"
+#include "triggers/TriggerAIActions.h"
 #include "world/attributes/combat/AttackController.h"
 #include "world/attributes/combat/AttackPart.h"
 #include "world/attributes/control/AttributeTarget.h"
@@ -1849,11 +1851,26 @@ std::vector<std::string> FormatSimulationStatistics() {
 std::string FormatSimulationTriggers(LONG frame) {
   const ScenarioTriggers* triggers = g_pScenarioTriggers;
   const int running = triggers != nullptr && triggers->GetRunning() != nullptr ? triggers->GetRunning()->GetCount() : 0;
-  // The computer players' side of the triggers: the pending AI lists and
-  // every holder's general and tasks.
+  // The computer players' side of the triggers: the pending AI lists,
+  // which holders have a campaign general, and each variable's reference
+  // with the class of the tactic it names (none: no name).
   DWORD crc = triggers != nullptr ? TriggerPendingAIChecksum(triggers->m_PendingAI, 0xFFFFFFFFu) : 0xFFFFFFFFu;
-  for (const SPlayerRecord& record : g_aPlayerRecords)
-    if (record.pAIHolder != nullptr) crc = record.pAIHolder->TaskChecksum(crc);
+  for (int slot = 0; slot < kPlayerSlotCount; ++slot) {
+    const CAIPlayerHolder* holder = g_aPlayerRecords[slot].pAIHolder;
+    if (holder == nullptr) continue;
+    const BYTE general[2] = {static_cast<BYTE>(slot), static_cast<BYTE>(holder->HasCampaignGeneral() ? 1 : 0)};
+    crc = XxxCrc32(general, sizeof general, &crc);
+  }
+  for (LONG index = 0; const DWORD* word = TriggerAIVariableWord(index); ++index) {
+    if (*word == 0) continue;
+    const DWORD slot = (*word >> 24) - 1;
+    const CAIPlayerHolder* holder = slot < static_cast<DWORD>(kPlayerSlotCount) ? g_aPlayerRecords[slot].pAIHolder : nullptr;
+    const CAIThink* tactic = holder != nullptr ? holder->TacticOf(*word) : nullptr;
+    const std::string name = tactic != nullptr ? tactic->GetClassName() : "";
+    const DWORD fields[2] = {static_cast<DWORD>(index), *word};
+    crc = XxxCrc32(fields, sizeof fields, &crc);
+    crc = XxxCrc32(name.c_str(), static_cast<DWORD>(name.size() + 1), &crc);
+  }
   // The variables: the CRC-32 of the 255 scenario values (their bits, in
   // the byte order of this machine's floats) and the 16 team masks.
   DWORD vars = 0xFFFFFFFFu;
