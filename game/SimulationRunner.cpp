@@ -1008,13 +1008,6 @@ void CSimulationGame::ContinueFromSave() {
 }
 
 void CSimulationGame::StartAIPlayers() {
-  for (int slot = 0; slot < kPlayerSlotCount - 1 && !m_bFromSave && !m_Options.bComputerScripts; ++slot) {
-    // The run's script speaks for the computer players: their holders
-    // follow no script.
-    SPlayerRecord& record = g_aPlayerRecords[slot];
-    if (record.pAIHolder == nullptr || !record.pAIHolder->HasScript()) continue;
-    record.pAIHolder->SetScript(std::string(), nullptr);
-  }
   for (SPlayerRecord& record : g_aPlayerRecords) {
     if (record.pAIHolder == nullptr) continue;
     // Each order given is reported beside the saves.
