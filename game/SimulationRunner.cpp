@@ -806,12 +806,9 @@ bool CSimulationGame::Start() {
       Report("simulate: -ai %d: the scenario has no player in slot %d", slot, slot);
       return false;
     }
+    // (The game's start gives the slot's record the skirmish computer
+    // player's type as well, as it does for the staging room's choice.)
     if (!player->IsComputer()) player->SetType(kPlayerTypeSkirmishAI);
-    // The slot's record names the skirmish computer player too: what the
-    // computer player asks of its own slot (its military forms the
-    // strategic army of a skirmish player only) answers as for the
-    // scenario's own computer players.
-    g_aPlayerRecords[slot].dwSlotType = kPlayerTypeSkirmishAI;
   }
   // The computer players play at the difficulty whose handicap is 1: the
   // scenario's numbers (harvest loads and times, production times) stand
@@ -880,11 +877,6 @@ void CSimulationGame::ContinueStart() {
     ContinueSavedGame();
   else if (m_bFromSave)
     ContinueSaved();
-  // A loaded game reads its slot records from its scenario: the slots the
-  // run's computer players play (as the save keeps them) are skirmish
-  // computer players' slots again.
-  for (int slot = 0; slot < kSimRunSlots; ++slot)
-    if ((m_dwComputerSlots & (1u << slot)) != 0) g_aPlayerRecords[slot].dwSlotType = kPlayerTypeSkirmishAI;
   StartAIPlayers();
   // The slot this run plays: what only its player sees (camera, countdown,
   // selection) follows it; nothing of it reaches the simulation.
