@@ -136,7 +136,6 @@ void CAIPlayerHolder::Think() {
   if (m_pPlayer != nullptr) m_pPlayer->Think();
   g_bAIStackLogging = 1;
   g_bAIStackCaptureOnce = 0;
-  ForgetEndedTasks();
   if (m_pScript == nullptr) return;
   // The orders of every frame up to the present one: the think closes the
   // frame, so they are given before the next frame's step, as a peer's
@@ -248,8 +247,7 @@ void CAIPlayerHolder::WriteHolderTail(CXxxMemStream& stream) const {
       WriteWord(stream, gone ? WORD{0} : now);
     }
   }
-  // What the triggers gave, when there is any.
-  WriteTriggerState(stream);
+  // (What the triggers gave is saved with the player, as its tactics.)
   WriteChatState(stream);
 }
 
@@ -287,10 +285,8 @@ void CAIPlayerHolder::ReadHolderTail(CXxxMemStream& stream, PFN_AIREADSCRIPT rea
   std::string name(length, '\0');
   stream.Read(name.data(), length);
   if (length != 0) ReadScriptRecord(stream, name, reader);
-  if (TriggerStateFollows(stream)) {
-    const DWORD result = ReadTriggerState(stream, g_pLoadRemap);
-    if (result != XXX_OK) throw CXxxException(result);
-  }
+  // An older save's trigger tail: its tasks become tactics.
+  if (TriggerStateFollows(stream)) ReadOldTriggerState(stream, g_pLoadRemap);
   if (ChatStateFollows(stream)) {
     CAIP_Chat* chat = AIGetChat(m_pPlayer);
     if (chat == nullptr) throw CXxxException(XXX_E_BADFORMAT);
@@ -345,6 +341,43 @@ namespace {
 
 DWORD g_dwAIEntryReadVersion = kAIEntryVersion;
 
+// The changes of the trigger variables' AI words that the tails of older
+// entries ask for: (slot, old reference, new reference), applied once the
+// whole entry is read. A slot in g_AIClearedSlots had its players made
+// anew: its words that no change names name nothing any more.
+std::vector<std::pair<int, std::pair<DWORD, DWORD>>> g_AIReferenceChanges;
+std::vector<int> g_AIClearedSlots;
+PFN_AIREFERENCEWORD g_pfnAIReferenceWord = nullptr;
+
+void AIApplyReferenceChanges() {
+  if (g_pfnAIReferenceWord != nullptr && (!g_AIReferenceChanges.empty() || !g_AIClearedSlots.empty())) {
+    for (LONG index = 0;; ++index) {
+      DWORD* word = g_pfnAIReferenceWord(index);
+      if (word == nullptr) break;
+      if (*word == 0) continue;
+      const int slot = static_cast<int>(*word >> 24) - 1;
+      bool changed = false;
+      for (const auto& [owner, change] : g_AIReferenceChanges) {
+        if (owner == slot && change.first == *word) {
+          *word = change.second;
+          changed = true;
+          break;
+        }
+      }
+      if (!changed && std::find(g_AIClearedSlots.begin(), g_AIClearedSlots.end(), slot) != g_AIClearedSlots.end())
+        *word = 0;
+    }
+  }
+  g_AIReferenceChanges.clear();
+  g_AIClearedSlots.clear();
+}
+
+void AIDropReferenceChanges() {
+  g_AIReferenceChanges.clear();
+  g_AIClearedSlots.clear();
+}
+
+
 // The version being read, back to the current one on every way out.
 struct SAIEntryVersionScope {
   ~SAIEntryVersionScope() { g_dwAIEntryReadVersion = kAIEntryVersion; }
@@ -361,6 +394,7 @@ DWORD ReadAIPlayers(CXxxMemStream& stream, PFN_AIREADSCRIPT reader, ServerSide* 
   try {
     const DWORD version = XxxReadDword(stream);
     if (version == kAIEntryVersionScriptsOnly) {
+      g_dwAIEntryReadVersion = version;
       ReadAIPlayersScriptsOnly(stream, reader, side);
     } else if (version == kAIEntryVersion || version == kAIEntryVersionNoJobs || version == kAIEntryVersionNoMicro) {
       g_dwAIEntryReadVersion = version;
@@ -371,11 +405,15 @@ DWORD ReadAIPlayers(CXxxMemStream& stream, PFN_AIREADSCRIPT reader, ServerSide* 
     if (stream.GetRemaining() != 0) throw CXxxException(XXX_E_BADFORMAT);
   } catch (CXxxCException& e) {
     DeleteAIPlayers();
+    AIDropReferenceChanges();
     return e.GetCode();
   } catch (std::bad_alloc&) {
     DeleteAIPlayers();
+    AIDropReferenceChanges();
     return XXX_E_OUTOFMEMORY;
   }
+  // The trigger variables name the tactics an older entry's tasks became.
+  AIApplyReferenceChanges();
   // The entities the load made again queued their "created" messages: the
   // players read hold those entities already.
   DropQueuedAIMessages(side);
@@ -414,86 +452,51 @@ namespace {
 
 // The entity type of a research.
 constexpr BYTE kAIResearchTypeClass = 8;
-constexpr LONG kAIWorkersNoLimit = 0;
-constexpr LONG kAIWorkersNone = 999;
 // The produce styles of a campaign general (0 to 3).
 constexpr BYTE kAIMostProduceStyle = 3;
 
-LONG AIWorkerMaximum(LONG given) {
-  if (given == kAIWorkersNoLimit) return -1;
-  if (given == kAIWorkersNone) return 0;
-  return given;
+
+// The general kinds' classes, as the player's think nodes name them.
+const char* AIGeneralClass(BYTE kind) {
+  switch (kind) {
+    case kAIGeneralHC1:
+      return CAITactics_HC1_General::AIClassName();
+    case kAIGeneralDaravezaz:
+      return CAITactics_DaravezazCampaign1::AIClassName();
+    case kAIGeneralCampaign:
+      return CAITactics_General_Campaign1::AIClassName();
+    default:
+      return nullptr;
+  }
 }
 
-// The type's index in whichever table holds the record; 0 for none.
-LONG AITypeIndexOf(const SEntityType* type) {
-  DWORD index = 0;
-  DWORD owner = 0;
-  return type != nullptr && LocateEntityType(type, &index, &owner) ? static_cast<LONG>(index) : 0;
+// Whether the class is one a task command makes (for any race).
+bool IsTaskTacticClass(const char* name) {
+  for (BYTE kind = kAITaskBase; kind <= kAITaskHeadRoomBase; ++kind)
+    for (BYTE race = 0; race <= 2; ++race)
+      if (const char* own = AITaskTacticClass(kind, race); own != nullptr && std::strcmp(own, name) == 0) return true;
+  return false;
 }
 
-// Continues a CRC-32 register with the value's bytes in little-endian
-// order.
-class CAICrc {
- public:
-  explicit CAICrc(DWORD crc) : m_dwCrc(crc) {}
-  void Dword(DWORD value) {
-    const BYTE bytes[4] = {static_cast<BYTE>(value), static_cast<BYTE>(value >> 8), static_cast<BYTE>(value >> 16),
-                           static_cast<BYTE>(value >> 24)};
-    m_dwCrc = XxxCrc32(bytes, 4, &m_dwCrc);
-  }
-  void Long(LONG value) { Dword(static_cast<DWORD>(value)); }
-  void Float(float value) {
-    DWORD bits = 0;
-    std::memcpy(&bits, &value, 4);
-    Dword(bits);
-  }
-  void Pos(const MapPos& pos) {
-    Dword(pos.eidMap.uqId);
-    Dword(pos.eidMap.wId);
-    Long(pos.sp.x);
-    Long(pos.sp.y);
-    Long(pos.sp.level);
-    Float(pos.fp.x);
-    Float(pos.fp.y);
-    Float(pos.fp.z);
-  }
-  void Location(const SAILocationEntry& entry) {
-    Pos(entry.mpPos);
-    Long(entry.iRadius);
-    Dword(entry.bAnywhere);
-    Long(entry.iWaitMs);
-    Dword(entry.bHold);
-  }
-  void Locations(const std::vector<SAILocationEntry>& list) {
-    Dword(static_cast<DWORD>(list.size()));
-    for (const SAILocationEntry& entry : list) Location(entry);
-  }
-  DWORD Get() const { return m_dwCrc; }
-
- private:
-  DWORD m_dwCrc;
-};
+bool IsProduceStyle(int slot, BYTE produceStyle) {
+  if (produceStyle <= kAIMostProduceStyle) return true;
+  XxxLog("AI player %d: produce style %u is refused", slot + 1, static_cast<unsigned>(produceStyle));
+  return false;
+}
 
 }  // namespace
 
-void CAIPlayerHolder::AssignGeneral(BYTE kind, BYTE produceStyle, const LONG times[6]) {
-  if (produceStyle > kAIMostProduceStyle) {
-    XxxLog("AI player %d: produce style %u is refused", m_iSlot + 1, static_cast<unsigned>(produceStyle));
-    return;
-  }
-  m_General.ucKind = kind;
-  m_General.ucProduceStyle = produceStyle;
-  std::copy(times, times + 6, m_General.aiTimes);
+void AISetReferenceWords(PFN_AIREFERENCEWORD word) { g_pfnAIReferenceWord = word; }
+
+bool CAIPlayerHolder::HasCampaignGeneral() const {
+  if (m_pPlayer == nullptr) return false;
+  for (BYTE kind = kAIGeneralHC1; kind <= kAIGeneralCampaign; ++kind)
+    if (m_pPlayer->FindThinkNode(AIGeneralClass(kind)) != nullptr) return true;
+  return false;
 }
 
 void CAIPlayerHolder::AssignHC1General(BYTE produceStyle, const LONG times[6]) {
-  if (produceStyle > kAIMostProduceStyle) {
-    XxxLog("AI player %d: produce style %u is refused", m_iSlot + 1, static_cast<unsigned>(produceStyle));
-    return;
-  }
-  AssignGeneral(kAIGeneralHC1, produceStyle, times);
-  if (m_pPlayer == nullptr) return;
+  if (!IsProduceStyle(m_iSlot, produceStyle) || m_pPlayer == nullptr) return;
   // The trigger's seconds and army strength, as the unsigned values the
   // trigger read.
   auto* general = AINew<CAITactics_HC1_General>(
@@ -504,12 +507,7 @@ void CAIPlayerHolder::AssignHC1General(BYTE produceStyle, const LONG times[6]) {
 }
 
 void CAIPlayerHolder::AssignDaravezazCampaign(BYTE produceStyle, const LONG times[6]) {
-  if (produceStyle > kAIMostProduceStyle) {
-    XxxLog("AI player %d: produce style %u is refused", m_iSlot + 1, static_cast<unsigned>(produceStyle));
-    return;
-  }
-  AssignGeneral(kAIGeneralDaravezaz, produceStyle, times);
-  if (m_pPlayer == nullptr) return;
+  if (!IsProduceStyle(m_iSlot, produceStyle) || m_pPlayer == nullptr) return;
   auto* general = AINew<CAITactics_DaravezazCampaign1>(
       m_pPlayer, m_pPlayer, produceStyle, static_cast<DWORD>(times[0]), static_cast<DWORD>(times[1]),
       static_cast<DWORD>(times[2]), static_cast<DWORD>(times[3]), static_cast<DWORD>(times[4]),
@@ -518,8 +516,7 @@ void CAIPlayerHolder::AssignDaravezazCampaign(BYTE produceStyle, const LONG time
 }
 
 void CAIPlayerHolder::AssignCampaignGeneral(LONG nation) {
-  if (m_General.ucKind == 0) m_General.ucKind = kAIGeneralCampaign;
-  m_General.iNation = nation;
+  (void)nation;
   // One general a player: a second order keeps the first.
   if (m_pPlayer != nullptr && m_pPlayer->GetCampaignGeneral() == nullptr)
     AINew<CAITactics_General_Campaign1>(m_pPlayer, m_pPlayer);
@@ -536,45 +533,26 @@ void CAIPlayerHolder::SetMilitaryUnitRatio(const SEntityType* type, float ratio)
     return;
   }
   if (CAITactics_General_Campaign1* general = GeneralTactic()) general->SetMilitaryUnitRatio(type, ratio);
-  const LONG index = AITypeIndexOf(type);
-  for (auto& entry : m_General.ratios) {
-    if (entry.first == index) {
-      entry.second = ratio;
-      return;
-    }
-  }
-  m_General.ratios.emplace_back(index, ratio);
 }
 
 void CAIPlayerHolder::SetMinResearchTime(const SEntityType* type, DWORD ms) {
-  if (type == nullptr || type->cType != kAIResearchTypeClass) return;
+  if (type == nullptr || type->cType != kAIResearchTypeClass || m_pPlayer == nullptr) return;
   if (!AIIsPlayersOwnType(m_iSlot, type)) {
     XxxLog("AI player %d: a research time for a type of another table is refused", m_iSlot + 1);
     return;
   }
-  if (m_pPlayer != nullptr) {
-    // The schedule tactic that owns its list (a campaign general's own
-    // schedule tactic does not).
-    CAITactics_Schedule* schedules = nullptr;
-    if (const _VElementChain* nodes = m_pPlayer->GetThinkNodes()) {
-      for (_VElement* element = nodes->head; element != nullptr && schedules == nullptr; element = element->next) {
-        auto* node = dynamic_cast<CAITactics_Schedule*>(element);
-        if (node != nullptr && node->OwnsList() &&
-            std::strcmp(node->GetClassName(), CAITactics_Schedule::AIClassName()) == 0)
-          schedules = node;
-      }
-    }
-    if (schedules == nullptr) schedules = AINew<CAITactics_Schedule>(m_pPlayer, m_pPlayer, true);
-    schedules->AddSchedule(AINew<CAISchedule_Research>(m_pPlayer, m_pPlayer, ms, type));
-  }
-  const LONG index = AITypeIndexOf(type);
-  for (auto& entry : m_MinResearchTimes) {
-    if (entry.first == index) {
-      entry.second = ms;
-      return;
+  // The schedule tactic that owns its list (a campaign general's own
+  // schedule tactic does not).
+  CAITactics_Schedule* schedules = nullptr;
+  if (const _VElementChain* nodes = m_pPlayer->GetThinkNodes()) {
+    for (_VElement* element = nodes->head; element != nullptr && schedules == nullptr; element = element->next) {
+      auto* node = dynamic_cast<CAITactics_Schedule*>(element);
+      if (node != nullptr && node->OwnsList() && std::strcmp(node->GetClassName(), CAITactics_Schedule::AIClassName()) == 0)
+        schedules = node;
     }
   }
-  m_MinResearchTimes.emplace_back(index, ms);
+  if (schedules == nullptr) schedules = AINew<CAITactics_Schedule>(m_pPlayer, m_pPlayer, true);
+  schedules->AddSchedule(AINew<CAISchedule_Research>(m_pPlayer, m_pPlayer, ms, type));
 }
 
 bool CAIPlayerHolder::SetAttackParameters(DWORD firstAttackMs, DWORD attackIntervalMs, float strength,
@@ -585,191 +563,107 @@ bool CAIPlayerHolder::SetAttackParameters(DWORD firstAttackMs, DWORD attackInter
   }
   if (CAITactics_General_Campaign1* general = GeneralTactic())
     general->SetAttackParameters(firstAttackMs, attackIntervalMs, strength, strengthModify);
-  m_General.bAttackSet = 1;
-  m_General.dwFirstAttackMs = firstAttackMs;
-  m_General.dwAttackIntervalMs = attackIntervalMs;
-  m_General.fArmyStrength = strength;
-  m_General.fArmyStrengthModify = strengthModify;
   return true;
 }
 
-SAITask& CAIPlayerHolder::NewTask(BYTE kind, const SAILocationEntry& at, DWORD* job) {
-  (void)job;
-  SAITask task;
-  task.ucKind = kind;
-  task.location = at;
-  m_Tasks.push_back(std::move(task));
-  return m_Tasks.back();
-}
-
-void CAIPlayerHolder::IssueTask(DWORD* job) {
-  SAITask& task = m_Tasks.back();
-  if (!AITaskPlacesOnMap(task)) {
-    XxxLog("AI player %d: a task with a place off the map is refused", m_iSlot + 1);
-    m_Tasks.pop_back();
-    if (job != nullptr) *job = 0;
-    return;
-  }
+DWORD CAIPlayerHolder::ReferenceOf(const CAIThink* tactic) const {
   DWORD id = 0;
-  if (m_pPlayer != nullptr && AITaskTacticClass(task.ucKind, m_pPlayer->GetRace()) != nullptr) {
-    CAIThink* tactic = AICreateTaskTactic(m_pPlayer, m_iSlot, task);
-    if (tactic == nullptr && task.ucKind == kAITaskBase) {
-      // A base order on a place without the player's buildings made the
-      // base and the passive rebuild and leaves no tactic: the task stays
-      // as given, under an id of its own.
-      id = m_pPlayer->GetObjectIdTable().nextId++;
-    } else if (tactic == nullptr) {
-      // Refused (logged where it was refused): nothing stays.
-      m_Tasks.pop_back();
-      if (job != nullptr) *job = 0;
-      return;
-    } else {
-      const CXxxObjectHandle handle = tactic->GetHandle();
-      for (std::size_t i = 0; i + 1 < m_Tasks.size(); ++i) {
-        if (m_Tasks[i].hTactic.IsValid() && m_Tasks[i].hTactic.id == handle.id) {
-          // The tactic that serves the whole player (the Daravezaz
-          // head-room) keeps the task that made it.
-          const DWORD reference = m_Tasks[i].dwReference;
-          m_Tasks.pop_back();
-          if (job != nullptr) *job = reference;
-          return;
-        }
-      }
-      task.hTactic = handle;
-      id = handle.id;
-    }
-  } else if (m_pPlayer != nullptr) {
-    // A task no tactic carries out still takes an id of the player's
-    // table, so that no tactic's reference can ever equal its own.
+  if (tactic != nullptr)
+    id = tactic->GetHandle().id;
+  else if (m_pPlayer != nullptr)
+    // No tactic's reference can ever equal this one.
     id = m_pPlayer->GetObjectIdTable().nextId++;
-  } else {
-    id = m_dwNextTask;
-  }
-  // The running number still counts the tasks given (the saved tail keeps
-  // it); it wraps within its 24 bits and never gives 0.
-  m_dwNextTask = (m_dwNextTask & kAITaskNumberMask) == kAITaskNumberMask ? 1 : m_dwNextTask + 1;
-  task.dwReference = (static_cast<DWORD>(m_iSlot + 1) << 24) | (id & kAITaskNumberMask);
-  if (job != nullptr) *job = task.dwReference;
+  return (static_cast<DWORD>(m_iSlot + 1) << 24) | (id & kAITaskNumberMask);
 }
 
-void CAIPlayerHolder::ForgetEndedTasks() {
-  if (m_pPlayer == nullptr) return;
-  // Every peer forgets them in the same think, so the tasks a save holds
-  // all have their tactics: a loaded task without one is of a save made
-  // before the tactics were kept.
-  const BYTE race = m_pPlayer->GetRace();
-  m_Tasks.erase(std::remove_if(m_Tasks.begin(), m_Tasks.end(),
-                               [&](const SAITask& task) {
-                                 return task.ucKind != kAITaskBase &&
-                                        AITaskTacticClass(task.ucKind, race) != nullptr &&
-                                        TacticOf(task) == nullptr;
-                               }),
-                m_Tasks.end());
+void CAIPlayerHolder::IssueTask(const SAITaskOrder& order, DWORD* job) {
+  DWORD reference = 0;
+  if (!AITaskPlacesOnMap(order)) {
+    XxxLog("AI player %d: a task with a place off the map is refused", m_iSlot + 1);
+  } else if (m_pPlayer != nullptr) {
+    CAIThink* tactic = AICreateTaskTactic(m_pPlayer, m_iSlot, order);
+    // A base order on a place without the player's buildings made the base
+    // and the passive rebuild and leaves no tactic: its reference names
+    // nothing. Any other order without a tactic was refused (logged where
+    // it was refused).
+    if (tactic != nullptr || order.ucKind == kAITaskBase) reference = ReferenceOf(tactic);
+  }
+  if (job != nullptr) *job = reference;
 }
 
-CAIThink* CAIPlayerHolder::TacticOf(const SAITask& task) const {
-  return dynamic_cast<CAIThink*>(AIObjectOf(task.hTactic));
-}
-
-void CAIPlayerHolder::LinkTaskTactics() {
-  if (m_pPlayer == nullptr) return;
-  // No id given from now on may equal a task's (a save made before the
-  // tasks took their ids from the table holds running numbers): a no-op
-  // for the tasks of a later save, whose ids the table gave.
-  CXxxObjectIdTable& ids = m_pPlayer->GetObjectIdTable();
-  for (const SAITask& task : m_Tasks) {
-    const DWORD id = task.dwReference & kAITaskNumberMask;
-    if (id >= ids.nextId) ids.nextId = id + 1;
-  }
-  // A campaign general of a save made before the general was kept in the
-  // player: made again with what the triggers gave it.
-  if (m_General.ucKind == kAIGeneralCampaign && m_pPlayer->GetCampaignGeneral() == nullptr) {
-    auto* general = AINew<CAITactics_General_Campaign1>(m_pPlayer, m_pPlayer);
-    for (const auto& [index, ratio] : m_General.ratios)
-      if (const SEntityType* type = AITriggerTypeOf(m_iSlot, index)) general->SetMilitaryUnitRatio(type, ratio);
-    if (m_General.bAttackSet != 0)
-      general->SetAttackParameters(m_General.dwFirstAttackMs, m_General.dwAttackIntervalMs, m_General.fArmyStrength,
-                                   m_General.fArmyStrengthModify);
-  }
-  // Rebuilt buildings of a save made before the passive rebuild kept them.
-  if (!m_Rebuilds.empty() && m_pPlayer->FindThinkNode(CAITactics_PassiveRebuild::AIClassName()) == nullptr) {
-    CAITactics_PassiveRebuild* rebuild = CAITactics_PassiveRebuild::FindOrCreate(m_pPlayer);
-    for (const SAIRebuildEntry& entry : m_Rebuilds) rebuild->AddSite(entry.mpPos, entry.pType);
-  }
-  for (SAITask& task : m_Tasks) {
-    task.hTactic = CXxxObjectHandle();
-    const char* className = AITaskTacticClass(task.ucKind, m_pPlayer->GetRace());
-    if (className == nullptr) continue;
-    // (A base task whose tactic is gone is not made again: its base stands
-    // in the base list, and a tactic that found no building ended itself.)
-    const CXxxObjectHandle handle =
-        m_pPlayer->GetObjectIdTable().Resolve(nullptr, task.dwReference & kAITaskNumberMask);
-    auto* tactic = dynamic_cast<CAIThink*>(AIObjectOf(handle));
-    if (tactic != nullptr && std::strcmp(tactic->GetClassName(), className) == 0) {
-      task.hTactic = handle;
-      continue;
-    }
-    // A task of a save made before its kind had a tactic: the tactic its
-    // command now makes, under the reference the triggers hold.
-    if (task.ucKind == kAITaskBase) continue;
-    if (CAIThink* made = AICreateTaskTactic(m_pPlayer, m_iSlot, task)) task.hTactic = made->GetHandle();
-  }
+CAIThink* CAIPlayerHolder::TacticOf(DWORD reference) const {
+  if (m_pPlayer == nullptr || reference == 0 || (reference >> 24) != static_cast<DWORD>(m_iSlot + 1)) return nullptr;
+  const CXxxObjectHandle handle = m_pPlayer->GetObjectIdTable().Resolve(nullptr, reference & kAITaskNumberMask);
+  auto* tactic = dynamic_cast<CAIThink*>(AIObjectOf(handle));
+  return tactic != nullptr && IsTaskTacticClass(tactic->GetClassName()) ? tactic : nullptr;
 }
 
 void CAIPlayerHolder::MaintainBase(const SAILocationEntry& at, LONG towers, LONG goldWorkers, LONG woodWorkers,
                                    LONG gemWorkers, DWORD* job) {
   (void)towers;
-  SAITask& task = NewTask(kAITaskBase, at, job);
-  task.aiValues[0] = AIWorkerMaximum(goldWorkers);
-  task.aiValues[1] = AIWorkerMaximum(woodWorkers);
-  task.aiValues[2] = AIWorkerMaximum(gemWorkers);
-  IssueTask(job);
+  SAITaskOrder order;
+  order.ucKind = kAITaskBase;
+  order.location = at;
+  order.aiValues[0] = AITriggerWorkerMaximum(goldWorkers);
+  order.aiValues[1] = AITriggerWorkerMaximum(woodWorkers);
+  order.aiValues[2] = AITriggerWorkerMaximum(gemWorkers);
+  IssueTask(order, job);
 }
 
 void CAIPlayerHolder::MaintainDefendArmy(const SAILocationEntry& at, const SAIArmyComposition& army,
                                          const std::vector<SAILocationEntry>& defend, DWORD* job) {
-  SAITask& task = NewTask(kAITaskDefendArmy, at, job);
-  task.composition = army;
-  task.defend = defend;
-  IssueTask(job);
+  SAITaskOrder order;
+  order.ucKind = kAITaskDefendArmy;
+  order.location = at;
+  order.composition = army;
+  order.defend = defend;
+  IssueTask(order, job);
 }
 
 void CAIPlayerHolder::MaintainPatrolArmy(const SAILocationEntry& at, const SAIArmyComposition& army,
                                          const std::vector<SAILocationEntry> routes[3], BYTE transport, DWORD* job) {
-  SAITask& task = NewTask(kAITaskPatrolArmy, at, job);
-  task.composition = army;
-  for (int i = 0; i < 3; ++i) task.routes[i] = routes[i];
-  task.ucFlags = transport != 0 ? kAITaskTransport : 0;
-  IssueTask(job);
+  SAITaskOrder order;
+  order.ucKind = kAITaskPatrolArmy;
+  order.location = at;
+  order.composition = army;
+  for (int i = 0; i < 3; ++i) order.routes[i] = routes[i];
+  order.ucFlags = transport != 0 ? kAITaskTransport : 0;
+  IssueTask(order, job);
 }
 
 void CAIPlayerHolder::MaintainAttackArmy(const SAILocationEntry& at, const SAIArmyComposition& army,
                                          const std::vector<SAILocationEntry>& defend,
                                          const std::vector<SAILocationEntry> targets[3], LONG intervalSeconds,
                                          float resourceAdd, BYTE flags, DWORD* job) {
-  SAITask& task = NewTask(kAITaskAttackArmy, at, job);
-  task.composition = army;
-  task.defend = defend;
-  for (int i = 0; i < 3; ++i) task.routes[i] = targets[i];
-  task.aiValues[0] = intervalSeconds;
-  task.fValue = resourceAdd;
-  task.ucFlags = flags & (kAITaskTransport | kAITaskTransport2 | kAITaskDimensionGate);
-  IssueTask(job);
+  SAITaskOrder order;
+  order.ucKind = kAITaskAttackArmy;
+  order.location = at;
+  order.composition = army;
+  order.defend = defend;
+  for (int i = 0; i < 3; ++i) order.routes[i] = targets[i];
+  order.aiValues[0] = intervalSeconds;
+  order.fValue = resourceAdd;
+  order.ucFlags = flags & (kAITaskTransport | kAITaskTransport2 | kAITaskDimensionGate);
+  IssueTask(order, job);
 }
 
 void CAIPlayerHolder::MaintainProtectArmy(const SAILocationEntry& at, const SAIArmyComposition& army,
                                           const SAILocationEntry& protect, float radius, DWORD* job) {
-  SAITask& task = NewTask(kAITaskProtectArmy, at, job);
-  task.composition = army;
-  task.protect = protect;
-  task.fValue = radius;
-  IssueTask(job);
+  SAITaskOrder order;
+  order.ucKind = kAITaskProtectArmy;
+  order.location = at;
+  order.composition = army;
+  order.protect = protect;
+  order.fValue = radius;
+  IssueTask(order, job);
 }
 
 void CAIPlayerHolder::MaintainHeadRoomBase(const SAILocationEntry& at, LONG amount, DWORD* job) {
-  SAITask& task = NewTask(kAITaskHeadRoomBase, at, job);
-  task.aiValues[0] = amount;
-  IssueTask(job);
+  SAITaskOrder order;
+  order.ucKind = kAITaskHeadRoomBase;
+  order.location = at;
+  order.aiValues[0] = amount;
+  IssueTask(order, job);
 }
 
 void CAIPlayerHolder::BuildEntity(const SEntityType* type, const MapPos& point) {
@@ -786,118 +680,38 @@ void CAIPlayerHolder::BuildEntity(const SEntityType* type, const MapPos& point) 
   }
   if (CAITactics_PassiveRebuild* rebuild = CAITactics_PassiveRebuild::FindOrCreate(m_pPlayer))
     rebuild->AddSite(point, type);
-  SAIRebuildEntry entry;
-  entry.pType = type;
-  entry.iTypeIndex = AITypeIndexOf(type);
-  entry.mpPos = point;
-  m_Rebuilds.push_back(entry);
-}
-
-SAITask* CAIPlayerHolder::FindOwnTask(DWORD reference) {
-  if (reference == 0) return nullptr;
-  for (SAITask& task : m_Tasks)
-    if (task.dwReference == reference) return &task;
-  return nullptr;
-}
-
-const SAITask* CAIPlayerHolder::FindTask(DWORD reference) const {
-  return const_cast<CAIPlayerHolder*>(this)->FindOwnTask(reference);
 }
 
 bool CAIPlayerHolder::DestructObject(DWORD* job) {
   if (job == nullptr) return false;
-  SAITask* task = FindOwnTask(*job);
-  if (task == nullptr) return false;
-  // The tactic goes with its task (a tactic that already ended itself is
-  // gone).
-  if (CAIThink* tactic = TacticOf(*task)) tactic->Delete();
-  m_Tasks.erase(m_Tasks.begin() + (task - m_Tasks.data()));
+  CAIThink* tactic = TacticOf(*job);
+  if (tactic == nullptr) return false;
+  tactic->Delete();
   *job = 0;
   return true;
 }
 
 bool CAIPlayerHolder::SetProtectGroup(DWORD reference, const SAILocationEntry& at) {
-  SAITask* task = FindOwnTask(reference);
-  if (task == nullptr) return false;
+  CAIThink* tactic = TacticOf(reference);
+  if (tactic == nullptr) return false;
   if (!AIIsPlaceOnMap(at)) {
     XxxLog("AI player %d: a group place off the map is refused", m_iSlot + 1);
     return false;
   }
-  task->bProtectGroup = 1;
-  task->protectGroup = at;
-  AISetTaskProtectGroup(TacticOf(*task), at, false);
-  return true;
+  return AISetTaskProtectGroup(tactic, at, false);
 }
 
 bool CAIPlayerHolder::SetProtectorGroup(DWORD reference, const SAILocationEntry& at) {
-  SAITask* task = FindOwnTask(reference);
-  if (task == nullptr) return false;
+  CAIThink* tactic = TacticOf(reference);
+  if (tactic == nullptr) return false;
   if (!AIIsPlaceOnMap(at)) {
     XxxLog("AI player %d: a group place off the map is refused", m_iSlot + 1);
     return false;
   }
-  task->bProtectorGroup = 1;
-  task->protectorGroup = at;
-  AISetTaskProtectGroup(TacticOf(*task), at, true);
-  return true;
+  return AISetTaskProtectGroup(tactic, at, true);
 }
 
-DWORD CAIPlayerHolder::TaskChecksum(DWORD crc) const {
-  CAICrc sum(crc);
-  sum.Long(m_iSlot);
-  sum.Dword(m_General.ucKind);
-  sum.Dword(m_General.ucProduceStyle);
-  for (LONG time : m_General.aiTimes) sum.Long(time);
-  sum.Long(m_General.iNation);
-  sum.Dword(m_General.bAttackSet);
-  sum.Dword(m_General.dwFirstAttackMs);
-  sum.Dword(m_General.dwAttackIntervalMs);
-  sum.Float(m_General.fArmyStrength);
-  sum.Float(m_General.fArmyStrengthModify);
-  sum.Dword(static_cast<DWORD>(m_General.ratios.size()));
-  for (const auto& [index, ratio] : m_General.ratios) {
-    sum.Long(index);
-    sum.Float(ratio);
-  }
-  sum.Dword(static_cast<DWORD>(m_MinResearchTimes.size()));
-  for (const auto& [index, ms] : m_MinResearchTimes) {
-    sum.Long(index);
-    sum.Dword(ms);
-  }
-  sum.Dword(static_cast<DWORD>(m_Tasks.size()));
-  for (const SAITask& task : m_Tasks) {
-    sum.Dword(task.dwReference);
-    sum.Dword(task.ucKind);
-    sum.Location(task.location);
-    sum.Dword(static_cast<DWORD>(task.composition.entries.size()));
-    for (const SAIArmyCompositionEntry& entry : task.composition.entries) {
-      sum.Long(entry.iTypeIndex);
-      sum.Long(entry.iNumber);
-      sum.Float(entry.fRatio);
-    }
-    sum.Float(task.composition.fMaxResourceValue);
-    sum.Float(task.composition.fPriority);
-    sum.Locations(task.defend);
-    for (const auto& route : task.routes) sum.Locations(route);
-    for (LONG value : task.aiValues) sum.Long(value);
-    sum.Float(task.fValue);
-    sum.Dword(task.ucFlags);
-    sum.Location(task.protect);
-    sum.Dword(task.bProtectGroup);
-    sum.Location(task.protectGroup);
-    sum.Dword(task.bProtectorGroup);
-    sum.Location(task.protectorGroup);
-  }
-  sum.Dword(static_cast<DWORD>(m_Rebuilds.size()));
-  for (const SAIRebuildEntry& entry : m_Rebuilds) {
-    sum.Long(entry.iTypeIndex);
-    sum.Pos(entry.mpPos);
-  }
-  sum.Dword(m_dwNextTask);
-  return sum.Get();
-}
-
-// ---- The trigger-given tail of a holder's record.
+// ---- An older save's trigger-given tail of a holder's record.
 
 namespace {
 
@@ -937,10 +751,6 @@ void AIStateWritePos(CXxxMemStream& stream, const MapPos& pos) {
 }
 
 
-void AIStateWriteLocations(CXxxMemStream& stream, const std::vector<SAILocationEntry>& list) {
-  XxxWriteDword(stream, static_cast<DWORD>(list.size()));
-  for (const SAILocationEntry& entry : list) WriteAILocationEntry(stream, entry);
-}
 
 // A stored word that must lie within [low, high].
 LONG AIStateField(DWORD word, LONG low, LONG high) {
@@ -1003,150 +813,148 @@ void ReadAILocationEntry(CXxxMemStream& stream, SAILocationEntry& entry, const D
   entry.bHold = AIStateByte(stream, 1);
 }
 
-bool CAIPlayerHolder::HasTriggerState() const {
-  return m_General.ucKind != 0 || !m_MinResearchTimes.empty() || !m_Tasks.empty() || !m_Rebuilds.empty() ||
-         m_dwNextTask != 1;
-}
-
-void CAIPlayerHolder::WriteTriggerState(CXxxMemStream& stream) const {
-  if (!HasTriggerState()) return;
-  AIStateWriteByte(stream, kAITriggerStateTag);
-  XxxWriteDword(stream, m_dwNextTask);
-  const SAICampaignGeneral& general = m_General;
-  AIStateWriteByte(stream, general.ucKind);
-  AIStateWriteByte(stream, general.ucProduceStyle);
-  for (LONG time : general.aiTimes) XxxWriteDword(stream, static_cast<DWORD>(time));
-  XxxWriteDword(stream, static_cast<DWORD>(general.iNation));
-  AIStateWriteByte(stream, general.bAttackSet);
-  XxxWriteDword(stream, general.dwFirstAttackMs);
-  XxxWriteDword(stream, general.dwAttackIntervalMs);
-  XxxWriteDword(stream, AIStateFloatBits(general.fArmyStrength));
-  XxxWriteDword(stream, AIStateFloatBits(general.fArmyStrengthModify));
-  XxxWriteDword(stream, static_cast<DWORD>(general.ratios.size()));
-  for (const auto& [type, ratio] : general.ratios) {
-    XxxWriteDword(stream, static_cast<DWORD>(type));
-    XxxWriteDword(stream, AIStateFloatBits(ratio));
-  }
-  XxxWriteDword(stream, static_cast<DWORD>(m_MinResearchTimes.size()));
-  for (const auto& [type, ms] : m_MinResearchTimes) {
-    XxxWriteDword(stream, static_cast<DWORD>(type));
-    XxxWriteDword(stream, ms);
-  }
-  XxxWriteDword(stream, static_cast<DWORD>(m_Tasks.size()));
-  for (const SAITask& task : m_Tasks) {
-    XxxWriteDword(stream, task.dwReference);
-    AIStateWriteByte(stream, task.ucKind);
-    WriteAILocationEntry(stream, task.location);
-    XxxWriteDword(stream, static_cast<DWORD>(task.composition.entries.size()));
-    for (const SAIArmyCompositionEntry& entry : task.composition.entries) {
-      XxxWriteDword(stream, static_cast<DWORD>(entry.iTypeIndex));
-      XxxWriteDword(stream, static_cast<DWORD>(entry.iNumber));
-      XxxWriteDword(stream, AIStateFloatBits(entry.fRatio));
-    }
-    XxxWriteDword(stream, AIStateFloatBits(task.composition.fMaxResourceValue));
-    XxxWriteDword(stream, AIStateFloatBits(task.composition.fPriority));
-    AIStateWriteLocations(stream, task.defend);
-    for (const auto& list : task.routes) AIStateWriteLocations(stream, list);
-    for (LONG value : task.aiValues) XxxWriteDword(stream, static_cast<DWORD>(value));
-    XxxWriteDword(stream, AIStateFloatBits(task.fValue));
-    AIStateWriteByte(stream, task.ucFlags);
-    WriteAILocationEntry(stream, task.protect);
-    AIStateWriteByte(stream, task.bProtectGroup);
-    AIStateWriteByte(stream, task.bProtectorGroup);
-    WriteAILocationEntry(stream, task.protectGroup);
-    WriteAILocationEntry(stream, task.protectorGroup);
-  }
-  XxxWriteDword(stream, static_cast<DWORD>(m_Rebuilds.size()));
-  for (const SAIRebuildEntry& entry : m_Rebuilds) {
-    XxxWriteDword(stream, static_cast<DWORD>(entry.iTypeIndex));
-    AIStateWritePos(stream, entry.mpPos);
-  }
-}
-
 bool CAIPlayerHolder::TriggerStateFollows(const CXxxMemStream& stream) {
   return stream.GetRemaining() != 0 && stream.GetBase()[stream.GetPosition()] == kAITriggerStateTag;
 }
 
-DWORD CAIPlayerHolder::ReadTriggerState(CXxxMemStream& stream, const DWORD* remap) {
-  SAICampaignGeneral general;
-  std::vector<std::pair<LONG, DWORD>> research;
-  std::vector<SAITask> tasks;
-  std::vector<SAIRebuildEntry> rebuilds;
-  DWORD next = 0;
-  try {
-    if (ReadByte(stream) != kAITriggerStateTag) throw CXxxException(XXX_E_BADFORMAT);
-    next = XxxReadDword(stream);
-    if (next == 0 || next > kAITaskNumberMask) throw CXxxException(XXX_E_BADFORMAT);
-    general.ucKind = AIStateByte(stream, kAIGeneralCampaign);
-    general.ucProduceStyle = ReadByte(stream);
-    for (LONG& time : general.aiTimes) time = static_cast<LONG>(XxxReadDword(stream));
-    general.iNation = static_cast<LONG>(XxxReadDword(stream));
-    general.bAttackSet = AIStateByte(stream, 1);
-    general.dwFirstAttackMs = XxxReadDword(stream);
-    general.dwAttackIntervalMs = XxxReadDword(stream);
-    general.fArmyStrength = AIStateBitsFloat(XxxReadDword(stream));
-    general.fArmyStrengthModify = AIStateBitsFloat(XxxReadDword(stream));
-    general.ratios.resize(AIStateCount(stream, kAITriggerStateMaxEntries, kAIStateRatioSize));
-    for (auto& [type, ratio] : general.ratios) {
-      type = AIStateField(XxxReadDword(stream), 0, 0xFFFF);
-      ratio = AIStateBitsFloat(XxxReadDword(stream));
-    }
-    research.resize(AIStateCount(stream, kAITriggerStateMaxEntries, 8));
-    for (auto& [type, ms] : research) {
-      type = AIStateField(XxxReadDword(stream), 0, 0xFFFF);
-      ms = XxxReadDword(stream);
-    }
-    tasks.resize(AIStateCount(stream, kAITriggerStateMaxTasks, kAIStateTaskMinSize));
-    for (std::size_t i = 0; i < tasks.size(); ++i) {
-      SAITask& task = tasks[i];
-      task.dwReference = XxxReadDword(stream);
-      // The reference names this holder, a running number, and no other
-      // task of the tail.
-      if ((task.dwReference >> 24) != static_cast<DWORD>(m_iSlot + 1) || (task.dwReference & kAITaskNumberMask) == 0)
-        throw CXxxException(XXX_E_BADFORMAT);
-      for (std::size_t k = 0; k < i; ++k)
-        if (tasks[k].dwReference == task.dwReference) throw CXxxException(XXX_E_BADFORMAT);
-      task.ucKind = AIStateByte(stream, kAITaskHeadRoomBase);
-      if (task.ucKind == 0) throw CXxxException(XXX_E_BADFORMAT);
-      ReadAILocationEntry(stream, task.location, remap);
-      task.composition.entries.resize(
-          AIStateCount(stream, kAITriggerStateMaxEntries, kAIStateCompositionSize));
-      for (SAIArmyCompositionEntry& entry : task.composition.entries) {
-        entry.iTypeIndex = AIStateField(XxxReadDword(stream), 0, 0xFFFF);
-        entry.iNumber = static_cast<LONG>(XxxReadDword(stream));
-        entry.fRatio = AIStateBitsFloat(XxxReadDword(stream));
-      }
-      task.composition.fMaxResourceValue = AIStateBitsFloat(XxxReadDword(stream));
-      task.composition.fPriority = AIStateBitsFloat(XxxReadDword(stream));
-      AIStateReadLocations(stream, task.defend, remap);
-      for (auto& list : task.routes) AIStateReadLocations(stream, list, remap);
-      for (LONG& value : task.aiValues) value = static_cast<LONG>(XxxReadDword(stream));
-      task.fValue = AIStateBitsFloat(XxxReadDword(stream));
-      task.ucFlags = AIStateByte(stream, kAITaskTransport | kAITaskTransport2 | kAITaskDimensionGate);
-      ReadAILocationEntry(stream, task.protect, remap);
-      task.bProtectGroup = AIStateByte(stream, 1);
-      task.bProtectorGroup = AIStateByte(stream, 1);
-      ReadAILocationEntry(stream, task.protectGroup, remap);
-      ReadAILocationEntry(stream, task.protectorGroup, remap);
-    }
-    rebuilds.resize(AIStateCount(stream, kAITriggerStateMaxEntries, kAIStateRebuildSize));
-    for (SAIRebuildEntry& entry : rebuilds) {
-      entry.iTypeIndex = AIStateField(XxxReadDword(stream), 0, 0xFFFF);
-      AIStateReadPos(stream, entry.mpPos, remap);
-      // The player's own record of the type, as the trigger handed it.
-      entry.pType = GetPlayerEntityType(entry.iTypeIndex, m_iSlot);
-      if (entry.pType == nullptr) throw CXxxException(XXX_E_BADFORMAT);
-    }
-  } catch (CXxxCException& e) {
-    return e.GetCode();
+namespace {
+
+// A task of an older tail: the reference the trigger variables hold, the
+// order and the two group places (flag set when named).
+struct SAIOldTask {
+  DWORD dwReference = 0;
+  SAITaskOrder order;
+  BYTE bProtectGroup = 0;
+  BYTE bProtectorGroup = 0;
+  SAILocationEntry protectGroup;
+  SAILocationEntry protectorGroup;
+};
+
+// The player's type of a saved index; a type its table lacks is refused.
+const SEntityType* AIStateType(int slot, LONG index) {
+  const SEntityType* type = AITriggerTypeOf(slot, index);
+  if (type == nullptr) throw CXxxException(XXX_E_BADFORMAT);
+  return type;
+}
+
+bool AIHasOwnSchedule(CAIPlayer* player) {
+  const _VElementChain* nodes = player->GetThinkNodes();
+  for (_VElement* element = nodes != nullptr ? nodes->head : nullptr; element != nullptr; element = element->next) {
+    auto* node = dynamic_cast<CAITactics_Schedule*>(element);
+    if (node != nullptr && node->OwnsList() && std::strcmp(node->GetClassName(), CAITactics_Schedule::AIClassName()) == 0)
+      return true;
   }
-  m_General = std::move(general);
-  m_MinResearchTimes = std::move(research);
-  m_Tasks = std::move(tasks);
-  m_Rebuilds = std::move(rebuilds);
-  m_dwNextTask = next;
-  LinkTaskTactics();
-  return XXX_OK;
+  return false;
+}
+
+}  // namespace
+
+void CAIPlayerHolder::ReadOldTriggerState(CXxxMemStream& stream, const DWORD* remap) {
+  if (m_pPlayer == nullptr) throw CXxxException(XXX_E_BADFORMAT);
+  // ---- Read and check the whole tail before anything is made.
+  if (ReadByte(stream) != kAITriggerStateTag) throw CXxxException(XXX_E_BADFORMAT);
+  const DWORD next = XxxReadDword(stream);
+  if (next == 0 || next > kAITaskNumberMask) throw CXxxException(XXX_E_BADFORMAT);
+  const BYTE generalKind = AIStateByte(stream, kAIGeneralCampaign);
+  const BYTE produceStyle = AIStateByte(stream, kAIMostProduceStyle);
+  LONG times[6] = {};
+  for (LONG& time : times) time = static_cast<LONG>(XxxReadDword(stream));
+  const LONG nation = static_cast<LONG>(XxxReadDword(stream));
+  const BYTE attackSet = AIStateByte(stream, 1);
+  const DWORD firstAttackMs = XxxReadDword(stream);
+  const DWORD attackIntervalMs = XxxReadDword(stream);
+  const float strength = AIStateBitsFloat(XxxReadDword(stream));
+  const float strengthModify = AIStateBitsFloat(XxxReadDword(stream));
+  std::vector<std::pair<const SEntityType*, float>> ratios(
+      AIStateCount(stream, kAITriggerStateMaxEntries, kAIStateRatioSize));
+  for (auto& [type, ratio] : ratios) {
+    type = AIStateType(m_iSlot, AIStateField(XxxReadDword(stream), 0, 0xFFFF));
+    ratio = AIStateBitsFloat(XxxReadDword(stream));
+  }
+  std::vector<std::pair<const SEntityType*, DWORD>> research(AIStateCount(stream, kAITriggerStateMaxEntries, 8));
+  for (auto& [type, ms] : research) {
+    type = AIStateType(m_iSlot, AIStateField(XxxReadDword(stream), 0, 0xFFFF));
+    ms = XxxReadDword(stream);
+  }
+  std::vector<SAIOldTask> tasks(AIStateCount(stream, kAITriggerStateMaxTasks, kAIStateTaskMinSize));
+  for (std::size_t i = 0; i < tasks.size(); ++i) {
+    SAIOldTask& task = tasks[i];
+    SAITaskOrder& order = task.order;
+    task.dwReference = XxxReadDword(stream);
+    // The reference names this holder, a number, and no other task of the
+    // tail.
+    if ((task.dwReference >> 24) != static_cast<DWORD>(m_iSlot + 1) || (task.dwReference & kAITaskNumberMask) == 0)
+      throw CXxxException(XXX_E_BADFORMAT);
+    for (std::size_t k = 0; k < i; ++k)
+      if (tasks[k].dwReference == task.dwReference) throw CXxxException(XXX_E_BADFORMAT);
+    order.ucKind = AIStateByte(stream, kAITaskHeadRoomBase);
+    if (order.ucKind == 0) throw CXxxException(XXX_E_BADFORMAT);
+    ReadAILocationEntry(stream, order.location, remap);
+    order.composition.entries.resize(AIStateCount(stream, kAITriggerStateMaxEntries, kAIStateCompositionSize));
+    for (SAIArmyCompositionEntry& entry : order.composition.entries) {
+      entry.iTypeIndex = AIStateField(XxxReadDword(stream), 0, 0xFFFF);
+      (void)AIStateType(m_iSlot, entry.iTypeIndex);
+      entry.iNumber = static_cast<LONG>(XxxReadDword(stream));
+      entry.fRatio = AIStateBitsFloat(XxxReadDword(stream));
+    }
+    order.composition.fMaxResourceValue = AIStateBitsFloat(XxxReadDword(stream));
+    order.composition.fPriority = AIStateBitsFloat(XxxReadDword(stream));
+    AIStateReadLocations(stream, order.defend, remap);
+    for (auto& list : order.routes) AIStateReadLocations(stream, list, remap);
+    for (LONG& value : order.aiValues) value = static_cast<LONG>(XxxReadDword(stream));
+    order.fValue = AIStateBitsFloat(XxxReadDword(stream));
+    order.ucFlags = AIStateByte(stream, kAITaskTransport | kAITaskTransport2 | kAITaskDimensionGate);
+    ReadAILocationEntry(stream, order.protect, remap);
+    task.bProtectGroup = AIStateByte(stream, 1);
+    task.bProtectorGroup = AIStateByte(stream, 1);
+    ReadAILocationEntry(stream, task.protectGroup, remap);
+    ReadAILocationEntry(stream, task.protectorGroup, remap);
+    // The places a command refuses.
+    if (!AITaskPlacesOnMap(order) || (task.bProtectGroup != 0 && !AIIsPlaceOnMap(task.protectGroup)) ||
+        (task.bProtectorGroup != 0 && !AIIsPlaceOnMap(task.protectorGroup)))
+      throw CXxxException(XXX_E_BADFORMAT);
+  }
+  std::vector<std::pair<const SEntityType*, MapPos>> rebuilds(
+      AIStateCount(stream, kAITriggerStateMaxEntries, kAIStateRebuildSize));
+  for (auto& [type, pos] : rebuilds) {
+    // The player's own record of the type, as the trigger handed it.
+    type = AIStateType(m_iSlot, AIStateField(XxxReadDword(stream), 0, 0xFFFF));
+    AIStateReadPos(stream, pos, remap);
+  }
+
+  // ---- What the player lacks of it becomes what the commands make now.
+  // A player of a version-1 entry was made as in a new game; one of a later
+  // entry holds the tactics already, under the references of the tail.
+  const bool fresh = AIEntryReadVersion() == kAIEntryVersionScriptsOnly;
+  const bool hadRebuild = m_pPlayer->FindThinkNode(CAITactics_PassiveRebuild::AIClassName()) != nullptr;
+  if (generalKind != 0 && m_pPlayer->FindThinkNode(AIGeneralClass(generalKind)) == nullptr) {
+    if (generalKind == kAIGeneralHC1) AssignHC1General(produceStyle, times);
+    if (generalKind == kAIGeneralDaravezaz) AssignDaravezazCampaign(produceStyle, times);
+    if (generalKind == kAIGeneralCampaign) AssignCampaignGeneral(nation);
+    for (const auto& [type, ratio] : ratios) SetMilitaryUnitRatio(type, ratio);
+    if (attackSet != 0) SetAttackParameters(firstAttackMs, attackIntervalMs, strength, strengthModify);
+  }
+  if (!AIHasOwnSchedule(m_pPlayer))
+    for (const auto& [type, ms] : research) SetMinResearchTime(type, ms);
+  if (!hadRebuild && !rebuilds.empty()) {
+    CAITactics_PassiveRebuild* rebuild = CAITactics_PassiveRebuild::FindOrCreate(m_pPlayer);
+    for (const auto& [type, pos] : rebuilds) rebuild->AddSite(pos, type);
+  }
+  const BYTE race = m_pPlayer->GetRace();
+  for (const SAIOldTask& task : tasks) {
+    const CAIThink* kept = TacticOf(task.dwReference);
+    if (kept != nullptr && std::strcmp(kept->GetClassName(), AITaskTacticClass(task.order.ucKind, race)) == 0) continue;
+    // (A later entry's base task whose tactic is gone is not made again:
+    // its base stands in the base list, and a tactic that found no
+    // building ended itself.)
+    if (!fresh && task.order.ucKind == kAITaskBase) continue;
+    CAIThink* made = AICreateTaskTactic(m_pPlayer, m_iSlot, task.order);
+    if (made != nullptr && task.bProtectGroup != 0) AISetTaskProtectGroup(made, task.protectGroup, false);
+    if (made != nullptr && task.bProtectorGroup != 0) AISetTaskProtectGroup(made, task.protectorGroup, true);
+    const DWORD reference = made != nullptr || task.order.ucKind == kAITaskBase ? ReferenceOf(made) : 0;
+    g_AIReferenceChanges.push_back({m_iSlot, {task.dwReference, reference}});
+  }
+  if (fresh) g_AIClearedSlots.push_back(m_iSlot);
 }
 
 // ---- The ally chat's entry points.

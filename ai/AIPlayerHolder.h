@@ -114,14 +114,10 @@ inline constexpr BYTE kAITaskTransport = 0x1;
 inline constexpr BYTE kAITaskTransport2 = 0x2;
 inline constexpr BYTE kAITaskDimensionGate = 0x4;
 
-// A standing task of a computer player as it was given, beside the tactic
-// that carries it out in the player's memory (saved with the player).
-struct SAITask {
-  // The reference written into the trigger variable: the holder's slot + 1
-  // in the high byte, below it the object id of the task's tactic (for a
-  // task without a tactic, an id the player's object table gave out and
-  // gives no object).
-  DWORD dwReference = 0;
+// What a task command asks for, as the tactic that carries it out is made
+// from it (the commands' arguments, or a task of an older saved game's
+// trigger tail); nothing keeps it once the tactic stands.
+struct SAITaskOrder {
   BYTE ucKind = 0;
   SAILocationEntry location;
   SAIArmyComposition composition;
@@ -130,51 +126,20 @@ struct SAITask {
   std::vector<SAILocationEntry> routes[3];
   // Base: the gold, wood and gem worker maxima (-1 no limit, 0 none);
   // attack army: the interval (s) in [0]; head-room base: the amount in
-  // [0] (kept, not used).
+  // [0] (not used).
   LONG aiValues[3] = {};
   // Attack army: the resource add; protect army: the radius.
   float fValue = 0.0f;
   BYTE ucFlags = 0;
   // Protect army: the place it protects.
   SAILocationEntry protect;
-  // The places SetProtectGroup and SetProtectorGroup named (flag set when
-  // named).
-  BYTE bProtectGroup = 0;
-  BYTE bProtectorGroup = 0;
-  SAILocationEntry protectGroup;
-  SAILocationEntry protectorGroup;
-  // The tactic (not saved: found again through the reference on loading).
-  CXxxObjectHandle hTactic;
 };
 
-// A building the passive rebuild keeps: the player's own type record and
-// its index, at the point.
-struct SAIRebuildEntry {
-  const SEntityType* pType = nullptr;
-  LONG iTypeIndex = 0;
-  MapPos mpPos;
-};
-
-// The campaign general of a computer player (kind 0: none yet).
+// The campaign generals of an older saved game's trigger tail (kind 0:
+// none).
 inline constexpr BYTE kAIGeneralHC1 = 1;
 inline constexpr BYTE kAIGeneralDaravezaz = 2;
 inline constexpr BYTE kAIGeneralCampaign = 3;
-struct SAICampaignGeneral {
-  BYTE ucKind = 0;
-  BYTE ucProduceStyle = 0;
-  // Seconds to the first resource, of resource wait, between attacks, the
-  // army strength, seconds to resource base levels 2 and 3.
-  LONG aiTimes[6] = {};
-  LONG iNation = 0;
-  BYTE bAttackSet = 0;
-  DWORD dwFirstAttackMs = 0;
-  DWORD dwAttackIntervalMs = 0;
-  float fArmyStrength = 0.0f;
-  float fArmyStrengthModify = 0.0f;
-  // Military unit ratios by type index, in the order set (a type set again
-  // keeps its place).
-  std::vector<std::pair<LONG, float>> ratios;
-};
 
 class CAIPlayerHolder {
  public:
@@ -237,33 +202,37 @@ class CAIPlayerHolder {
   void SetLandShow(DWORD value);
   bool IsLandDisplayOn() const { return m_bShowLand; }
 
-  // ---- Commands of the scenario's triggers. Each keeps what it was
-  // given and, for the armies, the research times and the Daravezaz
-  // head-room, builds the tactic that carries it out in the player's
-  // memory.
+  // ---- Commands of the scenario's triggers. Each builds the tactic that
+  // carries it out in the player's memory; the tactics save themselves
+  // with the player, and the holder keeps no record of what was given.
   // A campaign general of kind 1 or 2 with its produce style and the six
   // timing values (s; the fifth is the army strength). A produce style
   // above 3 is refused with one log line and changes nothing.
   void AssignHC1General(BYTE produceStyle, const LONG times[6]);
   void AssignDaravezazCampaign(BYTE produceStyle, const LONG times[6]);
-  // A campaign general; the nation is kept and not used.
+  // A campaign general (one a player: a second order keeps the first); the
+  // nation is not used.
   void AssignCampaignGeneral(LONG nation);
-  bool HasCampaignGeneral() const { return m_General.ucKind != 0; }
-  const SAICampaignGeneral& GetCampaignGeneral() const { return m_General; }
+  // Whether the player has a general of the three kinds.
+  bool HasCampaignGeneral() const;
   // The ratio of the type (the player's record; null: nothing) for the
   // campaign general; nothing without one.
   void SetMilitaryUnitRatio(const SEntityType* type, float ratio);
-  // The earliest research time (ms) of a research type (cType 8); other
-  // types and null change nothing.
+  // The earliest research time (ms) of a research type (cType 8) as a
+  // schedule of the player's own schedule tactic; other types and null
+  // change nothing.
   void SetMinResearchTime(const SEntityType* type, DWORD ms);
-  const std::vector<std::pair<LONG, DWORD>>& GetMinResearchTimes() const { return m_MinResearchTimes; }
-  // Handed to the campaign general; without one the values are dropped
-  // with one log line. Answers whether the general took them.
+  // Handed to the campaign general; without a general of any kind the
+  // values are dropped with one log line. Answers whether a general was
+  // there.
   bool SetAttackParameters(DWORD firstAttackMs, DWORD attackIntervalMs, float strength, float strengthModify);
 
-  // The task commands write the new task's reference into *job (the AI
-  // word of a trigger variable; null: nowhere). Worker maxima: 0 becomes
-  // -1 (no limit), 999 becomes 0 (none); the tower count is not used.
+  // The task commands write the new tactic's reference into *job (the AI
+  // word of a trigger variable; null: nowhere): the holder's slot + 1 in
+  // the high byte, below it the tactic's object id (a base order that
+  // leaves no tactic: an id the player's table gave out for no object). A
+  // refused order makes nothing and writes 0. Worker maxima: 0 becomes -1
+  // (no limit), 999 becomes 0 (none); the tower count is not used.
   void MaintainBase(const SAILocationEntry& at, LONG towers, LONG goldWorkers, LONG woodWorkers, LONG gemWorkers,
                     DWORD* job);
   void MaintainDefendArmy(const SAILocationEntry& at, const SAIArmyComposition& army,
@@ -278,37 +247,23 @@ class CAIPlayerHolder {
   void MaintainHeadRoomBase(const SAILocationEntry& at, LONG amount, DWORD* job);
   // The passive rebuild keeps the type (null: nothing) at the point.
   void BuildEntity(const SEntityType* type, const MapPos& point);
-  // Deletes the task *job refers to and clears the word; false (nothing
-  // changed) when the word names none of this player's tasks.
+  // Deletes the tactic *job refers to and clears the word; false (nothing
+  // changed) when the word names no live tactic of a task command of this
+  // player.
   bool DestructObject(DWORD* job);
-  // Names the place of the task's protected (protector) group; false when
-  // the reference names none of this player's tasks.
+  // Names the place of the protect-group tactic's protected (protector)
+  // group; false when the reference names no protect-group tactic of
+  // this player or the place is off the map.
   bool SetProtectGroup(DWORD reference, const SAILocationEntry& at);
   bool SetProtectorGroup(DWORD reference, const SAILocationEntry& at);
+  // The live tactic of a task command that the reference names (null:
+  // another holder's reference, a dead or never made one, or an object of
+  // another kind).
+  CAIThink* TacticOf(DWORD reference) const;
 
-  const std::vector<SAITask>& GetTasks() const { return m_Tasks; }
-  const SAITask* FindTask(DWORD reference) const;
-  const std::vector<SAIRebuildEntry>& GetRebuilds() const { return m_Rebuilds; }
-  // A CRC-32 over the general, the research times, the tasks and the
-  // rebuild list (type indexes, not records), continuing crc.
-  DWORD TaskChecksum(DWORD crc) const;
-
-  // What the triggers gave (the general, the research times, the tasks
-  // with their running number and the rebuild list), as the optional tail
-  // of the holder's record in a saved game's "AI" entry (docs/ai-formats.md).
-  // Written only when the holder keeps any of it.
-  bool HasTriggerState() const;
-  void WriteTriggerState(CXxxMemStream& stream) const;
-  // Whether the tail's tag is the next byte.
+  // Whether a holder tail of an older saved game, with what the triggers
+  // had given (tag 0xA9, docs/ai-formats.md), is the next byte.
   static bool TriggerStateFollows(const CXxxMemStream& stream);
-  // Reads the whole tail and checks it before it replaces what the holder
-  // keeps; places' map entities go through `remap` (null: kept as they
-  // stand). 0; 0x80048005 for bytes that end early (a count the bytes
-  // cannot hold too); 0x80048811 for another tag, a count past its limit, a
-  // value out of its range, a task reference that is not this holder's or
-  // comes twice, or a rebuilt type the player's table does not hold. On a
-  // failure the holder is unchanged.
-  DWORD ReadTriggerState(CXxxMemStream& stream, const DWORD* remap);
 
   int m_iSlot;
   ServerSide* m_pServerSide;
@@ -325,12 +280,12 @@ class CAIPlayerHolder {
   // An AI chat message carried out on every peer: the payload is copied
   // and handed to the chat with its network sender.
   void ReceiveChatMessage(BYTE sender, const BYTE* payload, DWORD size);
-  // The chat state after the trigger tail (only while there is any).
+  // The chat state (only while there is any).
   void WriteChatState(CXxxMemStream& stream) const;
   static bool ChatStateFollows(const CXxxMemStream& stream);
 
   // The holder part of the record of "AI" (behind the player's state): the
-  // script record and the trigger-given tail.
+  // script record and the chat state.
   void WriteHolderTail(CXxxMemStream& stream) const;
   // Reads it (throws the entry's error codes).
   void ReadHolderTail(CXxxMemStream& stream, PFN_AIREADSCRIPT reader);
@@ -352,29 +307,20 @@ class CAIPlayerHolder {
   bool m_bSlotsMapped = false;
   std::vector<std::pair<WORD, WORD>> m_SlotMap;
 
-  SAITask& NewTask(BYTE kind, const SAILocationEntry& at, DWORD* job);
-  // Builds the tactic of the task just made (m_Tasks' last), gives the task
-  // its reference and writes it into *job; a task whose tactic is refused
-  // goes again and *job becomes 0.
-  void IssueTask(DWORD* job);
-  // After the player's think: the tasks whose tactic ended itself go
-  // (their references then name nothing).
-  void ForgetEndedTasks();
-  // The tactic of the task, if it still lives.
-  CAIThink* TacticOf(const SAITask& task) const;
-  // After a load: each task finds its tactic through its reference; a task
-  // saved before its kind had one gets the tactic made anew.
-  void LinkTaskTactics();
+  // Makes the order's tactic and writes its reference into *job (0 when
+  // refused).
+  void IssueTask(const SAITaskOrder& order, DWORD* job);
+  // The reference of a made tactic (of none: a fresh id of the player's
+  // table).
+  DWORD ReferenceOf(const CAIThink* tactic) const;
+  // Reads an older saved game's trigger tail whole and checks it, then
+  // turns what it holds into the tactics the commands make now; the
+  // references the trigger variables held become those of the new
+  // tactics once the whole entry is read. Throws the entry's error codes
+  // before anything is made.
+  void ReadOldTriggerState(CXxxMemStream& stream, const DWORD* remap);
   // The player's campaign general tactic (none: null).
   CAITactics_General_Campaign1* GeneralTactic() const;
-  SAITask* FindOwnTask(DWORD reference);
-  void AssignGeneral(BYTE kind, BYTE produceStyle, const LONG times[6]);
-  SAICampaignGeneral m_General;
-  std::vector<std::pair<LONG, DWORD>> m_MinResearchTimes;
-  std::vector<SAITask> m_Tasks;
-  std::vector<SAIRebuildEntry> m_Rebuilds;
-  // The running number of the next task (from 1).
-  DWORD m_dwNextTask = 1;
 };
 // The mask of a task reference's running number.
 inline constexpr DWORD kAITaskNumberMask = 0x00FFFFFFu;
@@ -399,13 +345,27 @@ void WriteAIPlayerRecord(CXxxMemStream& stream, const CAIPlayerHolder& holder);
 // script's, a count past its limit, bytes after the end marker, or a script
 // that cannot be read or has fewer orders than the entry has given. A
 // version-1 entry (holders and scripts only) still loads, its players as
-// in a new game. On a failure the records hold no holders; once the entry
-// is read, the messages the component has queued (the load's own "created"
-// messages) are dropped.
+// in a new game. A holder tail of an older save with what the triggers had
+// given (tag 0xA9) is read whole and checked (0x80048005 for bytes that
+// end early or a count the bytes cannot hold; 0x80048811 for a value out
+// of its range, a count past its limit, a reference of another holder or
+// twice, a type the player's table lacks, a place off the map), then the
+// player gets what it lacks as the commands make it now: the general, the
+// research schedules, the passive rebuild's sites and a tactic for each
+// task (a later entry's player holds them already), and the trigger
+// variables' words name the new tactics (a version-1 player's other words
+// of its slot become 0). On a failure the records hold no holders and no
+// word changes; once the entry is read, the messages the component has
+// queued (the load's own "created" messages) are dropped.
 DWORD ReadAIPlayers(CXxxMemStream& stream, PFN_AIREADSCRIPT reader, ServerSide* side);
 // The entry in either direction: WriteAIPlayers in the saving modes (0),
 // ReadAIPlayers in the others.
 DWORD SerializeAIPlayers(CXxxMemStream& stream, PFN_AIREADSCRIPT reader, ServerSide* side);
+// The trigger variables' AI words as the game holds them: the word of
+// the index, null past the last (the loader of an older entry rewrites
+// the references its tasks' tactics got). Null: none to rewrite.
+using PFN_AIREFERENCEWORD = DWORD* (*)(LONG index);
+void AISetReferenceWords(PFN_AIREFERENCEWORD word);
 // Deletes the holders of every player record.
 void DeleteAIPlayers();
 // A computer player's command was executed: the holder of its slot hands
@@ -427,8 +387,8 @@ DWORD AIEntryReadVersion();
 inline constexpr LONG kAIEntryEnd = -1;
 inline constexpr DWORD kAIEntryMaxName = 260;
 inline constexpr DWORD kAIEntryMaxSlots = 4096;
-// The tag of a holder's trigger-given tail (above every slot byte) and the
-// limits of its counts.
+// The tag of an older save's trigger-given tail of a holder (above every
+// slot byte) and the limits of its counts.
 inline constexpr BYTE kAITriggerStateTag = 0xA9;
 inline constexpr DWORD kAITriggerStateMaxTasks = 4096;
 inline constexpr DWORD kAITriggerStateMaxEntries = 4096;

@@ -23,6 +23,7 @@
 #include "core/objects/XxxMemStream.h"
 #include "ai/AIBattleSimulation.h"
 #include "ai/AIPlayerHolder.h"
+#include "ai/objects/AIThink.h"
 #include "ai/army/AIArmy.h"
 #include "ai/army/AIMilitary.h"
 #include "ai/army/AITacticsStrategic.h"
@@ -83,6 +84,7 @@
 #include "core/objects/Crc32.h"
 #include "triggers/TriggerGameResults.h"
 #include "triggers/TriggerVariables.h"
+#include "triggers/TriggerAIActions.h"
 #include "world/attributes/combat/AttackController.h"
 #include "world/attributes/combat/AttackPart.h"
 #include "world/attributes/control/AttributeTarget.h"
@@ -804,12 +806,9 @@ bool CSimulationGame::Start() {
       Report("simulate: -ai %d: the scenario has no player in slot %d", slot, slot);
       return false;
     }
+    // (The game's start gives the slot's record the skirmish computer
+    // player's type as well, as it does for the staging room's choice.)
     if (!player->IsComputer()) player->SetType(kPlayerTypeSkirmishAI);
-    // The slot's record names the skirmish computer player too: what the
-    // computer player asks of its own slot (its military forms the
-    // strategic army of a skirmish player only) answers as for the
-    // scenario's own computer players.
-    g_aPlayerRecords[slot].dwSlotType = kPlayerTypeSkirmishAI;
   }
   // The computer players play at the difficulty whose handicap is 1: the
   // scenario's numbers (harvest loads and times, production times) stand
@@ -878,11 +877,6 @@ void CSimulationGame::ContinueStart() {
     ContinueSavedGame();
   else if (m_bFromSave)
     ContinueSaved();
-  // A loaded game reads its slot records from its scenario: the slots the
-  // run's computer players play (as the save keeps them) are skirmish
-  // computer players' slots again.
-  for (int slot = 0; slot < kSimRunSlots; ++slot)
-    if ((m_dwComputerSlots & (1u << slot)) != 0) g_aPlayerRecords[slot].dwSlotType = kPlayerTypeSkirmishAI;
   StartAIPlayers();
   // The slot this run plays: what only its player sees (camera, countdown,
   // selection) follows it; nothing of it reaches the simulation.
@@ -1006,13 +1000,6 @@ void CSimulationGame::ContinueFromSave() {
 }
 
 void CSimulationGame::StartAIPlayers() {
-  for (int slot = 0; slot < kPlayerSlotCount - 1 && !m_bFromSave && !m_Options.bComputerScripts; ++slot) {
-    // The run's script speaks for the computer players: their holders
-    // follow no script.
-    SPlayerRecord& record = g_aPlayerRecords[slot];
-    if (record.pAIHolder == nullptr || !record.pAIHolder->HasScript()) continue;
-    record.pAIHolder->SetScript(std::string(), nullptr);
-  }
   for (SPlayerRecord& record : g_aPlayerRecords) {
     if (record.pAIHolder == nullptr) continue;
     // Each order given is reported beside the saves.
@@ -1849,11 +1836,26 @@ std::vector<std::string> FormatSimulationStatistics() {
 std::string FormatSimulationTriggers(LONG frame) {
   const ScenarioTriggers* triggers = g_pScenarioTriggers;
   const int running = triggers != nullptr && triggers->GetRunning() != nullptr ? triggers->GetRunning()->GetCount() : 0;
-  // The computer players' side of the triggers: the pending AI lists and
-  // every holder's general and tasks.
+  // The computer players' side of the triggers: the pending AI lists,
+  // which holders have a campaign general, and each variable's reference
+  // with the class of the tactic it names (none: no name).
   DWORD crc = triggers != nullptr ? TriggerPendingAIChecksum(triggers->m_PendingAI, 0xFFFFFFFFu) : 0xFFFFFFFFu;
-  for (const SPlayerRecord& record : g_aPlayerRecords)
-    if (record.pAIHolder != nullptr) crc = record.pAIHolder->TaskChecksum(crc);
+  for (int slot = 0; slot < kPlayerSlotCount; ++slot) {
+    const CAIPlayerHolder* holder = g_aPlayerRecords[slot].pAIHolder;
+    if (holder == nullptr) continue;
+    const BYTE general[2] = {static_cast<BYTE>(slot), static_cast<BYTE>(holder->HasCampaignGeneral() ? 1 : 0)};
+    crc = XxxCrc32(general, sizeof general, &crc);
+  }
+  for (LONG index = 0; const DWORD* word = TriggerAIVariableWord(index); ++index) {
+    if (*word == 0) continue;
+    const DWORD slot = (*word >> 24) - 1;
+    const CAIPlayerHolder* holder = slot < static_cast<DWORD>(kPlayerSlotCount) ? g_aPlayerRecords[slot].pAIHolder : nullptr;
+    const CAIThink* tactic = holder != nullptr ? holder->TacticOf(*word) : nullptr;
+    const std::string name = tactic != nullptr ? tactic->GetClassName() : "";
+    const DWORD fields[2] = {static_cast<DWORD>(index), *word};
+    crc = XxxCrc32(fields, sizeof fields, &crc);
+    crc = XxxCrc32(name.c_str(), static_cast<DWORD>(name.size() + 1), &crc);
+  }
   // The variables: the CRC-32 of the 255 scenario values (their bits, in
   // the byte order of this machine's floats) and the 16 team masks.
   DWORD vars = 0xFFFFFFFFu;

@@ -55,9 +55,6 @@ struct SSimulationOptions {
   // At the end of the run, every player's end-game statistics, page by
   // page as the statistics window shows them (-stats).
   bool bPrintStatistics = false;
-  // Whether the scenario's computer players follow its script
-  // ("Scenarios\<name>.ai"); off, the run's script speaks for them too.
-  bool bComputerScripts = true;
   // The last server frame to run to.
   LONG iLastFrame = 900;
   // The seed the starting peer picks the random start with.

@@ -22,6 +22,12 @@ constexpr BYTE kAICommandRaceDaravezaz = 2;
 
 }  // namespace
 
+LONG AITriggerWorkerMaximum(LONG given) {
+  if (given == 0) return -1;
+  if (given == 999) return 0;
+  return given;
+}
+
 const SEntityType* AITriggerTypeOf(int slot, LONG typeIndex) {
   if (typeIndex <= 0) return nullptr;
   return GetPlayerEntityType(static_cast<int>(typeIndex), slot);
@@ -40,7 +46,7 @@ bool AIIsPlaceOnMap(const SAILocationEntry& place) {
   return pos.GetMapGrid() == nullptr || pos.IsOnGrid();
 }
 
-bool AITaskPlacesOnMap(const SAITask& task) {
+bool AITaskPlacesOnMap(const SAITaskOrder& task) {
   auto all = [](const std::vector<SAILocationEntry>& list) {
     for (const SAILocationEntry& place : list)
       if (!AIIsPlaceOnMap(place)) return false;
@@ -114,7 +120,7 @@ const char* AITaskTacticClass(BYTE kind, BYTE race) {
 
 namespace {
 
-CAIThink* AICreateDefend(CAIPlayer* player, int slot, const SAITask& task) {
+CAIThink* AICreateDefend(CAIPlayer* player, int slot, const SAITaskOrder& task) {
   CAIArmyComposition* composition = AIBuildComposition(player, slot, task.composition, kAIDefendWeightRise);
   if (composition == nullptr) return nullptr;
   const CAILocation location(task.location);
@@ -130,7 +136,7 @@ CAIThink* AICreateDefend(CAIPlayer* player, int slot, const SAITask& task) {
   return tactic;
 }
 
-CAIThink* AICreatePatrol(CAIPlayer* player, int slot, const SAITask& task) {
+CAIThink* AICreatePatrol(CAIPlayer* player, int slot, const SAITaskOrder& task) {
   const bool transported = (task.ucFlags & kAITaskTransport) != 0;
   CAIArmyComposition* composition = AIBuildComposition(player, slot, task.composition, kAIPatrolWeightRise);
   if (composition == nullptr) return nullptr;
@@ -153,7 +159,7 @@ CAIThink* AICreatePatrol(CAIPlayer* player, int slot, const SAITask& task) {
   return tactic;
 }
 
-CAIThink* AICreateAttack(CAIPlayer* player, int slot, const SAITask& task) {
+CAIThink* AICreateAttack(CAIPlayer* player, int slot, const SAITaskOrder& task) {
   CAIArmyComposition* composition = AIBuildComposition(player, slot, task.composition, 0.0f);
   if (composition == nullptr) return nullptr;
   const CAILocation location(task.location);
@@ -179,7 +185,7 @@ CAIThink* AICreateAttack(CAIPlayer* player, int slot, const SAITask& task) {
   return tactic;
 }
 
-CAIThink* AICreateProtect(CAIPlayer* player, int slot, const SAITask& task) {
+CAIThink* AICreateProtect(CAIPlayer* player, int slot, const SAITaskOrder& task) {
   CAIArmyComposition* composition = AIBuildComposition(player, slot, task.composition, 0.0f);
   if (composition == nullptr) return nullptr;
   const CAILocation location(task.location);
@@ -194,7 +200,7 @@ CAIThink* AICreateProtect(CAIPlayer* player, int slot, const SAITask& task) {
 
 }  // namespace
 
-CAIThink* AICreateTaskTactic(CAIPlayer* player, int slot, const SAITask& task) {
+CAIThink* AICreateTaskTactic(CAIPlayer* player, int slot, const SAITaskOrder& task) {
   if (player == nullptr) return nullptr;
   switch (task.ucKind) {
     case kAITaskBase: {

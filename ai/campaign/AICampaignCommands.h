@@ -24,11 +24,15 @@ inline constexpr std::size_t kAITriggerMostCompositionEntries = 4096;
 inline constexpr float kAIDefendWeightRise = 0.02f;
 inline constexpr float kAIPatrolWeightRise = 0.01f;
 
+// A base order's worker maximum as the base keeps it: the trigger's 0
+// (no limit) is -1, its 999 (none) is 0, any other number stays.
+LONG AITriggerWorkerMaximum(LONG given);
+
 // The place is on the map: no negative cell, and within its map's grid
 // when the grid is known (a place of no map keeps its cell as given).
 bool AIIsPlaceOnMap(const SAILocationEntry& place);
 // Every place the task names is on the map.
-bool AITaskPlacesOnMap(const SAITask& task);
+bool AITaskPlacesOnMap(const SAITaskOrder& task);
 
 // The record's type for the player: the player's own table's record of
 // the index (the common table's when the player has none); null outside
@@ -53,13 +57,13 @@ void AIBuildRoutes(CAIPlayer* player, const std::vector<SAILocationEntry> lists[
 // The class name of the tactic that carries out a task of the kind for a
 // player of the race (null: the kind has no tactic yet).
 const char* AITaskTacticClass(BYTE kind, BYTE race);
-// Makes the tactic that carries out the task (its place, composition,
-// lists and values as the task holds them) and adds it to the player's
+// Makes the tactic that carries out the order (its place, composition,
+// lists and values as the order holds them) and adds it to the player's
 // think list; null when the kind has no tactic or the task's composition
 // is refused. A head-room base of races 0 and 1 is the head-room base
 // tactic at the task's place; a Daravezaz player's is its head-room tactic
 // (the one it has, if any), whatever the place.
-CAIThink* AICreateTaskTactic(CAIPlayer* player, int slot, const SAITask& task);
+CAIThink* AICreateTaskTactic(CAIPlayer* player, int slot, const SAITaskOrder& task);
 // Hands the place to the protect-group tactic as the place of its
 // protected units (protector: of the units that join its army); false
 // when the object is no protect-group tactic.

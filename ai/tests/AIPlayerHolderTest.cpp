@@ -3,6 +3,8 @@
 // scenario's; and the "AI" entry of a saved game, pinned byte by byte.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <functional>
 
 #include <memory>
@@ -11,6 +13,12 @@
 
 #include "ai/AIPlayerHolder.h"
 #include "ai/campaign/AICampaignGeneral.h"
+#include "ai/objects/AIThink.h"
+#include "ai/strategy/AISchedule.h"
+#include "ai/bases/AIBaseList.h"
+#include "ai/campaign/AICampaignPatrol.h"
+#include "ai/campaign/AICampaignCommands.h"
+#include "ai/campaign/AICampaignAttack.h"
 #include "ai/campaign/AICampaignGuard.h"
 #include "ai/campaign/AIPassiveRebuild.h"
 #include "ai/strategy/AIArmyComposition.h"
@@ -224,71 +232,87 @@ SAILocationEntry AIPlace(SHORT x, SHORT y) {
   return place;
 }
 
-TEST(AIPlayerHolderTasks, ReferencesNameTheirHolderAndEndOnlyThere) {
+int AINodeCount(CAIPlayer* player) { return player != nullptr ? player->GetThinkNodes()->count : -1; }
+
+// The reference of a player's object, as a trigger variable would hold it.
+DWORD AIReferenceOfObject(int slot, const CAIP* object) {
+  return (static_cast<DWORD>(slot + 1) << 24) | object->GetHandle().id;
+}
+
+TEST(AIPlayerHolderTasks, ReferencesNameTheTacticsOfTheirHolderOnly) {
   CAIPlayerHolder first(1, nullptr);
   CAIPlayerHolder second(2, nullptr);
-  DWORD a = 0;
-  DWORD b = 0;
-  DWORD c = 0;
-  first.MaintainBase(AIPlace(3, 4), 1, 0, 999, 7, &a);
-  first.MaintainHeadRoomBase(AIPlace(5, 5), 9, &b);
-  second.MaintainBase(AIPlace(3, 4), 1, 0, 999, 7, &c);
+  DWORD base = 0;
+  DWORD headRoom = 0;
+  DWORD other = 0;
+  first.MaintainBase(AIPlace(3, 4), 1, 0, 999, 7, &base);
+  first.MaintainHeadRoomBase(AIPlace(5, 5), 9, &headRoom);
+  second.MaintainHeadRoomBase(AIPlace(3, 4), 1, &other);
   // The holder's slot + 1 above an id of the player's object table.
-  EXPECT_EQ(a >> 24, 2u);
-  EXPECT_EQ(b >> 24, 2u);
-  EXPECT_EQ(c >> 24, 3u);
-  EXPECT_NE(a & kAITaskNumberMask, 0u);
-  EXPECT_NE(a, b);
+  EXPECT_EQ(base >> 24, 2u);
+  EXPECT_EQ(headRoom >> 24, 2u);
+  EXPECT_EQ(other >> 24, 3u);
+  EXPECT_NE(base & kAITaskNumberMask, 0u);
+  EXPECT_NE(base, headRoom);
+  // A base order where the player has no building leaves no tactic: its
+  // reference names nothing and ends nothing.
+  EXPECT_EQ(first.TacticOf(base), nullptr);
+  DWORD word = base;
+  EXPECT_FALSE(first.DestructObject(&word));
+  EXPECT_EQ(word, base);
   // Another holder's reference, 0 and no word find nothing and change
   // nothing.
-  DWORD foreign = c;
+  DWORD foreign = other;
   EXPECT_FALSE(first.DestructObject(&foreign));
-  EXPECT_EQ(foreign, c);
+  EXPECT_EQ(foreign, other);
+  EXPECT_NE(second.TacticOf(other), nullptr);
   DWORD none = 0;
   EXPECT_FALSE(first.DestructObject(&none));
   EXPECT_FALSE(first.DestructObject(nullptr));
-  EXPECT_FALSE(first.SetProtectGroup(c, AIPlace(1, 1)));
-  EXPECT_TRUE(first.DestructObject(&a));
-  EXPECT_EQ(a, 0u);
-  ASSERT_EQ(first.GetTasks().size(), 1u);
-  EXPECT_EQ(first.GetTasks()[0].dwReference, b);
-  // A new task takes a new id, never one given before: its reference is
-  // its tactic's.
-  DWORD d = 0;
-  first.MaintainDefendArmy(AIPlace(1, 2), SAIArmyComposition{}, {}, &d);
-  EXPECT_EQ(d >> 24, 2u);
-  EXPECT_NE(d, a);
-  EXPECT_NE(d, b);
-  ASSERT_EQ(first.GetTasks().size(), 2u);
-  const CXxxObjectHandle tactic = first.GetTasks()[1].hTactic;
-  ASSERT_NE(AIObjectOf(tactic), nullptr);
-  EXPECT_EQ(tactic.id, d & kAITaskNumberMask);
-  EXPECT_STREQ(AIObjectOf(tactic)->GetClassName(), "CAITactics_Campaign_ArmyDefend");
+  EXPECT_FALSE(first.SetProtectGroup(other, AIPlace(1, 1)));
+  // The head-room base's reference is its tactic's id.
+  CAIThink* tactic = first.TacticOf(headRoom);
+  ASSERT_NE(tactic, nullptr);
+  EXPECT_STREQ(tactic->GetClassName(), "CAITactics_Campaign_MaintainHeadRoomBase");
+  EXPECT_EQ(tactic->GetHandle().id, headRoom & kAITaskNumberMask);
+  // A defending army; the reference of an object that is no command's
+  // tactic (the army's composition) ends nothing and the object lives on.
+  DWORD army = 0;
+  first.MaintainDefendArmy(AIPlace(1, 2), SAIArmyComposition{}, {}, &army);
+  auto* defend = dynamic_cast<CAITactics_Campaign_ArmyDefend*>(first.TacticOf(army));
+  ASSERT_NE(defend, nullptr);
+  ASSERT_NE(defend->GetComposition(), nullptr);
+  DWORD composition = AIReferenceOfObject(1, defend->GetComposition());
+  const DWORD kept = composition;
+  EXPECT_EQ(first.TacticOf(composition), nullptr);
+  EXPECT_FALSE(first.DestructObject(&composition));
+  EXPECT_EQ(composition, kept);
+  EXPECT_NE(defend->GetComposition(), nullptr);
   // Ending the task deletes its tactic; a second end finds nothing and
   // leaves the word.
-  DWORD again = d;
-  EXPECT_TRUE(first.DestructObject(&d));
-  EXPECT_EQ(d, 0u);
-  EXPECT_EQ(AIObjectOf(tactic), nullptr);
+  const CXxxObjectHandle handle = defend->GetHandle();
+  DWORD again = army;
+  EXPECT_TRUE(first.DestructObject(&army));
+  EXPECT_EQ(army, 0u);
+  EXPECT_EQ(AIObjectOf(handle), nullptr);
   EXPECT_FALSE(first.DestructObject(&again));
   EXPECT_NE(again, 0u);
+  // A new task never takes an id given before.
+  DWORD next = 0;
+  first.MaintainDefendArmy(AIPlace(1, 2), SAIArmyComposition{}, {}, &next);
+  for (DWORD given : {base, headRoom, again}) EXPECT_NE(next, given);
 }
 
-TEST(AIPlayerHolderTasks, ATaskWhoseTacticEndedItselfIsForgottenAtTheNextThink) {
+TEST(AIPlayerHolderTasks, ATacticThatEndedItselfLeavesItsReferenceNamingNothing) {
   CAIPlayerHolder holder(3, nullptr);
   DWORD army = 0;
-  DWORD base = 0;
   holder.MaintainDefendArmy(AIPlace(1, 2), SAIArmyComposition{}, {}, &army);
-  holder.MaintainBase(AIPlace(3, 4), 1, 0, 999, 7, &base);
-  ASSERT_EQ(holder.GetTasks().size(), 2u);
-  ASSERT_NE(holder.FindTask(army), nullptr);
+  ASSERT_NE(holder.TacticOf(army), nullptr);
   // The army's tactic goes by itself (as a patrol that ended in its last
-  // attack does); the base task has no tactic and stays.
-  AIObjectOf(holder.FindTask(army)->hTactic)->Delete();
+  // attack does).
+  holder.TacticOf(army)->Delete();
   holder.Think();
-  EXPECT_EQ(holder.FindTask(army), nullptr);
-  EXPECT_NE(holder.FindTask(base), nullptr);
-  // Its reference ends nothing and the word stays.
+  EXPECT_EQ(holder.TacticOf(army), nullptr);
   DWORD word = army;
   EXPECT_FALSE(holder.DestructObject(&word));
   EXPECT_EQ(word, army);
@@ -296,22 +320,26 @@ TEST(AIPlayerHolderTasks, ATaskWhoseTacticEndedItselfIsForgottenAtTheNextThink) 
 
 TEST(AIPlayerHolderTasks, AProduceStylePastThreeIsRefused) {
   CAIPlayerHolder holder(4, nullptr);
+  CAIPlayer* player = holder.GetPlayer();
   const LONG times[6] = {1, 2, 3, 4, 5, 6};
+  const int before = AINodeCount(player);
   holder.AssignHC1General(4, times);
   EXPECT_FALSE(holder.HasCampaignGeneral());
+  EXPECT_EQ(AINodeCount(player), before);
   holder.AssignDaravezazCampaign(3, times);
-  EXPECT_EQ(holder.GetCampaignGeneral().ucKind, kAIGeneralDaravezaz);
-  EXPECT_EQ(holder.GetCampaignGeneral().ucProduceStyle, 3);
-  // A refused order leaves the general as it was.
+  EXPECT_TRUE(holder.HasCampaignGeneral());
+  EXPECT_NE(player->FindThinkNode("CAITactics_DaravezazCampaign1"), nullptr);
+  // A refused order makes nothing more.
+  const int after = AINodeCount(player);
   holder.AssignHC1General(200, times);
-  EXPECT_EQ(holder.GetCampaignGeneral().ucKind, kAIGeneralDaravezaz);
-  EXPECT_EQ(holder.GetCampaignGeneral().ucProduceStyle, 3);
+  EXPECT_EQ(AINodeCount(player), after);
+  EXPECT_EQ(player->FindThinkNode("CAITactics_HC1_General"), nullptr);
 }
 
-TEST(AIPlayerHolderTasks, APlaceOffTheMapIsRefusedAndNothingIsKept) {
+TEST(AIPlayerHolderTasks, APlaceOffTheMapIsRefusedAndNothingIsMade) {
   CAIPlayerHolder holder(4, nullptr);
+  CAIPlayer* player = holder.GetPlayer();
   SAIArmyComposition army;
-  army.entries.push_back({2, 4, 0.5f});
   const SAILocationEntry off = AIPlace(-1, 5);
   std::vector<SAILocationEntry> routes[3];
   std::vector<SAILocationEntry> offRoutes[3];
@@ -327,46 +355,63 @@ TEST(AIPlayerHolderTasks, APlaceOffTheMapIsRefusedAndNothingIsKept) {
       {"defend area", [&](DWORD* job) { holder.MaintainDefendArmy(AIPlace(3, 4), army, offAreas, job); }},
       {"patrol route", [&](DWORD* job) { holder.MaintainPatrolArmy(AIPlace(3, 4), army, offRoutes, 0, job); }},
       {"attack place", [&](DWORD* job) { holder.MaintainAttackArmy(off, army, {}, routes, 0, 0.0f, 0, job); }},
+      {"protected place", [&](DWORD* job) { holder.MaintainProtectArmy(AIPlace(3, 4), army, off, 2.0f, job); }},
   };
+  const int before = AINodeCount(player);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     DWORD job = 0x01020304u;
     c.command(&job);
     EXPECT_EQ(job, 0u);
-    EXPECT_TRUE(holder.GetTasks().empty());
+    EXPECT_EQ(AINodeCount(player), before);
   }
-  // A group place off the map leaves the task as it was.
-  DWORD base = 0;
-  holder.MaintainBase(AIPlace(3, 4), 1, 0, 0, 0, &base);
-  ASSERT_NE(base, 0u);
-  EXPECT_FALSE(holder.SetProtectGroup(base, off));
-  EXPECT_EQ(holder.FindTask(base)->bProtectGroup, 0);
-  EXPECT_TRUE(holder.SetProtectGroup(base, AIPlace(0, 0)));
+  // A group place off the map leaves the protect army as it was; a group
+  // place for an army of another kind is not taken.
+  DWORD protect = 0;
+  holder.MaintainProtectArmy(AIPlace(3, 4), army, AIPlace(5, 5), 2.0f, &protect);
+  auto* group = dynamic_cast<CAITactics_Campaign_ArmyProtectGroup*>(holder.TacticOf(protect));
+  ASSERT_NE(group, nullptr);
+  const float radius = group->m_fCreationRadius;
+  SAILocationEntry wide = AIPlace(0, 0);
+  wide.iRadius = 12;
+  EXPECT_FALSE(holder.SetProtectGroup(protect, {off.mpPos, 12, 0, 0, 0}));
+  EXPECT_FLOAT_EQ(group->m_fCreationRadius, radius);
+  EXPECT_TRUE(holder.SetProtectGroup(protect, wide));
+  EXPECT_FLOAT_EQ(group->m_fCreationRadius, 6.0f);
+  EXPECT_TRUE(holder.SetProtectorGroup(protect, wide));
+  DWORD defend = 0;
+  holder.MaintainDefendArmy(AIPlace(3, 4), army, {}, &defend);
+  ASSERT_NE(defend, 0u);
+  EXPECT_FALSE(holder.SetProtectGroup(defend, wide));
+  EXPECT_FALSE(holder.SetProtectorGroup(defend, wide));
 }
 
-TEST(AIPlayerHolderTasks, TheChecksumFollowsWhatTheHolderKeeps) {
-  CAIPlayerHolder one(4, nullptr);
-  CAIPlayerHolder two(4, nullptr);
-  const LONG times[6] = {1, 2, 3, 4, 5, 6};
-  for (CAIPlayerHolder* holder : {&one, &two}) {
-    holder->AssignDaravezazCampaign(3, times);
-    holder->MaintainBase(AIPlace(3, 4), 1, 0, 999, 7, nullptr);
-  }
-  EXPECT_EQ(one.TaskChecksum(0xFFFFFFFFu), two.TaskChecksum(0xFFFFFFFFu));
-  const DWORD before = two.TaskChecksum(0xFFFFFFFFu);
-  EXPECT_TRUE(two.SetAttackParameters(150000, 60000, 1.0f, 2.0f));
-  EXPECT_NE(two.TaskChecksum(0xFFFFFFFFu), before);
-  // Without a general the attack parameters are dropped.
+TEST(AIPlayerHolderTasks, AttackParametersNeedAGeneral) {
   CAIPlayerHolder plain(5, nullptr);
   EXPECT_FALSE(plain.SetAttackParameters(150000, 60000, 1.0f, 2.0f));
-  EXPECT_EQ(plain.GetCampaignGeneral().bAttackSet, 0);
-  // The base's worker maxima: 0 no limit, 999 none.
-  EXPECT_EQ(one.GetTasks()[0].aiValues[0], -1);
-  EXPECT_EQ(one.GetTasks()[0].aiValues[1], 0);
-  EXPECT_EQ(one.GetTasks()[0].aiValues[2], 7);
+  CAIPlayerHolder led(5, nullptr);
+  led.AssignCampaignGeneral(1);
+  ASSERT_TRUE(led.HasCampaignGeneral());
+  EXPECT_TRUE(led.SetAttackParameters(150000, 60000, 1.0f, 2.0f));
+  auto* general = dynamic_cast<CAITactics_General_Campaign1*>(led.GetPlayer()->GetCampaignGeneral());
+  ASSERT_NE(general, nullptr);
+  ASSERT_NE(general->GetMilitary(), nullptr);
+  EXPECT_EQ(general->GetMilitary()->m_dwNextAttack, 150000u);
+}
+
+TEST(AIPlayerHolderTasks, BaseWorkerMaxima) {
+  const struct {
+    LONG given;
+    LONG kept;
+  } cases[] = {{0, -1}, {999, 0}, {5, 5}, {1, 1}, {998, 998}, {1000, 1000}};
+  for (const auto& c : cases) EXPECT_EQ(AITriggerWorkerMaximum(c.given), c.kept) << c.given;
 }
 
 // ---- What the triggers gave, kept by a saved game.
+
+// The trigger variables' words a loader rewrites: four of them.
+DWORD g_adwWords[4] = {};
+DWORD* AITestWord(LONG index) { return index >= 0 && index < 4 ? &g_adwWords[index] : nullptr; }
 
 // A small global type table: types 1 to 3, type 3 a research.
 class AIPlayerHolderSaveTest : public AIPlayerHolderTest {
@@ -376,35 +421,21 @@ class AIPlayerHolderSaveTest : public AIPlayerHolderTest {
     m_Types.resize(4);
     m_Types[3].cType = 8;
     SetGlobalEntityTypes(m_Types.data(), 3);
+    std::fill(std::begin(g_adwWords), std::end(g_adwWords), 0u);
+    AISetReferenceWords(&AITestWord);
   }
   void TearDown() override {
+    AISetReferenceWords(nullptr);
     SetGlobalEntityTypes(nullptr, 0);
     AIPlayerHolderTest::TearDown();
   }
-  static DWORD ReadState(CAIPlayerHolder& holder, const std::vector<BYTE>& source, std::size_t size) {
-    std::vector<BYTE> bytes(source.begin(), source.begin() + static_cast<std::ptrdiff_t>(size));
-    CXxxMemStream stream;
-    stream.Open(CXxxMemStream::kModeReadCreate, static_cast<DWORD>(bytes.size()), bytes.empty() ? nullptr : bytes.data());
-    return holder.ReadTriggerState(stream, nullptr);
-  }
-  static std::vector<BYTE> StateOf(const CAIPlayerHolder& holder) {
-    CXxxDArrayBase array;
-    {
-      CXxxMemStream stream(CXxxMemStream::kModeWrite, &array);
-      holder.WriteTriggerState(stream);
-    }
-    const BYTE* items = array.GetItems();
-    return items != nullptr ? std::vector<BYTE>(items, items + array.GetCount()) : std::vector<BYTE>();
-  }
-  // Slot 1 with a campaign general, two tasks (references in a and b) and
-  // a rebuilt type 2.
-  static CAIPlayerHolder* Campaign(DWORD* a, DWORD* b) {
+  // Slot 1 with a Horde general, a research time, a patrol (its
+  // reference in patrol) and a rebuilt type 2.
+  static CAIPlayerHolder* Campaign(DWORD* patrol) {
     auto* holder = new CAIPlayerHolder(1, nullptr);
     g_aPlayerRecords[1].pAIHolder = holder;
     const LONG times[6] = {10, 20, 30, 40, 50, 60};
     holder->AssignHC1General(2, times);
-    holder->SetAttackParameters(150000, 60000, 1.5f, 0.25f);
-    holder->SetMilitaryUnitRatio(GetPlayerEntityType(2, 1), 0.75f);
     holder->SetMinResearchTime(GetPlayerEntityType(3, 1), 90000);
     SAIArmyComposition army;
     army.entries.push_back({2, 4, 0.5f});
@@ -413,192 +444,16 @@ class AIPlayerHolderSaveTest : public AIPlayerHolderTest {
     routes[0] = {AIPlace(10, 11), AIPlace(12, 13)};
     routes[2] = {AIPlace(14, 15)};
     routes[2][0].bHold = 1;
-    holder->MaintainPatrolArmy(AIPlace(3, 4), army, routes, kAITaskTransport, a);
-    holder->MaintainBase(AIPlace(5, 6), 1, 0, 999, 7, b);
-    EXPECT_TRUE(holder->SetProtectGroup(*b, AIPlace(8, 9)));
+    holder->MaintainPatrolArmy(AIPlace(3, 4), army, routes, 0, patrol);
     holder->BuildEntity(GetPlayerEntityType(2, 1), AIPlace(20, 21).mpPos);
     return holder;
   }
   std::vector<SEntityType> m_Types;
 };
 
-// Little-endian words and the 46 bytes of a place, by hand.
-void AIPutDword(std::vector<BYTE>& bytes, DWORD value) {
-  for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<BYTE>(value >> (8 * i)));
-}
-void AIPutPos(std::vector<BYTE>& bytes, LONG x, LONG y) {
-  for (DWORD word : {0u, 0u, 0u, static_cast<DWORD>(x), static_cast<DWORD>(y), 0u, 0u, 0u, 0u}) AIPutDword(bytes, word);
-}
-void AIPutPlace(std::vector<BYTE>& bytes, LONG x, LONG y, LONG radius, BYTE anywhere) {
-  AIPutPos(bytes, x, y);
-  AIPutDword(bytes, static_cast<DWORD>(radius));
-  bytes.push_back(anywhere);
-  AIPutDword(bytes, 0);
-  bytes.push_back(0);
-}
-
-// The entry by hand: slot 2 without a script, then its tail.
-std::vector<BYTE> AIHandMadeEntry() {
-  std::vector<BYTE> b = {0x01, 0x00, 0x00, 0x00, 0x01, 0x02, 0x00, 0x00};
-  b.push_back(0xA9);
-  AIPutDword(b, 3);                                   // next running number
-  b.push_back(1);                                     // HC1 general
-  b.push_back(2);                                     // produce style
-  for (DWORD t = 1; t <= 6; ++t) AIPutDword(b, t);    // times
-  AIPutDword(b, 0);                                   // nation
-  b.push_back(1);                                     // attack set
-  AIPutDword(b, 150000);
-  AIPutDword(b, 60000);
-  AIPutDword(b, 0x3F800000);                          // strength 1.0
-  AIPutDword(b, 0);
-  AIPutDword(b, 1);                                   // one ratio
-  AIPutDword(b, 2);
-  AIPutDword(b, 0x3F000000);                          // 0.5
-  AIPutDword(b, 0);                                   // no research times
-  AIPutDword(b, 1);                                   // one task
-  AIPutDword(b, 0x03000002);
-  b.push_back(1);                                     // a base
-  AIPutPlace(b, 7, 8, 4, 1);
-  AIPutDword(b, 0);                                   // no compositions
-  AIPutDword(b, 0);
-  AIPutDword(b, 0);
-  for (int i = 0; i < 4; ++i) AIPutDword(b, 0);       // defend and routes
-  AIPutDword(b, 5);
-  AIPutDword(b, 0xFFFFFFFF);
-  AIPutDword(b, 0);
-  AIPutDword(b, 0);                                   // value
-  b.push_back(0);                                     // flags
-  AIPutPlace(b, 0, 0, 0, 0);
-  b.push_back(0);
-  b.push_back(0);
-  AIPutPlace(b, 0, 0, 0, 0);
-  AIPutPlace(b, 0, 0, 0, 0);
-  AIPutDword(b, 1);                                   // one rebuild
-  AIPutDword(b, 1);
-  AIPutPos(b, 30, 31);
-  return b;
-}
-
-// A version-1 entry by hand: slot 2 with a campaign general (kind 3) and a
-// defending army (task 5, kind 2) of two units of type 2 at one area.
-std::vector<BYTE> AIHandMadeDefendEntry() {
-  std::vector<BYTE> b = {0x01, 0x00, 0x00, 0x00, 0x01, 0x02, 0x00, 0x00};
-  b.push_back(0xA9);
-  AIPutDword(b, 6);                                   // next running number
-  b.push_back(3);                                     // campaign general
-  b.push_back(0);                                     // produce style
-  for (int t = 0; t < 6; ++t) AIPutDword(b, 0);       // times
-  AIPutDword(b, 1);                                   // nation
-  b.push_back(1);                                     // attack set
-  AIPutDword(b, 120000);
-  AIPutDword(b, 30000);
-  AIPutDword(b, 0x40000000);                          // strength 2.0
-  AIPutDword(b, 0x3F000000);                          // modifier 0.5
-  AIPutDword(b, 0);                                   // no ratios
-  AIPutDword(b, 0);                                   // no research times
-  AIPutDword(b, 1);                                   // one task
-  AIPutDword(b, 0x03000005);
-  b.push_back(2);                                     // a defending army
-  AIPutPlace(b, 7, 8, 4, 0);
-  AIPutDword(b, 1);                                   // one composition entry
-  AIPutDword(b, 2);
-  AIPutDword(b, 2);
-  AIPutDword(b, 0x3F800000);                          // ratio 1.0
-  AIPutDword(b, 0x43480000);                          // maximum resource 200.0
-  AIPutDword(b, 0x3F800000);                          // priority 1.0
-  AIPutDword(b, 1);                                   // one defended area
-  AIPutPlace(b, 9, 9, 6, 0);
-  for (int i = 0; i < 3; ++i) AIPutDword(b, 0);       // no routes
-  for (int i = 0; i < 3; ++i) AIPutDword(b, 0);       // values
-  AIPutDword(b, 0);                                   // value
-  b.push_back(0);                                     // flags
-  AIPutPlace(b, 0, 0, 0, 0);
-  b.push_back(0);
-  b.push_back(0);
-  AIPutPlace(b, 0, 0, 0, 0);
-  AIPutPlace(b, 0, 0, 0, 0);
-  AIPutDword(b, 0);                                   // no rebuilds
-  return b;
-}
-
-TEST_F(AIPlayerHolderSaveTest, AnOlderEntrysTasksBecomeTheirTactics) {
-  ASSERT_EQ(Read(AIHandMadeDefendEntry()), XXX_OK);
-  ASSERT_EQ(HolderSlots(), (std::vector<int>{2}));
-  CAIPlayerHolder& holder = *g_aPlayerRecords[2].pAIHolder;
-  CAIPlayer* player = holder.GetPlayer();
-  ASSERT_NE(player, nullptr);
-  // The general, with the attack times the triggers gave.
-  auto* general = dynamic_cast<CAITactics_General_Campaign1*>(player->GetCampaignGeneral());
-  ASSERT_NE(general, nullptr);
-  ASSERT_NE(general->GetMilitary(), nullptr);
-  EXPECT_EQ(general->GetMilitary()->m_dwNextAttack, 120000u);
-  EXPECT_FLOAT_EQ(general->GetMilitary()->m_fIncrement, 0.5f);
-  // The defending army under the reference the triggers hold.
-  ASSERT_EQ(holder.GetTasks().size(), 1u);
-  const SAITask& task = holder.GetTasks()[0];
-  EXPECT_EQ(task.dwReference, 0x03000005u);
-  auto* defend = dynamic_cast<CAITactics_Campaign_ArmyDefend*>(AIObjectOf(task.hTactic));
-  ASSERT_NE(defend, nullptr);
-  EXPECT_EQ(player->FindThinkNode("CAITactics_Campaign_ArmyDefend"), defend);
-  EXPECT_EQ(defend->m_Areas.count, 1);
-  ASSERT_NE(defend->GetComposition(), nullptr);
-  EXPECT_FLOAT_EQ(defend->GetComposition()->m_fResourceTarget, 200.0f);
-  EXPECT_FLOAT_EQ(defend->GetComposition()->m_fPriority, 1.02f);
-  // No new object takes the old task's number, and its reference ends it.
-  EXPECT_GT(player->GetObjectIdTable().nextId, 5u);
-  DWORD job = task.dwReference;
-  EXPECT_TRUE(holder.DestructObject(&job));
-  EXPECT_EQ(player->FindThinkNode("CAITactics_Campaign_ArmyDefend"), nullptr);
-}
-
-TEST_F(AIPlayerHolderSaveTest, TheTailIsPinnedByHand) {
-  const std::vector<BYTE> entry = AIHandMadeEntry();
-  ASSERT_EQ(Read(entry), XXX_OK);
-  ASSERT_EQ(HolderSlots(), (std::vector<int>{2}));
-  const CAIPlayerHolder& holder = *g_aPlayerRecords[2].pAIHolder;
-  const SAICampaignGeneral& general = holder.GetCampaignGeneral();
-  EXPECT_EQ(general.ucKind, kAIGeneralHC1);
-  EXPECT_EQ(general.ucProduceStyle, 2);
-  EXPECT_EQ(general.aiTimes[5], 6);
-  EXPECT_EQ(general.dwFirstAttackMs, 150000u);
-  EXPECT_EQ(general.fArmyStrength, 1.0f);
-  ASSERT_EQ(general.ratios.size(), 1u);
-  EXPECT_EQ(general.ratios[0], (std::pair<LONG, float>{2, 0.5f}));
-  ASSERT_EQ(holder.GetTasks().size(), 1u);
-  const SAITask& task = holder.GetTasks()[0];
-  EXPECT_EQ(task.dwReference, 0x03000002u);
-  EXPECT_EQ(task.ucKind, kAITaskBase);
-  EXPECT_EQ(task.location.mpPos.sp.x, 7);
-  EXPECT_EQ(task.location.iRadius, 4);
-  EXPECT_EQ(task.location.bAnywhere, 1);
-  EXPECT_EQ(task.aiValues[1], -1);
-  ASSERT_EQ(holder.GetRebuilds().size(), 1u);
-  EXPECT_EQ(holder.GetRebuilds()[0].pType, GetEntityType(1));
-  EXPECT_EQ(holder.GetRebuilds()[0].mpPos.sp.y, 31);
-  // Its part of the record written again, byte for byte.
-  EXPECT_EQ(TailOf(holder), std::vector<BYTE>(entry.begin() + 6, entry.end()));
-  // The entry's player kept no passive rebuild: the rebuilt building
-  // becomes a site of a new one.
-  auto* rebuild =
-      dynamic_cast<CAITactics_PassiveRebuild*>(holder.GetPlayer()->FindThinkNode("CAITactics_PassiveRebuild"));
-  ASSERT_NE(rebuild, nullptr);
-  ASSERT_EQ(rebuild->GetSites().size(), 1u);
-  EXPECT_EQ(rebuild->GetSites()[0].pType, GetEntityType(1));
-  EXPECT_EQ(rebuild->GetSites()[0].mpPos.sp.y, 31);
-  // The next task takes an id the loaded one does not hold.
-  DWORD job = 0;
-  g_aPlayerRecords[2].pAIHolder->MaintainHeadRoomBase(AIPlace(1, 1), 2, &job);
-  EXPECT_EQ(job >> 24, 3u);
-  EXPECT_NE(job, 0x03000002u);
-  // A holder the triggers gave nothing writes no tail.
-  ASSERT_EQ(Read(kTwoNeutrals), XXX_OK);
-  EXPECT_EQ(TailOf(*g_aPlayerRecords[12].pAIHolder), (std::vector<BYTE>{0x00, 0x00}));
-}
-
 TEST_F(AIPlayerHolderSaveTest, TheTriggersHordeGeneralThinksAndComesBackFromTheSave) {
   DWORD patrol = 0;
-  DWORD base = 0;
-  CAIPlayer* player = Campaign(&patrol, &base)->GetPlayer();
+  CAIPlayer* player = Campaign(&patrol)->GetPlayer();
   ASSERT_NE(player, nullptr);
   // The general joined the think nodes with its five modules.
   CAIThink* general = player->FindThinkNode("CAITactics_HC1_General");
@@ -619,113 +474,394 @@ TEST_F(AIPlayerHolderSaveTest, TheTriggersHordeGeneralThinksAndComesBackFromTheS
   ASSERT_NE(loaded, nullptr);
   for (const char* name : {"CAITactics_HC1_General", "CAITactics_HC1_BuildingUpgrade", "CAITactics_HC1_Build"})
     EXPECT_NE(loaded->FindThinkNode(name), nullptr) << name;
+  EXPECT_TRUE(g_aPlayerRecords[1].pAIHolder->HasCampaignGeneral());
 }
 
-TEST_F(AIPlayerHolderSaveTest, ASavedCampaignPlayerComesBackWithItsTasks) {
+TEST_F(AIPlayerHolderSaveTest, ANewSaveKeepsTheTriggersGiftsInThePlayerAndNoTail) {
   DWORD patrol = 0;
-  DWORD base = 0;
-  const DWORD sum = Campaign(&patrol, &base)->TaskChecksum(0xFFFFFFFFu);
-  ASSERT_EQ(Read(Written()), XXX_OK);
+  const CAIPlayerHolder& made = *Campaign(&patrol);
+  // The holder's part is the empty script record alone.
+  EXPECT_EQ(TailOf(made), (std::vector<BYTE>{0x00, 0x00}));
+  const std::vector<BYTE> entry = Written();
+  ASSERT_EQ(Read(entry), XXX_OK);
+  EXPECT_EQ(Written(), entry);
   CAIPlayerHolder& holder = *g_aPlayerRecords[1].pAIHolder;
-  EXPECT_EQ(holder.TaskChecksum(0xFFFFFFFFu), sum);
-  EXPECT_EQ(holder.GetCampaignGeneral().fArmyStrengthModify, 0.25f);
-  EXPECT_EQ(holder.GetMinResearchTimes(), (std::vector<std::pair<LONG, DWORD>>{{3, 90000u}}));
-  ASSERT_NE(holder.FindTask(patrol), nullptr);
-  EXPECT_EQ(holder.FindTask(patrol)->routes[2][0].bHold, 1);
-  EXPECT_EQ(holder.FindTask(base)->bProtectGroup, 1);
-  ASSERT_EQ(holder.GetRebuilds().size(), 1u);
-  EXPECT_EQ(holder.GetRebuilds()[0].pType, GetPlayerEntityType(2, 1));
-  // The trigger variable's reference ends the loaded task.
+  EXPECT_EQ(TailOf(holder), (std::vector<BYTE>{0x00, 0x00}));
+  CAIPlayer* player = holder.GetPlayer();
+  // The patrol under the reference the triggers hold, with its routes.
+  auto* loaded = dynamic_cast<CAITactics_Campaign_ArmyPatrol*>(holder.TacticOf(patrol));
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(loaded->List(0).count, 2);
+  EXPECT_EQ(loaded->List(1).count, 1);
+  // The research schedule and the rebuilt building's site.
+  auto* schedules = dynamic_cast<CAITactics_Schedule*>(player->FindThinkNode("CAITactics_Schedule"));
+  ASSERT_NE(schedules, nullptr);
+  ASSERT_NE(schedules->GetSchedules(), nullptr);
+  EXPECT_EQ(schedules->GetSchedules()->count, 1);
+  auto* rebuild = dynamic_cast<CAITactics_PassiveRebuild*>(player->FindThinkNode("CAITactics_PassiveRebuild"));
+  ASSERT_NE(rebuild, nullptr);
+  ASSERT_EQ(rebuild->GetSites().size(), 1u);
+  EXPECT_EQ(rebuild->GetSites()[0].pType, GetPlayerEntityType(2, 1));
+  // The trigger variable's reference ends the loaded tactic.
   EXPECT_TRUE(holder.DestructObject(&patrol));
   EXPECT_EQ(patrol, 0u);
-  EXPECT_EQ(holder.FindTask(patrol), nullptr);
-  ASSERT_EQ(holder.GetTasks().size(), 1u);
-  EXPECT_EQ(holder.GetTasks()[0].dwReference, base);
+  EXPECT_EQ(player->FindThinkNode("CAITactics_Campaign_ArmyPatrol"), nullptr);
 }
 
-TEST_F(AIPlayerHolderSaveTest, ACutTailEndsEarlyAndLeavesTheHolderAsItWas) {
-  DWORD a = 0;
-  DWORD b = 0;
-  const std::vector<BYTE> tail = StateOf(*Campaign(&a, &b));
-  CAIPlayerHolder other(1, nullptr);
-  other.MaintainHeadRoomBase(AIPlace(2, 2), 3, nullptr);
-  const DWORD kept = other.TaskChecksum(0);
-  for (std::size_t size = 1; size < tail.size(); ++size) {
-    ASSERT_EQ(ReadState(other, tail, size), XXX_E_STREAMREAD) << size;
-    ASSERT_EQ(other.TaskChecksum(0), kept) << size;
-  }
-  EXPECT_EQ(ReadState(other, tail, tail.size()), XXX_OK);
-  EXPECT_EQ(other.TaskChecksum(0), g_aPlayerRecords[1].pAIHolder->TaskChecksum(0));
-  // In the entry, every cut inside the tail (and before the end marker)
-  // ends early too.
-  const std::vector<BYTE> entry = Written();
-  ASSERT_GT(entry.size(), tail.size() + 4);
-  const std::size_t at = entry.size() - 4 - tail.size();
-  EXPECT_EQ(std::vector<BYTE>(entry.begin() + static_cast<std::ptrdiff_t>(at), entry.end() - 4), tail);
-  for (std::size_t size = at + 1; size < entry.size(); ++size)
-    ASSERT_EQ(Read(std::vector<BYTE>(entry.begin(), entry.begin() + static_cast<std::ptrdiff_t>(size))),
-              XXX_E_STREAMREAD)
-        << size;
+// Little-endian words and the 46 bytes of a place, by hand.
+void AIPutDword(std::vector<BYTE>& bytes, DWORD value) {
+  for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<BYTE>(value >> (8 * i)));
+}
+void AIPutPos(std::vector<BYTE>& bytes, LONG x, LONG y) {
+  for (DWORD word : {0u, 0u, 0u, static_cast<DWORD>(x), static_cast<DWORD>(y), 0u, 0u, 0u, 0u}) AIPutDword(bytes, word);
+}
+void AIPutPlace(std::vector<BYTE>& bytes, LONG x, LONG y, LONG radius, LONG waitMs = 0, BYTE hold = 0) {
+  AIPutPos(bytes, x, y);
+  AIPutDword(bytes, static_cast<DWORD>(radius));
+  bytes.push_back(0);
+  AIPutDword(bytes, static_cast<DWORD>(waitMs));
+  bytes.push_back(hold);
 }
 
-TEST_F(AIPlayerHolderSaveTest, DamageIsRefusedAndLeavesTheHolderAsItWas) {
-  const std::vector<BYTE> entry = AIHandMadeEntry();
-  const std::vector<BYTE> tail(entry.begin() + 8, entry.end());
-  // Offsets in the tail: the general at 5, the ratio count at 52, the task
-  // count at 68, its reference at 72, its kind at 76, the rebuild's type
-  // at the end less 40.
-  const std::size_t rebuildType = tail.size() - 40;
+// A version-1 entry by hand: slot 2 without a script, then its trigger
+// tail with a campaign general, a research time, a rebuilt building and
+// one task of every kind. The offsets of the fields the damage cases
+// change are noted.
+struct SAIOldEntry {
+  std::vector<BYTE> bytes;
+  std::size_t tail = 0;
+  std::size_t produceStyle = 0;
+  std::size_t researchType = 0;
+  std::size_t taskCount = 0;
+  std::vector<std::size_t> kinds;
+  std::size_t compositionType = 0;
+  std::size_t defendX = 0;
+  std::size_t rebuildCount = 0;
+};
+
+SAIOldEntry AIOldEntryWithEveryTask() {
+  SAIOldEntry e;
+  std::vector<BYTE>& b = e.bytes;
+  b = {0x01, 0x00, 0x00, 0x00, 0x01, 0x02, 0x00, 0x00};
+  e.tail = b.size();
+  b.push_back(0xA9);
+  AIPutDword(b, 8);                                   // next running number
+  b.push_back(3);                                     // campaign general
+  e.produceStyle = b.size();
+  b.push_back(0);                                     // produce style
+  for (int t = 0; t < 6; ++t) AIPutDword(b, 0);       // times
+  AIPutDword(b, 1);                                   // nation
+  b.push_back(1);                                     // attack set
+  AIPutDword(b, 120000);
+  AIPutDword(b, 30000);
+  AIPutDword(b, 0x40000000);                          // strength 2.0
+  AIPutDword(b, 0x3F000000);                          // modifier 0.5
+  AIPutDword(b, 0);                                   // no ratios
+  AIPutDword(b, 1);                                   // one research time
+  e.researchType = b.size();
+  AIPutDword(b, 3);
+  AIPutDword(b, 90000);
+  e.taskCount = b.size();
+  AIPutDword(b, 6);                                   // six tasks
+  // Each task: reference, kind, place, army, defend list, three lists,
+  // three values, value, flags, protected place, group flags and places.
+  auto task = [&](DWORD reference, BYTE kind) {
+    AIPutDword(b, reference);
+    e.kinds.push_back(b.size());
+    b.push_back(kind);
+  };
+  auto army = [&](float target) {
+    AIPutDword(b, 1);                                 // one composition entry
+    if (e.compositionType == 0) e.compositionType = b.size();
+    AIPutDword(b, 2);
+    AIPutDword(b, 2);
+    AIPutDword(b, 0x3F800000);                        // ratio 1.0
+    DWORD bits = 0;
+    std::memcpy(&bits, &target, 4);
+    AIPutDword(b, bits);                              // maximum resource value
+    AIPutDword(b, 0x3F800000);                        // priority 1.0
+  };
+  auto noArmy = [&]() {
+    AIPutDword(b, 0);
+    AIPutDword(b, 0);
+    AIPutDword(b, 0);
+  };
+  auto values = [&](LONG a, LONG c, LONG d, DWORD value, BYTE flags) {
+    AIPutDword(b, static_cast<DWORD>(a));
+    AIPutDword(b, static_cast<DWORD>(c));
+    AIPutDword(b, static_cast<DWORD>(d));
+    AIPutDword(b, value);
+    b.push_back(flags);
+  };
+  auto noGroups = [&]() {
+    b.push_back(0);
+    b.push_back(0);
+    AIPutPlace(b, 0, 0, 0);
+    AIPutPlace(b, 0, 0, 0);
+  };
+  // 1: a base at (7, 8) with worker maxima 5, none limit and none.
+  task(0x03000002, 1);
+  AIPutPlace(b, 7, 8, 4);
+  noArmy();
+  for (int i = 0; i < 4; ++i) AIPutDword(b, 0);
+  values(5, -1, 0, 0, 0);
+  AIPutPlace(b, 0, 0, 0);
+  noGroups();
+  // 2: a defending army of 200.0 at (7, 8), one area.
+  task(0x03000003, 2);
+  e.defendX = b.size() + 12;
+  AIPutPlace(b, 7, 8, 4);
+  army(200.0f);
+  AIPutDword(b, 1);
+  AIPutPlace(b, 9, 9, 6);
+  for (int i = 0; i < 3; ++i) AIPutDword(b, 0);
+  values(0, 0, 0, 0, 0);
+  AIPutPlace(b, 0, 0, 0);
+  noGroups();
+  // 3: a patrol with two waypoints in list 1 (30 ms and held, 666 ms) and
+  // one in list 3.
+  task(0x03000004, 3);
+  AIPutPlace(b, 10, 10, 4);
+  army(100.0f);
+  AIPutDword(b, 0);
+  AIPutDword(b, 2);
+  AIPutPlace(b, 11, 11, 2, 30, 1);
+  AIPutPlace(b, 12, 12, 2, 666, 0);
+  AIPutDword(b, 0);
+  AIPutDword(b, 1);
+  AIPutPlace(b, 13, 13, 2);
+  values(0, 0, 0, 0, 0);
+  AIPutPlace(b, 0, 0, 0);
+  noGroups();
+  // 4: an attack army, one area and one target, every 90 s, adding 2.5.
+  task(0x03000005, 4);
+  AIPutPlace(b, 14, 14, 4);
+  army(300.0f);
+  AIPutDword(b, 1);
+  AIPutPlace(b, 15, 15, 6);
+  AIPutDword(b, 1);
+  AIPutPlace(b, 16, 16, 2);
+  AIPutDword(b, 0);
+  AIPutDword(b, 0);
+  values(90, 0, 0, 0x40200000, 0);
+  AIPutPlace(b, 0, 0, 0);
+  noGroups();
+  // 5: a protect army of radius 6.5 for the place (18, 18), its protected
+  // group named at (19, 19) of size 10 and its protectors at (20, 20).
+  task(0x03000006, 5);
+  AIPutPlace(b, 17, 17, 4);
+  army(50.0f);
+  for (int i = 0; i < 4; ++i) AIPutDword(b, 0);
+  values(0, 0, 0, 0x40D00000, 0);
+  AIPutPlace(b, 18, 18, 4);
+  b.push_back(1);
+  b.push_back(1);
+  AIPutPlace(b, 19, 19, 10);
+  AIPutPlace(b, 20, 20, 4);
+  // 6: a head-room base at (21, 21) of amount 3.
+  task(0x03000007, 6);
+  AIPutPlace(b, 21, 21, 4);
+  noArmy();
+  for (int i = 0; i < 4; ++i) AIPutDword(b, 0);
+  values(3, 0, 0, 0, 0);
+  AIPutPlace(b, 0, 0, 0);
+  noGroups();
+  e.rebuildCount = b.size();
+  AIPutDword(b, 1);                                   // one rebuild
+  AIPutDword(b, 1);
+  AIPutPos(b, 30, 31);
+  return e;
+}
+
+// The words before a load: two tasks' references, one of the slot that
+// names no task of the tail, one of another slot.
+void AISetOldWords() {
+  g_adwWords[0] = 0x03000003;
+  g_adwWords[1] = 0x03000007;
+  g_adwWords[2] = 0x03000001;
+  g_adwWords[3] = 0x02000005;
+}
+
+TEST_F(AIPlayerHolderSaveTest, AFirstVersionEntrysTasksBecomeTheTacticsTheirCommandsMake) {
+  const SAIOldEntry entry = AIOldEntryWithEveryTask();
+  AISetOldWords();
+  ASSERT_EQ(Read(entry.bytes), XXX_OK);
+  ASSERT_EQ(HolderSlots(), (std::vector<int>{2}));
+  CAIPlayerHolder& holder = *g_aPlayerRecords[2].pAIHolder;
+  CAIPlayer* player = holder.GetPlayer();
+  ASSERT_NE(player, nullptr);
+  // The general, with the attack times the triggers gave.
+  auto* general = dynamic_cast<CAITactics_General_Campaign1*>(player->GetCampaignGeneral());
+  ASSERT_NE(general, nullptr);
+  ASSERT_NE(general->GetMilitary(), nullptr);
+  EXPECT_EQ(general->GetMilitary()->m_dwNextAttack, 120000u);
+  EXPECT_EQ(general->GetMilitary()->m_dwInterval, 30000u);
+  EXPECT_FLOAT_EQ(general->GetMilitary()->m_fIncrement, 0.5f);
+  // The research time as a schedule of the player's own schedule tactic.
+  auto* schedules = dynamic_cast<CAITactics_Schedule*>(player->FindThinkNode("CAITactics_Schedule"));
+  ASSERT_NE(schedules, nullptr);
+  EXPECT_TRUE(schedules->OwnsList());
+  ASSERT_NE(schedules->GetSchedules(), nullptr);
+  ASSERT_EQ(schedules->GetSchedules()->count, 1);
+  auto* research = dynamic_cast<CAISchedule_Research*>(schedules->GetSchedules()->GetAt(0));
+  ASSERT_NE(research, nullptr);
+  EXPECT_EQ(research->GetStartTime(), 90000u);
+  // The rebuilt building: a site of the passive rebuild.
+  auto* rebuild = dynamic_cast<CAITactics_PassiveRebuild*>(player->FindThinkNode("CAITactics_PassiveRebuild"));
+  ASSERT_NE(rebuild, nullptr);
+  ASSERT_EQ(rebuild->GetSites().size(), 1u);
+  EXPECT_EQ(rebuild->GetSites()[0].pType, GetEntityType(1));
+  EXPECT_EQ(rebuild->GetSites()[0].mpPos.sp.y, 31);
+  // The base: the player has no building there, so, as the command does,
+  // the base is founded (with the head-room base's) and no tactic stays.
+  EXPECT_EQ(player->FindThinkNode("CAITactics_Campaign_MaintainBase"), nullptr);
+  ASSERT_NE(AIGetBaseList(player), nullptr);
+  EXPECT_EQ(AIGetBaseList(player)->GetBaseCount(), 2u);
+  // The defending army, under the new reference the word now holds.
+  EXPECT_NE(g_adwWords[0], 0x03000003u);
+  auto* defend = dynamic_cast<CAITactics_Campaign_ArmyDefend*>(holder.TacticOf(g_adwWords[0]));
+  ASSERT_NE(defend, nullptr);
+  EXPECT_EQ(defend->m_Areas.count, 1);
+  ASSERT_NE(defend->GetComposition(), nullptr);
+  EXPECT_FLOAT_EQ(defend->GetComposition()->m_fResourceTarget, 200.0f);
+  EXPECT_FLOAT_EQ(defend->GetComposition()->m_fPriority, 1.02f);
+  // The patrol with its waypoints (the empty second list left out).
+  auto* patrol = dynamic_cast<CAITactics_Campaign_ArmyPatrol*>(player->FindThinkNode("CAITactics_Campaign_ArmyPatrol"));
+  ASSERT_NE(patrol, nullptr);
+  ASSERT_EQ(patrol->List(0).count, 2);
+  EXPECT_EQ(patrol->List(1).count, 1);
+  auto* waypoint = dynamic_cast<CAITactics_Campaign_ArmyPatrol::CLocation*>(patrol->List(0).GetAt(0));
+  ASSERT_NE(waypoint, nullptr);
+  EXPECT_FLOAT_EQ(waypoint->m_fWaitTime, 30.0f);
+  EXPECT_EQ(waypoint->m_bWaitForReinforcement, 1);
+  ASSERT_NE(patrol->GetComposition(), nullptr);
+  EXPECT_FLOAT_EQ(patrol->GetComposition()->m_fPriority, 1.01f);
+  // The attack army with its interval and resource add.
+  auto* attack = dynamic_cast<CAITactics_Campaign_AttackArmy*>(player->FindThinkNode("CAITactics_Campaign_AttackArmy"));
+  ASSERT_NE(attack, nullptr);
+  EXPECT_EQ(attack->m_Areas.count, 1);
+  EXPECT_FLOAT_EQ(attack->m_fResourceIncrement, 2.5f);
+  ASSERT_NE(attack->GetComposition(), nullptr);
+  EXPECT_FLOAT_EQ(attack->GetComposition()->m_fResourceTarget, 300.0f);
+  // The protect army with its radius and its named group's size.
+  auto* protect = dynamic_cast<CAITactics_Campaign_ArmyProtectGroup*>(
+      player->FindThinkNode("CAITactics_Campaign_ArmyProtectGroup"));
+  ASSERT_NE(protect, nullptr);
+  EXPECT_FLOAT_EQ(protect->m_fProtectRadius, 6.5f);
+  EXPECT_FLOAT_EQ(protect->m_fCreationRadius, 5.0f);
+  // The head-room base of a Human player, under its word's new reference.
+  CAIThink* headRoom = holder.TacticOf(g_adwWords[1]);
+  ASSERT_NE(headRoom, nullptr);
+  EXPECT_STREQ(headRoom->GetClassName(), "CAITactics_Campaign_MaintainHeadRoomBase");
+  // A word of the slot that named no task names nothing now; another
+  // slot's word is left.
+  EXPECT_EQ(g_adwWords[2], 0u);
+  EXPECT_EQ(g_adwWords[3], 0x02000005u);
+  // The words end their tactics.
+  DWORD word = g_adwWords[0];
+  EXPECT_TRUE(holder.DestructObject(&word));
+  EXPECT_EQ(player->FindThinkNode("CAITactics_Campaign_ArmyDefend"), nullptr);
+  // Written again, the entry is of the current version without the tail,
+  // and it reads back with the tactics under the same references.
+  EXPECT_EQ(TailOf(holder), (std::vector<BYTE>{0x00, 0x00}));
+  const std::vector<BYTE> now = Written();
+  ASSERT_EQ(Read(now), XXX_OK);
+  EXPECT_EQ(now[0], 0x04);
+  EXPECT_EQ(g_aPlayerRecords[2].pAIHolder->TacticOf(g_adwWords[1]), g_aPlayerRecords[2].pAIHolder->GetPlayer()->FindThinkNode("CAITactics_Campaign_MaintainHeadRoomBase"));
+  EXPECT_NE(g_aPlayerRecords[2].pAIHolder->TacticOf(g_adwWords[1]), nullptr);
+}
+
+TEST_F(AIPlayerHolderSaveTest, ALaterEntrysTailMakesOnlyWhatThePlayerLacks) {
+  // A player of slot 2 saved with a defending army of its own, the older
+  // tail spliced in behind its script record (before the end marker).
+  auto* made = new CAIPlayerHolder(2, nullptr);
+  g_aPlayerRecords[2].pAIHolder = made;
+  DWORD own = 0;
+  made->MaintainDefendArmy(AIPlace(3, 3), SAIArmyComposition{}, {}, &own);
+  ASSERT_NE(made->TacticOf(own), nullptr);
+  std::vector<BYTE> entry = Written();
+  const SAIOldEntry old = AIOldEntryWithEveryTask();
+  entry.insert(entry.end() - 4, old.bytes.begin() + static_cast<std::ptrdiff_t>(old.tail), old.bytes.end());
+  DeleteAIPlayers();
+  AISetOldWords();
+  g_adwWords[2] = own;
+  ASSERT_EQ(Read(entry), XXX_OK);
+  CAIPlayerHolder& holder = *g_aPlayerRecords[2].pAIHolder;
+  CAIPlayer* player = holder.GetPlayer();
+  // The army the player kept, under its word; the tail's defending army
+  // made beside it under its word's new reference.
+  EXPECT_EQ(g_adwWords[2], own);
+  auto* kept = dynamic_cast<CAITactics_Campaign_ArmyDefend*>(holder.TacticOf(own));
+  ASSERT_NE(kept, nullptr);
+  auto* defend = dynamic_cast<CAITactics_Campaign_ArmyDefend*>(holder.TacticOf(g_adwWords[0]));
+  ASSERT_NE(defend, nullptr);
+  EXPECT_NE(defend, kept);
+  EXPECT_EQ(defend->m_Areas.count, 1);
+  // The general, the schedule and the passive rebuild the player lacked.
+  EXPECT_NE(player->GetCampaignGeneral(), nullptr);
+  EXPECT_NE(player->FindThinkNode("CAITactics_Schedule"), nullptr);
+  EXPECT_NE(player->FindThinkNode("CAITactics_PassiveRebuild"), nullptr);
+  // A later entry's base task is not made again (its base would be
+  // founded twice).
+  ASSERT_NE(AIGetBaseList(player), nullptr);
+  EXPECT_EQ(AIGetBaseList(player)->GetBaseCount(), 1u);
+  EXPECT_STREQ(holder.TacticOf(g_adwWords[1])->GetClassName(), "CAITactics_Campaign_MaintainHeadRoomBase");
+  EXPECT_EQ(g_adwWords[3], 0x02000005u);
+  // Saved again: no tail, and the same tactics come back.
+  EXPECT_EQ(TailOf(holder), (std::vector<BYTE>{0x00, 0x00}));
+  ASSERT_EQ(Read(Written()), XXX_OK);
+  EXPECT_NE(g_aPlayerRecords[2].pAIHolder->TacticOf(g_adwWords[0]), nullptr);
+  EXPECT_NE(g_aPlayerRecords[2].pAIHolder->TacticOf(own), nullptr);
+}
+
+TEST_F(AIPlayerHolderSaveTest, ADamagedOldTailIsRefusedWithItsCodeAndChangesNothing) {
+  const SAIOldEntry entry = AIOldEntryWithEveryTask();
+  auto withDword = [&](std::size_t at, DWORD value) {
+    std::vector<BYTE> bad = entry.bytes;
+    for (int i = 0; i < 4; ++i) bad[at + static_cast<std::size_t>(i)] = static_cast<BYTE>(value >> (8 * i));
+    return bad;
+  };
+  auto withByte = [&](std::size_t at, BYTE value) {
+    std::vector<BYTE> bad = entry.bytes;
+    bad[at] = value;
+    return bad;
+  };
   const struct {
     const char* name;
-    std::size_t at;
-    DWORD value;
+    std::vector<BYTE> bytes;
     DWORD code;
   } cases[] = {
-      {"another tag", 0, 0xA8, XXX_E_BADFORMAT},
-      {"running number 0", 1, 0, XXX_E_BADFORMAT},
-      {"general kind 4", 5, 4, XXX_E_BADFORMAT},
-      {"4096 ratios the bytes cannot hold", 52, 4096, XXX_E_STREAMREAD},
-      {"4097 ratios", 52, 4097, XXX_E_BADFORMAT},
-      {"4096 tasks the bytes cannot hold", 68, 4096, XXX_E_STREAMREAD},
-      {"4097 tasks", 68, 4097, XXX_E_BADFORMAT},
-      {"another holder's reference", 72, 0x02000002, XXX_E_BADFORMAT},
-      {"task number 0", 72, 0x03000000, XXX_E_BADFORMAT},
-      {"task kind 7", 76, 7, XXX_E_BADFORMAT},
-      {"a rebuilt type the table lacks", rebuildType, 4, XXX_E_BADFORMAT},
-      {"rebuilt type 0", rebuildType, 0, XXX_E_BADFORMAT},
+      {"produce style 4", withByte(entry.produceStyle, 4), XXX_E_BADFORMAT},
+      {"a research type the table lacks", withDword(entry.researchType, 4), XXX_E_BADFORMAT},
+      {"4096 tasks the bytes cannot hold", withDword(entry.taskCount, 4096), XXX_E_STREAMREAD},
+      {"4097 tasks", withDword(entry.taskCount, 4097), XXX_E_BADFORMAT},
+      {"task kind 0", withByte(entry.kinds[1], 0), XXX_E_BADFORMAT},
+      {"task kind 7", withByte(entry.kinds[5], 7), XXX_E_BADFORMAT},
+      {"an army type the table lacks", withDword(entry.compositionType, 4), XXX_E_BADFORMAT},
+      {"a place off the map", withDword(entry.defendX, 0xFFFFFFFF), XXX_E_BADFORMAT},
+      {"4097 rebuilds", withDword(entry.rebuildCount, 4097), XXX_E_BADFORMAT},
+      {"two rebuilds where one stands", withDword(entry.rebuildCount, 2), XXX_E_STREAMREAD},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    std::vector<BYTE> bad = tail;
-    const bool isByte = c.at == 0 || c.at == 5 || c.at == 76;
-    if (isByte) {
-      bad[c.at] = static_cast<BYTE>(c.value);
-    } else {
-      for (int i = 0; i < 4; ++i) bad[c.at + i] = static_cast<BYTE>(c.value >> (8 * i));
-    }
-    CAIPlayerHolder holder(2, nullptr);
-    DWORD job = 0;
-    holder.MaintainHeadRoomBase(AIPlace(2, 2), 3, &job);
-    const DWORD kept = holder.TaskChecksum(0);
-    EXPECT_EQ(ReadState(holder, bad, bad.size()), c.code);
-    EXPECT_EQ(holder.TaskChecksum(0), kept);
-    EXPECT_TRUE(holder.DestructObject(&job));
-    // The entry with the same damage leaves no holders.
-    std::vector<BYTE> badEntry(entry.begin(), entry.begin() + 8);
-    badEntry.insert(badEntry.end(), bad.begin(), bad.end());
-    EXPECT_EQ(Read(badEntry), c.at == 0 ? XXX_E_BADFORMAT : c.code);
+    AISetOldWords();
+    EXPECT_EQ(Read(c.bytes), c.code);
     EXPECT_TRUE(HolderSlots().empty());
+    EXPECT_EQ(g_adwWords[0], 0x03000003u);
+    EXPECT_EQ(g_adwWords[2], 0x03000001u);
   }
-  // Two tasks of one reference.
-  CAIPlayerHolder twice(2, nullptr);
-  twice.MaintainBase(AIPlace(1, 1), 0, 0, 0, 0, nullptr);
-  twice.MaintainBase(AIPlace(1, 1), 0, 0, 0, 0, nullptr);
-  std::vector<BYTE> doubled = StateOf(twice);
-  const std::size_t second = doubled.size() - 4 - (doubled.size() - 64 - 4) / 2;
-  for (int i = 0; i < 4; ++i) doubled[second + i] = doubled[64 + i];
-  CAIPlayerHolder target(2, nullptr);
-  EXPECT_EQ(ReadState(target, doubled, doubled.size()), XXX_E_BADFORMAT);
-  EXPECT_TRUE(target.GetTasks().empty());
+  // Every cut inside the tail ends early and leaves no holder and the
+  // words as they were.
+  for (std::size_t size = entry.tail + 1; size < entry.bytes.size(); ++size) {
+    AISetOldWords();
+    ASSERT_EQ(Read(std::vector<BYTE>(entry.bytes.begin(), entry.bytes.begin() + static_cast<std::ptrdiff_t>(size))),
+              XXX_E_STREAMREAD)
+        << size;
+    ASSERT_TRUE(HolderSlots().empty()) << size;
+    ASSERT_EQ(g_adwWords[0], 0x03000003u) << size;
+  }
+  // The whole entry reads.
+  EXPECT_EQ(Read(entry.bytes), XXX_OK);
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "game/players/PlayerSession.h"
 #include "game/interface/UiMessages.h"
 #include "gameserver/server/GameServer.h"
+#include "triggers/TriggerAIActions.h"
 #include "net/NetGameMessages.h"
 #include "net/NetGamePeer.h"
 #include "net/NetSystem.h"
@@ -140,6 +141,9 @@ void CPlayer::InitAiPlayers(CXxxMemStream* stream) {
     AISetBattleServiceFacts(&facts);
   }
   AISetChatHooks(&kAiChatHooks);
+  // An older save's tasks become tactics under new references: the
+  // trigger variables' words follow them.
+  AISetReferenceWords(&TriggerAIVariableWord);
   // The AI's timing record starts again with every game.
   AIResetTimingRecord();
   // The computer players' records are bound and given their elements as

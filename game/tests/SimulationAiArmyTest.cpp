@@ -192,7 +192,6 @@ class SimulationAiArmies : public SimTestRunFixture {
     options.strSaveFolder = m_Folder.string();
     options.strDumpFolder = m_Folder.string();
     options.strScriptText = kArmyRunScript;
-    options.bComputerScripts = false;
     if (save) options.extraSaves.emplace_back(kArmyRunSave, "armies.sav");
     const int answer = SimTestInChild([&] {
       std::FILE* o = std::fopen(out.c_str(), "wb");

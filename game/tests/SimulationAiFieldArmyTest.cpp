@@ -126,7 +126,6 @@ class SimulationAiFieldArmy : public SimTestRunFixture {
     options.strSaveFolder = m_Folder.string();
     options.strDumpFolder = m_Folder.string();
     options.strScriptText = kFieldArmyScript;
-    options.bComputerScripts = false;
     if (save) {
       options.extraSaves.emplace_back(kFieldArmyFirstSave, "field1200.sav");
       options.extraSaves.emplace_back(kFieldArmySecondSave, "field2100.sav");

@@ -39,8 +39,6 @@ class SimulationTool : public SimTestRunFixture {
   SSimulationOptions Options(const std::string& script, LONG frames) const {
     SSimulationOptions options = FolderOptions("Skirmish.scn", frames);
     options.strScriptText = script;
-    // The script speaks for the computer player too.
-    options.bComputerScripts = false;
     return options;
   }
 };

@@ -979,7 +979,6 @@ class SkirmishSelfPlaying : public SkirmishContinued {
 
   SSimulationOptions AloneOptions(const std::string& entities) const {
     SSimulationOptions options = FolderOptions(kSkirmishScenario, kFrames);
-    options.bComputerScripts = false;
     options.strEntitiesPath = (m_Folder / entities).string();
     // Alone on the map, its miners bring gold in while its wood stays at
     // 250: from about frame 10,200 on it gives no order for more than 3
@@ -1263,9 +1262,7 @@ TEST_F(SkirmishTest, TheSampleTypesArmWorkAndFly) {
     options.strScriptPath.clear();
     options.strScriptText = "40 0 13 move 122,122\n40 1 27 move 126,126\n";
     // Player 1's archer goes where this script sends it, nowhere else: its
-    // computer player follows no script and plays no race strategy (the
-    // child process's switch).
-    options.bComputerScripts = false;
+    // computer player plays no race strategy (the child process's switch).
     AISetRaceTacticsEnabled(false);
     std::FILE* out = std::fopen((m_Folder / "types.out").c_str(), "wb");
     std::FILE* err = std::fopen((m_Folder / "types.err").c_str(), "wb");

@@ -2,14 +2,20 @@
 // their variables, reports, and the saved part of the pending lists.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "ai/AIPlayerHolder.h"
+#include "ai/bases/AIBaseList.h"
 #include "ai/campaign/AICampaignAttack.h"
 #include "ai/campaign/AICampaignCommands.h"
 #include "ai/campaign/AICampaignGeneral.h"
+#include "ai/production/AIProduceQueue.h"
+#include "ai/production/AICampaignProduce.h"
+#include "ai/campaign/AICampaignUpkeep.h"
+#include "ai/campaign/AICampaignModules.h"
 #include "ai/tactics/AICampaignMilitary.h"
 #include "ai/campaign/AICampaignGuard.h"
 #include "ai/campaign/AICampaignPatrol.h"
@@ -69,6 +75,19 @@ class TriggerAIActionsTest : public TriggerWorldTest {
   static TriggerPendingAILists& Pending() { return g_pScenarioTriggers->m_PendingAI; }
   // The point "GATE" stands for.
   MapPos GatePoint() { return At(21, 21, 10).mpPos; }
+  // The tactic the word of the variable slot names.
+  static CAIThink* TacticOfSlot(int slot) { return Holder().TacticOf(Variables().adwAiSlots[slot]); }
+  // The composition of a campaign army tactic (null for another object).
+  static CAIArmyComposition* CompositionOf(CAIP* tactic) {
+    if (auto* army = dynamic_cast<CAITactics_Campaign_Army*>(tactic)) return army->GetComposition();
+    if (auto* attack = dynamic_cast<CAITactics_Campaign_AttackArmy*>(tactic)) return attack->GetComposition();
+    return nullptr;
+  }
+  // The campaign general's production module (null without one).
+  static CAITactics_Campaign_Produce1* ProductionOf() {
+    auto* general = dynamic_cast<CAITactics_General_Campaign1*>(Holder().GetPlayer()->GetCampaignGeneral());
+    return general != nullptr ? general->GetProduction() : nullptr;
+  }
 };
 
 TEST_F(TriggerAIActionsTest, CompositionsAppendAndTheSettingsStayUntilSetAgain) {
@@ -82,16 +101,18 @@ TEST_F(TriggerAIActionsTest, CompositionsAppendAndTheSettingsStayUntilSetAgain) 
     EXPECT_FLOAT_EQ(entry.fRatio, 0.5f);
   }
   RunLine("MAINTAINDEFENDARMY Player 1 'GATE' [AIArmyCompositionList] Defend: [AIDefendLocationList] ID: ArmyJob");
-  ASSERT_EQ(Holder().GetTasks().size(), 1u);
-  const SAIArmyComposition& handed = Holder().GetTasks()[0].composition;
-  EXPECT_EQ(handed.entries.size(), 2u);
-  EXPECT_FLOAT_EQ(handed.fMaxResourceValue, 1500.5f);
-  EXPECT_FLOAT_EQ(handed.fPriority, 2.0f);
+  CAIArmyComposition* handed = CompositionOf(TacticOfSlot(5));
+  ASSERT_NE(handed, nullptr);
+  EXPECT_FLOAT_EQ(handed->m_fResourceTarget, 1500.5f);
+  EXPECT_FLOAT_EQ(handed->m_fPriority, 2.02f);
   // The chain is taken; the settings stay for the next task.
   EXPECT_TRUE(Pending().army.entries.empty());
   EXPECT_FLOAT_EQ(Pending().army.fMaxResourceValue, 1500.5f);
   RunLine("MAINTAINDEFENDARMY Player 1 'GATE' [AIArmyCompositionList] Defend: [AIDefendLocationList] ID: ArmyJob");
-  EXPECT_FLOAT_EQ(Holder().GetTasks()[1].composition.fPriority, 2.0f);
+  CAIArmyComposition* second = CompositionOf(TacticOfSlot(5));
+  ASSERT_NE(second, nullptr);
+  EXPECT_NE(second, handed);
+  EXPECT_FLOAT_EQ(second->m_fPriority, 2.02f);
   RunLine("SETAIARMYCOMPOSITION MaxResourceValue 7 Priority 1");
   EXPECT_FLOAT_EQ(Pending().army.fMaxResourceValue, 7.0f);
 }
@@ -99,21 +120,26 @@ TEST_F(TriggerAIActionsTest, CompositionsAppendAndTheSettingsStayUntilSetAgain) 
 TEST_F(TriggerAIActionsTest, CampaignGeneralByVariant) {
   struct Case {
     const char* variant;
-    BYTE kind;
-  } cases[] = {{"1", kAIGeneralHC1}, {"2", kAIGeneralDaravezaz}, {"3", 0}, {"0", 0}};
+    const char* general;
+  } cases[] = {{"1", "CAITactics_HC1_General"}, {"2", "CAITactics_DaravezazCampaign1"}, {"3", nullptr}, {"0", nullptr}};
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.variant);
     DeleteAIPlayers();
     g_aPlayerRecords[kAISlot].pAIHolder = new CAIPlayerHolder(kAISlot, nullptr);
     RunLine(std::string("ASSIGNCAMPAIGNAI1 to Player 1 ") + c.variant +
         " ProduceStyle: 258 secFirstRes: 10 secResWait: 20 secAttackIntervall: 30 dwArmyStrength: 40 "
         "secResBaseL2: 50 secResBaseL3: 60");
-    const SAICampaignGeneral& general = Holder().GetCampaignGeneral();
-    EXPECT_EQ(general.ucKind, c.kind) << c.variant;
-    if (c.kind == 0) continue;
-    // The produce style as a byte.
-    EXPECT_EQ(general.ucProduceStyle, 2);
-    const LONG times[6] = {10, 20, 30, 40, 50, 60};
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(general.aiTimes[i], times[i]);
+    EXPECT_EQ(Holder().HasCampaignGeneral(), c.general != nullptr);
+    if (c.general == nullptr) continue;
+    auto* general = dynamic_cast<CAITactics_CampaignGeneralBase*>(Holder().GetPlayer()->FindThinkNode(c.general));
+    ASSERT_NE(general, nullptr);
+    // The produce style as a byte (2: a queue for each style of the
+    // Horde; the Daravezaz general has one only for style 3) and the
+    // attack interval in milliseconds.
+    EXPECT_EQ(general->GetFirstQueue() != nullptr, c.general[11] == 'H');
+    auto* military = dynamic_cast<CAITactics_Campaign_Military1*>(general->GetMilitary());
+    ASSERT_NE(military, nullptr);
+    EXPECT_EQ(military->m_dwInterval, 30000u);
   }
 }
 
@@ -131,27 +157,32 @@ TEST_F(TriggerAIActionsTest, AttackParametersGoToTheGeneralInMilliseconds) {
       "ArmyResourceStrength 300.5 ArmyResourceStrengthModify 1.25";
   // No general yet: nothing is handed on.
   RunLine(line);
-  EXPECT_EQ(Holder().GetCampaignGeneral().bAttackSet, 0);
+  EXPECT_FALSE(Holder().HasCampaignGeneral());
   RunLine("ASSIGNCAMPAIGNAI2 to Player 1 Nation: 3");
   RunLine(line);
-  const SAICampaignGeneral& general = Holder().GetCampaignGeneral();
-  EXPECT_EQ(general.ucKind, kAIGeneralCampaign);
-  EXPECT_EQ(general.iNation, 3);
-  EXPECT_EQ(general.bAttackSet, 1);
-  EXPECT_EQ(general.dwFirstAttackMs, 150000u);
-  EXPECT_EQ(general.dwAttackIntervalMs, 65000u);
-  EXPECT_FLOAT_EQ(general.fArmyStrength, 300.5f);
-  EXPECT_FLOAT_EQ(general.fArmyStrengthModify, 1.25f);
+  auto* general = dynamic_cast<CAITactics_General_Campaign1*>(Holder().GetPlayer()->GetCampaignGeneral());
+  ASSERT_NE(general, nullptr);
+  CAITactics_Campaign_Military1* military = general->GetMilitary();
+  ASSERT_NE(military, nullptr);
+  EXPECT_EQ(military->m_dwNextAttack, 150000u);
+  EXPECT_EQ(military->m_dwInterval, 65000u);
+  EXPECT_FLOAT_EQ(military->m_fRequiredPower, 300.5f);
+  EXPECT_FLOAT_EQ(military->m_fIncrement, 1.25f);
 }
 
 TEST_F(TriggerAIActionsTest, ResearchTimesOnlyForResearchTypes) {
   GetPlayerEntityType(TT_ARCHER, kAISlot)->cType = 8;
   RunLine("SETAIMINRESEARCHTIME Player 1 Type " + Id(TT_SOLDIER) + " Time: 1 min 0 sec");
-  EXPECT_TRUE(Holder().GetMinResearchTimes().empty());
+  EXPECT_EQ(Holder().GetPlayer()->FindThinkNode("CAITactics_Schedule"), nullptr);
   RunLine("SETAIMINRESEARCHTIME Player 1 Type " + Id(TT_ARCHER) + " Time: 2 min 30 sec");
-  ASSERT_EQ(Holder().GetMinResearchTimes().size(), 1u);
-  EXPECT_EQ(Holder().GetMinResearchTimes()[0].first, TT_ARCHER);
-  EXPECT_EQ(Holder().GetMinResearchTimes()[0].second, 150000u);
+  auto* schedules = dynamic_cast<CAITactics_Schedule*>(Holder().GetPlayer()->FindThinkNode("CAITactics_Schedule"));
+  ASSERT_NE(schedules, nullptr);
+  ASSERT_NE(schedules->GetSchedules(), nullptr);
+  ASSERT_EQ(schedules->GetSchedules()->count, 1);
+  auto* research = dynamic_cast<CAISchedule_Research*>(schedules->GetSchedules()->GetAt(0));
+  ASSERT_NE(research, nullptr);
+  EXPECT_EQ(research->GetTargetType(), GetPlayerEntityType(TT_ARCHER, kAISlot));
+  EXPECT_EQ(research->GetStartTime(), 150000u);
 }
 
 TEST_F(TriggerAIActionsTest, MilitaryRatioNeedsACampaignGeneral) {
@@ -161,12 +192,15 @@ TEST_F(TriggerAIActionsTest, MilitaryRatioNeedsACampaignGeneral) {
   ASSERT_EQ(shown.m_Calls.size(), 1u);
   EXPECT_EQ(shown.m_Calls[0], "notice 6 8000 2000 Set campaign tactics to 2 AI player before setting "
                               "AIMilitaryUnitRatio!");
-  EXPECT_TRUE(Holder().GetCampaignGeneral().ratios.empty());
+  EXPECT_FALSE(Holder().HasCampaignGeneral());
   RunLine("ASSIGNCAMPAIGNAI2 to Player 1 Nation: 0");
   RunLine(line);
-  ASSERT_EQ(Holder().GetCampaignGeneral().ratios.size(), 1u);
-  EXPECT_EQ(Holder().GetCampaignGeneral().ratios[0].first, TT_SOLDIER);
-  EXPECT_FLOAT_EQ(Holder().GetCampaignGeneral().ratios[0].second, 0.75f);
+  CAITactics_Campaign_Produce1* production = ProductionOf();
+  ASSERT_NE(production, nullptr);
+  ASSERT_NE(production->GetQueue(), nullptr);
+  const CAIProduceQueue::CNode* item = production->GetQueue()->FindItem(GetPlayerEntityType(TT_SOLDIER, kAISlot));
+  ASSERT_NE(item, nullptr);
+  EXPECT_FLOAT_EQ(item->m_fWeight, 0.75f);
   EXPECT_EQ(shown.m_Calls.size(), 1u);
 }
 
@@ -228,6 +262,10 @@ TEST_F(TriggerAIActionsTest, EveryPlayerCodesDoNothing) {
   RecordingPresentation shown;
   FillPending();
   RunLine("ASSIGNCAMPAIGNAI2 to Player 1 Nation: 1");
+  auto* general = dynamic_cast<CAITactics_General_Campaign1*>(Holder().GetPlayer()->GetCampaignGeneral());
+  ASSERT_NE(general, nullptr);
+  ASSERT_NE(general->GetMilitary(), nullptr);
+  const DWORD interval = general->GetMilitary()->m_dwInterval;
   for (const char* code : {"-2", "-5", "254", "251"}) {
     for (const std::string& line : PlayerLines(code)) RunLine(line);
     RunLine(std::string("ASSIGNCAMPAIGNAI1 to Player ") + code +
@@ -236,10 +274,18 @@ TEST_F(TriggerAIActionsTest, EveryPlayerCodesDoNothing) {
   }
   EXPECT_TRUE(shown.m_Calls.empty());
   EXPECT_TRUE(PendingIsFull(Pending()));
-  EXPECT_TRUE(Holder().GetTasks().empty());
-  EXPECT_TRUE(Holder().GetRebuilds().empty());
-  EXPECT_EQ(Holder().GetCampaignGeneral().ucKind, kAIGeneralCampaign);
-  EXPECT_EQ(Holder().GetCampaignGeneral().bAttackSet, 0);
+  // Only the general stands (with its production and military modules);
+  // no variable holds a reference and the attack times stayed unset.
+  CAIPlayer* player = Holder().GetPlayer();
+  EXPECT_NE(player->GetCampaignGeneral(), nullptr);
+  for (const char* tactic : {"CAITactics_Campaign_ArmyDefend", "CAITactics_Campaign_ArmyPatrol",
+                             "CAITactics_Campaign_AttackArmy", "CAITactics_Campaign_ArmyProtectGroup",
+                             "CAITactics_Campaign_MaintainBase", "CAITactics_Campaign_MaintainHeadRoomBase",
+                             "CAITactics_PassiveRebuild", "CAITactics_Schedule"})
+    EXPECT_EQ(player->FindThinkNode(tactic), nullptr) << tactic;
+  for (DWORD word : Variables().adwAiSlots) EXPECT_EQ(word, 0u);
+  EXPECT_EQ(player->GetCampaignGeneral(), general);
+  EXPECT_EQ(general->GetMilitary()->m_dwInterval, interval);
 }
 
 TEST_F(TriggerAIActionsTest, AttackArmyTakesEveryLocationListAndTheDefendList) {
@@ -253,20 +299,27 @@ TEST_F(TriggerAIActionsTest, AttackArmyTakesEveryLocationListAndTheDefendList) {
   RunLine("MAINTAINATTACKARMY Player 1 'GATE' [AIArmyCompositionList] Defend: [AIDefendLocationList] Attack: "
       "[AIAttackLocationList] AttackTimeInterval: 90 sec fResourceAdd: 2.5 bTransport: 1 bTransport2: 0 "
       "bDimensionGate: 7 ID: ArmyJob");
-  ASSERT_EQ(Holder().GetTasks().size(), 1u);
-  const SAITask& task = Holder().GetTasks()[0];
-  EXPECT_EQ(task.ucKind, kAITaskAttackArmy);
-  ASSERT_EQ(task.routes[0].size(), 5u);
-  EXPECT_EQ(task.routes[0][2].iWaitMs, 2);
-  EXPECT_EQ(task.routes[0][4].bHold, 1);
-  EXPECT_EQ(task.routes[1].size(), 1u);
-  EXPECT_EQ(task.routes[2].size(), 1u);
-  EXPECT_EQ(task.defend.size(), 1u);
-  EXPECT_EQ(task.composition.entries.size(), 1u);
-  EXPECT_EQ(task.aiValues[0], 90);
-  EXPECT_FLOAT_EQ(task.fValue, 2.5f);
-  EXPECT_EQ(task.ucFlags, kAITaskTransport | kAITaskDimensionGate);
-  EXPECT_EQ(Variables().adwAiSlots[5], task.dwReference);
+  auto* attack = dynamic_cast<CAITactics_Campaign_AttackArmy*>(TacticOfSlot(5));
+  ASSERT_NE(attack, nullptr);
+  // The attack list (three targets and the two patrol places behind them)
+  // and lists 2 and 3, the waits as the trigger wrote them.
+  ASSERT_EQ(attack->List(0).count, 5);
+  auto* third = dynamic_cast<CAITactics_Campaign_ArmyPatrol::CLocation*>(attack->List(0).GetAt(2));
+  auto* fifth = dynamic_cast<CAITactics_Campaign_ArmyPatrol::CLocation*>(attack->List(0).GetAt(4));
+  ASSERT_NE(third, nullptr);
+  ASSERT_NE(fifth, nullptr);
+  EXPECT_FLOAT_EQ(third->m_fWaitTime, 2.0f);
+  EXPECT_EQ(fifth->m_bWaitForReinforcement, 1);
+  EXPECT_EQ(attack->List(1).count, 1);
+  EXPECT_EQ(attack->List(2).count, 1);
+  EXPECT_EQ(attack->m_Areas.count, 1);
+  ASSERT_NE(attack->GetComposition(), nullptr);
+  EXPECT_FLOAT_EQ(attack->GetComposition()->m_fResourceTarget, 10.0f);
+  EXPECT_FLOAT_EQ(attack->m_fResourceIncrement, 2.5f);
+  // The transported (dropped) attack and the dimension gate.
+  EXPECT_EQ(attack->m_bDropAttack, 1);
+  EXPECT_EQ(attack->m_bTransported, 0);
+  EXPECT_EQ(attack->m_bDimensionGate, 1);
   TriggerPendingAILists left = Pending();
   EXPECT_TRUE(left.army.entries.empty() && left.defend.empty());
   for (const auto& list : left.locations) EXPECT_TRUE(list.empty());
@@ -282,21 +335,22 @@ TEST_F(TriggerAIActionsTest, DefendLeavesTheRoutesForTheNextPatrol) {
   RunLine(defend);
   RunLine("MAINTAINPATROLARMY Player 1 'FIELD' Patrol [AILocationList] [AIArmyCompositionList] bTransport: 5 "
       "ID: OtherJob");
-  const std::vector<SAITask>& tasks = Holder().GetTasks();
-  ASSERT_EQ(tasks.size(), 3u);
-  EXPECT_EQ(tasks[0].composition.entries.size(), 1u);
-  EXPECT_EQ(tasks[0].defend.size(), 1u);
-  for (const auto& route : tasks[0].routes) EXPECT_TRUE(route.empty());
+  CAIPlayer* player = Holder().GetPlayer();
+  std::vector<CAITactics_Campaign_ArmyDefend*> defends;
+  for (_VElement* e = player->GetThinkNodes()->head; e != nullptr; e = e->next)
+    if (auto* defend = dynamic_cast<CAITactics_Campaign_ArmyDefend*>(e)) defends.push_back(defend);
+  ASSERT_EQ(defends.size(), 2u);
+  EXPECT_EQ(defends[0]->m_Areas.count, 1);
   // The second defence finds the lists it takes empty.
-  EXPECT_TRUE(tasks[1].composition.entries.empty());
-  EXPECT_TRUE(tasks[1].defend.empty());
-  // The patrol takes lists 1 to 3.
-  EXPECT_EQ(tasks[2].ucKind, kAITaskPatrolArmy);
-  for (const auto& route : tasks[2].routes) EXPECT_EQ(route.size(), 1u);
-  EXPECT_EQ(tasks[2].ucFlags, kAITaskTransport);
-  EXPECT_NE(tasks[0].dwReference, tasks[1].dwReference);
-  EXPECT_EQ(Variables().adwAiSlots[5], tasks[1].dwReference);
-  EXPECT_EQ(Variables().adwAiSlots[6], tasks[2].dwReference);
+  EXPECT_EQ(defends[1]->m_Areas.count, 0);
+  EXPECT_EQ(TacticOfSlot(5), defends[1]);
+  // The patrol takes lists 1 to 3 and is carried: it keeps no
+  // composition.
+  auto* patrol = dynamic_cast<CAITactics_Campaign_ArmyPatrol*>(TacticOfSlot(6));
+  ASSERT_NE(patrol, nullptr);
+  EXPECT_EQ(patrol->List(0).count + patrol->List(1).count + patrol->List(2).count, 3);
+  EXPECT_EQ(patrol->m_bTransported, 1);
+  EXPECT_EQ(patrol->GetComposition(), nullptr);
   for (const auto& list : Pending().locations) EXPECT_TRUE(list.empty());
 }
 
@@ -328,52 +382,56 @@ TEST_F(TriggerAIActionsTest, BaseWorkerMaximaAndHeadRoomAmount) {
   for (const Case& c : cases) {
     RunLine(std::string("MAINTAINBASE Player 1 'GATE' NumTower: 9 NumMaxGoldWorker: ") + c.gold +
         " NumMaxWoodWorker: 2 NumMaxGemWorker: 0 ID: BaseJob");
-    const SAITask& task = Holder().GetTasks().back();
-    EXPECT_EQ(task.ucKind, kAITaskBase);
-    EXPECT_EQ(task.aiValues[0], c.handed) << c.gold;
-    EXPECT_EQ(task.aiValues[1], 2);
-    EXPECT_EQ(task.aiValues[2], -1);
-    EXPECT_TRUE(task.location.mpPos.Equals(GatePoint()));
-    EXPECT_EQ(Variables().adwAiSlots[4], task.dwReference);
-    EXPECT_EQ(task.dwReference >> 24, static_cast<DWORD>(kAISlot + 1));
+    // The player has no building at the gate: the base is founded, the
+    // passive rebuild made, and no tactic stays (the worker maxima's
+    // reading is AITriggerWorkerMaximum's).
+    const DWORD reference = Variables().adwAiSlots[4];
+    EXPECT_EQ(reference >> 24, static_cast<DWORD>(kAISlot + 1));
+    EXPECT_EQ(Holder().TacticOf(reference), nullptr);
+    EXPECT_EQ(AITriggerWorkerMaximum(std::atoi(c.gold)), c.handed);
   }
+  ASSERT_NE(AIGetBaseList(Holder().GetPlayer()), nullptr);
+  EXPECT_EQ(AIGetBaseList(Holder().GetPlayer())->GetBaseCount(), 3u);
+  EXPECT_NE(Holder().GetPlayer()->FindThinkNode("CAITactics_PassiveRebuild"), nullptr);
   RunLine("MAINTAINHEADROOMBASE Player 1 at 'FIELD' amount: 12 ID: OtherJob");
-  const SAITask& headRoom = Holder().GetTasks().back();
-  EXPECT_EQ(headRoom.ucKind, kAITaskHeadRoomBase);
-  EXPECT_EQ(headRoom.aiValues[0], 12);
-  EXPECT_EQ(Variables().adwAiSlots[6], headRoom.dwReference);
+  CAIThink* headRoom = TacticOfSlot(6);
+  ASSERT_NE(headRoom, nullptr);
+  EXPECT_STREQ(headRoom->GetClassName(), "CAITactics_Campaign_MaintainHeadRoomBase");
 }
 
 TEST_F(TriggerAIActionsTest, BuildEntityHandsThePlayersOwnType) {
   RunLine("AIBUILDENTITY Player 1 Type: " + Id(TT_BUILDING) + " at 'GATE'");
-  ASSERT_EQ(Holder().GetRebuilds().size(), 1u);
-  const SAIRebuildEntry& entry = Holder().GetRebuilds()[0];
-  EXPECT_EQ(entry.pType, GetPlayerEntityType(TT_BUILDING, kAISlot));
-  EXPECT_EQ(entry.iTypeIndex, TT_BUILDING);
-  EXPECT_TRUE(entry.mpPos.Equals(GatePoint()));
+  auto* rebuild =
+      dynamic_cast<CAITactics_PassiveRebuild*>(Holder().GetPlayer()->FindThinkNode("CAITactics_PassiveRebuild"));
+  ASSERT_NE(rebuild, nullptr);
+  ASSERT_EQ(rebuild->GetSites().size(), 1u);
+  EXPECT_EQ(rebuild->GetSites()[0].pType, GetPlayerEntityType(TT_BUILDING, kAISlot));
+  EXPECT_TRUE(rebuild->GetSites()[0].mpPos.Equals(GatePoint()));
   // An unknown type hands nothing.
   RunLine("AIBUILDENTITY Player 1 Type: 99999 at 'GATE'");
-  EXPECT_EQ(Holder().GetRebuilds().size(), 1u);
+  EXPECT_EQ(rebuild->GetSites().size(), 1u);
 }
 
 TEST_F(TriggerAIActionsTest, ProtectArmyAndItsGroups) {
   RunLine("MAINTAINPROTECTARMY Player 1 'GATE' [AIArmyCompositionList] Protect: 'FIELD' Radius: 6.5 ID: ArmyJob");
-  const SAITask& task = Holder().GetTasks()[0];
-  EXPECT_EQ(task.ucKind, kAITaskProtectArmy);
-  EXPECT_FLOAT_EQ(task.fValue, 6.5f);
-  EXPECT_EQ(task.protect.iRadius, 4);
+  auto* protect = dynamic_cast<CAITactics_Campaign_ArmyProtectGroup*>(TacticOfSlot(5));
+  ASSERT_NE(protect, nullptr);
+  EXPECT_FLOAT_EQ(protect->m_fProtectRadius, 6.5f);
+  // The protected group's place of size 4 gives the creation radius 2.0;
+  // the protectors' place leaves it.
   RunLine("AISETPROTECTGROUP ID: ArmyJob Player 1 'FIELD'");
+  EXPECT_FLOAT_EQ(protect->m_fCreationRadius, 2.0f);
   RunLine("AISETPROTECTORGROUP ID: ArmyJob Player 1 'GATE'");
-  EXPECT_EQ(task.bProtectGroup, 1);
-  EXPECT_EQ(task.protectGroup.iRadius, 4);
-  EXPECT_EQ(task.bProtectorGroup, 1);
-  EXPECT_TRUE(task.protectorGroup.mpPos.Equals(GatePoint()));
+  EXPECT_FLOAT_EQ(protect->m_fCreationRadius, 2.0f);
+  EXPECT_EQ(TacticOfSlot(5), protect);
 }
 
 TEST_F(TriggerAIActionsTest, GroupLinesReadTheirNameBeforeThePlayer) {
   g_aPlayerRecords[0].pAIHolder = new CAIPlayerHolder(0, nullptr);
-  RunLine("MAINTAINBASE Player 1 'GATE' NumTower: 0 NumMaxGoldWorker: 0 NumMaxWoodWorker: 0 NumMaxGemWorker: 0 "
-      "ID: BaseJob");
+  RunLine("MAINTAINPROTECTARMY Player 1 'GATE' [AIArmyCompositionList] Protect: 'FIELD' Radius: 6.5 ID: BaseJob");
+  auto* protect = dynamic_cast<CAITactics_Campaign_ArmyProtectGroup*>(TacticOfSlot(4));
+  ASSERT_NE(protect, nullptr);
+  const float radius = protect->m_fCreationRadius;
   auto group = std::make_unique<TrigActionAISetProtectGroup>();
   std::string text = " PLAYER 1 'GATE' ID: BASEJOB";
   ParamCursor cursor(text.c_str());
@@ -384,42 +442,45 @@ TEST_F(TriggerAIActionsTest, GroupLinesReadTheirNameBeforeThePlayer) {
   EXPECT_STREQ(group->m_szJob, "");
   EXPECT_EQ(group->m_iPlayer, 1);
   group->Execute();
-  EXPECT_EQ(Holder().GetTasks()[0].bProtectGroup, 0);
+  EXPECT_FLOAT_EQ(protect->m_fCreationRadius, radius);
   auto right = ParsedUpper<TrigActionAISetProtectGroup>("ID: BaseJob Player 1 'GATE'");
   EXPECT_EQ(right->m_iPlayer, 1);
   EXPECT_STREQ(right->m_szJob, "BASEJOB");
 }
 
 TEST_F(TriggerAIActionsTest, DestructEndsTheTaskOfTheVariable) {
-  RunLine("MAINTAINBASE Player 1 'GATE' NumTower: 0 NumMaxGoldWorker: 0 NumMaxWoodWorker: 0 NumMaxGemWorker: 0 "
-      "ID: BaseJob");
+  const std::string defend =
+      "MAINTAINDEFENDARMY Player 1 'GATE' [AIArmyCompositionList] Defend: [AIDefendLocationList] ID: BaseJob";
+  RunLine(defend);
   RunLine("MAINTAINHEADROOMBASE Player 1 at 'GATE' amount: 1 ID: NoSuchName");
   const DWORD reserved = Variables().dwReserved;
   ASSERT_NE(reserved, 0u);
   // A job of an unknown name uses the reserved word after the AI slots.
-  EXPECT_EQ(Holder().GetTasks()[1].dwReference, reserved);
+  CAIThink* headRoom = Holder().TacticOf(reserved);
+  ASSERT_NE(headRoom, nullptr);
+  EXPECT_STREQ(headRoom->GetClassName(), "CAITactics_Campaign_MaintainHeadRoomBase");
   // An unknown variable hands the reserved word again; a word naming no
-  // task finds nothing.
+  // tactic finds nothing.
   Variables().dwReserved = 0x7777;
   RunLine("DESTRUCTAITRIGGER Player 1 VariableName: Missing");
-  EXPECT_EQ(Holder().GetTasks().size(), 2u);
+  EXPECT_NE(Holder().TacticOf(reserved), nullptr);
   EXPECT_EQ(Variables().dwReserved, 0x7777u);
   Variables().dwReserved = reserved;
   RunLine("DESTRUCTAITRIGGER Player 1 VariableName: Missing");
-  EXPECT_EQ(Holder().GetTasks().size(), 1u);
+  EXPECT_EQ(Holder().TacticOf(reserved), nullptr);
   EXPECT_EQ(Variables().dwReserved, 0u);
   const DWORD base = Variables().adwAiSlots[4];
+  ASSERT_NE(Holder().TacticOf(base), nullptr);
   RunLine("DESTRUCTAITRIGGER Player 1 VariableName: basejob");
-  EXPECT_TRUE(Holder().GetTasks().empty());
   EXPECT_EQ(Variables().adwAiSlots[4], 0u);
-  EXPECT_EQ(Holder().FindTask(base), nullptr);
+  EXPECT_EQ(Holder().TacticOf(base), nullptr);
+  EXPECT_EQ(Holder().GetPlayer()->FindThinkNode("CAITactics_Campaign_ArmyDefend"), nullptr);
   // Another player's computer player does not find the task.
   g_aPlayerRecords[2].pAIHolder = new CAIPlayerHolder(2, nullptr);
-  RunLine("MAINTAINBASE Player 1 'GATE' NumTower: 0 NumMaxGoldWorker: 0 NumMaxWoodWorker: 0 NumMaxGemWorker: 0 "
-      "ID: BaseJob");
+  RunLine(defend);
   RunLine("DESTRUCTAITRIGGER Player 2 VariableName: BaseJob");
-  EXPECT_EQ(Holder().GetTasks().size(), 1u);
   EXPECT_NE(Variables().adwAiSlots[4], 0u);
+  EXPECT_NE(Holder().TacticOf(Variables().adwAiSlots[4]), nullptr);
 }
 
 TEST_F(TriggerAIActionsTest, JobNamesAreCutAt511Characters) {
@@ -575,7 +636,6 @@ TEST_F(TriggerAIActionsTest, EachArmyCommandMakesItsTacticUnderTheVariablesRefer
     CAIP* tactic = TacticOfReference(reference);
     ASSERT_NE(tactic, nullptr);
     EXPECT_STREQ(tactic->GetClassName(), c.tactic);
-    EXPECT_EQ(Holder().GetTasks().back().dwReference, reference);
     EXPECT_EQ(Holder().GetPlayer()->FindThinkNode(c.tactic), tactic);
     // The composition of kind 43 with the record's values, its weight
     // raised for defending and patrolling armies.
@@ -659,10 +719,10 @@ TEST_F(TriggerAIActionsTest, HeadRoomBaseOfADaravezazPlayerIsTheHeadRoomTacticWh
   EXPECT_STREQ(tactic->GetClassName(), "CAITactics_Daravezaz_HeadRoom");
   // Another place: the one tactic of the player, under the first task's
   // reference.
-  const std::size_t tasks = Holder().GetTasks().size();
+  const int nodes = Holder().GetPlayer()->GetThinkNodes()->count;
   RunLine("MAINTAINHEADROOMBASE Player 1 at 'GATE' amount: 3 ID: BaseJob");
   EXPECT_EQ(Variables().adwAiSlots[4], first);
-  EXPECT_EQ(Holder().GetTasks().size(), tasks);
+  EXPECT_EQ(Holder().GetPlayer()->GetThinkNodes()->count, nodes);
 }
 
 TEST_F(TriggerAIActionsTest, RefusedArmiesLeaveNothingAndClearTheWord) {
@@ -672,22 +732,23 @@ TEST_F(TriggerAIActionsTest, RefusedArmiesLeaveNothingAndClearTheWord) {
   SAIArmyComposition unknown;
   unknown.entries.push_back({99999, 1, 1.0f});
   DWORD job = 0x1234;
+  const int nodes = Holder().GetPlayer()->GetThinkNodes()->count;
   Holder().MaintainDefendArmy(at, unknown, {}, &job);
   EXPECT_EQ(job, 0u);
-  EXPECT_TRUE(Holder().GetTasks().empty());
+  EXPECT_EQ(Holder().GetPlayer()->GetThinkNodes()->count, nodes);
   // The entry count at its limit and one past it.
   SAIArmyComposition full;
   full.entries.assign(kAITriggerMostCompositionEntries, {TT_SOLDIER, 1, 0.0f});
   std::vector<SAILocationEntry> none[3];
   Holder().MaintainPatrolArmy(at, full, none, 0, &job);
   EXPECT_NE(job, 0u);
-  ASSERT_EQ(Holder().GetTasks().size(), 1u);
+  const DWORD made = job;
+  const int withPatrol = Holder().GetPlayer()->GetThinkNodes()->count;
   full.entries.push_back({TT_SOLDIER, 1, 0.0f});
   Holder().MaintainPatrolArmy(at, full, none, 0, &job);
   EXPECT_EQ(job, 0u);
-  EXPECT_EQ(Holder().GetTasks().size(), 1u);
-  EXPECT_EQ(Holder().GetPlayer()->FindThinkNode("CAITactics_Campaign_ArmyPatrol"),
-            TacticOfReference(Holder().GetTasks()[0].dwReference));
+  EXPECT_EQ(Holder().GetPlayer()->GetThinkNodes()->count, withPatrol);
+  EXPECT_EQ(Holder().GetPlayer()->FindThinkNode("CAITactics_Campaign_ArmyPatrol"), TacticOfReference(made));
 }
 
 TEST_F(TriggerAIActionsTest, BuildEntityGivesThePassiveRebuildASite) {
@@ -728,11 +789,9 @@ TEST_F(TriggerAIActionsTest, BuildEntityRefusesAnotherTablesTypeAndAPlaceOffTheM
   off.sp.x = -1;
   Holder().BuildEntity(other, GatePoint());
   Holder().BuildEntity(own, off);
-  EXPECT_TRUE(Holder().GetRebuilds().empty());
   EXPECT_EQ(Holder().GetPlayer()->FindThinkNode("CAITactics_PassiveRebuild"), nullptr);
   // The player's own type at a place on the map is taken.
   Holder().BuildEntity(own, GatePoint());
-  ASSERT_EQ(Holder().GetRebuilds().size(), 1u);
   auto* rebuild = dynamic_cast<CAITactics_PassiveRebuild*>(
       Holder().GetPlayer()->FindThinkNode("CAITactics_PassiveRebuild"));
   ASSERT_NE(rebuild, nullptr);

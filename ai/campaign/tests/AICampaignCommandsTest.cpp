@@ -44,7 +44,7 @@ TEST_F(AICampaignCommands, APlaceIsOnTheMapFromTheFirstToTheLastCell) {
 }
 
 TEST_F(AICampaignCommands, ATaskIsOnTheMapOnlyWithAllItsPlaces) {
-  SAITask task;
+  SAITaskOrder task;
   task.ucKind = kAITaskProtectArmy;
   task.location = At(5, 5);
   task.protect = At(6, 6);

@@ -1,9 +1,10 @@
 // The computer players' entry of a saved game ("AI"): read into the
 // holders of the player records (each computer player made again from its
 // state, each script read again, here from a fixed text in place of the
-// data set), written again and read back into the same holders. A holder's
-// trigger-given tail resolves its rebuilt types in a small type table of
-// three records. The seeds hold entries of the sample skirmish saved
+// data set), written again and read back into the same holders. An older
+// entry's trigger-given tail of a holder resolves its types in a small
+// type table of three records, and its tasks' references are rewritten in
+// four trigger words of the target's own. The seeds hold entries of the sample skirmish saved
 // mid-game with one, two and four computer players, a player with a
 // tactic and notifications waiting, one with a building plan and a
 // production plan in flight, one whose strategy centre holds a strategy
@@ -34,6 +35,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -155,6 +157,93 @@ void AIFuzzSetTypes() {
   SetGlobalEntityTypes(g_aAIFuzzTypes, 3);
 }
 
+// A version-1 entry made from its layout (docs/ai-formats.md): slot 2
+// without a script, and the trigger tail an older save held: a campaign
+// general with a ratio and its attack times, a research time, one task of
+// every kind (base, defending, patrolling, attacking and protecting army
+// with both group places, head-room base) and a rebuilt building. The
+// reader turns each into the tactic its command makes now.
+std::vector<BYTE> AIFuzzOldEntry() {
+  std::vector<BYTE> b = {0x01, 0x00, 0x00, 0x00, 0x01, 0x02, 0x00, 0x00, 0xA9};
+  auto dword = [&](DWORD value) {
+    for (int i = 0; i < 4; ++i) b.push_back(static_cast<BYTE>(value >> (8 * i)));
+  };
+  auto pos = [&](DWORD x, DWORD y) {
+    for (DWORD word : {0u, 0u, 0u, x, y, 0u, 0u, 0u, 0u}) dword(word);
+  };
+  auto place = [&](DWORD x, DWORD y, DWORD size, DWORD waitMs, BYTE hold) {
+    pos(x, y);
+    dword(size);
+    b.push_back(0);
+    dword(waitMs);
+    b.push_back(hold);
+  };
+  auto list = [&](DWORD count, DWORD x) {
+    dword(count);
+    for (DWORD i = 0; i < count; ++i) place(x + i, x, 4, 30 * i, static_cast<BYTE>(i & 1));
+  };
+  dword(9);
+  b.push_back(3);
+  b.push_back(0);
+  for (int i = 0; i < 6; ++i) dword(0);
+  dword(1);
+  b.push_back(1);
+  dword(120000);
+  dword(30000);
+  dword(0x40000000);
+  dword(0x3F000000);
+  dword(1);
+  dword(2);
+  dword(0x3F000000);
+  dword(1);
+  dword(3);
+  dword(90000);
+  dword(6);
+  for (BYTE kind = 1; kind <= 6; ++kind) {
+    dword(0x03000000u | (kind + 1u));
+    b.push_back(kind);
+    place(10u + kind, 10u + kind, 6, 0, 0);
+    const bool army = kind >= 2 && kind <= 5;
+    dword(army ? 1 : 0);
+    if (army) {
+      dword(2);
+      dword(2);
+      dword(0x3F800000);
+    }
+    dword(0x43480000);
+    dword(0x3F800000);
+    list(kind == 2 || kind == 4 ? 1 : 0, 20);
+    list(kind == 3 || kind == 4 ? 2 : 0, 24);
+    list(0, 0);
+    list(kind == 3 ? 1 : 0, 28);
+    dword(kind == 1 ? 5 : kind == 4 ? 90 : kind == 6 ? 3 : 0);
+    dword(kind == 1 ? 0xFFFFFFFFu : 0);
+    dword(0);
+    dword(kind == 4 ? 0x40200000 : kind == 5 ? 0x40D00000 : 0);
+    b.push_back(kind == 3 ? 1 : 0);
+    place(kind == 5 ? 30 : 0, kind == 5 ? 30 : 0, 4, 0, 0);
+    b.push_back(kind == 5 ? 1 : 0);
+    b.push_back(kind == 5 ? 1 : 0);
+    place(kind == 5 ? 31 : 0, kind == 5 ? 31 : 0, 10, 0, 0);
+    place(kind == 5 ? 32 : 0, kind == 5 ? 32 : 0, 4, 0, 0);
+  }
+  dword(1);
+  dword(1);
+  pos(33, 34);
+  return b;
+}
+
+// The trigger variables' words the reader of an older entry rewrites:
+// references of tasks of the seed, one of its slot naming none and one of
+// another slot.
+DWORD g_adwAIFuzzWords[4] = {};
+DWORD* AIFuzzWord(LONG index) { return index >= 0 && index < 4 ? &g_adwAIFuzzWords[index] : nullptr; }
+void AIFuzzSetWords() {
+  const DWORD words[4] = {0x03000003u, 0x03000007u, 0x03000001u, 0x02000005u};
+  std::copy(std::begin(words), std::end(words), std::begin(g_adwAIFuzzWords));
+  AISetReferenceWords(&AIFuzzWord);
+}
+
 // The world the power part's saved ids name: a game server's controllers
 // and an entity table of its own with a map entity made a 64 x 64 world
 // and a unit of player 1 standing on it, so that the records' set-up (the
@@ -262,7 +351,9 @@ bool AIFuzzRunSmall(const std::uint8_t* data, std::size_t size) {
   CAIFuzzPowerWorld world;
   AISetScriptFileReader(&AIFuzzReadFile);
   AIFuzzSetTypes();
+  AIFuzzSetWords();
   const bool accepted = AIFuzzReadTwice(data, size);
+  AISetReferenceWords(nullptr);
   AISetScriptFileReader(nullptr);
   SetGlobalEntityTypes(nullptr, 0);
   return accepted;
@@ -453,8 +544,9 @@ VORNA_FUZZ_SEEDS(ai_entry) {
   (void)g_aPlayerRecords[1].pAIHolder->LoadScript("Scenarios\\Skirmish.ai", &ReadAIScriptOrders, nullptr);
   seeds.push_back(AIFuzzWritten());
   // What the triggers give a campaign player: a general with a ratio, a
-  // research time, a patrol with its lists, a base with a protected group
-  // and a rebuilt type.
+  // research time, a patrol with its lists, a base (its place holds no
+  // building: the base and the passive rebuild, no tactic) and a rebuilt
+  // type.
   AIFuzzSetTypes();
   CAIPlayerHolder* holder = g_aPlayerRecords[1].pAIHolder;
   const LONG times[6] = {10, 20, 30, 40, 50, 60};
@@ -477,9 +569,11 @@ VORNA_FUZZ_SEEDS(ai_entry) {
   DWORD base = 0;
   holder->MaintainPatrolArmy(place, army, routes, kAITaskTransport, &patrol);
   holder->MaintainBase(place, 1, 0, 999, 7, &base);
-  holder->SetProtectGroup(base, place);
   holder->BuildEntity(GetPlayerEntityType(2, 1), place.mpPos);
   seeds.push_back(AIFuzzWritten());
+  // A version-1 entry whose holder tail holds what the triggers gave, a
+  // task of every kind among it.
+  seeds.push_back(AIFuzzOldEntry());
   // The tactics of the other trigger tasks, in a player of its own: a
   // campaign general, a defending, an attacking and a protecting army and
   // a head-room base.
