@@ -739,8 +739,9 @@ void ComparePictures(const std::string& work, bool remake) {
 
 // The front-end tour (game/tests/data/Tour.script): the main menu, the
 // single-player menu, the custom game's create-game window with the
-// skirmish's preview, the skirmish staging room, its "Start" into the game,
-// the in-game menu, its options, its save dialog and the box of the saved
+// skirmish's preview, the skirmish staging room, its "Start" through the
+// load screen (its controls only: it hides once the game has loaded) into
+// the game, the in-game menu, its options, its save dialog and the box of the saved
 // game, the quit question, the statistics screen, the saved-game window
 // listing the game saved, the replay window listing its replay, the
 // campaign menu, the multiplayer menu, the LAN desktop, the LAN create-game
