@@ -1,6 +1,7 @@
 #include "game/panels/UnitPortrait.h"
 
 #include <cstdlib>
+#include <cstdint>
 #include <map>
 #include <string>
 
@@ -101,7 +102,14 @@ SObjectDrawState* IUnitPortraitCalls::GetDrawState(CW3ObjectInstance* instance) 
   return instance != nullptr ? &states[instance] : nullptr;
 }
 DWORD IUnitPortraitCalls::GetRendererWord() { return 0; }
-int IUnitPortraitCalls::Random() { return std::rand(); }
+// A generator of the portraits' own: the C library's is shared with the
+// graphics driver, which draws from it on threads of its own, so a talking
+// head's frame would follow what the driver did.
+int IUnitPortraitCalls::Random() {
+  static std::uint32_t state = 1;
+  state = state * 1103515245u + 12345u;
+  return static_cast<int>((state >> 16) & 0x7FFFu);
+}
 
 IUnitPortraitCalls& UnitPortraitCalls() { return *g_pPortraitCalls; }
 void SetUnitPortraitCalls(IUnitPortraitCalls* calls) {

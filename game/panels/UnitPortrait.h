@@ -95,7 +95,7 @@ class IUnitPortraitCalls {
   // renderer's per-instance word.
   virtual SObjectDrawState* GetDrawState(CW3ObjectInstance* instance);
   virtual DWORD GetRendererWord();
-  // The C library's rand.
+  // A number from 0 to 32767, from the portraits' own generator.
   virtual int Random();
 };
 IUnitPortraitCalls& UnitPortraitCalls();

@@ -2,7 +2,9 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdarg>
 #include <cerrno>
 #include <cstdio>
@@ -11,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <thread>
 
 #include "engine/device/W3Device.h"
 #include "engine/device/W3OverlayPainter.h"
@@ -40,6 +43,7 @@
 #include "gui/GuiDesktop.h"
 #include "net/NetGamePeer.h"
 #include "net/NetSystem.h"
+#include "platform/d3d9/D3D9Backend.h"
 #include "platform/win32/Win32MessageBox.h"
 #include "platform/win32/Win32SdlEvents.h"
 #include "platform/win32/Win32Time.h"
@@ -237,6 +241,12 @@ class CScriptedSession : public CW3OverlayPainter, public se::ISoundStartListene
   // device mixed by the end of each pass.
   bool OpenSoundLog(const std::string& path, std::string& error);
   void OnSoundStarted(DWORD dwChannelType, DWORD dwSoundId) override;
+  // Which frames are drawn (VORNA_TEST_SESSION_DRAW) and the shortest
+  // pass in real time (VORNA_TEST_SESSION_PACE).
+  void SetFrames(bool onlyShots, DWORD paceMs) {
+    m_bOnlyShots = onlyShots;
+    m_dwPaceMs = paceMs;
+  }
   void Install();
   void Stop();
   void Paint() override { EndPass(); }
@@ -244,6 +254,9 @@ class CScriptedSession : public CW3OverlayPainter, public se::ISoundStartListene
 
  private:
   void EndPass();
+  // Whether the next frame is drawn, and the real time a pass takes.
+  void ChooseDrawing();
+  void Pace();
   // The sound device mixes the passes ended so far.
   void StepSound(DWORD passes);
   void Observe(DWORD pass);
@@ -268,6 +281,9 @@ class CScriptedSession : public CW3OverlayPainter, public se::ISoundStartListene
   LONG m_iLastFrame = -1;
   DWORD m_dwGatherings = 0;
   std::size_t m_nMessages = 0;
+  bool m_bOnlyShots = false;
+  DWORD m_dwPaceMs = 0;
+  std::chrono::steady_clock::time_point m_LastPassEnd;
 };
 
 CScriptedSession* g_pSession = nullptr;
@@ -340,7 +356,9 @@ void CScriptedSession::Install() {
   PushSessionEvent(focus);
   if (m_pSoundLog != nullptr) se::SetSoundStartListener(this);
   Line("session start");
+  m_LastPassEnd = std::chrono::steady_clock::now();
   PushEvents(0);
+  ChooseDrawing();
 }
 
 void CScriptedSession::Stop() {
@@ -351,6 +369,7 @@ void CScriptedSession::Stop() {
   XxxSetTickCountSource(nullptr);
   GuiSetSleepFunction(nullptr);
   CSyncRand::st_SetFixedStartSeed(nullptr);
+  XxxSetD3DBackBufferDrawn(true);
   // The sound device stays stepped: after the session the program closes,
   // and nothing more is mixed (its output ends with the last pass).
   if (m_pSoundLog != nullptr) {
@@ -398,6 +417,25 @@ void CScriptedSession::EndPass() {
   }
   g_dwSessionPass.store(pass);
   PushEvents(pass);
+  ChooseDrawing();
+  Pace();
+}
+
+void CScriptedSession::ChooseDrawing() {
+  // The pictures asked for now are taken at the end of this pass: its
+  // frame is drawn, the others only where every frame is.
+  XxxSetD3DBackBufferDrawn(!m_bOnlyShots || !m_Shots.empty());
+}
+
+void CScriptedSession::Pace() {
+  if (m_dwPaceMs == 0) return;
+  // The stepped clocks never run ahead of the real one: what another
+  // program does in real time (a second copy's start, its load) takes as
+  // many passes as it would take frames of a game at its own speed.
+  const auto due = m_LastPassEnd + std::chrono::milliseconds(m_dwPaceMs);
+  const auto now = std::chrono::steady_clock::now();
+  if (now < due) std::this_thread::sleep_until(due);
+  m_LastPassEnd = std::max(now, due);
 }
 
 void CScriptedSession::StepSound(DWORD passes) {
@@ -775,6 +813,18 @@ void PrepareScriptedSessionSound() {
 int StartScriptedSession() {
   const char* script = std::getenv("VORNA_TEST_SESSION");
   if (script == nullptr || *script == '\0' || g_pSession != nullptr) return 0;
+  // Test settings of the frames: "shots" draws only the frames of the
+  // pictures; a pace of n ms makes each pass last at least that long.
+  const char* draw = std::getenv("VORNA_TEST_SESSION_DRAW");
+  const char* pace = std::getenv("VORNA_TEST_SESSION_PACE");
+  long paceMs = 0;
+  if ((draw != nullptr && *draw != '\0' && std::strcmp(draw, "shots") != 0 && std::strcmp(draw, "all") != 0) ||
+      (pace != nullptr && *pace != '\0' && !ParseNumber(pace, 1000, paceMs))) {
+    std::fprintf(stderr, "%s: scripted session: VORNA_TEST_SESSION_DRAW is \"shots\" or \"all\", "
+                 "VORNA_TEST_SESSION_PACE 0 to 1000 ms\n", VornaShortName());
+    XxxDSoundSetStepped(false);
+    return 1;
+  }
   const char* record = std::getenv("VORNA_TEST_SESSION_OUT");
   auto* session = new CScriptedSession;
   std::string error;
@@ -786,6 +836,7 @@ int StartScriptedSession() {
     XxxDSoundSetStepped(false);
     return 1;
   }
+  session->SetFrames(draw != nullptr && std::strcmp(draw, "shots") == 0, static_cast<DWORD>(paceMs));
   g_pSession = session;
   session->Install();
   return 0;

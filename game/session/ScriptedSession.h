@@ -29,6 +29,11 @@
 // by a pass, and so which sounds a unit still speaks and which start, is
 // the same on every run, however busy the machine. After the session the
 // device mixes nothing more (the program closes).
+// Two test settings spare a session's frames: with VORNA_TEST_SESSION_DRAW
+// "shots" only the frames of the script's pictures are drawn (the others
+// run as they would, without their draws into the window's back buffer
+// and their presents), and VORNA_TEST_SESSION_PACE=<ms> makes every pass
+// last at least so long in real time (copies that meet another program).
 // docs/formats.md describes the script, the record and the sound log.
 #pragma once
 
@@ -171,7 +176,8 @@ CSessionTimeline::EStep CSessionTimeline::Next(DWORD pass, FShown&& shown, SSess
 // The session of the program: reads the script named by VORNA_TEST_SESSION
 // and starts it when there is one. 0 without the variable or when it
 // started; 1 with the fault on standard error when the script cannot be
-// read. Called once the GUI has its device.
+// read or a setting of the frames is wrong. Called once the GUI has its
+// device.
 int StartScriptedSession();
 // Whether a session runs.
 bool IsScriptedSessionRunning();

@@ -153,6 +153,12 @@ std::map<int, std::string> LanGatherings(const std::string& record) {
   return frames;
 }
 
+// Each copy draws only the frames of its pictures, and a pass lasts at
+// least a frame's time: the stepped clocks (and so the drop time-out) run
+// no faster than the real one, whatever the other copy's start, load or
+// frames cost it.
+constexpr int kLanPassMs = 33;
+
 class LanSessionRun : public StartupTest {
  protected:
   struct SCopy {
@@ -171,6 +177,8 @@ class LanSessionRun : public StartupTest {
     copy.pid = StartVornaInFolder(copy.work, VORNA_BUILD_DIR,
                                   {{"VORNA_TEST_SESSION", copy.work + "/session.txt"},
                                    {"VORNA_TEST_SESSION_OUT", "Session.txt"},
+                                   {"VORNA_TEST_SESSION_DRAW", "shots"},
+                                   {"VORNA_TEST_SESSION_PACE", std::to_string(kLanPassMs)},
                                    {"HOME", home}},
                                   true, {"-netport", std::to_string(port)});
     return copy;

@@ -360,8 +360,15 @@ class ScriptedSessionRun : public StartupTest {
     // The scripts click the computer player's units where the scenario put
     // them: it plays without its race strategy here, and as it follows no
     // script of orders either, its units stand where they were put.
+    // Only the frames of the script's pictures are drawn (the others would
+    // cost the software rasteriser most of the session's time), unless the
+    // test's own environment asks for every frame ("all", to watch).
+    const char* draw = std::getenv("VORNA_TEST_SESSION_DRAW");
+    const char* pace = std::getenv("VORNA_TEST_SESSION_PACE");
     std::vector<std::pair<std::string, std::string>> environment = {{"VORNA_TEST_SESSION", script},
+                                                                     {"VORNA_TEST_SESSION_PACE", pace != nullptr ? pace : ""},
                                                                      {"VORNA_TEST_SESSION_OUT", "Session.txt"},
+                                                                     {"VORNA_TEST_SESSION_DRAW", draw != nullptr && *draw != '\0' ? draw : "shots"},
                                                                      {"VORNA_TEST_RACE_TACTICS", "0"},
                                                                      {"HOME", home}};
     if (heard) {
@@ -419,6 +426,44 @@ TEST_F(ScriptedSessionRun, AScriptItCannotReadEndsTheProgramWithStatus2) {
             std::string::npos)
       << StartupReadFile(work + "/stderr.txt");
   EXPECT_FALSE(std::filesystem::exists(work + "/Session.txt"));
+}
+
+// A wrong setting of the session's frames ends the program with status 2
+// before the session starts, standard error naming the settings: a
+// drawing word other than "shots" or "all", a pace past its 1,000 ms.
+TEST_F(ScriptedSessionRun, AWrongSettingOfTheFramesEndsTheProgramWithStatus2) {
+  if (!DisplayReady()) GTEST_SKIP() << "no display of 1280 x 1024 or no X libraries";
+  const struct {
+    const char* name;
+    const char* value;
+  } kWrong[] = {{"VORNA_TEST_SESSION_DRAW", "some"}, {"VORNA_TEST_SESSION_PACE", "1001"}};
+  for (const auto& wrong : kWrong) {
+    SCOPED_TRACE(wrong.name);
+    const std::string work = m_folder + "/" + wrong.name;
+    std::filesystem::create_directories(work);
+    StartupWriteFile(work + "/end.txt", "5 key Return\n");
+    // The child takes the drawing word from the test's own environment.
+    const char* kept = std::getenv(wrong.name);
+    const std::string before = kept != nullptr ? kept : "";
+    setenv(wrong.name, wrong.value, 1);
+    const pid_t child = StartSession(work, work + "/end.txt", false);
+    if (kept != nullptr) {
+      setenv(wrong.name, before.c_str(), 1);
+    } else {
+      unsetenv(wrong.name);
+    }
+    ASSERT_GT(child, 0);
+    int raw = 0;
+    ASSERT_EQ(waitpid(child, &raw, 0), child);
+    ASSERT_TRUE(WIFEXITED(raw));
+    EXPECT_EQ(WEXITSTATUS(raw), 2) << StartupReadFile(work + "/stderr.txt");
+    EXPECT_NE(StartupReadFile(work + "/stderr.txt")
+                  .find("Vorna: scripted session: VORNA_TEST_SESSION_DRAW is \"shots\" or \"all\", "
+                        "VORNA_TEST_SESSION_PACE 0 to 1000 ms"),
+              std::string::npos)
+        << StartupReadFile(work + "/stderr.txt");
+    EXPECT_FALSE(std::filesystem::exists(work + "/Session.txt"));
+  }
 }
 
 // A wait in the real program: the main menu's "Multiplayer" button is met
@@ -694,8 +739,9 @@ void ComparePictures(const std::string& work, bool remake) {
 
 // The front-end tour (game/tests/data/Tour.script): the main menu, the
 // single-player menu, the custom game's create-game window with the
-// skirmish's preview, the skirmish staging room, its "Start" into the game,
-// the in-game menu, its options, its save dialog and the box of the saved
+// skirmish's preview, the skirmish staging room, its "Start" through the
+// load screen (its controls only: it hides once the game has loaded) into
+// the game, the in-game menu, its options, its save dialog and the box of the saved
 // game, the quit question, the statistics screen, the saved-game window
 // listing the game saved, the replay window listing its replay, the
 // campaign menu, the multiplayer menu, the LAN desktop, the LAN create-game

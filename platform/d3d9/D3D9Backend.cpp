@@ -13,6 +13,7 @@
 namespace {
 std::atomic<EXxxD3DBackend> g_Backend{EXxxD3DBackend::Null};
 std::atomic<bool> g_bWindowsHidden{false};
+std::atomic<bool> g_bBackBufferDrawn{true};
 }  // namespace
 
 void XxxSetD3DBackend(EXxxD3DBackend backend) {
@@ -69,6 +70,10 @@ unsigned XxxD3DDeviceWindowId(IDirect3DDevice9* device) {
 void XxxSetD3DWindowsHidden(bool hidden) { g_bWindowsHidden.store(hidden); }
 
 bool XxxGetD3DWindowsHidden() { return g_bWindowsHidden.load(); }
+
+void XxxSetD3DBackBufferDrawn(bool drawn) { g_bBackBufferDrawn.store(drawn, std::memory_order_relaxed); }
+
+bool XxxGetD3DBackBufferDrawn() { return g_bBackBufferDrawn.load(std::memory_order_relaxed); }
 
 IDirect3D9* Direct3DCreate9(UINT sdkVersion) {
   if (sdkVersion != D3D_SDK_VERSION) return nullptr;

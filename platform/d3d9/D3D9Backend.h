@@ -33,3 +33,12 @@ unsigned XxxD3DDeviceWindowId(IDirect3DDevice9* device);
 // frames back and need no visible window); shown unless set.
 void XxxSetD3DWindowsHidden(bool hidden);
 bool XxxGetD3DWindowsHidden();
+
+// Whether the OpenGL backend's devices draw into their back buffers and
+// present them; on unless set. Off, the draws and clears aimed at a back
+// buffer and the presents are left out, while everything else a frame does
+// goes on (draws into other targets, uploads, the calls' own checks): the
+// next frame drawn is the same picture as with every frame drawn. A test
+// session that looks at a few frames draws only those.
+void XxxSetD3DBackBufferDrawn(bool drawn);
+bool XxxGetD3DBackBufferDrawn();

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/d3d9/D3D9Backend.h"
 #include "platform/d3d9/gl/D3D9Gl.h"
 #include "platform/tests/D3D9GlFixture.h"
 
@@ -228,6 +229,62 @@ TEST_P(D3D9GlBackBufferTest, ARenderTargetPassSharesTheAutomaticDepthBuffer) {
   level->Release();
   back->Release();
   texture->Release();
+}
+
+// While the back buffer is not drawn, its clears, draws and presents
+// change nothing of it, and a render-target pass still draws its texture;
+// drawn again, the same scene gives the same pixels.
+TEST_P(D3D9GlBackBufferTest, AnUndrawnBackBufferKeepsItsPixelsWhileRenderTargetsDraw) {
+  struct SDrawnAgain {
+    ~SDrawnAgain() { XxxSetD3DBackBufferDrawn(true); }
+  } drawnAgain;
+  DWORD depthTest = 0;
+  ASSERT_EQ(m_device->GetRenderState(D3DRS_ZENABLE, &depthTest), D3D_OK);
+  DrawScene();
+  const std::vector<DWORD> before = CopiedBackBuffer(64, 32);
+  ASSERT_EQ(m_device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+
+  XxxSetD3DBackBufferDrawn(false);
+  ASSERT_EQ(m_device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE), D3D_OK);
+  ASSERT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF00FF00u, 1.0f, 0), D3D_OK);
+  DrawRhwRectangle(0, 0, 64, 32, 0xFFFFFFFFu);
+  IDirect3DTexture9* texture = nullptr;
+  ASSERT_EQ(
+      m_device->CreateTexture(16, 16, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, &texture, nullptr),
+      D3D_OK);
+  IDirect3DSurface9* level = nullptr;
+  IDirect3DSurface9* back = nullptr;
+  ASSERT_EQ(texture->GetSurfaceLevel(0, &level), D3D_OK);
+  ASSERT_EQ(m_device->GetRenderTarget(0, &back), D3D_OK);
+  ASSERT_EQ(m_device->SetRenderTarget(0, level), D3D_OK);
+  ASSERT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FFu, 1.0f, 0), D3D_OK);
+  DrawRhwRectangle(0, 0, 8, 16, 0xFF00FF00u);
+  IDirect3DSurface9* copy = nullptr;
+  ASSERT_EQ(m_device->CreateOffscreenPlainSurface(16, 16, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &copy, nullptr), D3D_OK);
+  ASSERT_EQ(m_device->GetRenderTargetData(level, copy), D3D_OK);
+  D3DLOCKED_RECT locked{};
+  ASSERT_EQ(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+  const std::vector<DWORD> texels = vorna_gl_test::GlLockedRows(locked, 16, 16);
+  copy->UnlockRect();
+  copy->Release();
+  EXPECT_EQ(texels[0], 0x00FF00u);
+  EXPECT_EQ(texels[15 * 16 + 7], 0x00FF00u);
+  EXPECT_EQ(texels[8], 0x0000FFu);
+  EXPECT_EQ(texels[15 * 16 + 15], 0x0000FFu);
+  ASSERT_EQ(m_device->SetRenderTarget(0, back), D3D_OK);
+  level->Release();
+  back->Release();
+  texture->Release();
+  DrawRhwRectangle(0, 0, 32, 32, 0xFFFF0000u);
+  ASSERT_EQ(m_device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  ASSERT_EQ(m_device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+
+  XxxSetD3DBackBufferDrawn(true);
+  EXPECT_EQ(CopiedBackBuffer(64, 32), before);
+  ASSERT_EQ(m_device->SetRenderState(D3DRS_ZENABLE, depthTest), D3D_OK);
+  DrawScene();
+  EXPECT_EQ(CopiedBackBuffer(64, 32), before);
+  EXPECT_EQ(XxxGlBackBufferInWindow(m_device), GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowAndOffscreen, D3D9GlBackBufferTest, ::testing::Bool(),

@@ -196,6 +196,8 @@ class CGlDevice final : public CCoreDevice {
     // A hosted device's back buffer is its hidden render window: it is
     // drawn and read, never shown.
     if (m_pHost != nullptr) return D3D_OK;
+    // A frame left undrawn shows nothing new: the window keeps the last one.
+    if (!XxxGetD3DBackBufferDrawn()) return D3D_OK;
     MakeCurrent();
     ForgetGlState();
     glDisable(GL_SCISSOR_TEST);
@@ -293,6 +295,7 @@ class CGlDevice final : public CCoreDevice {
       CCoreDevice::FillCleared(area, flags, colour, z, stencil);
       return;
     }
+    if (BackBufferUndrawn()) return;
     MakeCurrent();
     const D3DSURFACE_DESC& desc = RenderTarget0()->m_desc;
     // A colour clear of the whole target needs nothing the target held.
@@ -334,6 +337,11 @@ class CGlDevice final : public CCoreDevice {
  private:
   CNullSurface* BackBuffer() const {
     return m_swapChain != nullptr ? m_swapChain->m_backBuffers[0].get() : nullptr;
+  }
+  // Whether the work at hand goes to a back buffer that is not drawn
+  // (XxxSetD3DBackBufferDrawn): a hosted device's is always drawn.
+  bool BackBufferUndrawn() const {
+    return !XxxGetD3DBackBufferDrawn() && m_pHost == nullptr && RenderTarget0() == BackBuffer();
   }
 
   bool Open() {
@@ -2208,7 +2216,7 @@ class CGlDevice final : public CCoreDevice {
   // vertex shader go to DrawShaderGl. A pixel shader is not translated: the texture stages
   // draw in its place (logged once).
   void DrawGl(D3DPRIMITIVETYPE type, UINT primitiveCount, const SGlVertices& vertices) {
-    if (!m_ready) return;
+    if (!m_ready || BackBufferUndrawn()) return;
     m_drawPixelShader = nullptr;
     if (m_pixelShader != nullptr) {
       m_drawPixelShader = m_shaderCache.PixelTranslationOf(m_pixelShader->m_id, m_pixelShader->m_tokens);
