@@ -67,8 +67,8 @@ class CAITactics_Campaign_MaintainBase : public CAITactics {
   CAILocation m_Location;
   CXxxObjectHandle m_hBase;
   DWORD m_dwWantedBuildings = 0;
-  // The base has no worker maxima of its own yet: the tactic keeps the
-  // order's.
+  // The base has no worker maxima of its own: the tactic keeps the order's,
+  // and the worker manager reads them here for the tactic's base.
   LONG m_alWorkers[3] = {-1, -1, -1};
 
  private:

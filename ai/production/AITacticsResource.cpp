@@ -10,6 +10,7 @@
 #include "ai/army/AITacticsArmyDestination.h"
 #include "ai/strategy/AIArmyComposition.h"
 #include "ai/bases/AIBaseList.h"
+#include "ai/campaign/AICampaignUpkeep.h"
 #include "ai/economy/AIHarvesterList.h"
 #include "ai/economy/AIResourceElements.h"
 #include "ai/economy/AIProducer.h"
@@ -61,7 +62,21 @@ SEntity* GameHarvestSite(CAIPlayer* player, CAIP_Base* base, LONG kind) {
   return best;
 }
 
-float GameWorkerLimit(CAIPlayer*, CAIP_Base*, LONG) { return -1.0f; }
+// The base's maximum of workers on the kind, as the scripted order that
+// maintains the base gave it (gold, wood, gem); -1 (no limit) for a base no
+// such order keeps and for any other kind.
+float GameWorkerLimit(CAIPlayer* player, CAIP_Base* base, LONG kind) {
+  const int index = kind == CAITactics_Resource1::kGold   ? 0
+                    : kind == CAITactics_Resource1::kWood ? 1
+                    : kind == CAITactics_Resource1::kGem  ? 2
+                                                          : -1;
+  if (player == nullptr || base == nullptr || index < 0 || player->GetThinkNodes() == nullptr) return -1.0f;
+  for (_VElement* node = player->GetThinkNodes()->head; node != nullptr; node = node->next) {
+    const auto* keeper = dynamic_cast<const CAITactics_Campaign_MaintainBase*>(node);
+    if (keeper != nullptr && keeper->GetBase() == base) return static_cast<float>(keeper->m_alWorkers[index]);
+  }
+  return -1.0f;
+}
 bool GameMaySendWorkers(CAIPlayer*) { return true; }
 
 float GameSupplyHeadroom(CAIPlayer* player) {

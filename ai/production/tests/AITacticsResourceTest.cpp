@@ -9,6 +9,8 @@
 
 #include "ai/army/AIArmyElement.h"
 #include "ai/army/AITacticsArmyDestination.h"
+#include "ai/bases/AIBase.h"
+#include "ai/campaign/AICampaignUpkeep.h"
 #include "ai/economy/AIHarvesterList.h"
 #include "ai/economy/tests/AIEconomyTestSupport.h"
 #include "ai/production/AITacticsResource.h"
@@ -217,6 +219,59 @@ TEST_F(AITacticsResource, TheGeneralRulesChooseGemGoldOrWood) {
   EXPECT_EQ(Choose(base), -1);
   SResourceTacticAnswers::limits[{base, 1}] = 4.0f;
   EXPECT_EQ(Choose(base), 1);
+}
+
+// The worker maxima of a base that a scripted order maintains are the
+// game's own answer: a maximum reached takes its resource out of the
+// general rules; a base no order keeps has none.
+TEST_F(AITacticsResource, AMaintainedBaseKeepsToItsWorkerMaxima) {
+  SAIResourceTacticFacts facts = SResourceTacticAnswers::Facts();
+  facts.pfnWorkerLimit = nullptr;
+  AISetResourceTacticFacts(&facts);
+  CAITactics_Campaign_MaintainBase::SOrder order;
+  order.location.SetCentre(Cell(20, 20));
+  order.location.SetRadius(6.0f);
+  auto* keeper = AINew<CAITactics_Campaign_MaintainBase>(player, player, order);
+  auto* kept = dynamic_cast<CAIP_Base*>(keeper->GetBase());
+  ASSERT_NE(kept, nullptr);
+  CAIP_Base* free = Base(60, 60);
+  for (CAIP_Base* base : {kept, free}) {
+    const SHORT x = base == kept ? 20 : 60;
+    Site(base, 0, x + 4, x);
+    Site(base, 1, x - 4, x);
+    Site(base, 3, x, x + 4);
+    Workers(base, 0, 7);
+    Workers(base, 3, 1);
+  }
+  // Wood runs low and 1 of 8 workers cuts wood: wood is wanted.
+  SAITestEconomy::stock[0] = 200;
+  SAITestEconomy::stock[1] = 300;
+  SAIHarvestStats stats;
+  stats.aEntries[0][2].wCount = 7;
+  stats.aEntries[1][2].wCount = 1;
+  AIGetResMgr(player)->GetHarvesterList()->SetHarvestStats(stats);
+  struct Case {
+    LONG gold, wood, gem;  // the order's maxima (-1 no limit)
+    LONG woodWorkers;
+    LONG chosen;  // at the maintained base (-1 nothing)
+  } cases[] = {
+      {-1, 1, -1, 0, 1},  // below the wood maximum
+      {-1, 1, -1, 1, 0},  // at it: gold instead
+      {-1, 1, -1, 2, 0},  // past it
+      {-1, -1, -1, 5, 1},  // no maxima
+      {7, 1, 0, 1, -1},  // every maximum reached
+      {7, 2, 0, 1, 1},  // only wood below its maximum
+      {6, 1, 0, 0, 1},
+  };
+  for (const Case& c : cases) {
+    keeper->m_alWorkers[0] = c.gold;
+    keeper->m_alWorkers[1] = c.wood;
+    keeper->m_alWorkers[2] = c.gem;
+    Workers(kept, 1, c.woodWorkers);
+    Workers(free, 1, c.woodWorkers);
+    EXPECT_EQ(Choose(kept), c.chosen) << c.gold << " " << c.wood << " " << c.gem << " with " << c.woodWorkers;
+    EXPECT_EQ(Choose(free), 1) << c.woodWorkers;
+  }
 }
 
 TEST_F(AITacticsResource, WithoutABaseNothingHappensNotEvenBalancing) {
