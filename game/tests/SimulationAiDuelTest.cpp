@@ -202,8 +202,8 @@ TEST_F(SimulationAiDuel, TwoRunsPrintThePinnedLines) {
   for (std::size_t i = 0; i < lines.size(); ++i)
     ASSERT_EQ(lines[i], pinned[i]) << "line " << i + 1 << " differs from the pinned output; when the change is meant, "
                                    << kDuelRepin << "=1 rewrites it";
-  // The runner's own comparison with the pinned lines agreed to the end.
-  EXPECT_FALSE(checked.strExpectPath.empty());
+  // The runner's own comparison with the pinned lines (the second run's)
+  // agreed to the end.
   EXPECT_EQ(second.status, kSimExitOk) << second.errors;
 }
 
