@@ -104,25 +104,79 @@ class SimulationAiDuel : public SimTestRunFixture {
     AISetRaceTacticsEnabled(kept);
     return run;
   }
-  // The whole game, once for the tests that read it.
-  const SRun& Whole() {
-    if (m_Whole.status < 0) m_Whole = RunPlaying(DuelOptions(), "whole");
-    return m_Whole;
-  }
   SSimulationOptions RushOptions() const {
     SSimulationOptions options = FolderOptions("Skirmish.scn", 3000);
     options.bRushMode = true;
     options.bPrintArmies = true;
     return options;
   }
-  void ExpectContinuedExactly(const SSimulationOptions& options, const std::vector<LONG>& frames, LONG later);
+
+  // The frames a game is saved at and continued from, and the later frame
+  // whose save holds the computer players' entry the continued runs match.
+  struct SSavedFrames {
+    std::vector<LONG> frames;
+    LONG later;
+  };
+  static SSavedFrames DuelSaves() { return {{1000, 4500, 5401}, 5700}; }
+  static SSavedFrames RushSaves() { return {{900, 1500, 2401}, 2700}; }
+  // An uninterrupted game saved at every frame of its SSavedFrames (a save
+  // leaves the game as it is, which the continued runs show), with its
+  // saves, its output ("whole.out") and its entities file
+  // ("whole.entities") in a folder of its own: run once in the process, by
+  // the first test that needs it, and removed after the suite.
+  struct SSavedWhole {
+    fs::path folder;
+    SRun run;
+  };
+  static inline SSavedWhole* s_pSavedDuel = nullptr;
+  static inline SSavedWhole* s_pSavedRush = nullptr;
+  static void TearDownTestSuite() {
+    for (SSavedWhole** saved : {&s_pSavedDuel, &s_pSavedRush}) {
+      if (*saved == nullptr) continue;
+      std::error_code ignored;
+      fs::remove_all((*saved)->folder, ignored);
+      delete *saved;
+      *saved = nullptr;
+    }
+  }
+  const SSavedWhole& SavedWhole(SSimulationOptions options, const SSavedFrames& saves, SSavedWhole*& shared,
+                                const char* name) {
+    if (shared == nullptr) {
+      auto* made = new SSavedWhole;
+      made->folder = fs::temp_directory_path() / ("vorna-ai-duel-" + std::to_string(getpid()) + "-" + name);
+      fs::remove_all(made->folder);
+      fs::create_directories(made->folder);
+      options.strSaveFolder = made->folder.string();
+      options.strDumpFolder = made->folder.string();
+      for (const LONG frame : saves.frames) options.extraSaves.emplace_back(frame, "at" + std::to_string(frame) + ".sav");
+      options.extraSaves.emplace_back(saves.later, "later.sav");
+      options.strEntitiesPath = (made->folder / "whole.entities").string();
+      made->run = RunPlaying(options, "whole");
+      std::ofstream out(made->folder / "whole.out", std::ios::binary | std::ios::trunc);
+      out << made->run.out;
+      shared = made;
+    }
+    return *shared;
+  }
+  // The whole game (6,000 frames), once in the process for the tests that
+  // read it.
+  const SSavedWhole& DuelWhole() { return SavedWhole(DuelOptions(), DuelSaves(), s_pSavedDuel, "duel"); }
+  const SRun& Whole() { return DuelWhole().run; }
+  // The rush mode's game (3,000 frames), once in the process.
+  const SSavedWhole& RushWhole() { return SavedWhole(RushOptions(), RushSaves(), s_pSavedRush, "rush"); }
+  void ExpectContinuedExactly(const SSimulationOptions& options, const SSavedWhole& whole, const SSavedFrames& saves);
   void ExpectReplayedAlike(const SSimulationOptions& options, const std::string& name);
-  SRun m_Whole;
 };
 
 TEST_F(SimulationAiDuel, TwoRunsPrintThePinnedLines) {
   const SRun& first = Whole();
-  const SRun second = RunPlaying(DuelOptions(), "second");
+  // The second run makes the runner's own comparison with the pinned lines
+  // (-expect), unless they are being rewritten.
+  const char* repin = std::getenv(kDuelRepin);
+  const bool repinning = repin != nullptr && *repin != '\0';
+  SSimulationOptions checked = DuelOptions();
+  if (!repinning) checked.strExpectPath = DuelPinnedPath();
+  const SRun second = RunPlaying(checked, "second");
   ASSERT_EQ(first.status, kSimExitOk) << first.errors;
   ASSERT_EQ(second.status, kSimExitOk) << second.errors;
   EXPECT_EQ(first.out, second.out);
@@ -136,8 +190,7 @@ TEST_F(SimulationAiDuel, TwoRunsPrintThePinnedLines) {
   }
   EXPECT_EQ(first.errors.find("AIException"), std::string::npos) << first.errors;
   const std::vector<std::string> lines = DuelCompared(first.out);
-  const char* repin = std::getenv(kDuelRepin);
-  if (repin != nullptr && *repin != '\0') {
+  if (repinning) {
     std::ofstream file(DuelPinnedPath(), std::ios::binary | std::ios::trunc);
     for (const std::string& line : lines) file << line << '\n';
     ASSERT_TRUE(file.good()) << DuelPinnedPath();
@@ -149,11 +202,9 @@ TEST_F(SimulationAiDuel, TwoRunsPrintThePinnedLines) {
   for (std::size_t i = 0; i < lines.size(); ++i)
     ASSERT_EQ(lines[i], pinned[i]) << "line " << i + 1 << " differs from the pinned output; when the change is meant, "
                                    << kDuelRepin << "=1 rewrites it";
-  // The runner's own comparison with the pinned lines agrees to the end.
-  SSimulationOptions checked = DuelOptions();
-  checked.strExpectPath = DuelPinnedPath();
-  const SRun compared = RunPlaying(checked, "compared");
-  EXPECT_EQ(compared.status, kSimExitOk) << compared.errors;
+  // The runner's own comparison with the pinned lines (the second run's)
+  // agreed to the end.
+  EXPECT_EQ(second.status, kSimExitOk) << second.errors;
 }
 
 // A game saved at some frames and each save continued in a fresh process,
@@ -164,19 +215,17 @@ TEST_F(SimulationAiDuel, TwoRunsPrintThePinnedLines) {
 // slots the load gave), and at a later frame its computer players' entry is
 // byte for byte the uninterrupted run's. Loading the run's file and saving
 // it again at once gives the computer players' entry it holds.
-void SimulationAiDuel::ExpectContinuedExactly(const SSimulationOptions& options, const std::vector<LONG>& frames,
-                                              LONG later) {
-  SSimulationOptions saving = options;
-  for (const LONG frame : frames) saving.extraSaves.emplace_back(frame, "at" + std::to_string(frame) + ".sav");
-  saving.extraSaves.emplace_back(later, "later.sav");
-  saving.strEntitiesPath = (m_Folder / "whole.entities").string();
-  const SRun whole = RunPlaying(saving, "whole");
+void SimulationAiDuel::ExpectContinuedExactly(const SSimulationOptions& options, const SSavedWhole& shared,
+                                              const SSavedFrames& saves) {
+  const std::vector<LONG>& frames = saves.frames;
+  const LONG later = saves.later;
+  const SRun& whole = shared.run;
   ASSERT_EQ(whole.status, kSimExitOk) << whole.errors;
-  const std::vector<std::string> entities = SimEntityStates(SimTestReadText(m_Folder / "whole.entities"));
+  const std::vector<std::string> entities = SimEntityStates(SimTestReadText(shared.folder / "whole.entities"));
   ASSERT_GT(entities.size(), 30u);
   std::vector<BYTE> bytes;
   SSimSave wholeLater;
-  ASSERT_TRUE(SimTestReadSave(m_Folder / "later.sav", bytes, wholeLater));
+  ASSERT_TRUE(SimTestReadSave(shared.folder / "later.sav", bytes, wholeLater));
   ASSERT_FALSE(wholeLater.ai.empty());
   for (const LONG frame : frames) {
     const std::string name = "at" + std::to_string(frame) + ".sav";
@@ -188,8 +237,8 @@ void SimulationAiDuel::ExpectContinuedExactly(const SSimulationOptions& options,
       SSimulationOptions continued = options;
       continued.dwComputerSlots = 0;
       continued.strScenario.clear();
-      continued.strLoadPath = (m_Folder / (gameFile ? SimGameSaveName(name) : name)).string();
-      continued.strExpectPath = (m_Folder / "whole.out").string();
+      continued.strLoadPath = (shared.folder / (gameFile ? SimGameSaveName(name) : name)).string();
+      continued.strExpectPath = (shared.folder / "whole.out").string();
       continued.strEntitiesPath = (m_Folder / (run + ".entities")).string();
       continued.extraSaves.emplace_back(later, run + "-later.sav");
       if (!gameFile) continued.strSaveWhenLoaded = run + "-again.sav";
@@ -210,7 +259,7 @@ void SimulationAiDuel::ExpectContinuedExactly(const SSimulationOptions& options,
       if (gameFile) continue;
       SSimSave saved;
       SSimSave again;
-      ASSERT_TRUE(SimTestReadSave(m_Folder / name, bytes, saved));
+      ASSERT_TRUE(SimTestReadSave(shared.folder / name, bytes, saved));
       ASSERT_TRUE(SimTestReadSave(m_Folder / (run + "-again.sav"), bytes, again));
       EXPECT_TRUE(again.ai == saved.ai);
     }
@@ -221,14 +270,14 @@ void SimulationAiDuel::ExpectContinuedExactly(const SSimulationOptions& options,
 // goes up (1,000), while the strategic army walks (4,500) and on a frame
 // between two thinks (5,401).
 TEST_F(SimulationAiDuel, SavedAndContinuedItRepeatsEveryLineAndEntity) {
-  ExpectContinuedExactly(DuelOptions(), {1000, 4500, 5401}, 5700);
+  ExpectContinuedExactly(DuelOptions(), DuelWhole(), DuelSaves());
 }
 
 // The rush mode, saved while the rush army forms (900), while it attacks
 // (1,500) and between two thinks with members and other units dead but not
 // yet gone (2,401).
 TEST_F(SimulationAiDuel, TheRushModeSavedAndContinuedRepeatsEveryLineAndEntity) {
-  ExpectContinuedExactly(RushOptions(), {900, 1500, 2401}, 2700);
+  ExpectContinuedExactly(RushOptions(), RushWhole(), RushSaves());
 }
 
 // Damaged copies of the computer players' game saved at frame 1,000: its
@@ -612,7 +661,7 @@ TEST_F(SimulationAiDuel, TheHumanSidesAttackOnTheComputerPlayerPlaysAlikeTwice) 
 // The rush mode: the computer player's armies, two runs alike.
 TEST_F(SimulationAiDuel, TheRushModePlaysAlikeTwice) {
   const SSimulationOptions options = RushOptions();
-  const SRun first = RunPlaying(options, "rush");
+  const SRun& first = RushWhole().run;
   const SRun second = RunPlaying(options, "rush2");
   ASSERT_EQ(first.status, kSimExitOk) << first.errors;
   ASSERT_EQ(second.status, kSimExitOk) << second.errors;

@@ -548,6 +548,18 @@ class SimulationAiDeterminism : public SimTestRunFixture {
  protected:
   SimulationAiDeterminism() : SimTestRunFixture("vorna-ai-determinism-") {}
 
+  // The plain run (no save, no load, the race tactics' own form, the debug
+  // pages off): run once in the process, by the first test that needs it.
+  static inline SAIDeterminismRun* s_pPlain = nullptr;
+  static void TearDownTestSuite() {
+    delete s_pPlain;
+    s_pPlain = nullptr;
+  }
+  const SAIDeterminismRun& Plain() {
+    if (s_pPlain == nullptr) s_pPlain = new SAIDeterminismRun(Run("plain", false, false));
+    return *s_pPlain;
+  }
+
   // A run in a child process (saving at the save frame, or continuing
   // from that save), with the AI line of every gathering.
   SAIDeterminismRun Run(const std::string& name, bool save, bool load, bool economy = false, bool strategy = false,
@@ -651,7 +663,7 @@ std::vector<std::string> AIDeterminismFrom(const std::vector<std::string>& lines
 
 TEST_F(SimulationAiDeterminism, TwoRunsAndAContinuedOneAgreeOnEveryComputerPlayersRecord) {
   const SAIDeterminismRun first = Run("first", true, false);
-  const SAIDeterminismRun second = Run("second", false, false);
+  const SAIDeterminismRun& second = Plain();
   ASSERT_EQ(first.status, kSimExitOk) << first.errors;
   ASSERT_EQ(second.status, kSimExitOk) << second.errors;
   // The check values and the computer players' records of the two runs.
@@ -733,7 +745,7 @@ SEntity* AIDeterminismSelectedUnit() {
 bool AIDeterminismPagesOn(int) { return true; }
 
 TEST_F(SimulationAiDeterminism, ARunWithTheDebugPagesOnAgreesWithOneWithThemOff) {
-  const SAIDeterminismRun off = Run("pages-off", false, false);
+  const SAIDeterminismRun& off = Plain();
   const SAIDebugViewFacts pages = {.pfnSelected = &AIDeterminismSelectedUnit, .pfnVariableOn = &AIDeterminismPagesOn};
   AISetDebugViewFacts(&pages);
   const SAIDeterminismRun on = Run("pages-on", false, false);

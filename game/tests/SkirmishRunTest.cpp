@@ -660,6 +660,39 @@ bool SkirmishOrdersAlike(const std::string& loadedBefore, const std::string& loa
   return true;
 }
 
+// ---- Saves at a spread of gatherings.
+//
+// The skirmish saved at gathering frames (30 to 2,970) and each save
+// continued in a fresh process prints the same gathering lines (the pairs
+// that read state directly, the growth of every running sum), the same
+// state lines and the same entities at frame 3,000 as the uninterrupted
+// run. In CI a spread of frames runs; VORNA_SKIRMISH_ALL_SAVES=1 saves at
+// every 30th frame (VORNA_SKIRMISH_ALL_SAVES=<i>/<n>: the frames whose
+// gathering number's remainder by n is i, so that n processes share them).
+
+// Frames of the spread: the first gathering, the halls training, the
+// builders walking, the armies at the foot of the hill, the barracks
+// finished, the battle's end, the self-kills behind, the stop orders, the
+// last gathering.
+constexpr LONG kSkirmishSpread[] = {30, 150, 300, 600, 870, 1200, 2190, 2460, 2730, 2970};
+
+// The frames to save at: the spread, or all of them (or one share) when
+// the switch is set.
+std::vector<LONG> SkirmishSaveFrames() {
+  const char* all = std::getenv("VORNA_SKIRMISH_ALL_SAVES");
+  if (all == nullptr || *all == '\0') return {std::begin(kSkirmishSpread), std::end(kSkirmishSpread)};
+  unsigned index = 0;
+  unsigned count = 1;
+  if (std::sscanf(all, "%u/%u", &index, &count) != 2 || count == 0 || index >= count) {
+    index = 0;
+    count = 1;
+  }
+  std::vector<LONG> frames;
+  for (LONG frame = 30; frame < kSkirmishFrames; frame += 30)
+    if (static_cast<unsigned>(frame / 30) % count == index) frames.push_back(frame);
+  return frames;
+}
+
 // A run saved at `frame` (one past a gathering, so that both runs gather on
 // the same frames) and continued in a fresh process. From the second
 // gathering on: the random pointer as it stands, the growth of every
@@ -673,23 +706,75 @@ class SkirmishContinued : public SkirmishTest {
     // The uninterrupted run's gathering and state lines after the save.
     std::vector<std::string> lines;
     std::vector<std::string> states;
+    // The uninterrupted run's entities file, written at its end.
+    std::string entities;
   };
+
+  // The frames the tests below continue from, besides those of
+  // SavedAtAnyGatheringItAgreesToTheEnd (SkirmishSaveFrames).
+  static constexpr LONG kContinuedFrames[] = {31, 301, 1351, 1501};
+  static std::string SaveName(LONG frame) { return "at" + std::to_string(frame) + ".sav"; }
+
+  // The uninterrupted run, saved at every frame the tests continue from (a
+  // save leaves the game as it is), with its saves, its output
+  // ("whole.out") and its entities file ("whole.entities") in a folder of
+  // its own: run once in the process, by the first test that needs it, and
+  // removed after the suite.
+  struct SUninterrupted {
+    fs::path folder;
+    SRun run;
+    std::string entities;
+  };
+  static inline SUninterrupted* s_pUninterrupted = nullptr;
+  static void TearDownTestSuite() {
+    if (s_pUninterrupted == nullptr) return;
+    std::error_code ignored;
+    fs::remove_all(s_pUninterrupted->folder, ignored);
+    delete s_pUninterrupted;
+    s_pUninterrupted = nullptr;
+  }
+  const SUninterrupted& Uninterrupted() {
+    if (s_pUninterrupted == nullptr) {
+      auto* shared = new SUninterrupted;
+      shared->folder = fs::temp_directory_path() / ("vorna-skirmish-" + std::to_string(getpid()) + "-uninterrupted");
+      fs::remove_all(shared->folder);
+      fs::create_directories(shared->folder);
+      SSimulationOptions whole = Options();
+      whole.strSaveFolder = shared->folder.string();
+      whole.strDumpFolder = shared->folder.string();
+      std::vector<LONG> frames(std::begin(kContinuedFrames), std::end(kContinuedFrames));
+      for (const LONG frame : SkirmishSaveFrames())
+        if (std::find(frames.begin(), frames.end(), frame) == frames.end()) frames.push_back(frame);
+      std::sort(frames.begin(), frames.end());
+      for (const LONG frame : frames) whole.extraSaves.emplace_back(frame, SaveName(frame));
+      whole.strEntitiesPath = (shared->folder / "whole.entities").string();
+      shared->run = Run(whole, "whole");
+      std::ofstream out(shared->folder / "whole.out", std::ios::binary | std::ios::trunc);
+      out << shared->run.out;
+      out.close();
+      shared->entities = SimTestReadText(shared->folder / "whole.entities");
+      s_pUninterrupted = shared;
+    }
+    return *s_pUninterrupted;
+  }
+  // A file of the uninterrupted run's folder.
+  fs::path WholeFile(const std::string& name) { return Uninterrupted().folder / name; }
 
   // With `gameFile` the continued run loads the game's saved game written
   // beside the run's own save, and compares its lines with the whole run's
   // itself too (-expect).
   SPair RunBoth(LONG frame, bool gameFile = false) {
     SPair runs;
-    const std::string name = "at" + std::to_string(frame) + ".sav";
-    SSimulationOptions whole = Options();
-    whole.extraSaves.emplace_back(frame, name);
-    whole.strEntitiesPath = (m_Folder / "whole.entities").string();
-    runs.whole = Run(whole, "whole");
+    const std::string name = SaveName(frame);
+    EXPECT_NE(std::find(std::begin(kContinuedFrames), std::end(kContinuedFrames), frame), std::end(kContinuedFrames))
+        << frame << " is not among the frames the uninterrupted run saves at";
+    runs.whole = Uninterrupted().run;
+    runs.entities = Uninterrupted().entities;
     SSimulationOptions continued = Options();
     continued.strScenario.clear();
     continued.strLoadPath =
-        (gameFile ? m_Folder / SimGameSaveName(name) : SimTestContinuedSave(m_Folder / name)).string();
-    if (gameFile) continued.strExpectPath = (m_Folder / "whole.out").string();
+        (gameFile ? WholeFile(SimGameSaveName(name)) : SimTestContinuedSave(WholeFile(name))).string();
+    if (gameFile) continued.strExpectPath = WholeFile("whole.out").string();
     continued.strEntitiesPath = (m_Folder / "loaded.entities").string();
     runs.loaded = Run(continued, "loaded");
     const std::size_t skip = static_cast<std::size_t>(frame / 30);
@@ -731,7 +816,7 @@ class SkirmishContinued : public SkirmishTest {
     ExpectSumsAgree(runs);
     EXPECT_EQ(runs.loaded.states, runs.states);
     ASSERT_EQ(runs.loaded.states.size(), gatherings);
-    const std::string entities = SimTestReadText(m_Folder / "whole.entities");
+    const std::string& entities = runs.entities;
     EXPECT_GT(std::count(entities.begin(), entities.end(), '\n'), 35);
     EXPECT_EQ(SimEntityStates(SimTestReadText(m_Folder / loadedEntities)), SimEntityStates(entities));
   }
@@ -767,7 +852,7 @@ TEST_F(SkirmishContinued, SavedAtTheFirstGatheringItAgreesToTheEnd) {
   // The load makes every entity again in its free slot under its old id:
   // the entities end under the same ids in both games, and the players'
   // command sum grows by the same amounts.
-  const std::string whole = SimTestReadText(m_Folder / "whole.entities");
+  const std::string whole = Uninterrupted().entities;
   const std::string loaded = SimTestReadText(m_Folder / "loaded.entities");
   EXPECT_EQ(SimEntityStates(loaded), SimEntityStates(whole));
   EXPECT_EQ(loaded, whole);
@@ -850,7 +935,7 @@ TEST_F(SkirmishContinued, SavedAsTheGamesSavedGameItAgreesToTheEnd) {
   if (HasFatalFailure()) return;
   {
     CGameFileArchive archive;
-    archive.ReadArchiveHeader((m_Folder / "at1501.game.sav").c_str());
+    archive.ReadArchiveHeader(WholeFile("at1501.game.sav").c_str());
     EXPECT_EQ(archive.GetKind(), 1);
     EXPECT_TRUE(archive.HasEntry("GameServer.bin"));
     EXPECT_TRUE(archive.HasEntry("AI.bin"));
@@ -858,7 +943,7 @@ TEST_F(SkirmishContinued, SavedAsTheGamesSavedGameItAgreesToTheEnd) {
   }
   // The game's own start takes it as the in-game "Load" does: the game
   // stands two frames after the saved one.
-  const fs::path saved = m_Folder / "at1501.game.sav";
+  const fs::path saved = WholeFile("at1501.game.sav");
   const int started = SimTestInChild([&saved] {
     g_GameControl.InitGame(true, false);
     if (g_GameControl.CreateGame(saved.c_str(), nullptr, -1, -1, nullptr) != GAMECONTROL_OK) return 1;
@@ -871,7 +956,7 @@ TEST_F(SkirmishContinued, SavedAsTheGamesSavedGameItAgreesToTheEnd) {
   EXPECT_EQ(started, 0);
   SSimulationOptions again = Options();
   again.strScenario.clear();
-  again.strLoadPath = (m_Folder / "at1501.game.sav").string();
+  again.strLoadPath = WholeFile("at1501.game.sav").string();
   again.extraSaves.emplace_back(2191, "at2191.sav");
   const SRun saving = Run(again, "saving");
   ASSERT_EQ(saving.status, kSimExitOk) << saving.errors;
@@ -879,7 +964,7 @@ TEST_F(SkirmishContinued, SavedAsTheGamesSavedGameItAgreesToTheEnd) {
   SSimulationOptions third = Options();
   third.strScenario.clear();
   third.strLoadPath = (m_Folder / "at2191.game.sav").string();
-  third.strExpectPath = (m_Folder / "whole.out").string();
+  third.strExpectPath = WholeFile("whole.out").string();
   third.strEntitiesPath = (m_Folder / "third.entities").string();
   const SRun last = Run(third, "third");
   ASSERT_EQ(last.status, kSimExitOk) << last.errors;
@@ -890,63 +975,27 @@ TEST_F(SkirmishContinued, SavedAsTheGamesSavedGameItAgreesToTheEnd) {
   tail.states.assign(runs.whole.states.begin() + 73, runs.whole.states.end());
   EXPECT_TRUE(LinesAgree(tail));
   EXPECT_EQ(SimEntityStates(SimTestReadText(m_Folder / "third.entities")),
-            SimEntityStates(SimTestReadText(m_Folder / "whole.entities")));
-}
-
-// ---- Saves at a spread of gatherings.
-//
-// The skirmish saved at gathering frames (30 to 2,970) and each save
-// continued in a fresh process prints the same gathering lines (the pairs
-// that read state directly, the growth of every running sum), the same
-// state lines and the same entities at frame 3,000 as the uninterrupted
-// run. In CI a spread of frames runs; VORNA_SKIRMISH_ALL_SAVES=1 saves at
-// every 30th frame (VORNA_SKIRMISH_ALL_SAVES=<i>/<n>: the frames whose
-// gathering number's remainder by n is i, so that n processes share them).
-
-// Frames of the spread: the first gathering, the halls training, the
-// builders walking, the armies at the foot of the hill, the barracks
-// finished, the battle's end, the self-kills behind, the stop orders, the
-// last gathering.
-constexpr LONG kSkirmishSpread[] = {30, 150, 300, 600, 870, 1200, 2190, 2460, 2730, 2970};
-
-// The frames to save at: the spread, or all of them (or one share) when
-// the switch is set.
-std::vector<LONG> SkirmishSaveFrames() {
-  const char* all = std::getenv("VORNA_SKIRMISH_ALL_SAVES");
-  if (all == nullptr || *all == '\0') return {std::begin(kSkirmishSpread), std::end(kSkirmishSpread)};
-  unsigned index = 0;
-  unsigned count = 1;
-  if (std::sscanf(all, "%u/%u", &index, &count) != 2 || count == 0 || index >= count) {
-    index = 0;
-    count = 1;
-  }
-  std::vector<LONG> frames;
-  for (LONG frame = 30; frame < kSkirmishFrames; frame += 30)
-    if (static_cast<unsigned>(frame / 30) % count == index) frames.push_back(frame);
-  return frames;
+            SimEntityStates(Uninterrupted().entities));
 }
 
 TEST_F(SkirmishContinued, SavedAtAnyGatheringItAgreesToTheEnd) {
   const std::vector<LONG> frames = SkirmishSaveFrames();
-  SSimulationOptions whole = Options();
-  for (LONG frame : frames) whole.extraSaves.emplace_back(frame, "at" + std::to_string(frame) + ".sav");
-  whole.strEntitiesPath = (m_Folder / "whole.entities").string();
-  const SRun uninterrupted = Run(whole, "whole");
+  const SRun& uninterrupted = Uninterrupted().run;
   ASSERT_EQ(uninterrupted.status, kSimExitOk) << uninterrupted.errors;
   ASSERT_EQ(uninterrupted.lines.size(), 100u);
   ASSERT_EQ(uninterrupted.states.size(), 100u);
-  const std::vector<std::string> entities = SimEntityStates(SimTestReadText(m_Folder / "whole.entities"));
+  const std::vector<std::string> entities = SimEntityStates(Uninterrupted().entities);
   std::vector<LONG> parted;
   for (LONG frame : frames) {
     SCOPED_TRACE("saved at frame " + std::to_string(frame));
     SSimulationOptions continued = Options();
     continued.strScenario.clear();
-    const std::string name = "at" + std::to_string(frame) + ".sav";
-    continued.strLoadPath = SimTestContinuedSave(m_Folder / name).string();
+    continued.strLoadPath = SimTestContinuedSave(WholeFile(SaveName(frame))).string();
     const std::string loadedEntities = "loaded" + std::to_string(frame) + ".entities";
     continued.strEntitiesPath = (m_Folder / loadedEntities).string();
     SPair runs;
     runs.whole = uninterrupted;
+    runs.entities = Uninterrupted().entities;
     runs.loaded = Run(continued, "loaded" + std::to_string(frame));
     ASSERT_EQ(runs.loaded.status, kSimExitOk) << runs.loaded.errors;
     // The gatherings after the save's frame (the one of that frame came
@@ -1043,6 +1092,7 @@ TEST_F(SkirmishSelfPlaying, TwelveMinutesAgreeInTwoRunsAndSavedAtSixMinutes) {
   const std::size_t skip = static_cast<std::size_t>(kSaveFrame / 30);
   runs.lines.assign(runs.whole.lines.begin() + static_cast<long>(skip), runs.whole.lines.end());
   runs.states.assign(runs.whole.states.begin() + static_cast<long>(skip), runs.whole.states.end());
+  runs.entities = SimTestReadText(m_Folder / "whole.entities");
   ExpectAgreesToTheEnd(runs, static_cast<std::size_t>(kFrames / 30) - skip);
 }
 
