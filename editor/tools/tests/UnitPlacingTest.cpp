@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "editor/data/EditorEntityTypes.h"
@@ -20,9 +21,11 @@
 #include "game/players/Player.h"
 #include "gamedata/entities/EconomyShells.h"
 #include "gameserver/server/SyncRand.h"
+#include "platform/win32/Win32TreeView.h"
 #include "world/entities/Entity.h"
 #include "world/entities/EntityTypes.h"
 #include "world/map/Map.h"
+#include "world/map/MapGameData.h"
 
 namespace {
 
@@ -336,6 +339,136 @@ TEST_F(UnitPlacingTest, CtrlWithTheLeftButtonTurnsTheFacingAndPlacesNothing) {
   EXPECT_FALSE(tool.Turning());
   EXPECT_EQ(tool.OnRButtonDownEx(view, &point, 32, 32, 0, true), kEditRightNotHandled);
   type->dwFlags = flags;
+}
+
+}  // namespace
+
+namespace {
+
+// The page's own tree, filled from the sample game data the session loads.
+class UnitPlacingTreeTest : public ToolSessionTest {
+ protected:
+  void SetUp() override {
+    ToolSessionTest::SetUp();
+    if (HasFatalFailure()) return;
+    tool = &UnitPlacingTool();
+    ASSERT_NE(tool->window, nullptr);
+    tree = FindPaletteControl(tool->window, kUnitPlacingTree);
+    ASSERT_NE(tree, nullptr);
+    tool->InitPalette();
+    tool->FillEntityTree(view);
+  }
+  void TearDown() override {
+    if (view != nullptr && view->GetMap() != nullptr) view->GetMap()->m_pTileset = nullptr;
+    if (tool != nullptr) tool->InitPalette();
+    ToolSessionTest::TearDown();
+  }
+  HTREEITEM Next(UINT code, HTREEITEM item) {
+    return reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, code, reinterpret_cast<LPARAM>(item)));
+  }
+  TVITEMA Item(HTREEITEM item, char* text, int size) {
+    TVITEMA data{};
+    data.mask = TVIF_TEXT | TVIF_PARAM | TVIF_HANDLE;
+    data.hItem = item;
+    data.pszText = text;
+    data.cchTextMax = size;
+    SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&data));
+    return data;
+  }
+  // Every item as its path from the root ("folder\item"), depth first in
+  // the tree's order, with its item data.
+  void Walk(HTREEITEM first, const std::string& prefix, std::vector<std::pair<std::string, LPARAM>>* out) {
+    for (HTREEITEM item = first; item != nullptr; item = Next(TVGN_NEXT, item)) {
+      char text[128] = "";
+      const TVITEMA data = Item(item, text, sizeof text);
+      const std::string path = prefix.empty() ? text : prefix + "\\" + text;
+      out->emplace_back(path, data.lParam);
+      Walk(Next(TVGN_CHILD, item), path, out);
+    }
+  }
+  std::vector<std::pair<std::string, LPARAM>> Items() {
+    std::vector<std::pair<std::string, LPARAM>> items;
+    Walk(Next(TVGN_ROOT, nullptr), "", &items);
+    return items;
+  }
+
+  std::vector<std::string> Top() {
+    std::vector<std::string> top;
+    for (HTREEITEM item = Next(TVGN_ROOT, nullptr); item != nullptr; item = Next(TVGN_NEXT, item)) {
+      char text[128] = "";
+      top.emplace_back(Item(item, text, sizeof text).pszText);
+    }
+    return top;
+  }
+
+  CUnitPlacingTool* tool = nullptr;
+  HWND tree = nullptr;
+};
+
+TEST_F(UnitPlacingTreeTest, TheSampleTypesStandInTheirFolders) {
+  // The sample's trees and mines belong to the meadow tile set: a map of
+  // no tile set lists none of them.
+  EXPECT_EQ(Top(), (std::vector<std::string>{"Buildings", "Units"}));
+  const SEntityType* oak = nullptr;
+  for (int index = 3; index <= g_wEntityTypeCount && oak == nullptr; ++index)
+    if (std::string(GetEntityType(index)->szName.GetText()) == "Oak") oak = GetEntityType(index);
+  ASSERT_NE(oak, nullptr);
+  ASSERT_EQ(oak->adwInTileset.size(), 1u);
+  const STilesetRecord meadow{oak->adwInTileset[0], 0};
+  view->GetMap()->m_pTileset = &meadow;
+  tool->FillEntityTree(view);
+  const auto items = Items();
+  auto find = [&](const std::string& path) -> const std::pair<std::string, LPARAM>* {
+    for (const auto& item : items)
+      if (item.first == path) return &item;
+    return nullptr;
+  };
+  // The top folders, sorted, and nothing else at the top.
+  EXPECT_EQ(Top(), (std::vector<std::string>{"Buildings", "Objects", "Units"}));
+  const struct {
+    const char* path;
+    const char* name;
+  } kCases[] = {
+      {"Objects\\Trees\\Oak", "Oak"},
+      {"Objects\\Resources\\Gold Mine", "Gold Mine"},
+      {"Buildings\\Barracks", "Barracks"},
+      {"Buildings\\Long Wall", "Long Wall"},
+      {"Units\\Peasant", "Peasant"},
+      {"Units\\Chess\\Chess King", "Chess King"},
+      {"Units\\Trials\\Trial Magus", "Trial Magus"},
+  };
+  for (const auto& c : kCases) {
+    const auto* item = find(c.path);
+    ASSERT_NE(item, nullptr) << c.path;
+    ASSERT_GT(item->second, 0) << c.path;
+    const SEntityType* type = GetEntityType(static_cast<int>(item->second) - 1);
+    ASSERT_NE(type, nullptr) << c.path;
+    EXPECT_STREQ(type->szName.GetText(), c.name) << c.path;
+  }
+  for (const char* folder : {"Objects", "Objects\\Trees", "Units\\Chess", "Buildings"}) {
+    const auto* item = find(folder);
+    ASSERT_NE(item, nullptr) << folder;
+    EXPECT_EQ(item->second, 0) << folder;
+  }
+  // Every type the tree may list is in it once, and items are sorted
+  // within their folder.
+  int listed = 0;
+  for (const auto& item : items) listed += item.second != 0 ? 1 : 0;
+  int placeable = 0;
+  for (int index = 3; index <= g_wEntityTypeCount; ++index) {
+    const SEntityType* type = GetEntityType(index);
+    if (type != nullptr && type->bShowGroupInScenarioEditor != 0 && type->OnWorldShell != nullptr &&
+        !type->strGroupName.IsEmpty() && type->etiIndex.dwUniqueId != kUnitPlacingHiddenType)
+      ++placeable;
+  }
+  EXPECT_GE(placeable, 50);
+  EXPECT_EQ(listed, placeable);
+  for (std::size_t i = 1; i < items.size(); ++i) {
+    const std::string& a = items[i - 1].first;
+    const std::string& b = items[i].first;
+    if (a.substr(0, a.rfind('\\') + 1) == b.substr(0, b.rfind('\\') + 1) && b.find(a + "\\") != 0)
+      EXPECT_LT(a, b);
+  }
 }
 
 }  // namespace
