@@ -5,6 +5,7 @@
 // numbers, and a single placement at the aligned pick.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <set>
 #include <string>
@@ -26,6 +27,7 @@
 #include "world/entities/EntityTypes.h"
 #include "world/map/Map.h"
 #include "world/map/MapGameData.h"
+#include "world/shapes/WallPlacement.h"
 
 namespace {
 
@@ -341,6 +343,78 @@ TEST_F(UnitPlacingTest, CtrlWithTheLeftButtonTurnsTheFacingAndPlacesNothing) {
   type->dwFlags = flags;
 }
 
+// A type taken as the first wall type for the test (in the global table
+// and the player's own), indexed again both ways.
+class WallTypeScope {
+ public:
+  WallTypeScope(WORD index, BYTE owner) : global_(GetEntityType(index)), own_(GetEditorPlayerEntityType(owner, index)) {
+    kept_ = global_->etiIndex.dwUniqueId;
+    Set(kWallStyle0Type);
+  }
+  ~WallTypeScope() { Set(kept_); }
+
+ private:
+  void Set(DWORD id) {
+    global_->etiIndex.dwUniqueId = id;
+    if (own_ != nullptr) own_->etiIndex.dwUniqueId = id;
+    SetGlobalEntityTypes(g_pEntityTypes, g_wEntityTypeCount);
+  }
+  SEntityType* global_;
+  SEntityType* own_;
+  DWORD kept_ = 0;
+};
+
+TEST_F(UnitPlacingTest, AWallTypeIsDrawnAsOneLineThatUndoTakesAwayWhole) {
+  WallTypeScope wall(tree, 1);
+  ASSERT_EQ(GetEntityTypeIndexByUniqueId(kWallStyle0Type), tree);
+  tool.Select(view, static_cast<DWORD>(tree + 1));
+  CViewPickLock lock;
+  lock.squareValid = true;
+  lock.squarePoint = D3DVECTOR{10.0f, 0.0f, 20.0f};
+  g_pPickLock = &lock;
+  BrushOptions().entitySize = 3;  // a line takes no brush
+  const std::uint32_t entries = document->undoCount;
+  POINT point{1, 1};
+  ASSERT_TRUE(tool.OnLButtonDownEx(view, &point, 10, 20, kEditKeyLeftButton, false));
+  EXPECT_TRUE(tool.LineMode());
+  EXPECT_TRUE(grid->GetRegistered().empty());
+  lock.squarePoint = D3DVECTOR{30.0f, 0.0f, 20.0f};
+  tool.OnMouseMoveEx(view, &point, 30, 20, 5, 0, kEditKeyLeftButton, true);
+  EXPECT_TRUE(grid->GetRegistered().empty());  // nothing stands before the release
+  tool.OnLButtonUpEx(view, &point, 30, 20, 0, true);
+  EXPECT_FALSE(tool.LineMode());
+  const std::vector<SEntity*> made = grid->GetRegistered();
+  ASSERT_GE(made.size(), 3u);  // posts at both ends and a piece between
+  EXPECT_EQ(tool.PlacedCount(), static_cast<int>(made.size()));
+  EXPECT_EQ(document->undoCount, entries + 1);
+  std::vector<DWORD> ids;
+  for (SEntity* entity : made) {
+    EXPECT_EQ(entity->pType->etiIndex.dwUniqueId, kWallStyle0Type);
+    EXPECT_EQ(entity->Owner, 1);
+    EXPECT_GE(entity->fpPos.x, 9.0f);
+    EXPECT_LE(entity->fpPos.x, 31.0f);
+    EXPECT_NEAR(entity->fpPos.y, 20.0f, 1.0f);
+    ids.push_back(entity->Id.uqId);
+  }
+  document->Undo();
+  EXPECT_TRUE(grid->GetRegistered().empty());
+  document->Redo();
+  EXPECT_EQ(grid->GetRegistered().size(), made.size());
+  for (DWORD id : ids) EXPECT_NE(g_pEditorWorld->FindById(id), nullptr) << id;
+  // A right click while drawing takes the line back: nothing, no entry.
+  document->Undo();
+  const std::uint32_t kept = document->undoCount;
+  lock.squarePoint = D3DVECTOR{10.0f, 0.0f, 40.0f};
+  ASSERT_TRUE(tool.OnLButtonDownEx(view, &point, 10, 40, kEditKeyLeftButton, false));
+  lock.squarePoint = D3DVECTOR{30.0f, 0.0f, 40.0f};
+  tool.OnMouseMoveEx(view, &point, 30, 40, 5, 0, kEditKeyLeftButton, true);
+  EXPECT_EQ(tool.OnRButtonDownEx(view, &point, 30, 40, 0, true), kEditRightReleaseLeft);
+  EXPECT_FALSE(tool.LineMode());
+  tool.OnLButtonUpEx(view, &point, 30, 40, 0, true);
+  EXPECT_TRUE(grid->GetRegistered().empty());
+  EXPECT_EQ(document->undoCount, kept);
+}
+
 }  // namespace
 
 namespace {
@@ -469,6 +543,55 @@ TEST_F(UnitPlacingTreeTest, TheSampleTypesStandInTheirFolders) {
     if (a.substr(0, a.rfind('\\') + 1) == b.substr(0, b.rfind('\\') + 1) && b.find(a + "\\") != 0)
       EXPECT_LT(a, b);
   }
+}
+
+TEST_F(UnitPlacingTreeTest, AClickOnAFolderOpensAndClosesItAndOnTheSelectedTypeTakesItAgain) {
+  HTREEITEM units = nullptr;
+  for (HTREEITEM item = Next(TVGN_ROOT, nullptr); item != nullptr; item = Next(TVGN_NEXT, item)) {
+    char text[128] = "";
+    if (std::string(Item(item, text, sizeof text).pszText) == "Units") units = item;
+  }
+  ASSERT_NE(units, nullptr);
+  auto expanded = [&](HTREEITEM item) {
+    return (SendMessageA(tree, TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(item), TVIS_EXPANDED) & TVIS_EXPANDED) != 0;
+  };
+  auto click = [&](HTREEITEM item) {
+    RECT rect{};
+    std::memcpy(&rect, &item, sizeof item);
+    SendMessageA(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&rect));
+    POINT at{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+    ClientToScreen(tree, &at);
+    XxxSetHeadlessCursorPos(at.x, at.y);
+    NMHDR header{};
+    header.hwndFrom = tree;
+    header.idFrom = kUnitPlacingTree;
+    header.code = NM_CLICK;
+    return tool->OnCommand(WM_NOTIFY, kUnitPlacingTree, reinterpret_cast<LPARAM>(&header), view, nullptr);
+  };
+  ASSERT_FALSE(expanded(units));
+  EXPECT_TRUE(click(units));
+  EXPECT_TRUE(expanded(units));
+  EXPECT_TRUE(click(units));
+  EXPECT_FALSE(expanded(units));
+  // The selected type clicked again is taken again; off every item the
+  // click is not the tree's.
+  SendMessageA(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(units));
+  HTREEITEM type = Next(TVGN_CHILD, units);
+  while (type != nullptr && Item(type, nullptr, 0).lParam == 0) type = Next(TVGN_NEXT, type);
+  ASSERT_NE(type, nullptr);
+  SendMessageA(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(type));
+  const DWORD data = static_cast<DWORD>(Item(type, nullptr, 0).lParam);
+  tool->Select(view, 0);
+  EXPECT_TRUE(click(type));
+  EXPECT_EQ(tool->Selection().itemData, data);
+  POINT below{4, 4000};
+  ClientToScreen(tree, &below);
+  XxxSetHeadlessCursorPos(below.x, below.y);
+  NMHDR header{};
+  header.hwndFrom = tree;
+  header.idFrom = kUnitPlacingTree;
+  header.code = NM_CLICK;
+  EXPECT_FALSE(tool->OnCommand(WM_NOTIFY, kUnitPlacingTree, reinterpret_cast<LPARAM>(&header), view, nullptr));
 }
 
 }  // namespace
