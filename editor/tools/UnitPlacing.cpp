@@ -22,7 +22,11 @@
 #include "gamedata/entities/EntityType.h"
 #include "game/players/Player.h"
 #include "gameserver/server/SyncRand.h"
+#include "platform/win32/Win32Bitmaps.h"
 #include "platform/win32/Win32CommonControls.h"
+#include "platform/win32/Win32Gdi.h"
+#include "platform/win32/Win32Kernel.h"
+#include "platform/win32/Win32Resources.h"
 #include "platform/win32/Win32Input.h"
 #include "platform/win32/Win32Paint.h"
 #include "platform/win32/Win32TreeView.h"
@@ -172,7 +176,9 @@ CUnitPlacingTool::CUnitPlacingTool() {
           kEditToolCellChangeMoves | kEditToolNoReadOut;
 }
 
-CUnitPlacingTool::~CUnitPlacingTool() = default;
+CUnitPlacingTool::~CUnitPlacingTool() {
+  if (stateImages_ != nullptr) ImageList_Destroy(stateImages_);
+}
 
 bool CUnitPlacingTool::IsLineType(DWORD uniqueId) {
   return uniqueId == kWallStyle0Type || uniqueId == kWallStyle1Type;
@@ -186,7 +192,19 @@ void CUnitPlacingTool::ReleaseUndoData(void* data, std::int32_t /*value*/) { Rel
 
 void CUnitPlacingTool::InitPalette() {
   if (window == nullptr) return;
-  if (HWND tree = FindPaletteControl(window, kUnitPlacingTree)) SendMessageA(tree, TVM_DELETEITEM, 0, 0);
+  HWND tree = FindPaletteControl(window, kUnitPlacingTree);
+  if (tree != nullptr) {
+    SendMessageA(tree, TVM_DELETEITEM, 0, 0);
+    if (stateImages_ == nullptr) {
+      if (HBITMAP strip = LoadBitmapA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(kUnitPlacingStateImages))) {
+        stateImages_ = ImageList_Create(kUnitPlacingStateImageWidth, kUnitPlacingStateImageWidth,
+                                        ILC_COLOR24 | ILC_MASK, 0, 1);
+        if (stateImages_ != nullptr) ImageList_AddMasked(stateImages_, strip, 0xFFFFFF);
+        DeleteObject(strip);
+      }
+    }
+    if (stateImages_ != nullptr) SendMessageA(tree, TVM_SETIMAGELIST, TVSIL_STATE, reinterpret_cast<LPARAM>(stateImages_));
+  }
   treeReady_ = true;
 }
 

@@ -13,6 +13,7 @@
 
 #include "editor/tools/EditAction.h"
 #include "editor/tools/UndoRecording.h"
+#include "platform/win32/Win32GdiDraw.h"
 #include "platform/win32/Win32Types.h"
 
 class CEditorWallBuilder;
@@ -23,6 +24,10 @@ inline constexpr int kUnitPlacingTree = 1279;
 inline constexpr char kUnitPlacingActionName[] = "Unit placing";
 // The type the tree never lists.
 inline constexpr DWORD kUnitPlacingHiddenType = 75883771u;
+
+// The tree's state images: the editor's bitmap of 14-pixel images.
+inline constexpr int kUnitPlacingStateImages = 368;
+inline constexpr int kUnitPlacingStateImageWidth = 14;
 
 inline constexpr int kAlignToSquares = 0;
 inline constexpr int kAlignToHalfSquares = 1;
@@ -131,5 +136,6 @@ class CUnitPlacingTool final : public CEditTool {
   float turnFacing_ = 0.0f;
   bool lineMode_ = false;
   std::unique_ptr<CEditorWallBuilder> line_;
+  HIMAGELIST stateImages_ = nullptr;
 };
 CUnitPlacingTool& UnitPlacingTool();

@@ -594,4 +594,19 @@ TEST_F(UnitPlacingTreeTest, AClickOnAFolderOpensAndClosesItAndOnTheSelectedTypeT
   EXPECT_FALSE(tool->OnCommand(WM_NOTIFY, kUnitPlacingTree, reinterpret_cast<LPARAM>(&header), view, nullptr));
 }
 
+TEST_F(UnitPlacingTreeTest, TheTreeShowsTheEditorsStateImagesMadeOnce) {
+  auto images = [&] {
+    return reinterpret_cast<HIMAGELIST>(SendMessageA(tree, TVM_GETIMAGELIST, TVSIL_STATE, 0));
+  };
+  const HIMAGELIST list = images();
+  ASSERT_NE(list, nullptr);
+  int width = 0, height = 0;
+  ASSERT_TRUE(ImageList_GetIconSize(list, &width, &height));
+  EXPECT_EQ(width, kUnitPlacingStateImageWidth);
+  EXPECT_EQ(height, kUnitPlacingStateImageWidth);
+  EXPECT_EQ(ImageList_GetImageCount(list), 2);  // none, marked
+  tool->InitPalette();
+  EXPECT_EQ(images(), list);
+}
+
 }  // namespace
