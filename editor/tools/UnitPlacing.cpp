@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "editor/data/EditorEntityTypes.h"
+#include "editor/data/EditorWallBuilder.h"
 #include "editor/shell/DimensionGrid.h"
 #include "editor/shell/EditorDocument.h"
 #include "editor/shell/EditorView.h"
@@ -21,7 +22,11 @@
 #include "gamedata/entities/EntityType.h"
 #include "game/players/Player.h"
 #include "gameserver/server/SyncRand.h"
+#include "platform/win32/Win32Bitmaps.h"
 #include "platform/win32/Win32CommonControls.h"
+#include "platform/win32/Win32Gdi.h"
+#include "platform/win32/Win32Kernel.h"
+#include "platform/win32/Win32Resources.h"
 #include "platform/win32/Win32Input.h"
 #include "platform/win32/Win32Paint.h"
 #include "platform/win32/Win32TreeView.h"
@@ -30,6 +35,7 @@
 #include "world/entities/EntityTypes.h"
 #include "world/map/Map.h"
 #include "world/map/MapGameData.h"
+#include "world/shapes/WallPlacement.h"
 
 namespace {
 
@@ -162,6 +168,22 @@ void SEntitySelection::Decode(const SUnitPlacingOptions& options, const CMap* ma
   }
 }
 
+CUnitPlacingTool::CUnitPlacingTool() {
+  commandId = kUnitPlacingTree;
+  // Palette, both display modes' second, square mode, cell input with
+  // cell-change moves, no read-out of its own.
+  flags = kEditToolPalette | kEditToolDisplayMode2 | kEditToolSquareMode | kEditToolMarker10000 | kEditToolCellInput |
+          kEditToolCellChangeMoves | kEditToolNoReadOut;
+}
+
+CUnitPlacingTool::~CUnitPlacingTool() {
+  if (stateImages_ != nullptr) ImageList_Destroy(stateImages_);
+}
+
+bool CUnitPlacingTool::IsLineType(DWORD uniqueId) {
+  return uniqueId == kWallStyle0Type || uniqueId == kWallStyle1Type;
+}
+
 bool CUnitPlacingTool::ApplyUndoData(CEditorView* view, void* data, std::int32_t value, int mode) {
   return ApplyEntityChanges(view, data, value, mode);
 }
@@ -170,7 +192,19 @@ void CUnitPlacingTool::ReleaseUndoData(void* data, std::int32_t /*value*/) { Rel
 
 void CUnitPlacingTool::InitPalette() {
   if (window == nullptr) return;
-  if (HWND tree = FindPaletteControl(window, kUnitPlacingTree)) SendMessageA(tree, TVM_DELETEITEM, 0, 0);
+  HWND tree = FindPaletteControl(window, kUnitPlacingTree);
+  if (tree != nullptr) {
+    SendMessageA(tree, TVM_DELETEITEM, 0, 0);
+    if (stateImages_ == nullptr) {
+      if (HBITMAP strip = LoadBitmapA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(kUnitPlacingStateImages))) {
+        stateImages_ = ImageList_Create(kUnitPlacingStateImageWidth, kUnitPlacingStateImageWidth,
+                                        ILC_COLOR24 | ILC_MASK, 0, 1);
+        if (stateImages_ != nullptr) ImageList_AddMasked(stateImages_, strip, 0xFFFFFF);
+        DeleteObject(strip);
+      }
+    }
+    if (stateImages_ != nullptr) SendMessageA(tree, TVM_SETIMAGELIST, TVSIL_STATE, reinterpret_cast<LPARAM>(stateImages_));
+  }
   treeReady_ = true;
 }
 
@@ -242,6 +276,20 @@ bool CUnitPlacingTool::OnCommand(UINT message, WPARAM /*wParam*/, LPARAM lParam,
     }
   } else if (header->code == NM_KILLFOCUS) {
     EditorMinimap().SetPreviewMode(0, false);
+  } else if (header->code == NM_CLICK && header->hwndFrom != nullptr) {
+    // A click on an item's text or image opens or closes it; a click on the
+    // item already selected takes its type again (drawing anew).
+    HWND tree = header->hwndFrom;
+    TVHITTESTINFO hit{};
+    GetCursorPos(&hit.pt);
+    ScreenToClient(tree, &hit.pt);
+    const auto item = reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
+    if (item == nullptr) return false;
+    if ((hit.flags & TVHT_ONITEM) != 0 && (hit.flags & TVHT_ONITEMBUTTON) == 0)
+      SendMessageA(tree, TVM_EXPAND, TVE_TOGGLE, reinterpret_cast<LPARAM>(item));
+    if (item != PlacingTreeNext(tree, TVGN_CARET, nullptr)) return true;
+    if (const DWORD data = static_cast<DWORD>(PlacingTreeData(tree, item)); data != 0) Select(view, data);
+    return true;
   }
   return false;
 }
@@ -294,7 +342,7 @@ bool CUnitPlacingTool::PlaceOne(CEditorView* view, DimensionGrid* grid, float x,
 }
 
 int CUnitPlacingTool::Place(CEditorView* view, const POINT& point) {
-  if (turning_ || view == nullptr || !selection_.HasType()) return 0;
+  if (turning_ || lineMode_ || view == nullptr || !selection_.HasType()) return 0;
   CMap* map = view->GetMap();
   DimensionGrid* grid = EditorMapGrid(map, true);
   if (grid == nullptr) return 0;
@@ -357,6 +405,44 @@ void CUnitPlacingTool::EndTurning() {
   flags |= kEditToolCellChangeMoves;
 }
 
+void CUnitPlacingTool::MoveLineEnd(CEditorView* view, const POINT& point) {
+  float position[3];
+  if (line_ == nullptr || !AlignedPosition(view, point, position)) return;
+  line_->m_End = Vec3{position[0] * 2.0f, position[1] * 2.0f, position[2]};
+}
+
+void CUnitPlacingTool::CommitLine(CEditorView* view) {
+  if (!lineMode_) return;
+  lineMode_ = false;
+  std::unique_ptr<CEditorWallBuilder> line = std::move(line_);
+  if (line == nullptr || view == nullptr || !recording_.CanChange()) return;
+  const int made = line->Build();
+  if (made <= 0) return;
+  void* block = recording_.AddBlock(EntityChangeBlockSize(made));
+  if (!recording_.CanChange()) {
+    // The action was refused: the line must not stay without its record.
+    for (const EntityId& id : line->GetCreated())
+      if (SEntity* entity = g_pEditorWorld->FindById(id.uqId)) g_pEditorWorld->RemoveEntity(entity);
+    return;
+  }
+  SEntityChange* records = InitEntityChangeBlock(block, made);
+  int index = 0;
+  for (const EntityId& id : line->GetCreated()) {
+    SEntity* entity = g_pEditorWorld->FindById(id.uqId);
+    if (entity == nullptr) continue;
+    EditorFinishEntity(entity);
+    if (records != nullptr && index < made) records[index].SetCreated(entity);
+    ++index;
+  }
+  placed_ = made;
+  changed_ = true;
+}
+
+void CUnitPlacingTool::CancelLine() {
+  lineMode_ = false;
+  line_.reset();
+}
+
 bool CUnitPlacingTool::OnMouseMoveEx(CEditorView* view, const POINT* point, int x, int y, int dx, int /*dy*/,
                                      std::uint32_t keyFlags, bool inside) {
   if (view == nullptr) return false;
@@ -369,6 +455,11 @@ bool CUnitPlacingTool::OnMouseMoveEx(CEditorView* view, const POINT* point, int 
     return true;
   }
   const bool onMap = PlacingCursorOnMap(view, x, y);
+  if (lineMode_) {
+    if (onMap && point != nullptr) MoveLineEnd(view, *point);
+    view->Render(true);
+    return true;
+  }
   if (leftBusy == 0 || inside) {
     ClearBrushWeights(view, false);
     if (onMap) StampEntityBrush(view, x, y);
@@ -398,6 +489,18 @@ bool CUnitPlacingTool::OnLButtonDownEx(CEditorView* view, const POINT* point, in
   changed_ = false;
   recording_.Begin(view->GetDocument(), this, kUnitPlacingActionName);
   if (PlacingCursorOnMap(view, x, y) && point != nullptr) {
+    const SEntityType* type = PlacingType(PlacingOwner(view), selection_.typeIndex);
+    float position[3];
+    DimensionGrid* grid = EditorMapGrid(view->GetMap(), true);
+    if (!turning_ && type != nullptr && IsLineType(type->etiIndex.dwUniqueId) && grid != nullptr &&
+        g_pEditorWorld != nullptr && AlignedPosition(view, *point, position)) {
+      line_ = std::make_unique<CEditorWallBuilder>(*g_pEditorWorld, *grid, PlacingOwner(view));
+      line_->SetWallType(type->etiIndex.dwUniqueId);
+      line_->m_Start = Vec3{position[0] * 2.0f, position[1] * 2.0f, position[2]};
+      line_->m_End = line_->m_Start;
+      lineMode_ = true;
+      return true;
+    }
     ClearBrushWeights(view, false);
     StampEntityBrush(view, x, y);
     Place(view, *point);
@@ -409,6 +512,7 @@ void CUnitPlacingTool::OnLButtonUpEx(CEditorView* view, const POINT* /*point*/, 
                                      std::uint32_t /*keyFlags*/, bool /*inside*/) {
   if (leftBusy == 0) return;
   leftBusy = 0;
+  CommitLine(view);
   EndTurning();
   if (changed_ && view != nullptr && view->GetDocument() != nullptr) view->GetDocument()->RedrawViews(true);
   if (placed_ < 1) {
@@ -426,6 +530,7 @@ std::int32_t CUnitPlacingTool::OnRButtonDownEx(CEditorView* view, const POINT* p
                                                std::uint32_t keyFlags, bool /*inside*/) {
   if (leftBusy != 0) {
     leftBusy = 0;
+    CancelLine();
     EndTurning();
     recording_.Cancel();
     return kEditRightReleaseLeft;

@@ -9,11 +9,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "editor/tools/EditAction.h"
 #include "editor/tools/UndoRecording.h"
+#include "platform/win32/Win32GdiDraw.h"
 #include "platform/win32/Win32Types.h"
 
+class CEditorWallBuilder;
 class CMap;
 class DimensionGrid;
 
@@ -21,6 +24,10 @@ inline constexpr int kUnitPlacingTree = 1279;
 inline constexpr char kUnitPlacingActionName[] = "Unit placing";
 // The type the tree never lists.
 inline constexpr DWORD kUnitPlacingHiddenType = 75883771u;
+
+// The tree's state images: the editor's bitmap of 14-pixel images.
+inline constexpr int kUnitPlacingStateImages = 368;
+inline constexpr int kUnitPlacingStateImageWidth = 14;
 
 inline constexpr int kAlignToSquares = 0;
 inline constexpr int kAlignToHalfSquares = 1;
@@ -62,10 +69,8 @@ int TurnPlacingFacing(float facing, int dx);
 
 class CUnitPlacingTool final : public CEditTool {
  public:
-  CUnitPlacingTool() {
-    commandId = kUnitPlacingTree;
-    flags = kEditToolPalette | kEditToolCellChangeMoves;
-  }
+  CUnitPlacingTool();
+  ~CUnitPlacingTool();
   bool ApplyUndoData(CEditorView* view, void* data, std::int32_t value, int mode) override;
   void ReleaseUndoData(void* data, std::int32_t value) override;
   void InitPalette() override;
@@ -101,10 +106,21 @@ class CUnitPlacingTool final : public CEditTool {
   bool Stroking() const { return leftBusy != 0; }
   bool Turning() const { return turning_; }
   int PlacedCount() const { return placed_; }
+  // A wall line is being drawn (the wall types are laid as lines of posts
+  // and pieces from the press to the release).
+  bool LineMode() const { return lineMode_; }
+
+  // The two wall types that are drawn as lines.
+  static bool IsLineType(DWORD uniqueId);
 
  private:
   bool StartTurning(CEditorView* view, const POINT& point);
   void EndTurning();
+  // The line's end at the aligned point (half cells).
+  void MoveLineEnd(CEditorView* view, const POINT& point);
+  // Builds the line and records every entity made as one block.
+  void CommitLine(CEditorView* view);
+  void CancelLine();
   // Creates, records and counts one entity; false when refused.
   bool PlaceOne(CEditorView* view, DimensionGrid* grid, float x, float y, struct SEntityChange* record);
 
@@ -118,5 +134,8 @@ class CUnitPlacingTool final : public CEditTool {
   POINT savedCursor_{0, 0};
   POINT lastTurn_{0, 0};
   float turnFacing_ = 0.0f;
+  bool lineMode_ = false;
+  std::unique_ptr<CEditorWallBuilder> line_;
+  HIMAGELIST stateImages_ = nullptr;
 };
 CUnitPlacingTool& UnitPlacingTool();

@@ -5,8 +5,10 @@
 // numbers, and a single placement at the aligned pick.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "editor/data/EditorEntityTypes.h"
@@ -20,9 +22,12 @@
 #include "game/players/Player.h"
 #include "gamedata/entities/EconomyShells.h"
 #include "gameserver/server/SyncRand.h"
+#include "platform/win32/Win32TreeView.h"
 #include "world/entities/Entity.h"
 #include "world/entities/EntityTypes.h"
 #include "world/map/Map.h"
+#include "world/map/MapGameData.h"
+#include "world/shapes/WallPlacement.h"
 
 namespace {
 
@@ -336,6 +341,272 @@ TEST_F(UnitPlacingTest, CtrlWithTheLeftButtonTurnsTheFacingAndPlacesNothing) {
   EXPECT_FALSE(tool.Turning());
   EXPECT_EQ(tool.OnRButtonDownEx(view, &point, 32, 32, 0, true), kEditRightNotHandled);
   type->dwFlags = flags;
+}
+
+// A type taken as the first wall type for the test (in the global table
+// and the player's own), indexed again both ways.
+class WallTypeScope {
+ public:
+  WallTypeScope(WORD index, BYTE owner) : global_(GetEntityType(index)), own_(GetEditorPlayerEntityType(owner, index)) {
+    kept_ = global_->etiIndex.dwUniqueId;
+    Set(kWallStyle0Type);
+  }
+  ~WallTypeScope() { Set(kept_); }
+
+ private:
+  void Set(DWORD id) {
+    global_->etiIndex.dwUniqueId = id;
+    if (own_ != nullptr) own_->etiIndex.dwUniqueId = id;
+    SetGlobalEntityTypes(g_pEntityTypes, g_wEntityTypeCount);
+  }
+  SEntityType* global_;
+  SEntityType* own_;
+  DWORD kept_ = 0;
+};
+
+TEST_F(UnitPlacingTest, AWallTypeIsDrawnAsOneLineThatUndoTakesAwayWhole) {
+  WallTypeScope wall(tree, 1);
+  ASSERT_EQ(GetEntityTypeIndexByUniqueId(kWallStyle0Type), tree);
+  tool.Select(view, static_cast<DWORD>(tree + 1));
+  CViewPickLock lock;
+  lock.squareValid = true;
+  lock.squarePoint = D3DVECTOR{10.0f, 0.0f, 20.0f};
+  g_pPickLock = &lock;
+  BrushOptions().entitySize = 3;  // a line takes no brush
+  const std::uint32_t entries = document->undoCount;
+  POINT point{1, 1};
+  ASSERT_TRUE(tool.OnLButtonDownEx(view, &point, 10, 20, kEditKeyLeftButton, false));
+  EXPECT_TRUE(tool.LineMode());
+  EXPECT_TRUE(grid->GetRegistered().empty());
+  lock.squarePoint = D3DVECTOR{30.0f, 0.0f, 20.0f};
+  tool.OnMouseMoveEx(view, &point, 30, 20, 5, 0, kEditKeyLeftButton, true);
+  EXPECT_TRUE(grid->GetRegistered().empty());  // nothing stands before the release
+  tool.OnLButtonUpEx(view, &point, 30, 20, 0, true);
+  EXPECT_FALSE(tool.LineMode());
+  const std::vector<SEntity*> made = grid->GetRegistered();
+  ASSERT_GE(made.size(), 3u);  // posts at both ends and a piece between
+  EXPECT_EQ(tool.PlacedCount(), static_cast<int>(made.size()));
+  EXPECT_EQ(document->undoCount, entries + 1);
+  std::vector<DWORD> ids;
+  for (SEntity* entity : made) {
+    EXPECT_EQ(entity->pType->etiIndex.dwUniqueId, kWallStyle0Type);
+    EXPECT_EQ(entity->Owner, 1);
+    EXPECT_GE(entity->fpPos.x, 9.0f);
+    EXPECT_LE(entity->fpPos.x, 31.0f);
+    EXPECT_NEAR(entity->fpPos.y, 20.0f, 1.0f);
+    ids.push_back(entity->Id.uqId);
+  }
+  document->Undo();
+  EXPECT_TRUE(grid->GetRegistered().empty());
+  document->Redo();
+  EXPECT_EQ(grid->GetRegistered().size(), made.size());
+  for (DWORD id : ids) EXPECT_NE(g_pEditorWorld->FindById(id), nullptr) << id;
+  // A right click while drawing takes the line back: nothing, no entry.
+  document->Undo();
+  const std::uint32_t kept = document->undoCount;
+  lock.squarePoint = D3DVECTOR{10.0f, 0.0f, 40.0f};
+  ASSERT_TRUE(tool.OnLButtonDownEx(view, &point, 10, 40, kEditKeyLeftButton, false));
+  lock.squarePoint = D3DVECTOR{30.0f, 0.0f, 40.0f};
+  tool.OnMouseMoveEx(view, &point, 30, 40, 5, 0, kEditKeyLeftButton, true);
+  EXPECT_EQ(tool.OnRButtonDownEx(view, &point, 30, 40, 0, true), kEditRightReleaseLeft);
+  EXPECT_FALSE(tool.LineMode());
+  tool.OnLButtonUpEx(view, &point, 30, 40, 0, true);
+  EXPECT_TRUE(grid->GetRegistered().empty());
+  EXPECT_EQ(document->undoCount, kept);
+}
+
+}  // namespace
+
+namespace {
+
+// The page's own tree, filled from the sample game data the session loads.
+class UnitPlacingTreeTest : public ToolSessionTest {
+ protected:
+  void SetUp() override {
+    ToolSessionTest::SetUp();
+    if (HasFatalFailure()) return;
+    tool = &UnitPlacingTool();
+    ASSERT_NE(tool->window, nullptr);
+    tree = FindPaletteControl(tool->window, kUnitPlacingTree);
+    ASSERT_NE(tree, nullptr);
+    tool->InitPalette();
+    tool->FillEntityTree(view);
+  }
+  void TearDown() override {
+    if (view != nullptr && view->GetMap() != nullptr) view->GetMap()->m_pTileset = nullptr;
+    if (tool != nullptr) tool->InitPalette();
+    ToolSessionTest::TearDown();
+  }
+  HTREEITEM Next(UINT code, HTREEITEM item) {
+    return reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, code, reinterpret_cast<LPARAM>(item)));
+  }
+  TVITEMA Item(HTREEITEM item, char* text, int size) {
+    TVITEMA data{};
+    data.mask = TVIF_TEXT | TVIF_PARAM | TVIF_HANDLE;
+    data.hItem = item;
+    data.pszText = text;
+    data.cchTextMax = size;
+    SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&data));
+    return data;
+  }
+  // Every item as its path from the root ("folder\item"), depth first in
+  // the tree's order, with its item data.
+  void Walk(HTREEITEM first, const std::string& prefix, std::vector<std::pair<std::string, LPARAM>>* out) {
+    for (HTREEITEM item = first; item != nullptr; item = Next(TVGN_NEXT, item)) {
+      char text[128] = "";
+      const TVITEMA data = Item(item, text, sizeof text);
+      const std::string path = prefix.empty() ? text : prefix + "\\" + text;
+      out->emplace_back(path, data.lParam);
+      Walk(Next(TVGN_CHILD, item), path, out);
+    }
+  }
+  std::vector<std::pair<std::string, LPARAM>> Items() {
+    std::vector<std::pair<std::string, LPARAM>> items;
+    Walk(Next(TVGN_ROOT, nullptr), "", &items);
+    return items;
+  }
+
+  std::vector<std::string> Top() {
+    std::vector<std::string> top;
+    for (HTREEITEM item = Next(TVGN_ROOT, nullptr); item != nullptr; item = Next(TVGN_NEXT, item)) {
+      char text[128] = "";
+      top.emplace_back(Item(item, text, sizeof text).pszText);
+    }
+    return top;
+  }
+
+  CUnitPlacingTool* tool = nullptr;
+  HWND tree = nullptr;
+};
+
+TEST_F(UnitPlacingTreeTest, TheSampleTypesStandInTheirFolders) {
+  // The sample's trees and mines belong to the meadow tile set: a map of
+  // no tile set lists none of them.
+  EXPECT_EQ(Top(), (std::vector<std::string>{"Buildings", "Units"}));
+  const SEntityType* oak = nullptr;
+  for (int index = 3; index <= g_wEntityTypeCount && oak == nullptr; ++index)
+    if (std::string(GetEntityType(index)->szName.GetText()) == "Oak") oak = GetEntityType(index);
+  ASSERT_NE(oak, nullptr);
+  ASSERT_EQ(oak->adwInTileset.size(), 1u);
+  const STilesetRecord meadow{oak->adwInTileset[0], 0};
+  view->GetMap()->m_pTileset = &meadow;
+  tool->FillEntityTree(view);
+  const auto items = Items();
+  auto find = [&](const std::string& path) -> const std::pair<std::string, LPARAM>* {
+    for (const auto& item : items)
+      if (item.first == path) return &item;
+    return nullptr;
+  };
+  // The top folders, sorted, and nothing else at the top.
+  EXPECT_EQ(Top(), (std::vector<std::string>{"Buildings", "Objects", "Units"}));
+  const struct {
+    const char* path;
+    const char* name;
+  } kCases[] = {
+      {"Objects\\Trees\\Oak", "Oak"},
+      {"Objects\\Resources\\Gold Mine", "Gold Mine"},
+      {"Buildings\\Barracks", "Barracks"},
+      {"Buildings\\Long Wall", "Long Wall"},
+      {"Units\\Peasant", "Peasant"},
+      {"Units\\Chess\\Chess King", "Chess King"},
+      {"Units\\Trials\\Trial Magus", "Trial Magus"},
+  };
+  for (const auto& c : kCases) {
+    const auto* item = find(c.path);
+    ASSERT_NE(item, nullptr) << c.path;
+    ASSERT_GT(item->second, 0) << c.path;
+    const SEntityType* type = GetEntityType(static_cast<int>(item->second) - 1);
+    ASSERT_NE(type, nullptr) << c.path;
+    EXPECT_STREQ(type->szName.GetText(), c.name) << c.path;
+  }
+  for (const char* folder : {"Objects", "Objects\\Trees", "Units\\Chess", "Buildings"}) {
+    const auto* item = find(folder);
+    ASSERT_NE(item, nullptr) << folder;
+    EXPECT_EQ(item->second, 0) << folder;
+  }
+  // Every type the tree may list is in it once, and items are sorted
+  // within their folder.
+  int listed = 0;
+  for (const auto& item : items) listed += item.second != 0 ? 1 : 0;
+  int placeable = 0;
+  for (int index = 3; index <= g_wEntityTypeCount; ++index) {
+    const SEntityType* type = GetEntityType(index);
+    if (type != nullptr && type->bShowGroupInScenarioEditor != 0 && type->OnWorldShell != nullptr &&
+        !type->strGroupName.IsEmpty() && type->etiIndex.dwUniqueId != kUnitPlacingHiddenType)
+      ++placeable;
+  }
+  EXPECT_GE(placeable, 50);
+  EXPECT_EQ(listed, placeable);
+  for (std::size_t i = 1; i < items.size(); ++i) {
+    const std::string& a = items[i - 1].first;
+    const std::string& b = items[i].first;
+    if (a.substr(0, a.rfind('\\') + 1) == b.substr(0, b.rfind('\\') + 1) && b.find(a + "\\") != 0)
+      EXPECT_LT(a, b);
+  }
+}
+
+TEST_F(UnitPlacingTreeTest, AClickOnAFolderOpensAndClosesItAndOnTheSelectedTypeTakesItAgain) {
+  HTREEITEM units = nullptr;
+  for (HTREEITEM item = Next(TVGN_ROOT, nullptr); item != nullptr; item = Next(TVGN_NEXT, item)) {
+    char text[128] = "";
+    if (std::string(Item(item, text, sizeof text).pszText) == "Units") units = item;
+  }
+  ASSERT_NE(units, nullptr);
+  auto expanded = [&](HTREEITEM item) {
+    return (SendMessageA(tree, TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(item), TVIS_EXPANDED) & TVIS_EXPANDED) != 0;
+  };
+  auto click = [&](HTREEITEM item) {
+    RECT rect{};
+    std::memcpy(&rect, &item, sizeof item);
+    SendMessageA(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&rect));
+    POINT at{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+    ClientToScreen(tree, &at);
+    XxxSetHeadlessCursorPos(at.x, at.y);
+    NMHDR header{};
+    header.hwndFrom = tree;
+    header.idFrom = kUnitPlacingTree;
+    header.code = NM_CLICK;
+    return tool->OnCommand(WM_NOTIFY, kUnitPlacingTree, reinterpret_cast<LPARAM>(&header), view, nullptr);
+  };
+  ASSERT_FALSE(expanded(units));
+  EXPECT_TRUE(click(units));
+  EXPECT_TRUE(expanded(units));
+  EXPECT_TRUE(click(units));
+  EXPECT_FALSE(expanded(units));
+  // The selected type clicked again is taken again; off every item the
+  // click is not the tree's.
+  SendMessageA(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(units));
+  HTREEITEM type = Next(TVGN_CHILD, units);
+  while (type != nullptr && Item(type, nullptr, 0).lParam == 0) type = Next(TVGN_NEXT, type);
+  ASSERT_NE(type, nullptr);
+  SendMessageA(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(type));
+  const DWORD data = static_cast<DWORD>(Item(type, nullptr, 0).lParam);
+  tool->Select(view, 0);
+  EXPECT_TRUE(click(type));
+  EXPECT_EQ(tool->Selection().itemData, data);
+  POINT below{4, 4000};
+  ClientToScreen(tree, &below);
+  XxxSetHeadlessCursorPos(below.x, below.y);
+  NMHDR header{};
+  header.hwndFrom = tree;
+  header.idFrom = kUnitPlacingTree;
+  header.code = NM_CLICK;
+  EXPECT_FALSE(tool->OnCommand(WM_NOTIFY, kUnitPlacingTree, reinterpret_cast<LPARAM>(&header), view, nullptr));
+}
+
+TEST_F(UnitPlacingTreeTest, TheTreeShowsTheEditorsStateImagesMadeOnce) {
+  auto images = [&] {
+    return reinterpret_cast<HIMAGELIST>(SendMessageA(tree, TVM_GETIMAGELIST, TVSIL_STATE, 0));
+  };
+  const HIMAGELIST list = images();
+  ASSERT_NE(list, nullptr);
+  int width = 0, height = 0;
+  ASSERT_TRUE(ImageList_GetIconSize(list, &width, &height));
+  EXPECT_EQ(width, kUnitPlacingStateImageWidth);
+  EXPECT_EQ(height, kUnitPlacingStateImageWidth);
+  EXPECT_EQ(ImageList_GetImageCount(list), 2);  // none, marked
+  tool->InitPalette();
+  EXPECT_EQ(images(), list);
 }
 
 }  // namespace
