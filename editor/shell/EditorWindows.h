@@ -139,7 +139,9 @@ class CPaletteWnd : public CEditorWnd {
   void SelectSheet(int index);
   // The sheet the settings stored selected and shown.
   void ShowStoredSheet();
-  // Whether the input focus is in the palette.
+  // Whether the input focus is in a text field of the palette (a field
+  // that takes typed text; other palette controls leave the keys to the
+  // key bindings).
   bool HasInputFocus() const;
 
   // The sheets in tab order (26, 25, 230, 231, 232, 275); null while a
