@@ -104,6 +104,9 @@ class CMinimapWnd : public CEditorWnd {
   void* m_hPicture = nullptr;  // the DIB section (HBITMAP)
   DWORD* m_pPixels = nullptr;
   int m_nPreviewMode = 0;
+  // A full refresh asked for while the preview was shown (or the bar
+  // hidden), made when the map is drawn next.
+  bool m_bFullPending = false;
   CMinimapPreview* m_pPreview = nullptr;
   HWND m_hPreview = nullptr;
   bool m_bDragging = false;
