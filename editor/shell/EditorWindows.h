@@ -104,6 +104,9 @@ class CMinimapWnd : public CEditorWnd {
   void* m_hPicture = nullptr;  // the DIB section (HBITMAP)
   DWORD* m_pPixels = nullptr;
   int m_nPreviewMode = 0;
+  // A full refresh asked for while the preview was shown (or the bar
+  // hidden), made when the map is drawn next.
+  bool m_bFullPending = false;
   CMinimapPreview* m_pPreview = nullptr;
   HWND m_hPreview = nullptr;
   bool m_bDragging = false;
@@ -139,7 +142,9 @@ class CPaletteWnd : public CEditorWnd {
   void SelectSheet(int index);
   // The sheet the settings stored selected and shown.
   void ShowStoredSheet();
-  // Whether the input focus is in the palette.
+  // Whether the input focus is in a text field of the palette (a field
+  // that takes typed text; other palette controls leave the keys to the
+  // key bindings).
   bool HasInputFocus() const;
 
   // The sheets in tab order (26, 25, 230, 231, 232, 275); null while a

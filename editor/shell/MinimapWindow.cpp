@@ -223,6 +223,7 @@ void CMinimapWnd::Destroy() {
 }
 
 void CMinimapWnd::Update(CEditorView* view, bool full) {
+  if (full) m_bFullPending = true;
   if (m_hWnd == nullptr || !EditorBarShown(kBarMinimap)) return;
   if (view == nullptr || view->GetMap() == nullptr) {
     UpdateControls();
@@ -244,7 +245,8 @@ void CMinimapWnd::Update(CEditorView* view, bool full) {
       cells[i][1] = static_cast<float>(corners[2 * i + 1]);
     }
     minimap.SetViewCorners(cells);
-    if (full) minimap.Invalidate();
+    if (m_bFullPending) minimap.Invalidate();
+    m_bFullPending = false;
     std::fill(m_pPixels, m_pPixels + m_nSide * m_nSide, 0u);
     m_nDrawnWidth = m_nDrawnHeight = m_nSide;
     minimap.Update(m_pPixels, m_nSide, m_nSide, static_cast<LONG>(4 * m_nSide), D3DFMT_X8R8G8B8,

@@ -321,7 +321,13 @@ void CPaletteWnd::ShowStoredSheet() {
 
 bool CPaletteWnd::HasInputFocus() const {
   HWND focus = GetFocus();
-  return m_hWnd != nullptr && focus != nullptr && (focus == m_hWnd || IsChild(m_hWnd, focus));
+  if (m_hWnd == nullptr || focus == nullptr || !(focus == m_hWnd || IsChild(m_hWnd, focus))) return false;
+  // Only a field that takes typed text keeps the keys: a text field (it
+  // selects its text on entry) or an in-place editor that wants every key.
+  // A tree, list, button or slider of the palette leaves them to the
+  // editor's key bindings.
+  const LRESULT code = SendMessageA(focus, WM_GETDLGCODE, 0, 0);
+  return (code & (DLGC_HASSETSEL | DLGC_WANTALLKEYS)) != 0;
 }
 
 // ---------------------------------------------------------------------------

@@ -42,17 +42,28 @@ struct STerrainChunkCursor {
   }
 };
 
-void ChunkReadWeights(TerrainLayerList& list, STerrainChunkCursor& cursor) {
-  const DWORD n = list.Count();
+// The terrains a record names for one list, in the record's order; an
+// entry whose terrain is unknown is kept as a null terrain so that its
+// weight byte is still read.
+struct SChunkNamed {
+  const STerrain* a[8];
+  int n = 0;
+};
+
+// Reads the weight bytes of one list (one for every named entry but the
+// last, whose weight is 255 minus the sum of the others) and adds the known
+// terrains with them.
+void ChunkReadList(TerrainLayerList& list, const SChunkNamed& named, STerrainChunkCursor& cursor) {
   BYTE sum = 0;
-  for (DWORD i = 0; i < n; ++i) {
-    if (i + 1 == n) {
-      list.aEntries[i].fWeight = static_cast<float>(static_cast<BYTE>(255 - sum)) / 255.0f;
+  for (int i = 0; i < named.n; ++i) {
+    BYTE b;
+    if (i + 1 == named.n) {
+      b = static_cast<BYTE>(255 - sum);
     } else {
-      const BYTE b = cursor.Next();
+      b = cursor.Next();
       sum = static_cast<BYTE>(sum + b);
-      list.aEntries[i].fWeight = static_cast<float>(b) / 255.0f;
     }
+    if (named.a[i] != nullptr) list.Add(named.a[i], static_cast<float>(b) / 255.0f);
   }
 }
 
@@ -192,16 +203,19 @@ void CTerrain::ReadPayload(const BYTE* data, std::size_t size, std::vector<DWORD
       } else if (code != 0) {
         throw CVrnException(XXX_E_BADFORMAT);
       }
+      // Only the two mixed lists are stored; a terrain of another slot has no
+      // list and is passed over. A terrain the game data lacks stands for the
+      // upper fixed terrain, so it belongs to the upper list even when that
+      // terrain is missing as well.
+      SChunkNamed ground, upper;
       for (int i = 0; i < entries; ++i) {
         const STerrain* terrain = named(indices[i]);
-        // Only the two mixed lists are stored; a terrain of another slot
-        // (or none at all) has no list and is passed over.
-        const int slot = TerrainSlotOf(terrain);
-        if (slot == 0) v.Ground.Add(terrain, 0.0f);
-        if (slot == 1) v.Upper.Add(terrain, 0.0f);
+        const int slot = terrain != nullptr ? TerrainSlotOf(terrain) : 1;
+        if (slot == 0) ground.a[ground.n++] = terrain;
+        if (slot == 1) upper.a[upper.n++] = terrain;
       }
-      ChunkReadWeights(v.Ground, cursor);
-      ChunkReadWeights(v.Upper, cursor);
+      ChunkReadList(v.Ground, ground, cursor);
+      ChunkReadList(v.Upper, upper, cursor);
       v.Ground.Normalise(-1, 0.0f);
       v.Upper.Normalise(-1, 0.0f);
     }

@@ -661,6 +661,35 @@ TEST_F(EditorViewTest, TheShownPreviewAskedForWithToggleSwitchesBackToTheMap) {
   EXPECT_EQ(minimap.m_nPreviewMode, 0);
 }
 
+TEST_F(EditorViewTest, AFullMinimapRefreshAskedForDuringThePreviewIsMadeWhenTheMapComesBack) {
+  CMinimapWnd& minimap = EditorMinimap();
+  ASSERT_NE(minimap.m_pPreview, nullptr);
+  CMap* map = view->GetMap();
+  ASSERT_NE(map, nullptr);
+  minimap.Update(view, true);
+  ASSERT_NE(minimap.m_pPixels, nullptr);
+  const std::size_t count = static_cast<std::size_t>(minimap.m_nSide) * minimap.m_nSide;
+  const std::vector<DWORD> before(minimap.m_pPixels, minimap.m_pPixels + count);
+  // The ground changes while the preview is shown (a stroke or an undo asks
+  // for a full refresh then): every cell loses its textures.
+  minimap.SetPreviewMode(1, false);
+  std::vector<WORD> counts;
+  for (LONG y = 0; y < map->m_iHeight; ++y)
+    for (LONG x = 0; x < map->m_iWidth; ++x) {
+      counts.push_back(map->GetCell(x, y)->wTexCount);
+      map->GetCell(x, y)->wTexCount = 0;
+    }
+  minimap.Update(view, true);
+  minimap.SetPreviewMode(0, false);
+  const std::vector<DWORD> after(minimap.m_pPixels, minimap.m_pPixels + count);
+  std::size_t at = 0;
+  for (LONG y = 0; y < map->m_iHeight; ++y)
+    for (LONG x = 0; x < map->m_iWidth; ++x) map->GetCell(x, y)->wTexCount = counts[at++];
+  EXPECT_NE(after, before);
+  EXPECT_FALSE(minimap.m_bFullPending);
+  minimap.Update(view, true);
+}
+
 TEST_F(EditorViewTest, TheTerrainButtonCoversFiveBitsAndShowsCheckedWhenAnyIsSet) {
   CMinimapWnd& minimap = EditorMinimap();
   const DWORD terrain = MinimapButtonBits(1024);

@@ -288,6 +288,32 @@ TEST_F(ToolPaletteTest, ThePaletteHasTheFocusWhenAControlInItHasIt) {
   DestroyWindow(field);
 }
 
+TEST_F(ToolPaletteTest, OnlyATextFieldOfThePaletteKeepsTheBoundKeys) {
+  HWND palette = EditorPalette().m_hWnd;
+  ASSERT_NE(palette, nullptr);
+  struct SCase {
+    const char* className;
+    bool input;
+  };
+  const SCase cases[] = {{"SysTreeView32", false}, {"Button", false}, {"Edit", true}};
+  for (const SCase& c : cases) {
+    HWND control =
+        CreateWindowExA(0, c.className, "", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 0, 40, 40, palette, nullptr, nullptr, nullptr);
+    ASSERT_NE(control, nullptr) << c.className;
+    SetFocus(control);
+    ASSERT_EQ(GetFocus(), control) << c.className;
+    EXPECT_EQ(EditorCommandTargets().PaletteInputHasFocus(), c.input) << c.className;
+    // Ctrl+Z is the undo binding: taken as a command unless a text field
+    // has the focus.
+    XxxSetKeyDown(VK_CONTROL, true);
+    EXPECT_EQ(EditorKeyCommand(WM_KEYDOWN, control, 'Z'), !c.input) << c.className;
+    EditorKeyCommand(WM_KEYUP, control, 'Z');
+    XxxSetKeyDown(VK_CONTROL, false);
+    SetFocus(EditorMainWindow());
+    DestroyWindow(control);
+  }
+}
+
 }  // namespace
 
 namespace {

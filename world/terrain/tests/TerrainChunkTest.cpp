@@ -237,3 +237,97 @@ TEST_F(TerrainChunkTest, MapBlockCarriesTheChunkOrBuildsFromItsCells) {
   std::fill(bytes.begin() + static_cast<long>(payloadAt) + 6, bytes.begin() + static_cast<long>(payloadAt + payload.size()), 3);
   EXPECT_EQ(read(bytes, &back), XXX_E_BADFORMAT);
 }
+
+namespace {
+
+// Game data that lacks the fixed terrains: only grass (ground) and rock
+// (upper), installed while the object lives.
+class CChunkPartialTable {
+ public:
+  CChunkPartialTable() {
+    table.SetNumTerrains(2);
+    table.GetTerrain(0)->dwId = kTestTerrainGrass;
+    table.GetTerrain(0)->ucLayer = 1;
+    table.GetTerrain(1)->dwId = kTestTerrainRock;
+    table.GetTerrain(1)->ucLayer = 3;
+    for (int i = 0; i < 2; ++i) {
+      table.GetTerrain(i)->wSqrWidth = 1;
+      table.GetTerrain(i)->wSqrHeight = 1;
+    }
+    table.LinkTerrains();
+    previous = SetTerrainTypeTable(&table);
+  }
+  ~CChunkPartialTable() { SetTerrainTypeTable(previous); }
+  CChunkPartialTable(const CChunkPartialTable&) = delete;
+  CChunkPartialTable& operator=(const CChunkPartialTable&) = delete;
+  const STerrain* Get(DWORD id) { return table.FindTerrain(id); }
+
+  CTilesetTable table;
+  CTilesetTable* previous = nullptr;
+};
+
+// Palette: an id no data holds, rock (upper), grass (ground). Records, x
+// outer: three entries (unknown, rock, grass) with the upper list's one
+// weight byte; grass alone; unknown and rock with one weight byte; an index
+// past the palette and rock with one weight byte.
+std::vector<BYTE> ChunkPayloadWithUnknownEntries() {
+  return ChunkPayload({999999u, kTestTerrainRock, kTestTerrainGrass},
+                      {3, 0, 1, 2, 0x40, 22, 30 + 0 + 10 * 1, 0xC0, 2, 7, 1, 0x80});
+}
+
+}  // namespace
+
+TEST(TerrainChunkUnknownTest, UnknownTerrainStillHasItsWeightByteReadWhenTheDataLacksTheFixedTerrains) {
+  CChunkPartialTable table;
+  CMap map(1, 1, nullptr);
+  ASSERT_EQ(ChunkRead(*map.m_pTerrain, ChunkPayloadWithUnknownEntries()), XXX_OK);
+  const STerrain* grass = table.Get(kTestTerrainGrass);
+  const STerrain* rock = table.Get(kTestTerrainRock);
+  struct SWant {
+    LONG x, y;
+    const STerrain* ground;
+    const STerrain* upper;
+  };
+  const SWant wants[] = {{0, 0, grass, rock}, {0, 1, grass, nullptr}, {1, 0, nullptr, rock}, {1, 1, nullptr, rock}};
+  for (const SWant& w : wants) {
+    const TerrainVertex* v = map.m_pTerrain->GetVertex(w.x, w.y);
+    ASSERT_EQ(v->Ground.dwCount, w.ground != nullptr ? 1u : 0u) << w.x << "," << w.y;
+    ASSERT_EQ(v->Upper.dwCount, w.upper != nullptr ? 1u : 0u) << w.x << "," << w.y;
+    if (w.ground != nullptr) EXPECT_EQ(v->Ground.aEntries[0].pTerrain, w.ground);
+    if (w.upper != nullptr) {
+      EXPECT_EQ(v->Upper.aEntries[0].pTerrain, w.upper);
+      EXPECT_FLOAT_EQ(v->Upper.aEntries[0].fWeight, 1.0f);
+    }
+  }
+}
+
+TEST(TerrainChunkUnknownTest, WithoutAnyGameDataTheRecordsStillReadToTheirEnd) {
+  CTilesetTable* previous = SetTerrainTypeTable(nullptr);
+  CMap map(1, 1, nullptr);
+  // Ground blends as a writer stores them: two entries and their one weight
+  // byte, one entry, two entries by index, three entries and two bytes.
+  // Every id is unknown here, so all of them count as upper-list entries.
+  const std::vector<BYTE> payload = ChunkPayload({kTestTerrainGrass, kTestTerrainMud, kTestTerrainDust},
+                                                 {30 + 0 + 10 * 1, 0x40, 22, 2, 1, 2, 0xC0, 3, 0, 1, 2, 0x10, 0x20});
+  EXPECT_EQ(ChunkRead(*map.m_pTerrain, payload), XXX_OK);
+  for (LONG x = 0; x <= 1; ++x)
+    for (LONG y = 0; y <= 1; ++y) {
+      EXPECT_EQ(map.m_pTerrain->GetVertex(x, y)->Ground.dwCount, 0u);
+      EXPECT_EQ(map.m_pTerrain->GetVertex(x, y)->Upper.dwCount, 0u);
+    }
+  // One byte short is still a format error.
+  EXPECT_EQ(ChunkRead(*map.m_pTerrain, std::vector<BYTE>(payload.begin(), payload.end() - 1)), XXX_E_BADFORMAT);
+  SetTerrainTypeTable(previous);
+}
+
+TEST_F(TerrainChunkTest, UnknownTerrainKeepsItsWeightAsTheUpperFixedTerrain) {
+  CMap map(1, 1, nullptr);
+  ASSERT_EQ(ChunkRead(*map.m_pTerrain, ChunkPayloadWithUnknownEntries()), XXX_OK);
+  const TerrainLayerList& upper = map.m_pTerrain->GetVertex(0, 0)->Upper;
+  ASSERT_EQ(upper.dwCount, 2u);
+  EXPECT_EQ(upper.aEntries[0].pTerrain, T(kTerrainIdUpper));
+  EXPECT_FLOAT_EQ(upper.aEntries[0].fWeight, 64.0f / 255.0f);
+  EXPECT_EQ(upper.aEntries[1].pTerrain, T(kTestTerrainRock));
+  EXPECT_FLOAT_EQ(upper.aEntries[1].fWeight, 191.0f / 255.0f);
+  EXPECT_EQ(map.m_pTerrain->GetVertex(1, 1)->Upper.aEntries[1].pTerrain, T(kTestTerrainRock));
+}
