@@ -5,15 +5,12 @@
 // the whole map against the game's cell query walking every cell. Goal:
 // the editor takes at most 1.5 times the game's time for each.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "core/memory/MemoryControl.h"
-#include "core/system/XxxSystem.h"
+#include "bench/EditorBenchWorld.h"
 #include "editor/data/EditorEntityTypes.h"
 #include "editor/shell/DimensionGrid.h"
 #include "editor/shell/EditorWorld.h"
@@ -23,82 +20,25 @@
 #include "world/entities/EntityQuery.h"
 #include "world/entities/EntityTypes.h"
 #include "world/map/Map.h"
-#include "world/math/FastMath.h"
-#include "world/shapes/GridShape.h"
-#include "world/shapes/RangeVector.h"
 #include "world/worldgrid/OnWorld.h"
 
 namespace {
 
-constexpr LONG kSide = 256;
+constexpr LONG kSide = kEditorBenchSide;
 
 // Types: 1 the world, 2 the dimension, 3 a small object.
-struct SBenchTypes {
-  std::vector<SEntityType> types = std::vector<SEntityType>(4);
-  SBenchTypes() {
-    XxxInitSystem(nullptr, XXX_LIBRARY_VERSION_LOW, XXX_LIBRARY_VERSION_HIGH);
-    XxxInitMemoryControls();
-    InitFastMathTables();
-    InitDistanceTable();
-    const std::string folder =
-        (std::filesystem::temp_directory_path() / ("vorna-ew-bench-" + std::to_string(getpid()))).string();
-    SetRangeVectorCacheFolder(folder.c_str());
-    InitGridShapes();
-    types[1].szName = "World";
-    types[1].cType = 5;
-    types[2].szName = "Ground Dimension";
-    types[2].cType = 6;
-    types[3].szName = "Stone";
-    types[3].cType = 3;
-    for (WORD i = 1; i < 4; ++i) {
-      types[i].etiIndex.index = i;
-      types[i].etiIndex.dwUniqueId = 7700u + i;
-    }
-    SetGlobalEntityTypes(types.data(), 3);
-    CreateQueryMarkBuffers();
-  }
-};
-
-SBenchTypes& Types() {
-  static SBenchTypes types;
+SEditorBenchTypes& Types() {
+  static SEditorBenchTypes types("vorna-ew-bench-", "Stone", 7700u);
   return types;
 }
 
-// The game's side: a manager, its map entity and the map's world grid.
-struct SGameSide {
-  SMapChainOwner owner;
-  std::unique_ptr<CMap> map;
-  SOnShelterData shelter{};
-  CEntityManager manager;
-  SEntity* mapEntity = nullptr;
-  CWorldAttribute* grid = nullptr;
-
-  SGameSide() {
-    map = std::make_unique<CMap>(kSide, kSide, &owner);
-    owner.pFirstMap = map.get();
-    SEntityInitStart start;
-    start.pfnLoadEntities = [](CEntityManager& m, void* context) {
-      SGameSide* side = static_cast<SGameSide*>(context);
-      side->mapEntity = m.NewEntity(1, &m.GetTable()[1], 2, kEntityOwnerNeutral, nullptr, side->map.get(), 0.0f);
-      side->shelter.pShelterMap = side->map.get();
-      side->mapEntity->apData[ED_ONSHELTER] = &side->shelter;
-      side->mapEntity->mpPos.eidMap = side->mapEntity->Id;
-    };
-    start.pContext = this;
-    manager.Init(&start);
-    grid = AWorld::CreateWorld(mapEntity, kSide, kSide);
-  }
+struct SGameSide : SGameBenchWorld {
   // One object on every cell inside the margin until the table is full.
   int Fill() {
     int created = 0;
     for (SHORT y = 2; y < kSide - 2; ++y)
       for (SHORT x = 2; x < kSide - 2; ++x) {
-        SEntity* e = manager.NewEntity(1, &manager.GetTable()[1], 3, 0, nullptr, map.get(), 0.0f);
-        if (e == nullptr) return created;
-        e->mpPos.FromCell(mapEntity->Id, x, y);
-        CAOnWorld::CreateOnWorldData(e, grid);
-        const float scale = static_cast<float>(kMapCellScale);
-        CAOnWorld::PlaceEntity(e, {x * scale, y * scale, 0.0f}, false, grid);
+        if (!PlaceObject(x, y)) return created;
         ++created;
       }
     return created;

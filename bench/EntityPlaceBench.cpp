@@ -9,15 +9,12 @@
 // the whole placement (replaying every block), and one brush step alone
 // (the interactive budget: under 5 ms).
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "core/memory/MemoryControl.h"
-#include "core/system/XxxSystem.h"
+#include "bench/EditorBenchWorld.h"
 #include "editor/data/EditorEntityTypes.h"
 #include "editor/shell/DimensionGrid.h"
 #include "editor/shell/EditorWorld.h"
@@ -27,46 +24,17 @@
 #include "world/entities/EntityManager.h"
 #include "world/entities/EntityTypes.h"
 #include "world/map/Map.h"
-#include "world/math/FastMath.h"
-#include "world/shapes/GridShape.h"
-#include "world/shapes/RangeVector.h"
 #include "world/worldgrid/OnWorld.h"
 
 namespace {
 
-constexpr LONG kSide = 256;
+constexpr LONG kSide = kEditorBenchSide;
 constexpr int kTrees = 2000;
 constexpr int kSteps = 300;
 constexpr int kBrushSquares = 15;  // a size-8 brush
 
-struct SPlaceTypes {
-  std::vector<SEntityType> types = std::vector<SEntityType>(4);
-  SPlaceTypes() {
-    XxxInitSystem(nullptr, XXX_LIBRARY_VERSION_LOW, XXX_LIBRARY_VERSION_HIGH);
-    XxxInitMemoryControls();
-    InitFastMathTables();
-    InitDistanceTable();
-    const std::string folder =
-        (std::filesystem::temp_directory_path() / ("vorna-ep-bench-" + std::to_string(getpid()))).string();
-    SetRangeVectorCacheFolder(folder.c_str());
-    InitGridShapes();
-    types[1].szName = "World";
-    types[1].cType = 5;
-    types[2].szName = "Ground Dimension";
-    types[2].cType = 6;
-    types[3].szName = "Tree";
-    types[3].cType = 3;
-    for (WORD i = 1; i < 4; ++i) {
-      types[i].etiIndex.index = i;
-      types[i].etiIndex.dwUniqueId = 7800u + i;
-    }
-    SetGlobalEntityTypes(types.data(), 3);
-    CreateQueryMarkBuffers();
-  }
-};
-
-SPlaceTypes& Types() {
-  static SPlaceTypes types;
+SEditorBenchTypes& Types() {
+  static SEditorBenchTypes types("vorna-ep-bench-", "Tree", 7800u);
   return types;
 }
 
@@ -95,38 +63,11 @@ std::vector<CellPos> PaintedCells() {
   return cells;
 }
 
-struct SGameSide {
-  SMapChainOwner owner;
-  std::unique_ptr<CMap> map;
-  SOnShelterData shelter{};
-  CEntityManager manager;
-  SEntity* mapEntity = nullptr;
-  CWorldAttribute* grid = nullptr;
-
-  SGameSide() {
-    map = std::make_unique<CMap>(kSide, kSide, &owner);
-    owner.pFirstMap = map.get();
-    SEntityInitStart start;
-    start.pfnLoadEntities = [](CEntityManager& m, void* context) {
-      SGameSide* side = static_cast<SGameSide*>(context);
-      side->mapEntity = m.NewEntity(1, &m.GetTable()[1], 2, kEntityOwnerNeutral, nullptr, side->map.get(), 0.0f);
-      side->shelter.pShelterMap = side->map.get();
-      side->mapEntity->apData[ED_ONSHELTER] = &side->shelter;
-      side->mapEntity->mpPos.eidMap = side->mapEntity->Id;
-    };
-    start.pContext = this;
-    manager.Init(&start);
-    grid = AWorld::CreateWorld(mapEntity, kSide, kSide);
-  }
+struct SGameSide : SGameBenchWorld {
   int Create(const std::vector<CellPos>& cells) {
     int created = 0;
     for (const CellPos& c : cells) {
-      SEntity* e = manager.NewEntity(1, &manager.GetTable()[1], 3, 0, nullptr, map.get(), 0.0f);
-      if (e == nullptr) return created;
-      e->mpPos.FromCell(mapEntity->Id, c.x, c.y);
-      CAOnWorld::CreateOnWorldData(e, grid);
-      const float scale = static_cast<float>(kMapCellScale);
-      CAOnWorld::PlaceEntity(e, {c.x * scale, c.y * scale, 0.0f}, false, grid);
+      if (!PlaceObject(c.x, c.y)) return created;
       ++created;
     }
     return created;

@@ -16,6 +16,7 @@
 #include "editor/shell/ToolPalette.h"
 #include "editor/tools/EditorTools.h"
 #include "platform/win32/Win32Input.h"
+#include "platform/win32/Win32Keyboard.h"
 #include "platform/win32/Win32Windows.h"
 
 namespace {

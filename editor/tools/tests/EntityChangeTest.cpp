@@ -13,6 +13,7 @@
 #include "editor/data/EditorEntityTypes.h"
 #include "editor/shell/DimensionGrid.h"
 #include "editor/shell/EditorWorld.h"
+#include "editor/tools/EditAction.h"
 #include "editor/tools/EntityChange.h"
 #include "editor/tools/TerrainShapes.h"
 #include "files/MemoryStream.h"
