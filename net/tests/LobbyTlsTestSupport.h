@@ -74,6 +74,9 @@ inline bool LobbydMakeCertificate(const std::string& folder) {
 class CLobbydClient {
  public:
   CLobbydClient(int port, const std::string& caFile) {
+    // A test may kill the service amid a request: the write to its closed
+    // connection then answers EPIPE instead of ending the test program.
+    signal(SIGPIPE, SIG_IGN);
     m_pContext = SSL_CTX_new(TLS_client_method());
     SSL_CTX_set_verify(m_pContext, SSL_VERIFY_PEER, nullptr);
     if (SSL_CTX_load_verify_locations(m_pContext, caFile.c_str(), nullptr) != 1) return;
