@@ -18,6 +18,7 @@
 #include "files/Console.h"
 #include "net/lobby/LobbyRoom.h"
 #include "net/lobby/WebQuery.h"
+#include "platform/posix/PosixSignals.h"
 
 namespace NGameNet {
 
@@ -156,6 +157,9 @@ class CTlsLobbyConnection final : public ILobbyConnection {
     return !m_bStop && poll(wait, 2, ms) > 0 && (wait[0].revents != 0 || !m_bStop);
   }
   void Run() {
+    // The TLS layer writes to the plain socket: a service that went away
+    // mid-request must give this worker EPIPE, not end the game.
+    XxxBlockBrokenPipeInThisThread();
     const int fd = ConnectSocket();
     if (fd < 0) {
       Outcome(kLobbyConnectionLost, "The lobby service cannot be reached.");
