@@ -15,6 +15,25 @@ bool ValidTransform(DWORD state) {
          (state >= 256 && state <= 511);
 }
 
+// Fills a rectangle of a row-major plane with one value: the first row by
+// doubling what it holds, the others as copies of it (block copies, which
+// are far cheaper than element stores in the instrumented test build).
+template <class T>
+void FillPlane(T* plane, size_t stride, LONG left, LONG top, LONG right, LONG bottom, T value) {
+  if (left >= right || top >= bottom) return;
+  const size_t count = static_cast<size_t>(right - left);
+  T* first = plane + static_cast<size_t>(top) * stride + static_cast<size_t>(left);
+  first[0] = value;
+  for (size_t done = 1; done < count;) {
+    const size_t n = std::min(done, count - done);
+    std::memcpy(first + done, first, n * sizeof(T));
+    done += n;
+  }
+  for (LONG y = top + 1; y < bottom; ++y) {
+    std::memcpy(plane + static_cast<size_t>(y) * stride + static_cast<size_t>(left), first, count * sizeof(T));
+  }
+}
+
 template <class T, class I>
 T* Ours(I* object) {
   return object == nullptr ? nullptr : dynamic_cast<T*>(object);
@@ -533,13 +552,11 @@ void CCoreDevice::FillCleared(const LONG area[4], DWORD flags, D3DCOLOR colour, 
     const D3DSURFACE_DESC& desc = m_depthStencil->m_desc;
     const LONG right = std::min<LONG>(area[2], static_cast<LONG>(desc.Width));
     const LONG bottom = std::min<LONG>(area[3], static_cast<LONG>(desc.Height));
-    for (LONG y = area[1]; y < bottom && area[0] < right; ++y) {
-      const size_t at = static_cast<size_t>(y) * desc.Width + static_cast<size_t>(area[0]);
-      const size_t count = static_cast<size_t>(right - area[0]);
-      if (flags & D3DCLEAR_ZBUFFER) std::fill_n(m_depthStencil->m_depth.begin() + static_cast<std::ptrdiff_t>(at), count, z);
-      if (flags & D3DCLEAR_STENCIL) {
-        std::fill_n(m_depthStencil->m_stencil.begin() + static_cast<std::ptrdiff_t>(at), count, static_cast<BYTE>(stencil));
-      }
+    if (flags & D3DCLEAR_ZBUFFER) {
+      FillPlane(m_depthStencil->m_depth.data(), desc.Width, area[0], area[1], right, bottom, z);
+    }
+    if (flags & D3DCLEAR_STENCIL) {
+      FillPlane(m_depthStencil->m_stencil.data(), desc.Width, area[0], area[1], right, bottom, static_cast<BYTE>(stencil));
     }
   }
 }

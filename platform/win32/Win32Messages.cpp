@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <deque>
 #include <map>
+#include <unordered_map>
 #include <mutex>
 #include <set>
 
@@ -34,7 +35,7 @@ struct SQueuedMessage {
 struct SWindowState {
   std::mutex lock;
   std::condition_variable queued;  // a message was queued
-  std::map<std::uintptr_t, std::pair<WNDPROC, DWORD>> windows;  // handle -> procedure, owner thread
+  std::unordered_map<std::uintptr_t, std::pair<WNDPROC, DWORD>> windows;  // handle -> procedure, owner thread
   std::set<std::uintptr_t> toldOfDestruction;                   // windows that get WM_DESTROY
   std::map<DWORD, std::deque<SQueuedMessage>> queues;             // by thread id
   std::set<std::uintptr_t> dying;                                  // windows inside DestroyWindow

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <unordered_map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -72,7 +73,7 @@ struct SClassTable {
   std::mutex lock;
   std::map<std::string, std::unique_ptr<SWindowClass>> byName;  // lower-case name
   std::map<ATOM, SWindowClass*> byAtom;
-  std::map<HWND, SWindowExtra> windows;
+  std::unordered_map<HWND, SWindowExtra> windows;
   ATOM nextAtom = 0xC000;
   bool refuse = false;
   DWORD refusal = 0;

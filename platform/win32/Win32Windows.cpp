@@ -1,8 +1,8 @@
 #include "platform/win32/Win32Windows.h"
 
 #include <algorithm>
-#include <map>
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/win32/Win32Desktop.h"
@@ -32,7 +32,7 @@ struct SHeadlessWindow {
 
 struct SHeadlessWindows {
   std::mutex lock;
-  std::map<HWND, SHeadlessWindow> windows;
+  std::unordered_map<HWND, SHeadlessWindow> windows;  // looked up on nearly every call
   std::vector<HWND> topLevel;  // in Z order, the top first
   int screenWidth = 1920;
   int screenHeight = 1080;
