@@ -17,6 +17,7 @@
 #include "editor/tools/BrushBase.h"
 #include "editor/tools/BrushPreview.h"
 #include "editor/tools/EntityBrush.h"
+#include "editor/tools/EntityPick.h"
 #include "editor/tools/GeneralSelection.h"
 #include "editor/tools/TerrainReplace.h"
 #include "editor/tools/TerrainSelection.h"
@@ -115,4 +116,5 @@ void InstallEditorTools() {
   SetPaletteSheetProc(25, TextureBrushPageProc);
   SetPaletteSheetProc(231, EntityBrushPageProc);
   BindGroupOptionRows();
+  SetRegisteredTool(kEntityPickButton, &EntityPickTool());
 }
