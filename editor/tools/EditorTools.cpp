@@ -18,6 +18,7 @@
 #include "editor/tools/BrushPreview.h"
 #include "editor/tools/EntityBrush.h"
 #include "editor/tools/EntityPick.h"
+#include "editor/tools/ParentSelection.h"
 #include "editor/tools/GeneralSelection.h"
 #include "editor/tools/TerrainReplace.h"
 #include "editor/tools/TerrainSelection.h"
@@ -117,4 +118,5 @@ void InstallEditorTools() {
   SetPaletteSheetProc(231, EntityBrushPageProc);
   BindGroupOptionRows();
   SetRegisteredTool(kEntityPickButton, &EntityPickTool());
+  SetRegisteredTool(kParentSelectionButton, &ParentSelectionTool());
 }
