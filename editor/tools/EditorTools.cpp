@@ -19,6 +19,7 @@
 #include "editor/tools/EntityBrush.h"
 #include "editor/tools/EntityPick.h"
 #include "editor/tools/ParentSelection.h"
+#include "editor/tools/StartLocations.h"
 #include "editor/tools/GeneralSelection.h"
 #include "editor/tools/TerrainReplace.h"
 #include "editor/tools/TerrainSelection.h"
@@ -119,4 +120,5 @@ void InstallEditorTools() {
   BindGroupOptionRows();
   SetRegisteredTool(kEntityPickButton, &EntityPickTool());
   SetRegisteredTool(kParentSelectionButton, &ParentSelectionTool());
+  SetRegisteredTool(kStartLocationButton, &StartLocationTool());
 }
