@@ -13,6 +13,7 @@
 #include "editor/shell/EditorMain.h"
 #include "editor/shell/EditorView.h"
 #include "editor/shell/OptionsDialog.h"
+#include "editor/tools/PropertyChanges.h"
 #include "editor/tools/StartLocations.h"
 #include "editor/tools/TerrainReplace.h"
 #include "platform/win32/Win32Dialogs.h"
@@ -106,6 +107,10 @@ void IEditorCommandTargets::RunCommand(UINT command) {
   if (command == kTerrainStatisticCommand) TerrainReplaceTool().Run(g_pActiveView);
   if (command == kGoToStartLocationCommand) GoToStartLocation(g_pActiveView);
   if (command == kDeleteStartLocationCommand) DeleteStartLocation(g_pActiveView);
+  if (command == kMapPropertiesCommand) MapPropertiesAction().Run(g_pActiveView);
+  if (command == kPlayerPropertiesCommand) PlayerPropertiesAction().Run(g_pActiveView);
+  if (command == kScenarioPropertiesCommand) ScenarioPropertiesAction().Run(g_pActiveView, false);
+  if (command == kSoundEditorCommand) SoundEditorAction().Run(g_pActiveView);
 }
 
 bool IEditorCommandTargets::HasStartLocation(int player) {
