@@ -8,6 +8,7 @@
 #include "platform/win32/Win32Input.h"
 #include "platform/win32/Win32Windows.h"
 #include "world/map/Map.h"
+#include "world/map/W3Minimap.h"
 #include "world/scenario/Scenario.h"
 
 namespace {
@@ -26,6 +27,16 @@ void RecordEntry(SStartLocationRecord* records, int player, const SStartLocation
   records[0].y = entry.iY;
   records[0].mapId = entry.dwMapId;
   records[1] = SStartLocationRecord();
+}
+
+// Every map's minimap marks the start locations as they are now.
+void MarkStartLocations(CEditorDocument& document) {
+  SMinimapStart starts[kMinimapStartCount];
+  for (int i = 0; i < kMinimapStartCount && i < kScenarioPlayerSlots; ++i)
+    starts[i] = {document.m_aStartLocations[i].iX, document.m_aStartLocations[i].iY,
+                 document.m_aStartLocations[i].dwMapId};
+  for (CMap* map = document.GetFirstMap(); map != nullptr; map = map->m_pNextMap)
+    map->GetMinimap().SetStartLocations(starts, kMinimapStartCount);
 }
 
 // The view shows the map the entry lies on (when the scenario has it).
@@ -69,6 +80,7 @@ bool CStartLocationTool::ApplyUndoData(CEditorView* view, void* data, std::int32
     }
   }
   if (data == nullptr && IsEndMode(mode) && document != nullptr) {
+    MarkStartLocations(*document);
     document->CheckStartLocations(false);
     if (IsCancelMode(mode))
       view->RefreshCursorCell();
@@ -143,8 +155,9 @@ void CStartLocationTool::OnLButtonUp(CEditorView* view, int /*x*/, int /*y*/, st
   if (leftBusy == 0) return;
   leftBusy = 0;
   CEditorDocument* document = view != nullptr ? view->GetDocument() : nullptr;
-  if (document != nullptr) document->RedrawViews(true);
   const bool changed = recording_.IsOpen();
+  if (changed && document != nullptr) MarkStartLocations(*document);
+  if (document != nullptr) document->RedrawViews(true);
   recording_.End();
   if (changed && document != nullptr) document->CheckStartLocations(false);
 }
@@ -185,6 +198,7 @@ void DeleteStartLocation(CEditorView* view) {
   if (block != nullptr) RecordEntry(static_cast<SStartLocationRecord*>(block), CurrentPlayer(view), *entry);
   recording.End();
   entry->iX = -1;
+  MarkStartLocations(*document);
   document->CheckStartLocations(false);
   document->RedrawViews(true);
 }
