@@ -13,6 +13,7 @@
 #include "editor/data/EditorEntityTypes.h"
 #include "editor/shell/EditorCommands.h"
 #include "editor/shell/EditorWorld.h"
+#include "editor/shell/PlayerSettingsCheck.h"
 #include "editor/shell/tests/RefusingMemoryControl.h"
 #include "editor/tools/EntityChange.h"
 #include "editor/tools/PropertyChanges.h"
@@ -254,7 +255,8 @@ TEST_F(PropertyChangesTest, UseScenarioSettingsIsOneActionOfTwoBlocksThatOneUndo
   Run(kScenarioPropertiesCommand);
   EXPECT_STREQ(static_cast<const char*>(document->m_strAuthor), "Ilse");
   EXPECT_EQ(UndoName(), "&Undo: Scenario properties editing");
-  ScenarioPropertiesAction().UseScenarioSettings(view);
+  // As the check before saving switches it.
+  IPlayerCheckActions().UseScenarioSettings(*document);
   EXPECT_EQ(document->m_ucUseScenarioSettings, 1);
   EXPECT_EQ(document->undoCount, entries + 2);
   ASSERT_NE(document->undoPosition, nullptr);
