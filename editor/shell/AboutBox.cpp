@@ -13,6 +13,8 @@
 #include "editor/shell/EditorMain.h"
 #include "editor/shell/EditorView.h"
 #include "editor/shell/OptionsDialog.h"
+#include "editor/tools/PropertyChanges.h"
+#include "editor/tools/StartLocations.h"
 #include "editor/tools/TerrainReplace.h"
 #include "platform/win32/Win32Dialogs.h"
 #include "platform/win32/Win32Gdi.h"
@@ -103,4 +105,16 @@ void IEditorCommandTargets::RunCommand(UINT command) {
   if (command == 40008) ShowAboutBox(EditorMainWindow());
   if (command == 40023) ShowOptionsDialog(EditorMainWindow());
   if (command == kTerrainStatisticCommand) TerrainReplaceTool().Run(g_pActiveView);
+  if (command == kGoToStartLocationCommand) GoToStartLocation(g_pActiveView);
+  if (command == kDeleteStartLocationCommand) DeleteStartLocation(g_pActiveView);
+  if (command == kMapPropertiesCommand) MapPropertiesAction().Run(g_pActiveView);
+  if (command == kPlayerPropertiesCommand) PlayerPropertiesAction().Run(g_pActiveView);
+  if (command == kScenarioPropertiesCommand) ScenarioPropertiesAction().Run(g_pActiveView, false);
+  if (command == kSoundEditorCommand) SoundEditorAction().Run(g_pActiveView);
+}
+
+bool IEditorCommandTargets::HasStartLocation(int player) {
+  CEditorView* view = g_pActiveView;
+  if (view == nullptr || view->GetDocument() == nullptr || player < 0 || player >= kScenarioPlayerSlots) return false;
+  return view->GetDocument()->m_aStartLocations[player].iX != -1;
 }

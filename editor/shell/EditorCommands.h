@@ -136,7 +136,8 @@ class IEditorCommandTargets {
   }
   // The new-map dialog (the new-scenario dialog titled "New map").
   virtual bool NewMapDialog(SEditorNewScenario* values);
-  virtual bool HasStartLocation(int /*player*/) { return false; }
+  // The default reads the active view's document.
+  virtual bool HasStartLocation(int player);
   // The scenario's totals; the "Scenario Info" sheet shows them.
   virtual void ComputeScenarioTotals(SScenarioTotals* /*totals*/) {}
   virtual void ShowScenarioInfo(const SScenarioTotals& /*totals*/) {}

@@ -108,6 +108,7 @@ void CEditorWorld::Release() {
   m_Pending = SEditorPendingId();
   m_dwHighestSlot = 0;
   m_dwUniqueCounter = 0;
+  m_ChildLinks.clear();
 }
 
 void CEditorWorld::Reset() {
@@ -131,6 +132,7 @@ void CEditorWorld::Reset() {
   m_Pending = SEditorPendingId();
   m_dwHighestSlot = 0;
   m_dwUniqueCounter = 0;
+  m_ChildLinks.clear();
 }
 
 void CEditorWorld::TakeSlot(SSlotNode& node) {
@@ -685,6 +687,19 @@ CEntityAreaBox* CEditorWorld::GetAreaBox(const SEntity* entity) const {
 
 DimensionGrid* CEditorWorld::GetEntityGrid(const SEntity* entity) const {
   return IsInUse(entity) ? m_EntityGrids[entity->Id.wId] : nullptr;
+}
+
+const std::vector<EntityId>& CEditorWorld::GetChildLinks(DWORD parentUqId) const {
+  static const std::vector<EntityId> none;
+  const auto found = m_ChildLinks.find(parentUqId);
+  return found != m_ChildLinks.end() ? found->second : none;
+}
+
+void CEditorWorld::SetChildLinks(DWORD parentUqId, std::vector<EntityId> links) {
+  if (links.empty())
+    m_ChildLinks.erase(parentUqId);
+  else
+    m_ChildLinks[parentUqId] = std::move(links);
 }
 
 SEntity* CEditorWorld::GetAt(DWORD slot) const {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -237,6 +238,11 @@ class CEditorWorld {
   SEntity* GetAt(DWORD slot) const;
   bool IsInUse(const SEntity* entity) const;
 
+  // A parent's child links (the ids of its children, in order), kept by the
+  // parent's unique number so that they outlive an undo that makes it again.
+  const std::vector<EntityId>& GetChildLinks(DWORD parentUqId) const;
+  void SetChildLinks(DWORD parentUqId, std::vector<EntityId> links);
+
   SEntity* GetTable() const { return m_pTable; }
   DWORD GetHighestSlot() const { return m_dwHighestSlot; }
   DWORD GetUniqueCounter() const { return m_dwUniqueCounter; }
@@ -274,6 +280,7 @@ class CEditorWorld {
   std::vector<SVariant> m_Variants;
   bool m_bOwnsMarkBuffers = false;
   bool m_bVariantListsBuilt = false;
+  std::map<DWORD, std::vector<EntityId>> m_ChildLinks;
 
   void TakeSlot(SSlotNode& node);
   void ReleaseVisuals();

@@ -10,6 +10,7 @@
 #include "editor/shell/EditorCommands.h"
 #include "editor/shell/EditorDocument.h"
 #include "editor/shell/EditorMain.h"
+#include "editor/tools/PropertyChanges.h"
 #include "game/players/Player.h"
 #include "gamedata/entities/EntityType.h"
 #include "platform/win32/Win32Controls.h"
@@ -87,6 +88,11 @@ void IPlayerCheckActions::EditPlayerProperties(CEditorDocument& /*document*/) {
   EditorCommandTargets().RunCommand(40105);
 }
 void IPlayerCheckActions::UseScenarioSettings(CEditorDocument& document) {
+  // With a view the switch is an undoable action (with the player block).
+  if (document.GetView() != nullptr) {
+    ScenarioPropertiesAction().UseScenarioSettings(document.GetView());
+    return;
+  }
   document.m_ucUseScenarioSettings = 1;
   document.MarkModified();
 }

@@ -17,6 +17,9 @@
 #include "editor/tools/BrushBase.h"
 #include "editor/tools/BrushPreview.h"
 #include "editor/tools/EntityBrush.h"
+#include "editor/tools/EntityPick.h"
+#include "editor/tools/ParentSelection.h"
+#include "editor/tools/StartLocations.h"
 #include "editor/tools/GeneralSelection.h"
 #include "editor/tools/TerrainReplace.h"
 #include "editor/tools/TerrainSelection.h"
@@ -115,4 +118,7 @@ void InstallEditorTools() {
   SetPaletteSheetProc(25, TextureBrushPageProc);
   SetPaletteSheetProc(231, EntityBrushPageProc);
   BindGroupOptionRows();
+  SetRegisteredTool(kEntityPickButton, &EntityPickTool());
+  SetRegisteredTool(kParentSelectionButton, &ParentSelectionTool());
+  SetRegisteredTool(kStartLocationButton, &StartLocationTool());
 }

@@ -32,6 +32,10 @@ constexpr DWORD kPropertyFacing = 2;
 constexpr DWORD kPropertyHp = 3;
 constexpr DWORD kPropertyMana = 4;
 constexpr DWORD kPropertyName = 5;
+constexpr DWORD kPropertyChildren = 6;
+// Each child link is its 8-byte id; no parent holds more than the table.
+constexpr DWORD kChildLinkSize = 8;
+constexpr DWORD kMostChildLinks = kEntityTableSize;
 
 int g_iChangeMisses = 0;
 
@@ -84,6 +88,18 @@ void ChangeWriteProperties(const SEntity* entity, bool all, CMemoryStream* strea
   if (typeName == nullptr) typeName = "";
   if (all || std::strcmp(name, typeName) != 0)
     ar.WriteChunk(kPropertyName, name, static_cast<DWORD>(std::strlen(name) + 1));
+  const std::vector<EntityId>* links =
+      g_pEditorWorld != nullptr ? &g_pEditorWorld->GetChildLinks(entity->Id.uqId) : nullptr;
+  if (links != nullptr && (all || !links->empty())) {
+    std::vector<BYTE> bytes;
+    for (const EntityId& link : *links) {
+      bytes.push_back(static_cast<BYTE>(link.kind));
+      bytes.push_back(0);
+      ChangePutU16(bytes, link.wId);
+      ChangePutU32(bytes, link.uqId);
+    }
+    ar.WriteChunk(kPropertyChildren, bytes.data(), static_cast<DWORD>(bytes.size()));
+  }
   ar.EndBlock();
   ar.Close();
 }
@@ -450,6 +466,8 @@ bool LoadEntityProperties(SEntity* entity, CMemoryStream* stream) {
   float hp = type != nullptr ? type->fP.Hp : entity->fHp;
   float mana = type != nullptr ? type->fP.Mana : entity->fMana;
   CXxxString name = type != nullptr ? type->szName : entity->strName;
+  // The child links are emptied first: a block without them leaves none.
+  std::vector<EntityId> links;
   CMemoryStream reader;
   reader.OpenRead(stream->GetBuffer(), stream->GetSize());
   try {
@@ -464,6 +482,19 @@ bool LoadEntityProperties(SEntity* entity, CMemoryStream* stream) {
         case kPropertyHp: ar.ReadDataTo(&hp, sizeof hp); break;
         case kPropertyMana: ar.ReadDataTo(&mana, sizeof mana); break;
         case kPropertyName: ar.ReadString(name); break;
+        case kPropertyChildren: {
+          if (size % kChildLinkSize != 0 || size / kChildLinkSize > kMostChildLinks) return false;
+          std::vector<BYTE> bytes(size);
+          if (size != 0) ar.ReadDataTo(bytes.data(), size);
+          for (DWORD at = 0; at < size; at += kChildLinkSize) {
+            EntityId link;
+            link.kind = static_cast<decltype(link.kind)>(bytes[at]);
+            link.wId = static_cast<WORD>(bytes[at + 2] | bytes[at + 3] << 8);
+            link.uqId = ChangeGetU32(&bytes[at + 4]);
+            links.push_back(link);
+          }
+          break;
+        }
         default: ar.SkipChunk(); break;
       }
     }
@@ -474,6 +505,7 @@ bool LoadEntityProperties(SEntity* entity, CMemoryStream* stream) {
   entity->fHp = hp;
   entity->fMana = mana;
   entity->strName = name;
+  if (g_pEditorWorld != nullptr) g_pEditorWorld->SetChildLinks(entity->Id.uqId, std::move(links));
   if (entity->Dir != facing && g_pEditorWorld != nullptr) g_pEditorWorld->SetEntityFacing(entity, facing);
   return true;
 }
