@@ -351,12 +351,12 @@ class ScriptedSessionRun : public StartupTest {
   // muted by the player's startup script, so that what is heard is the
   // events' sounds.
   pid_t StartSession(const std::string& work, const std::string& script, bool heard, std::string home = "",
-                     std::vector<std::string> arguments = {}) {
+                     std::vector<std::string> arguments = {}, const std::string& console = "") {
     if (home.empty()) home = m_folder + "/home";
     std::filesystem::create_directories(work);
     const std::string save = home + "/Documents/Morventa/Save";
     std::filesystem::create_directories(save);
-    StartupWriteFile(save + "/Startup.con", "Set snd_MuteMusic 1\n");
+    StartupWriteFile(save + "/Startup.con", "Set snd_MuteMusic 1\n" + console);
     // The scripts click the computer player's units where the scenario put
     // them: it plays without its race strategy here, and as it follows no
     // script of orders either, its units stand where they were put.
@@ -741,7 +741,8 @@ void ComparePictures(const std::string& work, bool remake) {
 // single-player menu, the custom game's create-game window with the
 // skirmish's preview, the skirmish staging room, its "Start" through the
 // load screen (its controls only: it hides once the game has loaded) into
-// the game, the in-game menu, its options, its save dialog and the box of the saved
+// the game, the in-game menu, its options, the measure display's graph
+// window (the console's "ShowMeasures"), its save dialog and the box of the saved
 // game, the quit question, the statistics screen, the saved-game window
 // listing the game saved, the replay window listing its replay, the
 // campaign menu, the multiplayer menu, the LAN desktop, the LAN create-game
@@ -751,7 +752,8 @@ void ComparePictures(const std::string& work, bool remake) {
 // game/tests/data/Tour.expected; each picture is compared with
 // game/tests/data/Tour.<name>.tga.gz as every reference picture is (on a
 // failure the picture and a difference image are kept in the build's
-// "golden" folder): whole, or over a game only the dialogs' parts (black
+// "golden" folder): whole, or over a game only the dialogs' and the graph
+// window's parts (black
 // elsewhere; the game's textured ground packs badly). The LAN desktop is
 // not pictured: another machine's game may be in its list.
 // scripts/remake-session-pins.sh remakes the pins on purpose.
@@ -767,6 +769,9 @@ const STourPicture kTourPictures[] = {
     {"Skirmish", {}},
     {"IngameMenu", {{490, 326, 300, 372, false}}},
     {"Options", {{330, 282, 620, 460, false}}},
+    // The measure display's graph window over the game (the summary's
+    // figures time the real work: not kept).
+    {"MeasureGraph", {{10, 500, 1260, 500, false}}},
     {"SaveDialog", {{410, 292, 460, 440, false}}},
     // The box over the save dialog.
     {"Saved", {{388, 292, 504, 440, false}}},
@@ -788,8 +793,11 @@ TEST_F(ScriptedSessionRun, TheFrontEndTourReachesItsScreensAsPinned) {
   const std::string work = m_folder + "/tour";
   // A game port of its own: the multiplayer menu opens it, and another
   // program may hold the default one.
+  // Tester mode for the measure display's commands, and F9 for the
+  // console window (open and close).
   const pid_t child = StartSession(work, VornaSourcePath("/game/tests/data/Tour.script"), false, "",
-                                   {"-netport", std::to_string(VornaFreeUdpPort())});
+                                   {"-netport", std::to_string(VornaFreeUdpPort())},
+                                   "Set con_TesterMode 1\nBind F9 Common ToggleConsole\nBind F9 Console ToggleConsole\n");
   ASSERT_GT(child, 0);
   int raw = 0;
   ASSERT_EQ(waitpid(child, &raw, 0), child);
