@@ -742,19 +742,19 @@ void ComparePictures(const std::string& work, bool remake) {
 // skirmish's preview, the skirmish staging room, its "Start" through the
 // load screen (its controls only: it hides once the game has loaded) into
 // the game, the in-game menu, its options, the measure display's graph
-// window (the console's "ShowMeasures"), its save dialog and the box of the saved
-// game, the quit question, the statistics screen, the saved-game window
-// listing the game saved, the replay window listing its replay, the
-// campaign menu, the multiplayer menu, the LAN desktop, the LAN create-game
-// window and the LAN staging room of the copy's own game, reached by pushed
-// events only, then "Quit" (status 0). Its record, with each screen's shown
-// controls and their enabled states, is pinned in
-// game/tests/data/Tour.expected; each picture is compared with
-// game/tests/data/Tour.<name>.tga.gz as every reference picture is (on a
-// failure the picture and a difference image are kept in the build's
-// "golden" folder): whole, or over a game only the dialogs' and the graph
-// window's parts (black
-// elsewhere; the game's textured ground packs badly). The LAN desktop is
+// window (the console's "ShowMeasures"), its save dialog and the box of
+// the saved game, the quit question, the statistics screen, the saved-game
+// window listing the game saved, the replay window listing its replay, the
+// campaign menu and the campaign's stage menu on its desktop, the
+// multiplayer menu, the LAN desktop, the LAN create-game window and the
+// LAN staging room of the copy's own game, reached by pushed events only,
+// then "Quit" (status 0). Its record, with each screen's shown controls
+// and their enabled states, is pinned in game/tests/data/Tour.expected;
+// each picture is compared with game/tests/data/Tour.<name>.tga.gz as
+// every reference picture is (on a failure the picture and a difference
+// image are kept in the build's "golden" folder): whole, or over a game
+// only the dialogs' and the graph window's parts (black elsewhere; the
+// game's textured ground packs badly). The LAN desktop is
 // not pictured: another machine's game may be in its list.
 // scripts/remake-session-pins.sh remakes the pins on purpose.
 struct STourPicture {
@@ -780,6 +780,7 @@ const STourPicture kTourPictures[] = {
     {"SavedGames", {}},
     {"Replays", {}},
     {"Campaign", {}},
+    {"CampaignStages", {}},
     {"Multiplayer", {}},
     {"LanCreateGame", {}},
     {"LanStagingRoom", {}},
