@@ -745,16 +745,18 @@ void ComparePictures(const std::string& work, bool remake) {
 // window (the console's "ShowMeasures"), its save dialog and the box of
 // the saved game, the quit question, the statistics screen, the saved-game
 // window listing the game saved, the replay window listing its replay, the
-// campaign menu and the campaign's stage menu on its desktop, the
-// multiplayer menu, the LAN desktop, the LAN create-game window and the
+// campaign menu and the campaign's stage menu on its desktop, a chess
+// game on the sample chess scenario with a pawn's move and the engine's
+// answer, the multiplayer menu, the LAN desktop, the LAN create-game window and the
 // LAN staging room of the copy's own game, reached by pushed events only,
 // then "Quit" (status 0). Its record, with each screen's shown controls
 // and their enabled states, is pinned in game/tests/data/Tour.expected;
 // each picture is compared with game/tests/data/Tour.<name>.tga.gz as
 // every reference picture is (on a failure the picture and a difference
 // image are kept in the build's "golden" folder): whole, or over a game
-// only the dialogs' and the graph window's parts (black elsewhere; the
-// game's textured ground packs badly). The LAN desktop is
+// only the dialogs' and the graph window's parts, or the bars and a part
+// of the view in blocks (black elsewhere; the game's textured ground packs
+// badly). The LAN desktop is
 // not pictured: another machine's game may be in its list.
 // scripts/remake-session-pins.sh remakes the pins on purpose.
 struct STourPicture {
@@ -781,6 +783,10 @@ const STourPicture kTourPictures[] = {
     {"Replays", {}},
     {"Campaign", {}},
     {"CampaignStages", {}},
+    // The chess game: the top bar, the two pawns in the middle of the
+    // board (the engine's answer facing the player's move) in blocks, the
+    // bottom bar with the selected pawn's card and the minimap.
+    {"Chess", {{0, 0, 1280, 34, false}, {560, 200, 240, 360, true}, {0, 804, 1280, 220, false}}},
     {"Multiplayer", {}},
     {"LanCreateGame", {}},
     {"LanStagingRoom", {}},
