@@ -349,7 +349,7 @@ class ScriptedSessionRun : public StartupTest {
   // fixture's by default). Heard: on SDL's disk driver into mix.raw there,
   // its sound log in Sounds.txt; else on the null device. The menu music is
   // muted by the player's startup script, so that what is heard is the
-  // events' sounds.
+  // events' sounds; console lines given are added to that script.
   pid_t StartSession(const std::string& work, const std::string& script, bool heard, std::string home = "",
                      std::vector<std::string> arguments = {}, const std::string& console = "") {
     if (home.empty()) home = m_folder + "/home";
@@ -747,16 +747,16 @@ void ComparePictures(const std::string& work, bool remake) {
 // window listing the game saved, the replay window listing its replay, the
 // campaign menu and the campaign's stage menu on its desktop, a chess
 // game on the sample chess scenario with a pawn's move and the engine's
-// answer, the multiplayer menu, the LAN desktop, the LAN create-game window and the
-// LAN staging room of the copy's own game, reached by pushed events only,
-// then "Quit" (status 0). Its record, with each screen's shown controls
-// and their enabled states, is pinned in game/tests/data/Tour.expected;
-// each picture is compared with game/tests/data/Tour.<name>.tga.gz as
-// every reference picture is (on a failure the picture and a difference
-// image are kept in the build's "golden" folder): whole, or over a game
-// only the dialogs' and the graph window's parts, or the bars and a part
-// of the view in blocks (black elsewhere; the game's textured ground packs
-// badly). The LAN desktop is
+// answer, the multiplayer menu, the LAN desktop, the LAN create-game
+// window and the LAN staging room of the copy's own game, reached by
+// pushed events only, then "Quit" (status 0). Its record, with each
+// screen's shown controls and their enabled states, is pinned in
+// game/tests/data/Tour.expected; each picture is compared with
+// game/tests/data/Tour.<name>.tga.gz as every reference picture is (on a
+// failure the picture and a difference image are kept in the build's
+// "golden" folder): whole, or over a game only the dialogs' and the graph
+// window's parts, or the bars and a part of the view in blocks (black
+// elsewhere; the game's textured ground packs badly). The LAN desktop is
 // not pictured: another machine's game may be in its list.
 // scripts/remake-session-pins.sh remakes the pins on purpose.
 struct STourPicture {
@@ -799,8 +799,8 @@ TEST_F(ScriptedSessionRun, TheFrontEndTourReachesItsScreensAsPinned) {
   const bool remaking = remake != nullptr && std::strcmp(remake, "1") == 0;
   const std::string work = m_folder + "/tour";
   // A game port of its own: the multiplayer menu opens it, and another
-  // program may hold the default one.
-  // Tester mode for the measure display's commands, and F9 for the
+  // program may hold the default one. The player's startup script sets
+  // tester mode for the measure display's commands and binds F9 to the
   // console window (open and close).
   const pid_t child = StartSession(work, VornaSourcePath("/game/tests/data/Tour.script"), false, "",
                                    {"-netport", std::to_string(VornaFreeUdpPort())},
