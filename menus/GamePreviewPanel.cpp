@@ -96,6 +96,9 @@ CGuiLabel* CGamePreviewPanel::Label(int control) const { return dynamic_cast<CGu
 CGuiTextBox* CGamePreviewPanel::TextBox(int control) const { return dynamic_cast<CGuiTextBox*>(GetControl(control)); }
 
 void CGamePreviewPanel::Attach(CGuiWindow* host) {
+  // The picture goes with the host it was shown on: that host's minimap
+  // would keep it as its icon once the picture is released for the next.
+  ReleasePicture();
   m_pHost = host;
   SetGameFile(nullptr);
 }

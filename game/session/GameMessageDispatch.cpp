@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ai/AIPlayerHolder.h"
+#include "chess/ChessComponent.h"
 #include "files/Console.h"
 #include "game/interface/GameUi.h"
 #include "game/interface/UiGlobals.h"
@@ -200,7 +201,9 @@ DWORD CGameMessageDispatcher::ApplyOrder(BYTE sender, const BYTE* record, DWORD 
       SNetMsgMove m;
       Read(record, size, m, code);
       if (m.iFormation < 0 || m.iFormation > 2) return kNetRecordBad;
-      if (m.iFormation == 0)
+      // On a chess board a unit's plain move goes the formation way too:
+      // the chess rules take (or drop) the orders of that issuer.
+      if (m.iFormation == 0 && !g_AXChess.IsActive())
         container->IssueMove(units, sender, m.target, 0, PeerFlags(m.dwFlags), 0, 0.0f, 0.0f);
       else
         container->IssueFormation(units, sender, static_cast<BYTE>(m.iFormation), PeerFlags(m.dwFlags), m.target);

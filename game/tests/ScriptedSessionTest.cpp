@@ -349,14 +349,14 @@ class ScriptedSessionRun : public StartupTest {
   // fixture's by default). Heard: on SDL's disk driver into mix.raw there,
   // its sound log in Sounds.txt; else on the null device. The menu music is
   // muted by the player's startup script, so that what is heard is the
-  // events' sounds.
+  // events' sounds; console lines given are added to that script.
   pid_t StartSession(const std::string& work, const std::string& script, bool heard, std::string home = "",
-                     std::vector<std::string> arguments = {}) {
+                     std::vector<std::string> arguments = {}, const std::string& console = "") {
     if (home.empty()) home = m_folder + "/home";
     std::filesystem::create_directories(work);
     const std::string save = home + "/Documents/Morventa/Save";
     std::filesystem::create_directories(save);
-    StartupWriteFile(save + "/Startup.con", "Set snd_MuteMusic 1\n");
+    StartupWriteFile(save + "/Startup.con", "Set snd_MuteMusic 1\n" + console);
     // The scripts click the computer player's units where the scenario put
     // them: it plays without its race strategy here, and as it follows no
     // script of orders either, its units stand where they were put.
@@ -741,17 +741,21 @@ void ComparePictures(const std::string& work, bool remake) {
 // single-player menu, the custom game's create-game window with the
 // skirmish's preview, the skirmish staging room, its "Start" through the
 // load screen (its controls only: it hides once the game has loaded) into
-// the game, the in-game menu, its options, its save dialog and the box of the saved
-// game, the quit question, the statistics screen, the saved-game window
-// listing the game saved, the replay window listing its replay, the
-// campaign menu, the multiplayer menu, the LAN desktop, the LAN create-game
-// window and the LAN staging room of the copy's own game, reached by pushed
-// events only, then "Quit" (status 0). Its record, with each screen's shown
-// controls and their enabled states, is pinned in
+// the game, the in-game menu, its options, the measure display's graph
+// window (the console's "ShowMeasures"), its save dialog and the box of
+// the saved game, the quit question, the statistics screen, the saved-game
+// window listing the game saved, the replay window listing its replay, the
+// campaign menu and the campaign's stage menu on its desktop, a chess
+// game on the sample chess scenario with a pawn's move and the engine's
+// answer, the multiplayer menu, the LAN desktop, the LAN create-game
+// window and the LAN staging room of the copy's own game, reached by
+// pushed events only, then "Quit" (status 0). Its record, with each
+// screen's shown controls and their enabled states, is pinned in
 // game/tests/data/Tour.expected; each picture is compared with
 // game/tests/data/Tour.<name>.tga.gz as every reference picture is (on a
 // failure the picture and a difference image are kept in the build's
-// "golden" folder): whole, or over a game only the dialogs' parts (black
+// "golden" folder): whole, or over a game only the dialogs' and the graph
+// window's parts, or the bars and a part of the view in blocks (black
 // elsewhere; the game's textured ground packs badly). The LAN desktop is
 // not pictured: another machine's game may be in its list.
 // scripts/remake-session-pins.sh remakes the pins on purpose.
@@ -767,6 +771,9 @@ const STourPicture kTourPictures[] = {
     {"Skirmish", {}},
     {"IngameMenu", {{490, 326, 300, 372, false}}},
     {"Options", {{330, 282, 620, 460, false}}},
+    // The measure display's graph window over the game (the summary's
+    // figures time the real work: not kept).
+    {"MeasureGraph", {{10, 500, 1260, 500, false}}},
     {"SaveDialog", {{410, 292, 460, 440, false}}},
     // The box over the save dialog.
     {"Saved", {{388, 292, 504, 440, false}}},
@@ -775,6 +782,11 @@ const STourPicture kTourPictures[] = {
     {"SavedGames", {}},
     {"Replays", {}},
     {"Campaign", {}},
+    {"CampaignStages", {}},
+    // The chess game: the top bar, the two pawns in the middle of the
+    // board (the engine's answer facing the player's move) in blocks, the
+    // bottom bar with the selected pawn's card and the minimap.
+    {"Chess", {{0, 0, 1280, 34, false}, {560, 200, 240, 360, true}, {0, 804, 1280, 220, false}}},
     {"Multiplayer", {}},
     {"LanCreateGame", {}},
     {"LanStagingRoom", {}},
@@ -787,9 +799,12 @@ TEST_F(ScriptedSessionRun, TheFrontEndTourReachesItsScreensAsPinned) {
   const bool remaking = remake != nullptr && std::strcmp(remake, "1") == 0;
   const std::string work = m_folder + "/tour";
   // A game port of its own: the multiplayer menu opens it, and another
-  // program may hold the default one.
+  // program may hold the default one. The player's startup script sets
+  // tester mode for the measure display's commands and binds F9 to the
+  // console window (open and close).
   const pid_t child = StartSession(work, VornaSourcePath("/game/tests/data/Tour.script"), false, "",
-                                   {"-netport", std::to_string(VornaFreeUdpPort())});
+                                   {"-netport", std::to_string(VornaFreeUdpPort())},
+                                   "Set con_TesterMode 1\nBind F9 Common ToggleConsole\nBind F9 Console ToggleConsole\n");
   ASSERT_GT(child, 0);
   int raw = 0;
   ASSERT_EQ(waitpid(child, &raw, 0), child);

@@ -282,6 +282,31 @@ TEST_F(GamePreviewPanelTest, NoRecordEmptiesEverythingButTheSizeTag) {
   EXPECT_EQ(m_Panel.GetGameFile(), nullptr);
 }
 
+// The create-game window moves one panel between its hosts (scenario,
+// saved game, replay): a host left keeps no icon of the picture that the
+// next host's showing releases, and coming back to it lays its labels out
+// again without the old picture.
+TEST_F(GamePreviewPanelTest, AHostLeftKeepsNoPictureOfThePanel) {
+  CGuiWindow* first = Host();
+  CGuiWindow* second = Host();
+  CGameFileRecordBuilder(m_File).Scenario("Hills", "2", "Valleys").PlayerCount(2).Level(128, 96, 150, 100, Gradient);
+  m_Panel.Attach(first);
+  m_Panel.SetGameFile(&m_File);
+  ASSERT_NE(Minimap(first)->GetIcon(), nullptr);
+  m_Panel.Attach(second);
+  EXPECT_EQ(Minimap(first)->GetIcon(), nullptr);
+  m_Panel.SetGameFile(&m_File);
+  ASSERT_NE(Minimap(second)->GetIcon(), nullptr);
+  EXPECT_EQ(Minimap(first)->GetIcon(), nullptr);
+  m_Panel.Attach(first);
+  EXPECT_EQ(Minimap(first)->GetIcon(), nullptr);
+  EXPECT_EQ(Minimap(second)->GetIcon(), nullptr);
+  EXPECT_EQ(m_Panel.GetMinimapPicture(), nullptr);
+  m_Panel.SetGameFile(&m_File);
+  EXPECT_EQ(Minimap(first)->GetIcon(), m_Panel.GetMinimapPicture());
+  EXPECT_NE(m_Panel.GetMinimapPicture(), nullptr);
+}
+
 TEST_F(GamePreviewPanelTest, TheCampaignShowsItsCurrentStage) {
   CCampaignEntry campaign;
   campaign.SetTitle("The long road");

@@ -477,7 +477,14 @@ TEST_F(GameUiHudTest, EachSourceRaisesItsHandler) {
   EXPECT_TRUE(hud.pIngameMenu->IsVisible());
   // The modal menu closes before the other buttons are reached.
   hud.pIngameMenu->SetVisible(false);
+  // The quests open in a game of the scenario's own settings (a campaign's
+  // type 0), not in a melee (a skirmish's type 1) or a team melee.
   const int type = g_GameControl.GetGameSettings().GetType();
+  for (const int melee : {1, 2}) {
+    g_GameControl.GetGameSettings().SetType(melee);
+    Button("Quest")->Click();
+    EXPECT_FALSE(hud.pQuestWindow->IsVisible()) << melee;
+  }
   g_GameControl.GetGameSettings().SetType(0);
   Button("Quest")->Click();
   EXPECT_TRUE(hud.pQuestWindow->IsVisible());

@@ -22,6 +22,7 @@
 #include "game/SimulationRunner.h"
 #include "game/session/GameControl.h"
 #include "game/session/GameFrameCalls.h"
+#include "chess/ChessComponent.h"
 #include "game/session/GameMessageDispatch.h"
 #include "game/session/OutOfSyncCheck.h"
 #include "game/session/tests/SessionTestSupport.h"
@@ -167,6 +168,37 @@ TEST(GameMessageDispatch, SelectionThenMoveMovesTheSelectedUnitsOnly) {
     CHILD_CHECK(Send(1, Selection({kSwordsman1})));
     RunFrames(1);
     CHILD_CHECK(g_GameMessageDispatcher.GetSelection(1).empty());
+    return 0;
+  });
+  EXPECT_EQ(answer, 0);
+}
+
+// While a chess game runs, a player's plain move of a unit (formation 0,
+// what a right click with one unit selected sends) reaches the chess rules
+// as a formation order does: here, without a board, it queues nothing and
+// the unit stays; once the game is no chess game the same order moves it.
+TEST(GameMessageDispatch, AMoveOnAChessBoardGoesToTheChessRules) {
+  const int answer = SimTestInChild([] {
+    AISetRaceTacticsEnabled(false);
+    CHILD_CHECK(StartDispatchSkirmish());
+    CommandControl* control = g_pGameServer->GetCommandContainer()->GetControl();
+    const Vec3 before = PosOf(9);
+    const DWORD moves = QueuedMoves();
+    const DWORD formations = control->GetQueuedCount(eCmdFormation);
+    g_AXChess.m_bActive = 1;
+    g_AXChess.m_bStarted = 1;
+    CHILD_CHECK(Send(0, Selection({9})));
+    CHILD_CHECK(Send(0, MoveToCell(9, 6, 6)));
+    RunFrames(30);
+    CHILD_CHECK(QueuedMoves() == moves && control->GetQueuedCount(eCmdFormation) == formations);
+    CHILD_CHECK(!Moved(9, before));
+    g_AXChess.m_bActive = 0;
+    g_AXChess.m_bStarted = 0;
+    CHILD_CHECK(Send(0, MoveToCell(9, 6, 6)));
+    RunFrames(1);
+    CHILD_CHECK(QueuedMoves() == moves + 1);
+    RunFrames(40);
+    CHILD_CHECK(Moved(9, before));
     return 0;
   });
   EXPECT_EQ(answer, 0);
