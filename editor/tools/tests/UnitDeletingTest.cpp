@@ -160,3 +160,39 @@ TEST_F(UnitDeletingTest, EachSwitchKeepsItsCategoryAndCliffPiecesAlwaysStay) {
 }
 
 }  // namespace
+
+namespace {
+
+// The tool as the map maker takes it: its button on the unit page, then a
+// press and a drag on the view over two entities.
+TEST_F(UnitDeletingTest, ThePagesButtonTakesTheToolAndADragOnTheViewDeletes) {
+  tool.Activate(view, false);
+  HWND sheet = EditorPalette().m_ahSheets[kToolHostSheet231 - kToolHostSheet26];
+  HWND group = GetDlgItem(sheet, 1276);
+  ASSERT_NE(group, nullptr);
+  HWND button = GetDlgItem(group, kUnitDeletingButton);
+  ASSERT_NE(button, nullptr);
+  LONG x = -1, y = -1;
+  ASSERT_TRUE(view->PickSquare(320, 240, &x, &y));
+  SEntity* tree = Place(object, static_cast<float>(x), static_cast<float>(y));
+  SEntity* soldier = Place(unit, static_cast<float>(x + 1), static_cast<float>(y));
+  ASSERT_TRUE(tree && soldier);
+  const DWORD treeId = tree->Id.uqId, soldierId = soldier->Id.uqId;
+  BrushOptions().entitySize = 1;  // the page's default
+  // The button's click, as the kit's button sends it.
+  SendMessageA(group, WM_COMMAND, MAKEWPARAM(kUnitDeletingButton, BN_CLICKED), reinterpret_cast<LPARAM>(button));
+  ASSERT_EQ(g_pCurrentEditTool, &UnitDeletingTool());
+  EXPECT_TRUE(IsToolActive());
+  const std::uint32_t entries = document->undoCount;
+  MoveTo(320, 240);
+  ToolSessionTest::Press(WM_LBUTTONDOWN, 320, 240, MK_LBUTTON);
+  PutCursor(324, 240);
+  SendMessageA(window, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(324, 240));
+  ToolSessionTest::Press(WM_LBUTTONUP, 324, 240);
+  EXPECT_EQ(g_pEditorWorld->FindById(treeId), nullptr);
+  EXPECT_EQ(g_pEditorWorld->FindById(soldierId), nullptr);
+  EXPECT_EQ(document->undoCount, entries + 1);
+  SelectEditTool(kDefaultToolId);
+}
+
+}  // namespace
