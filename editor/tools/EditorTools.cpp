@@ -69,6 +69,7 @@ void BindGroupOptionRows() {
   SetPaletteGroupRows(kMapLocationsGroup, {RangeSpinnerRow()});
   SetPaletteGroupRows(kTexturingGroup, {OptionBoxRow(kTexturingKeepUpperBox, &TexturingOptions().keepUpperLayers),
                                         OptionBoxRow(kTexturingFavouritesBox, &TexturingOptions().showFavourites)});
+  SetPaletteGroupRows(kUnitPageGroup, UnitPageOptionRows());
   SetPaletteGroupRows(kPassabilityGroup,
                       {OptionBoxRow(kPassabilityCliffLevelCheck, &PassabilityOptions().cliffLevelMode)});
 }

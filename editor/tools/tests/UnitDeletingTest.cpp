@@ -196,3 +196,49 @@ TEST_F(UnitDeletingTest, ThePagesButtonTakesTheToolAndADragOnTheViewDeletes) {
 }
 
 }  // namespace
+
+namespace {
+
+// The page's boxes show the switches and a click on one takes it into its
+// switch: with "Delete buildings" cleared the brush leaves the building.
+TEST_F(UnitDeletingTest, ThePagesBoxesShowAndSetTheSwitchesAndForcePlace) {
+  HWND group = GetDlgItem(EditorPalette().m_ahSheets[kToolHostSheet231 - kToolHostSheet26], kUnitPageGroup);
+  ASSERT_NE(group, nullptr);
+  std::vector<HWND> boxes;
+  for (int id : kUnitDeletingBoxes) {
+    HWND box = GetDlgItem(group, id);
+    ASSERT_NE(box, nullptr) << id;
+    EXPECT_EQ(SendMessageA(box, BM_GETCHECK, 0, 0), BST_CHECKED) << id;  // all on
+    boxes.push_back(box);
+  }
+  HWND force = GetDlgItem(group, kForcePlaceBox);
+  ASSERT_NE(force, nullptr);
+  EXPECT_EQ(SendMessageA(force, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+  bool SUnitDeletingOptions::*switches[5] = {&SUnitDeletingOptions::buildings, &SUnitDeletingOptions::groundUnits,
+                                             &SUnitDeletingOptions::airUnits, &SUnitDeletingOptions::objects,
+                                             &SUnitDeletingOptions::ambientSounds};
+  for (int i = 0; i < 5; ++i) {
+    SendMessageA(boxes[static_cast<size_t>(i)], BM_CLICK, 0, 0);
+    EXPECT_FALSE(UnitDeletingOptions().*switches[i]) << i;
+    SendMessageA(boxes[static_cast<size_t>(i)], BM_CLICK, 0, 0);
+    EXPECT_TRUE(UnitDeletingOptions().*switches[i]) << i;
+  }
+  SendMessageA(force, BM_CLICK, 0, 0);
+  EXPECT_TRUE(g_bForcePlace);
+  SendMessageA(force, BM_CLICK, 0, 0);
+  EXPECT_FALSE(g_bForcePlace);
+
+  SEntity* base = Place(building, 30.0f, 30.0f);
+  SEntity* tree = Place(object, 31.0f, 31.0f);
+  ASSERT_TRUE(base && tree);
+  const DWORD treeId = tree->Id.uqId;
+  SendMessageA(boxes[0], BM_CLICK, 0, 0);
+  Press(31, 31);
+  tool.OnLButtonUp(view, 31, 31, 0, true);
+  EXPECT_EQ(g_pEditorWorld->FindById(base->Id.uqId), base);
+  EXPECT_EQ(g_pEditorWorld->FindById(treeId), nullptr);
+  SendMessageA(boxes[0], BM_CLICK, 0, 0);
+  EXPECT_TRUE(UnitDeletingOptions().buildings);
+}
+
+}  // namespace
