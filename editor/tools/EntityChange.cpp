@@ -1,5 +1,6 @@
 #include "editor/tools/EntityChange.h"
 
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -19,6 +20,7 @@
 #include "gamedata/entities/EntityType.h"
 #include "world/entities/Entity.h"
 #include "world/map/Map.h"
+#include "world/shapes/EntityAreaBox.h"
 
 namespace {
 
@@ -32,6 +34,10 @@ constexpr DWORD kPropertyFacing = 2;
 constexpr DWORD kPropertyHp = 3;
 constexpr DWORD kPropertyMana = 4;
 constexpr DWORD kPropertyName = 5;
+// A wall piece's area record: centre x, y, z, angle, length, slope (floats)
+// and kind and style (bytes), little-endian.
+constexpr DWORD kPropertyAreaBox = 6;
+constexpr DWORD kPropertyAreaBoxSize = 6 * sizeof(float) + 2;
 
 int g_iChangeMisses = 0;
 
@@ -84,6 +90,18 @@ void ChangeWriteProperties(const SEntity* entity, bool all, CMemoryStream* strea
   if (typeName == nullptr) typeName = "";
   if (all || std::strcmp(name, typeName) != 0)
     ar.WriteChunk(kPropertyName, name, static_cast<DWORD>(std::strlen(name) + 1));
+  if (const CEntityAreaBox* box = g_pEditorWorld != nullptr ? g_pEditorWorld->GetAreaBox(entity) : nullptr) {
+    BYTE bytes[kPropertyAreaBoxSize];
+    const float values[6] = {box->fpCenter.x, box->fpCenter.y, box->fpCenter.z, box->fAngle, box->fLength, box->fSlope};
+    for (int i = 0; i < 6; ++i) {
+      std::uint32_t bits = 0;
+      std::memcpy(&bits, &values[i], sizeof(bits));
+      for (int b = 0; b < 4; ++b) bytes[i * 4 + b] = static_cast<BYTE>(bits >> (8 * b));
+    }
+    bytes[24] = box->ucKind;
+    bytes[25] = box->ucStyle;
+    ar.WriteChunk(kPropertyAreaBox, bytes, kPropertyAreaBoxSize);
+  }
   ar.EndBlock();
   ar.Close();
 }
@@ -450,6 +468,8 @@ bool LoadEntityProperties(SEntity* entity, CMemoryStream* stream) {
   float hp = type != nullptr ? type->fP.Hp : entity->fHp;
   float mana = type != nullptr ? type->fP.Mana : entity->fMana;
   CXxxString name = type != nullptr ? type->szName : entity->strName;
+  CEntityAreaBox area;
+  bool hasArea = false;
   CMemoryStream reader;
   reader.OpenRead(stream->GetBuffer(), stream->GetSize());
   try {
@@ -464,6 +484,28 @@ bool LoadEntityProperties(SEntity* entity, CMemoryStream* stream) {
         case kPropertyHp: ar.ReadDataTo(&hp, sizeof hp); break;
         case kPropertyMana: ar.ReadDataTo(&mana, sizeof mana); break;
         case kPropertyName: ar.ReadString(name); break;
+        case kPropertyAreaBox: {
+          if (ar.GetPendingSize() != kPropertyAreaBoxSize) {
+            ar.SkipChunk();
+            break;
+          }
+          BYTE bytes[kPropertyAreaBoxSize];
+          ar.ReadDataTo(bytes, kPropertyAreaBoxSize);
+          float values[6];
+          for (int i = 0; i < 6; ++i) {
+            std::uint32_t bits = 0;
+            for (int b = 0; b < 4; ++b) bits |= static_cast<std::uint32_t>(bytes[i * 4 + b]) << (8 * b);
+            std::memcpy(&values[i], &bits, sizeof(bits));
+          }
+          area.fpCenter = Vec3{values[0], values[1], values[2]};
+          area.fAngle = values[3];
+          area.fLength = values[4];
+          area.fSlope = values[5];
+          area.ucKind = bytes[24];
+          area.ucStyle = bytes[25];
+          hasArea = true;
+          break;
+        }
         default: ar.SkipChunk(); break;
       }
     }
@@ -474,6 +516,10 @@ bool LoadEntityProperties(SEntity* entity, CMemoryStream* stream) {
   entity->fHp = hp;
   entity->fMana = mana;
   entity->strName = name;
+  if (hasArea && g_pEditorWorld != nullptr) {
+    area.pWorld = static_cast<SWorld*>(entity->pWorldPlace);
+    g_pEditorWorld->SetAreaBox(entity, area);
+  }
   if (entity->Dir != facing && g_pEditorWorld != nullptr) g_pEditorWorld->SetEntityFacing(entity, facing);
   return true;
 }

@@ -37,6 +37,7 @@
 #include "world/map/MapGameData.h"
 #include "world/scenario/PlacedEntities.h"
 #include "world/scenario/Scenario.h"
+#include "world/shapes/EntityAreaBox.h"
 #include "world/shapes/WallPlacement.h"
 
 namespace {
@@ -515,11 +516,30 @@ TEST_F(UnitPlacingTest, AWallTypeIsDrawnAsOneLineThatUndoTakesAwayWhole) {
     EXPECT_NEAR(entity->fpPos.y, 20.0f, 1.0f);
     ids.push_back(entity->Id.uqId);
   }
+  // Each piece's area record (its shape on the ground, in half cells) as
+  // the line made it: kind, centre, angle, length, slope, style.
+  using SArea = std::tuple<int, float, float, float, float, float, float, int>;
+  auto areas = [&] {
+    std::vector<SArea> out;
+    for (DWORD id : ids) {
+      const CEntityAreaBox* box = g_pEditorWorld->GetAreaBox(g_pEditorWorld->FindById(id));
+      out.push_back(box == nullptr ? SArea{-1, 0, 0, 0, 0, 0, 0, 0}
+                                   : SArea{box->ucKind, box->fpCenter.x, box->fpCenter.y, box->fpCenter.z,
+                                           box->fAngle, box->fLength, box->fSlope, box->ucStyle});
+    }
+    return out;
+  };
+  const std::vector<SArea> drawn = areas();
+  EXPECT_GE(std::count_if(drawn.begin(), drawn.end(), [](const SArea& a) { return std::get<0>(a) >= 0; }), 3);
   document->Undo();
   EXPECT_TRUE(grid->GetRegistered().empty());
   document->Redo();
   EXPECT_EQ(grid->GetRegistered().size(), made.size());
   for (DWORD id : ids) EXPECT_NE(g_pEditorWorld->FindById(id), nullptr) << id;
+  EXPECT_EQ(areas(), drawn);
+  document->Undo();
+  document->Redo();
+  EXPECT_EQ(areas(), drawn);
   // A right click while drawing takes the line back: nothing, no entry.
   document->Undo();
   const std::uint32_t kept = document->undoCount;
