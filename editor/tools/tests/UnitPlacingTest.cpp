@@ -30,6 +30,7 @@
 #include "game/players/Player.h"
 #include "gamedata/entities/EconomyShells.h"
 #include "gameserver/server/SyncRand.h"
+#include "platform/win32/Win32ListControls.h"
 #include "platform/win32/Win32TreeView.h"
 #include "world/entities/Entity.h"
 #include "world/entities/EntityTypes.h"
@@ -461,6 +462,39 @@ TEST_F(UnitPlacingTest, CtrlWithTheLeftButtonTurnsTheFacingAndPlacesNothing) {
   EXPECT_FALSE(tool.Turning());
   EXPECT_EQ(tool.OnRButtonDownEx(view, &point, 32, 32, 0, true), kEditRightNotHandled);
   type->dwFlags = flags;
+}
+
+// The page's "Rotate" and "No rotate" buttons and its alignment box, as
+// the user clicks and picks them, set the options the placing reads.
+TEST_F(UnitPlacingTest, ThePagesRotateButtonsAndAlignmentBoxSetTheOptions) {
+  HWND group = GetDlgItem(EditorPalette().m_ahSheets[kToolHostSheet231 - kToolHostSheet26], 1276);
+  ASSERT_NE(group, nullptr);
+  CEditTool* placing = FindTool(kUnitPlacingTree);
+  ASSERT_NE(placing, nullptr);
+  placing->UpdatePalette();
+  HWND combo = GetDlgItem(group, kAlignmentCombo);
+  HWND rotate = GetDlgItem(group, kRotateRadio);
+  HWND still = GetDlgItem(group, kNoRotateRadio);
+  ASSERT_TRUE(combo && rotate && still);
+  ASSERT_EQ(SendMessageA(combo, CB_GETCOUNT, 0, 0), 3);
+  for (int i = 0; i < 3; ++i) {
+    char text[64] = "";
+    SendMessageA(combo, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+    EXPECT_STREQ(text, kAlignmentNames[i]);
+  }
+  EXPECT_EQ(SendMessageA(combo, CB_GETCURSEL, 0, 0), 0);
+  SendMessageA(combo, CB_SETCURSEL, 1, 0);
+  SendMessageA(group, WM_COMMAND, MAKEWPARAM(kAlignmentCombo, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
+  EXPECT_EQ(UnitPlacingOptions().alignment, kAlignToHalfSquares);
+  // Random facing starts off.
+  EXPECT_EQ(SendMessageA(still, BM_GETCHECK, 0, 0), BST_CHECKED);
+  EXPECT_EQ(SendMessageA(rotate, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+  SendMessageA(rotate, BM_CLICK, 0, 0);
+  EXPECT_TRUE(UnitPlacingOptions().randomFacing);
+  EXPECT_EQ(SendMessageA(still, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+  SendMessageA(still, BM_CLICK, 0, 0);
+  EXPECT_FALSE(UnitPlacingOptions().randomFacing);
+  EXPECT_EQ(SendMessageA(rotate, BM_GETCHECK, 0, 0), BST_UNCHECKED);
 }
 
 // A type taken as the first wall type for the test (in the global table
