@@ -3,6 +3,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <unordered_set>
 
 #include "core/errors/ResultCodes.h"
 #include "core/errors/XxxException.h"
@@ -45,6 +46,39 @@ void TypeDefaults(const SEntityType* type, SEntityRecordData& r) {
   r.dwTypeSecondId = static_cast<DWORD>(type->etiIndex.index);
   if (type->DieShell != nullptr)
     for (int i = 0; i < kDieResourceCount; ++i) r.afTypeDieResources[i] = type->DieShell->afGiveResource.af[i];
+}
+
+// The unique numbers the list's records keep (what a damaged list gives
+// before the damage).
+std::unordered_set<DWORD> RecordNumbers(const std::vector<BYTE>& list) {
+  std::unordered_set<DWORD> numbers;
+  CMemoryStream input;
+  input.OpenRead(list.data(), static_cast<int>(list.size()));
+  CChunkArchive ar;
+  ar.SetStream(&input);
+  try {
+    if (!ar.ReadHeader()) {
+      MapChunkForEachChild(ar, [&](DWORD id, DWORD size) {
+        if (id != kEntityListRecord || !MapChunkIsBlock(ar, size)) return;
+        MapChunkForEachChild(ar, [&](DWORD part, DWORD partSize) {
+          if (part != kEntityRecordMain || !MapChunkIsBlock(ar, partSize)) return;
+          MapChunkForEachChild(ar, [&](DWORD leaf, DWORD leafSize) {
+            if (leaf != 20 || !MapChunkIsBlock(ar, leafSize)) return;
+            MapChunkForEachChild(ar, [&](DWORD f, DWORD fs) {
+              DWORD number = 0;
+              if (f == 30 && !MapChunkIsBlock(ar, fs) && ar.GetPendingSize() == sizeof(number)) {
+                ar.ReadDataTo(&number, sizeof(number));
+                if (number != 0) numbers.insert(number);
+              }
+            });
+          });
+        });
+      });
+    }
+  } catch (CXxxException&) {
+  }
+  ar.SetStream(nullptr);
+  return numbers;
 }
 
 CMap* FindMap(const SMapChainOwner* maps, DWORD id) {
@@ -109,7 +143,7 @@ int CEditorEntityListIO::WriteEntityList(const CEditorWorld& world, std::vector<
     }
     records.push_back(MakeRecord(world, *e));
   }
-  stream = ::WriteEntityList(m_dwHeader, names, mapIds, records);
+  stream = ::WriteEntityList(m_dwHeader, names, mapIds, records, m_KeptRecords);
   return 0;
 }
 
@@ -126,7 +160,18 @@ int CEditorEntityListIO::ReadEntityList(CEditorWorld& world, const std::vector<B
       ar.SetStream(nullptr);
       return static_cast<int>(XXX_E_BADFORMAT);
     }
+    // The world's own entities (the world entity, the maps' dimensions)
+    // are not in the list: they take numbers above every record's, so that
+    // the records keep theirs and triggers and references still find them.
+    const std::unordered_set<DWORD> numbers = RecordNumbers(kept);
+    DWORD highest = 0;
+    for (DWORD number : numbers) highest = number > highest ? number : highest;
+    world.ReserveUniqueNumber(highest);
+    for (DWORD slot = 0; slot <= world.GetHighestSlot(); ++slot)
+      if (SEntity* own = world.GetAt(slot); own != nullptr && numbers.count(own->Id.uqId) != 0)
+        world.SetEntityId(own, world.NextFreeUniqueNumber(highest));
     const bool hasType38 = GetEntityTypeByUniqueId(38) != nullptr;
+    std::size_t anchored = m_KeptRecords.size();
     MapChunkForEachChild(ar, [&](DWORD id, DWORD size) {
       if (!MapChunkIsBlock(ar, size)) return;
       if (id == kEntityListMapEntity) {
@@ -137,7 +182,18 @@ int CEditorEntityListIO::ReadEntityList(CEditorWorld& world, const std::vector<B
         return;
       }
       if (id != kEntityListRecord) return;
+      // The block's inside, kept when the record makes no entity (a block
+      // its writer left open cannot be told apart and is not kept).
+      const int start = input.Tell();
+      const DWORD blockSize = ar.GetPendingSize();
       SEntityRecordData r;
+      auto keepUnplaced = [&] {
+        if (blockSize == 0 || blockSize > kept.size() || static_cast<DWORD>(start) > kept.size() - blockSize) return;
+        SKeptEntityRecord record;
+        record.bytes.assign(kept.begin() + start, kept.begin() + start + static_cast<long>(blockSize));
+        m_KeptRecords.push_back(std::move(record));
+        world.ReserveUniqueNumber(r.id.uqId);
+      };
       bool main = false, overrides = false;
       std::vector<BYTE> overrideBytes;
       MapChunkForEachChild(ar, [&](DWORD part, DWORD partSize) {
@@ -184,11 +240,15 @@ int CEditorEntityListIO::ReadEntityList(CEditorWorld& world, const std::vector<B
         }
       });
       DWORD typeId = 0, wanted = 0;
-      if (!main || !ResolveRecordType(r.dwTypeUniqueId, r.id.kind, m_dwFileVersion, hasType38, typeId, wanted)) return;
+      if (!main || !ResolveRecordType(r.dwTypeUniqueId, r.id.kind, m_dwFileVersion, hasType38, typeId, wanted)) {
+        keepUnplaced();
+        return;
+      }
       const SEntityType* type = GetEntityTypeByUniqueId(typeId);
       auto grid = grids.find(r.dwMapId);
       if (type == nullptr || grid == grids.end() || r.ucOwner >= 14) {
         ++m_iDropped;
+        keepUnplaced();
         return;
       }
       if (!overrides) {
@@ -209,8 +269,11 @@ int CEditorEntityListIO::ReadEntityList(CEditorWorld& world, const std::vector<B
       creation.facing = r.fDirection;
       if (!world.CreateEntityFromRecord(creation) || entity == nullptr) {
         ++m_iDropped;
+        keepUnplaced();
         return;
       }
+      // The kept records read since the last entity stand before this one.
+      for (; anchored < m_KeptRecords.size(); ++anchored) m_KeptRecords[anchored].dwBeforeUqId = entity->Id.uqId;
       entity->fHp = r.fHp;
       entity->fMana = r.fMana;
       entity->cColorIndex = r.cColour;

@@ -34,6 +34,11 @@ class CEditorEntityListIO : public IEditorEntityListIO {
   DWORD m_dwHeader = 1;
   // Records dropped on reading (unknown type, no map).
   int m_iDropped = 0;
+  // The records read that made no entity (a type this game data lacks,
+  // such as the stand-in for a race's main building, a map that is gone, a
+  // place the world refused): the inside of each block as read, written
+  // back where they stood, so that a save loses none of them.
+  std::vector<SKeptEntityRecord> m_KeptRecords;
 
  private:
   const SMapChainOwner* m_pMaps;

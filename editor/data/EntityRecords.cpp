@@ -172,7 +172,8 @@ bool ReadMapEntityReference(CChunkArchive& ar, DWORD& mapId) {
 }
 
 std::vector<BYTE> WriteEntityList(DWORD header, const std::vector<std::string>& typeNames,
-                                  const std::vector<DWORD>& mapIds, const std::vector<SEntityRecordData>& entities) {
+                                  const std::vector<DWORD>& mapIds, const std::vector<SEntityRecordData>& entities,
+                                  const std::vector<SKeptEntityRecord>& keptRecords) {
   CMemoryStream stream;
   stream.OpenWrite(0x8000, 0x10000);
   CChunkArchive ar;
@@ -185,10 +186,24 @@ std::vector<BYTE> WriteEntityList(DWORD header, const std::vector<std::string>& 
     MapChunkWriteValue(ar, 10, mapId);
     ar.EndBlock();
   }
+  std::vector<bool> written(keptRecords.size(), false);
+  auto writeKept = [&](DWORD before, bool all) {
+    for (std::size_t i = 0; i < keptRecords.size(); ++i) {
+      if (written[i] || (!all && keptRecords[i].dwBeforeUqId != before)) continue;
+      written[i] = true;
+      const std::vector<BYTE>& bytes = keptRecords[i].bytes;
+      ar.WriteChunkHeader(CHUNK_TYPE_BLOCK, kEntityListRecord, static_cast<DWORD>(bytes.size()));
+      stream.Write(bytes.data(), static_cast<int>(bytes.size()));
+    }
+  };
   EntityObjectIds ids;
   for (const SEntityRecordData& e : entities) ids.insert(e.id.uqId);
-  for (const SEntityRecordData& e : entities)
-    if (e.id.kind != kEntityMapKind) WriteEntityRecord(ar, ids, e, false, false);
+  for (const SEntityRecordData& e : entities) {
+    if (e.id.kind == kEntityMapKind) continue;
+    if (e.id.uqId != 0) writeKept(e.id.uqId, false);
+    WriteEntityRecord(ar, ids, e, false, false);
+  }
+  writeKept(0, true);
   ar.Close();
   ar.SetStream(nullptr);
   return std::vector<BYTE>(stream.GetBuffer(), stream.GetBuffer() + stream.GetSize());

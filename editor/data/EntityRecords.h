@@ -101,10 +101,20 @@ void WriteEntityTypeNames(CChunkArchive& ar, const std::vector<std::string>& nam
 // A map entity's block just entered: its map id (leaf 10); false when it
 // has none.
 bool ReadMapEntityReference(CChunkArchive& ar, DWORD& mapId);
+// A record kept as read: the inside of its block 20 (its end marker
+// included) and the unique number of the entity whose record followed it
+// (0: none).
+struct SKeptEntityRecord {
+  std::vector<BYTE> bytes;
+  DWORD dwBeforeUqId = 0;
+};
 // The whole entity list as a chunk-archive image: leaf 2 with the header
-// value, the type names, a block 10 per map, a record per entity.
+// value, the type names, a block 10 per map, a record per entity, each
+// kept record written as read just before the entity it preceded (or, when
+// that is gone, after the last).
 std::vector<BYTE> WriteEntityList(DWORD header, const std::vector<std::string>& typeNames,
-                                  const std::vector<DWORD>& mapIds, const std::vector<SEntityRecordData>& entities);
+                                  const std::vector<DWORD>& mapIds, const std::vector<SEntityRecordData>& entities,
+                                  const std::vector<SKeptEntityRecord>& keptRecords = {});
 
 // The type a record of an older scenario places: before version 14 a type
 // 38 or 39 that the game data lacks (no type 38) becomes 37, the old id

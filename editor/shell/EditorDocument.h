@@ -90,6 +90,7 @@ class CEditorDocument;
 // The open document (at most one), or null.
 extern CEditorDocument* g_pActiveDocument;
 
+class CEditorEntityListIO;
 class CEditorMap;
 class CEditorWorldHolder;
 
@@ -253,6 +254,9 @@ class CEditorDocument : public CScenario {
   DWORD Load(const char* fileName);
   // Makes the scenario's placed entities entities of the editor world.
   void LoadPlacedEntities();
+  // The writes of Save: the scenario file with the world's live entities as
+  // its entity list (a source a test installed takes their place).
+  DWORD SaveScenarioFile(const char* path);
   // The checks, the dialog when needed and the write; true when written.
   bool Save(bool saveAs);
   // Asks "Save changes?" when modified; false when cancelled or a save
@@ -306,6 +310,9 @@ class CEditorDocument : public CScenario {
   CEditorView* view = nullptr;
   // The document's entity world (owned; current while the document works).
   CEditorWorldHolder* worldHolder = nullptr;
+  // The entity list's reader and writer of the world, with the editor
+  // properties of its entities (owned; made with the world).
+  CEditorEntityListIO* entityList = nullptr;
   // The two arrays the document keeps for its tools.
   std::vector<DWORD> firstIds;
   std::vector<DWORD> secondIds;

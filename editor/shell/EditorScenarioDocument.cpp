@@ -264,11 +264,15 @@ DWORD CEditorDocument::CreateWorld() {
   worldHolder = new (std::nothrow) CEditorWorldHolder;
   if (worldHolder == nullptr) return kEditorOutOfMemory;
   const int result = worldHolder->Create();
+  entityList = new (std::nothrow) CEditorEntityListIO(this, m_dwFileVersion, g_GameData.GetPlayerColorCount());
+  if (entityList == nullptr) return kEditorOutOfMemory;
   if (result == 0) return XXX_OK;
   return result == kEditorWorldOutOfMemory ? kEditorOutOfMemory : XXX_E_FAIL;
 }
 
 void CEditorDocument::ReleaseWorld() {
+  delete entityList;
+  entityList = nullptr;
   if (worldHolder == nullptr) return;
   CEditorWorldHolder* previous = g_pCurrentWorldHolder;
   worldHolder->MakeCurrent();
@@ -324,16 +328,33 @@ DWORD CEditorDocument::New(LONG width, LONG height, DWORD tilesetId, DWORD terra
 }
 
 // The scenario's placed entities become entities of the editor world, so
-// that the view draws them on their maps; the list's bytes stay the
-// scenario's own. A damaged list keeps the entities read before the damage.
+// that the view draws them on their maps; the list's reader keeps their
+// editor properties for the next save. A damaged list keeps the entities
+// read before the damage.
 void CEditorDocument::LoadPlacedEntities() {
   CEditorWorld* world = worldHolder != nullptr ? worldHolder->GetWorld() : nullptr;
-  if (world == nullptr || m_PlacedEntities.empty()) return;
+  if (world == nullptr) return;
+  auto* io = new (std::nothrow) CEditorEntityListIO(this, m_dwFileVersion, g_GameData.GetPlayerColorCount());
+  if (io == nullptr) return;
+  delete entityList;
+  entityList = io;
+  if (m_PlacedEntities.empty()) return;
   CEditorWorldHolder* previous = g_pCurrentWorldHolder;
   worldHolder->MakeCurrent();
-  CEditorEntityListIO io(this, m_dwFileVersion, g_GameData.GetPlayerColorCount());
-  (void)world->Load(io, m_PlacedEntities);
+  (void)world->Load(*entityList, m_PlacedEntities);
   if (previous != nullptr && previous != worldHolder) previous->MakeCurrent();
+}
+
+DWORD CEditorDocument::SaveScenarioFile(const char* path) {
+  CEditorWorld* world = worldHolder != nullptr ? worldHolder->GetWorld() : nullptr;
+  if (GetEditorScenarioSource() != nullptr || world == nullptr || entityList == nullptr) return SaveToFile(path);
+  // The entity list is written from the world as it stands, with what was
+  // placed, deleted and changed since the load.
+  CEditorWorldScenarioSource source(*this, *world, *entityList);
+  SetEditorScenarioSource(&source);
+  const DWORD code = SaveToFile(path);
+  SetEditorScenarioSource(nullptr);
+  return code;
 }
 
 DWORD CEditorDocument::Load(const char* fileName) {
@@ -433,7 +454,7 @@ bool CEditorDocument::Save(bool saveAs) {
     meter.BeginStage("Saving triggers", 10, 1);
     SetTriggerScript(shell.TriggerStoreText().c_str());
     m_ExtraSoundIds = shell.TriggerSoundIds();
-    code = SaveToFile(path.c_str());
+    code = SaveScenarioFile(path.c_str());
     SetTriggerScript(nullptr);
   }
   if (Failed(code)) {

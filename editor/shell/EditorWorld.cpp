@@ -398,6 +398,12 @@ SEntity* CEditorWorld::FindWallPostAt(const DimensionGrid* grid, LONG x, LONG z,
   return nullptr;
 }
 
+DWORD CEditorWorld::NextFreeUniqueNumber(DWORD above) const {
+  DWORD number = (above > m_dwUniqueCounter ? above : m_dwUniqueCounter) + 1;
+  while (number == 0 || FindById(number) != nullptr) ++number;
+  return number;
+}
+
 bool CEditorWorld::SetEntityId(SEntity* entity, DWORD uqId) {
   if (!IsInUse(entity) || uqId == 0) return false;
   if (entity->Id.uqId == uqId) return true;
@@ -413,9 +419,12 @@ bool CEditorWorld::SetEntityId(SEntity* entity, DWORD uqId) {
       map->Insert(entity->Id, visual);
     }
   }
-  // A map names its dimension by its id.
-  if (DimensionGrid* own = m_OwnGrids[entity->Id.wId].get(); own != nullptr && own->GetMap() != nullptr)
+  // A map names its dimension by its id, and so do the entities on it.
+  if (DimensionGrid* own = m_OwnGrids[entity->Id.wId].get(); own != nullptr && own->GetMap() != nullptr) {
     own->GetMap()->m_eidOwn = entity->Id;
+    for (DWORD slot = 0; slot <= m_dwHighestSlot; ++slot)
+      if (m_Nodes[slot].used && m_pTable[slot].mpPos.eidMap.SameEntity(old)) m_pTable[slot].mpPos.eidMap = entity->Id;
+  }
   if (g_pfnEditorEntityIdChanged != nullptr) g_pfnEditorEntityIdChanged(entity, old);
   return true;
 }

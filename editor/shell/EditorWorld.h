@@ -246,6 +246,14 @@ class CEditorWorld {
   SEntity* GetTable() const { return m_pTable; }
   DWORD GetHighestSlot() const { return m_dwHighestSlot; }
   DWORD GetUniqueCounter() const { return m_dwUniqueCounter; }
+  // A number kept outside the world (a stored record it holds no entity
+  // for) is never handed out: the counter moves up to it.
+  void ReserveUniqueNumber(DWORD uqId) {
+    if (uqId > m_dwUniqueCounter) m_dwUniqueCounter = uqId;
+  }
+  // The lowest number above both the counter and the given one that no
+  // entity has.
+  DWORD NextFreeUniqueNumber(DWORD above) const;
   int GetFreeCount() const { return m_FreeList.count; }
   int GetUsedCount() const { return m_UsedList.count; }
 

@@ -43,6 +43,7 @@
 #include "files/PackArchiveReader.h"
 #include "files/Packer.h"
 #include "world/map/MapGameData.h"
+#include "world/scenario/PlacedEntities.h"
 #include "world/scenario/Scenario.h"
 #include "world/scenario/ScenarioPackage.h"
 
@@ -209,7 +210,17 @@ void ExpectSameScenario(const CScenario& original, const CScenario& saved) {
     EXPECT_EQ(std::memcmp(&b->m_PlayRect, &a->m_PlayRect, sizeof(a->m_PlayRect)), 0) << "map " << m;
     EXPECT_EQ(std::memcmp(&b->m_PlayRect2, &a->m_PlayRect2, sizeof(a->m_PlayRect2)), 0) << "map " << m;
   }
-  EXPECT_EQ(saved.m_PlacedEntities, original.m_PlacedEntities);
+  // The same records in the same order as the game's reader lists them
+  // (the editor adds its type names and writes the slots it gave them).
+  std::vector<DWORD> originalTypes, savedTypes;
+  EXPECT_EQ(ListPlacedEntityTypes(original.m_PlacedEntities.data(),
+                                  static_cast<DWORD>(original.m_PlacedEntities.size()), originalTypes),
+            XXX_OK);
+  EXPECT_EQ(ListPlacedEntityTypes(saved.m_PlacedEntities.data(), static_cast<DWORD>(saved.m_PlacedEntities.size()),
+                                  savedTypes),
+            XXX_OK);
+  EXPECT_FALSE(originalTypes.empty());
+  EXPECT_EQ(savedTypes, originalTypes);
   EXPECT_EQ(saved.m_PlayerSetup, original.m_PlayerSetup);
   const char* textA = original.GetTriggerScript();
   const char* textB = saved.GetTriggerScript();

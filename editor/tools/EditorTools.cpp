@@ -72,6 +72,9 @@ void BindGroupOptionRows() {
   SetPaletteGroupRows(kMapLocationsGroup, {RangeSpinnerRow()});
   SetPaletteGroupRows(kTexturingGroup, {OptionBoxRow(kTexturingKeepUpperBox, &TexturingOptions().keepUpperLayers),
                                         OptionBoxRow(kTexturingFavouritesBox, &TexturingOptions().showFavourites)});
+  std::vector<SWXControlBinding> unitPage = UnitPageOptionRows();
+  for (const SWXControlBinding& row : UnitPlacingOptionRows()) unitPage.push_back(row);
+  SetPaletteGroupRows(kUnitPageGroup, std::move(unitPage));
   SetPaletteGroupRows(kPassabilityGroup,
                       {OptionBoxRow(kPassabilityCliffLevelCheck, &PassabilityOptions().cliffLevelMode)});
 }

@@ -1,5 +1,6 @@
 #include "editor/tools/EntityChange.h"
 
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -19,6 +20,7 @@
 #include "gamedata/entities/EntityType.h"
 #include "world/entities/Entity.h"
 #include "world/map/Map.h"
+#include "world/shapes/EntityAreaBox.h"
 
 namespace {
 
@@ -36,6 +38,10 @@ constexpr DWORD kPropertyChildren = 6;
 // Each child link is its 8-byte id; no parent holds more than the table.
 constexpr DWORD kChildLinkSize = 8;
 constexpr DWORD kMostChildLinks = kEntityTableSize;
+// A wall piece's area record: centre x, y, z, angle, length, slope (floats)
+// and kind and style (bytes), little-endian.
+constexpr DWORD kPropertyAreaBox = 7;
+constexpr DWORD kPropertyAreaBoxSize = 6 * sizeof(float) + 2;
 
 int g_iChangeMisses = 0;
 
@@ -99,6 +105,18 @@ void ChangeWriteProperties(const SEntity* entity, bool all, CMemoryStream* strea
       ChangePutU32(bytes, link.uqId);
     }
     ar.WriteChunk(kPropertyChildren, bytes.data(), static_cast<DWORD>(bytes.size()));
+  }
+  if (const CEntityAreaBox* box = g_pEditorWorld != nullptr ? g_pEditorWorld->GetAreaBox(entity) : nullptr) {
+    BYTE bytes[kPropertyAreaBoxSize];
+    const float values[6] = {box->fpCenter.x, box->fpCenter.y, box->fpCenter.z, box->fAngle, box->fLength, box->fSlope};
+    for (int i = 0; i < 6; ++i) {
+      std::uint32_t bits = 0;
+      std::memcpy(&bits, &values[i], sizeof(bits));
+      for (int b = 0; b < 4; ++b) bytes[i * 4 + b] = static_cast<BYTE>(bits >> (8 * b));
+    }
+    bytes[24] = box->ucKind;
+    bytes[25] = box->ucStyle;
+    ar.WriteChunk(kPropertyAreaBox, bytes, kPropertyAreaBoxSize);
   }
   ar.EndBlock();
   ar.Close();
@@ -468,6 +486,8 @@ bool LoadEntityProperties(SEntity* entity, CMemoryStream* stream) {
   CXxxString name = type != nullptr ? type->szName : entity->strName;
   // The child links are emptied first: a block without them leaves none.
   std::vector<EntityId> links;
+  CEntityAreaBox area;
+  bool hasArea = false;
   CMemoryStream reader;
   reader.OpenRead(stream->GetBuffer(), stream->GetSize());
   try {
@@ -495,6 +515,28 @@ bool LoadEntityProperties(SEntity* entity, CMemoryStream* stream) {
           }
           break;
         }
+        case kPropertyAreaBox: {
+          if (ar.GetPendingSize() != kPropertyAreaBoxSize) {
+            ar.SkipChunk();
+            break;
+          }
+          BYTE bytes[kPropertyAreaBoxSize];
+          ar.ReadDataTo(bytes, kPropertyAreaBoxSize);
+          float values[6];
+          for (int i = 0; i < 6; ++i) {
+            std::uint32_t bits = 0;
+            for (int b = 0; b < 4; ++b) bits |= static_cast<std::uint32_t>(bytes[i * 4 + b]) << (8 * b);
+            std::memcpy(&values[i], &bits, sizeof(bits));
+          }
+          area.fpCenter = Vec3{values[0], values[1], values[2]};
+          area.fAngle = values[3];
+          area.fLength = values[4];
+          area.fSlope = values[5];
+          area.ucKind = bytes[24];
+          area.ucStyle = bytes[25];
+          hasArea = true;
+          break;
+        }
         default: ar.SkipChunk(); break;
       }
     }
@@ -506,6 +548,10 @@ bool LoadEntityProperties(SEntity* entity, CMemoryStream* stream) {
   entity->fMana = mana;
   entity->strName = name;
   if (g_pEditorWorld != nullptr) g_pEditorWorld->SetChildLinks(entity->Id.uqId, std::move(links));
+  if (hasArea && g_pEditorWorld != nullptr) {
+    area.pWorld = static_cast<SWorld*>(entity->pWorldPlace);
+    g_pEditorWorld->SetAreaBox(entity, area);
+  }
   if (entity->Dir != facing && g_pEditorWorld != nullptr) g_pEditorWorld->SetEntityFacing(entity, facing);
   return true;
 }

@@ -1,7 +1,9 @@
 #include "editor/tools/UnitDeleting.h"
 
 #include <algorithm>
+#include <iterator>
 
+#include "core/controlkit/BoundControls.h"
 #include "editor/shell/DimensionGrid.h"
 #include "editor/shell/EditorDocument.h"
 #include "editor/shell/EditorView.h"
@@ -10,6 +12,7 @@
 #include "editor/tools/BrushBase.h"
 #include "editor/tools/EntityBrush.h"
 #include "editor/tools/EntityChange.h"
+#include "platform/win32/Win32Controls.h"
 #include "platform/win32/Win32Input.h"
 #include "platform/win32/Win32Windows.h"
 #include "world/entities/Entity.h"
@@ -27,6 +30,32 @@ bool DeletingCursorOnMap(CEditorView* view, int x, int y) {
 SUnitDeletingOptions& UnitDeletingOptions() {
   static SUnitDeletingOptions options;
   return options;
+}
+
+std::vector<SWXControlBinding> UnitPageOptionRows() {
+  SUnitDeletingOptions& o = UnitDeletingOptions();
+  bool* switches[5] = {&o.buildings, &o.groundUnits, &o.airUnits, &o.objects, &o.ambientSounds};
+  std::vector<SWXControlBinding> rows;
+  auto box = [&](int id, bool* option) {
+    SWXControlBinding row;
+    row.id = id;
+    row.variable = option;
+    rows.push_back(row);
+  };
+  for (int i = 0; i < 5; ++i) box(kUnitDeletingBoxes[i], switches[i]);
+  box(kForcePlaceBox, &g_bForcePlace);
+  return rows;
+}
+
+bool CUnitDeletingTool::OnCommand(UINT message, WPARAM wParam, LPARAM lParam, CEditorView* /*view*/,
+                                  LRESULT* /*result*/) {
+  if (message != WM_COMMAND || HIWORD(wParam) != BN_CLICKED || lParam == 0) return false;
+  const int id = static_cast<int>(LOWORD(wParam));
+  if (id != kForcePlaceBox && std::find(std::begin(kUnitDeletingBoxes), std::end(kUnitDeletingBoxes), id) ==
+                                  std::end(kUnitDeletingBoxes))
+    return false;
+  WXReadBoundValue(reinterpret_cast<HWND>(lParam), nullptr);
+  return true;
 }
 
 bool IsDeletableEntity(const SEntity* entity, const SUnitDeletingOptions& options) {

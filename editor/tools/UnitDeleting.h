@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/controlkit/ControlBinding.h"
 #include "editor/tools/EditAction.h"
 #include "editor/tools/UndoRecording.h"
 #include "platform/win32/Win32Types.h"
@@ -18,6 +19,8 @@
 struct SEntity;
 
 inline constexpr int kUnitDeletingButton = 1280;
+// The unit page's "Entities" group (the tree, this tool's button, the boxes).
+inline constexpr int kUnitPageGroup = 1276;
 inline constexpr char kUnitDeletingActionName[] = "Unit deleting";
 
 // The page's category switches (all on by default).
@@ -29,6 +32,12 @@ struct SUnitDeletingOptions {
   bool ambientSounds = true;
 };
 SUnitDeletingOptions& UnitDeletingOptions();
+// The page's boxes: the five switches in the order above, and "Force
+// place" (the placement check's flag).
+inline constexpr int kUnitDeletingBoxes[5] = {1383, 1384, 1385, 1386, 1387};
+inline constexpr int kForcePlaceBox = 1368;
+// The boxes bound to the switches and the flag (their group's rows).
+std::vector<SWXControlBinding> UnitPageOptionRows();
 
 // Whether the switches let the entity go.
 bool IsDeletableEntity(const SEntity* entity, const SUnitDeletingOptions& options);
@@ -42,6 +51,8 @@ class CUnitDeletingTool final : public CEditTool {
   bool ApplyUndoData(CEditorView* view, void* data, std::int32_t value, int mode) override;
   void ReleaseUndoData(void* data, std::int32_t value) override;
   void Activate(CEditorView* view, bool active) override;
+  // A click on one of the page's boxes takes its state into its switch.
+  bool OnCommand(UINT message, WPARAM wParam, LPARAM lParam, CEditorView* view, LRESULT* result) override;
   bool OnMouseMove(CEditorView* view, int x, int y, int dx, int dy, std::uint32_t keyFlags, bool inside) override;
   bool OnMouseLeave(CEditorView* view) override;
   bool OnLButtonDown(CEditorView* view, int x, int y, std::uint32_t keyFlags) override;

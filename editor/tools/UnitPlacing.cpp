@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/controlkit/BoundControls.h"
 #include "editor/data/EditorEntityTypes.h"
 #include "editor/data/EditorWallBuilder.h"
 #include "editor/shell/DimensionGrid.h"
@@ -24,10 +25,12 @@
 #include "gameserver/server/SyncRand.h"
 #include "platform/win32/Win32Bitmaps.h"
 #include "platform/win32/Win32CommonControls.h"
+#include "platform/win32/Win32Controls.h"
 #include "platform/win32/Win32Gdi.h"
 #include "platform/win32/Win32Kernel.h"
 #include "platform/win32/Win32Resources.h"
 #include "platform/win32/Win32Input.h"
+#include "platform/win32/Win32ListControls.h"
 #include "platform/win32/Win32Paint.h"
 #include "platform/win32/Win32TreeView.h"
 #include "platform/win32/Win32Windows.h"
@@ -208,7 +211,28 @@ void CUnitPlacingTool::InitPalette() {
   treeReady_ = true;
 }
 
-void CUnitPlacingTool::UpdatePalette() { FillEntityTree(g_pActiveView); }
+void CUnitPlacingTool::UpdatePalette() {
+  FillEntityTree(g_pActiveView);
+  HWND combo = window != nullptr ? FindPaletteControl(window, kAlignmentCombo) : nullptr;
+  if (combo == nullptr) return;
+  SendMessageA(combo, CB_RESETCONTENT, 0, 0);
+  for (int i = 0; i < 3; ++i) {
+    const LRESULT at = SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(kAlignmentNames[i]));
+    if (at < 0) continue;
+    SendMessageA(combo, CB_SETITEMDATA, static_cast<WPARAM>(at), static_cast<LPARAM>(i));
+    if (i == UnitPlacingOptions().alignment) SendMessageA(combo, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
+  }
+}
+
+std::vector<SWXControlBinding> UnitPlacingOptionRows() {
+  std::vector<SWXControlBinding> rows(2);
+  rows[0].id = kRotateRadio;
+  rows[0].radioValue = 1;
+  rows[1].id = kNoRotateRadio;
+  rows[1].radioValue = 0;
+  for (SWXControlBinding& row : rows) row.variable = &UnitPlacingOptions().randomFacing;
+  return rows;
+}
 
 void CUnitPlacingTool::FillEntityTree(CEditorView* view) {
   HWND tree = window != nullptr ? FindPaletteControl(window, kUnitPlacingTree) : nullptr;
@@ -260,8 +284,27 @@ void CUnitPlacingTool::Select(CEditorView* view, DWORD itemData) {
   selection_.Decode(UnitPlacingOptions(), view != nullptr ? view->GetMap() : nullptr, PlacingOwner(view));
 }
 
-bool CUnitPlacingTool::OnCommand(UINT message, WPARAM /*wParam*/, LPARAM lParam, CEditorView* view,
+bool CUnitPlacingTool::OnCommand(UINT message, WPARAM wParam, LPARAM lParam, CEditorView* view,
                                  LRESULT* /*result*/) {
+  if (message == WM_COMMAND && lParam != 0 && view != nullptr) {
+    const int id = static_cast<int>(LOWORD(wParam));
+    if ((id == kRotateRadio || id == kNoRotateRadio) && HIWORD(wParam) == BN_CLICKED) {
+      // The selection's facing drawn again with the switch as it is now.
+      WXReadBoundValue(reinterpret_cast<HWND>(lParam), nullptr);
+      if (selection_.HasType()) Select(view, selection_.itemData);
+      return true;
+    }
+    if (id == kAlignmentCombo && HIWORD(wParam) == CBN_SELCHANGE) {
+      HWND combo = reinterpret_cast<HWND>(lParam);
+      const LRESULT at = SendMessageA(combo, CB_GETCURSEL, 0, 0);
+      if (at >= 0) {
+        const LRESULT data = SendMessageA(combo, CB_GETITEMDATA, static_cast<WPARAM>(at), 0);
+        if (data >= kAlignToSquares && data <= kDontAlign) UnitPlacingOptions().alignment = static_cast<int>(data);
+      }
+      return true;
+    }
+    return false;
+  }
   if (message != WM_NOTIFY || lParam == 0) return false;
   const auto* header = reinterpret_cast<const NMHDR*>(lParam);
   if (header->idFrom != static_cast<UINT_PTR>(kUnitPlacingTree)) return false;
@@ -388,6 +431,11 @@ bool CUnitPlacingTool::StartTurning(CEditorView* view, const POINT& point) {
   if (!selection_.HasType() || type == nullptr || (type->dwFlags & kTypeFlagTurnable) == 0 || EntityBrushSize() != 1)
     return false;
   UnitPlacingOptions().randomFacing = false;
+  // ("No rotate" checked, "Rotate" cleared.)
+  if (HWND rotate = window != nullptr ? FindPaletteControl(window, kRotateRadio) : nullptr)
+    SendMessageA(rotate, BM_SETCHECK, BST_UNCHECKED, 0);
+  if (HWND still = window != nullptr ? FindPaletteControl(window, kNoRotateRadio) : nullptr)
+    SendMessageA(still, BM_SETCHECK, BST_CHECKED, 0);
   turning_ = true;
   ShowCursor(FALSE);
   GetCursorPos(&savedCursor_);

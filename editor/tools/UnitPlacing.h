@@ -8,6 +8,8 @@
 // change records (EntityChange.h).
 #pragma once
 
+#include "core/controlkit/ControlBinding.h"
+
 #include <cstdint>
 #include <memory>
 
@@ -42,6 +44,14 @@ struct SUnitPlacingOptions {
   int alignment = kAlignToSquares;
 };
 SUnitPlacingOptions& UnitPlacingOptions();
+// The page's controls: "Rotate" and "No rotate" (random facing on and
+// off) and the alignment box with its items in the alignments' order.
+inline constexpr int kRotateRadio = 1054;
+inline constexpr int kNoRotateRadio = 1055;
+inline constexpr int kAlignmentCombo = 1862;
+inline constexpr const char* kAlignmentNames[3] = {"Align to squares", "Align to half squares", "Don't align"};
+// The two radio buttons bound to the random facing switch.
+std::vector<SWXControlBinding> UnitPlacingOptionRows();
 
 // What the next entity will be: item data (low word type index + 1, high
 // word variant + 1, 0 choose), the type, the variant and the facing.

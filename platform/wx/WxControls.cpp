@@ -572,10 +572,18 @@ class CXxxNativeControl {
         m_pWidget = new wxCheckBox(surface, wxID_ANY, label, wxDefaultPosition, wxDefaultSize, three);
         break;
       }
-      case EXxxWxControlKind::RadioButton:
-        // (Each one alone: the records keep the group.)
-        m_pWidget = new wxRadioButton(surface, wxID_ANY, label, wxDefaultPosition, wxDefaultSize, wxRB_SINGLE);
+      case EXxxWxControlKind::RadioButton: {
+        // A run of radio records is one widget group, as the records are
+        // one group: a record with WS_GROUP, or one after a sibling that is
+        // no radio button, starts a run. (GTK never shows a radio button of
+        // a group of its own unchecked: a record's check is shown by its
+        // partner taking the check.)
+        const HWND previous = GetWindow(m_hRecord, GW_HWNDPREV);
+        const bool starts = (style & WS_GROUP) != 0 || previous == nullptr ||
+                            XxxWxControlKindOf(previous) != EXxxWxControlKind::RadioButton;
+        m_pWidget = new wxRadioButton(surface, wxID_ANY, label, wxDefaultPosition, wxDefaultSize, starts ? wxRB_GROUP : 0);
         break;
+      }
       case EXxxWxControlKind::GroupBox: m_pWidget = new wxStaticBox(surface, wxID_ANY, label); break;
       case EXxxWxControlKind::Text: {
         const DWORD type = style & SS_TYPEMASK;

@@ -19,6 +19,7 @@
 #include "world/entities/EntityQuery.h"
 #include "world/entities/EntityTypeHash.h"
 #include "world/entities/EntityTypes.h"
+#include "world/scenario/PlacedEntities.h"
 #include "world/scenario/Scenario.h"
 
 namespace {
@@ -142,6 +143,78 @@ TEST_F(EditorEntityListTest, RecordsWithoutTypeOrMapAreDroppedAndDamageIsRefused
   EXPECT_LT(code, 0);
   other.Release();
   holder.Release();
+}
+
+TEST_F(EditorEntityListTest, RecordsTheWorldCannotHoldAreWrittenBackWhereTheyStoodWithTheirNumbers) {
+  // Numbers 1 and 2 are those the world's own entity and the map's
+  // dimension take first; 123456 is a type this data lacks, 0x66 no map.
+  SEntityRecordData first;
+  first.dwTypeUniqueId = 37;
+  first.id = {1, 0, 1};
+  first.dwMapId = 0x55;
+  first.cell = {4, 4, 0};
+  SEntityRecordData unknown = first;
+  unknown.dwTypeUniqueId = 123456;
+  unknown.id.uqId = 30;
+  SEntityRecordData second = first;
+  second.id.uqId = 2;
+  second.cell = {6, 4, 0};
+  SEntityRecordData elsewhere = first;
+  elsewhere.id.uqId = 3;
+  elsewhere.dwMapId = 0x66;
+  SEntityRecordData last = first;
+  last.id.uqId = 4;
+  last.cell = {8, 4, 0};
+  const std::vector<BYTE> list = WriteEntityList(1, {}, {0x55}, {first, unknown, second, elsewhere, last});
+  CEditorEntityListIO reader(&m_Scenario, 25, 8);
+  CEditorWorldHolder holder;
+  ASSERT_EQ(holder.Create(false), 0);
+  CEditorWorld& world = *holder.GetWorld();
+  ASSERT_EQ(world.Load(reader, list), 0);
+  EXPECT_EQ(reader.m_iDropped, 2);
+  for (DWORD number : {1u, 2u, 4u}) {
+    const SEntity* e = world.FindById(number);
+    ASSERT_NE(e, nullptr) << number;
+    EXPECT_EQ(e->pType->etiIndex.dwUniqueId, 37u) << number;
+    // (The view draws an entity on the map its map id names.)
+    EXPECT_TRUE(e->mpPos.eidMap.SameEntity(m_Scenario.GetFirstMap()->m_eidOwn)) << number;
+  }
+  ASSERT_EQ(reader.m_KeptRecords.size(), 2u);
+  // The world entity and the dimension took numbers no record has.
+  const SEntity* own = world.GetAt(1);
+  ASSERT_NE(own, nullptr);
+  EXPECT_GT(own->Id.uqId, 30u);
+  // A new entity takes a number above the kept ones too.
+  DimensionGrid* grid = world.GetEntityGrid(world.FindById(1));
+  ASSERT_NE(grid, nullptr);
+  const SEntity* added = world.CreateEntityAt(grid, CellPos{10, 10, 0}, 3, 2, nullptr, 0.0f, 0.0f);
+  ASSERT_NE(added, nullptr);
+  for (DWORD slot = 1; slot <= world.GetHighestSlot(); ++slot)
+    if (const SEntity* e = world.GetAt(slot); e != nullptr && e != added) EXPECT_NE(e->Id.uqId, added->Id.uqId);
+  EXPECT_GT(added->Id.uqId, 30u);
+
+  // Written again: the kept records stand where they stood, as they were.
+  std::vector<BYTE> saved;
+  ASSERT_EQ(world.SaveToStream(reader, saved), 0);
+  std::vector<DWORD> types;
+  ASSERT_EQ(ListPlacedEntityTypes(saved.data(), static_cast<DWORD>(saved.size()), types), XXX_OK);
+  EXPECT_EQ(types, (std::vector<DWORD>{37, 123456, 37, 37, 37, 37}));
+  // With the entity after a kept record deleted, the record goes last.
+  world.RemoveEntity(world.FindById(2));
+  std::vector<BYTE> fewer;
+  ASSERT_EQ(world.SaveToStream(reader, fewer), 0);
+  ASSERT_EQ(ListPlacedEntityTypes(fewer.data(), static_cast<DWORD>(fewer.size()), types), XXX_OK);
+  EXPECT_EQ(types, (std::vector<DWORD>{37, 37, 37, 37, 123456}));
+  const std::vector<SKeptEntityRecord> keptBefore = reader.m_KeptRecords;
+  holder.Release();
+  // Read again, the kept records are the same bytes.
+  CEditorEntityListIO again(&m_Scenario, 25, 8);
+  CEditorWorldHolder other;
+  ASSERT_EQ(other.Create(false), 0);
+  ASSERT_EQ(other.GetWorld()->Load(again, saved), 0);
+  ASSERT_EQ(again.m_KeptRecords.size(), 2u);
+  for (std::size_t i = 0; i < 2; ++i) EXPECT_EQ(again.m_KeptRecords[i].bytes, keptBefore[i].bytes) << i;
+  other.Release();
 }
 
 TEST_F(EditorEntityListTest, ASaveTakesTheWorldsEntitiesAndTheirTypes) {

@@ -160,3 +160,85 @@ TEST_F(UnitDeletingTest, EachSwitchKeepsItsCategoryAndCliffPiecesAlwaysStay) {
 }
 
 }  // namespace
+
+namespace {
+
+// The tool as the map maker takes it: its button on the unit page, then a
+// press and a drag on the view over two entities.
+TEST_F(UnitDeletingTest, ThePagesButtonTakesTheToolAndADragOnTheViewDeletes) {
+  tool.Activate(view, false);
+  HWND sheet = EditorPalette().m_ahSheets[kToolHostSheet231 - kToolHostSheet26];
+  HWND group = GetDlgItem(sheet, 1276);
+  ASSERT_NE(group, nullptr);
+  HWND button = GetDlgItem(group, kUnitDeletingButton);
+  ASSERT_NE(button, nullptr);
+  LONG x = -1, y = -1;
+  ASSERT_TRUE(view->PickSquare(320, 240, &x, &y));
+  SEntity* tree = Place(object, static_cast<float>(x), static_cast<float>(y));
+  SEntity* soldier = Place(unit, static_cast<float>(x + 1), static_cast<float>(y));
+  ASSERT_TRUE(tree && soldier);
+  const DWORD treeId = tree->Id.uqId, soldierId = soldier->Id.uqId;
+  BrushOptions().entitySize = 1;  // the page's default
+  // The button's click, as the kit's button sends it.
+  SendMessageA(group, WM_COMMAND, MAKEWPARAM(kUnitDeletingButton, BN_CLICKED), reinterpret_cast<LPARAM>(button));
+  ASSERT_EQ(g_pCurrentEditTool, &UnitDeletingTool());
+  EXPECT_TRUE(IsToolActive());
+  const std::uint32_t entries = document->undoCount;
+  MoveTo(320, 240);
+  ToolSessionTest::Press(WM_LBUTTONDOWN, 320, 240, MK_LBUTTON);
+  PutCursor(324, 240);
+  SendMessageA(window, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(324, 240));
+  ToolSessionTest::Press(WM_LBUTTONUP, 324, 240);
+  EXPECT_EQ(g_pEditorWorld->FindById(treeId), nullptr);
+  EXPECT_EQ(g_pEditorWorld->FindById(soldierId), nullptr);
+  EXPECT_EQ(document->undoCount, entries + 1);
+  SelectEditTool(kDefaultToolId);
+}
+
+}  // namespace
+
+namespace {
+
+// The page's boxes show the switches and a click on one takes it into its
+// switch: with "Delete buildings" cleared the brush leaves the building.
+TEST_F(UnitDeletingTest, ThePagesBoxesShowAndSetTheSwitchesAndForcePlace) {
+  HWND group = GetDlgItem(EditorPalette().m_ahSheets[kToolHostSheet231 - kToolHostSheet26], kUnitPageGroup);
+  ASSERT_NE(group, nullptr);
+  std::vector<HWND> boxes;
+  for (int id : kUnitDeletingBoxes) {
+    HWND box = GetDlgItem(group, id);
+    ASSERT_NE(box, nullptr) << id;
+    EXPECT_EQ(SendMessageA(box, BM_GETCHECK, 0, 0), BST_CHECKED) << id;  // all on
+    boxes.push_back(box);
+  }
+  HWND force = GetDlgItem(group, kForcePlaceBox);
+  ASSERT_NE(force, nullptr);
+  EXPECT_EQ(SendMessageA(force, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+  bool SUnitDeletingOptions::*switches[5] = {&SUnitDeletingOptions::buildings, &SUnitDeletingOptions::groundUnits,
+                                             &SUnitDeletingOptions::airUnits, &SUnitDeletingOptions::objects,
+                                             &SUnitDeletingOptions::ambientSounds};
+  for (int i = 0; i < 5; ++i) {
+    SendMessageA(boxes[static_cast<size_t>(i)], BM_CLICK, 0, 0);
+    EXPECT_FALSE(UnitDeletingOptions().*switches[i]) << i;
+    SendMessageA(boxes[static_cast<size_t>(i)], BM_CLICK, 0, 0);
+    EXPECT_TRUE(UnitDeletingOptions().*switches[i]) << i;
+  }
+  SendMessageA(force, BM_CLICK, 0, 0);
+  EXPECT_TRUE(g_bForcePlace);
+  SendMessageA(force, BM_CLICK, 0, 0);
+  EXPECT_FALSE(g_bForcePlace);
+
+  SEntity* base = Place(building, 30.0f, 30.0f);
+  SEntity* tree = Place(object, 31.0f, 31.0f);
+  ASSERT_TRUE(base && tree);
+  const DWORD treeId = tree->Id.uqId;
+  SendMessageA(boxes[0], BM_CLICK, 0, 0);
+  Press(31, 31);
+  tool.OnLButtonUp(view, 31, 31, 0, true);
+  EXPECT_EQ(g_pEditorWorld->FindById(base->Id.uqId), base);
+  EXPECT_EQ(g_pEditorWorld->FindById(treeId), nullptr);
+  SendMessageA(boxes[0], BM_CLICK, 0, 0);
+  EXPECT_TRUE(UnitDeletingOptions().buildings);
+}
+
+}  // namespace

@@ -5,28 +5,40 @@
 // numbers, and a single placement at the aligned pick.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "editor/data/EditorEntityTypes.h"
 #include "editor/shell/DimensionGrid.h"
+#include "editor/shell/EditorSettings.h"
 #include "editor/shell/EditorWorld.h"
 #include "editor/tools/BrushBase.h"
 #include "editor/tools/EntityChange.h"
 #include "editor/tools/TerrainShapes.h"
+#include "editor/tools/UnitDeleting.h"
 #include "editor/tools/UnitPlacing.h"
 #include "editor/tools/tests/ToolSession.h"
 #include "game/players/Player.h"
 #include "gamedata/entities/EconomyShells.h"
 #include "gameserver/server/SyncRand.h"
+#include "platform/win32/Win32ListControls.h"
 #include "platform/win32/Win32TreeView.h"
 #include "world/entities/Entity.h"
 #include "world/entities/EntityTypes.h"
 #include "world/map/Map.h"
 #include "world/map/MapGameData.h"
+#include "world/scenario/PlacedEntities.h"
+#include "world/scenario/Scenario.h"
+#include "world/shapes/EntityAreaBox.h"
 #include "world/shapes/WallPlacement.h"
 
 namespace {
@@ -275,6 +287,115 @@ TEST_F(UnitPlacingTest, AStrokeIsOneEntryThatUndoClearsAndRedoRestoresWithItsNum
   EXPECT_EQ(document->undoCount, entries + 1);
 }
 
+// The saves of the scenario go to one file of the test's own; the player
+// check passes.
+class CSavePathShell : public IEditorDocumentShell {
+ public:
+  explicit CSavePathShell(std::string path) : m_Path(std::move(path)) {}
+  bool CheckPlayerSettings(CEditorDocument&) override { return true; }
+  bool ChooseSavePath(const char*, const char*, const char*, std::string* chosen) override {
+    *chosen = m_Path;
+    return true;
+  }
+
+ private:
+  std::string m_Path;
+};
+
+// An entity as the map shows it: number, type, owner, square, position,
+// facing and hit points.
+using SShownEntity = std::tuple<DWORD, DWORD, int, int, int, float, float, float, float, float>;
+
+std::vector<SShownEntity> ShownEntities() {
+  std::vector<SShownEntity> shown;
+  for (DWORD slot = 2; slot <= g_pEditorWorld->GetHighestSlot(); ++slot) {
+    const SEntity* e = g_pEditorWorld->GetAt(slot);
+    if (e == nullptr || e->pType == nullptr || e->Id.kind == kEditorDimensionKind) continue;
+    shown.emplace_back(e->Id.uqId, e->pType->etiIndex.dwUniqueId, e->Owner, e->spPos.x, e->spPos.y, e->fpPos.x,
+                       e->fpPos.y, e->fpPos.z, e->Dir, e->fHp);
+  }
+  std::sort(shown.begin(), shown.end());
+  return shown;
+}
+
+TEST_F(UnitPlacingTest, ASaveWritesWhatWasPlacedAndDeletedAndTheEditorAndTheGameReadItBack) {
+  const std::string path = (std::filesystem::temp_directory_path() /
+                            ("vorna-entity-save-" + std::to_string(getpid()) + ".scn")).string();
+  CSavePathShell shell(path);
+  SetEditorDocumentShell(&shell);
+  const SEditorFolders folders = g_EditorFolders;
+  SPlayerSetup& first = CPlayer::Get(0)->ScenarioDefinition();
+  const DWORD kind = first.dwType;
+  first.dwType = kEditorUserKindA;
+  struct SPutBack {
+    std::function<void()> run;
+    ~SPutBack() { run(); }
+  } putBack{[&] {
+    SetEditorDocumentShell(nullptr);
+    g_EditorFolders = folders;
+    CPlayer::Get(0)->ScenarioDefinition().dwType = kind;
+    std::error_code error;
+    std::filesystem::remove(path, error);
+  }};
+  // The document opened again from the file, the tool on its view.
+  auto reopen = [&] {
+    tool.Activate(view, false);
+    ASSERT_EQ(EditorOpenScenario(path.c_str()), 0);
+    document = g_pActiveDocument;
+    ASSERT_NE(document, nullptr);
+    view = document->GetView();
+    ASSERT_NE(view, nullptr);
+    grid = EditorMapGrid(view->GetMap(), true);
+    ASSERT_NE(grid, nullptr);
+    view->Settings().player = 1;
+    CPlayer::Get(0)->ScenarioDefinition().dwType = kEditorUserKindA;
+    tool.Activate(view, true);
+    tool.Select(view, static_cast<DWORD>(tree + 1));
+  };
+  for (float x : {10.0f, 20.0f, 30.0f})
+    ASSERT_NE(EditorCreateEntity(grid, tree, x, 10.0f, 0.0f, true, 0.0f, 1, 0, 0, nullptr), nullptr);
+  ASSERT_TRUE(document->Save(true));
+  reopen();
+  ASSERT_EQ(ShownEntities().size(), 3u);
+
+  // Two placed with the tool, one of the three read deleted with the brush.
+  CViewPickLock lock;
+  lock.squareValid = true;
+  g_pPickLock = &lock;
+  for (float x : {40.0f, 44.0f}) {
+    lock.squarePoint = D3DVECTOR{x, 0.0f, 20.0f};
+    Stroke(static_cast<int>(x), 20);
+    ASSERT_EQ(tool.PlacedCount(), 1);
+  }
+  CUnitDeletingTool& deleting = UnitDeletingTool();
+  BrushOptions().entitySize = 2;
+  deleting.Activate(view, true);
+  deleting.OnMouseMove(view, 20, 10, 0, 0, 0, true);
+  deleting.OnLButtonDown(view, 20, 10, kEditKeyLeftButton);
+  deleting.OnLButtonUp(view, 20, 10, 0, true);
+  deleting.Activate(view, false);
+  BrushOptions().entitySize = 1;
+  const std::vector<SShownEntity> before = ShownEntities();
+  ASSERT_EQ(before.size(), 4u);
+  EXPECT_EQ(std::count_if(before.begin(), before.end(), [](const SShownEntity& e) { return std::get<3>(e) == 20; }), 0);
+  ASSERT_TRUE(document->Save(false));
+  reopen();
+  EXPECT_EQ(ShownEntities(), before);
+
+  // The game's reader takes the same records.
+  CScenario game(false);
+  ASSERT_EQ(game.LoadFromFile(path.c_str(), nullptr, 1033), XXX_OK);
+  std::vector<DWORD> types;
+  ASSERT_EQ(ListPlacedEntityTypes(game.m_PlacedEntities.data(), static_cast<DWORD>(game.m_PlacedEntities.size()), types),
+            XXX_OK);
+  EXPECT_EQ(types, std::vector<DWORD>(4, std::get<1>(before.front())));
+  // A new entity takes a number none of those read has.
+  lock.squarePoint = D3DVECTOR{50.0f, 0.0f, 20.0f};
+  Stroke(50, 20);
+  ASSERT_EQ(tool.PlacedCount(), 1);
+  EXPECT_GT(grid->GetCellHead(50, 20)->pEntity->Id.uqId, std::get<0>(before.back()));
+}
+
 TEST_F(UnitPlacingTest, OneEntityStandsAtTheAlignedPickAndARightClickTakesTheStrokeBack) {
   CViewPickLock lock;
   lock.squareValid = true;
@@ -343,6 +464,39 @@ TEST_F(UnitPlacingTest, CtrlWithTheLeftButtonTurnsTheFacingAndPlacesNothing) {
   type->dwFlags = flags;
 }
 
+// The page's "Rotate" and "No rotate" buttons and its alignment box, as
+// the user clicks and picks them, set the options the placing reads.
+TEST_F(UnitPlacingTest, ThePagesRotateButtonsAndAlignmentBoxSetTheOptions) {
+  HWND group = GetDlgItem(EditorPalette().m_ahSheets[kToolHostSheet231 - kToolHostSheet26], 1276);
+  ASSERT_NE(group, nullptr);
+  CEditTool* placing = FindTool(kUnitPlacingTree);
+  ASSERT_NE(placing, nullptr);
+  placing->UpdatePalette();
+  HWND combo = GetDlgItem(group, kAlignmentCombo);
+  HWND rotate = GetDlgItem(group, kRotateRadio);
+  HWND still = GetDlgItem(group, kNoRotateRadio);
+  ASSERT_TRUE(combo && rotate && still);
+  ASSERT_EQ(SendMessageA(combo, CB_GETCOUNT, 0, 0), 3);
+  for (int i = 0; i < 3; ++i) {
+    char text[64] = "";
+    SendMessageA(combo, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+    EXPECT_STREQ(text, kAlignmentNames[i]);
+  }
+  EXPECT_EQ(SendMessageA(combo, CB_GETCURSEL, 0, 0), 0);
+  SendMessageA(combo, CB_SETCURSEL, 1, 0);
+  SendMessageA(group, WM_COMMAND, MAKEWPARAM(kAlignmentCombo, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
+  EXPECT_EQ(UnitPlacingOptions().alignment, kAlignToHalfSquares);
+  // Random facing starts off.
+  EXPECT_EQ(SendMessageA(still, BM_GETCHECK, 0, 0), BST_CHECKED);
+  EXPECT_EQ(SendMessageA(rotate, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+  SendMessageA(rotate, BM_CLICK, 0, 0);
+  EXPECT_TRUE(UnitPlacingOptions().randomFacing);
+  EXPECT_EQ(SendMessageA(still, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+  SendMessageA(still, BM_CLICK, 0, 0);
+  EXPECT_FALSE(UnitPlacingOptions().randomFacing);
+  EXPECT_EQ(SendMessageA(rotate, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+}
+
 // A type taken as the first wall type for the test (in the global table
 // and the player's own), indexed again both ways.
 class WallTypeScope {
@@ -396,11 +550,30 @@ TEST_F(UnitPlacingTest, AWallTypeIsDrawnAsOneLineThatUndoTakesAwayWhole) {
     EXPECT_NEAR(entity->fpPos.y, 20.0f, 1.0f);
     ids.push_back(entity->Id.uqId);
   }
+  // Each piece's area record (its shape on the ground, in half cells) as
+  // the line made it: kind, centre, angle, length, slope, style.
+  using SArea = std::tuple<int, float, float, float, float, float, float, int>;
+  auto areas = [&] {
+    std::vector<SArea> out;
+    for (DWORD id : ids) {
+      const CEntityAreaBox* box = g_pEditorWorld->GetAreaBox(g_pEditorWorld->FindById(id));
+      out.push_back(box == nullptr ? SArea{-1, 0, 0, 0, 0, 0, 0, 0}
+                                   : SArea{box->ucKind, box->fpCenter.x, box->fpCenter.y, box->fpCenter.z,
+                                           box->fAngle, box->fLength, box->fSlope, box->ucStyle});
+    }
+    return out;
+  };
+  const std::vector<SArea> drawn = areas();
+  EXPECT_GE(std::count_if(drawn.begin(), drawn.end(), [](const SArea& a) { return std::get<0>(a) >= 0; }), 3);
   document->Undo();
   EXPECT_TRUE(grid->GetRegistered().empty());
   document->Redo();
   EXPECT_EQ(grid->GetRegistered().size(), made.size());
   for (DWORD id : ids) EXPECT_NE(g_pEditorWorld->FindById(id), nullptr) << id;
+  EXPECT_EQ(areas(), drawn);
+  document->Undo();
+  document->Redo();
+  EXPECT_EQ(areas(), drawn);
   // A right click while drawing takes the line back: nothing, no entry.
   document->Undo();
   const std::uint32_t kept = document->undoCount;

@@ -372,6 +372,30 @@ TEST_F(DesktopControlsTest, AMultilineCheckBoxWrapsItsTextAndTheRecordKeepsIt) {
   EXPECT_STREQ(record, text);
 }
 
+// Two radio records in a run show one check between them, whichever the
+// program checks; a radio after another control starts a run of its own.
+TEST_F(DesktopControlsTest, ARunOfRadioRecordsShowsOnlyTheCheckedOne) {
+  HWND square = Child("Button", BS_AUTORADIOBUTTON | WS_GROUP, "Square", 41, 10, 10, 100, 24);
+  HWND circle = Child("Button", BS_AUTORADIOBUTTON, "Circle", 42, 120, 10, 100, 24);
+  HWND box = Child("Button", BS_AUTOCHECKBOX, "Curved", 43, 10, 40, 100, 24);
+  HWND alone = Child("Button", BS_AUTORADIOBUTTON, "Alone", 44, 10, 70, 100, 24);
+  for (HWND made : {square, circle, box, alone}) ASSERT_NE(made, nullptr);
+  auto shown = [](HWND record) { return static_cast<wxRadioButton*>(XxxWxWidgetOf(record))->GetValue(); };
+  SendMessageA(square, BM_SETCHECK, BST_CHECKED, 0);
+  SendMessageA(circle, BM_SETCHECK, BST_UNCHECKED, 0);
+  SendMessageA(alone, BM_SETCHECK, BST_CHECKED, 0);
+  XxxRunPumpHook();
+  EXPECT_TRUE(shown(square));
+  EXPECT_FALSE(shown(circle));
+  SendMessageA(square, BM_SETCHECK, BST_UNCHECKED, 0);
+  SendMessageA(circle, BM_SETCHECK, BST_CHECKED, 0);
+  XxxRunPumpHook();
+  EXPECT_FALSE(shown(square));
+  EXPECT_TRUE(shown(circle));
+  // (The other run keeps its own check.)
+  EXPECT_TRUE(shown(alone));
+}
+
 TEST_F(DesktopControlsTest, AControlOutsideItsParentsClientAreaShowsNoWidget) {
   HWND holder = Child(kControlsParentClass, 0, "", 40, 10, 10, 200, 100);
   ASSERT_NE(holder, nullptr);
