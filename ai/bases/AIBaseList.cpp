@@ -12,6 +12,7 @@
 #include "core/errors/ResultCodes.h"
 #include "core/objects/XxxMemStream.h"
 #include "gamedata/entities/EntityType.h"
+#include "gameserver/grid/BuildingPlacement.h"
 #include "gameserver/players/PlayerRecords.h"
 #include "world/entities/Entity.h"
 
@@ -466,7 +467,11 @@ bool CAIP_BaseList::CheckBuildingSite(const MapPos& pos, const SEntityType* type
   if (IsFrontStructure(type)) return true;
   if (facts.pfnForEachAround != nullptr) {
     SSiteCheck check{m_pAIPlayer->GetSlot(), ignoreSurroundings, false};
-    facts.pfnForEachAround(type, pos, &AroundReach, &VisitAround, &check);
+    // The reach of a check that has not failed answers by the player and
+    // the flag alone.
+    const std::uint64_t reachKey =
+        1u + (static_cast<std::uint64_t>(check.ucOwn) << 1) + (ignoreSurroundings ? 1u << 9 : 0u);
+    facts.pfnForEachAround(type, pos, &AroundReach, &VisitAround, &check, reachKey);
     if (check.bFailed) return false;
   }
   if (facts.pfnRingPassable != nullptr && !facts.pfnRingPassable(type, pos, kAISiteRingReach, excluded)) return false;
@@ -479,6 +484,9 @@ bool CAIP_BaseList::FindBuildingPlace(MapPos* out, CAIP_Base** outBase, const SE
   if (outBase != nullptr) *outBase = nullptr;
   m_dwLastCandidates = 0;
   if (type == nullptr) return false;
+  // Nothing moves or changes while the sites are tested: the placement
+  // test keeps what it learns of the world's cells for the whole search.
+  CPlacementSearch placementSearch;
   const SAIBaseFacts& facts = AIGetBaseFacts();
   const bool eyeTower = type->OnBuildShell != nullptr && type->OnBuildShell->fEyeTowerRange != 0.0f &&
                         !type->OnBuildShell->bNeedEyeTower;

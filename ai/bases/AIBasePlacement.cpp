@@ -84,18 +84,41 @@ void ForEachNearCell(const MapPos& centre, LONG radius, F&& visit) {
   query->End();
 }
 
+// A reach and its context, as the around marks ask them.
+struct SAroundReach {
+  float (*pfnReach)(const SEntity* entity, void* context);
+  void* pContext;
+};
+
+// Whether the entity can matter at any site: what the visitor's reach
+// answers of it, before its distance.
+bool AroundCouldMatter(const SEntity* entity, const void* context) {
+  const auto& reach = *static_cast<const SAroundReach*>(context);
+  return !IsMapEntity(entity) && reach.pfnReach(entity, reach.pContext) >= 0.0f;
+}
+
 // Whether an entity on the chains of the cells an area query of the radius
 // around the position walks is one the test takes; the chains are walked
-// directly, without the query's marks.
+// directly, without the query's marks. Within a placement search and with a
+// reach key, only the cells marked as holding an entity the reach takes are
+// walked (the test takes no other).
 template <typename F>
-bool AnyAroundMatters(const MapPos& centre, LONG radius, F&& matters) {
+bool AnyAroundMatters(const MapPos& centre, LONG radius, F&& matters, SAroundReach* reach, std::uint64_t reachKey) {
   CWorldAttribute* world = GetMapPosWorld(centre);
   CMapGrid* grid = centre.GetMapGrid();
   // Without what the walk needs the query decides.
   if (world == nullptr || grid == nullptr) return true;
   float distance = 0.0f;
-  return WalkRangeCellChains(*world, centre.sp.x + grid->m_sOriginX, centre.sp.y + grid->m_sOriginY, radius,
-                             [&](SEntity* e) { return matters(e, &distance); }) != ERangeCellWalk::kNone;
+  auto pred = [&](SEntity* e) { return matters(e, &distance); };
+  const LONG cx = centre.sp.x + grid->m_sOriginX;
+  const LONG cy = centre.sp.y + grid->m_sOriginY;
+  CPlacementSearch* search = reachKey != 0 ? CPlacementSearch::Current() : nullptr;
+  if (search != nullptr) {
+    const void* owner = reinterpret_cast<const void*>(reach->pfnReach);
+    if (CRangeCellMarks* marks = search->Marks(world, &AroundCouldMatter, owner, reachKey, reach))
+      return marks->Walk(cx, cy, radius, pred) != ERangeCellWalk::kNone;
+  }
+  return WalkRangeCellChains(*world, cx, cy, radius, pred) != ERangeCellWalk::kNone;
 }
 
 float GameFootprintDistance(const SEntityType* type, const MapPos& pos, const SEntity* entity) {
@@ -107,7 +130,8 @@ float GameFootprintDistance(const SEntityType* type, const MapPos& pos, const SE
 }
 
 void GameForEachAround(const SEntityType* type, const MapPos& pos, float (*reach)(const SEntity* entity, void* context),
-                       void (*visit)(SEntity* entity, float distance, void* context), void* context) {
+                       void (*visit)(SEntity* entity, float distance, void* context), void* context,
+                       std::uint64_t reachKey) {
   if (type == nullptr || visit == nullptr) return;
   // The query reaches the footprint's farthest cell and the reach beyond.
   CGridShape* site = ShapeOrCell(type);
@@ -129,7 +153,8 @@ void GameForEachAround(const SEntityType* type, const MapPos& pos, float (*reach
   // It sees every entity the query would give (some twice, which changes
   // nothing: the reach only reads), so when it finds none the query would
   // find none either; when it finds one, the query visits as before.
-  if (reach != nullptr && !AnyAroundMatters(pos, radius, matters)) return;
+  SAroundReach asked{reach, context};
+  if (reach != nullptr && !AnyAroundMatters(pos, radius, matters, &asked, reachKey)) return;
   ForEachNearCell(pos, radius, [&](SEntity* entity) {
     float distance = 0.0f;
     if (matters(entity, &distance)) visit(entity, distance, context);

@@ -6,6 +6,7 @@
 // foundation, and the per-type admission and exclusion marks.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "platform/win32/Win32Types.h"
@@ -45,8 +46,13 @@ struct SAIBaseFacts {
   // near an entity must be to matter to the visitor (negative: not at all);
   // only an entity within it and within the around reach is measured to
   // the end and visited.
+  // A reach key other than 0 says that, within the living placement
+  // search, the reach answers every entity alike at every call with this
+  // key (whatever context it is given); the search may then keep what the
+  // reach answered.
   void (*pfnForEachAround)(const SEntityType* type, const MapPos& pos, float (*reach)(const SEntity* entity, void* context),
-                           void (*visit)(SEntity* entity, float distance, void* context), void* context) = nullptr;
+                           void (*visit)(SEntity* entity, float distance, void* context), void* context,
+                           std::uint64_t reachKey) = nullptr;
   // Every cell within reach of the footprint, except those overlapping an
   // excluded site, passes the passability check.
   bool (*pfnRingPassable)(const SEntityType* type, const MapPos& pos, float reach,

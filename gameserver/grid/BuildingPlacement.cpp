@@ -34,6 +34,8 @@ constexpr LONG kGatherKindKeptOffB = 3;
 
 // The entity of the living CPlacementGivesWay, or none.
 const SEntity* g_pPlacementGivesWay = nullptr;
+// The innermost living CPlacementSearch, or none.
+CPlacementSearch* g_pPlacementSearch = nullptr;
 
 // An area query from the pool that goes back to it however the test ends.
 class PooledAreaQuery {
@@ -174,13 +176,34 @@ bool RefusesWithinReach(const SEntity* e, const SEntityType* type, const MapPos&
   return SquareBaseDistance(pos, base, e->mpPos, EntityBaseShape(e)) < kPlacementNeighbourReach;
 }
 
+// The map and the type flag the neighbour marks are for.
+struct SNeighbourKey {
+  EntityId map;
+  bool bKeepOffGatherers = false;
+};
+
+// What RefusesWithinReach asks of the entity alone.
+bool CouldRefuseAsNeighbour(const SEntity* e, const void* context) {
+  const auto& key = *static_cast<const SNeighbourKey*>(context);
+  return e->pType != nullptr && e->mpPos.eidMap.SameEntity(key.map) && RefusesAsNeighbour(e, key.bKeepOffGatherers);
+}
+
 // The cells the neighbour query of this range walks, their chains walked
-// directly: true when one of their entities would refuse the site.
+// directly: true when one of their entities would refuse the site. Within a
+// placement search only the cells marked as holding an entity that could
+// refuse are walked: every entity RefusesWithinReach takes is one the mark
+// test takes.
 bool AnyRefusingNeighbour(CWorldAttribute* world, const CellPos& centre, int range, const SEntityType* type,
                           const MapPos& pos, CGridShape* base, bool keepOffGatherers) {
-  return WalkRangeCellChains(*world, centre.x, centre.y, range, [&](const SEntity* e) {
-           return RefusesWithinReach(e, type, pos, base, keepOffGatherers);
-         }) == ERangeCellWalk::kFound;
+  auto refuses = [&](const SEntity* e) { return RefusesWithinReach(e, type, pos, base, keepOffGatherers); };
+  if (g_pPlacementSearch != nullptr) {
+    const SNeighbourKey key{pos.eidMap, keepOffGatherers};
+    const std::uint64_t number = (static_cast<std::uint64_t>(pos.eidMap.wId) << 40) ^
+                                 (static_cast<std::uint64_t>(pos.eidMap.uqId) << 1) ^ (keepOffGatherers ? 1u : 0u);
+    if (CRangeCellMarks* marks = g_pPlacementSearch->Marks(world, &CouldRefuseAsNeighbour, nullptr, number, &key))
+      return marks->Walk(centre.x, centre.y, range, refuses) == ERangeCellWalk::kFound;
+  }
+  return WalkRangeCellChains(*world, centre.x, centre.y, range, refuses) == ERangeCellWalk::kFound;
 }
 
 // Step 8: the neighbours within reach neither lead a unit out of their
@@ -208,6 +231,50 @@ bool NeighboursAllow(const SEntityType* type, const MapPos& pos, CGridShape* bas
 }
 
 }  // namespace
+
+struct CPlacementSearch::SKeptMarks {
+  CWorldAttribute* pWorld;
+  bool (*pfnTest)(const SEntity*, const void*);
+  const void* pOwner;
+  std::uint64_t key;
+  DWORD dwAsks = 0;
+  CRangeCellMarks marks;
+};
+
+namespace {
+// The first walks of a search walk the chains: a search that ends after a
+// few sites would spend more on the marks of the rows around them.
+constexpr DWORD kPlacementPlainWalks = 16;
+}  // namespace
+
+CPlacementSearch::CPlacementSearch() : m_pPrevious(g_pPlacementSearch) { g_pPlacementSearch = this; }
+
+CPlacementSearch::~CPlacementSearch() { g_pPlacementSearch = m_pPrevious; }
+
+CPlacementSearch* CPlacementSearch::Current() { return g_pPlacementSearch; }
+
+CRangeCellMarks* CPlacementSearch::Marks(CWorldAttribute* world, bool (*test)(const SEntity*, const void*),
+                                         const void* owner, std::uint64_t key, const void* context) {
+  if (world == nullptr || test == nullptr) return nullptr;
+  SKeptMarks* found = nullptr;
+  for (const auto& kept : m_Marks)
+    if (kept->pWorld == world && kept->pfnTest == test && kept->pOwner == owner && kept->key == key) {
+      found = kept.get();
+      break;
+    }
+  if (found == nullptr) {
+    m_Marks.push_back(std::make_unique<SKeptMarks>());
+    found = m_Marks.back().get();
+    found->pWorld = world;
+    found->pfnTest = test;
+    found->pOwner = owner;
+    found->key = key;
+  }
+  if (++found->dwAsks <= kPlacementPlainWalks) return nullptr;
+  if (found->marks.GetWorld() != world) found->marks.Reset(world, test, context);
+  found->marks.SetContext(context);
+  return &found->marks;
+}
 
 CPlacementGivesWay::CPlacementGivesWay(const SEntity* entity) : m_pPrevious(g_pPlacementGivesWay) {
   g_pPlacementGivesWay = entity;

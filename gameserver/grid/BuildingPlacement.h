@@ -5,10 +5,16 @@
 // nearest free place of a unit).
 #pragma once
 
+#include <cstdint>
+#include <memory>
+#include <vector>
+
 #include "platform/win32/Win32Types.h"
 #include "world/math/WorldIds.h"
 
 class CGridShape;
+class CRangeCellMarks;
+class CWorldAttribute;
 struct SEntity;
 struct SEntityType;
 
@@ -43,6 +49,36 @@ class CPlacementGivesWay {
 
  private:
   const SEntity* m_pPrevious;
+};
+// While one lives, the placement tests take the cells near a site that
+// hold a neighbour which could refuse it from marks of the world's cells,
+// each row's worked out once, instead of walking every chain around every
+// site: for a run of tests while no entity moves, appears or changes (a
+// search for a building site). The answers are those of the tests without
+// it. The previous one comes back at the end.
+class CPlacementSearch {
+ public:
+  CPlacementSearch();
+  ~CPlacementSearch();
+  CPlacementSearch(const CPlacementSearch&) = delete;
+  CPlacementSearch& operator=(const CPlacementSearch&) = delete;
+
+  // The marks of the cells of the world that hold an entity the test
+  // takes, one set for each world, test, owner and key while the search
+  // lives: the owner (a caller's own identity, or none) and the key, with
+  // the test, fix the test's answers for the search. The context is the
+  // test's, given at every ask: a walk of the marks that follows calls the
+  // test with it. Null (the caller walks the chains itself) for the
+  // first few asks of each set.
+  CRangeCellMarks* Marks(CWorldAttribute* world, bool (*test)(const SEntity* entity, const void* context),
+                         const void* owner, std::uint64_t key, const void* context);
+  // The innermost living search, or none.
+  static CPlacementSearch* Current();
+
+ private:
+  struct SKeptMarks;
+  CPlacementSearch* m_pPrevious;
+  std::vector<std::unique_ptr<SKeptMarks>> m_Marks;
 };
 // Every cell of the type's base shape at the position lies on ground that
 // a finished eye tower of the player covers.

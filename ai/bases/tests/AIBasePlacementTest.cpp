@@ -59,7 +59,7 @@ struct SPlaceWorld {
         .pfnCanPlace = [](const SEntityType*, const MapPos&, BYTE) { return canPlace; },
         .pfnForEachAround =
             [](const SEntityType*, const MapPos&, float (*reach)(const SEntity*, void*),
-               void (*visit)(SEntity*, float, void*), void* context) {
+               void (*visit)(SEntity*, float, void*), void* context, std::uint64_t) {
               for (const SAround& a : around) {
                 const float wanted = reach != nullptr ? reach(a.entity, context) : kAISiteAroundReach;
                 if (wanted >= 0.0f && a.distance <= wanted) visit(a.entity, a.distance, context);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 #include "gamedata/entities/EntityType.h"
 #include "gameserver/grid/CellTests.h"
@@ -293,21 +294,29 @@ TEST_F(BuildingPlacementTest, TheAnswersOverEveryCellOfACrowdedMapStayPinned) {
       {TT_TOWER, 0, true, kPlacementNoPlayer, 8689u, 233659704u},
   };
   const int open = CAreaQuery::GetOpenCount();
-  for (const Case& c : cases) {
-    SEntityType& type = w->World().Type(c.type);
-    const DWORD flags = type.dwFlags;
-    type.dwFlags = c.flags;
-    unsigned placed = 0;
-    unsigned hash = 2166136261u;
-    for (SHORT y = 0; y < rows; ++y)
-      for (SHORT x = 0; x < columns; ++x) {
-        const bool answer = CanPlaceEntityType(&type, At(x, y), c.player, c.ownShapes);
-        placed += answer ? 1u : 0u;
-        hash = (hash ^ (answer ? 1u : 0u)) * 16777619u;
-      }
-    type.dwFlags = flags;
-    EXPECT_EQ(placed, c.placed) << c.type << " flags " << c.flags << " player " << int{c.player};
-    EXPECT_EQ(hash, c.hash) << c.type << " flags " << c.flags << " player " << int{c.player};
-    EXPECT_EQ(CAreaQuery::GetOpenCount(), open);
+  // Alone, and all four cases within one placement search, which keeps the
+  // neighbours' marks from case to case.
+  for (const bool inSearch : {false, true}) {
+    std::optional<CPlacementSearch> search;
+    if (inSearch) search.emplace();
+    for (const Case& c : cases) {
+      SEntityType& type = w->World().Type(c.type);
+      const DWORD flags = type.dwFlags;
+      type.dwFlags = c.flags;
+      unsigned placed = 0;
+      unsigned hash = 2166136261u;
+      for (SHORT y = 0; y < rows; ++y)
+        for (SHORT x = 0; x < columns; ++x) {
+          const bool answer = CanPlaceEntityType(&type, At(x, y), c.player, c.ownShapes);
+          placed += answer ? 1u : 0u;
+          hash = (hash ^ (answer ? 1u : 0u)) * 16777619u;
+        }
+      type.dwFlags = flags;
+      EXPECT_EQ(placed, c.placed) << c.type << " flags " << c.flags << " player " << int{c.player} << " " << inSearch;
+      EXPECT_EQ(hash, c.hash) << c.type << " flags " << c.flags << " player " << int{c.player} << " " << inSearch;
+      EXPECT_EQ(CAreaQuery::GetOpenCount(), open);
+    }
+    EXPECT_EQ(CPlacementSearch::Current(), search ? &*search : nullptr);
   }
+  EXPECT_EQ(CPlacementSearch::Current(), nullptr);
 }

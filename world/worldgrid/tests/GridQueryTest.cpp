@@ -296,4 +296,86 @@ TEST_F(GridRangeWalk, TheChainWalkMeetsWhatTheAreaQueryMeets) {
   EXPECT_EQ(asked, 1);
 }
 
+// The marks walk meets, of the entities its mark test takes (buildings),
+// those the plain walk meets around every centre given, for ranges up to
+// the largest; it finds each of them as the plain walk does.
+void ExpectMarksWalkAsPlain(CWorldAttribute* world, const std::vector<LONG>& centres, const SEntityType* building) {
+  auto isBuilding = [](const SEntity* e, const void* type) { return e->pType == type; };
+  CRangeCellMarks marks;
+  marks.Reset(world, isBuilding, building);
+  int met = 0;
+  for (const LONG range : {0L, 3L, 7L, 12L, 200L})
+    for (const LONG cy : centres)
+      for (const LONG cx : centres) {
+        auto meet = [building](std::vector<SEntity*>* into) {
+          return [into, building](SEntity* e) {
+            if (e->pType == building) into->push_back(e);
+            return false;
+          };
+        };
+        std::vector<SEntity*> walked, plain;
+        ASSERT_EQ(marks.Walk(cx, cy, range, meet(&walked)), ERangeCellWalk::kNone);
+        ASSERT_EQ(WalkRangeCellChains(*world, cx, cy, range, meet(&plain)), ERangeCellWalk::kNone);
+        std::sort(walked.begin(), walked.end());
+        walked.erase(std::unique(walked.begin(), walked.end()), walked.end());
+        std::sort(plain.begin(), plain.end());
+        plain.erase(std::unique(plain.begin(), plain.end()), plain.end());
+        EXPECT_EQ(walked, plain) << "centre " << cx << " " << cy << " range " << range;
+        met += static_cast<int>(plain.size());
+        for (SEntity* wanted : plain) {
+          auto take = [wanted](SEntity* e) { return e == wanted; };
+          EXPECT_EQ(marks.Walk(cx, cy, range, take), ERangeCellWalk::kFound);
+        }
+      }
+  EXPECT_GT(met, 100);
+}
+
+TEST_F(GridRangeWalk, TheMarksWalkMeetsTheMarkedEntitiesThePlainWalkMeets) {
+  for (SHORT i = 0; i < 9; ++i)
+    Place(i % 3 == 0 ? TT_BUILDING : TT_SOLDIER, static_cast<float>(2 + 14 * i), static_cast<float>(4 + 11 * i));
+  Place(TT_BUILDING, 0, 0);
+  Place(TT_BUILDING, 124, 60);
+  Place(TT_BUILDING, 40, 124);
+  SEntity* soldier = Place(TT_SOLDIER, 60, 60);
+  const LONG side = grid->GetWidth();
+  ExpectMarksWalkAsPlain(grid, {-9, -3, 0, 1, 4, 7, 8, 20, 31, side - 9, side - 1, side, side + 2},
+                         &world.Type(TT_BUILDING));
+  // A soldier is never marked: a walk for it alone finds nothing.
+  CRangeCellMarks marks;
+  marks.Reset(grid, [](const SEntity* e, const void* type) { return e->pType == type; }, &world.Type(TT_BUILDING));
+  EXPECT_EQ(marks.Walk(30, 30, 3, [&](SEntity* e) { return e == soldier; }), ERangeCellWalk::kNone);
+  EXPECT_EQ(WalkRangeCellChains(*grid, 30, 30, 3, [&](SEntity* e) { return e == soldier; }), ERangeCellWalk::kFound);
+  EXPECT_EQ(marks.Walk(10, 10, -1, [](SEntity*) { return true; }), ERangeCellWalk::kNoShapes);
+}
+
+// A world of 160 cells a row: rows of three words of marks, ranges across
+// the words' edges.
+TEST_F(GridRangeWalk, TheMarksWalkMeetsWhatThePlainWalkMeetsAcrossTheWordsOfARow) {
+  CTestWorld wide({0}, 160);
+  CWorldAttribute* cells = AWorld::CreateWorld(wide.MapEntity(), 160, 160);
+  ASSERT_NE(cells, nullptr);
+  ASSERT_EQ(cells->GetWidth(), 160);
+  auto shell = std::make_unique<OnWorldShell>();
+  shell->cSizeId = 1;
+  shell->fRadius = 2.5f;
+  wide.Type(TT_BUILDING).OnWorldShell = std::move(shell);
+  std::vector<SEntity*> made;
+  auto place = [&](WORD type, float x, float y) {
+    SEntity* e = wide.Spawn(type, 0, static_cast<SHORT>(x / 2), static_cast<SHORT>(y / 2));
+    CAOnWorld::CreateOnWorldData(e, cells);
+    CAOnWorld::PlaceEntity(e, {x, y, 0.0f}, false, cells);
+    made.push_back(e);
+  };
+  // Buildings on both sides of columns 64 and 128, soldiers between.
+  for (const float x : {120.0f, 126.0f, 130.0f, 252.0f, 258.0f, 300.0f})
+    for (const float y : {10.0f, 130.0f, 250.0f}) {
+      place(TT_BUILDING, x, y);
+      place(TT_SOLDIER, x + 4, y + 2);
+    }
+  ExpectMarksWalkAsPlain(cells, {0, 55, 60, 62, 63, 64, 65, 70, 120, 126, 127, 128, 129, 150, 159, 161},
+                         &wide.Type(TT_BUILDING));
+  for (SEntity* e : made) CAOnWorld::DeleteOnWorldData(e);
+  AWorld::DeleteWorld(wide.MapEntity());
+}
+
 }  // namespace
