@@ -196,7 +196,7 @@ DWORD CUnitTool::PasteFromClipboard(CEditorView* view, bool centreCursor) {
   pasting_ = false;
   const DWORD read = ReadUnitClipboardBlock(bytes.data(), bytes.size(), count, &pasteRecords_, &pasteProperties_);
   if (read != XXX_OK) {
-    SetStatusTextF(0, "%s", kCantPasteHere);
+    ShowRefusal(true, kCantPasteHere);
     return read;
   }
   if (pasteRecords_.empty()) return XXX_OK;
@@ -225,7 +225,7 @@ DWORD CUnitTool::PasteFromClipboard(CEditorView* view, bool centreCursor) {
   return XXX_OK;
 }
 
-void CUnitTool::CheckPaste(CEditorView* view, int x, int y) {
+bool CUnitTool::CheckPaste(CEditorView* view, int x, int y) {
   LONG column = 0, row = 0;
   DimensionGrid* grid = view != nullptr ? EditorMapGrid(view->GetMap(), false) : nullptr;
   bool fits = SquareAt(view, x, y, &column, &row);
@@ -236,11 +236,13 @@ void CUnitTool::CheckPaste(CEditorView* view, int x, int y) {
     const CellPos cell = ClipRoundedCell(at.x, at.y);
     fits = grid != nullptr && CanPlaceEntityType(grid, record.typeIndex, cell, record.owner, record.facing, nullptr);
   }
-  if (!fits) SetStatusTextF(0, "%s", kCantPasteHere);
+  ShowRefusal(!fits, kCantPasteHere);
+  return fits;
 }
 
 int CUnitTool::PlacePaste(CEditorView* view, int x, int y) {
   pasting_ = false;
+  ShowRefusal(false, nullptr);
   LONG column = 0, row = 0;
   if (view == nullptr || !SquareAt(view, x, y, &column, &row)) return 0;
   DimensionGrid* grid = EditorMapGrid(view->GetMap(), true);

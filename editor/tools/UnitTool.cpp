@@ -12,7 +12,9 @@
 #include "editor/shell/EditorView.h"
 #include "editor/shell/EditorWindows.h"
 #include "editor/shell/EditorWorld.h"
+#include "editor/tools/BrushAreas.h"
 #include "editor/tools/BrushBase.h"
+#include "editor/tools/EntityBrush.h"
 #include "editor/tools/EntityChange.h"
 #include "editor/tools/ScreenSelection.h"
 #include "editor/tools/UndoRecording.h"
@@ -86,6 +88,17 @@ bool SetupScreenTest(CEditorView* view, RECT rect, ScreenSelectionTest* test) {
   return true;
 }
 
+constexpr D3DCOLOR kSelectedMark = 0x80FFFF00u;
+
+// The squares of the entity's footprint moved by (dx, dy), marked.
+void MarkFootprint(const SEntity* entity, LONG dx, LONG dy, D3DCOLOR colour) {
+  const DimensionGrid* grid = g_pEditorWorld->GetEntityGrid(entity);
+  const CellPos* anchor = grid != nullptr ? grid->GetAnchor(entity) : nullptr;
+  const std::vector<CellPos>* offsets = grid != nullptr ? grid->GetOffsets(entity) : nullptr;
+  if (anchor == nullptr || offsets == nullptr) return;
+  for (const CellPos& offset : *offsets) AppendOverlayQuad(anchor->x + offset.x + dx, anchor->y + offset.y + dy, colour);
+}
+
 bool IsCliffPiece(const SEntity* entity) {
   return entity->pType != nullptr && (entity->pType->dwFlags & kTypeFlagCliffPiece) != 0;
 }
@@ -144,6 +157,15 @@ void CUnitTool::ResetModes(CEditorView* view) {
   pasting_ = false;
   leftBusy = 0;
   g_RendererDragSwitches[0] = g_RendererDragSwitches[1] = 0;
+  ShowRefusal(false, nullptr);
+}
+
+void CUnitTool::ShowRefusal(bool refused, const char* text) {
+  if (refused)
+    SetStatusTextF(0, "%s", text);
+  else if (refusalShown_)
+    SetStatusTextF(0, "%s", "");
+  refusalShown_ = refused;
 }
 
 bool CUnitTool::SquareAt(CEditorView* view, int x, int y, LONG* column, LONG* row) {
@@ -572,6 +594,7 @@ void CUnitTool::OnLButtonUp(CEditorView* view, int x, int y, std::uint32_t keyFl
         MoveSelection(view, column, row);
     }
     moving_ = feedback_ = false;
+    ShowRefusal(false, nullptr);
     UpdateCursor(0);
   } else if (leftBusy != 0) {
     bandRight_ = x;
@@ -651,11 +674,16 @@ void CUnitTool::InvertSelection(CEditorView* view) {
 
 void CUnitTool::GetStatusText(CEditorView* view, int x, int y) {
   if (view == nullptr) return;
+  // The view does not draw entities yet: the selected ones are marked on
+  // their squares, and a drag's or a paste's target squares in green where
+  // the group fits and red where it does not.
+  ResetOverlay();
+  ForEachEntity([view](SEntity* entity) {
+    if (IsEditorEntitySelected(entity) && OnViewMap(view, entity)) MarkFootprint(entity, 0, 0, kSelectedMark);
+  });
   if (rotating_) {
     SetStatusTextF(0, "Facing: %d", static_cast<int>(angle_));
-    return;
-  }
-  if (leftBusy != 0 && moving_) {
+  } else if (leftBusy != 0 && moving_) {
     LONG column = -1, row = -1;
     const bool onMap = SquareAt(view, x, y, &column, &row);
     if (!onMap || column != anchorX_ || row != anchorY_ || feedback_) {
@@ -665,11 +693,22 @@ void CUnitTool::GetStatusText(CEditorView* view, int x, int y) {
       const bool copy = (GetAsyncKeyState(VK_SHIFT) & 0x8000) != 0;
       const bool fits = onMap && GroupFits(group, static_cast<float>(column - anchorX_),
                                            static_cast<float>(row - anchorY_), !copy, &heights);
-      if (!fits) SetStatusTextF(0, "%s", copy ? kCantCopyHere : kCantMoveHere);
+      ShowRefusal(!fits, copy ? kCantCopyHere : kCantMoveHere);
+      if (onMap)
+        for (const SEntity* entity : group)
+          MarkFootprint(entity, column - anchorX_, row - anchorY_, fits ? kEntityBrushPlaceable : kEntityBrushBlocked);
     }
-    return;
+  } else if (pasting_) {
+    const bool fits = CheckPaste(view, x, y);
+    LONG column = -1, row = -1;
+    if (SquareAt(view, x, y, &column, &row)) {
+      for (const SUnitClipRecord& record : pasteRecords_)
+        AppendOverlayQuad(static_cast<LONG>(std::lround(record.position.x)) - anchorX_ + column,
+                          static_cast<LONG>(std::lround(record.position.y)) - anchorY_ + row,
+                          fits ? kEntityBrushPlaceable : kEntityBrushBlocked);
+    }
   }
-  if (pasting_) CheckPaste(view, x, y);
+  SubmitOverlay(view, true);
 }
 
 CUnitTool& UnitTool() {

@@ -117,8 +117,9 @@ class CUnitTool final : public CEditTool {
   // pasting; XXX_E_BADFORMAT for a block that fails the reader's checks
   // (nothing kept, status "Can't paste here!"), else XXX_OK.
   DWORD PasteFromClipboard(CEditorView* view, bool centreCursor);
-  // Status "Can't paste here!" when the group may not stand at the point.
-  void CheckPaste(CEditorView* view, int x, int y);
+  // Status "Can't paste here!" when the group may not stand at the point
+  // (false).
+  bool CheckPaste(CEditorView* view, int x, int y);
   // Places the group at the square under the point ("Unit placing"): the
   // number made (0 when any member may not stand there).
   int PlacePaste(CEditorView* view, int x, int y);
@@ -166,6 +167,9 @@ class CUnitTool final : public CEditTool {
   // moved entities' own footprints left out when move is set.
   bool GroupFits(const std::vector<SEntity*>& group, float dx, float dy, bool move, std::vector<float>* heights);
   bool SquareAt(CEditorView* view, int x, int y, LONG* column, LONG* row);
+  // The refusal on the status line while it holds, taken away once the
+  // group fits again.
+  void ShowRefusal(bool refused, const char* text);
 
   LONG bandLeft_ = 0, bandTop_ = 0, bandRight_ = 0, bandBottom_ = 0;
   LONG anchorX_ = 0, anchorY_ = 0;
@@ -177,6 +181,7 @@ class CUnitTool final : public CEditTool {
   bool pending_ = false;
   bool pendingShift_ = false;
   bool pendingDouble_ = false;
+  bool refusalShown_ = false;
   SEntity* pendingEntity_ = nullptr;
   DWORD pendingTick_ = 0;
   POINT savedCursor_{0, 0};
