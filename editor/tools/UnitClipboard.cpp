@@ -228,16 +228,54 @@ DWORD CUnitTool::PasteFromClipboard(CEditorView* view, bool centreCursor) {
 bool CUnitTool::CheckPaste(CEditorView* view, int x, int y) {
   LONG column = 0, row = 0;
   DimensionGrid* grid = view != nullptr ? EditorMapGrid(view->GetMap(), false) : nullptr;
-  bool fits = SquareAt(view, x, y, &column, &row);
-  for (std::size_t i = 0; fits && i < pasteRecords_.size(); ++i) {
-    const SUnitClipRecord& record = pasteRecords_[i];
-    const Vec3 at{record.position.x - static_cast<float>(anchorX_) + static_cast<float>(column),
-                  record.position.y - static_cast<float>(anchorY_) + static_cast<float>(row), 0.0f};
-    const CellPos cell = ClipRoundedCell(at.x, at.y);
-    fits = grid != nullptr && CanPlaceEntityType(grid, record.typeIndex, cell, record.owner, record.facing, nullptr);
-  }
+  std::vector<Vec3> places;
+  const bool fits = SquareAt(view, x, y, &column, &row) &&
+                    ClipRecordsFit(grid, pasteRecords_, static_cast<float>(column - anchorX_),
+                                   static_cast<float>(row - anchorY_), &places);
   ShowRefusal(!fits, kCantPasteHere);
   return fits;
+}
+
+bool ClipRecordsFit(DimensionGrid* grid, const std::vector<SUnitClipRecord>& records, float dx, float dy,
+                    std::vector<Vec3>* places) {
+  places->clear();
+  places->reserve(records.size());
+  for (const SUnitClipRecord& record : records) {
+    Vec3 at{record.position.x + dx, record.position.y + dy, record.position.z};
+    float height = 0.0f;
+    if (grid == nullptr ||
+        !CanPlaceEntityType(grid, record.typeIndex, ClipRoundedCell(at.x, at.y), record.owner, record.facing, &height))
+      return false;
+    at.z = height;
+    places->push_back(at);
+  }
+  return true;
+}
+
+int PlaceClipRecords(DimensionGrid* grid, const std::vector<SUnitClipRecord>& records,
+                     const std::vector<BYTE>& properties, const std::vector<Vec3>& places, SEntityChange* changes) {
+  int made = 0;
+  for (std::size_t i = 0; i < records.size() && i < places.size(); ++i) {
+    const SUnitClipRecord& record = records[i];
+    const Vec3& at = places[i];
+    float height = at.z;
+    SEntity* entity = EditorCreateEntity(grid, record.typeIndex, at.x, at.y, height, true, record.facing,
+                                         record.owner, record.variant, 0, &height);
+    if (entity == nullptr) continue;
+    if (record.offset <= properties.size() && record.length <= properties.size() - record.offset) {
+      CMemoryStream slice;
+      slice.OpenRead(properties.data() + record.offset, static_cast<int>(record.length));
+      const BYTE owner = entity->Owner;
+      LoadEntityProperties(entity, &slice);
+      entity->Owner = owner;  // the record's owner (or the neutral one the world chose)
+    }
+    g_pEditorWorld->SetEntityFacing(entity, ClipNormalFacing(record.facing));
+    EditorMoveEntity(entity, at.x, at.y, height);
+    EditorFinishEntity(entity);
+    if (changes != nullptr) changes[made].SetCreated(entity);
+    ++made;
+  }
+  return made;
 }
 
 int CUnitTool::PlacePaste(CEditorView* view, int x, int y) {
@@ -248,46 +286,19 @@ int CUnitTool::PlacePaste(CEditorView* view, int x, int y) {
   DimensionGrid* grid = EditorMapGrid(view->GetMap(), true);
   if (grid == nullptr || pasteRecords_.empty()) return 0;
   std::vector<Vec3> places;
-  places.reserve(pasteRecords_.size());
-  for (const SUnitClipRecord& record : pasteRecords_) {
-    Vec3 at{record.position.x - static_cast<float>(anchorX_) + static_cast<float>(column),
-            record.position.y - static_cast<float>(anchorY_) + static_cast<float>(row), record.position.z};
-    const CellPos cell = ClipRoundedCell(at.x, at.y);
-    float height = 0.0f;
-    if (!CanPlaceEntityType(grid, record.typeIndex, cell, record.owner, record.facing, &height)) return 0;
-    at.z = height;
-    places.push_back(at);
-  }
+  if (!ClipRecordsFit(grid, pasteRecords_, static_cast<float>(column - anchorX_), static_cast<float>(row - anchorY_),
+                      &places))
+    return 0;
   UndoRecording recording;
   if (!recording.Begin(view->GetDocument(), this, kUnitPlacingActionName)) return 0;
   const std::int32_t count = static_cast<std::int32_t>(pasteRecords_.size());
   void* data = recording.AddBlock(EntityChangeBlockSize(count));
   if (!recording.CanChange()) return 0;
-  SEntityChange* changes = InitEntityChangeBlock(data, count);
-  int made = 0;
-  for (std::size_t i = 0; i < pasteRecords_.size(); ++i) {
-    const SUnitClipRecord& record = pasteRecords_[i];
-    const Vec3& at = places[i];
-    float height = at.z;
-    SEntity* entity = EditorCreateEntity(grid, record.typeIndex, at.x, at.y, height, true, record.facing,
-                                         record.owner, record.variant, 0, &height);
-    if (entity == nullptr) continue;
-    CMemoryStream slice;
-    slice.OpenRead(pasteProperties_.data() + record.offset, static_cast<int>(record.length));
-    const BYTE owner = entity->Owner;
-    LoadEntityProperties(entity, &slice);
-    entity->Owner = owner;  // the record's owner (or the neutral one the world chose)
-    g_pEditorWorld->SetEntityFacing(entity, ClipNormalFacing(record.facing));
-    EditorMoveEntity(entity, at.x, at.y, height);
-    EditorFinishEntity(entity);
-    if (changes != nullptr) changes[made].SetCreated(entity);
-    ++made;
-  }
-  if (made == 0) {
+  const int made = PlaceClipRecords(grid, pasteRecords_, pasteProperties_, places, InitEntityChangeBlock(data, count));
+  if (made == 0)
     recording.Cancel();
-  } else {
+  else
     recording.End();
-  }
   view->Render(true);
   return made;
 }

@@ -22,7 +22,9 @@
 #include "platform/win32/Win32Types.h"
 #include "world/math/WorldIds.h"
 
+class DimensionGrid;
 struct SEntity;
+struct SEntityChange;
 
 inline constexpr std::size_t kUnitClipRecordSize = 40;
 // The largest coordinate a record may carry (any map fits well inside).
@@ -56,3 +58,13 @@ void WriteUnitClipboardRecord(SUnitClipRecord* record, const SEntity* entity, st
 // when any check fails, else XXX_OK.
 DWORD ReadUnitClipboardBlock(const BYTE* data, std::size_t size, std::uint32_t count,
                              std::vector<SUnitClipRecord>* kept, std::vector<BYTE>* properties);
+
+// Where each record moved by (dx, dy) squares would stand (at the height of
+// the ground under it); false when any of them may not stand there.
+bool ClipRecordsFit(DimensionGrid* grid, const std::vector<SUnitClipRecord>& records, float dx, float dy,
+                    std::vector<Vec3>* places);
+// Makes the records' entities at the places with their property blocks
+// (from the property bytes), each recorded as created when changes are
+// given; the number made.
+int PlaceClipRecords(DimensionGrid* grid, const std::vector<SUnitClipRecord>& records,
+                     const std::vector<BYTE>& properties, const std::vector<Vec3>& places, SEntityChange* changes);

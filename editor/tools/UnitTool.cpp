@@ -222,7 +222,11 @@ void CUnitTool::BandSelect(CEditorView* view, std::uint32_t keyFlags) {
   if ((keyFlags & kEditKeyShift) == 0) ClearEveryMapSelection();
   ScreenSelectionTest test;
   if (!SetupScreenTest(view, RECT{bandLeft_, bandTop_, bandRight_, bandBottom_}, &test)) return;
-  const SUnitToolOptions& options = UnitToolOptions();
+  SelectEntitiesInBand(test, EditorMapGrid(view->GetMap(), false), UnitToolOptions());
+}
+
+int SelectEntitiesInBand(const ScreenSelectionTest& test, const DimensionGrid* grid, const SUnitToolOptions& options) {
+  if (grid == nullptr) return 0;
   const bool every = options.buildings && options.groundUnits && options.airUnits && options.objects &&
                      options.ambientSounds;
   SEntityCategoryValues values;
@@ -233,11 +237,15 @@ void CUnitTool::BandSelect(CEditorView* view, std::uint32_t keyFlags) {
   values.markerCliffPiece = options.objects;  // cliff pieces count as objects
   values.marker = 0;
   values.ambientSound = options.ambientSounds;
+  int selected = 0;
   ForEachEntity([&](SEntity* entity) {
-    if (!OnViewMap(view, entity) || !IsUnitToolSelectable(entity)) return;
+    if (g_pEditorWorld->GetEntityGrid(entity) != grid || !IsUnitToolSelectable(entity)) return;
     if (!every && SelectByEntityCategory(entity, true, values) == 0) return;
-    if (test.Contains(entity, entity->pType)) SetEditorEntitySelected(entity, true);
+    if (!test.Contains(entity, entity->pType)) return;
+    SetEditorEntitySelected(entity, true);
+    ++selected;
   });
+  return selected;
 }
 
 std::vector<SEntity*> CUnitTool::MovableSelection() const {
@@ -251,8 +259,7 @@ std::vector<SEntity*> CUnitTool::MovableSelection() const {
   return group;
 }
 
-bool CUnitTool::GroupFits(const std::vector<SEntity*>& group, float dx, float dy, bool move,
-                          std::vector<float>* heights) {
+bool EntityGroupFits(const std::vector<SEntity*>& group, float dx, float dy, bool move, std::vector<float>* heights) {
   struct SKept {
     DimensionGrid* grid;
     CellPos anchor;
@@ -287,31 +294,35 @@ bool CUnitTool::GroupFits(const std::vector<SEntity*>& group, float dx, float dy
   return fits;
 }
 
+void MoveEntityGroup(const std::vector<SEntity*>& group, float dx, float dy, const std::vector<float>& heights,
+                     SEntityChange* records) {
+  for (std::size_t i = 0; i < group.size(); ++i) {
+    SEntity* entity = group[i];
+    const float x = entity->fpPos.x + dx, y = entity->fpPos.y + dy;
+    const float height = heights[i];
+    EditorDetachEntity(entity, nullptr);
+    // The ground shape at the new place, nothing made.
+    EditorCreateEntity(g_pEditorWorld->GetEntityGrid(entity), entity->wTypeIndex, x, y, height, false, entity->Dir,
+                       entity->Owner, 0, 0, nullptr);
+    if (records != nullptr) records[i].SetMoved(entity);
+    EditorMoveEntity(entity, x, y, height);
+    EditorFinishEntity(entity);
+  }
+}
+
 int CUnitTool::MoveSelection(CEditorView* view, LONG tx, LONG ty) {
   if (view == nullptr || (tx == anchorX_ && ty == anchorY_)) return 0;
   const std::vector<SEntity*> group = MovableSelection();
   if (group.empty()) return 0;
   const float dx = static_cast<float>(tx - anchorX_), dy = static_cast<float>(ty - anchorY_);
   std::vector<float> heights;
-  if (!GroupFits(group, dx, dy, true, &heights)) return 0;
+  if (!EntityGroupFits(group, dx, dy, true, &heights)) return 0;
   UndoRecording recording;
   if (!recording.Begin(view->GetDocument(), this, kUnitMovingActionName)) return 0;
   const std::int32_t count = static_cast<std::int32_t>(group.size());
   void* data = recording.AddBlock(EntityChangeBlockSize(count));
   if (!recording.CanChange()) return 0;
-  SEntityChange* changes = InitEntityChangeBlock(data, count);
-  for (std::int32_t i = 0; i < count; ++i) {
-    SEntity* entity = group[static_cast<std::size_t>(i)];
-    const float x = entity->fpPos.x + dx, y = entity->fpPos.y + dy;
-    float height = heights[static_cast<std::size_t>(i)];
-    EditorDetachEntity(entity, nullptr);
-    // The ground shape at the new place, nothing made.
-    EditorCreateEntity(g_pEditorWorld->GetEntityGrid(entity), entity->wTypeIndex, x, y, height, false, entity->Dir,
-                       entity->Owner, 0, 0, nullptr);
-    if (changes != nullptr) changes[i].SetMoved(entity);
-    EditorMoveEntity(entity, x, y, height);
-    EditorFinishEntity(entity);
-  }
+  MoveEntityGroup(group, dx, dy, heights, InitEntityChangeBlock(data, count));
   recording.End();
   return count;
 }
@@ -322,7 +333,7 @@ int CUnitTool::CopySelection(CEditorView* view, LONG tx, LONG ty) {
   if (group.empty()) return 0;
   const float dx = static_cast<float>(tx - anchorX_), dy = static_cast<float>(ty - anchorY_);
   std::vector<float> heights;
-  if (!GroupFits(group, dx, dy, false, &heights)) return 0;
+  if (!EntityGroupFits(group, dx, dy, false, &heights)) return 0;
   UndoRecording recording;
   if (!recording.Begin(view->GetDocument(), this, kUnitCopyingActionName)) return 0;
   const std::int32_t count = static_cast<std::int32_t>(group.size());
@@ -691,7 +702,7 @@ void CUnitTool::GetStatusText(CEditorView* view, int x, int y) {
       std::vector<float> heights;
       const std::vector<SEntity*> group = MovableSelection();
       const bool copy = (GetAsyncKeyState(VK_SHIFT) & 0x8000) != 0;
-      const bool fits = onMap && GroupFits(group, static_cast<float>(column - anchorX_),
+      const bool fits = onMap && EntityGroupFits(group, static_cast<float>(column - anchorX_),
                                            static_cast<float>(row - anchorY_), !copy, &heights);
       ShowRefusal(!fits, copy ? kCantCopyHere : kCantMoveHere);
       if (onMap)

@@ -81,6 +81,19 @@ void SetUnitToolClock(DWORD (*clock)());
 // 0x4000 clear, drawn by the view's edit filter.
 bool IsUnitToolSelectable(const SEntity* entity);
 
+// Whether every entity of the group moved by (dx, dy) squares may stand
+// there (the placement check), the group's own footprints left out when
+// move is set; the heights they would stand at.
+bool EntityGroupFits(const std::vector<SEntity*>& group, float dx, float dy, bool move, std::vector<float>* heights);
+// The group moved by (dx, dy) to the heights EntityGroupFits gave, each
+// recorded as moved (kind 2, its old position) when records are given.
+void MoveEntityGroup(const std::vector<SEntity*>& group, float dx, float dy, const std::vector<float>& heights,
+                     struct SEntityChange* records);
+// Selects the entities of the grid inside the band whose category switch is
+// on (all of them when every switch is on); the number selected.
+class ScreenSelectionTest;
+int SelectEntitiesInBand(const ScreenSelectionTest& test, const DimensionGrid* grid, const SUnitToolOptions& options);
+
 class CUnitTool final : public CEditTool {
  public:
   CUnitTool() {
@@ -163,9 +176,6 @@ class CUnitTool final : public CEditTool {
   void UpdateCursor(std::uint32_t keyFlags);
   // The selected entities that may be moved (cliff pieces left out).
   std::vector<SEntity*> MovableSelection() const;
-  // Whether every entity moved by (dx, dy) cells may stand there, the
-  // moved entities' own footprints left out when move is set.
-  bool GroupFits(const std::vector<SEntity*>& group, float dx, float dy, bool move, std::vector<float>* heights);
   bool SquareAt(CEditorView* view, int x, int y, LONG* column, LONG* row);
   // The refusal on the status line while it holds, taken away once the
   // group fits again.
