@@ -464,6 +464,7 @@ void CUnitTool::StartRotating(CEditorView* view, int x, int y, bool fromFacing) 
 void CUnitTool::EndRotating(CEditorView* view, bool commit) {
   if (!rotating_) return;
   rotating_ = false;
+  ShowRefusal(false, nullptr);
   SetCursorPos(savedCursor_.x, savedCursor_.y);
   ShowCursor(TRUE);
   std::vector<SRotating> changed;
@@ -533,6 +534,7 @@ void CUnitTool::StartDrag(CEditorView* view) {
 bool CUnitTool::OnLButtonDownEx(CEditorView* view, const POINT* /*point*/, int x, int y, std::uint32_t keyFlags,
                                 bool doubleClick) {
   if (rotating_) return false;
+  shiftHeld_ = (keyFlags & kEditKeyShift) != 0;
   if (pasting_) {
     PlacePaste(view, x, y);
     return false;
@@ -585,6 +587,8 @@ bool CUnitTool::OnMouseMove(CEditorView* view, int x, int y, int dx, int /*dy*/,
 
 void CUnitTool::OnLButtonUp(CEditorView* view, int x, int y, std::uint32_t keyFlags, bool /*inside*/) {
   if (leftBusy == 0) return;
+  // Shift as the keys last told it (a release need not carry it).
+  if (shiftHeld_) keyFlags |= kEditKeyShift;
   if (pending_) {
     if (UnitToolNow() - pendingTick_ >= kUnitDragDelay) {
       StartDrag(view);
@@ -645,6 +649,7 @@ bool CUnitTool::OnKeyDown(CEditorView* view, UINT key) {
       EditProperties(view);
       return false;
     case VK_SHIFT:
+      shiftHeld_ = true;
       if (!moving_) return false;
       UpdateCursor(kEditKeyShift);
       if (view != nullptr) view->Render(true);
@@ -655,6 +660,7 @@ bool CUnitTool::OnKeyDown(CEditorView* view, UINT key) {
 }
 
 bool CUnitTool::OnKeyUp(CEditorView* view, UINT key) {
+  if (key == VK_SHIFT) shiftHeld_ = false;
   if (key != VK_SHIFT || !moving_) return false;
   UpdateCursor(0);
   if (view != nullptr) view->Render(true);
@@ -697,6 +703,7 @@ void CUnitTool::GetStatusText(CEditorView* view, int x, int y) {
   });
   if (rotating_) {
     SetStatusTextF(0, "Facing: %d", static_cast<int>(angle_));
+    refusalShown_ = true;  // taken away when the turn ends
   } else if (leftBusy != 0 && moving_) {
     LONG column = -1, row = -1;
     const bool onMap = SquareAt(view, x, y, &column, &row);
@@ -704,7 +711,7 @@ void CUnitTool::GetStatusText(CEditorView* view, int x, int y) {
       feedback_ = true;
       std::vector<float> heights;
       const std::vector<SEntity*> group = MovableSelection();
-      const bool copy = (GetAsyncKeyState(VK_SHIFT) & 0x8000) != 0;
+      const bool copy = shiftHeld_ || (GetAsyncKeyState(VK_SHIFT) & 0x8000) != 0;
       const bool fits = onMap && EntityGroupFits(group, static_cast<float>(column - anchorX_),
                                            static_cast<float>(row - anchorY_), !copy, &heights);
       ShowRefusal(!fits, copy ? kCantCopyHere : kCantMoveHere);

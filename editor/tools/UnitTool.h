@@ -192,6 +192,8 @@ class CUnitTool final : public CEditTool {
   bool pendingShift_ = false;
   bool pendingDouble_ = false;
   bool refusalShown_ = false;
+  // Shift as the press and the key messages since gave it.
+  bool shiftHeld_ = false;
   SEntity* pendingEntity_ = nullptr;
   DWORD pendingTick_ = 0;
   POINT savedCursor_{0, 0};

@@ -73,7 +73,15 @@ TEST_F(UnitToolTest, ACopyDragWhoseFirstMemberWouldOverlapCopiesNothing) {
   EXPECT_EQ(document->undoCount, entries);
   EXPECT_EQ(grid->CountCell(27, 20), 0);
 
-  Drag(Pixel(20, 20), Pixel(20, 25), kEditKeyShift);
+  // Shift told by its key message only (the release does not carry it).
+  POINT from = Pixel(20, 20);
+  const POINT to = Pixel(20, 25);
+  ASSERT_TRUE(tool.OnLButtonDownEx(view, &from, from.x, from.y, 0, false));
+  tool.OnMouseMove(view, from.x + 4, from.y, 4, 0, kEditKeyLeftButton, true);
+  tool.OnKeyDown(view, VK_SHIFT);
+  tool.OnMouseMove(view, to.x, to.y, to.x - from.x - 4, to.y - from.y, kEditKeyLeftButton, true);
+  tool.OnLButtonUp(view, to.x, to.y, 0, true);
+  tool.OnKeyUp(view, VK_SHIFT);
   ASSERT_EQ(EntityCount(), entities + 2);
   EXPECT_EQ(document->undoCount, entries + 1);
   ASSERT_EQ(grid->CountCell(20, 25), 1);
