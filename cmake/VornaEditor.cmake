@@ -126,6 +126,11 @@ if(VORNA_BENCH)
   add_executable(EntityPlaceBench ${CMAKE_SOURCE_DIR}/bench/EntityPlaceBench.cpp)
   target_link_libraries(EntityPlaceBench PRIVATE vorna_editor benchmark::benchmark)
   vorna_editor_variant(EntityPlaceBench)
+  # The unit tool's band selection, move drag and paste on 3,000 entities,
+  # each against a baseline loop over the same entities.
+  add_executable(UnitToolBench ${CMAKE_SOURCE_DIR}/bench/UnitToolBench.cpp)
+  target_link_libraries(UnitToolBench PRIVATE vorna_editor benchmark::benchmark)
+  vorna_editor_variant(UnitToolBench)
   # The editor's session on the built data set (the sample scenario of the
   # data stage), headless on the recording device.
   add_executable(EditorSessionBench ${CMAKE_SOURCE_DIR}/bench/EditorSessionBench.cpp)

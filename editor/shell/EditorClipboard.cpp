@@ -82,3 +82,11 @@ bool EditorClipboardHasKind(std::uint32_t kind) {
   EditorClipboardEnd();
   return held == kind;
 }
+
+void EditorClipboardClear() {
+  SClipState& state = ClipState();
+  state.content.clear();
+  state.writing.clear();
+  state.open = false;
+  state.written = false;
+}

@@ -37,3 +37,5 @@ SEditorClipRecord* EditorClipboardBeginRead(std::size_t* size = nullptr);
 void EditorClipboardEnd();
 // Whether the clipboard holds a record of this run with that kind.
 bool EditorClipboardHasKind(std::uint32_t kind);
+// Empties the clipboard (an open record is dropped unwritten).
+void EditorClipboardClear();

@@ -8,6 +8,7 @@
 #include "editor/data/EditorDrawModes.h"
 #include "editor/data/EditorStatusText.h"
 #include "editor/shell/EditorClipboard.h"
+#include "editor/tools/UnitTool.h"
 #include "editor/shell/EditorKeyBindings.h"
 #include "editor/shell/EditorSettings.h"
 #include "editor/shell/EditorSettingsArchive.h"
@@ -128,9 +129,25 @@ void IEditorCommandTargets::SetCameraMode(bool game) {
   }
 }
 
-void IEditorCommandTargets::ToolCommand(UINT command, bool /*fromKey*/) {
+EEditorToolKind IEditorCommandTargets::CurrentToolKind() {
+  return g_pCurrentEditTool != nullptr && g_pCurrentEditTool == &UnitTool() ? kToolKindUnits : kToolKindOther;
+}
+
+bool IEditorCommandTargets::ToolHasSelection() {
+  return CurrentToolKind() == kToolKindUnits && UnitTool().HasSelection();
+}
+
+void IEditorCommandTargets::ToolCommand(UINT command, bool fromKey) {
   CEditTool* tool = g_pCurrentEditTool;
   CEditorView* view = EditorActiveView();
+  if (tool != nullptr && tool == &UnitTool() && view != nullptr &&
+      (command == 40081 || command == 40083 || command == 40082)) {
+    if (command == 40082)
+      UnitTool().PasteFromClipboard(view, !fromKey);
+    else
+      UnitTool().CopyToClipboard(view, command == 40083);
+    return;
+  }
   if (tool == nullptr || view == nullptr || (tool->flags & kEditToolHasSelection) == 0) return;
   if (command == 40126)
     tool->SelectAll(view);

@@ -96,13 +96,15 @@ class IEditorCommandTargets {
   virtual void RefreshTerrainDisplay() {}
   virtual void RepaintMinimap() {}
   // The current tool.
-  virtual EEditorToolKind CurrentToolKind() { return kToolKindOther; }
+  // The default knows the unit tool (button 1354).
+  virtual EEditorToolKind CurrentToolKind();
   virtual DWORD CurrentToolFlags();
-  virtual bool ToolHasSelection() { return false; }
+  virtual bool ToolHasSelection();
   // Select none (14), invert (15), select all (40126), copy (40081), cut
   // (40083) and paste (40082, told whether a key sent it). The default
   // hands the three selection commands to the current tool when it has a
-  // selection (flag 0x20000), with the active view.
+  // selection (flag 0x20000), with the active view, and the clipboard
+  // commands to the unit tool.
   virtual void ToolCommand(UINT command, bool fromKey);
   virtual void SelectEditTool(UINT button);
   // The camera-navigation tool of a status bar button (115 to 118): the

@@ -26,6 +26,7 @@
 #include "editor/tools/TextureBrush.h"
 #include "editor/tools/UnitDeleting.h"
 #include "editor/tools/UnitPlacing.h"
+#include "editor/tools/UnitTool.h"
 #include "editor/tools/CameraNavTool.h"
 #include "editor/tools/LightCameraPage.h"
 #include "editor/tools/MapCameraTool.h"
@@ -117,6 +118,7 @@ void InstallEditorTools() {
   SetRegisteredTool(kEntityBrushButton, &EntityBrush());
   SetRegisteredTool(kUnitDeletingButton, &UnitDeletingTool());
   SetRegisteredTool(kUnitPlacingTree, &UnitPlacingTool());
+  SetRegisteredTool(kUnitToolButton, &UnitTool());
   SetPaletteSheetProc(26, TerrainBrushPageProc);
   SetPaletteSheetProc(25, TextureBrushPageProc);
   SetPaletteSheetProc(231, EntityBrushPageProc);

@@ -1,0 +1,281 @@
+// The unit tool through its slots on the real view: clicks, double-clicks
+// and bands under the category switches, the pending press that becomes a
+// drag, move and copy drags with their undo, a group that would overlap
+// refused, rotation committed and cancelled, the property dialog's
+// snapshots and heights as one undo step, and delete keeping the numbers.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "editor/tools/tests/UnitToolSession.h"
+#include "files/MemoryStream.h"
+
+namespace {
+
+DWORD g_dwFakeNow = 1000;
+DWORD FakeNow() { return g_dwFakeNow; }
+
+class UnitToolTest : public UnitToolSessionTest {
+ protected:
+  void Click(POINT at, std::uint32_t keys = 0, bool twice = false) {
+    ASSERT_TRUE(tool.OnLButtonDownEx(view, &at, at.x, at.y, keys, twice));
+    tool.OnLButtonUp(view, at.x, at.y, keys, true);
+  }
+  static bool Selected(const SEntity* entity) { return IsEditorEntitySelected(entity); }
+};
+
+TEST_F(UnitToolTest, ADragFromAnUnselectedEntityMovesOnlyItAsOneUndoStep) {
+  SEntity* a = Place(unit, 20.0f, 20.0f);
+  SEntity* b = Place(unit, 24.0f, 20.0f);
+  ASSERT_TRUE(a && b);
+  Select({b});
+  const std::uint32_t entries = document->undoCount;
+  Drag(Pixel(20, 20), Pixel(26, 23));
+  EXPECT_TRUE(Selected(a));
+  EXPECT_FALSE(Selected(b));
+  EXPECT_EQ(a->spPos.x, 26);
+  EXPECT_EQ(a->spPos.y, 23);
+  EXPECT_EQ(b->spPos.x, 24);
+  EXPECT_EQ(grid->CountCell(20, 20), 0);
+  EXPECT_EQ(grid->CountCell(26, 23), 1);
+  ASSERT_EQ(document->undoCount, entries + 1);
+  document->Undo();
+  EXPECT_EQ(a->spPos.x, 20);
+  EXPECT_FLOAT_EQ(a->fpPos.y, 20.0f);
+  EXPECT_EQ(grid->CountCell(20, 20), 1);
+  EXPECT_EQ(grid->CountCell(26, 23), 0);
+  document->Redo();
+  EXPECT_EQ(a->spPos.x, 26);
+  EXPECT_EQ(grid->CountCell(26, 23), 1);
+
+  // A group whose move would land on another entity is refused silently.
+  SEntity* blocker = Place(unit, 30.0f, 23.0f);
+  ASSERT_NE(blocker, nullptr);
+  Select({a, b});
+  const std::uint32_t before = document->undoCount;
+  Drag(Pixel(26, 23), Pixel(30, 23));
+  EXPECT_EQ(a->spPos.x, 26);
+  EXPECT_EQ(b->spPos.x, 24);
+  EXPECT_EQ(document->undoCount, before);
+}
+
+TEST_F(UnitToolTest, ACopyDragWhoseFirstMemberWouldOverlapCopiesNothing) {
+  SEntity* a = Place(unit, 20.0f, 20.0f);
+  SEntity* b = Place(object, 22.0f, 20.0f);
+  SEntity* blocker = Place(unit, 25.0f, 20.0f);
+  ASSERT_TRUE(a && b && blocker);
+  a->fHp = 7.0f;
+  Select({a, b});
+  const int entities = EntityCount();
+  const std::uint32_t entries = document->undoCount;
+  Drag(Pixel(20, 20), Pixel(25, 20), kEditKeyShift);
+  EXPECT_EQ(EntityCount(), entities);
+  EXPECT_EQ(document->undoCount, entries);
+  EXPECT_EQ(grid->CountCell(27, 20), 0);
+
+  // Shift told by its key message only (the release does not carry it).
+  POINT from = Pixel(20, 20);
+  const POINT to = Pixel(20, 25);
+  ASSERT_TRUE(tool.OnLButtonDownEx(view, &from, from.x, from.y, 0, false));
+  tool.OnMouseMove(view, from.x + 4, from.y, 4, 0, kEditKeyLeftButton, true);
+  tool.OnKeyDown(view, VK_SHIFT);
+  tool.OnMouseMove(view, to.x, to.y, to.x - from.x - 4, to.y - from.y, kEditKeyLeftButton, true);
+  tool.OnLButtonUp(view, to.x, to.y, 0, true);
+  tool.OnKeyUp(view, VK_SHIFT);
+  ASSERT_EQ(EntityCount(), entities + 2);
+  EXPECT_EQ(document->undoCount, entries + 1);
+  ASSERT_EQ(grid->CountCell(20, 25), 1);
+  const SEntity* copy = grid->GetCellHead(20, 25)->pEntity;
+  EXPECT_NE(copy->Id.uqId, a->Id.uqId);
+  EXPECT_EQ(copy->fHp, 7.0f);
+  EXPECT_EQ(grid->CountCell(22, 25), 1);
+  EXPECT_EQ(a->spPos.y, 20);  // the sources stay
+  document->Undo();
+  EXPECT_EQ(EntityCount(), entities);
+  EXPECT_EQ(grid->CountCell(20, 25), 0);
+}
+
+TEST_F(UnitToolTest, ClicksDoubleClicksAndBandsSelectUnderTheSwitches) {
+  SEntity* a = Place(unit, 20.0f, 20.0f);
+  SEntity* same = Place(unit, 23.0f, 21.0f);
+  SEntity* other = Place(unit, 21.0f, 23.0f, 2);
+  SEntity* tree = Place(object, 24.0f, 24.0f);
+  SEntity* far = Place(object, 40.0f, 40.0f);
+  ASSERT_TRUE(a && same && other && tree && far);
+  SetUnitToolClock(FakeNow);
+  Select({far});
+  Click(Pixel(20, 20));
+  EXPECT_TRUE(Selected(a));
+  EXPECT_FALSE(Selected(far));
+  EXPECT_FALSE(tool.PressPending());
+  Click(Pixel(20, 20), kEditKeyShift);  // Shift on a selected entity takes it out
+  EXPECT_FALSE(Selected(a));
+  Click(Pixel(20, 20), 0, true);  // the same type and owner
+  EXPECT_TRUE(Selected(a));
+  EXPECT_TRUE(Selected(same));
+  EXPECT_FALSE(Selected(other));
+  EXPECT_FALSE(Selected(tree));
+  UnitToolOptions().doubleClickSameOwner = false;
+  Click(Pixel(20, 20), 0, true);
+  EXPECT_TRUE(Selected(other));
+
+  // Shift-press on an unselected entity starts a band that adds.
+  Select({far});
+  // The band round the screen corners of squares 19 to 25.
+  POINT from = Pixel(19, 19), to = from;
+  for (POINT corner : {Pixel(25, 19), Pixel(19, 25), Pixel(25, 25)}) {
+    from = {std::min(from.x, corner.x), std::min(from.y, corner.y)};
+    to = {std::max(to.x, corner.x), std::max(to.y, corner.y)};
+  }
+  POINT at = Pixel(24, 24);
+  ASSERT_TRUE(tool.OnLButtonDownEx(view, &at, at.x, at.y, kEditKeyShift, false));
+  EXPECT_FALSE(tool.PressPending());
+  tool.OnLButtonUp(view, at.x, at.y, kEditKeyShift, true);
+  EXPECT_TRUE(Selected(tree));
+  EXPECT_TRUE(Selected(far));
+  EXPECT_FALSE(Selected(a));
+  // A band from empty ground, with objects switched off: the units only.
+  UnitToolOptions().objects = false;
+  POINT start = from;
+  ASSERT_TRUE(tool.OnLButtonDownEx(view, &start, start.x, start.y, 0, false));
+  tool.OnMouseMove(view, to.x, to.y, to.x - from.x, to.y - from.y, kEditKeyLeftButton, true);
+  tool.OnLButtonUp(view, to.x, to.y, 0, true);
+  EXPECT_TRUE(Selected(a));
+  EXPECT_TRUE(Selected(same));
+  EXPECT_TRUE(Selected(other));
+  EXPECT_FALSE(Selected(tree));
+  EXPECT_FALSE(Selected(far));
+
+  // A press held 500 ms without moving is a drag (here to the same square:
+  // nothing moves, no step).
+  const std::uint32_t entries = document->undoCount;
+  at = Pixel(20, 20);
+  ASSERT_TRUE(tool.OnLButtonDownEx(view, &at, at.x, at.y, 0, false));
+  tool.OnMouseMove(view, at.x, at.y, 0, 0, kEditKeyLeftButton, true);
+  EXPECT_TRUE(tool.PressPending());
+  g_dwFakeNow += kUnitDragDelay;
+  tool.OnMouseMove(view, at.x, at.y, 0, 0, kEditKeyLeftButton, true);
+  EXPECT_FALSE(tool.PressPending());
+  EXPECT_TRUE(tool.Moving());
+  tool.OnLButtonUp(view, at.x, at.y, 0, true);
+  EXPECT_FALSE(tool.Moving());
+  EXPECT_EQ(document->undoCount, entries);
+  EXPECT_TRUE(Selected(same));  // a drag from a selected entity keeps the selection
+}
+
+TEST_F(UnitToolTest, RotationCommitsOneStepCancelsBackAndRecordsNothingWithoutTurnables) {
+  SEntity* a = Place(unit, 20.0f, 20.0f, 1, 30.0f);
+  SEntity* b = Place(object, 22.0f, 20.0f, 1, 0.0f);
+  ASSERT_TRUE(a && b);
+  Select({a, b});
+  const std::uint32_t entries = document->undoCount;
+  const POINT at = Pixel(20, 20);
+  auto turn = [&](std::uint32_t keys, int dx) {
+    POINT press = at;
+    ASSERT_TRUE(tool.OnLButtonDownEx(view, &press, at.x, at.y, keys, false));
+    EXPECT_TRUE(tool.Rotating());
+    tool.OnMouseMove(view, at.x + dx, at.y, dx, 0, keys | kEditKeyLeftButton, true);
+  };
+  turn(kEditKeyAlt, 100);
+  tool.OnLButtonUp(view, at.x, at.y, 0, true);
+  EXPECT_FALSE(tool.Rotating());
+  EXPECT_FLOAT_EQ(a->Dir, 30.0f);  // not turnable
+  EXPECT_EQ(document->undoCount, entries);
+
+  SetTypeFlags(unit, kTypeFlagTurnable);
+  turn(kEditKeyAlt, 100);  // 90 degrees
+  EXPECT_FLOAT_EQ(tool.RotationAngle(), 90.0f);
+  EXPECT_FLOAT_EQ(a->Dir, 120.0f);
+  EXPECT_FLOAT_EQ(b->Dir, 0.0f);
+  tool.OnLButtonUp(view, at.x, at.y, 0, true);
+  ASSERT_EQ(document->undoCount, entries + 1);
+  document->Undo();
+  EXPECT_FLOAT_EQ(a->Dir, 30.0f);
+  document->Redo();
+  EXPECT_FLOAT_EQ(a->Dir, 120.0f);
+
+  turn(kEditKeyCtrl, 50);  // from the first entity's facing: 120 + 45
+  EXPECT_FLOAT_EQ(a->Dir, 165.0f);
+  EXPECT_EQ(tool.OnRButtonDown(view, at.x, at.y, 0, true), kEditRightHandled);
+  EXPECT_FALSE(tool.Rotating());
+  EXPECT_FLOAT_EQ(a->Dir, 120.0f);
+  EXPECT_EQ(document->undoCount, entries + 1);
+}
+
+// The dialog as a script: it changes the first entity's hit points and
+// height and leaves the snapshot taken before, and answers as told.
+class CScriptedPropertiesDialog final : public IEntityPropertiesDialog {
+ public:
+  int Run(HWND /*owner*/, std::vector<SEntityPropertyItem>& items) override {
+    ++runs;
+    seen = items.size();
+    SEntityPropertyItem& item = items.front();
+    item.snapshot = SaveEntityProperties(item.entity, false);
+    item.entity->fHp = 5.0f;
+    item.height += 1.5f;
+    return answer;
+  }
+  int answer = IDOK;
+  int runs = 0;
+  std::size_t seen = 0;
+};
+
+TEST_F(UnitToolTest, ThePropertyDialogsChangesAreOneStepAndCancelTakesThemBack) {
+  SEntity* a = Place(unit, 20.0f, 20.0f);
+  SEntity* b = Place(unit, 22.0f, 20.0f);
+  ASSERT_TRUE(a && b);
+  const float hp = a->fHp, z = a->fpPos.z;
+  CScriptedPropertiesDialog dialog;
+  SetEntityPropertiesDialog(&dialog);
+  tool.ClearSelection(view);
+  EXPECT_FALSE(tool.OnKeyDown(view, VK_RETURN));
+  EXPECT_EQ(dialog.runs, 0);  // nothing selected
+  Select({a, b});
+  const std::uint32_t entries = document->undoCount;
+  dialog.answer = IDCANCEL;
+  tool.OnKeyDown(view, VK_RETURN);
+  EXPECT_EQ(dialog.seen, 2u);
+  EXPECT_EQ(a->fHp, hp);
+  EXPECT_FLOAT_EQ(a->fpPos.z, z);
+  EXPECT_EQ(document->undoCount, entries);
+
+  dialog.answer = IDOK;
+  const POINT at = Pixel(20, 20);
+  EXPECT_EQ(tool.OnRButtonDown(view, at.x, at.y, 0, true), kEditRightHandled);  // on a selected entity
+  EXPECT_EQ(dialog.runs, 2);
+  EXPECT_EQ(a->fHp, 5.0f);
+  EXPECT_FLOAT_EQ(a->fpPos.z, z + 1.5f);
+  ASSERT_EQ(document->undoCount, entries + 1);
+  document->Undo();
+  EXPECT_EQ(a->fHp, hp);
+  EXPECT_FLOAT_EQ(a->fpPos.z, z);
+  document->Redo();
+  EXPECT_EQ(a->fHp, 5.0f);
+  EXPECT_FLOAT_EQ(a->fpPos.z, z + 1.5f);
+}
+
+TEST_F(UnitToolTest, DeleteAndUndoKeepTheUniqueNumbers) {
+  SEntity* a = Place(unit, 20.0f, 20.0f, 3);
+  SEntity* b = Place(object, 22.0f, 20.0f);
+  SEntity* kept = Place(object, 24.0f, 20.0f);
+  ASSERT_TRUE(a && b && kept);
+  const DWORD ida = a->Id.uqId, idb = b->Id.uqId;
+  const std::uint32_t entries = document->undoCount;
+  tool.ClearSelection(view);
+  EXPECT_TRUE(tool.OnKeyDown(view, VK_DELETE));
+  EXPECT_EQ(document->undoCount, entries);  // nothing selected
+  Select({a, b});
+  EXPECT_TRUE(tool.OnKeyDown(view, VK_DELETE));
+  EXPECT_EQ(g_pEditorWorld->FindById(ida), nullptr);
+  EXPECT_EQ(g_pEditorWorld->FindById(idb), nullptr);
+  EXPECT_EQ(g_pEditorWorld->FindById(kept->Id.uqId), kept);
+  ASSERT_EQ(document->undoCount, entries + 1);
+  document->Undo();
+  SEntity* back = g_pEditorWorld->FindById(ida);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->Owner, 3);
+  EXPECT_EQ(grid->CountCell(20, 20), 1);
+  EXPECT_NE(g_pEditorWorld->FindById(idb), nullptr);
+}
+
+}  // namespace
