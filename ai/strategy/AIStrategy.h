@@ -154,5 +154,5 @@ class CAIStrategy : public CAIP {
 
  private:
   void SerializeBody(CXxxMemStream& stream);
-  void Release();
+  void Release() override;
 };
