@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "ai/AIComponent.h"
 #include "core/errors/ResultCodes.h"
 #include "files/TextTable.h"
 #include "game/players/Player.h"
@@ -139,6 +140,9 @@ DWORD CPlayer::BuildPlayerList(IPropertyArchive* ar, const bool (&locationExists
     CPlayer& p = s_aTable[id];
     if (id != kPlayerObserverVision && !watch && p.HasFlag(kPlayerFlagStarted) && p.IsExistingObserver())
       p.SetTeam(id);
+    // The computer player of the slot plays the strategy the staging room
+    // (or the saved game) chose for it.
+    SetPlayerStrategyChoice(p.GetId(), p.m_iAiScriptId);
   }
   // 8: impersonation.
   for (int id = 0; id < kRelationPlayerCount; ++id) {

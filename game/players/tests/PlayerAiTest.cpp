@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "ai/AIConsole.h"
 #include "ai/AIPlayerHolder.h"
 #include "ai/army/AITacticsGuideCritters.h"
 #include "ai/player/AIPlayer.h"
@@ -28,6 +29,7 @@ const bool kEveryLocation[kPlayerStartClasses] = {true, true, true, true, true, 
 class PlayerAiTest : public PlayerTableTest {
  protected:
   void TearDown() override {
+    g_AIConsole.ResetScripts();
     CPlayer::PreEndGame();
     PlayerTableTest::TearDown();
   }
@@ -222,6 +224,41 @@ TEST_F(PlayerAiTest, DefeatedPlayerOfASavedGameWatchesWhereObserversMay) {
     ASSERT_EQ(BuildFrom(entry), XXX_OK);
     EXPECT_EQ(P(1).IsExistingObserver(), c.watches);
     EXPECT_FALSE(P(0).IsExistingObserver());
+  }
+}
+
+// The start of a game hands each slot's strategy choice to the computer
+// players, a new game's as the staging room set it and a saved game's as
+// its entry keeps it (the low byte, as the entry stores it).
+TEST_F(PlayerAiTest, TheGamesStartGivesEverySlotsStrategyChoiceToTheComputerPlayers) {
+  struct SCase {
+    const char* name;
+    bool saved;
+  };
+  const SCase cases[] = {{"new game", false}, {"saved game", true}};
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    CPlayer::InitGame();
+    g_PlayerSession = SPlayerSessionView{};
+    Join(0, kPlayerTypeHuman, 0).m_iAiScriptId = 0;
+    Join(1, kPlayerTypeSkirmishAI, 1).m_iAiScriptId = 2;
+    Join(2, kPlayerTypeSkirmishAI, 2).m_iAiScriptId = 5;
+    CPlayer::SetLocalPlayer(0);
+    // A choice left over from an earlier game (or typed at the console)
+    // gives way to the slot's own.
+    for (int slot = 0; slot < 3; ++slot) g_AIConsole.m_aiScripts[slot] = 4;
+    if (c.saved) {
+      const Bytes entry = WriteEntry();
+      CPlayer::InitGame();
+      g_PlayerSession.dwFlags = kSessionCustomGame;
+      g_PlayerSession.iGameMode = kSessionSavedGame;
+      ASSERT_EQ(BuildFrom(entry), XXX_OK);
+    } else {
+      ASSERT_EQ(CPlayer::BuildPlayerList(nullptr, kEveryLocation), XXX_OK);
+    }
+    EXPECT_EQ(g_AIConsole.GetScript(0), 0);
+    EXPECT_EQ(g_AIConsole.GetScript(1), 2);
+    EXPECT_EQ(g_AIConsole.GetScript(2), 5);
   }
 }
 
