@@ -16,6 +16,7 @@
 
 #include "editor/tools/EditAction.h"
 #include "editor/tools/UndoRecording.h"
+#include "platform/d3d9/D3D9Types.h"
 #include "platform/win32/Win32Types.h"
 
 struct SStartLocation;

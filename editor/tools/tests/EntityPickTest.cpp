@@ -16,6 +16,7 @@
 #include "editor/tools/tests/ToolSession.h"
 #include "gamedata/entities/EntityType.h"
 #include "world/entities/Entity.h"
+#include "world/entities/EntityTypes.h"
 
 namespace {
 

@@ -21,6 +21,7 @@
 #include "game/players/Player.h"
 #include "gamedata/entities/EntityType.h"
 #include "world/entities/Entity.h"
+#include "world/entities/EntityTypes.h"
 #include "world/map/Map.h"
 
 namespace {
