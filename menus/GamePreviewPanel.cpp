@@ -66,6 +66,10 @@ class CGamePreviewPanel::COwnFrame : public CGuiLabel {
     if (m_pPanel == nullptr) return;
     if (m_pPanel->m_pFrame == this) m_pPanel->m_pFrame = nullptr;
     m_pPanel->m_pOwnFrame = nullptr;
+    // Deleted with its host: the host's controls go with it, and the
+    // panel must not reach them again (the next Attach takes the picture
+    // off the host it leaves).
+    if (GetParent() != nullptr && GetParent() == m_pPanel->m_pHost) m_pPanel->ForgetHost();
   }
   CGamePreviewPanel* m_pPanel;
 };
@@ -94,6 +98,12 @@ CGuiObject* CGamePreviewPanel::GetControl(int control) const {
 CGuiLabel* CGamePreviewPanel::Label(int control) const { return dynamic_cast<CGuiLabel*>(GetControl(control)); }
 
 CGuiTextBox* CGamePreviewPanel::TextBox(int control) const { return dynamic_cast<CGuiTextBox*>(GetControl(control)); }
+
+void CGamePreviewPanel::ForgetHost() {
+  m_pHost = nullptr;
+  m_pFrame = nullptr;
+  for (CGuiObject*& control : m_apControls) control = nullptr;
+}
 
 void CGamePreviewPanel::Attach(CGuiWindow* host) {
   // The picture goes with the host it was shown on: that host's minimap

@@ -103,6 +103,8 @@ class CGamePreviewPanel {
   friend class COwnFrame;
 
   void FindControls();
+  // The host went (deleted with its children): nothing of it is kept.
+  void ForgetHost();
   void Empty();
   void Fill();
   void DrawMinimap();
