@@ -161,23 +161,8 @@ bool CUnitTool::CopyToClipboard(CEditorView* view, bool cut) {
   for (std::size_t i = 0; i < records.size(); ++i) PackUnitClipRecord(records[i], out + i * kUnitClipRecordSize);
   if (!properties.empty()) std::memcpy(out + recordBytes, properties.data(), properties.size());
   EditorClipboardEnd();
-  if (cut && view != nullptr) {
-    UndoRecording recording;
-    if (recording.Begin(view->GetDocument(), this, kUnitDeletingActionName)) {
-      const std::int32_t count = static_cast<std::int32_t>(group.size());
-      void* data = recording.AddBlock(EntityChangeBlockSize(count));
-      if (recording.CanChange()) {
-        SEntityChange* changes = InitEntityChangeBlock(data, count);
-        for (std::int32_t i = 0; i < count; ++i) {
-          SEntity* entity = group[static_cast<std::size_t>(i)];
-          EditorDetachEntity(entity, nullptr);
-          if (changes != nullptr) changes[i].SetDeleted(entity);
-          g_pEditorWorld->RemoveEntity(entity);
-        }
-        recording.End();
-      }
-    }
-  }
+  // The cut deletes only now that the clipboard holds the block.
+  if (cut && view != nullptr) DeleteSelection(view);
   if (view != nullptr) view->Render(true);
   return true;
 }
