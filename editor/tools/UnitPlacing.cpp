@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/controlkit/BoundControls.h"
+#include "core/controlkit/SpinControl.h"
 #include "editor/data/EditorEntityTypes.h"
 #include "editor/data/EditorWallBuilder.h"
 #include "editor/shell/DimensionGrid.h"
@@ -231,7 +232,45 @@ std::vector<SWXControlBinding> UnitPlacingOptionRows() {
   rows[1].id = kNoRotateRadio;
   rows[1].radioValue = 0;
   for (SWXControlBinding& row : rows) row.variable = &UnitPlacingOptions().randomFacing;
+  SUnitPlacingOptions& o = UnitPlacingOptions();
+  // (The fixed facing goes below zero: a float shown without decimals.)
+  auto spin = [&rows](int id, float minimum, float maximum, BYTE type, void* value) {
+    SWXControlBinding row;
+    row.id = id;
+    row.minimum = minimum;
+    row.maximum = maximum;
+    row.step = 1.0f;
+    row.valueType = type;
+    row.variable = value;
+    rows.push_back(row);
+  };
+  spin(kMinFacingSpin, 0.0f, 360.0f, WX_VALUE_DWORD, &o.minFacing);
+  spin(kMaxFacingSpin, 0.0f, 360.0f, WX_VALUE_DWORD, &o.maxFacing);
+  spin(kFacingSpin, -360.0f, 360.0f, WX_VALUE_FLOAT, &o.facing);
   return rows;
+}
+
+bool UnitPlacingFacingNotice(UINT message, WPARAM wParam, LPARAM lParam, CEditorView* view) {
+  const int id = static_cast<int>(LOWORD(wParam));
+  if (id != kMinFacingSpin && id != kMaxFacingSpin && id != kFacingSpin) return false;
+  SUnitPlacingOptions& o = UnitPlacingOptions();
+  if (message == WX_SPIN_TEXTCHANGE) {
+    // A typed value, already within the spinner's limits; the edit keeps
+    // the text as it is being typed.
+    const auto* change = reinterpret_cast<const SWXSpinChange*>(lParam);
+    if (change == nullptr) return true;
+    if (id == kFacingSpin) {
+      float value = 0.0f;
+      std::memcpy(&value, &change->value, sizeof value);
+      o.facing = std::trunc(value);
+    } else {
+      (id == kMinFacingSpin ? o.minFacing : o.maxFacing) = static_cast<int>(change->value);
+    }
+  } else if (message != WX_SPIN_VALUESET && message != WX_SPIN_TRACKCHANGED && message != WX_SPIN_TRACKSAME) {
+    return false;
+  }
+  UnitPlacingTool().FacingOptionsChanged(view);
+  return true;
 }
 
 void CUnitPlacingTool::FillEntityTree(CEditorView* view) {
@@ -282,6 +321,10 @@ void CUnitPlacingTool::RedrawEntityTree() {
 void CUnitPlacingTool::Select(CEditorView* view, DWORD itemData) {
   selection_.itemData = itemData;
   selection_.Decode(UnitPlacingOptions(), view != nullptr ? view->GetMap() : nullptr, PlacingOwner(view));
+}
+
+void CUnitPlacingTool::FacingOptionsChanged(CEditorView* view) {
+  if (selection_.HasType()) Select(view, selection_.itemData);
 }
 
 bool CUnitPlacingTool::OnCommand(UINT message, WPARAM wParam, LPARAM lParam, CEditorView* view,
@@ -499,7 +542,10 @@ bool CUnitPlacingTool::OnMouseMoveEx(CEditorView* view, const POINT* point, int 
     const int facing = TurnPlacingFacing(turnFacing_, dx);
     turnFacing_ = static_cast<float>(facing);
     selection_.facing = turnFacing_;
-    UnitPlacingOptions().facing = facing;
+    UnitPlacingOptions().facing = static_cast<float>(facing);
+    // The page's spinner and its edit show the facing as it turns.
+    if (HWND spin = window != nullptr ? FindPaletteControl(window, kFacingSpin) : nullptr)
+      SendMessageA(spin, WX_SPIN_SETVALUE, 2, reinterpret_cast<LPARAM>(&UnitPlacingOptions().facing));
     return true;
   }
   const bool onMap = PlacingCursorOnMap(view, x, y);

@@ -18,6 +18,7 @@
 #include "platform/win32/Win32GdiDraw.h"
 #include "platform/win32/Win32Types.h"
 
+class CEditorView;
 class CEditorWallBuilder;
 class CMap;
 class DimensionGrid;
@@ -38,7 +39,7 @@ inline constexpr int kDontAlign = 2;
 // The page's placing settings.
 struct SUnitPlacingOptions {
   bool randomFacing = false;
-  int facing = 0;     // -360..360
+  float facing = 0.0f;  // -360..360, whole degrees
   int minFacing = 0;  // 0..360
   int maxFacing = 360;
   int alignment = kAlignToSquares;
@@ -50,8 +51,21 @@ inline constexpr int kRotateRadio = 1054;
 inline constexpr int kNoRotateRadio = 1055;
 inline constexpr int kAlignmentCombo = 1862;
 inline constexpr const char* kAlignmentNames[3] = {"Align to squares", "Align to half squares", "Don't align"};
-// The two radio buttons bound to the random facing switch.
+// The spinners (and their edits) of the random range and of the fixed
+// facing.
+inline constexpr int kMinFacingSpin = 1283;
+inline constexpr int kMaxFacingSpin = 1284;
+inline constexpr int kFacingSpin = 1285;
+inline constexpr int kMinFacingEdit = 1443;
+inline constexpr int kMaxFacingEdit = 1444;
+inline constexpr int kFacingEdit = 1445;
+// The two radio buttons bound to the random facing switch and the three
+// facing spinners.
 std::vector<SWXControlBinding> UnitPlacingOptionRows();
+// A notice of the page's facing spinners: after a change (its value stored
+// by the sheet) or a value typed into an edit (stored here) the placing
+// tool's selection draws its facing again. False for every other message.
+bool UnitPlacingFacingNotice(UINT message, WPARAM wParam, LPARAM lParam, CEditorView* view);
 
 // What the next entity will be: item data (low word type index + 1, high
 // word variant + 1, 0 choose), the type, the variant and the facing.
@@ -106,6 +120,8 @@ class CUnitPlacingTool final : public CEditTool {
   void RedrawEntityTree();
   // Selects the type (item data as the tree's) and draws its first entity.
   void Select(CEditorView* view, DWORD itemData);
+  // A facing spinner changed: the selection's facing drawn again.
+  void FacingOptionsChanged(CEditorView* view);
   const SEntitySelection& Selection() const { return selection_; }
   // The map point under the client point with the selection's alignment;
   // false off the map.

@@ -26,6 +26,7 @@
 #include "editor/tools/TerrainShapes.h"
 #include "editor/tools/UnitDeleting.h"
 #include "editor/tools/UnitPlacing.h"
+#include "core/controlkit/SpinControl.h"
 #include "editor/tools/tests/ToolSession.h"
 #include "game/players/Player.h"
 #include "gamedata/entities/EconomyShells.h"
@@ -495,6 +496,89 @@ TEST_F(UnitPlacingTest, ThePagesRotateButtonsAndAlignmentBoxSetTheOptions) {
   SendMessageA(still, BM_CLICK, 0, 0);
   EXPECT_FALSE(UnitPlacingOptions().randomFacing);
   EXPECT_EQ(SendMessageA(rotate, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+}
+
+// The page's "Facing:", "Min:" and "Max:" spinners, stepped, set and typed
+// as the user does, set the options within their limits and draw the
+// selection's facing again: the fixed one, or one between Min and Max
+// given either way round.
+TEST_F(UnitPlacingTest, ThePagesFacingSpinnersSetTheFacingAndTheRandomRange) {
+  HWND group = GetDlgItem(EditorPalette().m_ahSheets[kToolHostSheet231 - kToolHostSheet26], 1276);
+  ASSERT_NE(group, nullptr);
+  auto* placing = static_cast<CUnitPlacingTool*>(FindTool(kUnitPlacingTree));
+  ASSERT_NE(placing, nullptr);
+  SEntityType* type = GetEditorPlayerEntityType(1, tree);
+  const DWORD flags = type->dwFlags;
+  type->dwFlags = (flags | kTypeFlagTurnable) & ~0x40000000u;  // (no steps of its own)
+  const DWORD before = placing->Selection().itemData;
+  placing->Select(view, static_cast<DWORD>(tree + 1));
+  HWND rotate = GetDlgItem(group, kRotateRadio);
+  HWND facing = GetDlgItem(group, kFacingSpin);
+  HWND minimum = GetDlgItem(group, kMinFacingSpin);
+  HWND maximum = GetDlgItem(group, kMaxFacingSpin);
+  ASSERT_TRUE(rotate && facing && minimum && maximum);
+  for (int edit : {kFacingEdit, kMinFacingEdit, kMaxFacingEdit}) EXPECT_NE(GetDlgItem(group, edit), nullptr) << edit;
+  // (The fixed facing's spinner holds a float, the range's whole numbers.)
+  auto set = [facing](HWND spin, int value) {
+    const float f = static_cast<float>(value);
+    SendMessageA(spin, WX_SPIN_SETVALUE, spin == facing ? 3 : 1,
+                 spin == facing ? reinterpret_cast<LPARAM>(&f) : reinterpret_cast<LPARAM>(&value));
+  };
+  auto text = [group](int edit) {
+    char shown[32] = "";
+    GetWindowTextA(GetDlgItem(group, edit), shown, sizeof shown);
+    return std::string(shown);
+  };
+  // The fixed facing: -360..360, a step up from 90, and the limits.
+  const std::tuple<int, int> fixed[] = {{90, 90}, {360, 360}, {361, 360}, {-360, -360}, {-361, -360}};
+  for (const auto& [given, taken] : fixed) {
+    set(facing, given);
+    EXPECT_EQ(UnitPlacingOptions().facing, taken) << given;
+    EXPECT_EQ(placing->Selection().facing, static_cast<float>(taken)) << given;
+    EXPECT_EQ(text(kFacingEdit), std::to_string(taken)) << given;  // no decimals
+  }
+  // A click on the upper arrow steps one degree up.
+  set(facing, 90);
+  SendMessageA(facing, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 1));
+  SendMessageA(facing, WM_LBUTTONUP, 0, MAKELPARAM(2, 1));
+  EXPECT_EQ(UnitPlacingOptions().facing, 91);
+  EXPECT_EQ(placing->Selection().facing, 91.0f);
+  // The range: 0..360 each ("-1" read from the edit is 0).
+  SetWindowTextA(GetDlgItem(group, kMinFacingEdit), "-1");
+  SendMessageA(minimum, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 1));
+  SendMessageA(minimum, WM_LBUTTONUP, 0, MAKELPARAM(2, 1));
+  EXPECT_EQ(UnitPlacingOptions().minFacing, 1);
+  set(minimum, 0);
+  set(maximum, 361);
+  EXPECT_EQ(UnitPlacingOptions().minFacing, 0);
+  EXPECT_EQ(UnitPlacingOptions().maxFacing, 360);
+  SendMessageA(rotate, BM_CLICK, 0, 0);
+  ASSERT_TRUE(UnitPlacingOptions().randomFacing);
+  set(maximum, 200);
+  std::set<int> drawn;
+  for (int i = 0; i < 12; ++i) {
+    set(minimum, 300 - i);
+    const float f = placing->Selection().facing;
+    EXPECT_GE(f, 200.0f);
+    EXPECT_LE(f, static_cast<float>(300 - i));
+    drawn.insert(static_cast<int>(f));
+  }
+  EXPECT_GT(drawn.size(), 3u);
+  // A value typed into an edit is offered by its spinner and taken.
+  SWXSpinChange typed{45u, 300u, minimum, WX_SPIN_TYPING};
+  SendMessageA(group, WX_SPIN_TEXTCHANGE, kMinFacingSpin, reinterpret_cast<LPARAM>(&typed));
+  EXPECT_EQ(UnitPlacingOptions().minFacing, 45);
+  EXPECT_GE(placing->Selection().facing, 45.0f);
+  EXPECT_LE(placing->Selection().facing, 200.0f);
+  SendMessageA(rotate == nullptr ? nullptr : GetDlgItem(group, kNoRotateRadio), BM_CLICK, 0, 0);
+  const float minus = -45.0f;
+  std::memcpy(&typed.value, &minus, sizeof minus);
+  typed.control = facing;
+  SendMessageA(group, WX_SPIN_TEXTCHANGE, kFacingSpin, reinterpret_cast<LPARAM>(&typed));
+  EXPECT_EQ(UnitPlacingOptions().facing, -45.0f);
+  EXPECT_EQ(placing->Selection().facing, -45.0f);
+  type->dwFlags = flags;
+  placing->Select(view, before);
 }
 
 // A type taken as the first wall type for the test (in the global table
