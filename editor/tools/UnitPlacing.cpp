@@ -9,6 +9,7 @@
 #include "core/controlkit/BoundControls.h"
 #include "core/controlkit/SpinControl.h"
 #include "editor/data/EditorEntityTypes.h"
+#include "editor/data/EditorStatusText.h"
 #include "editor/data/EditorWallBuilder.h"
 #include "editor/shell/DimensionGrid.h"
 #include "editor/shell/EditorDocument.h"
@@ -484,6 +485,7 @@ bool CUnitPlacingTool::StartTurning(CEditorView* view, const POINT& point) {
   GetCursorPos(&savedCursor_);
   lastTurn_ = point;
   turnFacing_ = static_cast<float>(UnitPlacingOptions().facing);
+  if (!AlignedPosition(view, point, turnPosition_)) turnPosition_[0] = -1.0f;
   return true;
 }
 
@@ -639,6 +641,41 @@ std::int32_t CUnitPlacingTool::OnRButtonDownEx(CEditorView* view, const POINT* p
 void CUnitPlacingTool::OnRButtonUpEx(CEditorView* /*view*/, const POINT* /*point*/, int /*x*/, int /*y*/,
                                      std::uint32_t /*keyFlags*/, bool /*inside*/) {
   if (turnByRight_) EndTurning();
+}
+
+void CUnitPlacingTool::GetStatusTextEx(CEditorView* view, const POINT* cursor, int x, int y) {
+  if (view == nullptr) return;
+  if (turning_) SetStatusTextF(0, "Facing: %d", static_cast<int>(turnFacing_));
+  float position[3] = {-1.0f, 0.0f, 0.0f};
+  bool known = false;
+  if (selection_.HasType()) {
+    if (turning_) {
+      std::copy(turnPosition_, turnPosition_ + 3, position);
+      known = position[0] != -1.0f;
+    } else {
+      known = cursor != nullptr && PlacingCursorOnMap(view, x, y) && AlignedPosition(view, *cursor, position);
+    }
+  }
+  if (!known) {
+    SetStatusField(kViewFieldCursor, nullptr);
+    return;
+  }
+  if (lineMode_) {
+    SetStatusField(kViewFieldCursor, "x: %0.2f  z: %0.2f  y: %0.2f", static_cast<double>(position[0]),
+                   static_cast<double>(position[1]), static_cast<double>(position[2]));
+    if (cursor != nullptr) MoveLineEnd(view, *cursor);
+    return;
+  }
+  if (EntityBrushSize() == 1) {
+    const SEntityType* type = PlacingType(PlacingOwner(view), selection_.typeIndex);
+    const float ox = type != nullptr && type->OnWorldShell != nullptr ? type->OnWorldShell->fpCenterOffsetX : 0.0f;
+    const float oy = type != nullptr && type->OnWorldShell != nullptr ? type->OnWorldShell->fpCenterOffsetZ : 0.0f;
+    SetStatusField(kViewFieldCursor, "x: %0.2f  z: %0.2f  y: %0.2f", static_cast<double>(position[0] + ox),
+                   static_cast<double>(position[1] + oy), static_cast<double>(position[2]));
+    return;
+  }
+  DrawEntityBrushOverlay(view, true, static_cast<DWORD>(selection_.typeIndex));
+  view->ShowCursorCell(x, y);
 }
 
 CUnitPlacingTool& UnitPlacingTool() {

@@ -114,6 +114,11 @@ class CUnitPlacingTool final : public CEditTool {
                                bool inside) override;
   void OnRButtonUpEx(CEditorView* view, const POINT* point, int x, int y, std::uint32_t keyFlags,
                      bool inside) override;
+  // Each frame: "Facing: %d" while turning; the aligned position in the
+  // cursor field (the footprint's centre with brush size 1, the line's end
+  // in a line); with a larger brush its squares, red where the type is
+  // refused, and the cursor cell.
+  void GetStatusTextEx(CEditorView* view, const POINT* cursor, int x, int y) override;
 
   // The tree: every placeable type under the folders of its editor path.
   void FillEntityTree(CEditorView* view);
@@ -159,6 +164,8 @@ class CUnitPlacingTool final : public CEditTool {
   bool turnByRight_ = false;
   POINT savedCursor_{0, 0};
   POINT lastTurn_{0, 0};
+  // The aligned position where turning started; x = -1 when none.
+  float turnPosition_[3] = {-1.0f, 0.0f, 0.0f};
   float turnFacing_ = 0.0f;
   bool lineMode_ = false;
   std::unique_ptr<CEditorWallBuilder> line_;

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -18,6 +19,8 @@
 #include <vector>
 
 #include "editor/data/EditorEntityTypes.h"
+#include "editor/data/EditorStatusText.h"
+#include "editor/shell/EditorWindows.h"
 #include "editor/shell/DimensionGrid.h"
 #include "editor/shell/EditorSettings.h"
 #include "editor/shell/EditorWorld.h"
@@ -426,6 +429,55 @@ TEST_F(UnitPlacingTest, OneEntityStandsAtTheAlignedPickAndARightClickTakesTheStr
   EXPECT_EQ(grid->GetRegistered().size(), 1u);
   EXPECT_EQ(document->undoCount, entries + 1);
   EXPECT_FALSE(tool.Stroking());
+}
+
+// The status texts of each frame: the cursor field holds the aligned
+// position (the footprint's centre) with brush size 1, the cursor cell with
+// a larger brush, the position where turning started while turning (with
+// "Facing: %d"), and is cleared off the map or with nothing selected.
+TEST_F(UnitPlacingTest, TheCursorFieldShowsTheAlignedPositionAndTheTurnsFacing) {
+  CViewPickLock lock;
+  lock.squareValid = true;
+  lock.squarePoint = D3DVECTOR{20.3f, 1.25f, 30.2f};  // map x, height, map y
+  g_pPickLock = &lock;
+  UnitPlacingOptions().alignment = kAlignToHalfSquares;
+  SEntityType* type = GetEditorPlayerEntityType(1, tree);
+  const float ox = type->OnWorldShell != nullptr ? type->OnWorldShell->fpCenterOffsetX : 0.0f;
+  const float oy = type->OnWorldShell != nullptr ? type->OnWorldShell->fpCenterOffsetZ : 0.0f;
+  char expected[96];
+  std::snprintf(expected, sizeof expected, "x: %0.2f  z: %0.2f  y: %0.2f",
+                static_cast<double>(AlignPlacingCoordinate(20.3f - ox, kAlignToHalfSquares) + ox),
+                static_cast<double>(AlignPlacingCoordinate(30.2f - oy, kAlignToHalfSquares) + oy), 1.25);
+  POINT point{320, 240};
+  tool.GetStatusTextEx(view, &point, 20, 30);
+  EXPECT_EQ(StatusFieldText(kViewFieldCursor), expected);
+  // Off the map, and with nothing selected: cleared.
+  const std::tuple<bool, int, int> cleared[] = {{true, -1, 30}, {true, 20, 64}, {false, 20, 30}};
+  for (const auto& [selected, x, y] : cleared) {
+    SetStatusField(kViewFieldCursor, "old");
+    CUnitPlacingTool fresh;
+    (selected ? tool : fresh).GetStatusTextEx(view, &point, x, y);
+    EXPECT_EQ(StatusFieldText(kViewFieldCursor), "") << selected << " " << x << "," << y;
+  }
+  // A larger brush shows the cursor cell.
+  BrushOptions().entitySize = 3;
+  tool.GetStatusTextEx(view, &point, 20, 30);
+  EXPECT_EQ(StatusFieldText(kViewFieldCursor).rfind("x: 20  z: 30  y: ", 0), 0u) << StatusFieldText(kViewFieldCursor);
+  BrushOptions().entitySize = 1;
+  // Turning shows the facing and keeps the position where it started.
+  const DWORD flags = type->dwFlags;
+  type->dwFlags = flags | kTypeFlagTurnable;
+  UnitPlacingOptions().facing = 350;
+  ASSERT_TRUE(tool.OnLButtonDownEx(view, &point, 20, 30, kEditKeyLeftButton | kEditKeyCtrl, false));
+  tool.OnMouseMoveEx(view, &point, 21, 30, 20, 0, kEditKeyLeftButton, true);
+  lock.squarePoint = D3DVECTOR{40.0f, 0.0f, 10.0f};
+  tool.GetStatusTextEx(view, &point, 40, 10);
+  EXPECT_EQ(EditorStatusBar().m_strMessage, "Facing: 8");
+  EXPECT_EQ(StatusFieldText(kViewFieldCursor), expected);
+  tool.OnLButtonUpEx(view, &point, 40, 10, 0, true);
+  type->dwFlags = flags;
+  SetStatusField(kViewFieldCursor, nullptr);
+  SetStatusTextF(0, "%s", "");
 }
 
 TEST_F(UnitPlacingTest, CtrlWithTheLeftButtonTurnsTheFacingAndPlacesNothing) {
