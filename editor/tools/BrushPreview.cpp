@@ -11,6 +11,7 @@
 #include "editor/terrain/Heightmap.h"
 #include "editor/terrain/VertexColour.h"
 #include "editor/tools/BrushBase.h"
+#include "editor/tools/UnitPlacing.h"
 #include "platform/win32/Win32CommonControls.h"
 #include "platform/win32/Win32Dialogs.h"
 #include "platform/win32/Win32Gdi.h"
@@ -325,10 +326,12 @@ LRESULT TextureBrushPageProc(HWND sheet, UINT message, WPARAM wParam, LPARAM lPa
 LRESULT EntityBrushPageProc(HWND sheet, UINT message, WPARAM wParam, LPARAM lParam) {
   int spin = 0;
   bool final = false;
-  if (SpinNotice(sheet, message, wParam, &spin, &final) && spin == kEntityBrushSizeSpin) {
-    RefreshCursor();
+  if (SpinNotice(sheet, message, wParam, &spin, &final)) {
+    if (spin == kEntityBrushSizeSpin) RefreshCursor();
+    UnitPlacingFacingNotice(message, wParam, lParam, g_pActiveView);
     return 0;
   }
+  if (UnitPlacingFacingNotice(message, wParam, lParam, g_pActiveView)) return 0;
   if (message == WM_INITDIALOG) {
     const std::vector<SWXControlBinding> rows = EntityBrushPageRows();
     if (!BindPaletteSheet(sheet, GetDlgCtrlID(sheet), rows.data(), rows.size())) return -1;

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "core/controlkit/BoundControls.h"
+#include "core/controlkit/SpinControl.h"
 #include "editor/data/EditorEntityTypes.h"
+#include "editor/data/EditorStatusText.h"
 #include "editor/data/EditorWallBuilder.h"
 #include "editor/shell/DimensionGrid.h"
 #include "editor/shell/EditorDocument.h"
@@ -231,7 +233,45 @@ std::vector<SWXControlBinding> UnitPlacingOptionRows() {
   rows[1].id = kNoRotateRadio;
   rows[1].radioValue = 0;
   for (SWXControlBinding& row : rows) row.variable = &UnitPlacingOptions().randomFacing;
+  SUnitPlacingOptions& o = UnitPlacingOptions();
+  // (The fixed facing goes below zero: a float shown without decimals.)
+  auto spin = [&rows](int id, float minimum, float maximum, BYTE type, void* value) {
+    SWXControlBinding row;
+    row.id = id;
+    row.minimum = minimum;
+    row.maximum = maximum;
+    row.step = 1.0f;
+    row.valueType = type;
+    row.variable = value;
+    rows.push_back(row);
+  };
+  spin(kMinFacingSpin, 0.0f, 360.0f, WX_VALUE_DWORD, &o.minFacing);
+  spin(kMaxFacingSpin, 0.0f, 360.0f, WX_VALUE_DWORD, &o.maxFacing);
+  spin(kFacingSpin, -360.0f, 360.0f, WX_VALUE_FLOAT, &o.facing);
   return rows;
+}
+
+bool UnitPlacingFacingNotice(UINT message, WPARAM wParam, LPARAM lParam, CEditorView* view) {
+  const int id = static_cast<int>(LOWORD(wParam));
+  if (id != kMinFacingSpin && id != kMaxFacingSpin && id != kFacingSpin) return false;
+  SUnitPlacingOptions& o = UnitPlacingOptions();
+  if (message == WX_SPIN_TEXTCHANGE) {
+    // A typed value, already within the spinner's limits; the edit keeps
+    // the text as it is being typed.
+    const auto* change = reinterpret_cast<const SWXSpinChange*>(lParam);
+    if (change == nullptr) return true;
+    if (id == kFacingSpin) {
+      float value = 0.0f;
+      std::memcpy(&value, &change->value, sizeof value);
+      o.facing = std::trunc(value);
+    } else {
+      (id == kMinFacingSpin ? o.minFacing : o.maxFacing) = static_cast<int>(change->value);
+    }
+  } else if (message != WX_SPIN_VALUESET && message != WX_SPIN_TRACKCHANGED && message != WX_SPIN_TRACKSAME) {
+    return false;
+  }
+  UnitPlacingTool().FacingOptionsChanged(view);
+  return true;
 }
 
 void CUnitPlacingTool::FillEntityTree(CEditorView* view) {
@@ -282,6 +322,10 @@ void CUnitPlacingTool::RedrawEntityTree() {
 void CUnitPlacingTool::Select(CEditorView* view, DWORD itemData) {
   selection_.itemData = itemData;
   selection_.Decode(UnitPlacingOptions(), view != nullptr ? view->GetMap() : nullptr, PlacingOwner(view));
+}
+
+void CUnitPlacingTool::FacingOptionsChanged(CEditorView* view) {
+  if (selection_.HasType()) Select(view, selection_.itemData);
 }
 
 bool CUnitPlacingTool::OnCommand(UINT message, WPARAM wParam, LPARAM lParam, CEditorView* view,
@@ -441,6 +485,7 @@ bool CUnitPlacingTool::StartTurning(CEditorView* view, const POINT& point) {
   GetCursorPos(&savedCursor_);
   lastTurn_ = point;
   turnFacing_ = static_cast<float>(UnitPlacingOptions().facing);
+  if (!AlignedPosition(view, point, turnPosition_)) turnPosition_[0] = -1.0f;
   return true;
 }
 
@@ -499,7 +544,10 @@ bool CUnitPlacingTool::OnMouseMoveEx(CEditorView* view, const POINT* point, int 
     const int facing = TurnPlacingFacing(turnFacing_, dx);
     turnFacing_ = static_cast<float>(facing);
     selection_.facing = turnFacing_;
-    UnitPlacingOptions().facing = facing;
+    UnitPlacingOptions().facing = static_cast<float>(facing);
+    // The page's spinner and its edit show the facing as it turns.
+    if (HWND spin = window != nullptr ? FindPaletteControl(window, kFacingSpin) : nullptr)
+      SendMessageA(spin, WX_SPIN_SETVALUE, 2, reinterpret_cast<LPARAM>(&UnitPlacingOptions().facing));
     return true;
   }
   const bool onMap = PlacingCursorOnMap(view, x, y);
@@ -593,6 +641,41 @@ std::int32_t CUnitPlacingTool::OnRButtonDownEx(CEditorView* view, const POINT* p
 void CUnitPlacingTool::OnRButtonUpEx(CEditorView* /*view*/, const POINT* /*point*/, int /*x*/, int /*y*/,
                                      std::uint32_t /*keyFlags*/, bool /*inside*/) {
   if (turnByRight_) EndTurning();
+}
+
+void CUnitPlacingTool::GetStatusTextEx(CEditorView* view, const POINT* cursor, int x, int y) {
+  if (view == nullptr) return;
+  if (turning_) SetStatusTextF(0, "Facing: %d", static_cast<int>(turnFacing_));
+  float position[3] = {-1.0f, 0.0f, 0.0f};
+  bool known = false;
+  if (selection_.HasType()) {
+    if (turning_) {
+      std::copy(turnPosition_, turnPosition_ + 3, position);
+      known = position[0] != -1.0f;
+    } else {
+      known = cursor != nullptr && PlacingCursorOnMap(view, x, y) && AlignedPosition(view, *cursor, position);
+    }
+  }
+  if (!known) {
+    SetStatusField(kViewFieldCursor, nullptr);
+    return;
+  }
+  if (lineMode_) {
+    SetStatusField(kViewFieldCursor, "x: %0.2f  z: %0.2f  y: %0.2f", static_cast<double>(position[0]),
+                   static_cast<double>(position[1]), static_cast<double>(position[2]));
+    if (cursor != nullptr) MoveLineEnd(view, *cursor);
+    return;
+  }
+  if (EntityBrushSize() == 1) {
+    const SEntityType* type = PlacingType(PlacingOwner(view), selection_.typeIndex);
+    const float ox = type != nullptr && type->OnWorldShell != nullptr ? type->OnWorldShell->fpCenterOffsetX : 0.0f;
+    const float oy = type != nullptr && type->OnWorldShell != nullptr ? type->OnWorldShell->fpCenterOffsetZ : 0.0f;
+    SetStatusField(kViewFieldCursor, "x: %0.2f  z: %0.2f  y: %0.2f", static_cast<double>(position[0] + ox),
+                   static_cast<double>(position[1] + oy), static_cast<double>(position[2]));
+    return;
+  }
+  DrawEntityBrushOverlay(view, true, static_cast<DWORD>(selection_.typeIndex));
+  view->ShowCursorCell(x, y);
 }
 
 CUnitPlacingTool& UnitPlacingTool() {

@@ -18,6 +18,7 @@
 #include "platform/win32/Win32GdiDraw.h"
 #include "platform/win32/Win32Types.h"
 
+class CEditorView;
 class CEditorWallBuilder;
 class CMap;
 class DimensionGrid;
@@ -38,7 +39,7 @@ inline constexpr int kDontAlign = 2;
 // The page's placing settings.
 struct SUnitPlacingOptions {
   bool randomFacing = false;
-  int facing = 0;     // -360..360
+  float facing = 0.0f;  // -360..360, whole degrees
   int minFacing = 0;  // 0..360
   int maxFacing = 360;
   int alignment = kAlignToSquares;
@@ -50,8 +51,21 @@ inline constexpr int kRotateRadio = 1054;
 inline constexpr int kNoRotateRadio = 1055;
 inline constexpr int kAlignmentCombo = 1862;
 inline constexpr const char* kAlignmentNames[3] = {"Align to squares", "Align to half squares", "Don't align"};
-// The two radio buttons bound to the random facing switch.
+// The spinners (and their edits) of the random range and of the fixed
+// facing.
+inline constexpr int kMinFacingSpin = 1283;
+inline constexpr int kMaxFacingSpin = 1284;
+inline constexpr int kFacingSpin = 1285;
+inline constexpr int kMinFacingEdit = 1443;
+inline constexpr int kMaxFacingEdit = 1444;
+inline constexpr int kFacingEdit = 1445;
+// The two radio buttons bound to the random facing switch and the three
+// facing spinners.
 std::vector<SWXControlBinding> UnitPlacingOptionRows();
+// A notice of the page's facing spinners: after a change (its value stored
+// by the sheet) or a value typed into an edit (stored here) the placing
+// tool's selection draws its facing again. False for every other message.
+bool UnitPlacingFacingNotice(UINT message, WPARAM wParam, LPARAM lParam, CEditorView* view);
 
 // What the next entity will be: item data (low word type index + 1, high
 // word variant + 1, 0 choose), the type, the variant and the facing.
@@ -100,12 +114,19 @@ class CUnitPlacingTool final : public CEditTool {
                                bool inside) override;
   void OnRButtonUpEx(CEditorView* view, const POINT* point, int x, int y, std::uint32_t keyFlags,
                      bool inside) override;
+  // Each frame: "Facing: %d" while turning; the aligned position in the
+  // cursor field (the footprint's centre with brush size 1, the line's end
+  // in a line); with a larger brush its squares, red where the type is
+  // refused, and the cursor cell.
+  void GetStatusTextEx(CEditorView* view, const POINT* cursor, int x, int y) override;
 
   // The tree: every placeable type under the folders of its editor path.
   void FillEntityTree(CEditorView* view);
   void RedrawEntityTree();
   // Selects the type (item data as the tree's) and draws its first entity.
   void Select(CEditorView* view, DWORD itemData);
+  // A facing spinner changed: the selection's facing drawn again.
+  void FacingOptionsChanged(CEditorView* view);
   const SEntitySelection& Selection() const { return selection_; }
   // The map point under the client point with the selection's alignment;
   // false off the map.
@@ -143,6 +164,8 @@ class CUnitPlacingTool final : public CEditTool {
   bool turnByRight_ = false;
   POINT savedCursor_{0, 0};
   POINT lastTurn_{0, 0};
+  // The aligned position where turning started; x = -1 when none.
+  float turnPosition_[3] = {-1.0f, 0.0f, 0.0f};
   float turnFacing_ = 0.0f;
   bool lineMode_ = false;
   std::unique_ptr<CEditorWallBuilder> line_;

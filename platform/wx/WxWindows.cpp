@@ -139,7 +139,18 @@ class CXxxRecordSurface : public wxWindow {
     Bind(wxEVT_MOUSE_CAPTURE_LOST, &CXxxRecordSurface::OnCaptureLost, this);
   }
 
-  void MarkStale() { m_bStale = true; }
+  // A change of the record: the picture is made again at its next drawing,
+  // and the whole surface is shown again at the next pump (a paint the
+  // toolkit asks for may cover a part of it only, such as a label's place,
+  // and would leave the rest of the new picture unshown).
+  void MarkStale() { m_bStale = m_bUnshown = true; }
+  // The surface drawn whole, when a change is not shown yet.
+  void ShowChanges() {
+    if (!m_bUnshown) return;
+    m_bUnshown = false;
+    Refresh(false);
+    Update();
+  }
   void SetControls(const CXxxRecordControls* controls) { m_pControls = controls; }
   bool Stale() const { return m_bStale; }
   void Forget() { m_hRecord = nullptr; }
@@ -249,6 +260,7 @@ class CXxxRecordSurface : public wxWindow {
   HWND m_hRecord;
   const CXxxRecordControls* m_pControls = nullptr;
   bool m_bStale = true;
+  bool m_bUnshown = true;
   bool m_bButtonDown[3] = {false, false, false};  // left, right, middle (XXX_INPUT_)
   wxBitmap m_Picture;
 };
@@ -397,9 +409,8 @@ class CXxxRecordWindow : public TBase, public CXxxRecordFrame {
 
   void DrawNow() override {
     if (m_pControls) m_pControls->Refresh();
-    if (!m_pSurface->Stale() || !this->IsShown()) return;
-    m_pSurface->Refresh(false);
-    m_pSurface->Update();
+    if (!this->IsShown()) return;
+    m_pSurface->ShowChanges();
   }
 
   CXxxRecordSurface* Surface() const override { return m_pSurface; }

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -18,6 +19,8 @@
 #include <vector>
 
 #include "editor/data/EditorEntityTypes.h"
+#include "editor/data/EditorStatusText.h"
+#include "editor/shell/EditorWindows.h"
 #include "editor/shell/DimensionGrid.h"
 #include "editor/shell/EditorSettings.h"
 #include "editor/shell/EditorWorld.h"
@@ -26,6 +29,7 @@
 #include "editor/tools/TerrainShapes.h"
 #include "editor/tools/UnitDeleting.h"
 #include "editor/tools/UnitPlacing.h"
+#include "core/controlkit/SpinControl.h"
 #include "editor/tools/tests/ToolSession.h"
 #include "game/players/Player.h"
 #include "gamedata/entities/EconomyShells.h"
@@ -427,6 +431,55 @@ TEST_F(UnitPlacingTest, OneEntityStandsAtTheAlignedPickAndARightClickTakesTheStr
   EXPECT_FALSE(tool.Stroking());
 }
 
+// The status texts of each frame: the cursor field holds the aligned
+// position (the footprint's centre) with brush size 1, the cursor cell with
+// a larger brush, the position where turning started while turning (with
+// "Facing: %d"), and is cleared off the map or with nothing selected.
+TEST_F(UnitPlacingTest, TheCursorFieldShowsTheAlignedPositionAndTheTurnsFacing) {
+  CViewPickLock lock;
+  lock.squareValid = true;
+  lock.squarePoint = D3DVECTOR{20.3f, 1.25f, 30.2f};  // map x, height, map y
+  g_pPickLock = &lock;
+  UnitPlacingOptions().alignment = kAlignToHalfSquares;
+  SEntityType* type = GetEditorPlayerEntityType(1, tree);
+  const float ox = type->OnWorldShell != nullptr ? type->OnWorldShell->fpCenterOffsetX : 0.0f;
+  const float oy = type->OnWorldShell != nullptr ? type->OnWorldShell->fpCenterOffsetZ : 0.0f;
+  char expected[96];
+  std::snprintf(expected, sizeof expected, "x: %0.2f  z: %0.2f  y: %0.2f",
+                static_cast<double>(AlignPlacingCoordinate(20.3f - ox, kAlignToHalfSquares) + ox),
+                static_cast<double>(AlignPlacingCoordinate(30.2f - oy, kAlignToHalfSquares) + oy), 1.25);
+  POINT point{320, 240};
+  tool.GetStatusTextEx(view, &point, 20, 30);
+  EXPECT_EQ(StatusFieldText(kViewFieldCursor), expected);
+  // Off the map, and with nothing selected: cleared.
+  const std::tuple<bool, int, int> cleared[] = {{true, -1, 30}, {true, 20, 64}, {false, 20, 30}};
+  for (const auto& [selected, x, y] : cleared) {
+    SetStatusField(kViewFieldCursor, "old");
+    CUnitPlacingTool fresh;
+    (selected ? tool : fresh).GetStatusTextEx(view, &point, x, y);
+    EXPECT_EQ(StatusFieldText(kViewFieldCursor), "") << selected << " " << x << "," << y;
+  }
+  // A larger brush shows the cursor cell.
+  BrushOptions().entitySize = 3;
+  tool.GetStatusTextEx(view, &point, 20, 30);
+  EXPECT_EQ(StatusFieldText(kViewFieldCursor).rfind("x: 20  z: 30  y: ", 0), 0u) << StatusFieldText(kViewFieldCursor);
+  BrushOptions().entitySize = 1;
+  // Turning shows the facing and keeps the position where it started.
+  const DWORD flags = type->dwFlags;
+  type->dwFlags = flags | kTypeFlagTurnable;
+  UnitPlacingOptions().facing = 350;
+  ASSERT_TRUE(tool.OnLButtonDownEx(view, &point, 20, 30, kEditKeyLeftButton | kEditKeyCtrl, false));
+  tool.OnMouseMoveEx(view, &point, 21, 30, 20, 0, kEditKeyLeftButton, true);
+  lock.squarePoint = D3DVECTOR{40.0f, 0.0f, 10.0f};
+  tool.GetStatusTextEx(view, &point, 40, 10);
+  EXPECT_EQ(EditorStatusBar().m_strMessage, "Facing: 8");
+  EXPECT_EQ(StatusFieldText(kViewFieldCursor), expected);
+  tool.OnLButtonUpEx(view, &point, 40, 10, 0, true);
+  type->dwFlags = flags;
+  SetStatusField(kViewFieldCursor, nullptr);
+  SetStatusTextF(0, "%s", "");
+}
+
 TEST_F(UnitPlacingTest, CtrlWithTheLeftButtonTurnsTheFacingAndPlacesNothing) {
   SEntityType* type = GetEditorPlayerEntityType(1, tree);
   const DWORD flags = type->dwFlags;
@@ -495,6 +548,89 @@ TEST_F(UnitPlacingTest, ThePagesRotateButtonsAndAlignmentBoxSetTheOptions) {
   SendMessageA(still, BM_CLICK, 0, 0);
   EXPECT_FALSE(UnitPlacingOptions().randomFacing);
   EXPECT_EQ(SendMessageA(rotate, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+}
+
+// The page's "Facing:", "Min:" and "Max:" spinners, stepped, set and typed
+// as the user does, set the options within their limits and draw the
+// selection's facing again: the fixed one, or one between Min and Max
+// given either way round.
+TEST_F(UnitPlacingTest, ThePagesFacingSpinnersSetTheFacingAndTheRandomRange) {
+  HWND group = GetDlgItem(EditorPalette().m_ahSheets[kToolHostSheet231 - kToolHostSheet26], 1276);
+  ASSERT_NE(group, nullptr);
+  auto* placing = static_cast<CUnitPlacingTool*>(FindTool(kUnitPlacingTree));
+  ASSERT_NE(placing, nullptr);
+  SEntityType* type = GetEditorPlayerEntityType(1, tree);
+  const DWORD flags = type->dwFlags;
+  type->dwFlags = (flags | kTypeFlagTurnable) & ~0x40000000u;  // (no steps of its own)
+  const DWORD before = placing->Selection().itemData;
+  placing->Select(view, static_cast<DWORD>(tree + 1));
+  HWND rotate = GetDlgItem(group, kRotateRadio);
+  HWND facing = GetDlgItem(group, kFacingSpin);
+  HWND minimum = GetDlgItem(group, kMinFacingSpin);
+  HWND maximum = GetDlgItem(group, kMaxFacingSpin);
+  ASSERT_TRUE(rotate && facing && minimum && maximum);
+  for (int edit : {kFacingEdit, kMinFacingEdit, kMaxFacingEdit}) EXPECT_NE(GetDlgItem(group, edit), nullptr) << edit;
+  // (The fixed facing's spinner holds a float, the range's whole numbers.)
+  auto set = [facing](HWND spin, int value) {
+    const float f = static_cast<float>(value);
+    SendMessageA(spin, WX_SPIN_SETVALUE, spin == facing ? 3 : 1,
+                 spin == facing ? reinterpret_cast<LPARAM>(&f) : reinterpret_cast<LPARAM>(&value));
+  };
+  auto text = [group](int edit) {
+    char shown[32] = "";
+    GetWindowTextA(GetDlgItem(group, edit), shown, sizeof shown);
+    return std::string(shown);
+  };
+  // The fixed facing: -360..360, a step up from 90, and the limits.
+  const std::tuple<int, int> fixed[] = {{90, 90}, {360, 360}, {361, 360}, {-360, -360}, {-361, -360}};
+  for (const auto& [given, taken] : fixed) {
+    set(facing, given);
+    EXPECT_EQ(UnitPlacingOptions().facing, taken) << given;
+    EXPECT_EQ(placing->Selection().facing, static_cast<float>(taken)) << given;
+    EXPECT_EQ(text(kFacingEdit), std::to_string(taken)) << given;  // no decimals
+  }
+  // A click on the upper arrow steps one degree up.
+  set(facing, 90);
+  SendMessageA(facing, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 1));
+  SendMessageA(facing, WM_LBUTTONUP, 0, MAKELPARAM(2, 1));
+  EXPECT_EQ(UnitPlacingOptions().facing, 91);
+  EXPECT_EQ(placing->Selection().facing, 91.0f);
+  // The range: 0..360 each ("-1" read from the edit is 0).
+  SetWindowTextA(GetDlgItem(group, kMinFacingEdit), "-1");
+  SendMessageA(minimum, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 1));
+  SendMessageA(minimum, WM_LBUTTONUP, 0, MAKELPARAM(2, 1));
+  EXPECT_EQ(UnitPlacingOptions().minFacing, 1);
+  set(minimum, 0);
+  set(maximum, 361);
+  EXPECT_EQ(UnitPlacingOptions().minFacing, 0);
+  EXPECT_EQ(UnitPlacingOptions().maxFacing, 360);
+  SendMessageA(rotate, BM_CLICK, 0, 0);
+  ASSERT_TRUE(UnitPlacingOptions().randomFacing);
+  set(maximum, 200);
+  std::set<int> drawn;
+  for (int i = 0; i < 12; ++i) {
+    set(minimum, 300 - i);
+    const float f = placing->Selection().facing;
+    EXPECT_GE(f, 200.0f);
+    EXPECT_LE(f, static_cast<float>(300 - i));
+    drawn.insert(static_cast<int>(f));
+  }
+  EXPECT_GT(drawn.size(), 3u);
+  // A value typed into an edit is offered by its spinner and taken.
+  SWXSpinChange typed{45u, 300u, minimum, WX_SPIN_TYPING};
+  SendMessageA(group, WX_SPIN_TEXTCHANGE, kMinFacingSpin, reinterpret_cast<LPARAM>(&typed));
+  EXPECT_EQ(UnitPlacingOptions().minFacing, 45);
+  EXPECT_GE(placing->Selection().facing, 45.0f);
+  EXPECT_LE(placing->Selection().facing, 200.0f);
+  SendMessageA(rotate == nullptr ? nullptr : GetDlgItem(group, kNoRotateRadio), BM_CLICK, 0, 0);
+  const float minus = -45.0f;
+  std::memcpy(&typed.value, &minus, sizeof minus);
+  typed.control = facing;
+  SendMessageA(group, WX_SPIN_TEXTCHANGE, kFacingSpin, reinterpret_cast<LPARAM>(&typed));
+  EXPECT_EQ(UnitPlacingOptions().facing, -45.0f);
+  EXPECT_EQ(placing->Selection().facing, -45.0f);
+  type->dwFlags = flags;
+  placing->Select(view, before);
 }
 
 // A type taken as the first wall type for the test (in the global table

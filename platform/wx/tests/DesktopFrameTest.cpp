@@ -119,6 +119,17 @@ TEST_F(DesktopFrameTest, TheFrameShowsWhatTheRecordPainted) {
   SetWindowLongPtrA(m_hWindow, GWLP_USERDATA, static_cast<LONG_PTR>(RGB(20, 40, 220)));
   InvalidateRect(m_hWindow, nullptr, TRUE);
   EXPECT_EQ(PixelAfterPumping(frame, 32, 24, 0x1428DCul), 0x1428DCul);
+
+  // A change the toolkit first draws in a corner only (as when a label
+  // there changed) is still shown whole at the next pump.
+  SetWindowLongPtrA(m_hWindow, GWLP_USERDATA, static_cast<LONG_PTR>(RGB(30, 160, 60)));
+  InvalidateRect(m_hWindow, nullptr, TRUE);
+  UpdateWindow(m_hWindow);
+  ASSERT_FALSE(frame->GetChildren().empty());
+  wxWindow* surface = frame->GetChildren().front();
+  surface->RefreshRect(wxRect(0, 0, 4, 4), false);
+  surface->Update();
+  EXPECT_EQ(PixelAfterPumping(frame, 32, 24, 0x1EA03Cul), 0x1EA03Cul);
 }
 
 }  // namespace
