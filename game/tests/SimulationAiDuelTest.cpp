@@ -594,16 +594,16 @@ TEST_F(SimulationAiDuel, AScriptOrderForAComputerPlayersSlotIsRefused) {
 }
 
 // The human side's army walks to the computer player's base from frame
-// 600 on: the computer player's lines and armies, two runs alike. With
+// 300 on: the computer player's lines and armies, two runs alike. With
 // the computer player building by its strategy, its strategic army meets
-// the attackers on the way and falls back before them (from about frame
-// 1,500); the attackers follow it into the base, its army joins the base's
-// defend army there (about frame 3,000), whose line shows its outburst
-// target, and when the attackers are dead the defend army stands at its
-// gathering point again; the run goes to frame 3,900. (An attack that
-// starts later meets the strategic army when it has grown strong enough
-// to beat the attackers in the field, and never reaches the base.)
-constexpr long kAttackStart = 600;
+// the attackers on the way and falls back before them; the attackers
+// follow it into the base, its army joins the base's defend army there
+// (about frame 2,400), whose line shows its outburst target, and when the
+// attackers are dead the defend army stands still again; the run goes to
+// frame 3,900. (An attack that starts later, such as at frame 600, meets
+// the strategic army when it has grown strong enough to beat the attackers
+// at the base alone, and the defend army never gains a member.)
+constexpr long kAttackStart = 300;
 constexpr long kAttackFrames = 3900;
 
 TEST_F(SimulationAiDuel, TheHumanSidesAttackOnTheComputerPlayerPlaysAlikeTwice) {

@@ -298,42 +298,46 @@ std::vector<std::string> After(const std::vector<std::string>& lines, LONG saveF
   return after;
 }
 
-// Made at frame 40, the production plan finds the town hall (the sample
-// data's town hall trains swordsmen too) and orders at once; the swordsman
-// comes out at frame 790 and its report ends the plan at the player's next
-// think. The building plan sends its builder two frames later; the site
-// stands at frame 45 in slot 48. The swordsman takes slot 51: player 0's
-// script places its barracks (frame 90) and its town hall's peasant
-// comes out (frame 630) before it, and slot 1's player, driven by the test
-// alone, makes nothing else.
+// Made at frame 40, the production plan finds no producer of the
+// swordsman (the sample data's town hall trains peasants only) and waits;
+// the building plan sends its builder two frames later, the site stands at
+// frame 45 in slot 48 and the barracks is finished at frame 1030. The
+// waiting plan orders the swordsman from it at the player's next think,
+// the swordsman comes out at frame 1782 and its report ends the plan. The
+// swordsman takes slot 51: player 0's script places its barracks (frame 90)
+// and its town hall's peasant comes out (frame 630) before it, and slot 1's
+// player, driven by the test alone, makes nothing else.
+const std::vector<std::string> kBothLines = {"plans 40 1 1",   "sent 42 1",         "placed 45 48",
+                                             "built 1030 48",  "ordered 1032 48",   "build done 1032",
+                                             "produce done 1782", "unit 1782 51"};
+
 TEST_F(SimulationAiEconomy, ThePlansOrderAndTheSwordsmanIsMade) {
   const SAiEconomyRun whole = Run("whole", EAiEconomyAsk::kBothAtOnce, 0, false);
   ASSERT_EQ(whole.status, 0) << whole.errors;
-  const std::vector<std::string> start(whole.lines.begin(), whole.lines.begin() + std::min<std::size_t>(whole.lines.size(), 6));
-  EXPECT_EQ(start, (std::vector<std::string>{"plans 40 1 1", "ordered 40 17", "sent 42 1", "placed 45 48",
-                                             "unit 790 51", "produce done 792"}))
-      << Joined(whole.lines);
+  EXPECT_EQ(whole.lines, kBothLines) << Joined(whole.lines);
 }
 
-// Saved at frame 46 (the builder on its way, the swordsman in the town
-// hall's queue), loaded and continued: the swordsman comes out at the same
-// frame, and the continued run sees what the whole one saw after the save.
+// Saved at frame 46 (the builder on its way, the production plan waiting
+// for a producer), loaded and continued: the barracks is finished, the
+// swordsman ordered from it and made at the same frames, and the continued
+// run sees what the whole one saw after the save.
 TEST_F(SimulationAiEconomy, ASavedAndContinuedGameMakesTheSwordsmanAtTheSameFrame) {
   const SAiEconomyRun whole = Run("whole", EAiEconomyAsk::kBothAtOnce, kSaveFrame, false);
   ASSERT_EQ(whole.status, 0) << whole.errors;
+  EXPECT_EQ(whole.lines, kBothLines) << Joined(whole.lines);
   const SAiEconomyRun continued = Run("continued", EAiEconomyAsk::kBothAtOnce, kSaveFrame, true);
   ASSERT_EQ(continued.status, 0) << continued.errors;
-  const std::vector<std::string> after = After(whole.lines, kSaveFrame);
+  const std::vector<std::string> after = After(whole.lines, kSaveFrame, kLoadedBuildLines);
   // The loaded plans, seen at the continued run's first look: the site
-  // placed, the builder sent, the order given.
-  ASSERT_GE(continued.lines.size(), 3u);
+  // placed, the builder sent, no order yet.
+  ASSERT_GE(continued.lines.size(), 2u);
   EXPECT_EQ(continued.lines[0].substr(0, 7), "placed ");
   EXPECT_EQ(continued.lines[1].substr(0, 5), "sent ");
   EXPECT_EQ(continued.lines[1].substr(continued.lines[1].rfind(' ')), " 1");
-  EXPECT_EQ(continued.lines[2].substr(0, 8), "ordered ");
-  EXPECT_TRUE(HasLine(after, "unit 790 "));
-  EXPECT_TRUE(HasLine(after, "produce done 792"));
-  EXPECT_EQ(After(continued.lines, kSaveFrame), after) << Joined(continued.lines);
+  EXPECT_FALSE(HasLine(continued.lines, "ordered 4"));
+  EXPECT_TRUE(HasLine(after, "ordered 1032 48"));
+  EXPECT_TRUE(HasLine(after, "unit 1782 51"));
+  EXPECT_EQ(After(continued.lines, kSaveFrame, kLoadedBuildLines), after) << Joined(continued.lines);
 }
 
 // The barracks' whole way: its builder sent at frame 42, the site placed

@@ -760,9 +760,9 @@ TEST_F(SimulationAiDeterminism, ARunWithTheDebugPagesOnAgreesWithOneWithThemOff)
 }
 
 // The economy's form: two runs and the one continued from the save at
-// frame 301 (the building plan at work on its site, the production plan's
-// order queued at the town hall) agree on the plans and on every computer
-// player's record at every gathering.
+// frame 301 (the building plan at work on its site, the production plan
+// waiting for the barracks: the town hall trains no swordsman) agree on the
+// plans and on every computer player's record at every gathering.
 TEST_F(SimulationAiDeterminism, TheEconomysPlansAgreeInTwoRunsAndAContinuedOne) {
   const SAIDeterminismRun first = Run("first", true, false, true);
   const SAIDeterminismRun second = Run("second", false, false, true);
@@ -783,12 +783,13 @@ TEST_F(SimulationAiDeterminism, TheEconomysPlansAgreeInTwoRunsAndAContinuedOne) 
   EXPECT_EQ(continued.bases, AIDeterminismFrom(first.bases, 330));
   EXPECT_EQ(first.bases.back(), "bases 600: 1"
             " [ Meadow Lord [Hard Computer] 1.Base] members 2 front 224,224 rear 224,224 gather 224,224");
-  // The plans at the save's gathering and at the last.
-  EXPECT_EQ(AIDeterminismFrom(first.economy, 300).front(), "economy 300: build 1 1 produce 1");
-  EXPECT_EQ(first.economy.back(), "economy 600: build 1 1 produce 1");
+  // The plans at the save's gathering and at the last: the barracks still
+  // being raised, the swordsman not yet ordered.
+  EXPECT_EQ(AIDeterminismFrom(first.economy, 300).front(), "economy 300: build 1 1 produce 0");
+  EXPECT_EQ(first.economy.back(), "economy 600: build 1 1 produce 0");
   // The pinned records of the last gathering: slot 1's holds its plans.
   EXPECT_EQ(first.ai.back(),
-            "ai 600: 1:2066067A/235BB20E 12:F96F40D4/B26A9812 13:A6C0CF11/B26A9812 battle:3F637DEB armies 1: [ Meadow "
+            "ai 600: 1:F4F58F68/235BB20E 12:F96F40D4/B26A9812 13:A6C0CF11/B26A9812 battle:3F637DEB armies 1: [ Meadow "
             "Lord [Hard Computer] 1.Base  1.LobbyArmy] 0 224,224 armies 12: armies 13:");
 }
 

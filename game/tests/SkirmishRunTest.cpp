@@ -347,14 +347,14 @@ TEST_F(SkirmishRun, TwoProcessesPrintThePinnedOutput) {
   // Frame 630: player 0's peasant (50 gold) has come out of its town hall.
   EXPECT_EQ(first.states[20].rfind("state 630: player 0 units 13 buildings 3 ", 0), 0u) << first.states[20];
   EXPECT_NE(first.states[20].find("player 1 units 13 buildings 2 "), std::string::npos) << first.states[20];
-  // Frame 690: player 1's strategy has placed its barracks by its town hall
-  // and its hall trains a swordsman: 150 + 90 gold and 100 wood paid
-  // from what its miners brought in (440).
-  EXPECT_NE(first.states[22].find("player 1 units 13 buildings 3 gold 200.0 wood 250.0 "), std::string::npos)
+  // Frame 690: player 1's strategy has placed its barracks by its town hall:
+  // 150 gold and 100 wood paid from what its miners brought in (440).
+  EXPECT_NE(first.states[22].find("player 1 units 13 buildings 3 gold 290.0 wood 250.0 "), std::string::npos)
       << first.states[22];
   // Player 0's army attacks up the hill, where player 1's start army stands:
-  // player 0 loses its first swordsman by frame 1,410; player 1's new
-  // swordsman comes out by 1,440 and its first loss comes by 1,650.
+  // player 0 loses its first swordsman by frame 1,410; player 1's first
+  // new peasant (its town hall trains peasants only) has come out by then
+  // and its first loss comes by 1,650.
   EXPECT_EQ(first.states[45].rfind("state 1380: player 0 units 13 ", 0), 0u) << first.states[45];
   EXPECT_EQ(first.states[46].rfind("state 1410: player 0 units 12 ", 0), 0u) << first.states[46];
   EXPECT_NE(first.states[47].find("player 1 units 14 buildings 3 "), std::string::npos) << first.states[47];
@@ -363,7 +363,7 @@ TEST_F(SkirmishRun, TwoProcessesPrintThePinnedOutput) {
   // Player 1 wins the fight: player 0 loses its four swordsmen, its three
   // archers, its wyvern and the swordsman its barracks made (out by 2,070),
   // player 1 one swordsman and its wyvern, and trains more units. Player 0
-  // ends with its five peasants; player 1 with 14 units and five
+  // ends with its five peasants; player 1 with 16 units and five
   // buildings (its town hall and tower, the barracks, the chapel and a
   // cottage), its gold spent as it comes in. Player 0's woodcutter felled
   // its oak and brought four loads of wood home (40); player 1's wood is
@@ -371,12 +371,12 @@ TEST_F(SkirmishRun, TwoProcessesPrintThePinnedOutput) {
   EXPECT_EQ(first.states[68].rfind("state 2070: player 0 units 7 buildings 3 ", 0), 0u) << first.states[68];
   EXPECT_EQ(first.states.back(),
             "state 3000: player 0 units 5 buildings 3 gold 100.0 wood 190.0 stone 0.0 gem 0.0; "
-            "player 1 units 14 buildings 5 gold 60.0 wood 130.0 stone 0.0 gem 0.0");
-  // Its last line: three units trained and two buildings finished since
-  // the start, and its strategic army on its way to player 0's town hall
-  // (24,24 in the army's cells).
-  EXPECT_NE(computer.back().find(" trained 3 built 2 "), std::string::npos) << computer.back();
-  EXPECT_NE(computer.back().find(" strategic 6 Advance 72,70 "), std::string::npos) << computer.back();
+            "player 1 units 16 buildings 5 gold 50.0 wood 130.0 stone 0.0 gem 0.0");
+  // Its last line: five units trained (four peasants and a swordsman) and
+  // three buildings finished since the start, and its strategic army on its
+  // way to player 0's town hall (24,24 in the army's cells).
+  EXPECT_NE(computer.back().find(" trained 5 built 3 "), std::string::npos) << computer.back();
+  EXPECT_NE(computer.back().find(" strategic 6 Advance 77,74 "), std::string::npos) << computer.back();
   EXPECT_NE(computer.back().find(" exceptions 0"), std::string::npos) << computer.back();
   // The orders reached the command sum; player 1's computer player follows
   // no script of orders: its commands are its strategy's, summed apart
@@ -557,13 +557,14 @@ TEST(SkirmishStatistics, TheFiguresCountWhatTheUnitsAndBuildingsDid) {
               figure("Gold Harvested") + figure("Wood Harvested") / 2 + 2 * figure("Gem Harvested"));
     EXPECT_EQ(figure("Total Score"), figure("Unit Score") + figure("Building Score") + figure("Resource Score"));
     // Player 0 trains the script's peasant and swordsman; player 1's race
-    // strategy has its town hall and its barracks train three swordsmen
-    // (its chapel and cottage take the gold of more). Player 0 loses nine units to
+    // strategy has its town hall train four peasants and its barracks a
+    // swordsman, a fifth peasant still in the hall's queue at the end (its
+    // chapel and cottage take the gold of more). Player 0 loses nine units to
     // player 1 (its four swordsmen of the start, three archers, its wyvern
     // and its new swordsman), player 1 two to player 0 (a swordsman and its
     // wyvern).
-    EXPECT_EQ(c.trained, p == 0 ? 2 : 3);
-    EXPECT_EQ(c.queued, 0);
+    EXPECT_EQ(c.trained, p == 0 ? 2 : 5);
+    EXPECT_EQ(c.queued, p == 0 ? 0 : 1);
     EXPECT_EQ(c.unitsLost, p == 0 ? 9 : 2);
     EXPECT_EQ(c.unitsKilled, p == 0 ? 2 : 9);
   }
@@ -571,8 +572,9 @@ TEST(SkirmishStatistics, TheFiguresCountWhatTheUnitsAndBuildingsDid) {
   // (150 gold, 100 wood) besides its peasant (50 gold) and swordsman (90
   // gold); the archer its script gives up has fallen before. Player 1 has
   // its scout more, builds a barracks, a chapel (60 gold, 80 wood) and a
-  // cottage (60 gold, 40 wood), two of them finished when the figures are
-  // taken, and pays for three swordsmen.
+  // cottage (60 gold, 40 wood), all three finished when the figures are
+  // taken, and pays for five peasants (50 gold each, the last still queued)
+  // and a swordsman.
   // Player 0's woodcutter brings four loads of wood home (40); player 1's
   // builds instead.
   EXPECT_EQ(SkirmishFigure(run.out, 0, "Wood Harvested"), 250 + 40);
@@ -582,9 +584,9 @@ TEST(SkirmishStatistics, TheFiguresCountWhatTheUnitsAndBuildingsDid) {
   EXPECT_EQ(counts[0].givenUp, 0);
   EXPECT_EQ(counts[1].givenUp, 0);
   EXPECT_EQ(SkirmishFigure(run.out, 0, "Building Produced"), 3);
-  EXPECT_EQ(SkirmishFigure(run.out, 1, "Building Produced"), 4);
+  EXPECT_EQ(SkirmishFigure(run.out, 1, "Building Produced"), 5);
   EXPECT_EQ(SkirmishFigure(run.out, 0, "Gold Spent"), 150 + 50 + 90);
-  EXPECT_EQ(SkirmishFigure(run.out, 1, "Gold Spent"), 150 + 60 + 60 + 3 * 90);
+  EXPECT_EQ(SkirmishFigure(run.out, 1, "Gold Spent"), 150 + 60 + 60 + 5 * 50 + 90);
   EXPECT_EQ(SkirmishFigure(run.out, 0, "Wood Spent"), 100);
   EXPECT_EQ(SkirmishFigure(run.out, 1, "Wood Spent"), 100 + 80 + 40);
   // Every player's lines: a heading with the name (player 0's is the
@@ -914,7 +916,7 @@ TEST_F(SkirmishContinued, SavedAfterDeliveriesThePlayersKeepTheirResources) {
   ASSERT_EQ(runs.loaded.states.size(), 50u);
   EXPECT_EQ(runs.loaded.states.front(),
             "state 1530: player 0 units 12 buildings 3 gold 30.0 wood 160.0 stone 0.0 gem 0.0; "
-            "player 1 units 14 buildings 3 gold 170.0 wood 250.0 stone 0.0 gem 0.0");
+            "player 1 units 14 buildings 3 gold 250.0 wood 250.0 stone 0.0 gem 0.0");
   // Frames 1,530 to 3,000: the deliveries, the wood, the losses and the end.
   for (std::size_t i = 0; i < runs.states.size(); ++i) EXPECT_EQ(runs.loaded.states[i], runs.states[i]) << i;
   ExpectSumsAgree(runs, static_cast<int>(runs.lines.size()));
@@ -1029,10 +1031,10 @@ class SkirmishSelfPlaying : public SkirmishContinued {
   SSimulationOptions AloneOptions(const std::string& entities) const {
     SSimulationOptions options = FolderOptions(kSkirmishScenario, kFrames);
     options.strEntitiesPath = (m_Folder / entities).string();
-    // Alone on the map, its miners bring gold in while its wood stays at
-    // 250: from about frame 10,200 on it gives no order for more than 3
-    // game minutes, which the runner's watch would fail. These runs pin
-    // what it does, standing still included.
+    // Alone on the map, its miners and woodcutters bring gold and wood in
+    // and it may stand without an order for more than 3 game minutes,
+    // which the runner's watch would fail. These runs pin what it does,
+    // standing still included.
     options.bFailStoppedComputers = false;
     return options;
   }
@@ -1063,11 +1065,24 @@ TEST_F(SkirmishSelfPlaying, TwelveMinutesAgreeInTwoRunsAndSavedAtSixMinutes) {
     EXPECT_EQ(run->errors.find("AIException"), std::string::npos) << run->errors;
     EXPECT_EQ(run->errors.find("computer player 1 gives"), std::string::npos) << run->errors;
   }
-  // The computer player's miners bring gold in all game long.
+  // The computer player's miners bring gold in all game long. It spends
+  // as it earns (its town hall trains peasant after peasant), so its stock
+  // at the save is below the start's; what came in is the sum of its
+  // stock's rises from gathering to gathering, and both before the save
+  // and after it more came in than the stock of the start. At the end it
+  // holds more than at the save and more than at the start.
+  const double start = SimTestStateValue(runs.whole.states, 30, 1, "gold");
+  double inBefore = 0, inAfter = 0;
+  for (LONG frame = 60; frame <= kFrames; frame += 30) {
+    const double rise = SimTestStateValue(runs.whole.states, frame, 1, "gold") -
+                        SimTestStateValue(runs.whole.states, frame - 30, 1, "gold");
+    if (rise > 0) (frame <= kSaveFrame ? inBefore : inAfter) += rise;
+  }
+  EXPECT_GT(inBefore, start);
+  EXPECT_GT(inAfter, start);
   EXPECT_GT(SimTestStateValue(runs.whole.states, kFrames, 1, "gold"),
             SimTestStateValue(runs.whole.states, kSaveFrame, 1, "gold"));
-  EXPECT_GT(SimTestStateValue(runs.whole.states, kSaveFrame, 1, "gold"),
-            SimTestStateValue(runs.whole.states, 30, 1, "gold"));
+  EXPECT_GT(SimTestStateValue(runs.whole.states, kFrames, 1, "gold"), start);
   // The race tactic plays: without it the computer player's first 6
   // minutes go otherwise.
   SSimulationOptions without = AloneOptions("without.entities");

@@ -147,16 +147,15 @@ TEST_F(CommandCardTest, SpecItemsGoToTheirPositionsOnTwoPages) {
     CHILD_CHECK(SpecsAre(""));
     weapon->m_pShell->dwFlags &= ~0x100u;
 
-    // Productions of the town hall: 4 + 8 x the entry's index.
-    SEntityType* swordsman = TypeNamed("Swordsman");
+    // Productions of the town hall: 4 + 8 x the entry's index; its one
+    // entry, the peasant, at its icon position 2.
     SEntityType* peasant = TypeNamed("Peasant");
-    swordsman->OnProduceShell->EntityCommandButton.iImageIndexNormal = IconIndex();
     peasant->OnProduceShell->EntityCommandButton.iImageIndexNormal = IconIndex();
     g_UiCommander.SetSelection(Group({kTownHall0}));
     ui.UpdateSelectionCommands();
-    CHILD_CHECK(SpecsAre("2 3"));
-    CHILD_CHECK(ui.GetSpecContent(1).dwCode == 4 + 8 * 0 && ui.GetSpecContent(2).dwCode == 4 + 8 * 1);
-    CHILD_CHECK(!Spec(2)->IsToggleButton());
+    CHILD_CHECK(SpecsAre("3"));
+    CHILD_CHECK(ui.GetSpecContent(2).dwCode == 4 + 8 * 0);
+    CHILD_CHECK(!Spec(3)->IsToggleButton());
 
     // The resurrection walk: no production entries, a resurrecting
     // producer, 30 entries in the list: positions 11 and 23 are skipped and

@@ -241,15 +241,15 @@ TEST_F(HotkeySessionTest, TheSampleProfilesKeysDoWhatTheirTipsAndTheReadmeName) 
     Press(48);
     CHILD_CHECK(g_pMapView->m_pPlacementType != nullptr &&
                 std::strcmp(g_pMapView->m_pPlacementType->szName.GetText(), "Barracks") == 0);
-    // The hall: Y sets the rally point; Q trains a peasant and T a
-    // swordsman (their tips' keys), each an order naming its type.
+    // The hall: Y sets the rally point; Q (its tip's key) trains a
+    // peasant, the one type the hall trains: an order naming its type.
     select(kTownHall0);
     Press(21);
     CHILD_CHECK(ui.Hud().iPressedCommand == 6);
-    for (const char* name : {"Peasant", "Swordsman"}) {
+    for (const char* name : {"Peasant"}) {
       select(kTownHall0);
       const std::size_t sent = g_Sent.size();
-      Press(std::strcmp(name, "Peasant") == 0 ? 16 : 20);
+      Press(16);
       CHILD_CHECK(g_Sent.size() == sent + 1);
       const std::vector<BYTE>& order = g_Sent.back().record;
       const DWORD id = TypeNamed(name)->etiIndex.dwUniqueId;

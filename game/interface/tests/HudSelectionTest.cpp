@@ -98,9 +98,8 @@ TEST_F(HudSelectionTest, PanelPortraitAndCardFollowTheSelection) {
     CHILD_CHECK(HudPanelShows(INFOPANEL_ENTITY));
     CHILD_CHECK(portrait->GetWorldObject() == UnitPortraitHeadModel(Unit(kTownHall0)->pType));
     CHILD_CHECK(portrait->GetWorldObject() != nullptr);
-    // The hall trains peasants and swordsmen under their pictures.
+    // The hall trains peasants under their picture.
     CHILD_CHECK(CaptionOf(SpecOffering("Peasant")) == "icons\\Peasant.tga");
-    CHILD_CHECK(CaptionOf(SpecOffering("Swordsman")) == "icons\\Swordsman.tga");
     CHILD_CHECK(g_pCAProduce->Order(Unit(kTownHall0), TypeNamed("Peasant"), nullptr, 0, 0));
     ui.Think();
     CHILD_CHECK(HudPanelShows(INFOPANEL_PRODUCTION));
