@@ -102,11 +102,12 @@ TEST_F(SoundSkirmishTest, ServerMessagesStartTheSampleSoundsAndLeaveTheSimulatio
   // Deaths: the nine units player 0 loses to player 1's computer player,
   // player 1's two losses and the oak player 0's woodcutter fells.
   EXPECT_EQ(counts[kSampleDie], 12);
-  EXPECT_EQ(counts[kSampleHit], 203);
-  EXPECT_EQ(counts[kSampleLaunch], 216);
-  // Garrisons and their ends: five (one fewer since player 1 builds a
-  // chapel and a cottage besides its barracks).
-  EXPECT_EQ(counts[kSampleGarrison], 5);
+  EXPECT_EQ(counts[kSampleHit], 200);
+  EXPECT_EQ(counts[kSampleLaunch], 213);
+  // Garrisons and their ends: three (fewer since player 1 builds a chapel
+  // and a cottage besides its barracks, and its town hall trains peasants
+  // only).
+  EXPECT_EQ(counts[kSampleGarrison], 3);
   EXPECT_EQ(counts.size(), 4u);
   // The same check values as the run without sound, frame by frame.
   const std::vector<std::string> pinned =
