@@ -4,7 +4,9 @@
 // they were; an accepted one written again gives the same bytes, and its
 // property stream is read into an entity without a world (a damaged block
 // is refused and changes nothing).
-// Seeds: a written record of each kind, two back to back, one cut short.
+// Seeds: a written record of each kind, two back to back, one cut short,
+// and a properties record whose stream holds a parent's child links and a
+// wall piece's area record.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +14,7 @@
 
 #include "core/errors/ResultCodes.h"
 #include "editor/tools/EntityChange.h"
+#include "files/ChunkArchive.h"
 #include "files/MemoryStream.h"
 #include "fuzz/FuzzTarget.h"
 #include "world/entities/Entity.h"
@@ -87,5 +90,31 @@ VORNA_FUZZ_SEEDS(entity_change) {
   cut.resize(cut.size() - 1);
   seeds.push_back(cut);
   for (SEntityChange& record : kinds) record.ReleaseStream();
+  // The property block (0x45) with leaf 6, two child links of 8 bytes
+  // (kind, 0, slot u16, unique number u32), and leaf 7, an area record
+  // (six floats, kind and style): read without a world, both are parsed
+  // and left alone.
+  auto* leaves = new CMemoryStream();
+  leaves->OpenWrite(0x100, 0x10000);
+  {
+    CChunkArchive ar(leaves);
+    ar.WriteHeader();
+    ar.BeginBlock(0x45);
+    const BYTE children[16] = {1, 0, 12, 0, 0x67, 0x12, 0, 0, 1, 0, 13, 0, 0x68, 0x12, 0, 0};
+    ar.WriteChunk(6, children, sizeof children);
+    BYTE area[26] = {};
+    area[3] = 0x3F;  // the centre's x 0.5
+    area[24] = 1;
+    area[25] = 2;
+    ar.WriteChunk(7, area, sizeof area);
+    ar.EndBlock();
+    ar.Close();
+  }
+  SEntityChange withLeaves;
+  withLeaves.SetProperties(entity.get(), leaves);
+  SEntityChangeBuffer leavesRecord;
+  withLeaves.Write(leavesRecord);
+  seeds.push_back(leavesRecord.bytes);
+  withLeaves.ReleaseStream();
   return seeds;
 }
