@@ -107,16 +107,12 @@ void ChangeWriteProperties(const SEntity* entity, bool all, CMemoryStream* strea
     ar.WriteChunk(kPropertyChildren, bytes.data(), static_cast<DWORD>(bytes.size()));
   }
   if (const CEntityAreaBox* box = g_pEditorWorld != nullptr ? g_pEditorWorld->GetAreaBox(entity) : nullptr) {
-    BYTE bytes[kPropertyAreaBoxSize];
-    const float values[6] = {box->fpCenter.x, box->fpCenter.y, box->fpCenter.z, box->fAngle, box->fLength, box->fSlope};
-    for (int i = 0; i < 6; ++i) {
-      std::uint32_t bits = 0;
-      std::memcpy(&bits, &values[i], sizeof(bits));
-      for (int b = 0; b < 4; ++b) bytes[i * 4 + b] = static_cast<BYTE>(bits >> (8 * b));
-    }
-    bytes[24] = box->ucKind;
-    bytes[25] = box->ucStyle;
-    ar.WriteChunk(kPropertyAreaBox, bytes, kPropertyAreaBoxSize);
+    std::vector<BYTE> bytes;
+    for (float value : {box->fpCenter.x, box->fpCenter.y, box->fpCenter.z, box->fAngle, box->fLength, box->fSlope})
+      ChangePutF32(bytes, value);
+    bytes.push_back(box->ucKind);
+    bytes.push_back(box->ucStyle);
+    ar.WriteChunk(kPropertyAreaBox, bytes.data(), kPropertyAreaBoxSize);
   }
   ar.EndBlock();
   ar.Close();
@@ -523,11 +519,7 @@ bool LoadEntityProperties(SEntity* entity, CMemoryStream* stream) {
           BYTE bytes[kPropertyAreaBoxSize];
           ar.ReadDataTo(bytes, kPropertyAreaBoxSize);
           float values[6];
-          for (int i = 0; i < 6; ++i) {
-            std::uint32_t bits = 0;
-            for (int b = 0; b < 4; ++b) bits |= static_cast<std::uint32_t>(bytes[i * 4 + b]) << (8 * b);
-            std::memcpy(&values[i], &bits, sizeof(bits));
-          }
+          for (int i = 0; i < 6; ++i) values[i] = ChangeGetF32(&bytes[i * 4]);
           area.fpCenter = Vec3{values[0], values[1], values[2]};
           area.fAngle = values[3];
           area.fLength = values[4];
