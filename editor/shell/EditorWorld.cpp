@@ -108,7 +108,6 @@ void CEditorWorld::Release() {
   m_Pending = SEditorPendingId();
   m_dwHighestSlot = 0;
   m_dwUniqueCounter = 0;
-  m_ChildLinks.clear();
 }
 
 void CEditorWorld::Reset() {
@@ -132,7 +131,6 @@ void CEditorWorld::Reset() {
   m_Pending = SEditorPendingId();
   m_dwHighestSlot = 0;
   m_dwUniqueCounter = 0;
-  m_ChildLinks.clear();
 }
 
 void CEditorWorld::TakeSlot(SSlotNode& node) {
@@ -698,17 +696,18 @@ DimensionGrid* CEditorWorld::GetEntityGrid(const SEntity* entity) const {
   return IsInUse(entity) ? m_EntityGrids[entity->Id.wId] : nullptr;
 }
 
-const std::vector<EntityId>& CEditorWorld::GetChildLinks(DWORD parentUqId) const {
-  static const std::vector<EntityId> none;
-  const auto found = m_ChildLinks.find(parentUqId);
-  return found != m_ChildLinks.end() ? found->second : none;
+std::vector<EntityId> CEditorWorld::GetChildLinks(const SEntity* parent) const {
+  std::vector<EntityId> links;
+  if (parent == nullptr) return links;
+  for (const CEntityListNode* node = parent->ListA.GetHead(); node != nullptr; node = CEntityList::NextOf(node))
+    links.push_back(node->m_Id);
+  return links;
 }
 
-void CEditorWorld::SetChildLinks(DWORD parentUqId, std::vector<EntityId> links) {
-  if (links.empty())
-    m_ChildLinks.erase(parentUqId);
-  else
-    m_ChildLinks[parentUqId] = std::move(links);
+void CEditorWorld::SetChildLinks(SEntity* parent, const std::vector<EntityId>& links) {
+  if (parent == nullptr) return;
+  parent->ListA.Clear();
+  for (const EntityId& link : links) parent->ListA.AddId(link);
 }
 
 SEntity* CEditorWorld::GetAt(DWORD slot) const {

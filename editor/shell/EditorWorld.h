@@ -238,10 +238,11 @@ class CEditorWorld {
   SEntity* GetAt(DWORD slot) const;
   bool IsInUse(const SEntity* entity) const;
 
-  // A parent's child links (the ids of its children, in order), kept by the
-  // parent's unique number so that they outlive an undo that makes it again.
-  const std::vector<EntityId>& GetChildLinks(DWORD parentUqId) const;
-  void SetChildLinks(DWORD parentUqId, std::vector<EntityId> links);
+  // A parent's child links (the ids of its children, in order): the
+  // entity's list of held entities, which the scenario file keeps as its
+  // references and the game reads back into the same list.
+  std::vector<EntityId> GetChildLinks(const SEntity* parent) const;
+  void SetChildLinks(SEntity* parent, const std::vector<EntityId>& links);
 
   SEntity* GetTable() const { return m_pTable; }
   DWORD GetHighestSlot() const { return m_dwHighestSlot; }
@@ -288,7 +289,6 @@ class CEditorWorld {
   std::vector<SVariant> m_Variants;
   bool m_bOwnsMarkBuffers = false;
   bool m_bVariantListsBuilt = false;
-  std::map<DWORD, std::vector<EntityId>> m_ChildLinks;
 
   void TakeSlot(SSlotNode& node);
   void ReleaseVisuals();

@@ -94,11 +94,11 @@ void ChangeWriteProperties(const SEntity* entity, bool all, CMemoryStream* strea
   if (typeName == nullptr) typeName = "";
   if (all || std::strcmp(name, typeName) != 0)
     ar.WriteChunk(kPropertyName, name, static_cast<DWORD>(std::strlen(name) + 1));
-  const std::vector<EntityId>* links =
-      g_pEditorWorld != nullptr ? &g_pEditorWorld->GetChildLinks(entity->Id.uqId) : nullptr;
-  if (links != nullptr && (all || !links->empty())) {
+  const std::vector<EntityId> links =
+      g_pEditorWorld != nullptr ? g_pEditorWorld->GetChildLinks(entity) : std::vector<EntityId>();
+  if (g_pEditorWorld != nullptr && (all || !links.empty())) {
     std::vector<BYTE> bytes;
-    for (const EntityId& link : *links) {
+    for (const EntityId& link : links) {
       bytes.push_back(static_cast<BYTE>(link.kind));
       bytes.push_back(0);
       ChangePutU16(bytes, link.wId);
@@ -539,7 +539,7 @@ bool LoadEntityProperties(SEntity* entity, CMemoryStream* stream) {
   entity->fHp = hp;
   entity->fMana = mana;
   entity->strName = name;
-  if (g_pEditorWorld != nullptr) g_pEditorWorld->SetChildLinks(entity->Id.uqId, std::move(links));
+  if (g_pEditorWorld != nullptr) g_pEditorWorld->SetChildLinks(entity, links);
   if (hasArea && g_pEditorWorld != nullptr) {
     area.pWorld = static_cast<SWorld*>(entity->pWorldPlace);
     g_pEditorWorld->SetAreaBox(entity, area);

@@ -90,7 +90,7 @@ bool CParentSelectionTool::MakeParent(CEditorView* view, SEntity* parent) {
     if (entity == nullptr || entity == parent || !IsEditorEntitySelected(entity)) continue;
     children.push_back(entity->Id);
   }
-  g_pEditorWorld->SetChildLinks(parent->Id.uqId, std::move(children));
+  g_pEditorWorld->SetChildLinks(parent, children);
   recording.End();
   return true;
 }

@@ -219,6 +219,12 @@ void CUnitTool::ClickSelect(CEditorView* view, int x, int y, std::uint32_t keyFl
     return;
   }
   SetEditorEntitySelected(entity, true);
+  // A parent comes with its children.
+  for (const EntityId& link : g_pEditorWorld->GetChildLinks(entity)) {
+    SEntity* child = g_pEditorWorld->GetAt(link.wId);
+    if (child != nullptr && child->Id.uqId == link.uqId && child != entity && IsEditableKind(child))
+      SetEditorEntitySelected(child, true);
+  }
 }
 
 void CUnitTool::BandSelect(CEditorView* view, std::uint32_t keyFlags) {

@@ -22,6 +22,7 @@
 #include "game/players/Player.h"
 #include "world/map/Map.h"
 #include "editor/data/EditorStatusText.h"
+#include "editor/shell/tests/SavePathShell.h"
 #include "editor/shell/EditorMain.h"
 #include "editor/shell/EditorSettings.h"
 #include "editor/shell/tests/EditorSession.h"
@@ -545,19 +546,6 @@ TEST(EditorStartup, TheListenerRefusesOtherUsersAndOversizedRecords) {
 }  // namespace
 
 namespace {
-
-// The save dialog answered with a path; everything else as a user who
-// accepts.
-class CSavePathShell : public IEditorDocumentShell {
- public:
-  bool CheckPlayerSettings(CEditorDocument&) override { return true; }
-  bool ChooseSavePath(const char*, const char*, const char*, std::string* chosen) override {
-    if (path.empty()) return false;
-    *chosen = path;
-    return true;
-  }
-  std::string path;
-};
 
 TEST(EditorStartup, ANewScenarioIsSavedClosedAndOpenedAgainInTheRunningEditor) {
   CEditorSession session;

@@ -3,18 +3,24 @@
 // earlier links back, and a refused action that changes nothing.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "editor/data/EditorEntityTypes.h"
 #include "editor/shell/DimensionGrid.h"
 #include "editor/shell/EditorWorld.h"
 #include "editor/shell/tests/RefusingMemoryControl.h"
+#include "editor/shell/tests/SavePathShell.h"
 #include "editor/tools/EntityChange.h"
 #include "editor/tools/ParentSelection.h"
 #include "editor/tools/UnitDeleting.h"
 #include "editor/tools/tests/EntityScreenPoint.h"
 #include "editor/tools/tests/ToolSession.h"
+#include "game/players/Player.h"
 #include "gamedata/entities/EntityType.h"
 #include "world/entities/Entity.h"
 #include "world/entities/EntityTypes.h"
@@ -23,7 +29,7 @@ namespace {
 
 std::vector<DWORD> Links(const SEntity* parent) {
   std::vector<DWORD> out;
-  for (const EntityId& link : g_pEditorWorld->GetChildLinks(parent->Id.uqId)) out.push_back(link.uqId);
+  for (const EntityId& link : g_pEditorWorld->GetChildLinks(parent)) out.push_back(link.uqId);
   return out;
 }
 
@@ -48,7 +54,7 @@ class ParentSelectionTest : public ToolSessionTest {
     b = EditorCreateEntity(grid, type, 14.0f, 8.0f, 0.0f, true, 0.0f, 1, 0, 0, nullptr);
     earlier = EditorCreateEntity(grid, type, 20.0f, 8.0f, 0.0f, true, 0.0f, 1, 0, 0, nullptr);
     ASSERT_TRUE(parent && a && b && earlier);
-    g_pEditorWorld->SetChildLinks(parent->Id.uqId, {earlier->Id});
+    g_pEditorWorld->SetChildLinks(parent, {earlier->Id});
     SelectEditTool(kUnitDeletingButton);
   }
   void TearDown() override {
@@ -107,6 +113,41 @@ TEST_F(ParentSelectionTest, WithOnlyTheParentSelectedItEndsWithoutChildrenAndARe
   EXPECT_TRUE(Links(parent).empty());
   document->Undo();
   EXPECT_EQ(Links(parent), (std::vector<DWORD>{earlier->Id.uqId}));
+}
+
+TEST_F(ParentSelectionTest, TheLinksAreSavedWithTheScenarioAndReadBackWithIt) {
+  const std::string path = (std::filesystem::temp_directory_path() /
+                            ("vorna-child-links-" + std::to_string(getpid()) + ".scn")).string();
+  CSavePathShell shell(path);
+  SetEditorDocumentShell(&shell);
+  SPlayerSetup& first = CPlayer::Get(0)->ScenarioDefinition();
+  const DWORD kind = first.dwType;
+  first.dwType = kEditorUserKindA;
+  g_pEditorWorld->SetChildLinks(parent, {b->Id, a->Id});
+  const DWORD parentNumber = parent->Id.uqId;
+  const std::vector<DWORD> links{b->Id.uqId, a->Id.uqId};
+  const DWORD earlierNumber = earlier->Id.uqId;
+  // A child deleted before the save is not written.
+  g_pEditorWorld->SetChildLinks(earlier, {a->Id, b->Id});
+  g_pEditorWorld->RemoveEntity(b);
+  const bool saved = document->Save(true);
+  const int opened = saved ? EditorOpenScenario(path.c_str()) : -1;
+  // The entities of the first world are gone with it.
+  parent = a = b = earlier = nullptr;
+  document = g_pActiveDocument;
+  view = document != nullptr ? document->GetView() : nullptr;
+  SetEditorDocumentShell(nullptr);
+  first.dwType = kind;
+  std::error_code error;
+  std::filesystem::remove(path, error);
+  ASSERT_TRUE(saved);
+  ASSERT_EQ(opened, 0);
+  const SEntity* read = g_pEditorWorld->FindById(parentNumber);
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(Links(read), std::vector<DWORD>{links[1]});
+  const SEntity* other = g_pEditorWorld->FindById(earlierNumber);
+  ASSERT_NE(other, nullptr);
+  EXPECT_EQ(Links(other), std::vector<DWORD>{links[1]});
 }
 
 }  // namespace

@@ -30,6 +30,7 @@
 #include "editor/tools/UnitDeleting.h"
 #include "editor/tools/UnitPlacing.h"
 #include "core/controlkit/SpinControl.h"
+#include "editor/shell/tests/SavePathShell.h"
 #include "editor/tools/tests/ToolSession.h"
 #include "game/players/Player.h"
 #include "gamedata/entities/EconomyShells.h"
@@ -290,21 +291,6 @@ TEST_F(UnitPlacingTest, AStrokeIsOneEntryThatUndoClearsAndRedoRestoresWithItsNum
   EXPECT_EQ(tool.PlacedCount(), 0);
   EXPECT_EQ(document->undoCount, entries + 1);
 }
-
-// The saves of the scenario go to one file of the test's own; the player
-// check passes.
-class CSavePathShell : public IEditorDocumentShell {
- public:
-  explicit CSavePathShell(std::string path) : m_Path(std::move(path)) {}
-  bool CheckPlayerSettings(CEditorDocument&) override { return true; }
-  bool ChooseSavePath(const char*, const char*, const char*, std::string* chosen) override {
-    *chosen = m_Path;
-    return true;
-  }
-
- private:
-  std::string m_Path;
-};
 
 // An entity as the map shows it: number, type, owner, square, position,
 // facing and hit points.

@@ -163,6 +163,30 @@ TEST_F(UnitToolTest, ClicksDoubleClicksAndBandsSelectUnderTheSwitches) {
   EXPECT_TRUE(Selected(same));  // a drag from a selected entity keeps the selection
 }
 
+TEST_F(UnitToolTest, AClickOnAParentSelectsItsChildrenAndShiftTakesOnlyTheParentOut) {
+  SEntity* parent = Place(unit, 20.0f, 20.0f);
+  SEntity* child = Place(unit, 30.0f, 30.0f);
+  SEntity* gone = Place(object, 34.0f, 30.0f);
+  SEntity* other = Place(object, 40.0f, 40.0f);
+  ASSERT_TRUE(parent && child && gone && other);
+  const EntityId goneId = gone->Id;
+  g_pEditorWorld->SetChildLinks(parent, {child->Id, goneId});
+  // A child deleted since: its link names nobody and selects nothing.
+  g_pEditorWorld->RemoveEntity(gone);
+  SetUnitToolClock(FakeNow);
+  Click(Pixel(20, 20));
+  EXPECT_TRUE(Selected(parent));
+  EXPECT_TRUE(Selected(child));
+  EXPECT_FALSE(Selected(other));
+  Click(Pixel(20, 20), kEditKeyShift);
+  EXPECT_FALSE(Selected(parent));
+  EXPECT_TRUE(Selected(child));
+  // A child clicked alone brings no parent.
+  Click(Pixel(30, 30));
+  EXPECT_TRUE(Selected(child));
+  EXPECT_FALSE(Selected(parent));
+}
+
 TEST_F(UnitToolTest, RotationCommitsOneStepCancelsBackAndRecordsNothingWithoutTurnables) {
   SEntity* a = Place(unit, 20.0f, 20.0f, 1, 30.0f);
   SEntity* b = Place(object, 22.0f, 20.0f, 1, 0.0f);
