@@ -267,6 +267,15 @@ TEST_F(HotkeySessionTest, TheSampleProfilesKeysDoWhatTheirTipsAndTheReadmeName) 
     const std::vector<BYTE>& research = g_Sent.back().record;
     CHILD_CHECK(std::search(research.begin(), research.end(), reinterpret_cast<const BYTE*>(&drill),
                             reinterpret_cast<const BYTE*>(&drill) + 4) != research.end());
+    // T trains a swordsman there.
+    select(barracks);
+    const std::size_t trained = g_Sent.size();
+    Press(20);
+    CHILD_CHECK(g_Sent.size() == trained + 1);
+    const DWORD swordsman = TypeNamed("Swordsman")->etiIndex.dwUniqueId;
+    const std::vector<BYTE>& train = g_Sent.back().record;
+    CHILD_CHECK(std::search(train.begin(), train.end(), reinterpret_cast<const BYTE*>(&swordsman),
+                            reinterpret_cast<const BYTE*>(&swordsman) + 4) != train.end());
     // Ctrl+2 makes group 1 of the hall; a peasant selected, 2 selects the
     // group again.
     select(kTownHall0);

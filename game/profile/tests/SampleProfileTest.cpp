@@ -65,7 +65,7 @@ TEST(SampleProfileTest, TheDefaultProfileOfTheDataLoadsAndItsScriptsRun) {
     } keys[] = {{'B', "Peasant", "set ui_BuildCommand 2"},
                 {'B', "BuildCommands_Peasant", "build_Barracks"},
                 {'Q', "Town_Hall", "train_Peasant"},
-                {'T', "Town_Hall", "train_Swordsman"},
+                {'T', "Barracks", "train_Swordsman"},
                 {'D', "Barracks", "research_Drill_Training"}};
     for (const auto& key : keys) {
       CXxxString bound;
