@@ -241,41 +241,30 @@ TEST_F(HotkeySessionTest, TheSampleProfilesKeysDoWhatTheirTipsAndTheReadmeName) 
     Press(48);
     CHILD_CHECK(g_pMapView->m_pPlacementType != nullptr &&
                 std::strcmp(g_pMapView->m_pPlacementType->szName.GetText(), "Barracks") == 0);
+    // A key pressed on a selected building sends one order naming the type
+    // it trains or researches.
+    const auto sendsOrderOf = [&](WORD slot, WORD scan, const char* name) {
+      select(slot);
+      const std::size_t sent = g_Sent.size();
+      Press(scan);
+      if (g_Sent.size() != sent + 1) return false;
+      const std::vector<BYTE>& order = g_Sent.back().record;
+      const DWORD id = TypeNamed(name)->etiIndex.dwUniqueId;
+      return order.size() > 8 && std::search(order.begin(), order.end(), reinterpret_cast<const BYTE*>(&id),
+                                             reinterpret_cast<const BYTE*>(&id) + 4) != order.end();
+    };
     // The hall: Y sets the rally point; Q (its tip's key) trains a
-    // peasant, the one type the hall trains: an order naming its type.
+    // peasant, the one type the hall trains.
     select(kTownHall0);
     Press(21);
     CHILD_CHECK(ui.Hud().iPressedCommand == 6);
-    for (const char* name : {"Peasant"}) {
-      select(kTownHall0);
-      const std::size_t sent = g_Sent.size();
-      Press(16);
-      CHILD_CHECK(g_Sent.size() == sent + 1);
-      const std::vector<BYTE>& order = g_Sent.back().record;
-      const DWORD id = TypeNamed(name)->etiIndex.dwUniqueId;
-      CHILD_CHECK(order.size() > 8 && std::search(order.begin(), order.end(), reinterpret_cast<const BYTE*>(&id),
-                                                  reinterpret_cast<const BYTE*>(&id) + 4) != order.end());
-    }
-    // A barracks: D researches its drill training (its tip's key).
+    CHILD_CHECK(sendsOrderOf(kTownHall0, 16, "Peasant"));
+    // A barracks: D researches its drill training (its tip's key), T
+    // trains a swordsman.
     const WORD barracks = CreateOf("Barracks", 0, 44, 44);
     CHILD_CHECK(barracks != 0);
-    select(barracks);
-    const std::size_t before = g_Sent.size();
-    Press(32);
-    CHILD_CHECK(g_Sent.size() == before + 1);
-    const DWORD drill = TypeNamed("Drill Training")->etiIndex.dwUniqueId;
-    const std::vector<BYTE>& research = g_Sent.back().record;
-    CHILD_CHECK(std::search(research.begin(), research.end(), reinterpret_cast<const BYTE*>(&drill),
-                            reinterpret_cast<const BYTE*>(&drill) + 4) != research.end());
-    // T trains a swordsman there.
-    select(barracks);
-    const std::size_t trained = g_Sent.size();
-    Press(20);
-    CHILD_CHECK(g_Sent.size() == trained + 1);
-    const DWORD swordsman = TypeNamed("Swordsman")->etiIndex.dwUniqueId;
-    const std::vector<BYTE>& train = g_Sent.back().record;
-    CHILD_CHECK(std::search(train.begin(), train.end(), reinterpret_cast<const BYTE*>(&swordsman),
-                            reinterpret_cast<const BYTE*>(&swordsman) + 4) != train.end());
+    CHILD_CHECK(sendsOrderOf(barracks, 32, "Drill Training"));
+    CHILD_CHECK(sendsOrderOf(barracks, 20, "Swordsman"));
     // Ctrl+2 makes group 1 of the hall; a peasant selected, 2 selects the
     // group again.
     select(kTownHall0);
