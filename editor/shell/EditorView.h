@@ -217,6 +217,12 @@ class CEditorView final : public CW3DeviceResource {
   bool PickVertexPoint(int x, int y, D3DVECTOR* position);
   bool GetCursorClientPoint(POINT* point);
   void ShowCursorCell(LONG column, LONG row);
+  // True while the cursor is over the view and the overlay switch is on:
+  // the tools draw their marks only then.
+  bool IsEditable();
+  // The editor's overlay switch (on at start): off, no tool marks the view.
+  static void SetOverlaySwitch(bool on);
+  static bool OverlaySwitch();
 
   // The camera.
   void SetCameraMode(bool free, bool restore);

@@ -674,7 +674,7 @@ void CUnitPlacingTool::GetStatusTextEx(CEditorView* view, const POINT* cursor, i
                    static_cast<double>(position[1] + oy), static_cast<double>(position[2]));
     return;
   }
-  DrawEntityBrushOverlay(view, true, static_cast<DWORD>(selection_.typeIndex));
+  if (view->IsEditable()) DrawEntityBrushOverlay(view, true, static_cast<DWORD>(selection_.typeIndex));
   view->ShowCursorCell(x, y);
 }
 
