@@ -251,6 +251,12 @@ class CEditorView final : public CW3DeviceResource {
   void DrawTextureLayers();
   void DrawPathing();
   void DrawAxisCross();
+  // The placement preview of the type (from the owner's table, -1 the
+  // global one) at the position: its footprint's cells, translucent green
+  // where it may stand and red elsewhere, and its model (or marker) tinted
+  // green or red at the footprint's centre. Whether it may be placed there;
+  // nothing is drawn and false answered off the map.
+  bool DrawEntityPlacement(float x, float z, int typeIndex, int owner, int variant, float facing);
 
   static LRESULT WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   // The handlers of the window procedure.
