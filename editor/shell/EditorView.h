@@ -257,6 +257,9 @@ class CEditorView final : public CW3DeviceResource {
   // green or red at the footprint's centre. Whether it may be placed there;
   // nothing is drawn and false answered off the map.
   bool DrawEntityPlacement(float x, float z, int typeIndex, int owner, int variant, float facing);
+  // Lines in back-buffer pixels (pre-transformed vertices), drawn over
+  // everything: lighting, depth test and depth writes off meanwhile.
+  void DrawScreenLines(const SViewScreenVertex* vertices, UINT count, D3DPRIMITIVETYPE type);
 
   static LRESULT WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   // The handlers of the window procedure.

@@ -89,6 +89,21 @@ void CEditorView::DrawLines(const SViewOverlayVertex* vertices, UINT count, D3DP
   device_->DrawPrimitiveUP(type, primitives, vertices, sizeof(SViewOverlayVertex));
 }
 
+void CEditorView::DrawScreenLines(const SViewScreenVertex* vertices, UINT count, D3DPRIMITIVETYPE type) {
+  if (device_ == nullptr || vertices == nullptr) return;
+  UINT primitives = 0;
+  if (type == D3DPT_LINELIST) primitives = count / 2;
+  else if (type == D3DPT_LINESTRIP && count > 1) primitives = count - 1;
+  if (primitives == 0) return;
+  SetOverlayStates(true);
+  device_->SetRenderStateCached(D3DRS_ZENABLE, FALSE);
+  device_->SetFvfNoShader(kViewScreenFvf);
+  device_->CommitRenderStates();
+  device_->DrawPrimitiveUP(type, primitives, vertices, sizeof(SViewScreenVertex));
+  device_->SetRenderStateCached(D3DRS_ZENABLE, TRUE);
+  SetOverlayStates(false);
+}
+
 float CEditorView::GridHeight(LONG x, LONG y) const { return map_->GetVertex(x, y)->fHeight; }
 
 void CEditorView::DrawOverlays() {
