@@ -251,6 +251,12 @@ class CEditorView final : public CW3DeviceResource {
   void DrawTextureLayers();
   void DrawPathing();
   void DrawAxisCross();
+  // The cells of every entity of the shown map whose category is drawn as
+  // squares, outlined with both diagonals in magenta.
+  void DrawSquareFootprints();
+  // While the start-location tool is current or they are always shown: a
+  // marker in its player's colour on every start location of the shown map.
+  void DrawStartLocations();
   // The placement preview of the type (from the owner's table, -1 the
   // global one) at the position: its footprint's cells, translucent green
   // where it may stand and red elsewhere, and its model (or marker) tinted

@@ -115,6 +115,7 @@ void CEditorView::DrawOverlays() {
     else
       DrawTerrainGrid(1, mode == kViewEdgeMode);
   }
+  DrawSquareFootprints();
   if (settings_.buildabilityMode != 0) DrawBuildability();
   if ((settings_.displayFlags & kViewShowTextureLayers) != 0) DrawTextureLayers();
   if ((settings_.displayFlags & kViewShowPathing) != 0) DrawPathing();
@@ -126,6 +127,7 @@ void CEditorView::DrawOverlays() {
   EditorStatusBar().UpdateMessage();
   const SSettingValue* axis = EditorSetting(40, 40);
   if (axis == nullptr || axis->number != 0) DrawAxisCross();
+  DrawStartLocations();
 }
 
 void CEditorView::DrawTerrainGrid(int step, bool edgeMode) {

@@ -1,14 +1,22 @@
 // The view's marks of entities: the placement preview of a type at a
-// position (its cells and its model tinted by whether it may stand there).
+// position (its cells and its model tinted by whether it may stand there),
+// the squares of the categories drawn as squares and the start locations.
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
+#include "editor/data/EditorDrawModes.h"
 #include "editor/data/EditorEntityTypes.h"
+#include "editor/shell/EditorDocument.h"
+#include "editor/shell/EditorSettingsArchive.h"
 #include "editor/shell/DimensionGrid.h"
 #include "editor/shell/EditorView.h"
 #include "editor/shell/EditorWorld.h"
+#include "editor/tools/EditAction.h"
 #include "editor/tools/EntityChange.h"
+#include "editor/tools/StartLocations.h"
+#include "game/players/Player.h"
+#include "gamedata/tables/ColorTable.h"
 #include "engine/camera/W3Transform.h"
 #include "engine/device/W3DebugShape.h"
 #include "engine/objects/W3Object.h"
@@ -24,6 +32,7 @@ namespace {
 
 constexpr D3DCOLOR kPlacementFree = 0x3000FF00u;
 constexpr D3DCOLOR kPlacementBlocked = 0xFFFF0000u;
+constexpr D3DCOLOR kSquareFootprint = 0xFFFF00FFu;
 
 // The type's footprint at the facing: the cells of its ground shape
 // (offsets from the position's cell) and the shape's kind; a type without
@@ -143,4 +152,50 @@ bool CEditorView::DrawEntityPlacement(float x, float z, int typeIndex, int owner
     marker->DrawAt(&position, &scale, &rotation, allowed ? 0xFF00FF00u : 0xFFFF0000u);
   }
   return allowed;
+}
+
+void CEditorView::DrawSquareFootprints() {
+  if (map_ == nullptr || g_pEditorWorld == nullptr) return;
+  if (g_DrawModeGroundUnits != kDrawSquare && g_DrawModeAirUnits != kDrawSquare && g_DrawModeBuildings != kDrawSquare &&
+      g_DrawModeObjects != kDrawSquare)
+    return;
+  const DimensionGrid* grid = EditorMapGrid(map_, false);
+  if (grid == nullptr) return;
+  bool begun = false;
+  const DWORD highest = g_pEditorWorld->GetHighestSlot();
+  for (DWORD slot = kEditorFirstSlot; slot <= highest; ++slot) {
+    const SEntity* entity = g_pEditorWorld->GetAt(slot);
+    if (entity == nullptr || g_pEditorWorld->GetEntityGrid(entity) != grid) continue;
+    if (!IsEntityInDrawMode(entity, kDrawSquare)) continue;
+    const CellPos* anchor = grid->GetAnchor(entity);
+    const std::vector<CellPos>* offsets = grid->GetOffsets(entity);
+    if (anchor == nullptr || offsets == nullptr) continue;
+    if (!begun) {
+      SetOverlayStates(true);
+      begun = true;
+    }
+    // DrawCellMark skips the cells outside the map.
+    for (const CellPos& offset : *offsets) DrawCellMark(anchor->x + offset.x, anchor->y + offset.y, kSquareFootprint);
+  }
+  if (begun) SetOverlayStates(false);
+}
+
+void CEditorView::DrawStartLocations() {
+  if (map_ == nullptr || document_ == nullptr || renderer_ == nullptr) return;
+  const bool toolCurrent = g_pCurrentEditTool != nullptr && g_pCurrentEditTool->commandId == kStartLocationButton;
+  const SSettingValue* always = EditorSetting(20, 80, 130);
+  if (!toolCurrent && (always == nullptr || always->number == 0)) return;
+  CW3DebugShape* marker = renderer_->GetMarkerShape(0);
+  if (marker == nullptr) return;
+  for (int slot = 0; slot < kScenarioPlayerSlots; ++slot) {
+    const SStartLocation& entry = document_->m_aStartLocations[slot];
+    if (entry.iX == -1 || document_->FindMapById(entry.dwMapId) != map_) continue;
+    if (entry.iX < 0 || entry.iY < 0 || entry.iX >= map_->m_iWidth || entry.iY >= map_->m_iHeight) continue;
+    const D3DXVECTOR3 position(static_cast<float>(entry.iX), map_->GetVertex(entry.iX, entry.iY)->fHeight,
+                               -static_cast<float>(entry.iY));
+    const D3DXVECTOR3 scale(1.0f, 1.0f, 1.0f);
+    const D3DXVECTOR3 rotation(0.0f, 0.0f, 0.0f);
+    const D3DCOLOR colour = CPlayer::s_aTable[slot].GetColorEntry().dwColor | 0xFF000000u;
+    marker->DrawAt(&position, &scale, &rotation, colour);
+  }
 }
