@@ -589,6 +589,19 @@ bool CEditorView::GetCursorClientPoint(POINT* point) {
   return true;
 }
 
+namespace {
+bool g_bOverlaySwitch = true;
+}  // namespace
+
+void CEditorView::SetOverlaySwitch(bool on) { g_bOverlaySwitch = on; }
+bool CEditorView::OverlaySwitch() { return g_bOverlaySwitch; }
+
+bool CEditorView::IsEditable() {
+  if (!g_bOverlaySwitch) return false;
+  POINT cursor{};
+  return GetCursorClientPoint(&cursor);
+}
+
 void CEditorView::ShowCursorCell(LONG column, LONG row) {
   if (column == -1 || map_ == nullptr) {
     SetStatusField(kViewFieldCursor, nullptr);

@@ -217,6 +217,12 @@ class CEditorView final : public CW3DeviceResource {
   bool PickVertexPoint(int x, int y, D3DVECTOR* position);
   bool GetCursorClientPoint(POINT* point);
   void ShowCursorCell(LONG column, LONG row);
+  // True while the cursor is over the view and the overlay switch is on:
+  // the tools draw their marks only then.
+  bool IsEditable();
+  // The editor's overlay switch (on at start): off, no tool marks the view.
+  static void SetOverlaySwitch(bool on);
+  static bool OverlaySwitch();
 
   // The camera.
   void SetCameraMode(bool free, bool restore);
@@ -245,6 +251,21 @@ class CEditorView final : public CW3DeviceResource {
   void DrawTextureLayers();
   void DrawPathing();
   void DrawAxisCross();
+  // The cells of every entity of the shown map whose category is drawn as
+  // squares, outlined with both diagonals in magenta.
+  void DrawSquareFootprints();
+  // While the start-location tool is current or they are always shown: a
+  // marker in its player's colour on every start location of the shown map.
+  void DrawStartLocations();
+  // The placement preview of the type (from the owner's table, -1 the
+  // global one) at the position: its footprint's cells, translucent green
+  // where it may stand and red elsewhere, and its model (or marker) tinted
+  // green or red at the footprint's centre. Whether it may be placed there;
+  // nothing is drawn and false answered off the map.
+  bool DrawEntityPlacement(float x, float z, int typeIndex, int owner, int variant, float facing);
+  // Lines in back-buffer pixels (pre-transformed vertices), drawn over
+  // everything: lighting, depth test and depth writes off meanwhile.
+  void DrawScreenLines(const SViewScreenVertex* vertices, UINT count, D3DPRIMITIVETYPE type);
 
   static LRESULT WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   // The handlers of the window procedure.

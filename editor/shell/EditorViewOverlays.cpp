@@ -89,6 +89,21 @@ void CEditorView::DrawLines(const SViewOverlayVertex* vertices, UINT count, D3DP
   device_->DrawPrimitiveUP(type, primitives, vertices, sizeof(SViewOverlayVertex));
 }
 
+void CEditorView::DrawScreenLines(const SViewScreenVertex* vertices, UINT count, D3DPRIMITIVETYPE type) {
+  if (device_ == nullptr || vertices == nullptr) return;
+  UINT primitives = 0;
+  if (type == D3DPT_LINELIST) primitives = count / 2;
+  else if (type == D3DPT_LINESTRIP && count > 1) primitives = count - 1;
+  if (primitives == 0) return;
+  SetOverlayStates(true);
+  device_->SetRenderStateCached(D3DRS_ZENABLE, FALSE);
+  device_->SetFvfNoShader(kViewScreenFvf);
+  device_->CommitRenderStates();
+  device_->DrawPrimitiveUP(type, primitives, vertices, sizeof(SViewScreenVertex));
+  device_->SetRenderStateCached(D3DRS_ZENABLE, TRUE);
+  SetOverlayStates(false);
+}
+
 float CEditorView::GridHeight(LONG x, LONG y) const { return map_->GetVertex(x, y)->fHeight; }
 
 void CEditorView::DrawOverlays() {
@@ -100,6 +115,7 @@ void CEditorView::DrawOverlays() {
     else
       DrawTerrainGrid(1, mode == kViewEdgeMode);
   }
+  DrawSquareFootprints();
   if (settings_.buildabilityMode != 0) DrawBuildability();
   if ((settings_.displayFlags & kViewShowTextureLayers) != 0) DrawTextureLayers();
   if ((settings_.displayFlags & kViewShowPathing) != 0) DrawPathing();
@@ -111,6 +127,7 @@ void CEditorView::DrawOverlays() {
   EditorStatusBar().UpdateMessage();
   const SSettingValue* axis = EditorSetting(40, 40);
   if (axis == nullptr || axis->number != 0) DrawAxisCross();
+  DrawStartLocations();
 }
 
 void CEditorView::DrawTerrainGrid(int step, bool edgeMode) {

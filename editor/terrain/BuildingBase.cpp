@@ -344,6 +344,6 @@ void CBuildingBaseTool::GetStatusTextEx(CEditorView* view, const POINT* /*cursor
   const BYTE shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0 ? 1 : 0;
   g_RendererDragSwitches[0] = g_RendererDragSwitches[1] = shift;
   DrawSelectionOverlay(view, true);
-  if (leftBusy == 0 && BaseVertexOnMap(view, x, y) && (view->StateFlags() & kViewActive) != 0)
+  if (leftBusy == 0 && BaseVertexOnMap(view, x, y) && view->IsEditable())
     DrawWeightOverlay(view, false, ViewBrushWeights(view), ViewEditMode(view));
 }

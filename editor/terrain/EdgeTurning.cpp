@@ -118,7 +118,7 @@ void EdgeStripCorners(bool diagonal, int out[6]) {
 }
 
 void CEdgeTurnTool::GetStatusText(CEditorView* view, int x, int y) {
-  if (x == -1 || !OnMap(view, x, y)) return;
+  if (x == -1 || !OnMap(view, x, y) || !view->IsEditable()) return;
   CMap* map = view->GetMap();
   const LONG cx[4] = {x, x + 1, x + 1, x};
   const LONG cy[4] = {y, y, y + 1, y + 1};

@@ -346,7 +346,7 @@ std::int32_t CHeightToolBase::OnRButtonDown(CEditorView* /*view*/, int /*x*/, in
 }
 
 void CHeightToolBase::GetStatusText(CEditorView* view, int x, int /*y*/) {
-  if (x == -1 || view == nullptr) return;
+  if (x == -1 || view == nullptr || !view->IsEditable()) return;
   DrawWeightOverlay(view, false, nullptr, ViewEditMode(view));
 }
 

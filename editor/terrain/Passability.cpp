@@ -394,7 +394,7 @@ void CPassabilityTool::GetStatusTextEx(CEditorView* view, const POINT* cursor, i
     return;
   }
   if (leftBusy == 0 && x >= 0 && y >= 0 && x < map->m_iWidth && y < map->m_iHeight &&
-      (view->StateFlags() & kViewActive) != 0)
+      view->IsEditable())
     ForEachCircleCell(map->m_iWidth, map->m_iHeight, x, y, TextureBrushSize(),
                       [](LONG cx, LONG cy) { AppendOverlayQuad(cx, cy, kPassCircleColour); });
   SubmitOverlay(view, true);

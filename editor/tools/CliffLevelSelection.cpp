@@ -97,7 +97,7 @@ void SelectCliffLevel(CCliffLevelHandler* handler, CEditorView* view, POINT poin
 }
 
 bool DrawCliffLevelHover(CEditorView* view, POINT point) {
-  if (!PickClickedCell(view, &point)) return false;
+  if (!PickClickedCell(view, &point) || !view->IsEditable()) return false;
   AppendOverlayQuad(point.x, point.y, kCliffLevelHoverColour);
   SubmitOverlay(view, true);
   return true;

@@ -214,7 +214,7 @@ void DrawCellToolOverlay(CEditorView* view, const POINT* cursor, int x, int y, c
     if (cursor != nullptr) DrawCliffLevelHover(view, *cursor);
     return;
   }
-  if (busy || !CellOnMap(view, x, y)) return;
+  if (busy || !CellOnMap(view, x, y) || !view->IsEditable()) return;
   ClearCellWeights(view, nullptr);
   StampCellBrush(view, x, y, TerrainBrushSize(), nullptr, false);
   if (BrushWeightMap* weights = ViewBrushWeights(view)) DrawCellOverlay(view, weights->Data(), false);

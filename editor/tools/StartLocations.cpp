@@ -177,7 +177,7 @@ bool CStartLocationTool::OnKeyDown(CEditorView* view, UINT key) {
 }
 
 void CStartLocationTool::GetStatusText(CEditorView* view, int x, int y) {
-  if (!StartCursorOnMap(view, x, y)) return;
+  if (!StartCursorOnMap(view, x, y) || !view->IsEditable()) return;
   AppendOverlayQuad(x, y, kStartLocationCursorColour);
   SubmitOverlay(view, false);
 }

@@ -176,7 +176,7 @@ std::int32_t CUnitDeletingTool::OnRButtonDown(CEditorView* /*view*/, int /*x*/, 
 }
 
 void CUnitDeletingTool::GetStatusText(CEditorView* view, int x, int y) {
-  if (DeletingCursorOnMap(view, x, y)) DrawEntityBrushOverlay(view, false, 0);
+  if (DeletingCursorOnMap(view, x, y) && view->IsEditable()) DrawEntityBrushOverlay(view, false, 0);
 }
 
 CUnitDeletingTool& UnitDeletingTool() {

@@ -667,6 +667,9 @@ void CUnitPlacingTool::GetStatusTextEx(CEditorView* view, const POINT* cursor, i
     return;
   }
   if (EntityBrushSize() == 1) {
+    if (view->IsEditable())
+      view->DrawEntityPlacement(position[0], position[1], selection_.typeIndex, PlacingOwner(view), selection_.variant,
+                                selection_.facing);
     const SEntityType* type = PlacingType(PlacingOwner(view), selection_.typeIndex);
     const float ox = type != nullptr && type->OnWorldShell != nullptr ? type->OnWorldShell->fpCenterOffsetX : 0.0f;
     const float oy = type != nullptr && type->OnWorldShell != nullptr ? type->OnWorldShell->fpCenterOffsetZ : 0.0f;
@@ -674,7 +677,7 @@ void CUnitPlacingTool::GetStatusTextEx(CEditorView* view, const POINT* cursor, i
                    static_cast<double>(position[1] + oy), static_cast<double>(position[2]));
     return;
   }
-  DrawEntityBrushOverlay(view, true, static_cast<DWORD>(selection_.typeIndex));
+  if (view->IsEditable()) DrawEntityBrushOverlay(view, true, static_cast<DWORD>(selection_.typeIndex));
   view->ShowCursorCell(x, y);
 }
 

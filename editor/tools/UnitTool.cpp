@@ -102,6 +102,26 @@ void MarkFootprint(const SEntity* entity, LONG dx, LONG dy, D3DCOLOR colour) {
   for (const CellPos& offset : *offsets) AppendOverlayQuad(anchor->x + offset.x + dx, anchor->y + offset.y + dy, colour);
 }
 
+constexpr D3DCOLOR kRubberBandColour = 0xFF00FF00u;
+
+// The rubber band's frame in the view: its four sides through the band's
+// corner pixels, once it is more than 2 pixels wide or high.
+void DrawRubberBand(CEditorView* view, LONG x0, LONG y0, LONG x1, LONG y1) {
+  if (std::abs(x1 - x0) <= 2 && std::abs(y1 - y0) <= 2) return;
+  // Client pixels are back-buffer pixels moved by the viewport's corner.
+  const RECT& port = view->Viewport();
+  const float l = static_cast<float>(std::min(x0, x1) + port.left);
+  const float r = static_cast<float>(std::max(x0, x1) + port.left);
+  const float t = static_cast<float>(std::min(y0, y1) + port.top);
+  const float b = static_cast<float>(std::max(y0, y1) + port.top);
+  const SViewScreenVertex frame[5] = {{l, t, 0.0f, 1.0f, kRubberBandColour, 0xFF000000u},
+                                      {r, t, 0.0f, 1.0f, kRubberBandColour, 0xFF000000u},
+                                      {r, b, 0.0f, 1.0f, kRubberBandColour, 0xFF000000u},
+                                      {l, b, 0.0f, 1.0f, kRubberBandColour, 0xFF000000u},
+                                      {l, t, 0.0f, 1.0f, kRubberBandColour, 0xFF000000u}};
+  view->DrawScreenLines(frame, 5, D3DPT_LINESTRIP);
+}
+
 bool IsCliffPiece(const SEntity* entity) {
   return entity->pType != nullptr && (entity->pType->dwFlags & kTypeFlagCliffPiece) != 0;
 }
@@ -736,6 +756,8 @@ void CUnitTool::GetStatusText(CEditorView* view, int x, int y) {
     }
   }
   SubmitOverlay(view, true);
+  if (leftBusy != 0 && !rotating_ && !moving_ && !pending_ && !pasting_)
+    DrawRubberBand(view, bandLeft_, bandTop_, bandRight_, bandBottom_);
 }
 
 CUnitTool& UnitTool() {

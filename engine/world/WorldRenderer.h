@@ -232,6 +232,9 @@ class CWorldRenderer final : public CW3DeviceResource {
   CShadowMap* GetShadowMap() const { return m_pShadowMap; }
   CW3SpriteBatch* GetSprites() const { return m_pSprites; }
   CW3Texture* GetMarkTexture(int i) const { return i >= 0 && i < 3 ? m_apMarkTextures[i] : nullptr; }
+  // The marker meshes by shape kind: 0 the bell, 1 the box, 2 the sphere
+  // (null for another kind or before the resources are loaded).
+  CW3DebugShape* GetMarkerShape(int kind) const { return kind >= 0 && kind < 3 ? m_apDebugMeshes[kind] : nullptr; }
   CW3Object* GetBackgroundObject() const { return m_pBackgroundObject; }
   LONG GetShadowLevel() const { return m_lShadowLevel; }
   DWORD GetFrameFlags() const { return m_dwFrameFlags; }

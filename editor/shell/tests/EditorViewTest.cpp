@@ -8,11 +8,23 @@
 #include <string>
 #include <vector>
 
+#include "editor/data/EditorDrawModes.h"
+#include "editor/data/EditorEntityTypes.h"
+#include "editor/shell/DimensionGrid.h"
 #include "editor/shell/EditorDocument.h"
+#include "editor/shell/EditorSettingsArchive.h"
 #include "editor/shell/EditorView.h"
 #include "editor/shell/EditorWindows.h"
 #include "editor/shell/tests/EditorSession.h"
 #include "editor/tools/EditAction.h"
+#include "editor/tools/EntityChange.h"
+#include "editor/tools/StartLocations.h"
+#include "engine/device/W3DebugShape.h"
+#include "engine/world/WorldRenderer.h"
+#include "game/players/Player.h"
+#include "gamedata/entities/EntityType.h"
+#include "gamedata/tables/ColorTable.h"
+#include "world/entities/EntityTypes.h"
 #include "engine/device/W3Device.h"
 #include "platform/d3d9/D3D9Null.h"
 #include "platform/win32/Win32Controls.h"
@@ -303,6 +315,93 @@ TEST_F(EditorViewTest, TheOverlaysDrawInTheirOrderWithLightingAndDepthWritesOff)
   device->GetRenderStateCached(D3DRS_ZWRITEENABLE, &zwrite);
   EXPECT_EQ(lighting, static_cast<DWORD>(TRUE));
   EXPECT_EQ(zwrite, static_cast<DWORD>(TRUE));
+}
+
+// A type of the kind (1 unit, 3 object) that walks on the ground.
+WORD GroundTypeOfKind(BYTE kind) {
+  for (WORD i = 3; i <= g_wEntityTypeCount; ++i) {
+    const SEntityType* type = GetEditorPlayerEntityType(1, i);
+    if (type != nullptr && type->cType == kind && type->cTerrainIndex == 0 &&
+        (type->dwFlags & (kTypeFlagNotEdited | kTypeFlagCliffPiece | kTypeFlagMarker | kAlwaysDrawnTypeFlags)) == 0)
+      return i;
+  }
+  return 0;
+}
+
+TEST_F(EditorViewTest, TheSquareDrawModeOutlinesTheCellsOfItsCategoryInMagenta) {
+  DimensionGrid* grid = EditorMapGrid(view->GetMap(), true);
+  ASSERT_NE(grid, nullptr);
+  const WORD object = GroundTypeOfKind(3), unit = GroundTypeOfKind(1);
+  ASSERT_TRUE(object != 0 && unit != 0);
+  ASSERT_NE(EditorCreateEntity(grid, object, 30.0f, 31.0f, 0.0f, true, 0.0f, 1, 0, 0, nullptr), nullptr);
+  ASSERT_NE(EditorCreateEntity(grid, unit, 34.0f, 31.0f, 0.0f, true, 0.0f, 1, 0, 0, nullptr), nullptr);
+  view->Settings().displayFlags = 0;
+  view->Settings().buildabilityMode = 0;
+  const EntityDrawMode kept = g_DrawModeObjects;
+  // The magenta cell marks of a frame, by their first corner.
+  auto magentaCells = [&] {
+    XxxD3DNullClearCalls();
+    EXPECT_EQ(view->Render(true), XXX_OK);
+    std::vector<std::pair<float, float>> cells;
+    for (const SXxxD3DDraw& draw : OverlayDraws()) {
+      if (draw.type != D3DPT_LINELIST || draw.fvf != kViewOverlayFvf) continue;
+      const std::vector<SViewOverlayVertex> v = Vertices(draw);
+      if (v.size() == 12 && v[0].diffuse == 0xFFFF00FFu) cells.emplace_back(v[0].x, -v[0].z);
+    }
+    return cells;
+  };
+  EXPECT_TRUE(magentaCells().empty());
+  g_DrawModeObjects = kDrawSquare;
+  const std::vector<std::pair<float, float>> cells = magentaCells();
+  g_DrawModeObjects = kept;
+  // The object's cell only: the unit's category is drawn normally.
+  ASSERT_EQ(cells.size(), 1u);
+  EXPECT_EQ(cells[0].first, 30.0f);
+  EXPECT_EQ(cells[0].second, 31.0f);
+  EXPECT_TRUE(magentaCells().empty());
+}
+
+TEST_F(EditorViewTest, StartLocationsShowWhileTheToolIsCurrentOrTheyAreAlwaysShown) {
+  CEditorDocument* document = g_pActiveDocument;
+  CMap* map = view->GetMap();
+  document->m_aStartLocations[3] = {30, 31, map->m_dwMapId};
+  document->m_aStartLocations[4] = {64, 31, map->m_dwMapId};  // outside the map
+  document->m_aStartLocations[5] = {20, 20, map->m_dwMapId + 1};  // on another map
+  SSettingValue* always = EditorSetting(20, 80, 130);
+  ASSERT_NE(always, nullptr);
+  const std::uint32_t kept = always->number;
+  CW3DebugShape* marker = view->GetRenderer()->GetMarkerShape(0);
+  ASSERT_NE(marker, nullptr);
+  const DWORD buffer = XxxD3DNullObjectId(marker->GetVertexBuffer());
+  // The marker draws of a frame and the colours they were drawn in.
+  auto markers = [&](std::vector<DWORD>* colours) {
+    XxxD3DNullClearCalls();
+    EXPECT_EQ(view->Render(true), XXX_OK);
+    int n = 0;
+    for (const SXxxD3DDraw& draw : XxxD3DNullDraws()) n += draw.stream0 == buffer ? 1 : 0;
+    for (const SXxxD3DCall& call : XxxD3DNullCallsOf("IDirect3DDevice9::SetRenderState"))
+      if (call.args.size() == 2 && call.args[0] == D3DRS_TEXTUREFACTOR && call.args[1] != 0)
+        colours->push_back(call.args[1]);
+    return n;
+  };
+  std::vector<DWORD> colours;
+  always->number = 0;
+  EXPECT_EQ(markers(&colours), 0);
+  always->number = 1;
+  colours.clear();
+  EXPECT_EQ(markers(&colours), 1);
+  ASSERT_EQ(colours.size(), 1u);
+  EXPECT_EQ(colours[0], CPlayer::s_aTable[3].GetColorEntry().dwColor | 0xFF000000u);
+  // The start-location tool current shows them as well.
+  always->number = 0;
+  CRecordingViewTool startTool;
+  startTool.commandId = kStartLocationButton;
+  g_pCurrentEditTool = &startTool;
+  colours.clear();
+  EXPECT_EQ(markers(&colours), 1);
+  g_pCurrentEditTool = nullptr;
+  always->number = kept;
+  for (int slot : {3, 4, 5}) document->m_aStartLocations[slot] = SStartLocation();
 }
 
 // ---------------------------------------------------------------------------

@@ -283,6 +283,8 @@ TEST_F(EdgeTurningTest, TheHoverStripDrawsTheOutlineAndTheCurrentDiagonal) {
   EXPECT_EQ(std::vector<int>(order, order + 6), (std::vector<int>{1, 2, 3, 0, 1, 3}));
   SetDiagonal(8, 9, true);
   map->GetVertex(9, 10)->fHeight = 1.5f;
+  // The cursor over the view: the strip is drawn only then.
+  PutCursor(320, 240);
   XxxD3DNullClearCalls();
   // Inside a frame, as the view calls it.
   IDirect3DDevice9* device = CEditorView::Device()->GetD3DDevice();
@@ -313,6 +315,13 @@ TEST_F(EdgeTurningTest, TheHoverStripDrawsTheOutlineAndTheCurrentDiagonal) {
   XxxD3DNullClearCalls();
   device->BeginScene();
   EdgeTurnTool().GetStatusText(view, -1, 9);
+  device->EndScene();
+  EXPECT_TRUE(XxxD3DNullDraws().empty());
+  // Nor with the cursor off the view.
+  PutCursor(-40, -40);
+  XxxD3DNullClearCalls();
+  device->BeginScene();
+  EdgeTurnTool().GetStatusText(view, 8, 9);
   device->EndScene();
   EXPECT_TRUE(XxxD3DNullDraws().empty());
 }

@@ -156,9 +156,13 @@ TEST_F(CliffLevelClickTest, AClickOutsideTheClientCallsNoHandlerButStillRenders)
 }
 
 TEST_F(CliffLevelClickTest, TheHoverMarksOnlyOnAPickedCell) {
+  // Only while the view is editable: the cursor over it.
+  PutCursor(320, 240);
   EXPECT_TRUE(DrawCliffLevelHover(view, POINT{320, 240}));
   EXPECT_FALSE(DrawCliffLevelHover(view, POINT{-4, 10}));
   EXPECT_FALSE(DrawCliffLevelHover(nullptr, POINT{320, 240}));
+  PutCursor(-40, -40);
+  EXPECT_FALSE(DrawCliffLevelHover(view, POINT{320, 240}));
 }
 
 }  // namespace

@@ -184,11 +184,17 @@ TEST_F(UnitDeletingTest, ThePagesButtonTakesTheToolAndADragOnTheViewDeletes) {
   ASSERT_EQ(g_pCurrentEditTool, &UnitDeletingTool());
   EXPECT_TRUE(IsToolActive());
   const std::uint32_t entries = document->undoCount;
+  // The drag ends on the first pixel to the right that lies over the
+  // soldier's square, whatever the camera's zoom.
+  int right = 321;
+  for (LONG cx = -1, cy = -1; right < 640; ++right)
+    if (view->PickSquare(right, 240, &cx, &cy) && cx == x + 1) break;
+  ASSERT_LT(right, 640);
   MoveTo(320, 240);
   ToolSessionTest::Press(WM_LBUTTONDOWN, 320, 240, MK_LBUTTON);
-  PutCursor(324, 240);
-  SendMessageA(window, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(324, 240));
-  ToolSessionTest::Press(WM_LBUTTONUP, 324, 240);
+  PutCursor(right, 240);
+  SendMessageA(window, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(right, 240));
+  ToolSessionTest::Press(WM_LBUTTONUP, right, 240);
   EXPECT_EQ(g_pEditorWorld->FindById(treeId), nullptr);
   EXPECT_EQ(g_pEditorWorld->FindById(soldierId), nullptr);
   EXPECT_EQ(document->undoCount, entries + 1);

@@ -4,11 +4,14 @@
 // refused, rotation committed and cancelled, the property dialog's
 // snapshots and heights as one undo step, and delete keeping the numbers.
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "editor/tools/tests/UnitToolSession.h"
+#include "engine/device/W3Device.h"
 #include "files/MemoryStream.h"
+#include "platform/d3d9/D3D9Null.h"
 
 namespace {
 
@@ -300,6 +303,69 @@ TEST_F(UnitToolTest, DeleteAndUndoKeepTheUniqueNumbers) {
   EXPECT_EQ(back->Owner, 3);
   EXPECT_EQ(grid->CountCell(20, 20), 1);
   EXPECT_NE(g_pEditorWorld->FindById(idb), nullptr);
+}
+
+// The green frames a frame of the tool draws, as their corner points.
+std::vector<std::vector<SViewScreenVertex>> BandFrames(CUnitTool& tool, CEditorView* view) {
+  IDirect3DDevice9* device = CEditorView::Device()->GetD3DDevice();
+  XxxD3DNullClearCalls();
+  device->BeginScene();
+  tool.GetStatusText(view, 0, 0);
+  device->EndScene();
+  std::vector<std::vector<SViewScreenVertex>> frames;
+  for (const SXxxD3DDraw& draw : XxxD3DNullDraws()) {
+    if (draw.method != "DrawPrimitiveUP" || draw.fvf != kViewScreenFvf) continue;
+    std::vector<SViewScreenVertex> v(draw.vertices.size() / sizeof(SViewScreenVertex));
+    std::memcpy(v.data(), draw.vertices.data(), v.size() * sizeof(SViewScreenVertex));
+    if (!v.empty() && v[0].diffuse == 0xFF00FF00u) frames.push_back(v);
+  }
+  return frames;
+}
+
+TEST_F(UnitToolTest, TheRubberBandIsAGreenFrameOnceItIsMoreThanTwoPixelsWideOrHigh) {
+  // A press where no entity stands starts the band.
+  POINT at{300, 200};
+  ASSERT_TRUE(tool.OnLButtonDownEx(view, &at, at.x, at.y, 0, false));
+  ASSERT_FALSE(tool.PressPending());
+  const RECT port = view->Viewport();
+  const struct {
+    int dx, dy;
+    bool drawn;
+  } cases[] = {{2, 2, false}, {-2, 0, false}, {0, 0, false}, {3, 0, true}, {0, -3, true}, {3, 3, true}, {-40, 25, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.dx << "," << c.dy);
+    tool.OnMouseMove(view, at.x + c.dx, at.y + c.dy, 0, 0, kEditKeyLeftButton, true);
+    const std::vector<std::vector<SViewScreenVertex>> frames = BandFrames(tool, view);
+    if (!c.drawn) {
+      EXPECT_TRUE(frames.empty());
+      continue;
+    }
+    ASSERT_EQ(frames.size(), 1u);
+    const std::vector<SViewScreenVertex>& v = frames[0];
+    ASSERT_EQ(v.size(), 5u);  // the four sides, closed
+    const float l = float(std::min(at.x, at.x + c.dx) + port.left), r = float(std::max(at.x, at.x + c.dx) + port.left);
+    const float t = float(std::min(at.y, at.y + c.dy) + port.top), b = float(std::max(at.y, at.y + c.dy) + port.top);
+    const float expected[5][2] = {{l, t}, {r, t}, {r, b}, {l, b}, {l, t}};
+    for (int i = 0; i < 5; ++i) {
+      EXPECT_EQ(v[i].x, expected[i][0]) << i;
+      EXPECT_EQ(v[i].y, expected[i][1]) << i;
+      EXPECT_EQ(v[i].rhw, 1.0f);
+      EXPECT_EQ(v[i].specular, 0xFF000000u);
+    }
+  }
+  // Released, the band is gone.
+  tool.OnLButtonUp(view, at.x - 40, at.y + 25, 0, true);
+  EXPECT_TRUE(BandFrames(tool, view).empty());
+  // Lighting and the depth test are on again after the frame.
+  tool.OnLButtonDownEx(view, &at, at.x, at.y, 0, false);
+  tool.OnMouseMove(view, at.x + 10, at.y + 10, 0, 0, kEditKeyLeftButton, true);
+  ASSERT_EQ(BandFrames(tool, view).size(), 1u);
+  DWORD lighting = 0, depth = 0;
+  CEditorView::Device()->GetRenderStateCached(D3DRS_LIGHTING, &lighting);
+  CEditorView::Device()->GetRenderStateCached(D3DRS_ZENABLE, &depth);
+  EXPECT_EQ(lighting, static_cast<DWORD>(TRUE));
+  EXPECT_EQ(depth, static_cast<DWORD>(TRUE));
+  tool.OnLButtonUp(view, at.x + 10, at.y + 10, 0, true);
 }
 
 }  // namespace

@@ -1,0 +1,245 @@
+// The view's placement preview of an entity type: its cells marked green
+// where the type may stand and red elsewhere, its model tinted green, or
+// red and translucent, and the answer whether it may be placed; and the
+// unit placing tool drawing it under the cursor with a brush of size 1.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <vector>
+
+#include "editor/data/EditorEntityTypes.h"
+#include "editor/shell/DimensionGrid.h"
+#include "editor/shell/EditorWorld.h"
+#include "editor/tools/BrushBase.h"
+#include "editor/tools/EntityChange.h"
+#include "editor/tools/UnitPlacing.h"
+#include "editor/tools/tests/ToolSession.h"
+#include "engine/device/W3Device.h"
+#include "engine/objects/W3Object.h"
+#include "engine/world/TerrainRenderer.h"
+#include "engine/world/WorldRenderer.h"
+#include "gamedata/entities/EntityType.h"
+#include "platform/d3d9/D3D9Null.h"
+#include "world/entities/EntityTypes.h"
+#include "world/map/Map.h"
+
+namespace {
+
+class PlacementPreviewTest : public ToolSessionTest {
+ protected:
+  void SetUp() override {
+    ToolSessionTest::SetUp();
+    ResetBrushOptions();
+    grid = EditorMapGrid(view->GetMap(), true);
+    ASSERT_NE(grid, nullptr);
+    for (WORD i = 3; i <= g_wEntityTypeCount && object == 0; ++i) {
+      const SEntityType* type = GetEditorPlayerEntityType(1, i);
+      if (type != nullptr && type->cType == 3 && type->cTerrainIndex == 0 &&
+          (type->dwFlags & (kTypeFlagNotEdited | kTypeFlagCliffPiece | kTypeFlagMarker)) == 0)
+        object = i;
+    }
+    ASSERT_NE(object, 0);
+    const LONG* v = view->VisibleRange();
+    cx = std::clamp<LONG>((v[0] + v[2]) / 2, 6, 56);
+    cy = std::clamp<LONG>((v[1] + v[3]) / 2, 6, 56);
+  }
+  void TearDown() override {
+    ResetBrushOptions();
+    ToolSessionTest::TearDown();
+  }
+  // The draws of a call made inside a frame.
+  std::vector<SXxxD3DDraw> DrawsOf(const std::function<void()>& draw) {
+    IDirect3DDevice9* device = CEditorView::Device()->GetD3DDevice();
+    XxxD3DNullClearCalls();
+    device->BeginScene();
+    draw();
+    device->EndScene();
+    return XxxD3DNullDraws();
+  }
+  // The cell quads the terrain renderer drew among the draws: their
+  // corners' colours as the vertex buffer holds them, with the cell.
+  struct SQuad {
+    LONG x, y;
+    D3DCOLOR colour;
+  };
+  std::vector<SQuad> CellQuads(const std::vector<SXxxD3DDraw>& draws) {
+    std::vector<SQuad> quads;
+    CTerrainRenderer* terrain = view->GetRenderer()->GetTerrain();
+    IDirect3DVertexBuffer9* buffer = terrain->GetVertexBuffer();
+    const DWORD id = XxxD3DNullObjectId(buffer);
+    for (const SXxxD3DDraw& draw : draws) {
+      if (draw.method != "DrawIndexedPrimitive" || draw.stream0 != id) continue;
+      void* data = nullptr;
+      const UINT bytes = draw.numVertices * sizeof(STerrainVertex);
+      if (FAILED(buffer->Lock(static_cast<UINT>(draw.baseVertexIndex) * sizeof(STerrainVertex), bytes, &data,
+                              D3DLOCK_READONLY)))
+        continue;
+      const auto* v = static_cast<const STerrainVertex*>(data);
+      for (UINT q = 0; q + 4 <= draw.numVertices; q += 4) {
+        float minX = v[q].x, minZ = -v[q].z;
+        for (int k = 1; k < 4; ++k) {
+          minX = std::min(minX, v[q + k].x);
+          minZ = std::min(minZ, -v[q + k].z);
+        }
+        quads.push_back({static_cast<LONG>(std::lround(minX)), static_cast<LONG>(std::lround(minZ)), v[q].colour});
+      }
+      buffer->Unlock();
+    }
+    return quads;
+  }
+
+  DimensionGrid* grid = nullptr;
+  WORD object = 0;
+  LONG cx = 0, cy = 0;
+};
+
+// Writes down the colours an object draws with.
+class CColourObserver final : public IW3DrawObserver {
+ public:
+  void OnNodeMatrix(int, const SW3NodeTrack&, D3DXMATRIX*, LONG) override {}
+  bool OnMesh(LONG, const CW3Mesh&) override { return true; }
+  void OnMeshDone(LONG, const CW3Mesh&) override {}
+  void OnBegin(CW3Object* object) override {
+    ++draws;
+    const SW3ObjectColors* own = object->GetColors();
+    if (own != nullptr) colours = *own;
+    hadColours = own != nullptr;
+  }
+  void OnFrame(LONG) override {}
+  void OnWorldMatrix(const D3DMATRIX& matrix) override { world = matrix; }
+
+  int draws = 0;
+  bool hadColours = false;
+  SW3ObjectColors colours{};
+  D3DMATRIX world{};
+};
+
+class PlacementModelTest : public PlacementPreviewTest {
+ protected:
+  void SetUp() override {
+    PlacementPreviewTest::SetUp();
+    const SEntityType* type = GetEditorPlayerEntityType(1, object);
+    const CW3ObjectInstance* instance = type != nullptr ? type->vsDefault.GetItem(0) : nullptr;
+    model = instance != nullptr ? instance->pObject : nullptr;
+    ASSERT_NE(model, nullptr);
+    own = model->GetColors();
+    if (own != nullptr) base = *own;
+    else
+      for (int i = 0; i < 4; ++i) base.afDiffuse[i] = base.afAmbient[i] = 1.0f;
+    model->SetObserver(&observer);
+  }
+  void TearDown() override {
+    if (model != nullptr) model->SetObserver(nullptr);
+    PlacementPreviewTest::TearDown();
+  }
+  void ExpectTint(float r, float g, float b, float alpha) {
+    ASSERT_TRUE(observer.hadColours);
+    const float f[3] = {r, g, b};
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_FLOAT_EQ(observer.colours.afDiffuse[i], base.afDiffuse[i] * f[i]) << i;
+      EXPECT_FLOAT_EQ(observer.colours.afAmbient[i], base.afAmbient[i] * f[i]) << i;
+      EXPECT_FLOAT_EQ(observer.colours.afSpecular[i], base.afSpecular[i] * f[i]) << i;
+    }
+    EXPECT_FLOAT_EQ(observer.colours.afDiffuse[3], alpha);
+  }
+
+  CW3Object* model = nullptr;
+  const SW3ObjectColors* own = nullptr;
+  SW3ObjectColors base{};
+  CColourObserver observer;
+};
+
+TEST_F(PlacementModelTest, AFreeCellIsGreenAndTheModelDrawsOpaqueWithGreenRaised) {
+  bool allowed = false;
+  const std::vector<SXxxD3DDraw> draws =
+      DrawsOf([&] { allowed = view->DrawEntityPlacement(float(cx), float(cy), object, 1, 0, 0.0f); });
+  EXPECT_TRUE(allowed);
+  const std::vector<SQuad> quads = CellQuads(draws);
+  ASSERT_EQ(quads.size(), 1u);
+  EXPECT_EQ(quads[0].x, cx);
+  EXPECT_EQ(quads[0].y, cy);
+  EXPECT_EQ(quads[0].colour, 0x3000FF00u);
+  EXPECT_GT(observer.draws, 0);
+  ExpectTint(0.5f, 1.6f, 0.5f, 1.0f);
+  // At the footprint's centre, z negated.
+  EXPECT_FLOAT_EQ(observer.world._41, float(cx) + 0.5f);
+  EXPECT_FLOAT_EQ(observer.world._43, -(float(cy) + 0.5f));
+  // The model's own colours are back afterwards.
+  EXPECT_EQ(model->GetColors(), own);
+}
+
+TEST_F(PlacementModelTest, AnOccupiedCellIsRedAndTheModelTranslucentWithRedRaised) {
+  ASSERT_NE(EditorCreateEntity(grid, object, float(cx), float(cy), 0.0f, true, 0.0f, 1, 0, 0, nullptr), nullptr);
+  bool allowed = true;
+  const std::vector<SXxxD3DDraw> draws =
+      DrawsOf([&] { allowed = view->DrawEntityPlacement(float(cx), float(cy), object, 1, 0, 0.0f); });
+  EXPECT_FALSE(allowed);
+  const std::vector<SQuad> quads = CellQuads(draws);
+  ASSERT_EQ(quads.size(), 1u);
+  EXPECT_EQ(quads[0].colour, 0xFFFF0000u);
+  EXPECT_GT(observer.draws, 0);
+  ExpectTint(1.6f, 0.5f, 0.5f, 0.4f);
+  EXPECT_EQ(model->GetColors(), own);
+  // The cell beside it is free again.
+  EXPECT_TRUE(view->DrawEntityPlacement(float(cx + 1), float(cy), object, 1, 0, 0.0f));
+}
+
+TEST_F(PlacementModelTest, AtTheMapsBorderTheCellsAreRedAndTheModelTranslucent) {
+  // The camera over the map's left edge, so that its first columns show.
+  view->Camera().SetGroundPosition(4.0f, 32.0f);
+  view->UpdateViewport();
+  ASSERT_EQ(view->Render(true), XXX_OK);
+  const LONG* v = view->VisibleRange();
+  ASSERT_LE(v[0], 1);
+  const LONG row = std::clamp<LONG>((v[1] + v[3]) / 2, 4, 60);
+  bool allowed = true;
+  const std::vector<SXxxD3DDraw> draws =
+      DrawsOf([&] { allowed = view->DrawEntityPlacement(1.0f, float(row), object, 1, 0, 0.0f); });
+  EXPECT_FALSE(allowed);
+  const std::vector<SQuad> quads = CellQuads(draws);
+  ASSERT_EQ(quads.size(), 1u);
+  EXPECT_EQ(quads[0].x, 1);
+  EXPECT_EQ(quads[0].colour, 0xFFFF0000u);
+  ExpectTint(1.6f, 0.5f, 0.5f, 0.4f);
+}
+
+TEST_F(PlacementPreviewTest, OffTheMapNothingIsDrawnAndThePlacementRefused) {
+  const struct {
+    float x, z;
+  } cases[] = {{-0.5f, 10.0f}, {10.0f, -0.01f}, {64.0f, 10.0f}, {10.0f, 64.0f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.x);
+    bool allowed = true;
+    EXPECT_TRUE(DrawsOf([&] { allowed = view->DrawEntityPlacement(c.x, c.z, object, 1, 0, 0.0f); }).empty());
+    EXPECT_FALSE(allowed);
+  }
+  // The last cell inside is drawn.
+  EXPECT_FALSE(DrawsOf([&] { view->DrawEntityPlacement(63.9f, 10.0f, object, -1, 0, 0.0f); }).empty());
+}
+
+TEST_F(PlacementModelTest, ThePlacingToolDrawsThePreviewUnderTheCursorWithBrushSizeOne) {
+  CUnitPlacingTool tool;
+  tool.Select(view, static_cast<DWORD>(object) + 1);
+  ASSERT_TRUE(tool.Selection().HasType());
+  BrushOptions().entitySize = 1;
+  UnitPlacingOptions().alignment = kAlignToSquares;
+  POINT cursor{320, 240};
+  LONG x = -1, y = -1;
+  ASSERT_TRUE(view->PickSquare(cursor.x, cursor.y, &x, &y));
+  PutCursor(cursor.x, cursor.y);
+  const std::vector<SXxxD3DDraw> draws = DrawsOf([&] { tool.GetStatusTextEx(view, &cursor, x, y); });
+  EXPECT_GT(observer.draws, 0);
+  const std::vector<SQuad> quads = CellQuads(draws);
+  ASSERT_EQ(quads.size(), 1u);
+  EXPECT_LE(std::abs(quads[0].x - x), 1);
+  EXPECT_LE(std::abs(quads[0].y - y), 1);
+  // Not while the cursor is off the view.
+  PutCursor(-40, -40);
+  observer.draws = 0;
+  EXPECT_TRUE(CellQuads(DrawsOf([&] { tool.GetStatusTextEx(view, &cursor, x, y); })).empty());
+  EXPECT_EQ(observer.draws, 0);
+  UnitPlacingOptions() = SUnitPlacingOptions{};
+}
+
+}  // namespace
