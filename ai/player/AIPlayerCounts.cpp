@@ -68,10 +68,31 @@ WORD CAIPlayer::CountOwned(int typeIndex) const {
 }
 
 WORD CAIPlayer::CountOwned(const SEntityType* type) const {
+  if (AITypeIndex(type) == 0) return 0;
+  return CountOwnedWithGoals(type, CountOwnedGoals(type));
+}
+
+WORD CAIPlayer::CountOwnedWithGoals(const SEntityType* type, WORD goals) const {
   const int index = AITypeIndex(type);
   if (index == 0) return 0;
   const DWORD owned = m_pPlayerRecord != nullptr ? AITypeCounter(*m_pPlayerRecord, index, kTypeCounterAlive) : 0;
-  return static_cast<WORD>(owned + CountOwnedGoals(type));
+  return static_cast<WORD>(owned + goals);
+}
+
+std::vector<const CAIThink*> CAIPlayer::GetThinkNodeList() const {
+  std::vector<const CAIThink*> nodes;
+  if (m_pThinkNodes == nullptr) return nodes;
+  for (_VElement* element = m_pThinkNodes->head; element != nullptr; element = element->next)
+    if (const auto* node = dynamic_cast<const CAIThink*>(element)) nodes.push_back(node);
+  return nodes;
+}
+
+WORD CAIPlayer::CountGoalsAmong(const std::vector<const CAIThink*>& nodes, const SEntityType* type) {
+  if (type == nullptr) return 0;
+  WORD count = 0;
+  for (const CAIThink* node : nodes)
+    if (node->IsGoalType(type)) ++count;
+  return count;
 }
 
 LONG CAIPlayer::GetCapacity(bool withRequests) const {
