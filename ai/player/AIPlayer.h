@@ -177,6 +177,9 @@ class CAIPlayer {
   // The think nodes, for counts over many types: CountOwnedGoals among
   // them, and CountOwned with the goals already counted.
   std::vector<const CAIThink*> GetThinkNodeList() const;
+  // An element of the think chain as its node: AddThinkNode and the saved
+  // game's reader put nothing else in the chain.
+  static CAIThink* ThinkNodeOf(_VElement* element);
   static WORD CountGoalsAmong(const std::vector<const CAIThink*>& nodes, const SEntityType* type);
   WORD CountOwnedWithGoals(const SEntityType* type, WORD goals) const;
   // The supply of the player's race: provided (with the positive supply of
