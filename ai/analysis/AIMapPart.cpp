@@ -2,6 +2,7 @@
 #include "ai/expansion/AILandAnalysis.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "ai/analysis/AIFieldExpSpots.h"
 #include "ai/analysis/AIRaceTables.h"
@@ -20,6 +21,7 @@
 #include "world/entities/EntityInfo.h"
 #include "world/entities/EntityManager.h"
 #include "world/entities/WorldAccess.h"
+#include "world/math/FastMath.h"
 #include "world/shapes/FootprintQuery.h"
 #include "world/shapes/GridShape.h"
 #include "world/worldgrid/OnWorld.h"
@@ -193,6 +195,24 @@ DWORD CAIP_Map::GetLandMapWord(const MapPos& pos) const {
   return land[static_cast<std::size_t>(shelter->GetWidth()) * pos.sp.y + pos.sp.x];
 }
 
+SAIMapFrame::SAIMapFrame(const EntityId& map) : eidMap(map) {
+  MapPos pos;
+  pos.eidMap = map;
+  pWorld = pos.GetWorld();
+  IWorldAccess* access = GetWorldAccess();
+  const CMapGrid* grid = pos.GetMapGrid();
+  SMapGridInfo info;
+  if (access != nullptr && grid != nullptr && access->GetMapGridInfo(grid, &info)) {
+    originX = info.originX;
+    originY = info.originY;
+  }
+}
+
+float SAIMapFrame::CellDistance(const SAIMapFrame& fa, const CellPos& a, const SAIMapFrame& fb, const CellPos& b) {
+  if (fa.pWorld != fb.pWorld) return 999.0f;
+  return CellDistanceLookup(a.x + fa.originX - (b.x + fb.originX), a.y + fa.originY - (b.y + fb.originY));
+}
+
 LONG CAIP_Map::NearestPathPointIndex(const WaypointList& path, const MapPos& target, float step) {
   // Halves up; a stride below one point is one point.
   const float doubled = 2.0f * step + 0.5f;
@@ -201,14 +221,17 @@ LONG CAIP_Map::NearestPathPointIndex(const WaypointList& path, const MapPos& tar
   float bestValue = 0.0f;
   bool found = false;
   LONG index = 0;
-  SWorld* const targetWorld = target.GetWorld();
+  // The maps' worlds and origins looked up once: a path mostly runs on one.
+  const SAIMapFrame targetFrame(target.eidMap);
+  SWorld* const targetWorld = targetFrame.pWorld;
+  std::optional<SAIMapFrame> frame;
   for (const WaypointNode* node = path.m_pFirst; node != nullptr;) {
     if (WaypointList::IsUsable(node)) {
-      MapPos point;
-      point.eidMap = node->map;
-      point.sp = {node->x, node->y, 0};
-      const float value =
-          point.GetWorld() == targetWorld ? 0.5f * MapPos::CellDistance(point, target) : kOtherGroupValue;
+      if (!frame || !frame->IsOf(node->map)) frame.emplace(node->map);
+      const CellPos cell{node->x, node->y, 0};
+      const float value = frame->pWorld == targetWorld
+                              ? 0.5f * SAIMapFrame::CellDistance(*frame, cell, targetFrame, target.sp)
+                              : kOtherGroupValue;
       if (!found || value < bestValue) {
         best = index;
         bestValue = value;

@@ -28,6 +28,23 @@ struct SWorld;
 // A path query of the map part: the path finder's request (move class,
 // layer, start, target, mover), the two-point flag, the caller's value and
 // the mover's footprint shape. Copying one copies all of it.
+// A map's world and grid origin (0, 0 without a grid), looked up once for
+// many cell distances on it.
+struct SAIMapFrame {
+  explicit SAIMapFrame(const EntityId& map);
+  // The frame is the map's (kind, slot and unique number alike).
+  bool IsOf(const EntityId& map) const {
+    return map.kind == eidMap.kind && map.wId == eidMap.wId && map.uqId == eidMap.uqId;
+  }
+  // MapPos::CellDistance of cell a on the map of frame fa and cell b on
+  // that of fb.
+  static float CellDistance(const SAIMapFrame& fa, const CellPos& a, const SAIMapFrame& fb, const CellPos& b);
+  EntityId eidMap;
+  SWorld* pWorld = nullptr;
+  int originX = 0;
+  int originY = 0;
+};
+
 struct SAIPathQuery {
   CPathRequest request;
   BYTE bTwoPoint = 0;

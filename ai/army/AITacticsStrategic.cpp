@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "ai/AIComponent.h"
 #include "ai/analysis/AIMapPart.h"
@@ -454,10 +455,20 @@ void CAITactics_Army_Strategic1::ChooseTarget(CAIP_Army& army) {
   }
   // Threatened: the own base with the smallest tipping value.
   m_aTargets[kTargetThreatened].fValue = kNoThreat;
+  // The own bases' answers at 1.1, kept for the main base's look below:
+  // nothing the estimate reads changes within the choice.
+  struct SThreatAnswer {
+    const CAIP_BaseStd* pBase;
+    bool bThreatened;
+    float fTipping;
+  };
+  std::vector<SThreatAnswer> answers;
   auto threatened = [&](CAIP_BaseStd* base) {
     if (PathDistance(*base, army) > kUnreachable) return;
     float tipping = 0.0f;
-    if (!base->EvaluateThreat(1.1f, &tipping, nullptr, nullptr, false) || tipping > kUnreachable) return;
+    const bool threat = base->EvaluateThreat(1.1f, &tipping, nullptr, nullptr, false);
+    answers.push_back({base, threat, tipping});
+    if (!threat || tipping > kUnreachable) return;
     if (m_aTargets[kTargetThreatened].hObject.id == 0 || tipping < m_aTargets[kTargetThreatened].fValue) {
       m_aTargets[kTargetThreatened].hObject = base->GetHandle();
       m_aTargets[kTargetThreatened].fValue = tipping;
@@ -503,7 +514,16 @@ void CAITactics_Army_Strategic1::ChooseTarget(CAIP_Army& army) {
   CAIP_Base* main = bases->GetLargestBase();
   if (main != nullptr) {
     float tipping = 0.0f;
-    if (main->EvaluateThreat(1.1f, &tipping, nullptr, nullptr, false) && PathDistance(*main, army) >= tipping) {
+    bool threat = false;
+    const auto kept = std::find_if(answers.begin(), answers.end(),
+                                   [&](const SThreatAnswer& answer) { return answer.pBase == main; });
+    if (kept != answers.end()) {
+      threat = kept->bThreatened;
+      if (threat) tipping = kept->fTipping;
+    } else {
+      threat = main->EvaluateThreat(1.1f, &tipping, nullptr, nullptr, false);
+    }
+    if (threat && PathDistance(*main, army) >= tipping) {
       m_aTargets[kTargetThreatened].hObject = main->GetHandle();
       m_aTargets[kTargetThreatened].fValue = tipping;
     }

@@ -481,11 +481,17 @@ bool CAIP_BaseStd::EvaluateThreat(float ratioLimit, float* outTime, float* outRa
   ours.Reset();
   theirs.Reset();
   bool threatened = false;
+  // The running ratio decides only at an enemy block before the threat and
+  // at an allied block after it; the battle estimate is left out elsewhere
+  // (a comparison put in for a test still sees every step).
+  const bool everyStep = g_pfnAIThreatCompare != nullptr;
   for (const SAIThreatEntry& entry : table) {
     if (entry.bEnemy != 0)
       theirs.Add(SnapshotOf(entry.pArmy, kAIThreatViewEnemy));
     else
       ours.Add(SnapshotOf(entry.pArmy, swap ? kAIThreatViewAlliedSwapped : kAIThreatViewAllied));
+    const bool decides = threatened ? entry.bEnemy == 0 : entry.bEnemy != 0;
+    if (!decides && !everyStep) continue;
     const float ratio = CompareSides(ours, theirs);
     if (!threatened) {
       if (entry.bEnemy != 0 && ratio < ratioLimit) {

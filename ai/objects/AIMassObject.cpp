@@ -128,6 +128,27 @@ float CAIMassObject::xmGetDistFromAnother(const CAIMassObject& other) const {
   return AIMassNotNegative(DistanceTo(other) - xmGetRadius() - other.xmGetRadius());
 }
 
+float CAIMassObject::xmGetDistFromPlace(const SAIMassPlace& place, SWorld* world) const {
+  AITraceMassCall(kAIMassDistFromAnother, this, place.pObject);
+  CellPos a;
+  xmGetPos(&a);
+  float distance = xmCellDistance(a, place.cell);
+  if (place.pWorld != world) distance += GetWorldChangeDistance(world);
+  return AIMassNotNegative(distance - xmGetRadius() - place.fRadius);
+}
+
+SAIMassPlace::SAIMassPlace(const CAIMassObject& object)
+    : pObject(&object), pWorld(object.GetWorldOn()), fRadius(object.xmGetRadius()) {
+  object.xmGetPos(&cell);
+}
+
+float SAIMassPlace::xmGetDistFromPos(const SAIMassTarget& target) const {
+  AITraceMassCall(kAIMassDistFromPos, pObject, target.pPos);
+  float distance = xmCellDistance(cell, target.cell);
+  if (target.pWorld != pWorld) distance += GetWorldChangeDistance(pWorld);
+  return AIMassNotNegative(distance - fRadius);
+}
+
 float CAIMassObject::xmGetCenterDistFromAnother(const CAIMassObject& other) const {
   AITraceMassCall(kAIMassCenterDistFromAnother, this, &other);
   return AIMassNotNegative(DistanceTo(other) - xmGetRadius() - other.xmGetRadius());

@@ -54,6 +54,20 @@ struct SAIMassTarget {
   SWorld* pWorld;
 };
 
+class CAIMassObject;
+
+// An object's place taken once (its cell, world and radius), for many
+// distances to it while it stays: each answers as the object's own call.
+struct SAIMassPlace {
+  explicit SAIMassPlace(const CAIMassObject& object);
+  // object.xmGetDistFromPos(target).
+  float xmGetDistFromPos(const SAIMassTarget& target) const;
+  const CAIMassObject* pObject;
+  CellPos cell;
+  SWorld* pWorld;
+  float fRadius;
+};
+
 class CAIMassObject : public CAIChainElement {
  public:
   CAIMassObject() = default;
@@ -85,6 +99,9 @@ class CAIMassObject : public CAIChainElement {
   // size words).
   // D + W - both radii, 0 when negative.
   float xmGetDistFromAnother(const CAIMassObject& other) const;
+  // xmGetDistFromAnother(*place.pObject), this object's world given (its
+  // GetWorldOn()).
+  float xmGetDistFromPlace(const SAIMassPlace& place, SWorld* world) const;
   float xmGetCenterDistFromAnother(const CAIMassObject& other) const;
   // D + W - this radius, 0 when negative (the position's absolute cell).
   float xmGetDistFromPos(const MapPos& pos) const;

@@ -174,6 +174,14 @@ class CAIPlayer {
   WORD CountOwned(int typeIndex) const;
   WORD CountOwned(const SEntityType* type) const;
   WORD CountOwnedGoals(const SEntityType* type) const;
+  // The think nodes, for counts over many types: CountOwnedGoals among
+  // them, and CountOwned with the goals already counted.
+  std::vector<const CAIThink*> GetThinkNodeList() const;
+  // An element of the think chain as its node: AddThinkNode and the saved
+  // game's reader put nothing else in the chain.
+  static CAIThink* ThinkNodeOf(_VElement* element);
+  static WORD CountGoalsAmong(const std::vector<const CAIThink*>& nodes, const SEntityType* type);
+  WORD CountOwnedWithGoals(const SEntityType* type, WORD goals) const;
   // The supply of the player's race: provided (with the positive supply of
   // the think nodes' goal types when asked), used (with their negative
   // supply), and free (never below 0).

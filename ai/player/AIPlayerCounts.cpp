@@ -57,7 +57,7 @@ WORD CAIPlayer::CountOwnedGoals(const SEntityType* type) const {
   if (type == nullptr || m_pThinkNodes == nullptr) return 0;
   WORD count = 0;
   for (_VElement* element = m_pThinkNodes->head; element != nullptr; element = element->next)
-    if (auto* node = dynamic_cast<CAIThink*>(element); node != nullptr && node->IsGoalType(type)) ++count;
+    if (const CAIThink* node = ThinkNodeOf(element); node != nullptr && node->IsGoalType(type)) ++count;
   return count;
 }
 
@@ -68,10 +68,33 @@ WORD CAIPlayer::CountOwned(int typeIndex) const {
 }
 
 WORD CAIPlayer::CountOwned(const SEntityType* type) const {
+  if (AITypeIndex(type) == 0) return 0;
+  return CountOwnedWithGoals(type, CountOwnedGoals(type));
+}
+
+WORD CAIPlayer::CountOwnedWithGoals(const SEntityType* type, WORD goals) const {
   const int index = AITypeIndex(type);
   if (index == 0) return 0;
   const DWORD owned = m_pPlayerRecord != nullptr ? AITypeCounter(*m_pPlayerRecord, index, kTypeCounterAlive) : 0;
-  return static_cast<WORD>(owned + CountOwnedGoals(type));
+  return static_cast<WORD>(owned + goals);
+}
+
+CAIThink* CAIPlayer::ThinkNodeOf(_VElement* element) { return static_cast<CAIThink*>(element); }
+
+std::vector<const CAIThink*> CAIPlayer::GetThinkNodeList() const {
+  std::vector<const CAIThink*> nodes;
+  if (m_pThinkNodes == nullptr) return nodes;
+  for (_VElement* element = m_pThinkNodes->head; element != nullptr; element = element->next)
+    if (const CAIThink* node = ThinkNodeOf(element)) nodes.push_back(node);
+  return nodes;
+}
+
+WORD CAIPlayer::CountGoalsAmong(const std::vector<const CAIThink*>& nodes, const SEntityType* type) {
+  if (type == nullptr) return 0;
+  WORD count = 0;
+  for (const CAIThink* node : nodes)
+    if (node->IsGoalType(type)) ++count;
+  return count;
 }
 
 LONG CAIPlayer::GetCapacity(bool withRequests) const {
@@ -80,7 +103,7 @@ LONG CAIPlayer::GetCapacity(bool withRequests) const {
                       : 0;
   if (!withRequests || m_pThinkNodes == nullptr) return capacity;
   for (_VElement* element = m_pThinkNodes->head; element != nullptr; element = element->next) {
-    auto* node = dynamic_cast<CAIThink*>(element);
+    const CAIThink* node = ThinkNodeOf(element);
     const LONG supply = node != nullptr ? AISupplyOf(node->GetGoalType(), m_ucRace) : 0;
     if (supply > 0) capacity += supply;
   }
@@ -92,7 +115,7 @@ LONG CAIPlayer::GetUsedCapacity() const {
                                                                          : 0;
   if (m_pThinkNodes == nullptr) return used;
   for (_VElement* element = m_pThinkNodes->head; element != nullptr; element = element->next) {
-    auto* node = dynamic_cast<CAIThink*>(element);
+    const CAIThink* node = ThinkNodeOf(element);
     const LONG supply = node != nullptr ? AISupplyOf(node->GetGoalType(), m_ucRace) : 0;
     if (supply < 0) used -= supply;
   }

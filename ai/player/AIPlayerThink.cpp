@@ -356,7 +356,7 @@ void CAIPlayer::RunThinkNodes() {
   if (m_pThinkNodes == nullptr) return;
   m_ThinkSnapshot.clear();
   for (_VElement* element = m_pThinkNodes->head; element != nullptr; element = element->next)
-    if (auto* node = dynamic_cast<CAIThink*>(element)) m_ThinkSnapshot.push_back(node->GetHandle());
+    if (CAIThink* node = ThinkNodeOf(element)) m_ThinkSnapshot.push_back(node->GetHandle());
   // The walk works on the snapshot: nodes may leave or join the chain.
   for (std::size_t i = 0; i < m_ThinkSnapshot.size(); ++i)
     if (CAIThink* node = CAIHandle<CAIThink>(m_ThinkSnapshot[i]).Get()) node->RunThink();

@@ -246,13 +246,17 @@ DWORD CAIProduceQueue::CountType(const SEntityType* type, bool excludePending) c
     count = army->CountUnits(type);
   } else if (m_pAIPlayer != nullptr) {
     if (type != nullptr) {
-      count = static_cast<DWORD>(m_pAIPlayer->CountOwned(type)) - m_pAIPlayer->CountOwnedGoals(type);
+      const WORD goals = m_pAIPlayer->CountOwnedGoals(type);
+      count = static_cast<DWORD>(m_pAIPlayer->CountOwnedWithGoals(type, goals)) - goals;
     } else {
       const BYTE slot = m_pAIPlayer->GetSlot();
+      // The think nodes walked once for all the types.
+      const std::vector<const CAIThink*> nodes = m_pAIPlayer->GetThinkNodeList();
       for (int index = 1; index <= static_cast<int>(g_wEntityTypeCount); ++index) {
         const SEntityType* each = GetPlayerEntityType(index, slot);
         if (each == nullptr || !QueueIsForceType(*each)) continue;
-        count += static_cast<DWORD>(m_pAIPlayer->CountOwned(each)) - m_pAIPlayer->CountOwnedGoals(each);
+        const WORD goals = CAIPlayer::CountGoalsAmong(nodes, each);
+        count += static_cast<DWORD>(m_pAIPlayer->CountOwnedWithGoals(each, goals)) - goals;
       }
     }
   }
@@ -261,7 +265,11 @@ DWORD CAIProduceQueue::CountType(const SEntityType* type, bool excludePending) c
 }
 
 float CAIProduceQueue::GetSharePercent(const SEntityType* type, DWORD extra) const {
-  const float divisor = static_cast<float>(extra + CountType(nullptr));
+  return SharePercent(type, extra, CountType(nullptr));
+}
+
+float CAIProduceQueue::SharePercent(const SEntityType* type, DWORD extra, DWORD all) const {
+  const float divisor = static_cast<float>(extra + all);
   if (divisor == 0.0f) return 0.0f;
   return static_cast<float>(extra + CountType(type)) / divisor * 100.0f;
 }
@@ -297,6 +305,14 @@ const SEntityType* CAIProduceQueue::ChooseNextType(bool clear) {
   // the cost pass are kept for the item pass.
   const DWORD items = GetItemCount();
   m_Answers.assign(items, SAnswers());
+  // The count of all the force types, taken once: the checks only ask.
+  DWORD all = 0;
+  bool allCounted = false;
+  auto countAll = [&] {
+    if (!allCounted) all = CountType(nullptr);
+    allCounted = true;
+    return all;
+  };
   auto answer = [&](signed char& slot, auto&& ask) {
     if (slot < 0) slot = ask() ? 1 : 0;
     return slot != 0;
@@ -344,7 +360,7 @@ const SEntityType* CAIProduceQueue::ChooseNextType(bool clear) {
       continue;
     if ((flags & kCheckProducer) != 0 && !producer(a, type)) continue;
     if (m_bLowResource != 0 && (node->m_dwFlags & kItemNotWhileLow) != 0) continue;
-    if (node->m_fShareLimit <= kFullShare && GetSharePercent(type, 0) >= node->m_fShareLimit) continue;
+    if (node->m_fShareLimit <= kFullShare && SharePercent(type, 0, countAll()) >= node->m_fShareLimit) continue;
     if (node->m_lMaximum > 0 && CountType(type) >= static_cast<DWORD>(node->m_lMaximum)) continue;
     sum += node->m_fWeight;
     m_Chosen.push_back(node);
@@ -355,7 +371,7 @@ const SEntityType* CAIProduceQueue::ChooseNextType(bool clear) {
   // 7. The strength limit.
   if (m_fStrengthLimit != 0.0f && GetStrength() >= m_fStrengthLimit) return nullptr;
   // 8. The type whose share lags furthest behind its weight's.
-  const float total = static_cast<float>(CountType(nullptr) + 1);
+  const float total = static_cast<float>(countAll() + 1);
   const SEntityType* best = nullptr;
   float bestScore = 0.0f;
   for (const CNode* node : m_Chosen) {

@@ -129,6 +129,8 @@ class CAIProduceQueue : public CAIP {
   CAIChain m_Producers;
 
  private:
+  // GetSharePercent with the count of all the force types given.
+  float SharePercent(const SEntityType* type, DWORD extra, DWORD all) const;
   void RemoveItem(CNode* node);
   CNode* AddItem(const SEntityType* type);
   // The choice's scratch lists (they keep their room): the items that

@@ -128,11 +128,36 @@ void CAITactics_HumanWorkerProtect::ProtectWorkers() {
   std::optional<CAIHostileList> hostiles;
   for (_VElement* link = workers->GetElements().head; link != nullptr; link = link->next)
     elements.push_back(static_cast<CAIElementLink*>(link)->m_pElement);
+  // The bases' places, taken once for the workers (taken again after a
+  // shelter order, which may release a builder).
+  std::vector<SAIMassPlace> places;
+  const SAIMassPlace* own = nullptr;
+  auto takePlaces = [&] {
+    places.clear();
+    own = nullptr;
+    for (CAIP_Base* each : bases->GetBases()) places.emplace_back(*each);
+    for (const SAIMassPlace& place : places)
+      if (place.pObject == base) own = &place;
+  };
+  takePlaces();
   for (CAIE* element : elements) {
     SAIEntity* record = element != nullptr ? element->GetRecord() : nullptr;
     SEntity* entity = record != nullptr ? record->pEntity : nullptr;
     if (entity == nullptr || entity->Id.uqId == 0 || entity->DeadTime != 0) continue;
-    if (bases->GetBaseAt(entity->mpPos) != base || !(element->xmGetDistFromAnother(*base) < kBaseReach)) continue;
+    // GetBaseAt(entity->mpPos): the nearest base, the first of equals.
+    const SAIMassTarget at(entity->mpPos);
+    const SAIMassPlace* nearest = nullptr;
+    float nearestDistance = 99999.0f;
+    for (const SAIMassPlace& place : places) {
+      const float d = place.xmGetDistFromPos(at);
+      if (d < nearestDistance) {
+        nearestDistance = d;
+        nearest = &place;
+      }
+    }
+    if (nearest == nullptr || nearest != own) continue;
+    SWorld* world = element->GetEntity() == entity ? at.pWorld : element->GetWorldOn();
+    if (!(element->xmGetDistFromPlace(*own, world) < kBaseReach)) continue;
     if (ProtectGarrisoned(entity) || ProtectOnWay(*m_pAIPlayer, record)) continue;
     if (!hostiles) hostiles.emplace(entity->Owner);
     if (hostiles->NearestReach(element) > kThreatReach) continue;
@@ -145,6 +170,7 @@ void CAITactics_HumanWorkerProtect::ProtectWorkers() {
     if (shelter == nullptr) continue;
     if (!m_Protected.Contains(record)) m_Protected.Add(record, 0);
     m_pAIPlayer->SendIntoShelter(entity, shelter->pEntity);
+    takePlaces();
   }
 }
 

@@ -128,6 +128,30 @@ TEST_F(AIMapPartPath, EqualValuesGiveTheFirstAndAnEmptyPathGivesZero) {
   EXPECT_EQ(CAIP_Map::NearestPathPointIndex(path, Cell(3, 0), 0.5f), 1);
 }
 
+// A map's frame, looked up once, gives the cell distances the positions
+// give themselves, on one map and across map groups (999).
+TEST_F(AIMapPartPath, AMapsFrameGivesTheCellDistancesOfItsPositions) {
+  InstallGameEntityGrid();
+  SEntity* unit = world.SpawnOf(15, kAITestSlot, 4, 4);
+  ASSERT_NE(unit, nullptr);
+  MapPos elsewhere = Cell(3, 10);
+  elsewhere.eidMap = unit->Id;
+  const MapPos positions[] = {Cell(0, 0), Cell(5, 12), Cell(63, 63), Cell(-2, 7), elsewhere};
+  for (const MapPos& a : positions)
+    for (const MapPos& b : positions) {
+      const SAIMapFrame fa(a.eidMap);
+      const SAIMapFrame fb(b.eidMap);
+      EXPECT_TRUE(fa.IsOf(a.eidMap));
+      EXPECT_EQ(SAIMapFrame::CellDistance(fa, a.sp, fb, b.sp), MapPos::CellDistance(a, b))
+          << a.sp.x << "," << a.sp.y << " " << b.sp.x << "," << b.sp.y;
+    }
+  EXPECT_FALSE(SAIMapFrame(Cell(0, 0).eidMap).IsOf(elsewhere.eidMap));
+  const SAIMapFrame other(elsewhere.eidMap);
+  const SAIMapFrame own(Cell(0, 0).eidMap);
+  EXPECT_EQ(SAIMapFrame::CellDistance(other, elsewhere.sp, own, {3, 10, 0}), 999.0f);
+  RemoveGameEntityGrid();
+}
+
 // A point of no map group of the target's (its map names no world) counts
 // 999 + 150: farther than any point of the target's own map; alone it is
 // the answer.

@@ -122,6 +122,47 @@ TEST_F(AIGeometry, APreparedPositionGivesTheDistancesOfThePosition) {
   }
 }
 
+// A place taken once gives the distances its object gives, to positions
+// and from other objects, on the same world and across worlds (the asking
+// object's world counts), radii taken off and never below 0; a place taken
+// before its object moved keeps the old place.
+TEST_F(AIGeometry, APlaceTakenOnceGivesItsObjectsDistances) {
+  CWorldAttribute one(nullptr, 128, 128);
+  CWorldAttribute two(nullptr, 64, 64);
+  CAITestMass objects[] = {{10, 10, 0.0f},
+                           {16, 18, 2.0f},
+                           {40, 3, 1.5f},
+                           {10, 10, 0.0f, one.GetWorldRecord()},
+                           {12, 11, 9.0f, two.GetWorldRecord()},
+                           {200, 90, 30.0f, one.GetWorldRecord()}};
+  const MapPos positions[] = {AIGeometryPos(10, 10), AIGeometryPos(0, 0), AIGeometryPos(300, 7)};
+  auto same = [](float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+  for (const CAITestMass& object : objects) {
+    const SAIMassPlace place(object);
+    for (const MapPos& pos : positions) {
+      const SAIMassTarget target(pos);
+      EXPECT_TRUE(same(place.xmGetDistFromPos(target), object.xmGetDistFromPos(pos)))
+          << object.m_Pos.x << " " << pos.sp.x;
+      EXPECT_STREQ(g_AIMassCallRing.aRecords[g_AIMassCallRing.dwIndex].pszName, "AIMass_xmGetDistFromPos");
+    }
+    for (const CAITestMass& other : objects) {
+      const float direct = other.xmGetDistFromAnother(object);
+      const float placed = other.xmGetDistFromPlace(place, other.GetWorldOn());
+      EXPECT_TRUE(same(placed, direct)) << other.m_Pos.x << " from " << object.m_Pos.x;
+      const SAIMassCallRecord& record = g_AIMassCallRing.aRecords[g_AIMassCallRing.dwIndex];
+      EXPECT_STREQ(record.pszName, "AIMass_xmGetDistFromAnother");
+      EXPECT_EQ(record.apArgs[1], &object);
+    }
+  }
+  // Taken, then moved: the place is where the object was.
+  CAITestMass& moving = objects[1];
+  const SAIMassPlace before(moving);
+  const float then = moving.xmGetDistFromPos(AIGeometryPos(10, 10));
+  moving.m_Pos = {60, 18, 0};
+  EXPECT_TRUE(same(before.xmGetDistFromPos(SAIMassTarget(AIGeometryPos(10, 10))), then));
+  EXPECT_FALSE(same(SAIMassPlace(moving).xmGetDistFromPos(SAIMassTarget(AIGeometryPos(10, 10))), then));
+}
+
 TEST_F(AIGeometry, TheWorldPositionHalvesTowardZero) {
   const struct {
     SHORT x, y;

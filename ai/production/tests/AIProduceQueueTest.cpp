@@ -152,6 +152,61 @@ TEST_F(AIProduceQueueTest, MaximumsAndShareLimitsStopATypeAtTheirLimit) {
   TearDownQueues();
 }
 
+// The count of all the force types walks the think nodes once for all the
+// types: it gives what the player's own counts give type by type (the goal
+// modules counted in and out again, the counts' 16 bits wrapping alike),
+// and the share it feeds follows the goals' changes between choices.
+TEST_F(AIProduceQueueTest, TheCountOfAllTypesIsTheSumOfThePlayersOwnCounts) {
+  CAIProduceQueue* queue = Queue(0);
+  // The two force types of the table, type by type.
+  auto byType = [&] {
+    DWORD sum = 0;
+    for (const DWORD id : {kQueueA, kQueueB})
+      sum += static_cast<DWORD>(player->CountOwned(T(id))) - player->CountOwnedGoals(T(id));
+    return sum;
+  };
+  struct SCase {
+    WORD a;
+    WORD b;
+    int goalsA;
+    int goalsB;
+    DWORD expected;
+  };
+  const SCase cases[] = {
+      {0, 0, 0, 0, 0u},
+      {3, 0, 0, 0, 3u},
+      {3, 4, 1, 0, 7u},
+      {3, 4, 2, 1, 7u},
+      {0, 5, 1, 2, 5u},
+      // 65,535 and a goal: the player's count wraps to 0, less the goal.
+      {65535, 0, 1, 0, 0xFFFFFFFFu},
+  };
+  for (const SCase& c : cases) {
+    Alive(kQueueA, c.a);
+    Alive(kQueueB, c.b);
+    std::vector<CQueueGoalModule*> goals;
+    for (int i = 0; i < c.goalsA; ++i) goals.push_back(AINew<CQueueGoalModule>(player, player, T(kQueueA)));
+    for (int i = 0; i < c.goalsB; ++i) goals.push_back(AINew<CQueueGoalModule>(player, player, T(kQueueB)));
+    // Thinking, the modules are the player's goals.
+    for (CQueueGoalModule* goal : goals) goal->Activate();
+    EXPECT_EQ(player->CountOwnedGoals(T(kQueueA)), c.goalsA);
+    EXPECT_EQ(player->CountOwnedGoals(T(kQueueB)), c.goalsB);
+    EXPECT_EQ(queue->CountType(nullptr), c.expected) << c.a << " " << c.b << " " << c.goalsA << " " << c.goalsB;
+    EXPECT_EQ(queue->CountType(nullptr), byType()) << c.a << " " << c.b;
+    for (CQueueGoalModule* goal : goals) goal->Delete();
+  }
+  // A share limit of 30 over choices: the count of the choice is its own.
+  CAIProduceQueue* shares = Queue(0);
+  shares->SetItem(T(kQueueA), 1.0f, 0, 30.0f, 0, 0);
+  shares->SetItem(T(kQueueB), 1.0f, 0, 0.0f, 0, 0);
+  Alive(kQueueA, 3);
+  Alive(kQueueB, 7);
+  EXPECT_EQ(shares->ChooseNextType(false), T(kQueueB));
+  Alive(kQueueB, 8);
+  EXPECT_EQ(shares->ChooseNextType(false), T(kQueueA));
+  TearDownQueues();
+}
+
 TEST_F(AIProduceQueueTest, AStrengthLimitReachedWithPendingUnitsChoosesNothing) {
   CAIP_Military* military = AIEnsureMilitary(player);
   CAIP_Army* army = military->CreateArmy("Queue army");
