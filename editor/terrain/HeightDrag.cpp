@@ -251,7 +251,9 @@ void CHeightSelectionTool::OnRButtonUpEx(CEditorView* view, const POINT* /*point
 void CHeightSelectionTool::GetStatusTextEx(CEditorView* view, const POINT* cursor, int x, int y) {
   if (leftBusy != 0 && !forwarding_) return;
   DrawSelectionOverlay(view, true);
-  if (x != -1 && !IsFullySelectedCell(view, x, y) && view != nullptr && view->IsEditable() && g_pSelectStroke != nullptr) g_pSelectStroke->DrawHover(view, cursor, x, y);
+  if (x != -1 && !IsFullySelectedCell(view, x, y) && view != nullptr && view->IsEditable() &&
+      g_pSelectStroke != nullptr)
+    g_pSelectStroke->DrawHover(view, cursor, x, y);
 }
 
 void CHeightSelectionTool::SelectAll(CEditorView* view) {

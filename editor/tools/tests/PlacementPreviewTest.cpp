@@ -15,6 +15,7 @@
 #include "editor/tools/EntityChange.h"
 #include "editor/tools/UnitPlacing.h"
 #include "editor/tools/tests/ToolSession.h"
+#include "engine/device/W3DebugShape.h"
 #include "engine/device/W3Device.h"
 #include "engine/objects/W3Object.h"
 #include "engine/world/TerrainRenderer.h"
@@ -23,6 +24,7 @@
 #include "platform/d3d9/D3D9Null.h"
 #include "world/entities/EntityTypes.h"
 #include "world/map/Map.h"
+#include "world/shapes/GridShape.h"
 
 namespace {
 
@@ -240,6 +242,35 @@ TEST_F(PlacementModelTest, ThePlacingToolDrawsThePreviewUnderTheCursorWithBrushS
   EXPECT_TRUE(CellQuads(DrawsOf([&] { tool.GetStatusTextEx(view, &cursor, x, y); })).empty());
   EXPECT_EQ(observer.draws, 0);
   UnitPlacingOptions() = SUnitPlacingOptions{};
+}
+
+TEST_F(PlacementPreviewTest, ATypeWithoutAModelShowsTheMarkerOfItsFootprintsKindInGreenOrRed) {
+  SEntityType* type = GetEditorPlayerEntityType(1, object);
+  ASSERT_NE(type, nullptr);
+  const auto kept = type->vsDefault.items;
+  type->vsDefault.items.clear();
+  CW3DebugShape* box = view->GetRenderer()->GetMarkerShape(GRIDSHAPE_SQUARE);
+  ASSERT_NE(box, nullptr);
+  const DWORD buffer = XxxD3DNullObjectId(box->GetVertexBuffer());
+  // The marker's draws and the colours they were given.
+  auto markerColours = [&](float x, float z, bool expected) {
+    std::vector<DWORD> colours;
+    bool allowed = !expected;
+    const std::vector<SXxxD3DDraw> draws =
+        DrawsOf([&] { allowed = view->DrawEntityPlacement(x, z, object, 1, 0, 0.0f); });
+    EXPECT_EQ(allowed, expected);
+    int n = 0;
+    for (const SXxxD3DDraw& draw : draws) n += draw.stream0 == buffer ? 1 : 0;
+    EXPECT_EQ(n, 1);
+    for (const SXxxD3DCall& call : XxxD3DNullCallsOf("IDirect3DDevice9::SetRenderState"))
+      if (call.args.size() == 2 && call.args[0] == D3DRS_TEXTUREFACTOR && call.args[1] != 0)
+        colours.push_back(call.args[1]);
+    return colours;
+  };
+  EXPECT_EQ(markerColours(float(cx), float(cy), true), std::vector<DWORD>{0xFF00FF00u});
+  EXPECT_NE(EditorCreateEntity(grid, object, float(cx), float(cy), 0.0f, true, 0.0f, 1, 0, 0, nullptr), nullptr);
+  EXPECT_EQ(markerColours(float(cx), float(cy), false), std::vector<DWORD>{0xFFFF0000u});
+  type->vsDefault.items = kept;
 }
 
 }  // namespace

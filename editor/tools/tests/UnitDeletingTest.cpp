@@ -184,17 +184,28 @@ TEST_F(UnitDeletingTest, ThePagesButtonTakesTheToolAndADragOnTheViewDeletes) {
   ASSERT_EQ(g_pCurrentEditTool, &UnitDeletingTool());
   EXPECT_TRUE(IsToolActive());
   const std::uint32_t entries = document->undoCount;
-  // The drag ends on the first pixel to the right that lies over the
-  // soldier's square, whatever the camera's zoom.
-  int right = 321;
-  for (LONG cx = -1, cy = -1; right < 640; ++right)
-    if (view->PickSquare(right, 240, &cx, &cy) && cx == x + 1) break;
+  // Moves reach the tool only in the active view of the active editor.
+  ASSERT_TRUE(view->IsActive());
+  // The drag ends on a pixel to the right that lies over the soldier's
+  // square, whatever the camera's zoom (the press point may lie on a
+  // corner of the squares: the rows beside it are tried too).
+  int right = 640, row = 240;
+  for (int dy : {0, -2, 2, -4, 4, -8, 8}) {
+    for (int px = 321; px < 480 && right == 640; ++px) {
+      LONG cx = -1, cy = -1;
+      if (view->PickSquare(px, 240 + dy, &cx, &cy) && cx == x + 1 && cy == y) {
+        right = px;
+        row = 240 + dy;
+      }
+    }
+    if (right != 640) break;
+  }
   ASSERT_LT(right, 640);
   MoveTo(320, 240);
   ToolSessionTest::Press(WM_LBUTTONDOWN, 320, 240, MK_LBUTTON);
-  PutCursor(right, 240);
-  SendMessageA(window, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(right, 240));
-  ToolSessionTest::Press(WM_LBUTTONUP, right, 240);
+  PutCursor(right, row);
+  SendMessageA(window, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(right, row));
+  ToolSessionTest::Press(WM_LBUTTONUP, right, row);
   EXPECT_EQ(g_pEditorWorld->FindById(treeId), nullptr);
   EXPECT_EQ(g_pEditorWorld->FindById(soldierId), nullptr);
   EXPECT_EQ(document->undoCount, entries + 1);

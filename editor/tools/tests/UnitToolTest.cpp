@@ -331,7 +331,8 @@ TEST_F(UnitToolTest, TheRubberBandIsAGreenFrameOnceItIsMoreThanTwoPixelsWideOrHi
   const struct {
     int dx, dy;
     bool drawn;
-  } cases[] = {{2, 2, false}, {-2, 0, false}, {0, 0, false}, {3, 0, true}, {0, -3, true}, {3, 3, true}, {-40, 25, true}};
+  } cases[] = {{2, 2, false}, {-2, 0, false}, {0, 0, false}, {3, 0, true},
+               {0, -3, true}, {3, 3, true},  {-40, 25, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.dx << "," << c.dy);
     tool.OnMouseMove(view, at.x + c.dx, at.y + c.dy, 0, 0, kEditKeyLeftButton, true);
