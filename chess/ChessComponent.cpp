@@ -402,7 +402,9 @@ void CAXChess::Think() {
     if (frame < m_iThinkStartFrame + m_iMoveDelayFrames) {
       if (engine.m_bThinking.load(std::memory_order_acquire) == 0) return;
       const DWORD elapsed = GetTickCount() - engine.m_dwStartTick.load(std::memory_order_relaxed);
-      const float cpu = elapsed != 0 ? 100.0f * GetThreadCpuMs(engine.m_Stopwatch) / static_cast<float>(elapsed) : 0.0f;
+      // The thread's user time as it last published it (at most about a
+      // millisecond behind, as the tick count is): no system call here.
+      const float cpu = elapsed != 0 ? 100.0f * GetChessThreadCpuMs(engine) / static_cast<float>(elapsed) : 0.0f;
       if (nothingMoving) {
         long n = std::labs(static_cast<long>(std::floor(100.0f - cpu)));
         if (n < 1) n = 1;

@@ -8,6 +8,7 @@
 #include "ai/entities/AIMoverElement.h"
 #include "ai/entities/AIUnitTests.h"
 #include "ai/objects/AIP.h"
+#include "ai/objects/AIPartCast.h"
 #include "ai/objects/AITimer.h"
 #include "ai/player/AIPlayer.h"
 #include "gameserver/players/PlayerRecords.h"
@@ -86,7 +87,7 @@ void RefreshBlocks(CAIP_Military& military, CAITimer& timer, SAIBlockCounters& c
   // element chain, but a new block's set-up may.
   std::vector<CAIE_Mover*> units;
   for (_VElement* link = military.GetElements().head; link != nullptr; link = link->next) {
-    auto* unit = dynamic_cast<CAIE_Mover*>(static_cast<CAIElementLink*>(link)->m_pElement);
+    auto* unit = AIPartCast<CAIE_Mover>(static_cast<CAIElementLink*>(link)->m_pElement);
     if (unit != nullptr && unit->m_pBlock == nullptr && MayJoinABlock(unit)) units.push_back(unit);
   }
   for (CAIE_Mover* unit : units) {

@@ -7,6 +7,7 @@
 #include "ai/analysis/AIFieldExpSpots.h"
 #include "ai/analysis/AIRaceTables.h"
 #include "ai/entities/AIShelterElement.h"
+#include "ai/objects/AIPartCast.h"
 #include "ai/player/AIEntityRecord.h"
 #include "ai/player/AIPlayer.h"
 #include "gamedata/entities/EntityType.h"
@@ -409,7 +410,7 @@ SAIEntity* CAIP_Map::GetSpotSource(const SAISpot& spot) const {
 }
 
 CAIP_Map* AIGetMapPart(const CAIPlayer* player) {
-  return player != nullptr ? dynamic_cast<CAIP_Map*>(player->m_pExpansion) : nullptr;
+  return player != nullptr ? AIPartCast<CAIP_Map>(player->m_pExpansion) : nullptr;
 }
 
 CAIP_Map* AIEnsureMapPart(CAIPlayer* player) {

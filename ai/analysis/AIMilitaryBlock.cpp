@@ -10,6 +10,7 @@
 #include "ai/entities/AIUnitQueries.h"
 #include "ai/entities/AIUnitTests.h"
 #include "ai/objects/AIMassObject.h"
+#include "ai/objects/AIPartCast.h"
 #include "ai/objects/AISave.h"
 #include "ai/player/AIEntityRecord.h"
 #include "ai/player/AIPlayer.h"
@@ -83,8 +84,10 @@ CAIP_MilitaryEB::~CAIP_MilitaryEB() {
 }
 
 CAIP_MilitaryEB* CAIP_MilitaryEB::OfListElement(_VElement* element) {
-  auto* link = dynamic_cast<_InternalVCE*>(element);
-  return link != nullptr ? dynamic_cast<CAIP_MilitaryEB*>(link->owner) : nullptr;
+  // Asked of every block at every pass: the two casts settle the common
+  // case by the type record's address.
+  auto* link = AIPartCast<_InternalVCE>(element);
+  return link != nullptr ? AIPartCast<CAIP_MilitaryEB>(link->owner) : nullptr;
 }
 
 void CAIP_MilitaryEB::LeaveList() {

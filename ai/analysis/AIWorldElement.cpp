@@ -5,6 +5,7 @@
 #include "ai/analysis/AIPowerPart.h"
 #include "ai/entities/AIUnitTests.h"
 #include "ai/entities/AIWorldUnitElement.h"
+#include "ai/objects/AIPartCast.h"
 #include "ai/player/AIEntityRecord.h"
 #include "ai/player/AIPlayer.h"
 #include "core/objects/Crc32.h"
@@ -362,7 +363,7 @@ CAIE_World* AIGetWorldElementOfMap(const CAIPlayer* player, const EntityId& map)
   if (entity == nullptr) return nullptr;
   const SAIEntity* record = player->GetEntityRecord(entity);
   if (record == nullptr || record->pEntity != entity) return nullptr;
-  return dynamic_cast<CAIE_World*>(record->apElements[eAIElementWorld]);
+  return AIPartCast<CAIE_World>(record->apElements[eAIElementWorld]);
 }
 
 CAIE_World* AIGetWorldElement(const CAIPlayer* player, const MapPos& pos) {

@@ -8,6 +8,7 @@
 #include "ai/army/AIArmy.h"
 #include "ai/army/AITacticsStrategic.h"
 #include "ai/army/AITeam.h"
+#include "ai/objects/AIPartCast.h"
 #include "ai/objects/AIThink.h"
 #include "ai/player/AIPlayer.h"
 #include "ai/strategy/AIRaceSkirmish.h"
@@ -187,7 +188,7 @@ void AIChatPutPos(std::vector<BYTE>& out, const MapPos& pos) {
 CAIP_Chat::CAIP_Chat(CAIPlayer* player) { m_pAIPlayer = player; }
 
 CAIP_Chat* AIGetChat(const CAIPlayer* player) {
-  return player != nullptr ? dynamic_cast<CAIP_Chat*>(player->m_pChat) : nullptr;
+  return player != nullptr ? AIPartCast<CAIP_Chat>(player->m_pChat) : nullptr;
 }
 
 // ---------------------------------------------------------------- lines

@@ -13,6 +13,7 @@
 #include "ai/economy/AIHarvesterList.h"
 #include "ai/economy/AIResourceElements.h"
 #include "ai/objects/AIE.h"
+#include "ai/objects/AIPartCast.h"
 #include "ai/objects/AIThink.h"
 #include "ai/player/AIPlayer.h"
 #include "ai/production/AIResMgr.h"
@@ -66,7 +67,7 @@ void AISetDebugViewFacts(const SAIDebugViewFacts* facts) {
 }
 
 CAIP_DebugView* AIGetDebugView(const CAIPlayer* player) {
-  return player != nullptr ? dynamic_cast<CAIP_DebugView*>(player->m_pDebugGfx) : nullptr;
+  return player != nullptr ? AIPartCast<CAIP_DebugView>(player->m_pDebugGfx) : nullptr;
 }
 
 CAIP_DebugView::CAIP_DebugView(CAIPlayer* player) {

@@ -4,6 +4,7 @@
 
 #include "ai/economy/AIResourceElements.h"
 #include "ai/objects/AIE.h"
+#include "ai/objects/AIPartCast.h"
 #include "ai/player/AIEntityRecord.h"
 
 namespace {
@@ -38,7 +39,7 @@ void CAIHarvesterList::RecomputeHarvestStats() {
   const SAIEconomyFacts& facts = AIGetEconomyFacts();
   for (const _VElement* node = GetElements().head; node != nullptr; node = node->next) {
     const CAIE* element = static_cast<const CAIElementLink*>(node)->m_pElement;
-    const auto* gatherer = dynamic_cast<const CAIE_Gatherer*>(element);
+    const auto* gatherer = AIPartCast<const CAIE_Gatherer>(element);
     if (gatherer == nullptr || gatherer->GetRecord() == nullptr || !gatherer->GetRecord()->IsCurrent()) continue;
     LONG kind = -1;
     int phase = -1;

@@ -118,6 +118,7 @@ bool StartChessThread(CChessEngine& engine, bool background) {
   ClearChessThinkStatistics(engine);
   engine.m_bStop.store(false, std::memory_order_relaxed);
   engine.m_bReady.store(0, std::memory_order_relaxed);
+  engine.m_qwThreadUser.store(0, std::memory_order_relaxed);
   engine.m_bThinking.store(1, std::memory_order_release);
   HANDLE thread = CreateThread(nullptr, kChessThreadStack, ChessThreadProc, &engine, 0, nullptr);
   if (thread == nullptr) {
@@ -199,6 +200,19 @@ void FinishChessThink(CChessEngine& engine, BYTE from, BYTE to, BYTE* outFrom, B
   if (!stopped) engine.m_bReady.store(1, std::memory_order_release);
 }
 
+LONGLONG MonotonicClockNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+ULONGLONG OwnThreadUserTime() {
+  if (g_pfnChessThreadUserTime != nullptr) return g_pfnChessThreadUserTime();
+  ULONGLONG user = 0;
+  return XxxGetThreadUserTime(GetCurrentThread(), &user) != FALSE ? user : 0;
+}
+
+constexpr LONGLONG kChessPublishIntervalNs = 1000000;
+
 }  // namespace
 
 void ChessThink(CChessEngine& engine, BYTE* outFrom, BYTE* outTo) {
@@ -222,6 +236,7 @@ void ChessThink(CChessEngine& engine, BYTE* outFrom, BYTE* outTo) {
   }
   engine.m_ucMoveFrom.store(kChessNoSquare, std::memory_order_relaxed);
   engine.m_ucMoveTo.store(kChessNoSquare, std::memory_order_relaxed);
+  RestartChessThreadCpu(engine);
   engine.m_fProgress.store(0.0f, std::memory_order_relaxed);
   for (float& value : engine.m_afRootBest) value = -99999.0f;
   engine.m_ucDepthsDone = 0;
@@ -239,7 +254,30 @@ void ChessThink(CChessEngine& engine, BYTE* outFrom, BYTE* outTo) {
     engine.m_aucIterationMoves[engine.m_ucDepthsDone][1] = best.ucTo;
   }
   ++engine.m_ucDepthsDone;
+  PublishChessThreadCpu(engine, true);
   FinishChessThink(engine, best.ucFrom, best.ucTo, outFrom, outTo);
+}
+
+PFN_ChessThreadUserTime g_pfnChessThreadUserTime = nullptr;
+
+void RestartChessThreadCpu(CChessEngine& engine) {
+  engine.m_qwOwnUserStart = OwnThreadUserTime();
+  engine.m_llPublishedAtNs = MonotonicClockNs();
+  engine.m_dwNodesSinceClock = 0;
+  engine.m_qwThreadUser.store(0, std::memory_order_relaxed);
+}
+
+void PublishChessThreadCpu(CChessEngine& engine, bool force) {
+  const LONGLONG now = MonotonicClockNs();
+  if (!force && now - engine.m_llPublishedAtNs < kChessPublishIntervalNs) return;
+  engine.m_llPublishedAtNs = now;
+  const ULONGLONG user = OwnThreadUserTime();
+  engine.m_qwThreadUser.store(user > engine.m_qwOwnUserStart ? user - engine.m_qwOwnUserStart : 0,
+                              std::memory_order_relaxed);
+}
+
+float GetChessThreadCpuMs(const CChessEngine& engine) {
+  return static_cast<float>(engine.m_qwThreadUser.load(std::memory_order_relaxed)) * 0.0001f;
 }
 
 float GetThreadCpuMs(const CXxxStopwatch& stopwatch) {

@@ -4,11 +4,12 @@
 // back through its ready flag.
 //
 // The game thread and the engine thread share only the flags thinking,
-// ready and stop and the chosen move, all atomic: the thread stores the
-// move, then clears thinking, then sets ready (release); the game side
-// reads ready (acquire) and only then the move. A think is never killed:
-// StopChessThread raises the stop flag, which the search polls at every
-// node, and joins the thread.
+// ready and stop, the chosen move and the display's figures (progress,
+// start tick, the thread's published processor time), all atomic: the
+// thread stores the move, then clears thinking, then sets ready (release);
+// the game side reads ready (acquire) and only then the move. A think is
+// never killed: StopChessThread raises the stop flag, which the search
+// polls at every node, and joins the thread.
 #pragma once
 
 #include <atomic>
@@ -93,6 +94,17 @@ class CChessEngine {
   // GetTickCount at the think's start (the game thread's display reads it
   // while the thread runs).
   std::atomic<DWORD> m_dwStartTick{0};
+  // The thread's user time since its search started (100-ns units). The
+  // thread publishes it itself at the search's start and end and once a
+  // millisecond in between, so that the game thread's display reads a
+  // number instead of asking the system about another thread every frame.
+  std::atomic<ULONGLONG> m_qwThreadUser{0};
+  // The engine thread's own: its user time at the search's start, the
+  // monotonic clock at the last publication (ns) and the nodes since the
+  // clock was last looked at.
+  ULONGLONG m_qwOwnUserStart = 0;
+  LONGLONG m_llPublishedAtNs = 0;
+  DWORD m_dwNodesSinceClock = 0;
   // Moves this engine was asked for in this game.
   DWORD m_dwThinkCount = 0;
   // The engine's own synchronised stream (book choice, root shuffle); the
@@ -137,5 +149,26 @@ void ChessThink(CChessEngine& engine, BYTE* outFrom, BYTE* outTo);
 // User-mode milliseconds of the bound thread since the stopwatch started;
 // 0 without a thread.
 float GetThreadCpuMs(const CXxxStopwatch& stopwatch);
+// The calling thread's own user time in 100-ns units (tests give a clock of
+// their own; null: the system's).
+using PFN_ChessThreadUserTime = ULONGLONG (*)();
+extern PFN_ChessThreadUserTime g_pfnChessThreadUserTime;
+// On the thinking thread: its CPU stopwatch restarted (the published time
+// 0), and the time published again; the second only when a millisecond
+// has passed since the last publication, unless forced.
+void RestartChessThreadCpu(CChessEngine& engine);
+void PublishChessThreadCpu(CChessEngine& engine, bool force);
+// How many search nodes pass between two looks at the clock.
+inline constexpr DWORD kChessNodesPerClockLook = 256;
+// Called by the search at every node: publishes when the time has come.
+inline void PollChessThreadCpu(CChessEngine& engine) {
+  if (++engine.m_dwNodesSinceClock >= kChessNodesPerClockLook) {
+    engine.m_dwNodesSinceClock = 0;
+    PublishChessThreadCpu(engine, false);
+  }
+}
+// On any thread: the user-mode milliseconds of the think's search as its
+// thread last published them.
+float GetChessThreadCpuMs(const CChessEngine& engine);
 // The level's table and book settings (levels 2, 4, 6, 8 in use).
 void ApplyChessLevel(CChessEngine& engine, int level);

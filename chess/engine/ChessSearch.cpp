@@ -240,6 +240,7 @@ float Search(CChessEngine& engine, CChessSearchContext context, DWORD* history, 
              float progressBase, float progressSpan, SChessMove* bestMove) {
   SChessSearchStats& stats = engine.m_Stats;
   ++stats.adwNodes[context.ucPly < kChessMaxPly ? context.ucPly : kChessMaxPly];
+  PollChessThreadCpu(engine);
   CChessPosition& position = engine.m_Position;
   if (context.ucDepth + context.ucExtra == 0 || engine.m_bStop.load(std::memory_order_relaxed))
     return Evaluate(engine, alpha, context);

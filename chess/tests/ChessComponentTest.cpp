@@ -25,6 +25,7 @@
 #include "core/containers/XxxDArray.h"
 #include "core/objects/XxxMemStream.h"
 #include "gameserver/server/SyncRand.h"
+#include "platform/win32/Win32Time.h"
 
 namespace {
 
@@ -480,6 +481,89 @@ TEST_F(CChessComponentTest, TheMonitorShowsTheThinkAndTheMoveClearsIt) {
   PlayMoves(m, 2, 200);
   ASSERT_EQ(m.world.m_Moves.size(), 2u);
   EXPECT_EQ(m.world.m_Monitor, "");
+}
+
+// The clocks of the test below: the tick count and the engine thread's own
+// user time (100-ns units), set by the test; the clock's reads are counted.
+std::atomic<DWORD> g_dwTestTick{0};
+std::atomic<ULONGLONG> g_qwTestThreadUser{0};
+std::atomic<int> g_iTestThreadUserReads{0};
+std::atomic<int> g_iTestSleptMs{-1};
+DWORD TestTick() { return g_dwTestTick.load(); }
+ULONGLONG TestThreadUser() {
+  ++g_iTestThreadUserReads;
+  return g_qwTestThreadUser.load();
+}
+void RecordSleep(DWORD ms) { g_iTestSleptMs = static_cast<int>(ms); }
+
+// The line's CPU figure is 100 times the user time the thread spent since
+// its search started over the milliseconds since its think started, and
+// the sleep of a frame with nothing walking is 100 less that figure; both
+// take the time the thread published last, within a millisecond.
+TEST_F(CChessComponentTest, TheMonitorsCpuFigureIsTheThreadsUserTimeOverTheTimeSinceTheThinkStarted) {
+  struct SClocks {
+    SClocks() {
+      g_dwTestTick = 200000;
+      // Time the thread spent before its search: not counted.
+      g_qwTestThreadUser = 5000000;
+      g_iTestThreadUserReads = 0;
+      g_iTestSleptMs = -1;
+      XxxSetTickCountSource(TestTick);
+      g_pfnChessThreadUserTime = TestThreadUser;
+      g_pfnChessSleep = RecordSleep;
+    }
+    ~SClocks() {
+      XxxSetTickCountSource(nullptr);
+      g_pfnChessThreadUserTime = nullptr;
+      g_pfnChessSleep = NoSleep;
+    }
+  } clocks;
+  SMachine m;
+  m.world.m_aiDifficulty[1] = 0;
+  m.Start();
+  // A search long enough to be watched; the move is not due while it is.
+  m.chess.GetEngine(1)->m_ucConfiguredDepth = 7;
+  m.chess.m_iMoveDelayFrames = 100000;
+  m.Order(ChessSquare(4, 6), ChessSquare(4, 4));
+  const EntityId pawn = m.On(ChessSquare(4, 4));
+  for (int i = 0; i < 20 && (m.chess.m_iThinkStartFrame < 0 || m.world.IsMoving(pawn)); ++i) m.Frame();
+  ASSERT_GE(m.chess.m_iThinkStartFrame, 0);
+  ASSERT_FALSE(m.world.IsMoving(pawn));
+  CChessEngine& engine = *m.chess.GetEngine(1);
+  // The search has started once the thread read its clock.
+  for (int i = 0; i < 5000 && g_iTestThreadUserReads.load() == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_GT(g_iTestThreadUserReads.load(), 0);
+  ASSERT_EQ(engine.m_dwStartTick.load(), 200000u);
+  struct SStep {
+    ULONGLONG qwUser;  // since the search started
+    DWORD dwElapsed;
+    const char* szCpu;
+    int iSleep;
+  };
+  const SStep steps[] = {
+      {2630000, 500, "CPU,52.6%  (0) ", 47},
+      {4100000, 1250, "CPU,32.8%  (1) ", 67},
+      // More than the time since the start (the clocks differ), and all
+      // of it: the sleep stays within 1 to 100 ms.
+      {30500000, 2000, "CPU,152.5%  (2) ", 53},
+      {21000000, 2100, "CPU,100.0%  (2) ", 1},
+      {0, 2500, "CPU,0.0%  (2) ", 100},
+  };
+  for (const SStep& step : steps) {
+    g_qwTestThreadUser = 5000000 + step.qwUser;
+    const float published = static_cast<float>(step.qwUser) * 0.0001f;
+    for (int i = 0; i < 5000 && GetChessThreadCpuMs(engine) != published; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(GetChessThreadCpuMs(engine), published) << step.szCpu;
+    ASSERT_NE(engine.m_bThinking.load(), 0);
+    g_dwTestTick = 200000 + step.dwElapsed;
+    g_iTestSleptMs = -1;
+    m.Frame();
+    EXPECT_EQ(m.world.m_Monitor.rfind("AIThinking ", 0), 0u) << m.world.m_Monitor;
+    EXPECT_NE(m.world.m_Monitor.find(step.szCpu), std::string::npos) << m.world.m_Monitor;
+    EXPECT_EQ(g_iTestSleptMs.load(), step.iSleep) << step.szCpu;
+  }
 }
 
 TEST_F(CChessComponentTest, AnEngineMoveWithoutAUnitOnItsSquareIsNotPlayedAndTheEngineThinksAgain) {

@@ -447,6 +447,12 @@ BOOL XxxGetThreadUserTime(HANDLE thread, ULONGLONG* user) {
       *user = userTime;
       return TRUE;
     }
+  } else {
+    // The calling thread's own times need no thread object and no lock (a
+    // thinking thread asks for its own time while it works).
+    ULONGLONG kernelTime = 0;
+    OwnTimes(&kernelTime, user);
+    return TRUE;
   }
   FILETIME creation{}, exit{}, kernel{}, userTime{};
   if (GetThreadTimes(thread, &creation, &exit, &kernel, &userTime) == FALSE) return FALSE;

@@ -126,6 +126,24 @@ TEST_F(AIMilitaryBlock, KindBitsAndWhatABlockAccepts) {
   EXPECT_FALSE(ground->Accepts(nullptr));
 }
 
+// A block's list element names the block; an element of another kind, a
+// list element of another owner and one without an owner name none.
+TEST_F(AIMilitaryBlock, AListElementNamesItsBlockAndNoOtherElementNamesOne) {
+  _VElementChain& list = m_Lists[0];
+  CAIP_MilitaryEB* first = Block(list, kGroundMover);
+  CAIP_MilitaryEB* second = Block(list, kGroundMover, "2Th MEB");
+  EXPECT_EQ(CAIP_MilitaryEB::OfListElement(first->GetListElement()), first);
+  EXPECT_EQ(CAIP_MilitaryEB::OfListElement(second->GetListElement()), second);
+  CAIE_Mover* fighter = Unit(kFighterId, kBlockEnemySlot, 10, 10);
+  first->AddMember(fighter);
+  ASSERT_NE(first->GetMembers().head, nullptr);
+  EXPECT_EQ(CAIP_MilitaryEB::OfListElement(first->GetMembers().head), nullptr);
+  _InternalVCE foreign(fighter);
+  EXPECT_EQ(CAIP_MilitaryEB::OfListElement(&foreign), nullptr);
+  _InternalVCE orphan(nullptr);
+  EXPECT_EQ(CAIP_MilitaryEB::OfListElement(&orphan), nullptr);
+}
+
 TEST_F(AIMilitaryBlock, AUnitMovesBetweenBlocksAndAnEmptyBlockLeavesItsList) {
   CAIE_Mover* a = Unit(kFighterId, kBlockEnemySlot, 10, 10);
   CAIE_Mover* b = Unit(kFighterId, kBlockEnemySlot, 11, 10);
