@@ -1,10 +1,12 @@
 #include "editor/terrain/WallRampPatterns.h"
 
 #include <cmath>
+#include <utility>
 
 #include "editor/terrain/CliffModel.h"
 #include "gamedata/tables/LevelById.h"
 #include "gamedata/tables/TilesetTable.h"
+#include "world/map/Map.h"
 
 CPatternTable g_WallPatterns;
 CPatternTable g_RampPatterns;
