@@ -147,16 +147,45 @@ float KindBase(int kind) {
   }
 }
 
-// The four squares of the tile, null when any is off the map.
-bool TileSquares(CMap* map, LONG x, LONG y, const SCliffSquare* e[4]) {
+// The tile's four corners read once: their squares, counts, tops and the
+// corner types (1, 2, 4, 8, 16, 32 as bits) their tops satisfy.
+struct STileCorners {
+  const SCliffSquare* e[4];
+  int count[4];
+  const SLevel* top[4];
+  unsigned types[4];
+};
+
+bool ReadTile(CMap* map, LONG x, LONG y, STileCorners* t) {
   const SCliffSquare* squares = MapCliffSquares(map);
   if (squares == nullptr || x < 0 || y < 0 || x + 1 >= map->m_iWidth || y + 1 >= map->m_iHeight) return false;
   const LONG w = map->m_iWidth;
-  e[0] = &squares[x + y * w];
-  e[1] = e[0] + 1;
-  e[2] = e[0] + w;
-  e[3] = e[2] + 1;
+  t->e[0] = &squares[x + y * w];
+  t->e[1] = t->e[0] + 1;
+  t->e[2] = t->e[0] + w;
+  t->e[3] = t->e[2] + 1;
+  for (int k = 0; k < 4; ++k) {
+    const SCliffSquare& square = *t->e[k];
+    const int n = square.levelCount;
+    t->count[k] = n;
+    const SLevel* top = n > 0 ? square.LevelAt(n - 1) : nullptr;
+    const SLevel* below = n > 1 ? square.LevelAt(n - 2) : nullptr;
+    t->top[k] = top;
+    unsigned types = 0;
+    if (top != nullptr) {
+      if (top == g_pWaterLevel) types |= below == g_pWaterLevel ? kCornerDeepWater : kCornerWater;
+      if (top == g_pRockLevel) types |= below == g_pRockLevel ? kCornerRock | kCornerDoubleRock : kCornerRock;
+      if (top == g_pWallLevel) types |= below == g_pWallLevel ? kCornerWall | kCornerDoubleWall : kCornerWall;
+    }
+    t->types[k] = types;
+  }
   return true;
+}
+
+// CornerMatches on a read corner, for the types the pieces use.
+bool Matches(const STileCorners& t, int k, int type, int countOffset, int referenceCount) {
+  if (t.count[k] != referenceCount + countOffset) return false;
+  return type == kCornerAny || (t.types[k] & static_cast<unsigned>(type)) != 0;
 }
 
 WORD TypeIndexOfItem(const SCliffItem& item) { return GetEntityTypeIndexByUniqueId(item.Eti.dwUniqueId); }
@@ -180,6 +209,7 @@ SSpecialCliffPiece MakeSpecialPiece(const SSpecialPieceDefinition& d) {
     SSpecialCorner& corner = piece.corners[k];
     const int type = d.types[k];
     corner.type = type;
+    piece.typeMask |= static_cast<unsigned>(type);
     corner.blocked = d.blockAll || (d.blockedMask & (1u << k)) != 0;
     if (type == rule.reference) {
       corner.countOffset = 0;
@@ -281,64 +311,60 @@ void BuildPieceTables(CTilesetTable* levels) { CliffPieceTables().Build(levels);
 
 // ---------------------------------------------------------------- matching
 
-bool CCliffPieceTables::IsEmptyTile(CMap* map, LONG x, LONG y) const {
-  const SCliffSquare* e[4];
-  if (!TileSquares(map, x, y, e)) return false;
-  return e[0]->levelCount == 0 && e[1]->levelCount == 0 && e[2]->levelCount == 0 && e[3]->levelCount == 0;
-}
+namespace {
 
-const SLevel* CCliffPieceTables::FindFullLevel(CMap* map, LONG x, LONG y) const {
-  const SCliffSquare* e[4];
-  if (!TileSquares(map, x, y, e)) return nullptr;
-  const int n = e[0]->levelCount;
-  const SLevel* top = e[0]->Top();
-  if (n < 1 || top == nullptr) return nullptr;
+bool EmptyOf(const STileCorners& t) { return t.count[0] == 0 && t.count[1] == 0 && t.count[2] == 0 && t.count[3] == 0; }
+
+const SLevel* FullOf(const STileCorners& t) {
+  const int n = t.count[0];
+  if (n < 1 || t.top[0] == nullptr) return nullptr;
   for (int k = 1; k < 4; ++k)
-    if (e[k]->levelCount != n || e[k]->LevelAt(n - 1) != top) return nullptr;
-  return top;
+    if (t.count[k] != n || t.top[k] != t.top[0]) return nullptr;
+  return t.top[0];
 }
 
-const SLevel* CCliffPieceTables::IsDeepWaterFull(CMap* map, LONG x, LONG y) const {
-  const SCliffSquare* e[4];
-  if (g_pDeepWaterLevel == nullptr || !TileSquares(map, x, y, e)) return nullptr;
-  const int n = e[0]->levelCount;
-  for (const SCliffSquare* square : e)
-    if (!CornerMatches(*square, kCornerDeepWater, 0, n)) return nullptr;
+const SLevel* DeepWaterOf(const STileCorners& t) {
+  if (g_pDeepWaterLevel == nullptr) return nullptr;
+  for (int k = 0; k < 4; ++k)
+    if (!Matches(t, k, kCornerDeepWater, 0, t.count[0])) return nullptr;
   return g_pDeepWaterLevel;
 }
 
-const SSpecialCliffPiece* CCliffPieceTables::FindSpecialPiece(CMap* map, LONG x, LONG y, int* rotation) const {
-  const SCliffSquare* e[4];
-  if (!TileSquares(map, x, y, e)) return nullptr;
-  for (const SSpecialCliffPiece& piece : m_Special)
+const SSpecialCliffPiece* SpecialOf(const std::vector<SSpecialCliffPiece>& pieces, const STileCorners& t,
+                                    int* rotation) {
+  // Every piece has a corner of its kind's reference type; a tile whose
+  // tops satisfy no such type fits none.
+  const unsigned present = t.types[0] | t.types[1] | t.types[2] | t.types[3];
+  if (present == 0) return nullptr;
+  for (const SSpecialCliffPiece& piece : pieces) {
+    // A type no corner satisfies fails the piece in every rotation.
+    if ((piece.typeMask & ~present) != 0) continue;
     for (int r = 0; r < 4; ++r) {
-      const int n = e[g_RotationTileCorner[r][piece.refX + 2 * piece.refY]]->levelCount;
+      const int n = t.count[g_RotationTileCorner[r][piece.refX + 2 * piece.refY]];
       bool fits = true;
       for (int p = 0; p < 4 && fits; ++p) {
         const SSpecialCorner& corner = piece.corners[g_RotationPieceCorner[r][p]];
-        fits = CornerMatches(*e[p], corner.type, corner.countOffset, n);
+        fits = Matches(t, p, corner.type, corner.countOffset, n);
       }
       if (fits) {
         if (rotation != nullptr) *rotation = r;
         return &piece;
       }
     }
+  }
   return nullptr;
 }
 
-bool CCliffPieceTables::GeneralPieceFits(CMap* map, LONG x, LONG y, const SGeneralCliffPiece& piece, int r,
-                                         const SLevel** level) const {
-  const SCliffSquare* e[4];
-  if (!TileSquares(map, x, y, e)) return false;
+bool GeneralFits(const STileCorners& t, const SGeneralCliffPiece& piece, int r, const SLevel** level) {
   r &= 3;
-  const SCliffSquare* reference = e[g_RotationTileCorner[r][piece.refX + 2 * piece.refY]];
-  const SLevel* top = reference->Top();
-  const int n = reference->levelCount;
+  const int ref = g_RotationTileCorner[r][piece.refX + 2 * piece.refY];
+  const SLevel* top = t.top[ref];
+  const int n = t.count[ref];
   if (top == nullptr || IsRampLevel(top)) return false;
   for (int p = 0; p < 4; ++p) {
     if (piece.raised[g_RotationPieceCorner[r][p]]) {
-      if (e[p]->levelCount != n || e[p]->LevelAt(n - 1) != top) return false;
-    } else if (e[p]->levelCount != (n < 1 ? 0 : n - 1)) {
+      if (t.count[p] != n || t.top[p] != top) return false;
+    } else if (t.count[p] != (n < 1 ? 0 : n - 1)) {
       return false;
     }
   }
@@ -346,33 +372,68 @@ bool CCliffPieceTables::GeneralPieceFits(CMap* map, LONG x, LONG y, const SGener
   return true;
 }
 
-const SGeneralCliffPiece* CCliffPieceTables::FindGeneralPiece(CMap* map, LONG x, LONG y, const SLevel** level,
-                                                              int* rotation) const {
-  const SCliffSquare* e[4];
-  if (!TileSquares(map, x, y, e) || IsRampLevel(e[0]->Top())) return nullptr;
-  for (const SGeneralCliffPiece& piece : m_General)
+const SGeneralCliffPiece* GeneralOf(const std::vector<SGeneralCliffPiece>& pieces, const STileCorners& t,
+                                    const SLevel** level, int* rotation) {
+  if (IsRampLevel(t.top[0])) return nullptr;
+  for (const SGeneralCliffPiece& piece : pieces)
     for (int r = 0; r < 4; ++r)
-      if (GeneralPieceFits(map, x, y, piece, r, level)) {
+      if (GeneralFits(t, piece, r, level)) {
         if (rotation != nullptr) *rotation = r;
         return &piece;
       }
   return nullptr;
 }
 
+}  // namespace
+
+bool CCliffPieceTables::IsEmptyTile(CMap* map, LONG x, LONG y) const {
+  STileCorners t;
+  return ReadTile(map, x, y, &t) && EmptyOf(t);
+}
+
+const SLevel* CCliffPieceTables::FindFullLevel(CMap* map, LONG x, LONG y) const {
+  STileCorners t;
+  return ReadTile(map, x, y, &t) ? FullOf(t) : nullptr;
+}
+
+const SLevel* CCliffPieceTables::IsDeepWaterFull(CMap* map, LONG x, LONG y) const {
+  STileCorners t;
+  return ReadTile(map, x, y, &t) ? DeepWaterOf(t) : nullptr;
+}
+
+const SSpecialCliffPiece* CCliffPieceTables::FindSpecialPiece(CMap* map, LONG x, LONG y, int* rotation) const {
+  STileCorners t;
+  return ReadTile(map, x, y, &t) ? SpecialOf(m_Special, t, rotation) : nullptr;
+}
+
+bool CCliffPieceTables::GeneralPieceFits(CMap* map, LONG x, LONG y, const SGeneralCliffPiece& piece, int r,
+                                         const SLevel** level) const {
+  STileCorners t;
+  return ReadTile(map, x, y, &t) && GeneralFits(t, piece, r, level);
+}
+
+const SGeneralCliffPiece* CCliffPieceTables::FindGeneralPiece(CMap* map, LONG x, LONG y, const SLevel** level,
+                                                              int* rotation) const {
+  STileCorners t;
+  return ReadTile(map, x, y, &t) ? GeneralOf(m_General, t, level, rotation) : nullptr;
+}
+
 STileClassification CCliffPieceTables::ClassifyTile(CMap* map, LONG x, LONG y) const {
   STileClassification c;
-  if (IsEmptyTile(map, x, y)) {
+  STileCorners t;
+  if (!ReadTile(map, x, y, &t)) return c;
+  if (EmptyOf(t)) {
     c.tileClass = ETileClass::Empty;
-  } else if (const SLevel* deep = IsDeepWaterFull(map, x, y)) {
+  } else if (const SLevel* deep = DeepWaterOf(t)) {
     c.tileClass = ETileClass::DeepWaterFull;
     c.level = deep;
-  } else if (const SLevel* full = FindFullLevel(map, x, y)) {
+  } else if (const SLevel* full = FullOf(t)) {
     c.tileClass = ETileClass::Full;
     c.level = full;
-  } else if (const SSpecialCliffPiece* special = FindSpecialPiece(map, x, y, &c.rotation)) {
+  } else if (const SSpecialCliffPiece* special = SpecialOf(m_Special, t, &c.rotation)) {
     c.tileClass = ETileClass::Special;
     c.special = special;
-  } else if (const SGeneralCliffPiece* general = FindGeneralPiece(map, x, y, &c.level, &c.rotation)) {
+  } else if (const SGeneralCliffPiece* general = GeneralOf(m_General, t, &c.level, &c.rotation)) {
     c.tileClass = ETileClass::General;
     c.general = general;
   } else {

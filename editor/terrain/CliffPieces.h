@@ -45,6 +45,7 @@ struct SSpecialCliffPiece {
   DWORD typeId = 0;
   WORD typeIndex = 0;
   const SCliffList* levelList = nullptr;
+  unsigned typeMask = 0;  // the corner types it asks for, OR-ed
 };
 
 // The special table as data: corner types 0 (0, 0), 1 (1, 0), 2 (0, 1),

@@ -30,17 +30,16 @@ bool TileSquares(CMap* map, LONG x, LONG y, SCliffSquare* e[4]) {
 }
 
 // The nine vertex heights of a tile, (i, j) at j * 3 + i.
-void SetTileHeights(CMap* map, LONG x, LONG y, const float heights[9]) {
-  float* grid = CliffHeightGrid(map);
+void SetTileHeights(CMap* map, float* grid, LONG x, LONG y, const float heights[9]) {
   if (grid == nullptr) return;
   const LONG stride = map->m_iWidth + 1;
   for (int j = 0; j < 3; ++j)
     for (int i = 0; i < 3; ++i) grid[(x + i) + (y + j) * stride] = heights[j * 3 + i];
 }
 
-void SetTileHeight(CMap* map, LONG x, LONG y, float h) {
+void SetTileHeight(CMap* map, float* grid, LONG x, LONG y, float h) {
   const float heights[9] = {h, h, h, h, h, h, h, h, h};
-  SetTileHeights(map, x, y, heights);
+  SetTileHeights(map, grid, x, y, heights);
 }
 
 SMapCellRecord* CellOf(CMap* map, LONG x, LONG y) {
@@ -84,6 +83,11 @@ bool BelsoNeighbour(CMap* map, LONG x, LONG y, int rotation, const SCliffSquare&
   return square != nullptr && square->SameStack(reference);
 }
 
+void ShapeTileOn(CMap* map, float* grid, const CCliffPieceTables& tables, LONG x, LONG y, int mode,
+                 const SShapeContext& context);
+void ShapeGeneralTileOn(CMap* map, float* grid, LONG x, LONG y, float t, const SLevel* level, int mode,
+                        const bool raised[4]);
+
 }  // namespace
 
 float* CliffHeightGrid(CMap* map) {
@@ -113,31 +117,40 @@ void ComputeFloorHeights(CMap* map) {
 void ShapeTiles(CMap* map, int mode, const SShapeContext& context) {
   SCliffSquare* squares = MapCliffSquares(map);
   if (squares == nullptr) return;
+  float* grid = CliffHeightGrid(map);
+  const CCliffPieceTables& tables = context.tables != nullptr ? *context.tables : CliffPieceTables();
   for (LONG y = 2; y < map->m_iHeight - 2; y += 2)
     for (LONG x = 2; x < map->m_iWidth - 2; x += 2) {
       if (IsRampLevel(squares[x + y * map->m_iWidth].Top())) continue;
-      ShapeTile(map, x, y, mode, context);
+      ShapeTileOn(map, grid, tables, x, y, mode, context);
     }
 }
 
 void ShapeTile(CMap* map, LONG x, LONG y, int mode, const SShapeContext& context) {
+  ShapeTileOn(map, CliffHeightGrid(map), context.tables != nullptr ? *context.tables : CliffPieceTables(), x, y, mode,
+              context);
+}
+
+namespace {
+
+void ShapeTileOn(CMap* map, float* grid, const CCliffPieceTables& tables, LONG x, LONG y, int mode,
+                 const SShapeContext& context) {
   SCliffSquare* e[4];
   if (!TileSquares(map, x, y, e)) return;
-  const CCliffPieceTables& tables = context.tables != nullptr ? *context.tables : CliffPieceTables();
   const STileClassification c = tables.ClassifyTile(map, x, y);
   switch (c.tileClass) {
     case ETileClass::Empty:
-      if ((mode & kShapeModeHeights) != 0) SetTileHeight(map, x, y, 0.0f);
+      if ((mode & kShapeModeHeights) != 0) SetTileHeight(map, grid, x, y, 0.0f);
       break;
     case ETileClass::DeepWaterFull: {
       const float b = e[0]->TotalBaseHeight();
-      if ((mode & kShapeModeHeights) != 0) SetTileHeight(map, x, y, b - 1.5f);
+      if ((mode & kShapeModeHeights) != 0) SetTileHeight(map, grid, x, y, b - 1.5f);
       SetTileWater(map, x, y, b + 0.25f);
       break;
     }
     case ETileClass::Full: {
       const float b = e[0]->TotalBaseHeight();
-      if ((mode & kShapeModeHeights) != 0) SetTileHeight(map, x, y, b + c.level->fHeight);
+      if ((mode & kShapeModeHeights) != 0) SetTileHeight(map, grid, x, y, b + c.level->fHeight);
       if ((c.level->dwFlags & kLevelWater) != 0) SetTileWater(map, x, y, b + c.level->fHeight + 0.25f);
       break;
     }
@@ -154,7 +167,7 @@ void ShapeTile(CMap* map, LONG x, LONG y, int mode, const SShapeContext& context
       if ((mode & kShapeModeHeights) != 0) {
         float heights[9];
         for (int v = 0; v < 9; ++v) heights[v] = t + p.heights[g_RotationPieceVertex[r][v]];
-        SetTileHeights(map, x, y, heights);
+        SetTileHeights(map, grid, x, y, heights);
       }
       if ((mode & kShapeModeObjects) != 0)
         CreateObject(map, x, y, e, context, ChooseSpecialObject(p), -90.0f * static_cast<float>(r), t + p.baseOffset);
@@ -167,7 +180,7 @@ void ShapeTile(CMap* map, LONG x, LONG y, int mode, const SShapeContext& context
       for (int k = 0; k < 4; ++k) raised[k] = g.raised[g_RotationPieceCorner[r][k]];
       const SCliffSquare& reference = *e[g_RotationTileCorner[r][g.refX + 2 * g.refY]];
       const float t = reference.TotalBaseHeight();
-      ShapeGeneralTile(map, x, y, t, c.level, mode, raised);
+      ShapeGeneralTileOn(map, grid, x, y, t, c.level, mode, raised);
       if ((mode & kShapeModeObjects) != 0) {
         const SLevel* listLevel = c.level;
         const SCliffList* list = ChoosePieceList(map, x, y, g, c.level, r, reference, tables, &listLevel);
@@ -184,7 +197,16 @@ void ShapeTile(CMap* map, LONG x, LONG y, int mode, const SShapeContext& context
   }
 }
 
-void ShapeGeneralTile(CMap* map, LONG x, LONG y, float t, const SLevel* level, int mode, const bool raisedIn[4]) {
+}  // namespace
+
+void ShapeGeneralTile(CMap* map, LONG x, LONG y, float t, const SLevel* level, int mode, const bool raised[4]) {
+  ShapeGeneralTileOn(map, CliffHeightGrid(map), x, y, t, level, mode, raised);
+}
+
+namespace {
+
+void ShapeGeneralTileOn(CMap* map, float* grid, LONG x, LONG y, float t, const SLevel* level, int mode,
+                        const bool raisedIn[4]) {
   if (level == nullptr) return;
   float h = level->fHeight;
   float base = t;
@@ -213,10 +235,12 @@ void ShapeGeneralTile(CMap* map, LONG x, LONG y, float t, const SLevel* level, i
                               pick(raised[2]),
                               pick(raised[2] && raised[3]),
                               pick(raised[3])};
-    SetTileHeights(map, x, y, heights);
+    SetTileHeights(map, grid, x, y, heights);
   }
   if ((level->dwFlags & kLevelWater) != 0) SetTileWater(map, x, y, base + 0.25f);
 }
+
+}  // namespace
 
 const SCliffList* ChoosePieceList(CMap* map, LONG x, LONG y, const SGeneralCliffPiece& piece, const SLevel* level,
                                   int rotation, const SCliffSquare& reference, const CCliffPieceTables& tables,

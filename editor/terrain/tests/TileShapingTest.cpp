@@ -291,7 +291,20 @@ TEST_F(TileShapingTest, APieceObjectIsAskedForOnlyWhereACornerChanged) {
   EXPECT_EQ(log.objects[2].type, 3);
   EXPECT_EQ(log.objects[2].facing, 0.0f);
   EXPECT_EQ(log.objects[2].z, 0.0f);  // base 1.5 less the rock step
+  // List 0 comes from the alternative rock only between two "belso" tiles
+  // of the same rotation and stack.
+  levels.Mutable('B')->CliffLists[0].Items.Add(item);
+  BuildPieceTables(&levels.Table());
+  for (const bool both : {true, false}) {
+    CMap* corner = MapWith(8, 8, both ? ". . . R / . R R R / . R . . / R R . ." : ". . . R / . R R . / . R . . / R R . .");
+    MapCliffSquare(corner, 3, 3)->flags |= kCliffSquareAltLook | kCliffSquareChanged;
+    const std::size_t before = log.objects.size();
+    ShapeTile(corner, 2, 2, kShapeModeObjects, context);
+    ASSERT_EQ(log.objects.size(), before + 1) << both;
+    EXPECT_EQ(log.objects.back().type, both ? 2 : 1) << both;
+  }
   levels.Mutable('R')->CliffLists[0].Items.DestroyAll();
+  levels.Mutable('B')->CliffLists[0].Items.DestroyAll();
   levels.Mutable('B')->CliffLists[2].Items.DestroyAll();
   FreeEntityTypeHash();
   SetGlobalEntityTypes(oldTypes, oldCount);
