@@ -18,6 +18,7 @@ const STileset* g_pBoundCliffTileset = nullptr;
 // The list angles of the levels made inverse.
 struct SInverseAngles {
   float angles[LEVEL_CLIFF_LISTS] = {};
+  float pieceHeight = 0.0f;
 };
 std::map<const SLevel*, SInverseAngles>& InverseAngles() {
   static std::map<const SLevel*, SInverseAngles> angles;
@@ -226,6 +227,7 @@ void MakeInverseOf(SLevel& d, const SLevel& s) {
   constexpr int kSourceList[4] = {2, 1, 0, 3};
   constexpr float kAngle[4] = {180.0f, 180.0f, 180.0f, 90.0f};
   SInverseAngles& angles = InverseAngles()[&d];
+  angles.pieceHeight = -s.fHeight;
   for (int j = 0; j < 4; ++j) {
     d.CliffLists[j].CopyFrom(s.CliffLists[kSourceList[j]]);
     angles.angles[j] = kAngle[j];
@@ -237,6 +239,13 @@ float CliffListAngle(const SLevel* level, int list) {
   const auto& angles = InverseAngles();
   const auto found = angles.find(level);
   return found != angles.end() ? found->second.angles[list] : 0.0f;
+}
+
+float CliffPieceHeight(const SLevel* level) {
+  if (level == nullptr) return 0.0f;
+  const auto& angles = InverseAngles();
+  const auto found = angles.find(level);
+  return found != angles.end() ? found->second.pieceHeight : 0.0f;
 }
 
 bool IsRampLevel(const SLevel* level) { return level != nullptr && level->dwId == kRampLevelId; }

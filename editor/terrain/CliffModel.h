@@ -156,6 +156,10 @@ void MakeInverseOf(SLevel& d, const SLevel& s);
 // The rotation in degrees of a level's cliff list (0 unless the level was
 // made an inverse).
 float CliffListAngle(const SLevel* level, int list);
+// The height a level's piece objects stand above a stack's base: minus the
+// source's step for a level made an inverse, else 0 (the game data give
+// the levels none).
+float CliffPieceHeight(const SLevel* level);
 
 bool IsRampLevel(const SLevel* level);
 // What placing stacks for a selected level, and whether twice.

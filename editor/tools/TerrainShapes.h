@@ -9,15 +9,17 @@
 
 #include <vector>
 
+#include "editor/terrain/CliffCellBits.h"
 #include "platform/win32/Win32Types.h"
 
 class CMap;
 struct SEntityType;
 
-// The two marks a shape owns in the cell record's flag byte.
-inline constexpr BYTE kShapeMarkA = 0x40;
-inline constexpr BYTE kShapeMarkB = 0x10;
-inline constexpr BYTE kShapeMarks = kShapeMarkA | kShapeMarkB;
+// The two marks a shape owns in the cell record's flag byte (the cliff
+// passability marks).
+inline constexpr BYTE kShapeMarkA = kCellCliffMarkA;
+inline constexpr BYTE kShapeMarkB = kCellCliffMarkB;
+inline constexpr BYTE kShapeMarks = kCellCliffMarks;
 // The map flags under which the hole leaves the ground alone.
 inline constexpr DWORD kShapeNoHoleMapFlags = 0x2 | 0x40;
 inline constexpr DWORD kHoleTypeId = 75882358u;

@@ -5,6 +5,10 @@
 // bottom up by letter ('.' an empty stack):
 //   R rock  W water  L wall  S sand  M mud  P ramp
 // so "R . / RW S" is a 2 x 2 grid whose cell (0, 1) holds water on rock.
+// More named levels come on request, by letter, after those five:
+//   D double rock  Q deep water  A alternative water  B alternative rock
+//   E double wall  C 103730194  K 6611277  N 123410121 (made the inverse of O)
+//   O 75881489  I 315280136
 #pragma once
 
 #include <gtest/gtest.h>
@@ -21,15 +25,22 @@ class CCliffTestLevels {
   static constexpr DWORD kSandId = 9001;
   static constexpr DWORD kMudId = 9002;
 
-  explicit CCliffTestLevels(int extraLevels = 0) {
+  explicit CCliffTestLevels(int extraLevels = 0, const std::string& more = "") {
     struct SDef {
       char code;
       DWORD id;
       float height;
     };
-    const SDef defs[] = {{'R', 170918u, 1.5f}, {'W', 237050049u, -1.0f}, {'L', 123410098u, 2.0f},
-                         {'S', kSandId, 0.5f},  {'M', kMudId, 0.25f}};
-    const int count = static_cast<int>(sizeof(defs) / sizeof(defs[0]));
+    std::vector<SDef> defs = {{'R', 170918u, 1.5f}, {'W', 237050049u, -1.0f}, {'L', 123410098u, 2.0f},
+                              {'S', kSandId, 0.5f},  {'M', kMudId, 0.25f}};
+    const SDef named[] = {{'D', 232880569u, 3.0f}, {'Q', 170011u, -2.0f},     {'A', 237050063u, -1.0f},
+                          {'B', 75880483u, 1.5f},  {'E', 123410092u, 4.0f},   {'C', 103730194u, 1.0f},
+                          {'K', 6611277u, 1.25f},  {'N', 123410121u, 0.0f},   {'O', 75881489u, 1.0f},
+                          {'I', 315280136u, 1.0f}};
+    for (char c : more)
+      for (const SDef& d : named)
+        if (d.code == c) defs.push_back(d);
+    const int count = static_cast<int>(defs.size());
     table_.SetNumLevels(count + extraLevels);
     table_.SetNumTilesets(1);
     STileset* tileset = table_.GetTileset(0);
@@ -47,6 +58,14 @@ class CCliffTestLevels {
   CCliffTestLevels& operator=(const CCliffTestLevels&) = delete;
 
   CTilesetTable& Table() { return table_; }
+  // The letter's level for a test to change (null for the ramp and unknown
+  // letters).
+  SLevel* Mutable(char code) {
+    const std::size_t at = codes_.find(code);
+    return at == std::string::npos ? nullptr : table_.GetLevel(static_cast<int>(at));
+  }
+  // Binds the tileset again (after a test changed its levels).
+  void Rebind() { BindCliffTileset(Tileset(), &table_); }
   STileset* Tileset() { return table_.GetTileset(0); }
   const SLevel* Level(char code) {
     if (code == 'P') return &BuiltInRampLevel();
