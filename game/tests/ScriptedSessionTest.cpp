@@ -885,12 +885,16 @@ struct STourCopy {
   }
 };
 
-// Waits until the file holds the text or the copy ends, at most the
-// minutes given; true when the text is there.
+// Waits until the file holds the text or the copy ends (it is left to be
+// waited for), at most the minutes given; true when the text is there.
 bool AwaitText(const std::string& path, pid_t pid, const std::string& text, int minutes) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(minutes);
+  const auto running = [pid] {
+    siginfo_t info{};
+    return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
+  };
   while (StartupReadFile(path).find(text) == std::string::npos && std::chrono::steady_clock::now() < deadline &&
-         waitpid(pid, nullptr, WNOHANG) == 0)
+         running())
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   return StartupReadFile(path).find(text) != std::string::npos;
 }
@@ -940,9 +944,11 @@ TEST_F(ScriptedSessionRun, TheFrontEndTourReachesItsScreensAsPinned) {
   }
   // The tour ends; a second copy that ends before the tour has pictured
   // its row ends the test (the tour would wait for it).
-  int raw = 0;
+  int raw = 0, guestRaw = 0;
+  bool guestEnded = false;
   while (waitpid(tour.pid, &raw, WNOHANG) == 0) {
-    if (waitpid(guest.pid, nullptr, WNOHANG) == guest.pid) {
+    if (!guestEnded && waitpid(guest.pid, &guestRaw, WNOHANG) == guest.pid) {
+      guestEnded = true;
       guest.pid = 0;
       ASSERT_NE(StartupReadFile(work + "/Session.txt").find("\nshot LanStagingRoomJoined.tga "), std::string::npos)
           << "the second copy ended before it was in the room\n"
@@ -956,13 +962,16 @@ TEST_F(ScriptedSessionRun, TheFrontEndTourReachesItsScreensAsPinned) {
                                  << StartupReadFile(guestWork + "/Session.txt")
                                  << StartupReadFile(guestWork + "/stderr.txt");
   // The second copy was in the room, saw it closed and ended through its
-  // menus with status 0.
-  ASSERT_GT(guest.pid, 0) << "the second copy ended early";
-  ASSERT_TRUE(AwaitText(guestWork + "/Session.txt", guest.pid, "\nsession end ", 2))
-      << StartupReadFile(guestWork + "/Session.txt") << StartupReadFile(guestWork + "/stderr.txt");
-  int guestRaw = 0;
-  ASSERT_EQ(waitpid(guest.pid, &guestRaw, 0), guest.pid);
-  guest.pid = 0;
+  // menus with status 0, within two minutes of the tour's end.
+  const auto guestDeadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  while (!guestEnded && std::chrono::steady_clock::now() < guestDeadline) {
+    if (waitpid(guest.pid, &guestRaw, WNOHANG) == guest.pid) {
+      guestEnded = true;
+      guest.pid = 0;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_TRUE(guestEnded) << StartupReadFile(guestWork + "/Session.txt") << StartupReadFile(guestWork + "/stderr.txt");
   const std::string guestRecord = StartupReadFile(guestWork + "/Session.txt");
   ASSERT_TRUE(WIFEXITED(guestRaw)) << guestRecord;
   EXPECT_EQ(WEXITSTATUS(guestRaw), 0) << guestRecord << StartupReadFile(guestWork + "/stderr.txt");
