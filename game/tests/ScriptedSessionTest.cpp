@@ -767,7 +767,8 @@ void ComparePictures(const std::string& work, bool remake) {
 // window (the console's "ShowMeasures"), its save dialog and the box of
 // the saved game, the quit question, the statistics screen, the saved-game
 // window listing the game saved, the replay window listing its replay, the
-// campaign menu and the campaign's stage menu on its desktop, a chess
+// campaign menu and the campaign's stage menu on its desktop, the quest
+// window of the campaign's first stage's game with its quest shown, a chess
 // game on the sample chess scenario with a pawn's move and the engine's
 // answer, the multiplayer menu, the LAN desktop, the LAN create-game
 // window and the LAN staging room of the copy's own game, alone and with
@@ -807,6 +808,8 @@ const STourPicture kTourPictures[] = {
     {"Replays", {}},
     {"Campaign", {}},
     {"CampaignStages", {}},
+    // The quest window over the campaign stage's game.
+    {"Quests", {{240, 160, 800, 540, false}}},
     // The chess game: the top bar, the two pawns in the middle of the
     // board (the engine's answer facing the player's move) in blocks, the
     // bottom bar with the selected pawn's card and the minimap.
