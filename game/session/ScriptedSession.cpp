@@ -614,6 +614,12 @@ void CScriptedSession::PushEvents(DWORD pass) {
       RecordHud();
       continue;
     }
+    if (event.eKind == SSessionEvent::kPace) {
+      // From this pass on (its end the first one paced).
+      m_dwPaceMs = static_cast<DWORD>(event.iCode);
+      m_LastPassEnd = std::chrono::steady_clock::now();
+      continue;
+    }
     if (event.eKind == SSessionEvent::kControls) {
       const CGuiObject* desktop = GuiGetActiveDesktop();
       Line("controls %s", SessionShownControls(desktop).c_str());
@@ -688,6 +694,7 @@ void CScriptedSession::Push(const SSessionEvent& event) {
     case SSessionEvent::kControls:
     case SSessionEvent::kEnd:
     case SSessionEvent::kWait:
+    case SSessionEvent::kPace:
       return;
   }
   PushSessionEvent(e);
@@ -764,6 +771,15 @@ bool ParseSessionScript(const std::string& text, std::vector<SSessionEvent>& eve
         return fail("no count of passes (1 to 10000000)");
       if (words >> b) return fail("words after the count");
       event.iCode = static_cast<int>(most);
+      read.push_back(event);
+      continue;
+    }
+    if (name == "pace") {
+      event.eKind = SSessionEvent::kPace;
+      long ms = 0;
+      if (!(words >> a) || !ParseNumber(a, 1000, ms)) return fail("no pace (0 to 1000 ms)");
+      if (words >> b) return fail("words after the pace");
+      event.iCode = static_cast<int>(ms);
       read.push_back(event);
       continue;
     }

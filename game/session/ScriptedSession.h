@@ -56,11 +56,12 @@ struct SSessionEvent {
     kControls,
     kEnd,
     kWait,
+    kPace,
   };
   DWORD dwPass = 0;
   EKind eKind = kKeyDown;
   // Keys: the SDL scancode. Buttons: 1 left, 3 right. A wait: the most
-  // passes it holds.
+  // passes it holds. A pace: its milliseconds.
   int iCode = 0;
   int iX = 0;
   int iY = 0;
@@ -103,6 +104,9 @@ void PrepareScriptedSessionSound();
 //   end                 the session must be over before this pass
 //   wait <control> <n>  the events after it hold until a control of that
 //                       name is shown, at most n passes (1 to 10,000,000)
+//   pace <ms>           from this pass on each pass lasts at least so long
+//                       in real time (0 to 1,000; 0 as fast as it goes), as
+//                       VORNA_TEST_SESSION_PACE does from the start
 // The record's "controls" line after its word: the desktop's name and ":",
 // then every shown object below it that has a name, depth first (a name's
 // spaces as "_"), each disabled one marked with "!"; "-" without a shown

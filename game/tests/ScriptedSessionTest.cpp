@@ -4,11 +4,13 @@
 // disk driver, its record, sound log and pictures pinned.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +19,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <zlib.h>
@@ -112,6 +115,11 @@ TEST(SessionScript, ALineItCannotReadIsRefusedWithItsNumberAndNothingIsKept) {
       {"5 wait StartBtn 10000001", "line 1: no count of passes (1 to 10000000)"},
       {"5 wait StartBtn many", "line 1: no count of passes (1 to 10000000)"},
       {"5 wait StartBtn 9 now", "line 1: words after the count"},
+      {"5 pace", "line 1: no pace (0 to 1000 ms)"},
+      {"5 pace 1001", "line 1: no pace (0 to 1000 ms)"},
+      {"5 pace -1", "line 1: no pace (0 to 1000 ms)"},
+      {"5 pace slow", "line 1: no pace (0 to 1000 ms)"},
+      {"5 pace 33 now", "line 1: words after the pace"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -143,6 +151,20 @@ TEST(SessionScript, AWaitNamesItsControlAndHowManyPassesItHolds) {
   EXPECT_EQ(events[1].strText, "JoinBtn");
   EXPECT_EQ(events[1].iCode, 10000000);
   EXPECT_EQ(events[1].iLine, 2);
+}
+
+TEST(SessionScript, APaceTakesItsMillisecondsFromNoneToASecond) {
+  std::vector<SSessionEvent> events;
+  std::string error;
+  ASSERT_TRUE(ParseSessionScript("5 pace 33\n6 pace 1000\n7 pace 0  # as fast as it goes\n", events, error)) << error;
+  ASSERT_EQ(events.size(), 3u);
+  const int want[] = {33, 1000, 0};
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(events[i].eKind, SSessionEvent::kPace);
+    EXPECT_EQ(events[i].dwPass, 5u + i);
+    EXPECT_EQ(events[i].iCode, want[i]);
+  }
 }
 
 // A script's timeline run pass by pass with the control first shown at a
@@ -745,11 +767,14 @@ void ComparePictures(const std::string& work, bool remake) {
 // window (the console's "ShowMeasures"), its save dialog and the box of
 // the saved game, the quit question, the statistics screen, the saved-game
 // window listing the game saved, the replay window listing its replay, the
-// campaign menu and the campaign's stage menu on its desktop, a chess
+// campaign menu and the campaign's stage menu on its desktop, the quest
+// window of the campaign's first stage's game with its quest shown, a chess
 // game on the sample chess scenario with a pawn's move and the engine's
 // answer, the multiplayer menu, the LAN desktop, the LAN create-game
-// window and the LAN staging room of the copy's own game, reached by
-// pushed events only, then "Quit" (status 0). Its record, with each
+// window and the LAN staging room of the copy's own game, alone and with
+// the row of a second copy that the test starts and that joins it, reached
+// by pushed events only, then "Quit" (status 0; the second copy, told that
+// the room closed, ends through its own menus with status 0 too). Its record, with each
 // screen's shown controls and their enabled states, is pinned in
 // game/tests/data/Tour.expected; each picture is compared with
 // game/tests/data/Tour.<name>.tga.gz as every reference picture is (on a
@@ -783,6 +808,8 @@ const STourPicture kTourPictures[] = {
     {"Replays", {}},
     {"Campaign", {}},
     {"CampaignStages", {}},
+    // The quest window over the campaign stage's game.
+    {"Quests", {{240, 160, 800, 540, false}}},
     // The chess game: the top bar, the two pawns in the middle of the
     // board (the engine's answer facing the player's move) in blocks, the
     // bottom bar with the selected pawn's card and the minimap.
@@ -790,7 +817,90 @@ const STourPicture kTourPictures[] = {
     {"Multiplayer", {}},
     {"LanCreateGame", {}},
     {"LanStagingRoom", {}},
+    // The room with the second copy's row; the time of day that begins
+    // its chat's line of the join is not kept.
+    {"LanStagingRoomJoined", {{0, 0, 1280, 732, false}, {0, 732, 42, 20, false}, {94, 732, 1186, 20, false}, {0, 752, 1280, 272, false}}},
 };
+
+// The tour's record as pinned: the pass at which the second copy's row
+// showed goes by the real time the copy took to start, so it is written
+// "<met>" and the passes of the waits met after it by their distance from
+// it ("<met>+n").
+std::string TourStableRecord(const std::string& record) {
+  static const std::regex met("^wait PlayerSettingsWnd1\\.NationCmb met ([0-9]+)$");
+  static const std::regex later("^(wait [^ ]+ met )([0-9]+)$");
+  std::istringstream lines(record);
+  std::string line, out;
+  long meeting = -1;
+  std::smatch match;
+  while (std::getline(lines, line)) {
+    if (meeting < 0 && std::regex_match(line, match, met)) {
+      meeting = std::stol(match[1]);
+      line = "wait PlayerSettingsWnd1.NationCmb met <met>";
+    } else if (meeting >= 0 && std::regex_match(line, match, later)) {
+      line = match[1].str() + "<met>+" + std::to_string(std::stol(match[2]) - meeting);
+    }
+    out += line + "\n";
+  }
+  return out;
+}
+
+// The second copy of the tour's LAN room: from the main menu through
+// "Multiplayer" and "LAN", the host's address typed and "Join", into the
+// room; once the host has closed it, the box of the lost connection over
+// the room, its "Ok" (Return: its one button has the focus), then on the
+// LAN desktop "Back" twice and the main menu's "Quit". Points as the LAN
+// session tests' guest clicks them.
+std::string TourGuestScript(int hostPort) {
+  return "1 key Escape\n"
+         "2 key Escape\n"
+         "3 key Escape\n"
+         "4 wait Multiplayer 2000\n"
+         "5 click left 640 740\n"
+         "6 wait LanBtn 600\n"
+         "10 click left 640 440\n"
+         "11 wait JoinBtn 600\n"
+         "15 click left 640 693\n"
+         "17 text 127.0.0.1:" +
+         std::to_string(hostPort) +
+         "\n"
+         "20 click left 650 780\n"
+         "21 wait LanStagingRoom.ChatSendBtn 3000\n"
+         "22 wait MessageBox.Button2 30000\n"
+         "23 controls\n"
+         "24 key Return\n"
+         "25 wait HostBtn 600\n"
+         "28 click left 870 780\n"
+         "29 wait LanBtn 600\n"
+         "32 click left 640 580\n"
+         "33 wait Multiplayer 600\n"
+         "36 click left 640 600\n"
+         "10000000 end\n";
+}
+
+// A copy the test started, killed when the test ends before it did.
+struct STourCopy {
+  pid_t pid = 0;
+  ~STourCopy() {
+    if (pid <= 0) return;
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+  }
+};
+
+// Waits until the file holds the text or the copy ends (it is left to be
+// waited for), at most the minutes given; true when the text is there.
+bool AwaitText(const std::string& path, pid_t pid, const std::string& text, int minutes) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(minutes);
+  const auto running = [pid] {
+    siginfo_t info{};
+    return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
+  };
+  while (StartupReadFile(path).find(text) == std::string::npos && std::chrono::steady_clock::now() < deadline &&
+         running())
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  return StartupReadFile(path).find(text) != std::string::npos;
+}
 
 TEST_F(ScriptedSessionRun, TheFrontEndTourReachesItsScreensAsPinned) {
   if (!DisplayReady()) GTEST_SKIP() << "no display of 1280 x 1024 or no X libraries";
@@ -799,18 +909,79 @@ TEST_F(ScriptedSessionRun, TheFrontEndTourReachesItsScreensAsPinned) {
   const bool remaking = remake != nullptr && std::strcmp(remake, "1") == 0;
   const std::string work = m_folder + "/tour";
   // A game port of its own: the multiplayer menu opens it, and another
-  // program may hold the default one. The player's startup script sets
-  // tester mode for the measure display's commands and binds F9 to the
-  // console window (open and close).
-  const pid_t child = StartSession(work, VornaSourcePath("/game/tests/data/Tour.script"), false, "",
-                                   {"-netport", std::to_string(VornaFreeUdpPort())},
-                                   "Set con_TesterMode 1\nBind F9 Common ToggleConsole\nBind F9 Console ToggleConsole\n");
-  ASSERT_GT(child, 0);
-  int raw = 0;
-  ASSERT_EQ(waitpid(child, &raw, 0), child);
+  // program may hold the default one; the second copy has another. The
+  // player's startup script sets tester mode for the measure display's
+  // commands and binds F9 to the console window (open and close).
+  const int hostPort = VornaFreeUdpPort();
+  int guestPort = VornaFreeUdpPort();
+  for (int i = 0; i < 8 && guestPort == hostPort; ++i) guestPort = VornaFreeUdpPort();
+  ASSERT_GT(hostPort, 0);
+  ASSERT_GT(guestPort, 0);
+  ASSERT_NE(hostPort, guestPort);
+  STourCopy tour, guest;
+  tour.pid = StartSession(work, VornaSourcePath("/game/tests/data/Tour.script"), false, "",
+                          {"-netport", std::to_string(hostPort)},
+                          "Set con_TesterMode 1\nBind F9 Common ToggleConsole\nBind F9 Console ToggleConsole\n");
+  ASSERT_GT(tour.pid, 0);
+  // The second copy starts once the tour's LAN room is open (a join finds
+  // no room before), with its own home, folder and port, drawing only its
+  // pictures (none) and at the LAN session tests' pace, as the tour is
+  // while the two meet.
+  const std::string guestWork = m_folder + "/tour-guest";
+  ASSERT_TRUE(AwaitText(work + "/Session.txt", tour.pid, "\nwait LanStagingRoom.StartBtn met ", 5))
+      << StartupReadFile(work + "/Session.txt") << StartupReadFile(work + "/stderr.txt");
+  {
+    const std::string home = guestWork + "/home";
+    const std::string save = home + "/Documents/Morventa/Save";
+    std::filesystem::create_directories(save);
+    StartupWriteFile(save + "/Startup.con", "Set snd_MuteMusic 1\n");
+    StartupWriteFile(guestWork + "/session.txt", TourGuestScript(hostPort));
+    guest.pid = StartVornaInFolder(guestWork, VORNA_BUILD_DIR,
+                                   {{"VORNA_TEST_SESSION", guestWork + "/session.txt"},
+                                    {"VORNA_TEST_SESSION_OUT", "Session.txt"},
+                                    {"VORNA_TEST_SESSION_DRAW", "shots"},
+                                    {"VORNA_TEST_SESSION_PACE", "33"},
+                                    {"HOME", home}},
+                                   true, {"-netport", std::to_string(guestPort)});
+    ASSERT_GT(guest.pid, 0);
+  }
+  // The tour ends; a second copy that ends before the tour has pictured
+  // its row ends the test (the tour would wait for it).
+  int raw = 0, guestRaw = 0;
+  bool guestEnded = false;
+  while (waitpid(tour.pid, &raw, WNOHANG) == 0) {
+    if (!guestEnded && waitpid(guest.pid, &guestRaw, WNOHANG) == guest.pid) {
+      guestEnded = true;
+      guest.pid = 0;
+      ASSERT_NE(StartupReadFile(work + "/Session.txt").find("\nshot LanStagingRoomJoined.tga "), std::string::npos)
+          << "the second copy ended before it was in the room\n"
+          << StartupReadFile(guestWork + "/Session.txt") << StartupReadFile(guestWork + "/stderr.txt");
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  tour.pid = 0;
   ASSERT_TRUE(WIFEXITED(raw)) << StartupReadFile(work + "/stderr.txt");
-  EXPECT_EQ(WEXITSTATUS(raw), 0) << StartupReadFile(work + "/stderr.txt");
-  const std::string record = StableRecord(StartupReadFile(work + "/Session.txt"));
+  EXPECT_EQ(WEXITSTATUS(raw), 0) << StartupReadFile(work + "/stderr.txt") << "\nguest:\n"
+                                 << StartupReadFile(guestWork + "/Session.txt")
+                                 << StartupReadFile(guestWork + "/stderr.txt");
+  // The second copy was in the room, saw it closed and ended through its
+  // menus with status 0, within two minutes of the tour's end.
+  const auto guestDeadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  while (!guestEnded && std::chrono::steady_clock::now() < guestDeadline) {
+    if (waitpid(guest.pid, &guestRaw, WNOHANG) == guest.pid) {
+      guestEnded = true;
+      guest.pid = 0;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_TRUE(guestEnded) << StartupReadFile(guestWork + "/Session.txt") << StartupReadFile(guestWork + "/stderr.txt");
+  const std::string guestRecord = StartupReadFile(guestWork + "/Session.txt");
+  ASSERT_TRUE(WIFEXITED(guestRaw)) << guestRecord;
+  EXPECT_EQ(WEXITSTATUS(guestRaw), 0) << guestRecord << StartupReadFile(guestWork + "/stderr.txt");
+  EXPECT_NE(guestRecord.find("\ncontrols MainMenu: MessageBox Button2 "), std::string::npos) << guestRecord;
+  EXPECT_LT(guestRecord.find("\nwait LanStagingRoom.ChatSendBtn met "), guestRecord.find("\nwait MessageBox.Button2 met "))
+      << guestRecord;
+  const std::string record = TourStableRecord(StableRecord(StartupReadFile(work + "/Session.txt")));
   if (remaking) StartupWriteFile(pinned, record);
   EXPECT_EQ(record, StartupReadFile(pinned)) << "scripts/remake-session-pins.sh remakes the pins on purpose";
   for (const STourPicture& picture : kTourPictures) {

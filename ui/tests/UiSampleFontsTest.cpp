@@ -11,6 +11,10 @@
 
 #include "VornaTestPaths.h"
 #include "gui/GuiFont.h"
+#include "gui/GuiLayout.h"
+#include "gui/GuiWindow.h"
+#include "gui/controls/GuiItemView.h"
+#include "gui/controls/GuiLabel.h"
 #include "gui/controls/tests/GuiControlsFixture.h"
 #include "ui/UiDisplay.h"
 
@@ -33,7 +37,9 @@ class UiSampleFontsTest : public gui_controls_test::GuiControlsFixture {
     GuiControlsFixture::SetUp();
     Put("Gui\\Fonts_Unicode_Eng.xml", std::string(VORNA_SOURCE_DIR) + "/data/gui/Fonts_Unicode_Eng.xml");
     Put("Gui\\SpecialChars.xml", std::string(VORNA_SOURCE_DIR) + "/data/gui/IconCharacters.xml");
-    Put("Gui\\Fonts\\Verdana.ttf", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+    // "Gui\Fonts\Verdana.ttf" is the default font's file, which the base
+    // fixture put there already (the same face): the default font reads
+    // from those bytes, so they stay.
     Put("Gui\\Fonts\\Tahoma.ttf", "/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed.ttf");
     Put("Gui\\Fonts\\Coin.tga", std::string(VORNA_BUILD_DIR) + "/data/Gui/Fonts/Coin.tga");
     for (DWORD code = 0xE000; code <= 0xE00E; ++code) {
@@ -65,6 +71,40 @@ TEST_F(UiSampleFontsTest, AGermanInterfaceGetsTheEnglishFontsAndTheSpecialCharac
       EXPECT_EQ(glyph.nAdvance, 16) << face << " " << std::hex << code;
       EXPECT_NE(glyph.pTexture, nullptr) << face << " " << std::hex << code;
     }
+  }
+}
+
+// The quest glyph (U+E00E) that the quest list puts before its headings
+// and the quest status window before its quest's headline and its
+// "Completed" title is drawn in the fonts the sample layouts give those
+// controls.
+TEST_F(UiSampleFontsTest, TheQuestControlsOfTheSampleLayoutsDrawTheQuestGlyph) {
+  Put("Gui\\QuestWindow.xml", std::string(VORNA_SOURCE_DIR) + "/data/gui/QuestWindow.xml");
+  Put("Gui\\QuestStatus.xml", std::string(VORNA_SOURCE_DIR) + "/data/gui/QuestStatus.xml");
+  ui::SetFontFileLoader(nullptr);
+  ui::LoadFontsForLanguage(1031);
+  const struct {
+    const char* layout;
+    const char* control;
+  } cases[] = {
+      {"Gui\\QuestWindow.xml", "Quests"},
+      {"Gui\\QuestStatus.xml", "ActiveQuestsTitle"},
+      {"Gui\\QuestStatus.xml", "CompletedQuestTitle"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.control);
+    CGuiWindow window("Screen", -1, SRect{0, 0, 1280, 1024});
+    ASSERT_TRUE(window.LoadLayout(c.layout)) << GuiGetLayoutError().text.GetText();
+    CGuiObject* control = window.FindChild(c.control, true);
+    ASSERT_NE(control, nullptr);
+    CW3Font* font = nullptr;
+    if (auto* list = dynamic_cast<CGuiItemView*>(control)) font = list->GetFont();
+    if (auto* label = dynamic_cast<CGuiLabel*>(control)) font = label->GetFont();
+    ASSERT_NE(font, nullptr);
+    ASSERT_NE(font->GetFace(), nullptr);
+    const SGuiGlyph glyph = font->GetFace()->GetGlyph(0xE00E);
+    EXPECT_NE(glyph.pTexture, nullptr);
+    EXPECT_EQ(glyph.nAdvance, 16);
   }
 }
 

@@ -265,7 +265,7 @@ TEST_F(CampaignGamesTest, TheSampleCampaignContinuesStageByStage) {
     CHILD_CHECK(g_GameControl.GetCurrentStage() == 0);
     CHILD_CHECK((g_GameControl.GetFlags() & (GAMECONTROL_FLAG_CREATED | GAMECONTROL_FLAG_CAMPAIGN)) ==
                 (GAMECONTROL_FLAG_CREATED | GAMECONTROL_FLAG_CAMPAIGN));
-    CHILD_CHECK(std::strstr(g_GameControl.GetScenarioPath().GetText(), "Sample.scn") != nullptr);
+    CHILD_CHECK(std::strstr(g_GameControl.GetScenarioPath().GetText(), "CinderFord.scn") != nullptr);
     CHILD_CHECK(g_GameControl.CreateCampaignGame(-1, -1, &params) == GAMECONTROL_OK);
     CHILD_CHECK(g_GameControl.GetCurrentStage() == 1);
     CHILD_CHECK(std::strstr(g_GameControl.GetScenarioPath().GetText(), "Skirmish.scn") != nullptr);
