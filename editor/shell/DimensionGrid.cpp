@@ -1,6 +1,7 @@
 #include "editor/shell/DimensionGrid.h"
 
 #include <algorithm>
+#include <iterator>
 #include <unordered_set>
 
 #include "editor/shell/EditorWorld.h"
@@ -19,6 +20,13 @@ void SetEditorEntitySelected(SEntity* entity, bool selected) {
     g_EditorSelection.insert(entity);
   else
     g_EditorSelection.erase(entity);
+}
+
+void DeselectEditorEntitiesIn(const SEntity* first, std::size_t count) {
+  if (first == nullptr) return;
+  const SEntity* end = first + count;
+  for (auto at = g_EditorSelection.begin(); at != g_EditorSelection.end();)
+    at = *at >= first && *at < end ? g_EditorSelection.erase(at) : std::next(at);
 }
 
 DimensionGrid::DimensionGrid(LONG width, LONG height)

@@ -3,6 +3,7 @@
 // registration (its anchor cell, one node per shape cell).
 #pragma once
 
+#include <cstddef>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -116,6 +117,10 @@ class CEditorRectQuery {
 // The editor's selection of entities (kept beside the table).
 bool IsEditorEntitySelected(const SEntity* entity);
 void SetEditorEntitySelected(SEntity* entity, bool selected);
+// Takes every entity of a table (first, count records) out of the
+// selection: a released or emptied table leaves no record marked for the
+// entity that takes its place next.
+void DeselectEditorEntitiesIn(const SEntity* first, std::size_t count);
 
 // While set, the shape-cell query passes over selected entities (the
 // selection tools set it from the Shift key).

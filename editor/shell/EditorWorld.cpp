@@ -93,6 +93,7 @@ void CEditorWorld::Release() {
   // Grids that outlive the world keep no footprint of its records.
   for (DWORD slot = 0; slot < kEntityTableSize; ++slot)
     if (m_EntityGrids[slot] != nullptr) m_EntityGrids[slot]->Unregister(&m_pTable[slot]);
+  DeselectEditorEntitiesIn(m_pTable, kEntityTableSize);
   delete[] m_pTable;
   m_pTable = nullptr;
   if (m_bOwnsMarkBuffers) FreeQueryMarkBuffers();
@@ -113,6 +114,7 @@ void CEditorWorld::Release() {
 void CEditorWorld::Reset() {
   if (m_pTable == nullptr) return;
   ReleaseVisuals();
+  DeselectEditorEntitiesIn(m_pTable, kEntityTableSize);
   m_FreeList = CXxxSimpleList();
   m_UsedList = CXxxSimpleList();
   for (DWORD slot = 0; slot < kEntityTableSize; ++slot) {

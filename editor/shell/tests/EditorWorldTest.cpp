@@ -117,6 +117,24 @@ TEST_F(EditorWorldTest, RemovedSlotsAreReusedOnlyAfterTheNeverUsedOnes) {
   EXPECT_EQ(World().GetFreeCount(), freeCount);
 }
 
+TEST_F(EditorWorldTest, AnEmptiedOrReleasedTableLeavesNoRecordSelected) {
+  SEntity* a = World().CreateEntity(nullptr, 3, 0, 0, 0.0f);
+  ASSERT_NE(a, nullptr);
+  SetEditorEntitySelected(a, true);
+  // The same record after the world was emptied is a new entity.
+  World().Reset();
+  EXPECT_FALSE(IsEditorEntitySelected(a));
+  SEntity* fresh = World().GetTable() + 2;
+  SetEditorEntitySelected(fresh, true);
+  // Selected entities of other tables stay selected.
+  SEntity other;
+  SetEditorEntitySelected(&other, true);
+  m_Holder.Release();
+  EXPECT_FALSE(IsEditorEntitySelected(fresh));
+  EXPECT_TRUE(IsEditorEntitySelected(&other));
+  SetEditorEntitySelected(&other, false);
+}
+
 TEST_F(EditorWorldTest, TheTableFillsAtTheLastSlotAndFreedSlotsComeBackInOrder) {
   for (DWORD slot = 2; slot <= kEditorLastSlot; ++slot)
     ASSERT_NE(World().CreateEntity(nullptr, 6, 0, 0, 0.0f), nullptr) << slot;
