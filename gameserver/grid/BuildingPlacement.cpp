@@ -53,10 +53,13 @@ class PooledAreaQuery {
   CAreaQuery* m_pQuery;
 };
 
-// A site of the type on the very cell is the site being placed (its
-// builder asks again before it lays the site down): it keeps nothing off.
+// A site of the type on the very cell that is not finished is the site
+// being placed (its builder asks again before it lays the site down): it
+// keeps nothing off. A finished building there keeps the next one off.
 bool IsPlacedSubject(const SEntity* e, const SEntityType* type, const MapPos& pos) {
-  return e->pType == type && e->mpPos.Equals(pos);
+  if (e->pType != type || !e->mpPos.Equals(pos)) return false;
+  const OnBuildPart* part = g_pCAOnBuild != nullptr ? g_pCAOnBuild->GetOnBuildPart(e) : nullptr;
+  return part != nullptr && (part->Flags & kOnBuildCompleted) == 0;
 }
 
 // An entity on the footprint keeps a building off when its square base

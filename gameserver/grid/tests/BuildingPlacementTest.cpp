@@ -203,6 +203,19 @@ TEST_F(BuildingPlacementTest, ThePlayersOwnSitesRefuseAnOverlapUnlessThereIsNoPl
   EXPECT_TRUE(CanPlaceEntityType(&w->World().Type(TT_TOWER), site->mpPos, 1, true));
 }
 
+// A finished building is no site being placed: standing on the very cell
+// of the asked position, it refuses another of its type for every player
+// (a computer player that asks for the place of its own house again).
+TEST_F(BuildingPlacementTest, AFinishedBuildingOfTheTypeOnTheVeryCellRefusesAnotherThere) {
+  SEntity* house = Make(TT_BUILDING, 30, 30, 1);
+  ASSERT_NE(house, nullptr);
+  const OnBuildPart* part = g_pCAOnBuild->GetOnBuildPart(house);
+  ASSERT_TRUE(part == nullptr || (part->Flags & kOnBuildCompleted) != 0);
+  EXPECT_FALSE(CanPlaceEntityType(&Building(), house->mpPos, 1, true));
+  EXPECT_FALSE(CanPlaceEntityType(&Building(), house->mpPos, 2, true));
+  EXPECT_FALSE(CanPlaceEntityType(&Building(), house->mpPos, 255, true));
+}
+
 TEST_F(BuildingPlacementTest, TheDefaultCellQueriesAskThePlacementTest) {
   SetSlope(20, 20, 40);
   EXPECT_FALSE(GetCellTestQueries()->TypePlacementRuleAllows(&Building(), At(20, 20), 1, false));
@@ -288,10 +301,10 @@ TEST_F(BuildingPlacementTest, TheAnswersOverEveryCellOfACrowdedMapStayPinned) {
     unsigned hash;
   };
   const Case cases[] = {
-      {TT_BUILDING, 0, true, 1, 8794u, 3507017125u},
-      {TT_BUILDING, kTypeFlagKeepOffGatherers, false, 1, 7728u, 756304149u},
-      {TT_TOWER, 0, true, 1, 8609u, 2460437300u},
-      {TT_TOWER, 0, true, kPlacementNoPlayer, 8689u, 233659704u},
+      {TT_BUILDING, 0, true, 1, 8787u, 433185934u},
+      {TT_BUILDING, kTypeFlagKeepOffGatherers, false, 1, 7721u, 3183898910u},
+      {TT_TOWER, 0, true, 1, 8608u, 1187514245u},
+      {TT_TOWER, 0, true, kPlacementNoPlayer, 8688u, 3255703945u},
   };
   const int open = CAreaQuery::GetOpenCount();
   // Alone, and all four cases within one placement search, which keeps the
