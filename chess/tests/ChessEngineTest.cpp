@@ -227,35 +227,39 @@ TEST_F(CChessEngineTest, TheLevelsSetTheBookLimitAndTheTable) {
 }
 
 // While it searches the thread publishes its own user time at least once a
-// millisecond of its running: what the game side reads follows what the
-// system says of the thread, and stays once the thread is stopped.
+// millisecond of its running: what the game side reads grows while the
+// search runs, never passes the time the thread has been running, and stays
+// once the thread is stopped. (The system's own reading of the thread is
+// taken from another clock and start, so it is not compared.)
 TEST_F(CChessEngineTest, TheThreadPublishesItsProcessorTimeWhileItSearches) {
   CChessEngine engine;
   Prepare(engine, 2);
   // A search long enough to be watched (the stop ends it).
   engine.m_ucConfiguredDepth = 7;
-  const auto start = std::chrono::steady_clock::now();
-  ASSERT_TRUE(StartChessThread(engine, false));
   EXPECT_EQ(GetChessThreadCpuMs(engine), 0.0f);
+  const auto start = std::chrono::steady_clock::now();
+  const auto elapsedMs = [&start] {
+    return std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - start).count();
+  };
+  ASSERT_TRUE(StartChessThread(engine, false));
   for (int i = 0; i < 20000 && engine.m_bThinking.load() != 0 && GetChessThreadCpuMs(engine) < 30.0f; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   ASSERT_NE(engine.m_bThinking.load(), 0) << "the search ended before it was watched";
-  ASSERT_GE(GetChessThreadCpuMs(engine), 30.0f);
-  // The published time lies behind the system's reading by what the
-  // thread spent since it last published (a millisecond and a few hundred
-  // nodes: 10 ms leave room for a slow build).
   const float published = GetChessThreadCpuMs(engine);
-  const float system = GetThreadCpuMs(engine.m_Stopwatch);
-  EXPECT_LE(published, system + 1.0f);
-  for (int i = 0; i < 1000 && GetChessThreadCpuMs(engine) < system; ++i)
+  ASSERT_GE(published, 30.0f);
+  EXPECT_LE(published, elapsedMs() + 1.0f);
+  float later = published;
+  for (int i = 0; i < 2000 && engine.m_bThinking.load() != 0 && later <= published; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  EXPECT_GE(GetChessThreadCpuMs(engine) + 10.0f, system);
+    later = GetChessThreadCpuMs(engine);
+  }
+  EXPECT_GT(later, published);
   StopChessThread(engine);
   const float last = GetChessThreadCpuMs(engine);
-  const float wall =
-      std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - start).count();
-  EXPECT_GE(last, published);
-  EXPECT_LE(last, wall + 1.0f);
+  EXPECT_GE(last, later);
+  EXPECT_LE(last, elapsedMs() + 1.0f);
+  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_EQ(GetChessThreadCpuMs(engine), last);
   ReleaseEngine(engine);
 }
 
