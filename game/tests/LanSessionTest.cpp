@@ -27,6 +27,7 @@
 #include "StartupTestSupport.h"
 #include "VornaTestPaths.h"
 #include "core/errors/ErrorMessages.h"
+#include "game/tests/LanGuestScript.h"
 #include "game/tests/XDisplayProbe.h"
 #include "net/NetTransport.h"
 
@@ -86,20 +87,7 @@ const std::string kLanHostScript = std::string(kLanHostMeets) +
 
 // The guest's way into the host's game, to its first frames.
 std::string LanGuestMeets(int hostPort) {
-  return "1 key Escape\n"
-         "2 key Escape\n"
-         "3 key Escape\n"
-         "4 wait Multiplayer 2000\n"
-         "5 click left 640 740\n"
-         "6 wait LanBtn 600\n"
-         "10 click left 640 440\n"
-         "11 wait JoinBtn 600\n"
-         "15 click left 640 693\n"
-         "17 text 127.0.0.1:" +
-         std::to_string(hostPort) +
-         "\n"
-         "20 click left 650 780\n"
-         "21 wait LanStagingRoom.ChatSendBtn 3000\n"
+  return LanGuestJoinLines(hostPort) +
          "30 click left 480 124\n"
          "36 click left 480 170\n"
          "40 wait TopBar.Menu 30000\n";

@@ -26,6 +26,7 @@
 
 #include "StartupTestSupport.h"
 #include "VornaTestPaths.h"
+#include "game/tests/LanGuestScript.h"
 #include "game/tests/XDisplayProbe.h"
 
 #include "core/objects/VirtualClassType.h"
@@ -852,20 +853,7 @@ std::string TourStableRecord(const std::string& record) {
 // LAN desktop "Back" twice and the main menu's "Quit". Points as the LAN
 // session tests' guest clicks them.
 std::string TourGuestScript(int hostPort) {
-  return "1 key Escape\n"
-         "2 key Escape\n"
-         "3 key Escape\n"
-         "4 wait Multiplayer 2000\n"
-         "5 click left 640 740\n"
-         "6 wait LanBtn 600\n"
-         "10 click left 640 440\n"
-         "11 wait JoinBtn 600\n"
-         "15 click left 640 693\n"
-         "17 text 127.0.0.1:" +
-         std::to_string(hostPort) +
-         "\n"
-         "20 click left 650 780\n"
-         "21 wait LanStagingRoom.ChatSendBtn 3000\n"
+  return LanGuestJoinLines(hostPort) +
          "22 wait MessageBox.Button2 30000\n"
          "23 controls\n"
          "24 key Return\n"

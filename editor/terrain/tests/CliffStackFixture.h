@@ -16,9 +16,11 @@
 #include <string>
 #include <vector>
 
+#include "editor/data/EditorMap.h"
 #include "editor/terrain/CliffModel.h"
 #include "gamedata/tables/LevelById.h"
 #include "gamedata/tables/TilesetTable.h"
+#include "world/scenario/Scenario.h"
 
 class CCliffTestLevels {
  public:
@@ -82,6 +84,18 @@ class CCliffTestLevels {
     }
     square.flags = 0;
     return square;
+  }
+  // A map of the size, added to the scenario, whose squares at (ox, oy)
+  // are the grid's.
+  CMap* MapWith(CScenario& scenario, LONG width, LONG height, const std::string& grid, LONG ox, LONG oy) {
+    auto* map = new CEditorMap(width, height, &scenario);
+    scenario.AppendMap(map);
+    LONG w = 0, h = 0;
+    const std::vector<SCliffSquare> squares = Grid(grid, &w, &h);
+    for (LONG y = 0; y < h; ++y)
+      for (LONG x = 0; x < w; ++x)
+        if (SCliffSquare* at = MapCliffSquare(map, ox + x, oy + y)) *at = squares[static_cast<std::size_t>(x + y * w)];
+    return map;
   }
   // The grid of the text; its size in *width and *height.
   std::vector<SCliffSquare> Grid(const std::string& text, LONG* width, LONG* height) {

@@ -31,14 +31,7 @@ class TileShapingTest : public ::testing::Test {
 
   // A map of the size with the grid's squares at (ox, oy).
   CMap* MapWith(LONG width, LONG height, const std::string& grid, LONG ox = 2, LONG oy = 2) {
-    auto* map = new CEditorMap(width, height, &scenario);
-    scenario.AppendMap(map);
-    LONG w = 0, h = 0;
-    const std::vector<SCliffSquare> squares = levels.Grid(grid, &w, &h);
-    for (LONG y = 0; y < h; ++y)
-      for (LONG x = 0; x < w; ++x)
-        if (SCliffSquare* at = MapCliffSquare(map, ox + x, oy + y)) *at = squares[static_cast<std::size_t>(x + y * w)];
-    return map;
+    return levels.MapWith(scenario, width, height, grid, ox, oy);
   }
 
   static float Height(CMap* map, LONG i, LONG j) { return CliffHeightGrid(map)[i + j * (map->m_iWidth + 1)]; }

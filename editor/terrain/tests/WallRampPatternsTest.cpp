@@ -26,14 +26,7 @@ class WallRampPatternsTest : public ::testing::Test {
 
   // A map of the size whose squares at (ox, oy) are the grid's.
   CMap* MapWith(LONG width, LONG height, const std::string& grid, LONG ox = 0, LONG oy = 0) {
-    auto* map = new CEditorMap(width, height, &scenario);
-    scenario.AppendMap(map);
-    LONG w = 0, h = 0;
-    const std::vector<SCliffSquare> squares = levels.Grid(grid, &w, &h);
-    for (LONG y = 0; y < h; ++y)
-      for (LONG x = 0; x < w; ++x)
-        if (SCliffSquare* at = MapCliffSquare(map, ox + x, oy + y)) *at = squares[static_cast<std::size_t>(x + y * w)];
-    return map;
+    return levels.MapWith(scenario, width, height, grid, ox, oy);
   }
 
   // The pattern "R . / S S" with one placement at (1, 0).
