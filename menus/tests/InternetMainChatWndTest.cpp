@@ -13,9 +13,11 @@
 #include <thread>
 #include <vector>
 
+#include "core/system/XxxSystem.h"
 #include "files/Console.h"
 #include "gui/GuiDesktop.h"
 #include "menus/InternetMainChatWnd.h"
+#include "menus/InternetMainMenu.h"
 #include "menus/InternetRoomsPanel.h"
 #include "menus/tests/MenuTestSupport.h"
 #include "net/Lobby.h"
@@ -49,9 +51,10 @@ class InternetMainChatWndTest : public menus_test::MenuFixture {
     if (NgircdProgram() == nullptr) GTEST_SKIP() << "ngircd is not installed: the chat window's tests are skipped";
     for (const char* layout : {"InternetMainChatWnd.xml", "InternetChatWnd.xml", "InternetMainChatPanel.xml",
                                "InternetChatPanel.xml", "InternetMainFriendsPanel.xml", "InternetFriendsPanel.xml",
-                               "InternetMainRoomPlayersPanel.xml", "InternetRoomPlayersPanel.xml", "Tab.xml", "InternetRoomsWnd.xml"})
+                               "InternetMainRoomPlayersPanel.xml", "InternetRoomPlayersPanel.xml", "Tab.xml", "InternetRoomsWnd.xml", "InternetMainMenu.xml"})
       m_Files.Put((std::string("Gui\\inet\\") + layout).c_str(),
                   menus_test::SourceBytes(std::string("data/gui/inet/") + layout));
+    m_Files.Put("Gui\\MenuMessageBox.xml", menus_test::SourceBytes("data/gui/MenuMessageBox.xml"));
     ASSERT_EQ(CreateConsole(0, CONSOLE_VERSION), 0u);
     ASSERT_EQ(NetRegisterConsoleVariables(), 0u);
     ASSERT_EQ(LobbyRegisterConsoleVariables(), 0u);
@@ -336,6 +339,57 @@ TEST_F(InternetMainChatWndTest, ThePlayersPopupAsksForAFriendshipByClicks) {
   m_pWnd->GetPlayersPanel().OnPlayerActivated(nullptr, nullptr);
   ASSERT_NE(m_pWnd->FindPageByName("Bera"), nullptr);
   EXPECT_EQ(m_pWnd->GetCurrentPage(), m_pWnd->FindPageByName("Bera"));
+}
+
+TEST_F(InternetMainChatWndTest, TheChatServerGoingAwayLeavesTheRoomAndTheRelogonEntersItAgain) {
+  // The internet main menu keeps the login: shown (its own frame only) and
+  // on a clock the test moves.
+  DWORD now = 100000;
+  CInternetMainMenu menu;
+  menu.SetClock([&now] { return now; });
+  GuiGetActiveDesktop()->AddChild(&menu);
+  menu.CGuiWindow::SetVisible(true);
+  Set("g_InternetChatRoom", "");
+  m_pWnd->SetVisible(true);
+  menu.OnLoggedIn(false);
+  ASSERT_TRUE(Pump([&] { return m_pAlda->GetRoom()->HasJoined(); }));
+  CInternetChatTab* room = m_pWnd->GetRoomPage();
+  ASSERT_NE(room, nullptr);
+  ASSERT_TRUE(Pump([&] { return PlayerRows() == std::vector<std::string>{"Alda"}; }));
+  const std::string left = std::string("\bff888888[09:05] * ") + XxxGetLocalizedTextC("Menu.Inet.Event.RoomLeft", "").GetText();
+
+  // The chat server stops: the room tab says the room is left, the players
+  // page empties, and the menu logs on again.
+  m_pChat->Stop();
+  ASSERT_TRUE(Pump([&] { return !m_pAlda->GetRoom()->IsInRoom(); }));
+  EXPECT_EQ(Lines(*room).back(), left);
+  EXPECT_TRUE(PlayerRows().empty());
+  EXPECT_EQ(m_pWnd->GetRoomPage(), room);
+  EXPECT_EQ(room->GetTitle(), "Mvt chat");
+  EXPECT_TRUE(menu.IsRelogonPending());
+  EXPECT_TRUE(menu.GetDisconnectBox().IsOpen());
+
+  // Back on the same port: the next attempt logs on and enters the room.
+  ASSERT_TRUE(m_pChat->Start());
+  now += INTERNETMAINMENU_RELOGON_MS + 1;
+  menu.OnMenuTick();
+  ASSERT_TRUE(Pump([&] { return m_pAlda->GetRoom()->HasJoined(); })) << testing::PrintToString(Lines(*room));
+  EXPECT_TRUE(m_pAlda->IsOnline());
+  EXPECT_FALSE(menu.IsRelogonPending());
+  EXPECT_FALSE(menu.GetDisconnectBox().IsOpen());
+  EXPECT_EQ(m_pAlda->GetRoom()->GetRoomName(), "Mvt chat");
+  const std::vector<std::string> lines = Lines(*room);
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[lines.size() - 2],
+            std::string("\bff888888[09:05] * ") + XxxGetLocalizedTextC("Menu.Inet.Event.TryingReenterRoom", "").GetText());
+  EXPECT_NE(lines.back().find("Mvt chat"), std::string::npos) << lines.back();
+  ASSERT_TRUE(Pump([&] { return PlayerRows() == std::vector<std::string>{"Alda"}; }));
+  // The room works again: Bera meets her there.
+  BringBera("Mvt chat");
+  ASSERT_EQ(m_Bera->GetRoom()->Send("back", 0), 0u);
+  ASSERT_TRUE(Pump([&] { return HasLine(*room, "\bffe6c054[09:05] Bera:\bfffffffe back"); }));
+  menu.CGuiWindow::SetVisible(false);
+  GuiGetActiveDesktop()->RemoveChild(&menu);
 }
 
 }  // namespace
