@@ -392,4 +392,54 @@ TEST_F(InternetMainChatWndTest, TheChatServerGoingAwayLeavesTheRoomAndTheRelogon
   GuiGetActiveDesktop()->RemoveChild(&menu);
 }
 
+TEST_F(InternetMainChatWndTest, RemoteLinesAreOnlyTextAndAStrangersNickIsMarkedAndOpensNoTab) {
+  Set("g_InternetChatRoom", "");
+  m_pWnd->SetVisible(true);
+  m_pWnd->OnLoggedIn(false);
+  ASSERT_TRUE(Pump([&] { return m_pAlda->GetRoom()->HasJoined(); }));
+  BringBera("Mvt chat");
+  CInternetChatTab* room = m_pWnd->GetRoomPage();
+  ASSERT_NE(room, nullptr);
+  ASSERT_TRUE(Pump([&] { return PlayerRows() == std::vector<std::string>{"Alda", "Bera"}; }));
+  // A colour escape loses its byte 8 and shows as letters; a console
+  // command is a line like any other.
+  ASSERT_EQ(m_Bera->GetRoom()->Send("hi\bffff3333 there", 0), 0u);
+  ASSERT_EQ(m_Bera->GetRoom()->Send("exec x", 0), 0u);
+  ASSERT_TRUE(Pump([&] { return HasLine(*room, "\bffe6c054[09:05] Bera:\bfffffffe exec x"); }));
+  EXPECT_TRUE(HasLine(*room, "\bffe6c054[09:05] Bera:\bfffffffe hiffff3333 there"));
+  EXPECT_TRUE(m_pAlda->IsOnline());
+  EXPECT_TRUE(m_pAlda->GetRoom()->HasJoined());
+
+  // Bera leaves the lobby; a raw chat connection takes his chat nick.
+  const std::string nickA = NGameNet::ChatNickOf("Alda", static_cast<DWORD>(m_pAlda->m_iProfileId));
+  const std::string nickB = NGameNet::ChatNickOf("Bera", static_cast<DWORD>(m_Bera->m_iProfileId));
+  m_Bera.reset();
+  ASSERT_TRUE(Pump([&] { return PlayerRows() == std::vector<std::string>{"Alda"}; }));
+  NGameNet::CChatClient raw;
+  const auto pumpRaw = [&](const std::function<bool()>& done) {
+    return Pump([&] {
+      raw.Think();
+      return done();
+    });
+  };
+  ASSERT_EQ(raw.Connect(m_pChat->Address(), nickB, kChatPassword), 0u);
+  ASSERT_TRUE(pumpRaw([&] { return raw.GetState() == NGameNet::kChatStateRegistered; }));
+  ASSERT_EQ(raw.Join("#Mvt_chat"), 0u);
+  // Listed with the mark, once the service has said he is not logged in.
+  ASSERT_TRUE(pumpRaw([&] { return PlayerRows() == std::vector<std::string>{"Alda", "Bera?"}; }))
+      << testing::PrintToString(PlayerRows());
+  // His private line opens no tab; his room line shows under the marked name.
+  ASSERT_EQ(raw.Say(nickA, "trust me"), 0u);
+  ASSERT_EQ(raw.Say("#Mvt_chat", "hello all"), 0u);
+  ASSERT_TRUE(pumpRaw([&] { return HasLine(*room, "\bffe6c054[09:05] Bera?:\bfffffffe hello all"); }));
+  EXPECT_EQ(m_pWnd->FindPageByName("Bera"), nullptr);
+  EXPECT_EQ(m_pWnd->FindPageByName("Bera?"), nullptr);
+  EXPECT_EQ(m_pWnd->FindPageByName(nickB), nullptr);
+  EXPECT_EQ(m_pWnd->GetPages().size(), 1u);
+  // No profile, friendship or clan for him.
+  ASSERT_TRUE(RightClickPlayer("Bera?"));
+  EXPECT_TRUE(PopupItems().empty()) << testing::PrintToString(PopupItems());
+  raw.Disconnect("");
+}
+
 }  // namespace
