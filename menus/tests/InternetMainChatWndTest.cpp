@@ -18,6 +18,7 @@
 #include "gui/GuiDesktop.h"
 #include "menus/InternetMainChatWnd.h"
 #include "menus/InternetMainMenu.h"
+#include "menus/InternetNotices.h"
 #include "menus/InternetRoomsPanel.h"
 #include "menus/tests/MenuTestSupport.h"
 #include "net/Lobby.h"
@@ -440,6 +441,43 @@ TEST_F(InternetMainChatWndTest, RemoteLinesAreOnlyTextAndAStrangersNickIsMarkedA
   ASSERT_TRUE(RightClickPlayer("Bera?"));
   EXPECT_TRUE(PopupItems().empty()) << testing::PrintToString(PopupItems());
   raw.Disconnect("");
+}
+
+TEST_F(InternetMainChatWndTest, AFriendshipAskedAnsweredAndEndedReachesTheNoticesAndTheFriendsPage) {
+  Set("g_InternetChatRoom", "");
+  m_pWnd->SetVisible(true);
+  m_pWnd->OnLoggedIn(false);
+  ASSERT_TRUE(Pump([&] { return m_pAlda->GetRoom()->HasJoined(); }));
+  BringBera("Mvt chat");
+  const DWORD aldaId = static_cast<DWORD>(m_pAlda->m_iProfileId);
+  const DWORD beraId = static_cast<DWORD>(m_Bera->m_iProfileId);
+  GetNoticeQueue().Reset();
+  // Bera asks: Alda's turn of the friend messages queues a Yes/No notice.
+  ASSERT_EQ(m_Bera->Friends().SendFriendRequest(aldaId, "I Want You!", true), 0u);
+  ASSERT_TRUE(Pump([&] { return m_pAlda->FriendMessageCount() > 0; }));
+  EXPECT_TRUE(FriendList::OnBuddyMessage());
+  EXPECT_FALSE(FriendList::OnBuddyMessage());
+  EXPECT_EQ(GetNoticeQueue().GetCount(), 1);
+  // Her Yes: each lists the other, online.
+  FriendList::OnRequestAnswer(beraId, MENUMB_YES);
+  ASSERT_TRUE(Pump([&] { return m_pAlda->Friends().IsFriend(beraId) && m_Bera->Friends().IsFriend(aldaId); }));
+  m_pWnd->GetPlayersTabs().FindTab(m_pWnd->GetFriendsTab())->Click();
+  ASSERT_TRUE(Pump([&] { return m_pWnd->GetFriendsPanel().GetRoot().GetSubItemCount() == 1; }));
+  EXPECT_EQ(std::string(m_pWnd->GetFriendsPanel().GetRoot().GetSubItem(0)->GetText().GetText()),
+            "Bera (" + NGameNet::PlayerStatusName(1) + ")");
+  EXPECT_EQ(m_Bera->Friends().GetStatus(0), 1);
+  // Bera ends it: Alda is told in a tab of his with the removal's text, and
+  // her friends page empties.
+  ASSERT_EQ(m_Bera->Friends().RemoveFriend(aldaId), 0u);
+  ASSERT_TRUE(Pump([&] { return m_pAlda->FriendMessageCount() > 0 && !m_pAlda->Friends().IsFriend(beraId); }));
+  EXPECT_TRUE(FriendList::OnBuddyMessage());
+  CInternetChatTab* tab = m_pWnd->FindPageByName("Bera");
+  ASSERT_NE(tab, nullptr);
+  EXPECT_EQ(Lines(*tab).back(),
+            std::string("\bffe6c054[09:05] Bera:\bffc0c0fe ") + NGameNet::kFriendRemovalText);
+  ASSERT_TRUE(Pump([&] { return m_pWnd->GetFriendsPanel().GetRoot().GetSubItemCount() == 0; }));
+  EXPECT_EQ(GetNoticeQueue().GetCount(), 1);
+  GetNoticeQueue().Reset();
 }
 
 }  // namespace
