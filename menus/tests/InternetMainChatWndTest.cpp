@@ -13,9 +13,12 @@
 #include <thread>
 #include <vector>
 
+#include "core/system/XxxSystem.h"
 #include "files/Console.h"
 #include "gui/GuiDesktop.h"
 #include "menus/InternetMainChatWnd.h"
+#include "menus/InternetMainMenu.h"
+#include "menus/InternetNotices.h"
 #include "menus/InternetRoomsPanel.h"
 #include "menus/tests/MenuTestSupport.h"
 #include "net/Lobby.h"
@@ -49,9 +52,10 @@ class InternetMainChatWndTest : public menus_test::MenuFixture {
     if (NgircdProgram() == nullptr) GTEST_SKIP() << "ngircd is not installed: the chat window's tests are skipped";
     for (const char* layout : {"InternetMainChatWnd.xml", "InternetChatWnd.xml", "InternetMainChatPanel.xml",
                                "InternetChatPanel.xml", "InternetMainFriendsPanel.xml", "InternetFriendsPanel.xml",
-                               "InternetMainRoomPlayersPanel.xml", "InternetRoomPlayersPanel.xml", "Tab.xml", "InternetRoomsWnd.xml"})
+                               "InternetMainRoomPlayersPanel.xml", "InternetRoomPlayersPanel.xml", "Tab.xml", "InternetRoomsWnd.xml", "InternetMainMenu.xml"})
       m_Files.Put((std::string("Gui\\inet\\") + layout).c_str(),
                   menus_test::SourceBytes(std::string("data/gui/inet/") + layout));
+    m_Files.Put("Gui\\MenuMessageBox.xml", menus_test::SourceBytes("data/gui/MenuMessageBox.xml"));
     ASSERT_EQ(CreateConsole(0, CONSOLE_VERSION), 0u);
     ASSERT_EQ(NetRegisterConsoleVariables(), 0u);
     ASSERT_EQ(LobbyRegisterConsoleVariables(), 0u);
@@ -336,6 +340,144 @@ TEST_F(InternetMainChatWndTest, ThePlayersPopupAsksForAFriendshipByClicks) {
   m_pWnd->GetPlayersPanel().OnPlayerActivated(nullptr, nullptr);
   ASSERT_NE(m_pWnd->FindPageByName("Bera"), nullptr);
   EXPECT_EQ(m_pWnd->GetCurrentPage(), m_pWnd->FindPageByName("Bera"));
+}
+
+TEST_F(InternetMainChatWndTest, TheChatServerGoingAwayLeavesTheRoomAndTheRelogonEntersItAgain) {
+  // The internet main menu keeps the login: shown (its own frame only) and
+  // on a clock the test moves.
+  DWORD now = 100000;
+  CInternetMainMenu menu;
+  menu.SetClock([&now] { return now; });
+  GuiGetActiveDesktop()->AddChild(&menu);
+  menu.CGuiWindow::SetVisible(true);
+  Set("g_InternetChatRoom", "");
+  m_pWnd->SetVisible(true);
+  menu.OnLoggedIn(false);
+  ASSERT_TRUE(Pump([&] { return m_pAlda->GetRoom()->HasJoined(); }));
+  CInternetChatTab* room = m_pWnd->GetRoomPage();
+  ASSERT_NE(room, nullptr);
+  ASSERT_TRUE(Pump([&] { return PlayerRows() == std::vector<std::string>{"Alda"}; }));
+  const std::string left = std::string("\bff888888[09:05] * ") + XxxGetLocalizedTextC("Menu.Inet.Event.RoomLeft", "").GetText();
+
+  // The chat server stops: the room tab says the room is left, the players
+  // page empties, and the menu logs on again.
+  m_pChat->Stop();
+  ASSERT_TRUE(Pump([&] { return !m_pAlda->GetRoom()->IsInRoom(); }));
+  EXPECT_EQ(Lines(*room).back(), left);
+  EXPECT_TRUE(PlayerRows().empty());
+  EXPECT_EQ(m_pWnd->GetRoomPage(), room);
+  EXPECT_EQ(room->GetTitle(), "Mvt chat");
+  EXPECT_TRUE(menu.IsRelogonPending());
+  EXPECT_TRUE(menu.GetDisconnectBox().IsOpen());
+
+  // Back on the same port: the next attempt logs on and enters the room.
+  ASSERT_TRUE(m_pChat->Start());
+  now += INTERNETMAINMENU_RELOGON_MS + 1;
+  menu.OnMenuTick();
+  ASSERT_TRUE(Pump([&] { return m_pAlda->GetRoom()->HasJoined(); })) << testing::PrintToString(Lines(*room));
+  EXPECT_TRUE(m_pAlda->IsOnline());
+  EXPECT_FALSE(menu.IsRelogonPending());
+  EXPECT_FALSE(menu.GetDisconnectBox().IsOpen());
+  EXPECT_EQ(m_pAlda->GetRoom()->GetRoomName(), "Mvt chat");
+  const std::vector<std::string> lines = Lines(*room);
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[lines.size() - 2],
+            std::string("\bff888888[09:05] * ") + XxxGetLocalizedTextC("Menu.Inet.Event.TryingReenterRoom", "").GetText());
+  EXPECT_NE(lines.back().find("Mvt chat"), std::string::npos) << lines.back();
+  ASSERT_TRUE(Pump([&] { return PlayerRows() == std::vector<std::string>{"Alda"}; }));
+  // The room works again: Bera meets her there.
+  BringBera("Mvt chat");
+  ASSERT_EQ(m_Bera->GetRoom()->Send("back", 0), 0u);
+  ASSERT_TRUE(Pump([&] { return HasLine(*room, "\bffe6c054[09:05] Bera:\bfffffffe back"); }));
+  menu.CGuiWindow::SetVisible(false);
+  GuiGetActiveDesktop()->RemoveChild(&menu);
+}
+
+TEST_F(InternetMainChatWndTest, RemoteLinesAreOnlyTextAndAStrangersNickIsMarkedAndOpensNoTab) {
+  Set("g_InternetChatRoom", "");
+  m_pWnd->SetVisible(true);
+  m_pWnd->OnLoggedIn(false);
+  ASSERT_TRUE(Pump([&] { return m_pAlda->GetRoom()->HasJoined(); }));
+  BringBera("Mvt chat");
+  CInternetChatTab* room = m_pWnd->GetRoomPage();
+  ASSERT_NE(room, nullptr);
+  ASSERT_TRUE(Pump([&] { return PlayerRows() == std::vector<std::string>{"Alda", "Bera"}; }));
+  // A colour escape loses its byte 8 and shows as letters; a console
+  // command is a line like any other.
+  ASSERT_EQ(m_Bera->GetRoom()->Send("hi\bffff3333 there", 0), 0u);
+  ASSERT_EQ(m_Bera->GetRoom()->Send("exec x", 0), 0u);
+  ASSERT_TRUE(Pump([&] { return HasLine(*room, "\bffe6c054[09:05] Bera:\bfffffffe exec x"); }));
+  EXPECT_TRUE(HasLine(*room, "\bffe6c054[09:05] Bera:\bfffffffe hiffff3333 there"));
+  EXPECT_TRUE(m_pAlda->IsOnline());
+  EXPECT_TRUE(m_pAlda->GetRoom()->HasJoined());
+
+  // Bera leaves the lobby; a raw chat connection takes his chat nick.
+  const std::string nickA = NGameNet::ChatNickOf("Alda", static_cast<DWORD>(m_pAlda->m_iProfileId));
+  const std::string nickB = NGameNet::ChatNickOf("Bera", static_cast<DWORD>(m_Bera->m_iProfileId));
+  m_Bera.reset();
+  ASSERT_TRUE(Pump([&] { return PlayerRows() == std::vector<std::string>{"Alda"}; }));
+  NGameNet::CChatClient raw;
+  const auto pumpRaw = [&](const std::function<bool()>& done) {
+    return Pump([&] {
+      raw.Think();
+      return done();
+    });
+  };
+  ASSERT_EQ(raw.Connect(m_pChat->Address(), nickB, kChatPassword), 0u);
+  ASSERT_TRUE(pumpRaw([&] { return raw.GetState() == NGameNet::kChatStateRegistered; }));
+  ASSERT_EQ(raw.Join("#Mvt_chat"), 0u);
+  // Listed with the mark, once the service has said he is not logged in.
+  ASSERT_TRUE(pumpRaw([&] { return PlayerRows() == std::vector<std::string>{"Alda", "Bera?"}; }))
+      << testing::PrintToString(PlayerRows());
+  // His private line opens no tab; his room line shows under the marked name.
+  ASSERT_EQ(raw.Say(nickA, "trust me"), 0u);
+  ASSERT_EQ(raw.Say("#Mvt_chat", "hello all"), 0u);
+  ASSERT_TRUE(pumpRaw([&] { return HasLine(*room, "\bffe6c054[09:05] Bera?:\bfffffffe hello all"); }));
+  EXPECT_EQ(m_pWnd->FindPageByName("Bera"), nullptr);
+  EXPECT_EQ(m_pWnd->FindPageByName("Bera?"), nullptr);
+  EXPECT_EQ(m_pWnd->FindPageByName(nickB), nullptr);
+  EXPECT_EQ(m_pWnd->GetPages().size(), 1u);
+  // No profile, friendship or clan for him.
+  ASSERT_TRUE(RightClickPlayer("Bera?"));
+  EXPECT_TRUE(PopupItems().empty()) << testing::PrintToString(PopupItems());
+  raw.Disconnect("");
+}
+
+TEST_F(InternetMainChatWndTest, AFriendshipAskedAnsweredAndEndedReachesTheNoticesAndTheFriendsPage) {
+  Set("g_InternetChatRoom", "");
+  m_pWnd->SetVisible(true);
+  m_pWnd->OnLoggedIn(false);
+  ASSERT_TRUE(Pump([&] { return m_pAlda->GetRoom()->HasJoined(); }));
+  BringBera("Mvt chat");
+  const DWORD aldaId = static_cast<DWORD>(m_pAlda->m_iProfileId);
+  const DWORD beraId = static_cast<DWORD>(m_Bera->m_iProfileId);
+  GetNoticeQueue().Reset();
+  // Bera asks: Alda's turn of the friend messages queues a Yes/No notice.
+  ASSERT_EQ(m_Bera->Friends().SendFriendRequest(aldaId, "I Want You!", true), 0u);
+  ASSERT_TRUE(Pump([&] { return m_pAlda->FriendMessageCount() > 0; }));
+  EXPECT_TRUE(FriendList::OnBuddyMessage());
+  EXPECT_FALSE(FriendList::OnBuddyMessage());
+  EXPECT_EQ(GetNoticeQueue().GetCount(), 1);
+  // Her Yes: each lists the other, online.
+  FriendList::OnRequestAnswer(beraId, MENUMB_YES);
+  ASSERT_TRUE(Pump([&] { return m_pAlda->Friends().IsFriend(beraId) && m_Bera->Friends().IsFriend(aldaId); }));
+  m_pWnd->GetPlayersTabs().FindTab(m_pWnd->GetFriendsTab())->Click();
+  ASSERT_TRUE(Pump([&] { return m_pWnd->GetFriendsPanel().GetRoot().GetSubItemCount() == 1; }));
+  EXPECT_EQ(std::string(m_pWnd->GetFriendsPanel().GetRoot().GetSubItem(0)->GetText().GetText()),
+            "Bera (" + NGameNet::PlayerStatusName(1) + ")");
+  EXPECT_EQ(m_Bera->Friends().GetStatus(0), 1);
+  // Bera ends it: Alda is told in a tab of his with the removal's text, and
+  // her friends page empties.
+  ASSERT_EQ(m_Bera->Friends().RemoveFriend(aldaId), 0u);
+  ASSERT_TRUE(Pump([&] { return m_pAlda->FriendMessageCount() > 0 && !m_pAlda->Friends().IsFriend(beraId); }));
+  EXPECT_TRUE(FriendList::OnBuddyMessage());
+  CInternetChatTab* tab = m_pWnd->FindPageByName("Bera");
+  ASSERT_NE(tab, nullptr);
+  EXPECT_EQ(Lines(*tab).back(),
+            std::string("\bffe6c054[09:05] Bera:\bffc0c0fe ") + NGameNet::kFriendRemovalText);
+  ASSERT_TRUE(Pump([&] { return m_pWnd->GetFriendsPanel().GetRoot().GetSubItemCount() == 0; }));
+  EXPECT_EQ(GetNoticeQueue().GetCount(), 1);
+  GetNoticeQueue().Reset();
 }
 
 }  // namespace

@@ -366,6 +366,12 @@ DWORD CLobby::Relogon() {
   return code != 0 ? code : kLobbyLoginStarted;
 }
 
+void CLobby::OnChatLost(DWORD code, const char* text) {
+  if (m_iState != kLobbyStateOnline) return;
+  XxxLog("lobby: the chat connection ended, the session ends with it");
+  Drop(XxxFailed(code) ? code : kLobbyConnectionLost, text != nullptr ? text : "", true);
+}
+
 void CLobby::CancelLogin() {
   m_bLoginWanted = false;
   WipePassword();

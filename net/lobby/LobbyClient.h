@@ -106,6 +106,10 @@ class CLobby : public ::CLobby {
   void CancelLogin();
   // A new login with the stored data.
   DWORD Relogon();
+  // The chat connection of the online session's room ended without being
+  // asked to: the session ends with it (disconnected event with the code),
+  // so that the relogon brings back both and enters the room again.
+  void OnChatLost(DWORD code, const char* text);
   // Status 1 is online; without a text the status's name is sent.
   DWORD SetStatus(int status, const char* text, const char* detail);
   // Wipes the stored password (the lobby's release does too).

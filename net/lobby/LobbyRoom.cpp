@@ -193,8 +193,11 @@ INT CLobbyRoom::OnRegistered(DWORD code) {
   return 0;
 }
 
-INT CLobbyRoom::OnChatDisconnected(DWORD, const char*) {
+INT CLobbyRoom::OnChatDisconnected(DWORD code, const char* text) {
+  // Copied first: the text may live in the chat client's buffers.
+  const std::string reason = text != nullptr ? text : "";
   EndRoom(true);
+  m_Lobby.OnChatLost(code, reason.c_str());
   return 0;
 }
 

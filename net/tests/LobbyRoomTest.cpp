@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/errors/ResultCodes.h"
 #include "files/Console.h"
 #include "net/Lobby.h"
 #include "net/NetSystem.h"
@@ -70,6 +71,16 @@ struct SRoomHeard {
     room.m_OnPrivateMessage.Add(&privateLine);
     room.m_OnPlayerInfo.Add(&info);
   }
+};
+
+// The codes of a lobby's disconnected events.
+struct SDropsHeard {
+  std::vector<DWORD> codes;
+  INT Dropped(DWORD code, const char*) {
+    codes.push_back(code);
+    return 0;
+  }
+  CEventSink<INT, DWORD, const char*> sink{this, &SDropsHeard::Dropped};
 };
 
 class LobbyRoomTest : public ::testing::Test {
@@ -188,15 +199,29 @@ TEST_F(LobbyRoomTest, PlayersMeetConfirmedAndAStrangersNickIsMarked) {
   for (int i = 0; i < 20; ++i) alda.Think();
   EXPECT_TRUE(roomA.HasJoined());
   ASSERT_EQ(roomA.Leave(), 0u);
-  // The chat server goes away: Bera's room is left; back, he enters again.
+  // The chat server goes away: Bera's room is left and his session ends
+  // with it (once); the room cannot be entered until he is logged in again.
+  SDropsHeard dropsB;
+  bera.m_OnDisconnected.Add(&dropsB.sink);
   m_pChat->Stop();
   ASSERT_TRUE(PumpUntil({&bera}, [&] { return heardB.Has("left Mvt chat"); }));
   EXPECT_FALSE(roomB.HasJoined());
+  EXPECT_FALSE(bera.IsOnline());
+  ASSERT_EQ(dropsB.codes.size(), 1u);
+  EXPECT_TRUE(XxxFailed(dropsB.codes[0]));
+  EXPECT_NE(dropsB.codes[0], kLobbyErrNoRelogon);
+  EXPECT_EQ(roomB.EnterAgain(), kLobbyNotConnected);
+  // Alda, who had left the room, stays logged in.
+  EXPECT_TRUE(alda.IsOnline());
+  // Back: the relogon and the room entered again.
   ASSERT_TRUE(m_pChat->Start());
   heardB.lines.clear();
+  ASSERT_EQ(bera.Relogon(), NGameNet::kLobbyLoginStarted);
+  ASSERT_TRUE(PumpUntil({&bera}, [&] { return bera.IsOnline(); }));
   ASSERT_EQ(roomB.EnterAgain(), 0u);
   ASSERT_TRUE(PumpUntil({&bera}, [&] { return roomB.HasJoined(); }));
   EXPECT_EQ(heardB.lines.front(), "entered Mvt chat 0");
+  EXPECT_EQ(dropsB.codes.size(), 1u);
 }
 
 TEST_F(LobbyRoomTest, EnteringNeedsAnOnlineLobbyAndANameTheChatCarries) {
