@@ -38,13 +38,13 @@ inline constexpr int kChatStateRegistering = 2;
 inline constexpr int kChatStateRegistered = 3;
 
 // A nick, channel or text the protocol cannot carry.
-inline constexpr DWORD kChatErrBadName = 0x8004A060u;
+inline constexpr DWORD kChatErrBadName = 0x8004A070u;
 // The server refused the password.
-inline constexpr DWORD kChatErrPassword = 0x8004A061u;
+inline constexpr DWORD kChatErrPassword = 0x8004A071u;
 // The nick is taken or refused by the server.
-inline constexpr DWORD kChatErrNickRefused = 0x8004A062u;
+inline constexpr DWORD kChatErrNickRefused = 0x8004A072u;
 // The server ended the connection ("ERROR").
-inline constexpr DWORD kChatErrClosed = 0x8004A063u;
+inline constexpr DWORD kChatErrClosed = 0x8004A073u;
 
 // One line of the server as read.
 struct SChatLine {

@@ -148,14 +148,14 @@ TEST_F(ChatClientTest, AWrongPasswordAndATakenNickAreRefused) {
   ASSERT_EQ(a.Connect(m_pServer->Address(), "Alda`7", "wrongcandle"), 0u);
   ASSERT_TRUE(PumpUntil({&a}, [&] { return !heardA.lines.empty(); }));
   // ngircd answers a wrong password with its ERROR line and closes (a
-  // server sending 464 first gets 0x8004A061, see the fed lines below).
-  EXPECT_EQ(heardA.lines, std::vector<std::string>{"registered 8004A063"});
+  // server sending 464 first gets 0x8004A071, see the fed lines below).
+  EXPECT_EQ(heardA.lines, std::vector<std::string>{"registered 8004A073"});
   EXPECT_EQ(a.GetState(), NGameNet::kChatStateIdle);
   ASSERT_EQ(b.Connect(m_pServer->Address(), "Bera`8", kChatPassword), 0u);
   ASSERT_TRUE(PumpUntil({&b}, [&] { return !heardB.lines.empty(); }));
   ASSERT_EQ(c.Connect(m_pServer->Address(), "bera`8", kChatPassword), 0u);
   ASSERT_TRUE(PumpUntil({&b, &c}, [&] { return !heardC.lines.empty(); }));
-  EXPECT_EQ(heardC.lines, std::vector<std::string>{"registered 8004A062"});
+  EXPECT_EQ(heardC.lines, std::vector<std::string>{"registered 8004A072"});
   // Names the protocol cannot carry are refused before anything is sent.
   EXPECT_EQ(c.Connect(m_pServer->Address(), "bad nick", kChatPassword), NGameNet::kChatErrBadName);
   EXPECT_EQ(c.Connect(m_pServer->Address(), std::string(29, 'n'), kChatPassword), NGameNet::kChatErrBadName);
@@ -176,7 +176,7 @@ TEST_F(ChatClientTest, TheServerGoingAwayEndsTheRegisteredConnection) {
   ASSERT_TRUE(PumpUntil({&a}, [&] { return heard.lines.size() >= 2; }));
   // ngircd says goodbye with its ERROR line before it closes.
   const std::string last = heard.lines.back();
-  EXPECT_TRUE(last == "disconnected 8004A063" || last == "disconnected 8004A034") << last;
+  EXPECT_TRUE(last == "disconnected 8004A073" || last == "disconnected 8004A034") << last;
   EXPECT_EQ(a.GetState(), NGameNet::kChatStateIdle);
   EXPECT_FALSE(a.IsInChannel("#Mvt_chat"));
   // It is back: a new connection registers.
@@ -285,7 +285,7 @@ TEST(ChatLineTest, FedLinesPingsRefusalsAndStrangers) {
   heardRefused.Bind(refused);
   refused.BeginWithoutConnection("Cato`9");
   refused.HandleLine(":srv 464 Cato`9 :Password incorrect");
-  EXPECT_EQ(heardRefused.lines, std::vector<std::string>{"registered 8004A061"});
+  EXPECT_EQ(heardRefused.lines, std::vector<std::string>{"registered 8004A071"});
   client.HandleLine(":srv 001 Alda`7 :Welcome");
   EXPECT_EQ(client.GetState(), kChatStateRegistered);
   client.HandleLine(":Alda`7!a@h JOIN #Mvt_chat");
@@ -305,7 +305,7 @@ TEST(ChatLineTest, FedLinesPingsRefusalsAndStrangers) {
   client.HandleLine(":Bera`8!b@h KICK #Mvt_chat Alda`7 :out");
   EXPECT_FALSE(client.IsInChannel("#Mvt_chat"));
   client.HandleLine("ERROR :Closing\x07 link");
-  EXPECT_EQ(heard.lines.back(), "disconnected 8004A063");
+  EXPECT_EQ(heard.lines.back(), "disconnected 8004A073");
   EXPECT_EQ(client.GetState(), NGameNet::kChatStateIdle);
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <set>
@@ -32,6 +33,23 @@ std::set<DWORD> DefinedCodes() {
   for (std::sregex_iterator it(text.begin(), text.end(), pattern), end; it != end; ++it) {
     codes.insert(static_cast<DWORD>(std::stoul(it->str(), nullptr, 16)));
   }
+  return codes;
+}
+
+// The network group's result codes named in the headers below the folders
+// (the lobby, the chat, the rooms, the online screens and the lobby
+// service, whose codes reach the player's screen).
+std::set<DWORD> NetworkCodesBelow(std::initializer_list<const char*> folders) {
+  std::set<DWORD> codes;
+  std::regex pattern("constexpr DWORD [A-Za-z_0-9]+ = (0x8004[Aa][0-7][0-9A-Fa-f]{2})");
+  for (const char* folder : folders)
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(VornaSourcePath(folder))) {
+      if (entry.path().extension() != ".h") continue;
+      std::ifstream in(entry.path());
+      std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      for (std::sregex_iterator it(text.begin(), text.end(), pattern), end; it != end; ++it)
+        codes.insert(static_cast<DWORD>(std::stoul((*it)[1].str(), nullptr, 16)));
+    }
   return codes;
 }
 
@@ -74,6 +92,15 @@ TEST(ErrorMessages, EmbeddedTableHasATextForEveryProgramCode) {
   XxxReleaseErrorMessages();
   EXPECT_EQ(XxxGetErrorMessageTable(), nullptr);
   EXPECT_STREQ(XxxGetErrorText(0x80048811), "Cannot find message for error code: 0x80048811");
+}
+
+TEST(ErrorMessages, EveryNetworkCodeTheOnlineScreensCanShowHasAText) {
+  TableGuard guard;
+  ASSERT_TRUE(XxxLoadErrorMessages(XXX_ERROR_MESSAGES_RESOURCE, 0x0409));
+  const std::set<DWORD> codes = NetworkCodesBelow({"/net", "/menus", "/tools/lobbyd"});
+  ASSERT_GT(codes.size(), 40u);
+  for (DWORD code : codes) EXPECT_NE(XxxGetErrorMessageTable()->Find(Key(code).c_str()), nullptr) << std::hex << code;
+  EXPECT_STREQ(XxxGetErrorText(0x8004A073), "The chat server ended the connection.");
 }
 
 TEST(ErrorMessages, FailedLoadKeepsNoTable) {
