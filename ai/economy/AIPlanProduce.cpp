@@ -1,5 +1,6 @@
 #include "ai/economy/AIPlanProduce.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -184,8 +185,7 @@ bool CAIPlan_Produce::SearchProducer() {
   const SAIEconomyFacts& facts = AIGetEconomyFacts();
   const BYTE slot = GetPlayerSlot();
   if (!facts.pfnHasHeadroom(slot, m_pType)) m_bNoHeadroom = 1;
-  // Reservations of the other plans come with the production checks.
-  if (!facts.pfnCanAfford(slot, m_pType, true)) m_bNoResources = 1;
+  if (!facts.pfnCanAfford(slot, m_pType, true) || !CanPayWithReservations()) m_bNoResources = 1;
   const MapPos near = AIReferencePosition(m_pAIPlayer);
   const CAIP_Production* production = AIGetProduction(m_pAIPlayer);
   CAIE_Producer* found = production != nullptr ? production->FindProducer(m_pType, near, false, this) : nullptr;
@@ -207,7 +207,7 @@ bool CAIPlan_Produce::Order() {
   const SAIEconomyFacts& facts = AIGetEconomyFacts();
   const BYTE slot = GetPlayerSlot();
   if (producer == nullptr || m_pType == nullptr || !facts.pfnHasHeadroom(slot, m_pType) ||
-      !facts.pfnCanAfford(slot, m_pType, true))
+      !facts.pfnCanAfford(slot, m_pType, true) || !CanPayWithReservations())
     return false;
   if ((m_dwFlags & kFlagRelaxed) == 0) {
     const CAIE_Producer* element = AIProducerOf(producer);
@@ -218,6 +218,27 @@ bool CAIPlan_Produce::Order() {
   if (order == nullptr) return false;
   m_dwOrder = order->dwId;
   LeaveQueue();
+  return true;
+}
+
+bool CAIPlan_Produce::CanPayWithReservations() const {
+  const float* price = AIProduceCostOf(m_pType);
+  if (price == nullptr) return true;
+  const BYTE slot = GetPlayerSlot();
+  float free[kAIResourceKinds];
+  for (int kind = 0; kind < kAIResourceKinds; ++kind) free[kind] = AIGetEconomyFacts().pfnStock(slot, kind);
+  const _VElementChain* nodes = m_pAIPlayer != nullptr ? m_pAIPlayer->GetThinkNodes() : nullptr;
+  for (const _VElement* node = nodes != nullptr ? nodes->head : nullptr; node != nullptr; node = node->next) {
+    const auto* plan = dynamic_cast<const CAIPlan*>(node);
+    float held[4] = {0, 0, 0, 0};
+    if (plan == nullptr || plan == this || !plan->GetReservedCost(held)) continue;
+    for (int kind = 0; kind < kAIResourceKinds; ++kind) free[kind] -= held[kind];
+  }
+  const CAIP_ResMgr* manager = AIGetResMgr(m_pAIPlayer);
+  for (int kind = 0; kind < kAIResourceKinds; ++kind) {
+    if (manager != nullptr) free[kind] -= manager->GetRequestedAmount(kind);
+    if (price[kind] > 0.0f && price[kind] > std::max(free[kind], 0.0f)) return false;
+  }
   return true;
 }
 

@@ -75,6 +75,12 @@ class CAIPlan_Produce : public CAIPlan {
   bool SearchProducer();
   // Whether the order went out.
   bool Order();
+  // Whether the player's stock pays the type once the other plans'
+  // reservations and the resource manager's open requests are taken off
+  // (each amount of what is left counted from 0); a price exactly met is
+  // paid. The plan's own reservation is the price itself, so it is not
+  // taken off.
+  bool CanPayWithReservations() const;
   // The producer element of the queue is deleted.
   void OnQueueGone(const CAIE_Producer* producer);
 

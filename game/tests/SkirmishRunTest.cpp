@@ -365,13 +365,14 @@ TEST_F(SkirmishRun, TwoProcessesPrintThePinnedOutput) {
   // player 1 one swordsman and its wyvern, and trains more units. Player 0
   // ends with its five peasants; player 1 with 16 units and five
   // buildings (its town hall and tower, the barracks, the chapel and a
-  // cottage), its gold spent as it comes in. Player 0's woodcutter felled
+  // cottage), and 100 gold that its plans' reservations keep from a fifth
+  // peasant. Player 0's woodcutter felled
   // its oak and brought four loads of wood home (40); player 1's wood is
   // what the script gave it less its barracks, chapel and cottage.
   EXPECT_EQ(first.states[68].rfind("state 2070: player 0 units 7 buildings 3 ", 0), 0u) << first.states[68];
   EXPECT_EQ(first.states.back(),
             "state 3000: player 0 units 5 buildings 3 gold 100.0 wood 190.0 stone 0.0 gem 0.0; "
-            "player 1 units 16 buildings 5 gold 50.0 wood 130.0 stone 0.0 gem 0.0");
+            "player 1 units 16 buildings 5 gold 100.0 wood 130.0 stone 0.0 gem 0.0");
   // Its last line: five units trained (four peasants and a swordsman) and
   // three buildings finished since the start, and its strategic army on its
   // way to player 0's town hall (24,24 in the army's cells).
@@ -558,13 +559,13 @@ TEST(SkirmishStatistics, TheFiguresCountWhatTheUnitsAndBuildingsDid) {
     EXPECT_EQ(figure("Total Score"), figure("Unit Score") + figure("Building Score") + figure("Resource Score"));
     // Player 0 trains the script's peasant and swordsman; player 1's race
     // strategy has its town hall train four peasants and its barracks a
-    // swordsman, a fifth peasant still in the hall's queue at the end (its
-    // chapel and cottage take the gold of more). Player 0 loses nine units to
+    // swordsman; the plan of a fifth peasant is not ordered by the end (the
+    // gold the other plans hold leaves too little for it). Player 0 loses nine units to
     // player 1 (its four swordsmen of the start, three archers, its wyvern
     // and its new swordsman), player 1 two to player 0 (a swordsman and its
     // wyvern).
     EXPECT_EQ(c.trained, p == 0 ? 2 : 5);
-    EXPECT_EQ(c.queued, p == 0 ? 0 : 1);
+    EXPECT_EQ(c.queued, 0);
     EXPECT_EQ(c.unitsLost, p == 0 ? 9 : 2);
     EXPECT_EQ(c.unitsKilled, p == 0 ? 2 : 9);
   }
@@ -573,8 +574,7 @@ TEST(SkirmishStatistics, TheFiguresCountWhatTheUnitsAndBuildingsDid) {
   // gold); the archer its script gives up has fallen before. Player 1 has
   // its scout more, builds a barracks, a chapel (60 gold, 80 wood) and a
   // cottage (60 gold, 40 wood), all three finished when the figures are
-  // taken, and pays for five peasants (50 gold each, the last still queued)
-  // and a swordsman.
+  // taken, and pays for four peasants (50 gold each) and a swordsman.
   // Player 0's woodcutter brings four loads of wood home (40); player 1's
   // builds instead.
   EXPECT_EQ(SkirmishFigure(run.out, 0, "Wood Harvested"), 250 + 40);
@@ -586,7 +586,7 @@ TEST(SkirmishStatistics, TheFiguresCountWhatTheUnitsAndBuildingsDid) {
   EXPECT_EQ(SkirmishFigure(run.out, 0, "Building Produced"), 3);
   EXPECT_EQ(SkirmishFigure(run.out, 1, "Building Produced"), 5);
   EXPECT_EQ(SkirmishFigure(run.out, 0, "Gold Spent"), 150 + 50 + 90);
-  EXPECT_EQ(SkirmishFigure(run.out, 1, "Gold Spent"), 150 + 60 + 60 + 5 * 50 + 90);
+  EXPECT_EQ(SkirmishFigure(run.out, 1, "Gold Spent"), 150 + 60 + 60 + 4 * 50 + 90);
   EXPECT_EQ(SkirmishFigure(run.out, 0, "Wood Spent"), 100);
   EXPECT_EQ(SkirmishFigure(run.out, 1, "Wood Spent"), 100 + 80 + 40);
   // Every player's lines: a heading with the name (player 0's is the

@@ -416,4 +416,56 @@ TEST_F(AIPlanProduceReport, TheReportedUnitEndsItsPlan) {
   owner->Delete();
 }
 
+// A waiting plan's price is held for it: another plan pays only from what
+// is left of the stock, a price exactly met is paid, and a plan does not
+// wait for its own reservation.
+TEST_F(AIPlanProduce, APlanPaysOnlyFromWhatOtherPlansLeave) {
+  struct SCase {
+    float gold;
+    bool otherWaits;
+    bool orders;
+  };
+  const SCase cases[] = {
+      {120.0f, true, false},  // the raw stock pays, what is left does not
+      {149.0f, true, false},  // one short of what is left
+      {150.0f, true, true},   // exactly what is left
+      {200.0f, true, true},   // more than both prices
+      {100.0f, false, true},  // the plan's own price is not held against it
+      {99.0f, false, false},
+  };
+  Producer(20, 20, 5, {kAIEcoSwordsman});
+  for (DWORD id : {kAIEcoSwordsman, kAIEcoPeasant}) {
+    world.TypeOf(id).OnProduceShell = std::make_unique<OnProduceShell>();
+    world.TypeOf(id).OnProduceShell->resources.af[0] = id == kAIEcoSwordsman ? 100.0f : 50.0f;
+    world.TypeOf(id).OnProduceShell->resources.af[1] = id == kAIEcoSwordsman ? 10.0f : 0.0f;
+  }
+  SAITestEconomy::stock[1] = 10.0f;
+  for (const SCase& c : cases) {
+    SAITestEconomy::stock[0] = c.gold;
+    // The peasant has no producer: its plan waits with the price held.
+    CAIPlan_Produce* other = c.otherWaits ? NewPlan(kAIEcoPeasant) : nullptr;
+    if (other != nullptr) {
+      float held[4];
+      ASSERT_TRUE(other->GetReservedCost(held));
+      EXPECT_EQ(held[0], 50.0f);
+    }
+    const size_t before = Orders(eAIOrderProduce).size();
+    CAIPlan_Produce* plan = NewPlan(kAIEcoSwordsman);
+    ASSERT_NE(plan, nullptr);
+    EXPECT_EQ(plan->CanPayWithReservations(), c.orders) << c.gold;
+    EXPECT_EQ(plan->GetOrder() != 0, c.orders) << c.gold;
+    EXPECT_EQ(plan->LacksResources(), !c.orders) << c.gold;
+    EXPECT_EQ(Orders(eAIOrderProduce).size(), before + (c.orders ? 1u : 0u)) << c.gold;
+    // Waiting, the plan orders at its next think once the other plan is gone.
+    if (other != nullptr) other->Delete();
+    if (!c.orders && c.gold >= 100.0f) {
+      RunNodes(1000);
+      EXPECT_NE(plan->GetOrder(), 0u) << c.gold;
+    }
+    plan->Delete();
+    RunProduceOrders();
+  }
+  for (DWORD id : {kAIEcoSwordsman, kAIEcoPeasant}) world.TypeOf(id).OnProduceShell.reset();
+}
+
 }  // namespace
