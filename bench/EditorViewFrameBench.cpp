@@ -99,6 +99,8 @@ class CWorldPeer {
   // Starts the peer and waits until it shows the skirmish; false with the
   // reason in error.
   bool Start() {
+    // A peer that ended answers the next write with an error, not a signal.
+    signal(SIGPIPE, SIG_IGN);
     int down[2], up[2];
     if (pipe(down) != 0 || pipe(up) != 0) return Fail("no pipes");
     pid_ = fork();
