@@ -102,7 +102,7 @@ struct SBoxLog {
   int answer = IDYES;
 };
 
-int AnswerBox(void* context, HWND /*window*/, LPCSTR text, LPCSTR /*caption*/, UINT /*type*/) {
+int AnswerBaseBox(void* context, HWND /*window*/, LPCSTR text, LPCSTR /*caption*/, UINT /*type*/) {
   auto* log = static_cast<SBoxLog*>(context);
   log->texts.emplace_back(text);
   return log->answer;
@@ -115,7 +115,7 @@ class BuildingBaseTest : public ToolSessionTest {
     g_DialogLog = SFakeDialogLog{};
     SetEntityTreeDialogFactory(&MakeFakeDialog);
     SetBuildingBaseWorld(&world);
-    XxxSetMessageBoxAnswerer(&AnswerBox, &boxes);
+    XxxSetMessageBoxAnswerer(&AnswerBaseBox, &boxes);
     BrushOptions().terrainSize = 2;
     tool = &BuildingBaseTool();
     Open(16, 16);
