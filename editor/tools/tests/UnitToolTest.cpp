@@ -5,9 +5,11 @@
 // snapshots and heights as one undo step, and delete keeping the numbers.
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "editor/shell/tests/RefusingMemoryControl.h"
 #include "editor/tools/tests/DrawnCellQuads.h"
 #include "editor/tools/tests/UnitToolSession.h"
 #include "engine/device/W3Device.h"
@@ -475,6 +477,71 @@ TEST_F(UnitToolTest, OnceTheFeedbackShowsTheCursorTellsMoveFromCopyAndOnlyAMoveS
   EXPECT_EQ(cursorId(), XxxCursorId(LoadCursorA(nullptr, IDC_ARROW)));
   EXPECT_EQ(switches(), 0);
   EXPECT_EQ(a->spPos.x, x0 + 2);
+}
+
+TEST_F(UnitToolTest, WhenTheUndoListRefusesAMoveCopyTurnOrDeleteChangesNothing) {
+  SEntity* a = Place(unit, 20.0f, 20.0f, 1, 30.0f);
+  SEntity* b = Place(unit, 22.0f, 20.0f, 1, 0.0f);
+  ASSERT_TRUE(a && b);
+  SetTypeFlags(unit, kTypeFlagTurnable);
+  const DWORD ida = a->Id.uqId, idb = b->Id.uqId;
+  const int entities = EntityCount();
+  const std::uint32_t entries = document->undoCount;
+  CMemoryControl* saved = g_pMemoryControl;
+  CRefusingMemoryControl refusing(saved);
+  g_pMemoryControl = &refusing;
+  struct SPutBack {
+    CMemoryControl* control;
+    ~SPutBack() { g_pMemoryControl = control; }
+  } putBack{saved};
+  const POINT at = Pixel(20, 20);
+  // A drag up to the release, which comes with the undo list refusing.
+  const auto drag = [&](POINT to, std::uint32_t keys) {
+    POINT from = at;
+    ASSERT_TRUE(tool.OnLButtonDownEx(view, &from, from.x, from.y, keys, false));
+    tool.OnMouseMove(view, to.x, to.y, to.x - from.x, to.y - from.y, keys | kEditKeyLeftButton, true);
+    refusing.failing = true;
+    tool.OnLButtonUp(view, to.x, to.y, keys, true);
+  };
+  const struct {
+    const char* name;
+    std::function<void()> run;
+  } cases[] = {
+      {"move", [&] { drag(Pixel(25, 21), 0); }},
+      {"copy", [&] { drag(Pixel(25, 21), kEditKeyShift); }},
+      {"turn",
+       [&] {
+         POINT press = at;
+         ASSERT_TRUE(tool.OnLButtonDownEx(view, &press, at.x, at.y, kEditKeyAlt, false));
+         tool.OnMouseMove(view, at.x + 100, at.y, 100, 0, kEditKeyAlt | kEditKeyLeftButton, true);
+         ASSERT_FLOAT_EQ(a->Dir, 120.0f);  // turned while the button is held
+         refusing.failing = true;
+         tool.OnLButtonUp(view, at.x, at.y, 0, true);
+       }},
+      {"delete",
+       [&] {
+         refusing.failing = true;
+         EXPECT_TRUE(tool.OnKeyDown(view, VK_DELETE));
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Select({a, b});
+    c.run();
+    refusing.failing = false;
+    ASSERT_EQ(g_pEditorWorld->FindById(ida), a);
+    ASSERT_EQ(g_pEditorWorld->FindById(idb), b);
+    EXPECT_EQ(a->spPos.x, 20);
+    EXPECT_EQ(b->spPos.x, 22);
+    EXPECT_FLOAT_EQ(a->Dir, 30.0f);
+    EXPECT_FLOAT_EQ(b->Dir, 0.0f);
+    EXPECT_EQ(grid->CountCell(20, 20), 1);
+    EXPECT_EQ(grid->CountCell(22, 20), 1);
+    EXPECT_EQ(grid->CountCell(25, 21), 0);
+    EXPECT_EQ(EntityCount(), entities);
+    EXPECT_EQ(document->undoCount, entries);
+    EXPECT_FALSE(document->IsRecordingUndo());
+  }
 }
 
 }  // namespace
