@@ -214,9 +214,16 @@ bool CUnitTool::CheckPaste(CEditorView* view, int x, int y) {
   LONG column = 0, row = 0;
   DimensionGrid* grid = view != nullptr ? EditorMapGrid(view->GetMap(), false) : nullptr;
   std::vector<Vec3> places;
-  const bool fits = SquareAt(view, x, y, &column, &row) &&
-                    ClipRecordsFit(grid, pasteRecords_, static_cast<float>(column - anchorX_),
-                                   static_cast<float>(row - anchorY_), &places);
+  bool fits = SquareAt(view, x, y, &column, &row);
+  const float dx = static_cast<float>(column - anchorX_), dy = static_cast<float>(row - anchorY_);
+  // Every record's preview is drawn; the drop's own check is asked too, so
+  // that no place is shown free that the paste would refuse.
+  if (fits && view->IsEditable())
+    for (const SUnitClipRecord& record : pasteRecords_)
+      if (!view->DrawEntityPlacement(record.position.x + dx, record.position.y + dy, record.typeIndex, record.owner,
+                                     record.variant, record.facing))
+        fits = false;
+  fits = fits && ClipRecordsFit(grid, pasteRecords_, dx, dy, &places);
   ShowRefusal(!fits, kCantPasteHere);
   return fits;
 }

@@ -30,6 +30,7 @@
 #include "platform/win32/Win32Time.h"
 #include "platform/win32/Win32Windows.h"
 #include "world/entities/Entity.h"
+#include "world/shapes/EntityAreaBox.h"
 #include "world/map/Map.h"
 
 namespace {
@@ -288,27 +289,48 @@ std::vector<SEntity*> CUnitTool::MovableSelection() const {
   return group;
 }
 
-bool EntityGroupFits(const std::vector<SEntity*>& group, float dx, float dy, bool move, std::vector<float>* heights) {
-  struct SKept {
-    DimensionGrid* grid;
-    CellPos anchor;
-    std::vector<CellPos> offsets;
-  };
-  std::vector<SKept> kept;
-  if (move) {
-    kept.reserve(group.size());
+namespace {
+
+// The group's footprints out of the occupancy lists while it lives, put
+// back as they were when it goes.
+class CFootprintsTakenOut {
+ public:
+  explicit CFootprintsTakenOut(const std::vector<SEntity*>& group) : group_(group) {
+    kept_.reserve(group.size());
     for (SEntity* entity : group) {
       DimensionGrid* grid = g_pEditorWorld->GetEntityGrid(entity);
       const CellPos* anchor = grid != nullptr ? grid->GetAnchor(entity) : nullptr;
       const std::vector<CellPos>* offsets = grid != nullptr ? grid->GetOffsets(entity) : nullptr;
       if (anchor == nullptr || offsets == nullptr) {
-        kept.push_back({nullptr, CellPos{}, {}});
+        kept_.push_back({nullptr, CellPos{}, {}});
         continue;
       }
-      kept.push_back({grid, *anchor, *offsets});
+      kept_.push_back({grid, *anchor, *offsets});
       grid->Unregister(entity);
     }
   }
+  ~CFootprintsTakenOut() {
+    for (std::size_t i = 0; i < kept_.size(); ++i)
+      if (kept_[i].grid != nullptr) kept_[i].grid->Register(group_[i], kept_[i].anchor, kept_[i].offsets);
+  }
+  CFootprintsTakenOut(const CFootprintsTakenOut&) = delete;
+  CFootprintsTakenOut& operator=(const CFootprintsTakenOut&) = delete;
+
+ private:
+  struct SKept {
+    DimensionGrid* grid;
+    CellPos anchor;
+    std::vector<CellPos> offsets;
+  };
+  const std::vector<SEntity*>& group_;
+  std::vector<SKept> kept_;
+};
+
+}  // namespace
+
+bool EntityGroupFits(const std::vector<SEntity*>& group, float dx, float dy, bool move, std::vector<float>* heights) {
+  const std::vector<SEntity*> none;
+  const CFootprintsTakenOut out(move ? group : none);
   bool fits = true;
   heights->assign(group.size(), 0.0f);
   for (std::size_t i = 0; fits && i < group.size(); ++i) {
@@ -318,9 +340,22 @@ bool EntityGroupFits(const std::vector<SEntity*>& group, float dx, float dy, boo
     fits = grid != nullptr && CanPlaceEntityType(grid, entity->wTypeIndex, cell, entity->Owner, entity->Dir,
                                                  &(*heights)[i]);
   }
-  for (std::size_t i = 0; i < kept.size(); ++i)
-    if (kept[i].grid != nullptr) kept[i].grid->Register(group[i], kept[i].anchor, kept[i].offsets);
   return fits;
+}
+
+bool DrawEntityGroupPlacement(CEditorView* view, const std::vector<SEntity*>& group, float dx, float dy, bool move) {
+  if (view == nullptr || g_pEditorWorld == nullptr) return false;
+  const std::vector<SEntity*> none;
+  const CFootprintsTakenOut out(move ? group : none);
+  bool allowed = true;
+  for (SEntity* entity : group) {
+    const CEntityAreaBox* area = g_pEditorWorld->GetAreaBox(entity);
+    const float facing = area != nullptr ? area->fAngle : entity->Dir;
+    if (!view->DrawEntityPlacement(entity->fpPos.x + dx, entity->fpPos.y + dy, entity->wTypeIndex, entity->Owner,
+                                   g_pEditorWorld->GetEntityVariant(entity), facing))
+      allowed = false;
+  }
+  return allowed;
 }
 
 void MoveEntityGroup(const std::vector<SEntity*>& group, float dx, float dy, const std::vector<float>& heights,
@@ -720,9 +755,8 @@ void CUnitTool::InvertSelection(CEditorView* view) {
 
 void CUnitTool::GetStatusText(CEditorView* view, int x, int y) {
   if (view == nullptr) return;
-  // The view does not draw entities yet: the selected ones are marked on
-  // their squares, and a drag's or a paste's target squares in green where
-  // the group fits and red where it does not.
+  // The selected entities are marked on their squares; a drag or a paste
+  // shows the view's placement preview of each entity at its target.
   ResetOverlay();
   ForEachEntity([view](SEntity* entity) {
     if (IsEditorEntitySelected(entity) && OnViewMap(view, entity)) MarkFootprint(entity, 0, 0, kSelectedMark);
@@ -738,22 +772,16 @@ void CUnitTool::GetStatusText(CEditorView* view, int x, int y) {
       std::vector<float> heights;
       const std::vector<SEntity*> group = MovableSelection();
       const bool copy = shiftHeld_ || (GetAsyncKeyState(VK_SHIFT) & 0x8000) != 0;
-      const bool fits = onMap && EntityGroupFits(group, static_cast<float>(column - anchorX_),
-                                           static_cast<float>(row - anchorY_), !copy, &heights);
+      const float dx = static_cast<float>(column - anchorX_), dy = static_cast<float>(row - anchorY_);
+      // The previews (drawn while the view takes marks) answer where each
+      // entity may stand; the drop's own check is asked too, so that no
+      // place is shown free that the drop would refuse.
+      const bool drawn = onMap && (!view->IsEditable() || DrawEntityGroupPlacement(view, group, dx, dy, !copy));
+      const bool fits = drawn && EntityGroupFits(group, dx, dy, !copy, &heights);
       ShowRefusal(!fits, copy ? kCantCopyHere : kCantMoveHere);
-      if (onMap)
-        for (const SEntity* entity : group)
-          MarkFootprint(entity, column - anchorX_, row - anchorY_, fits ? kEntityBrushPlaceable : kEntityBrushBlocked);
     }
   } else if (pasting_) {
-    const bool fits = CheckPaste(view, x, y);
-    LONG column = -1, row = -1;
-    if (SquareAt(view, x, y, &column, &row)) {
-      for (const SUnitClipRecord& record : pasteRecords_)
-        AppendOverlayQuad(static_cast<LONG>(std::lround(record.position.x)) - anchorX_ + column,
-                          static_cast<LONG>(std::lround(record.position.y)) - anchorY_ + row,
-                          fits ? kEntityBrushPlaceable : kEntityBrushBlocked);
-    }
+    CheckPaste(view, x, y);
   }
   SubmitOverlay(view, true);
   if (leftBusy != 0 && !rotating_ && !moving_ && !pending_ && !pasting_)

@@ -85,6 +85,11 @@ bool IsUnitToolSelectable(const SEntity* entity);
 // there (the placement check), the group's own footprints left out when
 // move is set; the heights they would stand at.
 bool EntityGroupFits(const std::vector<SEntity*>& group, float dx, float dy, bool move, std::vector<float>* heights);
+// The view's placement preview of every entity of the group moved by
+// (dx, dy) squares with its own type, owner, variant and facing (an area's
+// angle for one with an area), the group's own footprints left out when
+// move is set; whether every one may stand there.
+bool DrawEntityGroupPlacement(CEditorView* view, const std::vector<SEntity*>& group, float dx, float dy, bool move);
 // The group moved by (dx, dy) to the heights EntityGroupFits gave, each
 // recorded as moved (kind 2, its old position) when records are given.
 void MoveEntityGroup(const std::vector<SEntity*>& group, float dx, float dy, const std::vector<float>& heights,

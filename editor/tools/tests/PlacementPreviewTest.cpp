@@ -14,6 +14,7 @@
 #include "editor/tools/BrushBase.h"
 #include "editor/tools/EntityChange.h"
 #include "editor/tools/UnitPlacing.h"
+#include "editor/tools/tests/DrawnCellQuads.h"
 #include "editor/tools/tests/ToolSession.h"
 #include "engine/device/W3DebugShape.h"
 #include "engine/device/W3Device.h"
@@ -50,46 +51,9 @@ class PlacementPreviewTest : public ToolSessionTest {
     ResetBrushOptions();
     ToolSessionTest::TearDown();
   }
-  // The draws of a call made inside a frame.
-  std::vector<SXxxD3DDraw> DrawsOf(const std::function<void()>& draw) {
-    IDirect3DDevice9* device = CEditorView::Device()->GetD3DDevice();
-    XxxD3DNullClearCalls();
-    device->BeginScene();
-    draw();
-    device->EndScene();
-    return XxxD3DNullDraws();
-  }
-  // The cell quads the terrain renderer drew among the draws: their
-  // corners' colours as the vertex buffer holds them, with the cell.
-  struct SQuad {
-    LONG x, y;
-    D3DCOLOR colour;
-  };
-  std::vector<SQuad> CellQuads(const std::vector<SXxxD3DDraw>& draws) {
-    std::vector<SQuad> quads;
-    CTerrainRenderer* terrain = view->GetRenderer()->GetTerrain();
-    IDirect3DVertexBuffer9* buffer = terrain->GetVertexBuffer();
-    const DWORD id = XxxD3DNullObjectId(buffer);
-    for (const SXxxD3DDraw& draw : draws) {
-      if (draw.method != "DrawIndexedPrimitive" || draw.stream0 != id) continue;
-      void* data = nullptr;
-      const UINT bytes = draw.numVertices * sizeof(STerrainVertex);
-      if (FAILED(buffer->Lock(static_cast<UINT>(draw.baseVertexIndex) * sizeof(STerrainVertex), bytes, &data,
-                              D3DLOCK_READONLY)))
-        continue;
-      const auto* v = static_cast<const STerrainVertex*>(data);
-      for (UINT q = 0; q + 4 <= draw.numVertices; q += 4) {
-        float minX = v[q].x, minZ = -v[q].z;
-        for (int k = 1; k < 4; ++k) {
-          minX = std::min(minX, v[q + k].x);
-          minZ = std::min(minZ, -v[q + k].z);
-        }
-        quads.push_back({static_cast<LONG>(std::lround(minX)), static_cast<LONG>(std::lround(minZ)), v[q].colour});
-      }
-      buffer->Unlock();
-    }
-    return quads;
-  }
+  std::vector<SXxxD3DDraw> DrawsOf(const std::function<void()>& draw) { return DrawsInFrame(draw); }
+  using SQuad = SDrawnCellQuad;
+  std::vector<SQuad> CellQuads(const std::vector<SXxxD3DDraw>& draws) { return DrawnCellQuads(view, draws); }
 
   DimensionGrid* grid = nullptr;
   WORD object = 0;

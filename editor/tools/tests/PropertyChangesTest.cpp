@@ -272,4 +272,47 @@ TEST_F(PropertyChangesTest, UseScenarioSettingsIsOneActionOfTwoBlocksThatOneUndo
   EXPECT_EQ(document->m_ucUseScenarioSettings, 1);
 }
 
+TEST_F(PropertyChangesTest, WhenTheUndoListRefusesThePlayerAndScenarioSheetsChangeNothing) {
+  SEntity* unit = PlaceUnit(200.0f, 400.0f);
+  ASSERT_NE(unit, nullptr);
+  SEntityType* type = unitType;
+  // The undo list refuses from the moment each sheet is closed.
+  CMemoryControl* saved = g_pMemoryControl;
+  CRefusingMemoryControl refusing(saved);
+  g_pMemoryControl = &refusing;
+  struct SPutBack {
+    CMemoryControl* control;
+    ~SPutBack() { g_pMemoryControl = control; }
+  } putBack{saved};
+  sheets.editPlayers = [&] {
+    CPlayer& player = CPlayer::s_aTable[1];
+    player.SetName("Bram");
+    player.SetColorId(colour == 3 ? 4 : 3);
+    type->fP.Hp = 300.0f;
+    refusing.failing = true;
+  };
+  const CXxxString author = document->m_strAuthor;
+  sheets.editScenario = [&](ScenarioPropertySet& set) {
+    set.author = "Ilse";
+    refusing.failing = true;
+  };
+  Run(kPlayerPropertiesCommand);
+  refusing.failing = false;
+  const CPlayer& player = CPlayer::s_aTable[1];
+  EXPECT_STREQ(player.GetName(), name.c_str());
+  EXPECT_EQ(player.GetColorId(), colour);
+  EXPECT_EQ(unit->fHp, 200.0f);
+  EXPECT_EQ(unit->fMaxHp, 400.0f);
+  EXPECT_TRUE(sheets.renames.empty());
+  Run(kScenarioPropertiesCommand);
+  refusing.failing = false;
+  EXPECT_STREQ(static_cast<const char*>(document->m_strAuthor), static_cast<const char*>(author));
+  refusing.failing = true;
+  IPlayerCheckActions().UseScenarioSettings(*document);
+  refusing.failing = false;
+  EXPECT_EQ(document->m_ucUseScenarioSettings, 0);
+  EXPECT_EQ(document->undoCount, entries);
+  EXPECT_FALSE(document->IsRecordingUndo());
+}
+
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "core/errors/ResultCodes.h"
 #include "editor/shell/EditorCommands.h"
+#include "editor/tools/tests/DrawnCellQuads.h"
 #include "editor/tools/tests/UnitToolSession.h"
 #include "files/MemoryStream.h"
 
@@ -327,6 +328,38 @@ TEST_F(UnitClipboardTest, TheEditCommandsReachTheCurrentUnitTool) {
   ASSERT_EQ(UnitTool().PasteRecords().size(), 1u);
   EXPECT_EQ(UnitTool().PasteRecords()[0].typeIndex, unit);
   UnitTool().ResetModes(view);
+}
+
+TEST_F(UnitClipboardTest, WhilePastingEachRecordShowsThePlacementPreviewAtItsTarget) {
+  PutOnClipboard(HandBlock(0), 2);
+  ASSERT_EQ(tool.PasteFromClipboard(view, false), XXX_OK);
+  const POINT anchor = tool.PasteAnchor();
+  const LONG* v = view->VisibleRange();
+  const LONG tx = (v[0] + v[2]) / 2, ty = (v[1] + v[3]) / 2;
+  const POINT at = Pixel(tx, ty);
+  PutCursor(at.x, at.y);
+  const LONG soldierX = 10 - anchor.x + tx, treeX = 13 - anchor.x + tx, y = 10 - anchor.y + ty;
+  // The colour of the preview's mark on the square (0: none).
+  const auto markAt = [&](LONG x) {
+    D3DCOLOR colour = 0;
+    for (const SDrawnCellQuad& quad :
+         DrawnCellQuads(view, DrawsInFrame([&] { tool.GetStatusText(view, at.x, at.y); })))
+      if (quad.x == x && quad.y == y && (quad.colour == 0x3000FF00u || quad.colour == 0xFFFF0000u))
+        colour = quad.colour;
+    return colour;
+  };
+  EXPECT_EQ(markAt(soldierX), 0x3000FF00u);
+  EXPECT_EQ(markAt(treeX), 0x3000FF00u);
+  EXPECT_NE(StatusMessage(), "Can't paste here!");
+
+  SEntity* blocker = Place(object, float(treeX), float(y));
+  ASSERT_NE(blocker, nullptr);
+  EXPECT_EQ(markAt(soldierX), 0x3000FF00u);
+  EXPECT_EQ(markAt(treeX), 0xFFFF0000u);
+  EXPECT_EQ(StatusMessage(), "Can't paste here!");
+  const int entities = EntityCount();
+  EXPECT_EQ(tool.PlacePaste(view, at.x, at.y), 0);
+  EXPECT_EQ(EntityCount(), entities);
 }
 
 }  // namespace

@@ -5,13 +5,17 @@
 // snapshots and heights as one undo step, and delete keeping the numbers.
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "editor/shell/tests/RefusingMemoryControl.h"
+#include "editor/tools/tests/DrawnCellQuads.h"
 #include "editor/tools/tests/UnitToolSession.h"
 #include "engine/device/W3Device.h"
 #include "files/MemoryStream.h"
 #include "platform/d3d9/D3D9Null.h"
+#include "platform/win32/Win32Input.h"
 
 namespace {
 
@@ -367,6 +371,177 @@ TEST_F(UnitToolTest, TheRubberBandIsAGreenFrameOnceItIsMoreThanTwoPixelsWideOrHi
   EXPECT_EQ(lighting, static_cast<DWORD>(TRUE));
   EXPECT_EQ(depth, static_cast<DWORD>(TRUE));
   tool.OnLButtonUp(view, at.x + 10, at.y + 10, 0, true);
+}
+
+// The view's preview marks among the cell quads of a frame of the tool at
+// the pixel: green where an entity may stand, red where not.
+std::vector<SDrawnCellQuad> PreviewQuads(CUnitTool& tool, CEditorView* view, POINT at) {
+  std::vector<SDrawnCellQuad> marks;
+  for (const SDrawnCellQuad& quad : DrawnCellQuads(view, DrawsInFrame([&] { tool.GetStatusText(view, at.x, at.y); })))
+    if (quad.colour == 0x3000FF00u || quad.colour == 0xFFFF0000u) marks.push_back(quad);
+  std::sort(marks.begin(), marks.end(), [](const SDrawnCellQuad& l, const SDrawnCellQuad& r) {
+    return l.y != r.y ? l.y < r.y : l.x < r.x;
+  });
+  return marks;
+}
+
+TEST_F(UnitToolTest, ADragShowsThePreviewOfEveryMemberAtItsTargetWithTheGroupsOwnSquaresFree) {
+  // Squares in the middle of the view, so that the cursor stays inside it.
+  const LONG* v = view->VisibleRange();
+  const LONG x0 = (v[0] + v[2]) / 2 - 3, row = (v[1] + v[3]) / 2;
+  SEntity* a = Place(unit, float(x0), float(row));
+  SEntity* b = Place(unit, float(x0 + 1), float(row));
+  SEntity* blocker = Place(unit, float(x0 + 4), float(row));
+  ASSERT_TRUE(a && b && blocker);
+  constexpr D3DCOLOR kFree = 0x3000FF00u, kBlocked = 0xFFFF0000u;
+  const struct {
+    std::uint32_t keys;
+    LONG column;               // a's target from x0; b's is the square to its right
+    D3DCOLOR first, second;    // their marks
+    const char* refusal;
+  } cases[] = {
+      {0, 1, kFree, kFree, ""},                             // a onto b's square: b moves away too
+      {kEditKeyShift, 1, kBlocked, kFree, "Can't copy here!"},  // a copy leaves b where it is
+      {0, 3, kFree, kBlocked, "Can't move here!"},          // b onto the blocker
+      {kEditKeyShift, 6, kFree, kFree, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.keys << " to " << c.column);
+    Select({a, b});
+    POINT from = Pixel(x0, row);
+    const POINT to = Pixel(x0 + c.column, row);
+    ASSERT_TRUE(tool.OnLButtonDownEx(view, &from, from.x, from.y, c.keys, false));
+    tool.OnMouseMove(view, from.x + 4, from.y, 4, 0, c.keys | kEditKeyLeftButton, true);
+    tool.OnMouseMove(view, to.x, to.y, to.x - from.x - 4, to.y - from.y, c.keys | kEditKeyLeftButton, true);
+    ASSERT_FALSE(tool.PressPending());
+    PutCursor(to.x, to.y);
+    const std::vector<SDrawnCellQuad> marks = PreviewQuads(tool, view, to);
+    ASSERT_EQ(marks.size(), 2u);
+    EXPECT_EQ(marks[0].x, x0 + c.column);
+    EXPECT_EQ(marks[1].x, x0 + c.column + 1);
+    EXPECT_EQ(marks[0].y, row);
+    EXPECT_EQ(marks[1].y, row);
+    EXPECT_EQ(marks[0].colour, c.first);
+    EXPECT_EQ(marks[1].colour, c.second);
+    const auto expectRefusal = [&] {
+      if (*c.refusal != 0) {
+        EXPECT_EQ(StatusMessage(), c.refusal);
+      } else {
+        EXPECT_NE(StatusMessage(), "Can't move here!");
+        EXPECT_NE(StatusMessage(), "Can't copy here!");
+      }
+    };
+    expectRefusal();
+    // The group's squares are its own again after the preview.
+    EXPECT_EQ(grid->CountCell(x0, row), 1);
+    EXPECT_EQ(grid->CountCell(x0 + 1, row), 1);
+    // Off the view nothing is drawn and the answer stays.
+    PutCursor(-40, -40);
+    EXPECT_TRUE(PreviewQuads(tool, view, to).empty());
+    expectRefusal();
+    tool.ResetModes(view);
+  }
+  EXPECT_EQ(a->spPos.x, x0);
+  EXPECT_EQ(b->spPos.x, x0 + 1);
+}
+
+TEST_F(UnitToolTest, OnceTheFeedbackShowsTheCursorTellsMoveFromCopyAndOnlyAMoveSetsTheDragSwitches) {
+  const LONG* v = view->VisibleRange();
+  const LONG x0 = (v[0] + v[2]) / 2 - 3, row = (v[1] + v[3]) / 2;
+  SEntity* a = Place(unit, float(x0), float(row));
+  ASSERT_NE(a, nullptr);
+  Select({a});
+  POINT from = Pixel(x0, row);
+  const POINT to = Pixel(x0 + 2, row);
+  const auto cursorId = [] { return XxxCursorId(GetCursor()); };
+  const auto switches = [] { return g_RendererDragSwitches[0] + 2 * g_RendererDragSwitches[1]; };
+  ASSERT_TRUE(tool.OnLButtonDownEx(view, &from, from.x, from.y, 0, false));
+  tool.OnMouseMove(view, to.x, to.y, to.x - from.x, 0, kEditKeyLeftButton, true);
+  // Before any feedback the arrow stays.
+  EXPECT_EQ(XxxCursorId(GetCursor()), XxxCursorId(LoadCursorA(nullptr, IDC_ARROW)));
+  EXPECT_EQ(switches(), 0);
+  tool.GetStatusText(view, to.x, to.y);
+  const struct {
+    std::uint32_t keys;
+    WORD cursor;
+    int switches;
+  } cases[] = {{0, 136, 3}, {kEditKeyShift, 268, 0}, {0, 136, 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    tool.OnMouseMove(view, to.x, to.y, 0, 0, c.keys | kEditKeyLeftButton, true);
+    EXPECT_EQ(cursorId(), c.cursor);
+    EXPECT_EQ(switches(), c.switches);
+  }
+  tool.OnLButtonUp(view, to.x, to.y, 0, true);
+  tool.OnMouseMove(view, to.x, to.y, 0, 0, 0, true);
+  EXPECT_EQ(cursorId(), XxxCursorId(LoadCursorA(nullptr, IDC_ARROW)));
+  EXPECT_EQ(switches(), 0);
+  EXPECT_EQ(a->spPos.x, x0 + 2);
+}
+
+TEST_F(UnitToolTest, WhenTheUndoListRefusesAMoveCopyTurnOrDeleteChangesNothing) {
+  SEntity* a = Place(unit, 20.0f, 20.0f, 1, 30.0f);
+  SEntity* b = Place(unit, 22.0f, 20.0f, 1, 0.0f);
+  ASSERT_TRUE(a && b);
+  SetTypeFlags(unit, kTypeFlagTurnable);
+  const DWORD ida = a->Id.uqId, idb = b->Id.uqId;
+  const int entities = EntityCount();
+  const std::uint32_t entries = document->undoCount;
+  CMemoryControl* saved = g_pMemoryControl;
+  CRefusingMemoryControl refusing(saved);
+  g_pMemoryControl = &refusing;
+  struct SPutBack {
+    CMemoryControl* control;
+    ~SPutBack() { g_pMemoryControl = control; }
+  } putBack{saved};
+  const POINT at = Pixel(20, 20);
+  // A drag up to the release, which comes with the undo list refusing.
+  const auto drag = [&](POINT to, std::uint32_t keys) {
+    POINT from = at;
+    ASSERT_TRUE(tool.OnLButtonDownEx(view, &from, from.x, from.y, keys, false));
+    tool.OnMouseMove(view, to.x, to.y, to.x - from.x, to.y - from.y, keys | kEditKeyLeftButton, true);
+    refusing.failing = true;
+    tool.OnLButtonUp(view, to.x, to.y, keys, true);
+  };
+  const struct {
+    const char* name;
+    std::function<void()> run;
+  } cases[] = {
+      {"move", [&] { drag(Pixel(25, 21), 0); }},
+      {"copy", [&] { drag(Pixel(25, 21), kEditKeyShift); }},
+      {"turn",
+       [&] {
+         POINT press = at;
+         ASSERT_TRUE(tool.OnLButtonDownEx(view, &press, at.x, at.y, kEditKeyAlt, false));
+         tool.OnMouseMove(view, at.x + 100, at.y, 100, 0, kEditKeyAlt | kEditKeyLeftButton, true);
+         ASSERT_FLOAT_EQ(a->Dir, 120.0f);  // turned while the button is held
+         refusing.failing = true;
+         tool.OnLButtonUp(view, at.x, at.y, 0, true);
+       }},
+      {"delete",
+       [&] {
+         refusing.failing = true;
+         EXPECT_TRUE(tool.OnKeyDown(view, VK_DELETE));
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Select({a, b});
+    c.run();
+    refusing.failing = false;
+    ASSERT_EQ(g_pEditorWorld->FindById(ida), a);
+    ASSERT_EQ(g_pEditorWorld->FindById(idb), b);
+    EXPECT_EQ(a->spPos.x, 20);
+    EXPECT_EQ(b->spPos.x, 22);
+    EXPECT_FLOAT_EQ(a->Dir, 30.0f);
+    EXPECT_FLOAT_EQ(b->Dir, 0.0f);
+    EXPECT_EQ(grid->CountCell(20, 20), 1);
+    EXPECT_EQ(grid->CountCell(22, 20), 1);
+    EXPECT_EQ(grid->CountCell(25, 21), 0);
+    EXPECT_EQ(EntityCount(), entities);
+    EXPECT_EQ(document->undoCount, entries);
+    EXPECT_FALSE(document->IsRecordingUndo());
+  }
 }
 
 }  // namespace
