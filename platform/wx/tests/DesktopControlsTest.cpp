@@ -681,7 +681,16 @@ TEST_F(DesktopControlsTest, ATrackBarDraggedWithTheMouseTracksAndEndsOnce) {
     XxxDesktopSettle(2);
   }
   simulator.MouseUp();
+  // The release reaches the toolkit as soon as the display server sends it
+  // (later on a loaded machine): the end is waited for, within 2 s.
+  const auto ended = [] {
+    for (const std::string& note : g_ControlNotes)
+      if (note.rfind("hscroll 8 ", 0) == 0) return true;
+    return false;
+  };
   XxxDesktopSettle(10);
+  for (int round = 0; round < 400 && !ended(); ++round) XxxDesktopSettle(1);
+  XxxDesktopSettle(2);
   const int position = static_cast<int>(SendMessageA(track, TBM_GETPOS, 0, 0));
   EXPECT_GT(position, 10);
   EXPECT_EQ(slider->GetValue(), position);
