@@ -18,3 +18,18 @@ class CRefusingMemoryControl final : public CMemoryControl {
  private:
   CMemoryControl* inner_;
 };
+
+// Puts a refusing control in place of the program's for its lifetime and
+// the earlier one back at its end (also when a test stops early).
+class CRefusingMemoryScope {
+ public:
+  CRefusingMemoryScope() : saved_(g_pMemoryControl), control_(saved_) { g_pMemoryControl = &control_; }
+  CRefusingMemoryScope(const CRefusingMemoryScope&) = delete;
+  CRefusingMemoryScope& operator=(const CRefusingMemoryScope&) = delete;
+  ~CRefusingMemoryScope() { g_pMemoryControl = saved_; }
+  CRefusingMemoryControl& Control() { return control_; }
+
+ private:
+  CMemoryControl* saved_;
+  CRefusingMemoryControl control_;
+};

@@ -277,13 +277,8 @@ TEST_F(PropertyChangesTest, WhenTheUndoListRefusesThePlayerAndScenarioSheetsChan
   ASSERT_NE(unit, nullptr);
   SEntityType* type = unitType;
   // The undo list refuses from the moment each sheet is closed.
-  CMemoryControl* saved = g_pMemoryControl;
-  CRefusingMemoryControl refusing(saved);
-  g_pMemoryControl = &refusing;
-  struct SPutBack {
-    CMemoryControl* control;
-    ~SPutBack() { g_pMemoryControl = control; }
-  } putBack{saved};
+  CRefusingMemoryScope scope;
+  CRefusingMemoryControl& refusing = scope.Control();
   sheets.editPlayers = [&] {
     CPlayer& player = CPlayer::s_aTable[1];
     player.SetName("Bram");

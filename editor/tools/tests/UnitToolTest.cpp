@@ -487,13 +487,8 @@ TEST_F(UnitToolTest, WhenTheUndoListRefusesAMoveCopyTurnOrDeleteChangesNothing) 
   const DWORD ida = a->Id.uqId, idb = b->Id.uqId;
   const int entities = EntityCount();
   const std::uint32_t entries = document->undoCount;
-  CMemoryControl* saved = g_pMemoryControl;
-  CRefusingMemoryControl refusing(saved);
-  g_pMemoryControl = &refusing;
-  struct SPutBack {
-    CMemoryControl* control;
-    ~SPutBack() { g_pMemoryControl = control; }
-  } putBack{saved};
+  CRefusingMemoryScope scope;
+  CRefusingMemoryControl& refusing = scope.Control();
   const POINT at = Pixel(20, 20);
   // A drag up to the release, which comes with the undo list refusing.
   const auto drag = [&](POINT to, std::uint32_t keys) {
