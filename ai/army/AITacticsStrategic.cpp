@@ -311,7 +311,12 @@ void CAITactics_Army_Strategic1::Think() {
   if (m_bForce == 0) {
     const DWORD forceMark = static_cast<DWORD>(settings != nullptr ? settings->ScaleTime(kForceMark) : kForceMark);
     const DWORD quietMark = static_cast<DWORD>(settings != nullptr ? settings->ScaleTime(kQuietMark) : kQuietMark);
-    if (now >= forceMark && now - m_dwLastEngagedTime > quietMark) m_bForce = 1;
+    // After the mark: four quiet minutes, or more than 190 of the race's
+    // head-room in use.
+    const SPlayerRecord* record = m_pAIPlayer->GetPlayerRecord();
+    const BYTE race = m_pAIPlayer->GetRace();
+    const LONG used = record != nullptr && race < kHeadroomKindCount ? record->aiHeadroomUsed[race] : 0;
+    if (now >= forceMark && (now - m_dwLastEngagedTime > quietMark || used > kForceHeadroom)) m_bForce = 1;
   }
   m_bEngaged = army->FindEngagedFormation() != nullptr ? 1 : 0;
   MapPos pos;

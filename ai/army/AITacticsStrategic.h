@@ -74,6 +74,7 @@ class CAITactics_Army_Strategic1 : public CAITactics_Army {
   // The force marks (ms before the player's time factor).
   static constexpr DWORD kForceMark = 720000;
   static constexpr DWORD kQuietMark = 240000;
+  static constexpr LONG kForceHeadroom = 190;
   // The expansion tactic holds the attack back this long.
   static constexpr DWORD kExpansionHold = 360000;
 

@@ -218,21 +218,31 @@ TEST_F(AITacticsStrategic, InTheAttackModeThePhaseFollowsTheArmysCostAndFallsOnl
   EXPECT_EQ(tactic->m_eStrategicState, CStrategic::kStateAdvance);
 }
 
-TEST_F(AITacticsStrategic, TheForceFlagComesAfterTwelveMinutesWhenFourPassedSinceTheLastEngagement) {
+TEST_F(AITacticsStrategic, TheForceFlagComesAfterTwelveMinutesWhenFourPassedOrTheHeadroomIsNearlyFull) {
   CStrategic* tactic = Field(2);
+  SPlayerRecord* record = Player().GetPlayerRecord();
+  ASSERT_NE(record, nullptr);
+  const BYTE race = Player().GetRace();
+  ASSERT_LT(race, kHeadroomKindCount);
+  const LONG usedBefore = record->aiHeadroomUsed[race];
   struct SCase {
     DWORD clock;
     DWORD engaged;
+    LONG used;
     BYTE force;
-  } cases[] = {{719999, 0, 0}, {720000, 0, 1}, {720000, 480000, 0}, {720001, 480000, 1}};
+  } cases[] = {{719999, 0, 0, 0},        {720000, 0, 0, 1},        {720000, 480000, 0, 0},
+               {720001, 480000, 0, 1},   {720000, 480000, 190, 0}, {720000, 480000, 191, 1},
+               {719999, 480000, 191, 0}};
   for (const SCase& c : cases) {
     tactic->m_bForce = 0;
     tactic->m_dwLastEngagedTime = c.engaged;
+    record->aiHeadroomUsed[race] = c.used;
     Player().m_dwClock = c.clock;
     tactic->Think();
     // A forced army that advances stays forced.
-    EXPECT_EQ(tactic->m_bForce, c.force) << c.clock << " " << c.engaged;
+    EXPECT_EQ(tactic->m_bForce, c.force) << c.clock << " " << c.engaged << " " << c.used;
   }
+  record->aiHeadroomUsed[race] = usedBefore;
 }
 
 TEST_F(AITacticsStrategic, NearABaseWhoseDefenceHoldsItsUnitsTheArmyMergesIntoIt) {
