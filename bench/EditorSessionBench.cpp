@@ -40,6 +40,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/EditorBenchSession.h"
 #include "editor/data/EditorScenarioFile.h"
 #include "editor/main/EditorProgramShell.h"
 #include "editor/shell/EditorDocument.h"
@@ -168,23 +169,9 @@ struct SEditorRun {
     Pump();
   }
   ~SEditorRun() {
-    if (error.empty() || EditorMainWindow() != nullptr) {
-      if (g_pActiveDocument != nullptr) g_pActiveDocument->QuerySaveChanges(true, false, true);
-      EditorMainWndObject().Destroy();
-      for (CEditorWnd* const* window = EditorWindowList(); *window != nullptr; ++window) (*window)->Destroy();
-    }
-    XxxSetCommonDialogAnswerer(nullptr, nullptr);
-    XxxSetMessageBoxAnswerer(nullptr, nullptr);
-    XxxSetTickCountSource(nullptr);
-    std::error_code ignored;
-    fs::remove_all(folder, ignored);
+    EndEditorBench(error.empty() || EditorMainWindow() != nullptr, folder);
   }
-  static void Pump() {
-    for (int i = 0; i < 3; ++i) {
-      g_dwNow += 33;
-      if (!EditorPumpOnce()) break;
-    }
-  }
+  static void Pump() { PumpEditorBench(g_dwNow); }
   // Opens the file: the view, or null. The open draws the new view's first
   // forced frames itself; one is drawn here only when it drew none.
   static CEditorView* Open(const std::string& path) {

@@ -33,6 +33,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/EditorBenchSession.h"
 #include "bench/EditorViewFrameWire.h"
 #include "editor/main/EditorProgramShell.h"
 #include "editor/shell/EditorDocument.h"
@@ -222,23 +223,9 @@ struct SEditorSide {
     view->UpdateViewport();
   }
   ~SEditorSide() {
-    if (started) {
-      if (g_pActiveDocument != nullptr) g_pActiveDocument->QuerySaveChanges(true, false, true);
-      EditorMainWndObject().Destroy();
-      for (CEditorWnd* const* window = EditorWindowList(); *window != nullptr; ++window) (*window)->Destroy();
-    }
-    XxxSetCommonDialogAnswerer(nullptr, nullptr);
-    XxxSetMessageBoxAnswerer(nullptr, nullptr);
-    XxxSetTickCountSource(nullptr);
-    std::error_code ignored;
-    fs::remove_all(folder, ignored);
+    EndEditorBench(started, folder);
   }
-  static void Pump() {
-    for (int i = 0; i < 3; ++i) {
-      g_dwNow += 33;
-      if (!EditorPumpOnce()) break;
-    }
-  }
+  static void Pump() { PumpEditorBench(g_dwNow); }
   double Frame() {
     g_dwNow += 33;
     const auto start = Clock::now();
