@@ -6,6 +6,7 @@
 #include "platform/d3d9/D3D9Backend.h"
 #include "platform/d3d9/D3D9Interfaces.h"
 #include "platform/d3d9/D3D9Null.h"
+#include "platform/win32/Win32Windows.h"
 
 namespace {
 
@@ -15,6 +16,13 @@ class D3D9BackendChoiceTest : public ::testing::Test {
   void SetUp() override {
     Save("DISPLAY", &m_display, &m_hadDisplay);
     Save("WAYLAND_DISPLAY", &m_wayland, &m_hadWayland);
+    m_screenWidth = GetSystemMetrics(SM_CXSCREEN);
+    m_screenHeight = GetSystemMetrics(SM_CYSCREEN);
+    // Choosing the OpenGL backend starts SDL's video, once for the whole
+    // process, on the display of that moment: start it here on the run's
+    // own display, before the tests name made-up ones, so that the OpenGL
+    // tests after these still find it.
+    XxxSetD3DBackend(EXxxD3DBackend::OpenGL);
     XxxSetD3DBackend(EXxxD3DBackend::Null);
   }
 
@@ -22,6 +30,8 @@ class D3D9BackendChoiceTest : public ::testing::Test {
     Restore("DISPLAY", m_display, m_hadDisplay);
     Restore("WAYLAND_DISPLAY", m_wayland, m_hadWayland);
     XxxSetD3DBackend(EXxxD3DBackend::Null);
+    // The OpenGL backend took the screen size from the display.
+    XxxSetHeadlessScreenSize(m_screenWidth, m_screenHeight);
   }
 
   static void SetDisplays(const char* x11, const char* wayland) {
@@ -41,6 +51,7 @@ class D3D9BackendChoiceTest : public ::testing::Test {
 
   std::string m_display, m_wayland;
   bool m_hadDisplay = false, m_hadWayland = false;
+  int m_screenWidth = 0, m_screenHeight = 0;
 };
 
 // The recording backend is what a program that chooses nothing gets: its
