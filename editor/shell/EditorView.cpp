@@ -254,6 +254,10 @@ DWORD CEditorView::Create(HWND window, CEditorDocument* document, CMap* map) {
   return XXX_OK;
 }
 
+CW3Texture* CEditorView::GroundTexture(const STerrainTexture* texture) {
+  return groundTextures_ != nullptr && texture != nullptr ? groundTextures_->Resolve(texture) : nullptr;
+}
+
 // ---------------------------------------------------------------------------
 // Activation
 

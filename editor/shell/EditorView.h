@@ -24,6 +24,8 @@ class CMap;
 class CVisibleArea;
 class CW3Device;
 class CWorldGroundTextures;
+class CW3Texture;
+struct STerrainTexture;
 class CWorldRenderer;
 class CWorldFrameFiles;
 
@@ -281,6 +283,9 @@ class CEditorView final : public CW3DeviceResource {
   CMap* GetMap() const { return map_; }
   CW3Camera& Camera() { return camera_; }
   CWorldRenderer* GetRenderer() const { return renderer_.get(); }
+  // The device texture of a terrain texture, as the view's ground draws it
+  // (null without a device or when it cannot be loaded).
+  CW3Texture* GroundTexture(const STerrainTexture* texture);
   IDirect3DSwapChain9* GetSwapChain() const { return swapChain_; }
   const RECT& Viewport() const { return viewport_; }
   const LONG* VisibleRange() const { return visible_; }

@@ -60,6 +60,9 @@ class CToolbarWnd : public CEditorWnd {
 
 class CEditorView;
 class CMinimapPreview;
+class CW3Device;
+struct IDirect3DSwapChain9;
+class CW3Object;
 class CW3Texture;
 
 // What the minimap previews for the tools: the terrain tool's chosen
@@ -68,7 +71,9 @@ class IMinimapPreviewSource {
  public:
   virtual ~IMinimapPreviewSource() = default;
   virtual CW3Texture* PreviewTexture() { return nullptr; }
+  virtual CW3Object* PreviewModel() { return nullptr; }
 };
+// The source the previews ask (null: the terrain and entity tools).
 void SetMinimapPreviewSource(IMinimapPreviewSource* source);
 
 // The minimap buttons and the flag bits each stands for.
@@ -93,7 +98,11 @@ class CMinimapWnd : public CEditorWnd {
   void SetPreviewMode(int mode, bool toggle);
   void MoveCamera(CEditorView* view, int x, int y);
   void DrawPreview(bool full);
+  // The entity tool's model in the preview square (a full drawing's part).
+  void DrawPreviewModel(CW3Device* device, CW3Object* model);
   void TickPreview(bool full);
+  // The preview's swap chain (null without a preview).
+  IDirect3DSwapChain9* PreviewSwapChain() const;
   // The flags from the seven buttons, stored in the settings.
   void TakeButtonFlags();
   static DWORD Flags();

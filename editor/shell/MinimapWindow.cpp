@@ -5,6 +5,7 @@
 // preview drawn through a swap chain of the shared device into a child
 // window of the same square.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "core/controlkit/BoundControls.h"
@@ -14,6 +15,10 @@
 #include "editor/shell/EditorView.h"
 #include "editor/shell/EditorWindows.h"
 #include "engine/device/W3Device.h"
+#include "engine/objects/W3Object.h"
+#include "engine/camera/W3Camera.h"
+#include "editor/tools/UnitPlacing.h"
+#include "editor/terrain/Texturing.h"
 #include "platform/win32/Win32Dialogs.h"
 #include "platform/win32/Win32Gdi.h"
 #include "platform/win32/Win32GdiDraw.h"
@@ -59,10 +64,39 @@ namespace {
 constexpr char kMinimapClass[] = "Minimap";
 constexpr DWORD kButtonBits[kMinimapButtonCount] = {0x10, 0x08, 0x802, 0x20, 0x04, 0x18481, 0x40};
 SWXControlBinding g_MinimapRows[kMinimapButtonCount + 1];
-IMinimapPreviewSource g_NoPreviewSource;
+// The terrain tool's chosen texture and the entity tool's chosen model, as
+// the active view loads and draws them.
+class CToolPreviewSource final : public IMinimapPreviewSource {
+ public:
+  CW3Texture* PreviewTexture() override {
+    return g_pActiveView != nullptr ? g_pActiveView->GroundTexture(TerrainTexturingTool().ChosenTexture()) : nullptr;
+  }
+  CW3Object* PreviewModel() override { return UnitPlacingTool().ChosenModel(g_pActiveView); }
+};
+
+CToolPreviewSource g_ToolPreviewSource;
 IMinimapPreviewSource* g_pPreviewSource = nullptr;
 
-IMinimapPreviewSource& PreviewSource() { return g_pPreviewSource != nullptr ? *g_pPreviewSource : g_NoPreviewSource; }
+IMinimapPreviewSource& PreviewSource() {
+  return g_pPreviewSource != nullptr ? *g_pPreviewSource : g_ToolPreviewSource;
+}
+
+// The model preview's light: one directional light of full colour along
+// the camera's view direction.
+D3DLIGHT9 PreviewLight(CW3Camera& camera) {
+  D3DLIGHT9 light{};
+  light.Type = D3DLIGHT_DIRECTIONAL;
+  light.Diffuse = {1.0f, 1.0f, 1.0f, 1.0f};
+  light.Specular = {1.0f, 1.0f, 1.0f, 1.0f};
+  light.Ambient = {1.0f, 1.0f, 1.0f, 1.0f};
+  // The view matrix's third column is the camera's forward axis.
+  const D3DXMATRIX& view = camera.GetViewMatrix();
+  D3DXVECTOR3 direction(view._13, view._23, view._33);
+  const float length = std::sqrt(direction.x * direction.x + direction.y * direction.y + direction.z * direction.z);
+  if (length > 0.0f) direction = direction * (1.0f / length);
+  light.Direction = {direction.x, direction.y, direction.z};
+  return light;
+}
 
 SSettingValue* FlagSetting() { return EditorSetting(10, 190); }
 
@@ -297,11 +331,42 @@ void CMinimapWnd::DrawPreview(bool full) {
         device->DrawQuad2D(texture, &square, nullptr, nullptr, 0xFFFFFFFFu, 0, 0, 1);
         device->SetMipFiltering(false, 0.0f);
       }
+    } else if (m_nPreviewMode == 2) {
+      if (CW3Object* model = PreviewSource().PreviewModel()) DrawPreviewModel(device, model);
     }
     device->EndFrame(&square, &square, m_pPreview->chain_, TRUE, m_hPreview);
     return;
   }
   m_pPreview->chain_->Present(&square, &square, m_hPreview, nullptr, 0);
+}
+
+void CMinimapWnd::DrawPreviewModel(CW3Device* device, CW3Object* model) {
+  // A camera of its own over the origin at zoom 10, square.
+  CW3Camera camera;
+  camera.m_bLimitsEnabled = FALSE;
+  camera.m_fAspect = 1.0f;
+  camera.SetGroundPosition(0.0f, 0.0f);
+  camera.SetDistance(10.0f);
+  device->SetCamera(&camera);
+  const D3DLIGHT9 light = PreviewLight(camera);
+  device->SetLight(0, &light);
+  device->LightEnable(0, TRUE);
+  device->Set3DBlendStates();
+  device->SetMipFiltering(true, -1.3f);
+  // 30 frames a second, wrapped by the animation's length.
+  LONG frame = static_cast<LONG>(std::lround(static_cast<double>(GetTickCount()) * 0.03));
+  const LONG count = model->GetAnimFrameCount(0);
+  if (count > 0) frame %= count + 1;
+  model->SetAnimFrame(0, frame, static_cast<LONG>(GetTickCount()));
+  D3DXMATRIX identity;
+  std::memset(&identity, 0, sizeof identity);
+  identity._11 = identity._22 = identity._33 = identity._44 = 1.0f;
+  model->Draw(identity, 0xFFFFFFFFu, 1.0f, 1.0f);
+  device->SetMipFiltering(false, 0.0f);
+}
+
+IDirect3DSwapChain9* CMinimapWnd::PreviewSwapChain() const {
+  return m_pPreview != nullptr ? m_pPreview->chain_ : nullptr;
 }
 
 void CMinimapWnd::TickPreview(bool full) {

@@ -263,6 +263,11 @@ bool CTerrainTexturingTool::OnCommand(UINT message, WPARAM wParam, LPARAM lParam
   return false;
 }
 
+const STerrainTexture* CTerrainTexturingTool::ChosenTexture() const {
+  const STerrain* terrain = terrainIndex_ >= 0 ? TexturingTerrainTable().GetTerrain(terrainIndex_) : nullptr;
+  return terrain != nullptr ? &terrain->Texture : nullptr;
+}
+
 void CTerrainTexturingTool::SelectTerrainFromTree() {
   HWND tree = Tree();
   const HTREEITEM item = tree != nullptr ? TexturingNextItem(tree, TVGN_CARET, nullptr) : nullptr;

@@ -23,6 +23,7 @@
 class BrushWeightMap;
 class CMap;
 class CTerrain;
+struct STerrainTexture;
 class CTilesetTable;
 struct STerrain;
 struct STileset;
@@ -134,6 +135,8 @@ class CTerrainTexturingTool final : public CEditTool {
   bool Paint(CEditorView* view);
   // The chosen terrain's index in the terrain table (-1: none).
   int TerrainIndex() const { return terrainIndex_; }
+  // The chosen terrain's main texture (null with none chosen).
+  const STerrainTexture* ChosenTexture() const;
   void SetTerrainIndex(int index) { terrainIndex_ = index; }
   bool Painted() const { return painted_; }
 

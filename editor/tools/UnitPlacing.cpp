@@ -22,6 +22,7 @@
 #include "editor/tools/EntityBrush.h"
 #include "editor/tools/EntityChange.h"
 #include "editor/tools/TerrainShapes.h"
+#include "engine/objects/W3Object.h"
 #include "gamedata/entities/EntityType.h"
 #include "game/players/Player.h"
 #include "gameserver/server/SyncRand.h"
@@ -317,6 +318,13 @@ void CUnitPlacingTool::RedrawEntityTree() {
     InvalidateRect(tree, nullptr, TRUE);
     UpdateWindow(tree);
   }
+}
+
+CW3Object* CUnitPlacingTool::ChosenModel(CEditorView* view) const {
+  if (!selection_.HasType()) return nullptr;
+  const SEntityType* type = PlacingType(PlacingOwner(view), selection_.typeIndex);
+  const CW3ObjectInstance* instance = type != nullptr ? type->vsDefault.GetItem(selection_.variant) : nullptr;
+  return instance != nullptr ? instance->pObject : nullptr;
 }
 
 void CUnitPlacingTool::Select(CEditorView* view, DWORD itemData) {

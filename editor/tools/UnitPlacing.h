@@ -21,6 +21,7 @@
 class CEditorView;
 class CEditorWallBuilder;
 class CMap;
+class CW3Object;
 class DimensionGrid;
 
 inline constexpr int kUnitPlacingTree = 1279;
@@ -128,6 +129,9 @@ class CUnitPlacingTool final : public CEditTool {
   // A facing spinner changed: the selection's facing drawn again.
   void FacingOptionsChanged(CEditorView* view);
   const SEntitySelection& Selection() const { return selection_; }
+  // The model of the chosen type's variant as the view's player has it
+  // (null with nothing chosen or a type without a model).
+  CW3Object* ChosenModel(CEditorView* view) const;
   // The map point under the client point with the selection's alignment;
   // false off the map.
   bool AlignedPosition(CEditorView* view, const POINT& point, float position[3]);

@@ -61,9 +61,11 @@ class CWorldGroundTextures {
   // minimaps sample the same textures for their ground (until another
   // source is installed or this object goes).
   void Install(CTerrainRenderer* terrain);
+  // The device texture of a terrain texture (loaded on first use and kept;
+  // null when it cannot be loaded).
+  CW3Texture* Resolve(const STerrainTexture* texture);
 
  private:
-  CW3Texture* Resolve(const STerrainTexture* texture);
 
   CW3Device* m_pDevice;
   CResourceSource* m_pSource;

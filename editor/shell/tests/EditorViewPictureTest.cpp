@@ -17,12 +17,15 @@
 #include "editor/data/EditorEntityTypes.h"
 #include "editor/shell/EditorDocument.h"
 #include "editor/shell/EditorView.h"
+#include "editor/shell/EditorWindows.h"
+#include "editor/terrain/Texturing.h"
 #include "editor/shell/tests/EditorSession.h"
 #include "editor/tools/EditAction.h"
 #include "editor/tools/EntityChange.h"
 #include "engine/device/W3Device.h"
 #include "engine/tests/GoldenPicture.h"
 #include "gamedata/entities/EntityType.h"
+#include "gamedata/tables/TilesetTable.h"
 #include "platform/d3d9/D3D9Backend.h"
 #include "platform/d3d9/D3D9Null.h"
 #include "platform/tests/D3D9GlFixture.h"
@@ -48,12 +51,11 @@ class CPreviewTool final : public CEditTool {
   int drawn = 0;
 };
 
-// The view's viewport of its swap chain's back buffer, opaque; empty when
-// it cannot be read.
-SGoldenPicture ReadViewPicture(CEditorView* view) {
+// The rectangle v of a swap chain's back buffer, opaque; empty when it
+// cannot be read.
+SGoldenPicture ReadChainPicture(IDirect3DSwapChain9* chain, const RECT& v) {
   SGoldenPicture picture;
   IDirect3DDevice9* device = CEditorView::Device()->GetD3DDevice();
-  IDirect3DSwapChain9* chain = view->GetSwapChain();
   if (device == nullptr || chain == nullptr) return picture;
   IDirect3DSurface9* back = nullptr;
   IDirect3DSurface9* copy = nullptr;
@@ -66,7 +68,6 @@ SGoldenPicture ReadViewPicture(CEditorView* view) {
     if (copy->LockRect(&locked, nullptr, D3DLOCK_READONLY) == D3D_OK) {
       const std::vector<DWORD> pixels = vorna_gl_test::GlLockedRows(locked, desc.Width, desc.Height);
       copy->UnlockRect();
-      const RECT& v = view->Viewport();
       const LONG left = std::max<LONG>(v.left, 0), top = std::max<LONG>(v.top, 0);
       const LONG right = std::min<LONG>(v.right, static_cast<LONG>(desc.Width));
       const LONG bottom = std::min<LONG>(v.bottom, static_cast<LONG>(desc.Height));
@@ -90,28 +91,37 @@ SGoldenPicture ReadViewPicture(CEditorView* view) {
   return picture;
 }
 
+// The view's viewport of its swap chain's back buffer.
+SGoldenPicture ReadViewPicture(CEditorView* view) { return ReadChainPicture(view->GetSwapChain(), view->Viewport()); }
+
+// Makes the editor's device on OpenGL for one test (the session chose the
+// recording device), its windows hidden and the records' screen small (under
+// a display the back buffer takes the display's size); undone at the end.
+class CGlEditorSession {
+ public:
+  CGlEditorSession() : width_(GetSystemMetrics(SM_CXSCREEN)), height_(GetSystemMetrics(SM_CYSCREEN)) {
+    XxxSetHeadlessScreenSize(640, 480);
+    XxxSetD3DBackend(EXxxD3DBackend::OpenGL);
+    XxxSetD3DWindowsHidden(true);
+  }
+  ~CGlEditorSession() {
+    g_pCurrentEditTool = nullptr;
+    XxxSetD3DWindowsHidden(false);
+    XxxSetHeadlessScreenSize(width_, height_);
+  }
+  CEditorSession session;
+
+ private:
+  int width_, height_;
+};
+
 TEST(EditorViewPicture, AGridBuildabilityAndAPlacementPreviewAtTheBorderMatchTheirReferencePicture) {
   if (const char* reason = vorna_gl_test::GlUnavailableReason()) GTEST_SKIP() << reason;
-  const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
-  const int screenHeight = GetSystemMetrics(SM_CYSCREEN);
-  CEditorSession session;
-  // The session chose the recording device: the editor's device is made
-  // on OpenGL instead, its windows hidden, the records' screen small (under
-  // a display the back buffer takes the display's size; the picture is the
-  // view's viewport of it, wherever it is centred).
-  XxxSetHeadlessScreenSize(640, 480);
-  XxxSetD3DBackend(EXxxD3DBackend::OpenGL);
-  XxxSetD3DWindowsHidden(true);
+  // (The picture is the view's viewport of the back buffer, wherever it is
+  // centred.)
+  CGlEditorSession gl;
   CPreviewTool tool;
-  struct SRestore {
-    int width, height;
-    ~SRestore() {
-      g_pCurrentEditTool = nullptr;
-      XxxSetD3DWindowsHidden(false);
-      XxxSetHeadlessScreenSize(width, height);
-    }
-  } restore{screenWidth, screenHeight};
-  ASSERT_TRUE(session.Start());
+  ASSERT_TRUE(gl.session.Start());
   ASSERT_EQ(EditorNewScenario(64, 64, 0, 0, 0), XXX_OK);
   ASSERT_NE(g_pActiveDocument, nullptr);
   CEditorView* view = g_pActiveDocument->GetView();
@@ -165,6 +175,67 @@ TEST(EditorViewPicture, AGridBuildabilityAndAPlacementPreviewAtTheBorderMatchThe
   const std::string why =
       GoldenCompare(picture, reference, std::string(VORNA_BUILD_DIR) + "/golden", "EditorViewBorder");
   EXPECT_TRUE(why.empty()) << why;
+}
+
+// The minimap's texture preview draws the terrain tool's texture into its
+// own square through the device's shared context (the texture was made
+// for the view's ground): the square shows the texture's colours where the
+// cleared square is black.
+TEST(EditorViewPicture, TheMinimapsTexturePreviewDrawsTheChosenTextureInItsOwnSquare) {
+  if (const char* reason = vorna_gl_test::GlUnavailableReason()) GTEST_SKIP() << reason;
+  CGlEditorSession gl;
+  CTerrainTexturingTool& texturing = TerrainTexturingTool();
+  struct SRestore {
+    int terrain;
+    ~SRestore() {
+      EditorMinimap().SetPreviewMode(0, false);
+      TerrainTexturingTool().SetTerrainIndex(terrain);
+    }
+  } restore{texturing.TerrainIndex()};
+  ASSERT_TRUE(gl.session.Start());
+  ASSERT_EQ(EditorNewScenario(64, 64, 0, 0, 0), XXX_OK);
+  ASSERT_NE(g_pActiveDocument, nullptr);
+  CEditorView* view = g_pActiveDocument->GetView();
+  ASSERT_NE(view, nullptr);
+  ASSERT_EQ(view->Render(true), XXX_OK);
+  CMinimapWnd& minimap = EditorMinimap();
+  ASSERT_NE(minimap.PreviewSwapChain(), nullptr);
+  const RECT square{0, 0, minimap.m_nSide, minimap.m_nSide};
+  auto previewPixels = [&](int terrain) {
+    texturing.SetTerrainIndex(terrain);
+    minimap.SetPreviewMode(1, false);
+    minimap.DrawPreview(true);
+    return ReadChainPicture(minimap.PreviewSwapChain(), square);
+  };
+  // The share of pixels of the square that are not black, and the mean of
+  // each channel.
+  auto measure = [](const SGoldenPicture& picture, double mean[3]) {
+    long lit = 0;
+    double sum[3] = {0, 0, 0};
+    const long count = static_cast<long>(picture.width) * picture.height;
+    for (long i = 0; i < count; ++i) {
+      const unsigned char* p = &picture.bgra[static_cast<std::size_t>(i) * 4];
+      if (p[0] + p[1] + p[2] > 24) ++lit;
+      for (int c = 0; c < 3; ++c) sum[c] += p[c];
+    }
+    for (int c = 0; c < 3; ++c) mean[c] = count > 0 ? sum[c] / count : 0.0;
+    return count > 0 ? static_cast<double>(lit) / count : 0.0;
+  };
+  double none[3], first[3], second[3];
+  const SGoldenPicture empty = previewPixels(-1);
+  ASSERT_EQ(empty.width, minimap.m_nSide);
+  EXPECT_LT(measure(empty, none), 0.01);
+  const SGoldenPicture one = previewPixels(0);
+  ASSERT_EQ(one.width, minimap.m_nSide);
+  EXPECT_GT(measure(one, first), 0.95);
+  ASSERT_GE(TexturingTerrainTable().GetNumTerrains(), 2);
+  const SGoldenPicture two = previewPixels(1);
+  EXPECT_GT(measure(two, second), 0.95);
+  // Two terrains, two pictures (the sample's grass and sand).
+  double apart = 0.0;
+  for (int c = 0; c < 3; ++c) apart += std::fabs(first[c] - second[c]);
+  EXPECT_GT(apart, 30.0) << first[2] << "," << first[1] << "," << first[0] << " against " << second[2] << ","
+                         << second[1] << "," << second[0];
 }
 
 }  // namespace

@@ -10,6 +10,9 @@
 
 #include "editor/data/EditorEntityTypes.h"
 #include "editor/shell/DimensionGrid.h"
+#include "editor/shell/EditorView.h"
+#include "editor/shell/EditorWindows.h"
+#include "editor/terrain/Texturing.h"
 #include "editor/shell/EditorWorld.h"
 #include "editor/tools/BrushBase.h"
 #include "editor/tools/EntityChange.h"
@@ -19,6 +22,7 @@
 #include "engine/device/W3DebugShape.h"
 #include "engine/device/W3Device.h"
 #include "engine/objects/W3Object.h"
+#include "engine/texture/W3Texture.h"
 #include "engine/world/TerrainRenderer.h"
 #include "engine/world/WorldRenderer.h"
 #include "gamedata/entities/EntityType.h"
@@ -235,6 +239,66 @@ TEST_F(PlacementPreviewTest, ATypeWithoutAModelShowsTheMarkerOfItsFootprintsKind
   EXPECT_NE(EditorCreateEntity(grid, object, float(cx), float(cy), 0.0f, true, 0.0f, 1, 0, 0, nullptr), nullptr);
   EXPECT_EQ(markerColours(float(cx), float(cy), false), std::vector<DWORD>{0xFFFF0000u});
   type->vsDefault.items = kept;
+}
+
+// The minimap's preview square shows what the tools chose: the terrain
+// tool's texture as one quad over the square, the entity tool's model at
+// the origin under one directional light; with nothing chosen only the
+// cleared square.
+TEST_F(PlacementModelTest, TheMinimapPreviewsTheTerrainToolsTextureAndTheEntityToolsModel) {
+  CMinimapWnd& minimap = EditorMinimap();
+  ASSERT_NE(minimap.m_pPreview, nullptr);
+  CTerrainTexturingTool& texturing = TerrainTexturingTool();
+  CUnitPlacingTool& placing = UnitPlacingTool();
+  struct SRestore {
+    CTerrainTexturingTool& texturing;
+    CUnitPlacingTool& placing;
+    CEditorView* view;
+    int terrain;
+    ~SRestore() {
+      EditorMinimap().SetPreviewMode(0, false);
+      texturing.SetTerrainIndex(terrain);
+      placing.Select(view, 0);
+    }
+  } restore{texturing, placing, view, texturing.TerrainIndex()};
+  auto preview = [&](int mode) {
+    minimap.SetPreviewMode(mode, false);
+    XxxD3DNullClearCalls();
+    observer.draws = 0;
+    minimap.DrawPreview(true);
+    return XxxD3DNullDraws();
+  };
+
+  texturing.SetTerrainIndex(0);
+  ASSERT_NE(texturing.ChosenTexture(), nullptr);
+  CW3Texture* ground = view->GroundTexture(texturing.ChosenTexture());
+  ASSERT_NE(ground, nullptr);
+  std::vector<SXxxD3DDraw> draws = preview(1);
+  ASSERT_EQ(draws.size(), 1u);
+  EXPECT_EQ(draws[0].textures[0], XxxD3DNullObjectId(ground->GetD3DTexture(0)));
+  EXPECT_EQ(draws[0].primitiveCount, 2u);
+  EXPECT_EQ(observer.draws, 0);
+  texturing.SetTerrainIndex(-1);
+  EXPECT_TRUE(preview(1).empty());
+
+  view->Settings().player = 1;
+  placing.Select(view, static_cast<DWORD>(object) + 1);
+  ASSERT_EQ(placing.ChosenModel(view), model);
+  draws = preview(2);
+  EXPECT_FALSE(draws.empty());
+  EXPECT_GT(observer.draws, 0);
+  // At the origin, unscaled.
+  EXPECT_FLOAT_EQ(observer.world._11, 1.0f);
+  EXPECT_FLOAT_EQ(observer.world._41, 0.0f);
+  EXPECT_FLOAT_EQ(observer.world._43, 0.0f);
+  bool lit = false;
+  for (const SXxxD3DCall& call : XxxD3DNullCallsOf("IDirect3DDevice9::LightEnable"))
+    lit = lit || (call.args.size() >= 2 && call.args[0] == 0 && call.args[1] != 0);
+  EXPECT_TRUE(lit);
+  placing.Select(view, 0);
+  EXPECT_EQ(placing.ChosenModel(view), nullptr);
+  EXPECT_TRUE(preview(2).empty());
+  EXPECT_EQ(observer.draws, 0);
 }
 
 }  // namespace
