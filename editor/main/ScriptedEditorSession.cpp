@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include "editor/shell/EditorStartup.h"
 #include "editor/shell/EditorView.h"
 #include "editor/shell/EditorWindows.h"
+#include "engine/camera/W3Camera.h"
 #include "platform/win32/Win32CommonDialogs.h"
 #include "platform/win32/Win32Controls.h"
 #include "platform/win32/Win32Input.h"
@@ -277,7 +279,15 @@ const char* ParseLine(const std::string& line, SEditorSessionStep* step) {
       step->uValue = static_cast<UINT>(count);
       return nullptr;
     }
-    return "'expect title <text>', 'expect text|item <control> <text>' or 'expect undo <count>'";
+    long x = 0, y = 0;
+    if (words.size() == 4 && words[1] == "camera" && Number(words[2], 0, 4095, &x) && Number(words[3], 0, 4095, &y)) {
+      step->eKind = S::kExpectCamera;
+      step->iX = static_cast<int>(x);
+      step->iY = static_cast<int>(y);
+      return nullptr;
+    }
+    return "'expect title <text>', 'expect text|item <control> <text>', 'expect undo <count>' or 'expect camera "
+           "<column> <row>'";
   }
   if (verb == "shot") {
     step->eKind = S::kShot;
@@ -776,6 +786,19 @@ bool RunStep(const SEditorSessionStep& step) {
       if (count != step.uValue) Fail(step, "the undo list holds " + std::to_string(count));
       return true;
     }
+    case S::kExpectCamera: {
+      // The cell the active view's camera looks at (its ground target).
+      if (g_pActiveView == nullptr) {
+        Fail(step, "no view is active");
+        return true;
+      }
+      const CW3Camera& camera = g_pActiveView->Camera();
+      const int column = static_cast<int>(std::floor(camera.m_vTarget.x));
+      const int row = static_cast<int>(std::floor(camera.m_vTarget.z));
+      if (column != step.iX || row != step.iY)
+        Fail(step, "the camera looks at cell " + std::to_string(column) + " " + std::to_string(row));
+      return true;
+    }
     case S::kShot: {
       const std::string path = WorkingPath(step.strText);
 #if VORNA_EDITOR_DESKTOP
@@ -831,7 +854,7 @@ void Pass(void*) {
     const SEditorSessionStep& step = run->steps[run->next];
     const bool instant = step.eKind == SEditorSessionStep::kAnswerFile ||
                          step.eKind == SEditorSessionStep::kAnswerBox ||
-                         (step.eKind >= SEditorSessionStep::kExpectTitle && step.eKind <= SEditorSessionStep::kExpectUndo);
+                         (step.eKind >= SEditorSessionStep::kExpectTitle && step.eKind <= SEditorSessionStep::kExpectCamera);
     if (!RunStep(step)) {
       if (++run->waited > kEditorSessionMaxWait) Fail(step, "waited " + std::to_string(kEditorSessionMaxWait) + " passes");
       return;

@@ -46,6 +46,7 @@ struct SEditorSessionStep {
     kExpectText,
     kExpectItem,
     kExpectUndo,
+    kExpectCamera,
     kShot,
     kSaveAs,
     kQuit,
@@ -65,7 +66,7 @@ struct SEditorSessionStep {
   int iX = 0;
   int iY = 0;
   // key: the virtual key; command: the command; answer box: the answer
-  // (IDOK ...); expect undo: the count.
+  // (IDOK ...); expect undo: the count. (expect camera: the cell in iX, iY.)
   UINT uValue = 0;
   EKeyAction eKeyAction = kKeyPress;
   // A control: its id (iControl >= 0), else its caption (strControl).

@@ -94,6 +94,10 @@ TEST(EditorSessionScript, ReadsEveryLine) {
   step = One("expect undo 2");
   EXPECT_EQ(step.eKind, S::kExpectUndo);
   EXPECT_EQ(step.uValue, 2u);
+  step = One("expect camera 0 4095");
+  EXPECT_EQ(step.eKind, S::kExpectCamera);
+  EXPECT_EQ(step.iX, 0);
+  EXPECT_EQ(step.iY, 4095);
   step = One("shot Editor.tga");
   EXPECT_EQ(step.eKind, S::kShot);
   EXPECT_EQ(step.strText, "Editor.tga");
@@ -144,9 +148,12 @@ TEST(EditorSessionScript, RefusesMalformedLinesWithTheirNumber) {
       {"command 12x", "line 2: 'command <id>' (1 to 65535)"},
       {"answer box maybe", "line 2: 'answer file <path>' or 'answer box <ok|cancel|yes|no|abort|retry|ignore>'"},
       {"answer file", "line 2: 'answer file <path>' or 'answer box <ok|cancel|yes|no|abort|retry|ignore>'"},
-      {"expect", "line 2: 'expect title <text>', 'expect text|item <control> <text>' or 'expect undo <count>'"},
-      {"expect undo -1", "line 2: 'expect title <text>', 'expect text|item <control> <text>' or 'expect undo <count>'"},
-      {"expect text 123", "line 2: 'expect title <text>', 'expect text|item <control> <text>' or 'expect undo <count>'"},
+      {"expect", "line 2: 'expect title <text>', 'expect text|item <control> <text>', 'expect undo <count>' or 'expect camera <column> <row>'"},
+      {"expect undo -1", "line 2: 'expect title <text>', 'expect text|item <control> <text>', 'expect undo <count>' or 'expect camera <column> <row>'"},
+      {"expect text 123", "line 2: 'expect title <text>', 'expect text|item <control> <text>', 'expect undo <count>' or 'expect camera <column> <row>'"},
+      {"expect camera 12", "line 2: 'expect title <text>', 'expect text|item <control> <text>', 'expect undo <count>' or 'expect camera <column> <row>'"},
+      {"expect camera 12 4096", "line 2: 'expect title <text>', 'expect text|item <control> <text>', 'expect undo <count>' or 'expect camera <column> <row>'"},
+      {"expect camera -1 3", "line 2: 'expect title <text>', 'expect text|item <control> <text>', 'expect undo <count>' or 'expect camera <column> <row>'"},
       {"shot picture.bmp", "line 2: 'shot <file.tga>'"},
       {"save-as", "line 2: 'save-as <path>'"},
       {"quit now", "line 2: 'quit' takes nothing"},
