@@ -229,6 +229,21 @@ TEST_F(InternetMainChatWndTest, RoomLinesPrivateTabsAndTheirClosing) {
   EXPECT_EQ(texts[0].substr(0, 9), ROOMPLAYERS_HEADER_COLOUR);
   EXPECT_NE(texts[0].find(" " + NGameNet::PlayerStatusName(4) + " "), std::string::npos);
   EXPECT_NE(texts[3].find(" " + NGameNet::PlayerStatusName(2) + " "), std::string::npos);
+  // The compact window of the other online screens lists the same rows,
+  // shown; back in the main layout too.
+  for (const bool main : {false, true}) {
+    if (main)
+      m_pWnd->UseMainLayout();
+    else
+      m_pWnd->UseCompactLayout();
+    const std::vector<std::string> shown = m_pWnd->GetPlayersPanel().RowTexts();
+    ASSERT_EQ(shown.size(), 4u) << main;
+    EXPECT_EQ(shown[1], "Alda");
+    EXPECT_EQ(shown[2], "Bera");
+    EXPECT_TRUE(m_pWnd->GetPlayersPanel().IsVisible()) << main;
+    ASSERT_NE(m_pWnd->GetPlayersPanel().GetList(), nullptr);
+    EXPECT_EQ(m_pWnd->GetPlayersPanel().GetList()->GetRootItem(), &m_pWnd->GetPlayersPanel().GetRoot()) << main;
+  }
 
   // A room line: the stamp, the name in its colour, the text; a control
   // byte goes, a console command is only text.
