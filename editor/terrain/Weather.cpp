@@ -3,7 +3,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/controlkit/BoundControls.h"
+#include "core/controlkit/ControlBinding.h"
 #include "core/controlkit/SpinControl.h"
+#include "platform/win32/Win32CommonControls.h"
 #include "core/memory/MemoryControl.h"
 #include "editor/shell/EditorDocument.h"
 #include "editor/shell/EditorView.h"
@@ -617,4 +620,120 @@ void CWeatherEditAction::ReleaseUndoData(void* data, std::int32_t /*value*/) {
   if (block == nullptr) return;
   XxxFree(block->copy);
   block->copy = nullptr;
+}
+
+namespace {
+
+SWXControlBinding WeatherSpinBinding(const SWeatherSpinRow& row) {
+  SWXControlBinding binding;
+  binding.id = row.spin;
+  binding.decimals = static_cast<std::uint16_t>(row.decimals);
+  binding.minimum = row.minimum;
+  binding.maximum = row.maximum;
+  binding.step = row.step;
+  binding.valueType = row.isFloat ? WX_VALUE_FLOAT : WX_VALUE_DWORD;
+  binding.ignoreOwnText = 1;
+  return binding;
+}
+
+SWXControlBinding WeatherWordSpin(int id, float minimum, DWORD* variable) {
+  SWXControlBinding binding;
+  binding.id = id;
+  binding.minimum = minimum;
+  binding.maximum = 100000000.0f;
+  binding.step = 1000.0f;
+  binding.valueType = WX_VALUE_DWORD;
+  binding.variable = variable;
+  binding.ignoreOwnText = 1;
+  return binding;
+}
+
+void FillCombo(HWND combo, std::initializer_list<std::pair<const char*, int>> items) {
+  if (combo == nullptr) return;
+  SendMessageA(combo, CB_RESETCONTENT, 0, 0);
+  for (const auto& item : items) {
+    const LRESULT at = SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.first));
+    if (at >= 0) SendMessageA(combo, CB_SETITEMDATA, static_cast<WPARAM>(at), item.second);
+  }
+}
+
+}  // namespace
+
+std::vector<SWXControlBinding> WeatherPanelRows() {
+  CWeatherEditAction& action = g_WeatherEditAction;
+  std::vector<SWXControlBinding> rows = {WeatherWordSpin(kWeatherIntervalSpin, 1.0f, nullptr),
+                                         WeatherWordSpin(kWeatherTimeSpin, 0.0f, &action.previewTime)};
+  SWXControlBinding repeat;
+  repeat.id = kWeatherRepeatBox;
+  repeat.variable = &action.repeatDissolving;
+  rows.push_back(repeat);
+  for (int type = 0; type < kWeatherTypeCount; ++type) {
+    CWeatherParameter* parameter = WeatherParameter(type);
+    for (const SWeatherSpinRow& row : parameter->SpinRows()) rows.push_back(WeatherSpinBinding(row));
+    for (const SWeatherColourRow& row : parameter->ColourRows()) {
+      SWXControlBinding binding;
+      binding.id = row.button;
+      binding.decimals = 0xFFFF;
+      binding.colour = 0;
+      rows.push_back(binding);
+    }
+  }
+  return rows;
+}
+
+void FillWeatherPanel(HWND sheet) {
+  if (HWND combo = FindPaletteControl(sheet, kWeatherParameterCombo)) {
+    SendMessageA(combo, CB_RESETCONTENT, 0, 0);
+    for (int type = 0; type < kWeatherTypeCount; ++type) {
+      // The combo shows the group's name ("Wind", not the parameter's).
+      const char* name = type == kWeatherWind ? "Wind" : WeatherParameter(type)->GetName();
+      const LRESULT at = SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
+      if (at >= 0) SendMessageA(combo, CB_SETITEMDATA, static_cast<WPARAM>(at), type);
+    }
+  }
+  FillCombo(FindPaletteControl(sheet, kAmbientSoundCombo), {{"1", 0}, {"2", 1}, {"3", 2}});
+  if (HWND combo = FindPaletteControl(sheet, kObjectLightCombo)) {
+    SendMessageA(combo, CB_RESETCONTENT, 0, 0);
+    for (int i = 1; i <= kObjectLightSetCount; ++i) {
+      char name[32];
+      std::snprintf(name, sizeof(name), "ObjectLightSet %02d", i);
+      SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
+    }
+  }
+  FillCombo(FindPaletteControl(sheet, kCritterCombo), {{"Day", 0}, {"Night", 1}});
+  FillCombo(FindPaletteControl(sheet, kFogTypeCombo), {{"Distance", 0}, {"Height", 1}});
+  for (int i = 0; i < kWindBoneLevels; ++i)
+    if (HWND radio = FindPaletteControl(sheet, kWindBoneLevelFirst + i))
+      SendMessageA(radio, BM_SETCHECK, i == WindBoneLevel() ? BST_CHECKED : BST_UNCHECKED, 0);
+  for (const SWindSliderRow& row : kWindSliders)
+    if (HWND slider = FindPaletteControl(sheet, row.slider))
+      SendMessageA(slider, TBM_SETRANGE, TRUE,
+                   MAKELPARAM(0, static_cast<WORD>(static_cast<int>((row.maximum - row.minimum) * row.scale))));
+}
+
+LRESULT WeatherPanelProc(HWND sheet, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_INITDIALOG) {
+    const std::vector<SWXControlBinding> rows = WeatherPanelRows();
+    if (!BindPaletteSheet(sheet, GetDlgCtrlID(sheet), rows.data(), rows.size())) return -1;
+    FillWeatherPanel(sheet);
+    return 0;
+  }
+  // The bound "Time" field and "Repeat dissolving" keep their variables.
+  if (message == WX_SPIN_VALUESET || message == WX_SPIN_TRACKCHANGED || message == WX_SPIN_TRACKSAME) {
+    if (HWND spin = FindPaletteControl(sheet, static_cast<int>(LOWORD(wParam)))) WXReadBoundValue(spin, nullptr);
+    return 0;
+  }
+  if (message == WM_COMMAND && LOWORD(wParam) == kWeatherRepeatBox) {
+    if (HWND box = FindPaletteControl(sheet, kWeatherRepeatBox)) WXReadBoundValue(box, nullptr);
+  }
+  return DefWindowProcA(sheet, message, wParam, lParam);
+}
+
+void InstallWeatherPanel() {
+  SetRegisteredTool(kWeatherSetList, &g_WeatherEditAction);
+  for (int type = 0; type < kWeatherTypeCount; ++type) {
+    CWeatherParameter* parameter = WeatherParameter(type);
+    SetRegisteredTool(parameter->Group(), parameter);
+  }
+  SetPaletteSheetProc(275, WeatherPanelProc);
 }

@@ -6,6 +6,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "core/controlkit/ControlBinding.h"
 
 #include "editor/terrain/WeatherParameters.h"
 
@@ -143,6 +146,12 @@ class CWeatherEditAction : public CEditTool {
 };
 
 CWeatherEditAction& WeatherEditAction();
+// Page 275: the binding table, the combo boxes' items, the page procedure,
+// and the panel's objects in the palette's rows.
+std::vector<SWXControlBinding> WeatherPanelRows();
+void FillWeatherPanel(HWND sheet);
+LRESULT WeatherPanelProc(HWND sheet, UINT message, WPARAM wParam, LPARAM lParam);
+void InstallWeatherPanel();
 // Puts the panel's settings and state back to their start (tests, a new
 // run of the palette).
 void ResetWeatherPanel();

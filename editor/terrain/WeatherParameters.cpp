@@ -56,7 +56,7 @@ void WeatherWriteFloat(BYTE* at, float value) { std::memcpy(at, &value, sizeof(v
 DWORD WeatherPackedOf(const BYTE* set, const SWeatherColourRow& row) {
   switch (row.kind) {
     case kColourArgbWord:
-      return SwapRedBlue(WeatherReadWord(set + row.offset));
+      return SwapWeatherRedBlue(WeatherReadWord(set + row.offset));
     case kColourThreeFloats: {
       float channels[3];
       std::memcpy(channels, set + row.offset, sizeof(channels));
@@ -76,7 +76,7 @@ void WeatherStorePacked(BYTE* set, const SWeatherColourRow& row, DWORD packed) {
   packed &= 0x00FFFFFFu;
   switch (row.kind) {
     case kColourArgbWord:
-      WeatherWriteWord(set + row.offset, SwapRedBlue(packed));
+      WeatherWriteWord(set + row.offset, SwapWeatherRedBlue(packed));
       break;
     case kColourThreeFloats:
     case kColourFourFloats: {
@@ -479,7 +479,7 @@ DWORD PackWeatherFloats(const float* channels, int count) {
   return packed;
 }
 
-DWORD SwapRedBlue(DWORD colour) {
+DWORD SwapWeatherRedBlue(DWORD colour) {
   return (colour & 0xFF00FF00u) | ((colour >> 16) & 0xFFu) | ((colour & 0xFFu) << 16);
 }
 

@@ -186,4 +186,4 @@ void SetWeatherColourPicker(PFNWEATHERCOLOURPICKER picker);
 // The packed colour (red in the low byte) of three or four floats 0..1.
 DWORD PackWeatherFloats(const float* channels, int count);
 // 0xAARRGGBB to and from 0xAABBGGRR.
-DWORD SwapRedBlue(DWORD colour);
+DWORD SwapWeatherRedBlue(DWORD colour);

@@ -5,10 +5,13 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/controlkit/SpinControl.h"
 #include "editor/data/EditorMap.h"
 #include "editor/tools/tests/ToolSession.h"
+#include "platform/win32/Win32CommonControls.h"
+#include "platform/win32/Win32ListControls.h"
 
 namespace {
 
@@ -223,6 +226,22 @@ TEST(WeatherSets, TheListLineNamesTheSetAndItsInterval) {
   EXPECT_EQ(WeatherSetLine("Wind parameters", 11, 1), "Wind parameters 12     1");
 }
 
+// The picker of the tests: reports the scripted colours live, then answers
+// the last (the start colour when none).
+std::vector<DWORD> g_PickedColours;
+DWORD g_PickerStart = 0;
+DWORD ScriptedPicker(HWND /*owner*/, DWORD colour, void (*callback)(DWORD, DWORD, DWORD, DWORD, int), DWORD button,
+                     const char* title) {
+  EXPECT_STREQ(title, "Select color");
+  g_PickerStart = colour;
+  DWORD last = colour;
+  for (DWORD c : g_PickedColours) {
+    callback(c, button, 0, 0, 0);
+    last = c;
+  }
+  return last;
+}
+
 class WeatherActionTest : public ToolSessionTest {
  protected:
   void SetUp() override {
@@ -230,8 +249,11 @@ class WeatherActionTest : public ToolSessionTest {
     ResetWeatherPanel();
     action = &WeatherEditAction();
     action->OnViewActivated(view, nullptr);
+    SetWeatherColourPicker(&ScriptedPicker);
   }
   void TearDown() override {
+    SetWeatherColourPicker(nullptr);
+    g_PickedColours.clear();
     ResetWeatherPanel();
     ToolSessionTest::TearDown();
   }
@@ -266,6 +288,31 @@ class WeatherActionTest : public ToolSessionTest {
     CEditTool* owner = id == kWeatherIntervalSpin ? static_cast<CEditTool*>(action) : action->parameter;
     owner->OnCommand(message, static_cast<WPARAM>(id),
                      message == WX_SPIN_TRACKSTART ? 0 : reinterpret_cast<LPARAM>(&change), view, &result);
+  }
+
+  HWND Control(int id) { return FindPaletteControl(action->window, id); }
+  HWND ParameterControl(int id) { return FindPaletteControl(action->parameter->window, id); }
+  void Press(int id, int code) {
+    LRESULT result = 0;
+    action->OnCommand(WM_COMMAND, MAKEWPARAM(id, code), reinterpret_cast<LPARAM>(Control(id)), view, &result);
+  }
+  std::vector<std::string> ListLines() {
+    std::vector<std::string> lines;
+    HWND list = Control(kWeatherSetList);
+    const LRESULT count = SendMessageA(list, LB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+      char text[128] = "";
+      SendMessageA(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+      lines.push_back(text);
+    }
+    return lines;
+  }
+  bool Enabled(int id) { return IsWindowEnabled(Control(id)) != 0; }
+  // The client point of the middle of a list line.
+  LPARAM LinePoint(int line) {
+    RECT rect{};
+    SendMessageA(Control(kWeatherSetList), LB_GETITEMRECT, static_cast<WPARAM>(line), reinterpret_cast<LPARAM>(&rect));
+    return MAKELPARAM((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
   }
 
   CWeatherEditAction* action = nullptr;
@@ -485,7 +532,11 @@ TEST_F(WeatherActionTest, TheSelectedSetMovesThePreviewTimeAndTheTestStopsOrWrap
   static DWORD s_tick = 0;
   action->tickCount = [] { return s_tick; };
   s_tick = 500;
-  action->StartTest(view);
+  // Unchecked, the button stops the test.
+  Press(kWeatherTestButton, BN_CLICKED);
+  EXPECT_FALSE(action->testRunning);
+  SendMessageA(Control(kWeatherTestButton), BM_SETCHECK, BST_CHECKED, 0);
+  Press(kWeatherTestButton, BN_CLICKED);
   ASSERT_TRUE(action->testRunning);
   EXPECT_EQ(action->PreviewTimeAt(view, 5500), 95000u);
   EXPECT_EQ(action->PreviewTimeAt(view, 10500), 100000u);
@@ -493,7 +544,9 @@ TEST_F(WeatherActionTest, TheSelectedSetMovesThePreviewTimeAndTheTestStopsOrWrap
   // Past the cycle without "Repeat dissolving": the test stops.
   EXPECT_EQ(action->PreviewTimeAt(view, 10501), 90000u);
   EXPECT_FALSE(action->testRunning);
+  EXPECT_EQ(SendMessageA(Control(kWeatherTestButton), BM_GETCHECK, 0, 0), BST_UNCHECKED);
   action->repeatDissolving = 1;
+  SendMessageA(Control(kWeatherTestButton), BM_SETCHECK, BST_CHECKED, 0);
   action->StartTest(view);
   EXPECT_EQ(action->PreviewTimeAt(view, 500 + 25000), 15000u);
   EXPECT_TRUE(action->testRunning);
@@ -523,6 +576,155 @@ TEST_F(WeatherActionTest, AReplayChangesTheMapItWasRecordedOnWhicheverMapIsShown
   EXPECT_EQ(first.m_Fog[0].dwDuration, 1000u);
   EXPECT_EQ(first.m_Fog[1].dwDuration, 2000u);
   view->SelectMap(0, false, true, false);
+}
+
+TEST_F(WeatherActionTest, ThePanelListsTheParametersAndTheSelectedParametersSets) {
+  HWND combo = Control(kWeatherParameterCombo);
+  ASSERT_NE(combo, nullptr);
+  ASSERT_EQ(SendMessageA(combo, CB_GETCOUNT, 0, 0), 12);
+  char first[64] = "", last[64] = "";
+  SendMessageA(combo, CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(first));
+  SendMessageA(combo, CB_GETLBTEXT, 11, reinterpret_cast<LPARAM>(last));
+  EXPECT_STREQ(first, "Ambient light");
+  EXPECT_STREQ(last, "Wind");
+  EXPECT_EQ(SendMessageA(combo, CB_GETITEMDATA, 11, 0), kWeatherWind);
+  // Choosing "Rain" in the combo shows its sets.
+  Sets(kWeatherRain, {1000, 2000, 60000});
+  Select(kWeatherAmbientSound);
+  for (LRESULT i = 0; i < 12; ++i)
+    if (SendMessageA(combo, CB_GETITEMDATA, static_cast<WPARAM>(i), 0) == kWeatherRain)
+      SendMessageA(combo, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
+  Press(kWeatherParameterCombo, CBN_SELCHANGE);
+  EXPECT_EQ(action->type, kWeatherRain);
+  EXPECT_EQ(ListLines(), (std::vector<std::string>{"Rain 01     1000", "Rain 02     2000", "Rain 03     60000"}));
+  EXPECT_TRUE(Enabled(kWeatherAddButton));
+  EXPECT_TRUE(Enabled(kWeatherDeleteButton));
+  // Only the selected parameter's group is enabled.
+  EXPECT_TRUE(IsWindowEnabled(ParameterControl(1597)) != 0);
+  EXPECT_FALSE(IsWindowEnabled(FindPaletteControl(WeatherParameter(kWeatherSnow)->window, 1595)) != 0);
+  // A single set cannot be deleted.
+  Select(kWeatherSnow);
+  EXPECT_FALSE(Enabled(kWeatherDeleteButton));
+  EXPECT_FALSE(IsWindowEnabled(FindPaletteControl(WeatherParameter(kWeatherRain)->window, 1597)) != 0);
+  Select(kWeatherNightFrames);
+  EXPECT_EQ(ListLines(), (std::vector<std::string>{"Night frames 01     100000000", "Night frames 02     60000",
+                                                   "Night frames 03     60000", "Night frames 04     60000"}));
+  EXPECT_FALSE(Enabled(kWeatherAddButton));
+  EXPECT_FALSE(Enabled(kWeatherDuplicateButton));
+  EXPECT_FALSE(Enabled(kWeatherDeleteButton));
+  EXPECT_TRUE(Enabled(kWeatherTestButton));
+}
+
+TEST_F(WeatherActionTest, DraggingTheFirstLineOntoTheFourthExchangesTheTwoSets) {
+  Sets(kWeatherAmbientLight, {1000, 2000, 3000, 4000});
+  HWND list = Control(kWeatherSetList);
+  ASSERT_NE(list, nullptr);
+  SendMessageA(list, WM_LBUTTONDOWN, MK_LBUTTON, LinePoint(0));
+  SendMessageA(list, WM_MOUSEMOVE, MK_LBUTTON, LinePoint(1));
+  SendMessageA(list, WM_MOUSEMOVE, MK_LBUTTON, LinePoint(3));
+  // The dragged line travels with the mouse.
+  EXPECT_EQ(ListLines()[3], "Ambient light 01     1000");
+  SendMessageA(list, WM_LBUTTONUP, 0, LinePoint(3));
+  const DWORD order[] = {4000, 2000, 3000, 1000};
+  for (DWORD i = 0; i < 4; ++i) EXPECT_EQ(Weather().m_Ambient[i].dwDuration, order[i]) << i;
+  EXPECT_EQ(action->currentSet, 3);
+  EXPECT_EQ(ListLines()[0], "Ambient light 01     4000");
+  EXPECT_EQ(Label(), "&Undo: Weather: Ambient light swapping");
+  document->Undo();
+  for (DWORD i = 0; i < 4; ++i) EXPECT_EQ(Weather().m_Ambient[i].dwDuration, (i + 1) * 1000) << i;
+  // A click selects the line and moves the preview time to its start.
+  SendMessageA(list, WM_LBUTTONDOWN, MK_LBUTTON, LinePoint(2));
+  SendMessageA(list, WM_LBUTTONUP, 0, LinePoint(2));
+  EXPECT_EQ(action->currentSet, 2);
+  EXPECT_EQ(action->previewTime, 3000u);
+  // A drag whose capture is lost changes nothing.
+  const std::uint32_t actions = document->actionCount;
+  SendMessageA(list, WM_LBUTTONDOWN, MK_LBUTTON, LinePoint(0));
+  SendMessageA(list, WM_MOUSEMOVE, MK_LBUTTON, LinePoint(2));
+  ReleaseCapture();
+  EXPECT_EQ(document->actionCount, actions);
+  EXPECT_EQ(ListLines()[0], "Ambient light 01     1000");
+  EXPECT_EQ(Weather().m_Ambient[0].dwDuration, 1000u);
+}
+
+TEST_F(WeatherActionTest, TheCritterComboStoresTheChosenTypeAsOneChange) {
+  Sets(kWeatherCritter, {1000});
+  HWND combo = ParameterControl(kCritterCombo);
+  ASSERT_NE(combo, nullptr);
+  ASSERT_EQ(SendMessageA(combo, CB_GETCOUNT, 0, 0), 2);
+  EXPECT_EQ(SendMessageA(combo, CB_GETCURSEL, 0, 0), 0);
+  SendMessageA(combo, CB_SETCURSEL, 1, 0);
+  LRESULT result = 0;
+  action->parameter->OnCommand(WM_COMMAND, MAKEWPARAM(kCritterCombo, CBN_SELENDOK), reinterpret_cast<LPARAM>(combo),
+                               view, &result);
+  EXPECT_EQ(Weather().m_BytePairTrack[0].ucValue, 1u);
+  EXPECT_EQ(Label(), "&Undo: Weather: Critter changing");
+  document->Undo();
+  EXPECT_EQ(Weather().m_BytePairTrack[0].ucValue, 0u);
+  EXPECT_EQ(SendMessageA(combo, CB_GETCURSEL, 0, 0), 0);
+  // The object light sets by name.
+  Select(kWeatherObjectLight);
+  HWND sets = ParameterControl(kObjectLightCombo);
+  ASSERT_EQ(SendMessageA(sets, CB_GETCOUNT, 0, 0), 16);
+  char name[40] = "";
+  SendMessageA(sets, CB_GETLBTEXT, 15, reinterpret_cast<LPARAM>(name));
+  EXPECT_STREQ(name, "ObjectLightSet 16");
+}
+
+TEST_F(WeatherActionTest, APickedColourIsStoredInTheSetsOwnFormAndTheStartColourLeavesNoEntry) {
+  Sets(kWeatherFog, {1000});
+  Weather().m_Fog[0].dwColor = 0x80112233u;
+  const std::uint32_t actions = document->actionCount;
+  // Red in the low byte for the picker; a pick has no alpha.
+  g_PickedColours = {0x000000FFu, 0x00665544u};
+  LRESULT result = 0;
+  action->parameter->OnCommand(WM_COMMAND, MAKEWPARAM(kFogColourButton, BN_CLICKED),
+                               reinterpret_cast<LPARAM>(ParameterControl(kFogColourButton)), view, &result);
+  EXPECT_EQ(g_PickerStart, 0x80332211u);
+  EXPECT_EQ(Weather().m_Fog[0].dwColor, 0x00445566u);
+  EXPECT_EQ(document->actionCount, actions + 1);
+  EXPECT_EQ(Label(), "&Undo: Weather: Fog changing");
+  document->Undo();
+  EXPECT_EQ(Weather().m_Fog[0].dwColor, 0x80112233u);
+  // Live picks that end at the start colour: no entry, the colour back.
+  g_PickedColours = {0x000000FFu, 0x00332211u};
+  action->parameter->OnCommand(WM_COMMAND, MAKEWPARAM(kFogColourButton, BN_CLICKED),
+                               reinterpret_cast<LPARAM>(ParameterControl(kFogColourButton)), view, &result);
+  EXPECT_EQ(document->actionCount, actions + 1);
+  EXPECT_EQ(Weather().m_Fog[0].dwColor, 0x80112233u);
+  // Ambient light: three floats, each byte / 255.
+  Select(kWeatherAmbientLight);
+  g_PickedColours = {0x00FF0033u};
+  action->parameter->OnCommand(WM_COMMAND, MAKEWPARAM(kAmbientLightColourButton, BN_CLICKED),
+                               reinterpret_cast<LPARAM>(ParameterControl(kAmbientLightColourButton)), view, &result);
+  EXPECT_EQ(g_PickerStart, 0x00FFFFFFu);
+  EXPECT_FLOAT_EQ(Weather().m_Ambient[0].fRed, 0x33 / 255.0f);
+  EXPECT_FLOAT_EQ(Weather().m_Ambient[0].fGreen, 0.0f);
+  EXPECT_FLOAT_EQ(Weather().m_Ambient[0].fBlue, 1.0f);
+}
+
+TEST_F(WeatherActionTest, ADragOfTheTimeSliderIsOneChangeOfTheShownBoneLevel) {
+  Sets(kWeatherWind, {1000});
+  LRESULT result = 0;
+  action->parameter->OnCommand(WM_COMMAND, MAKEWPARAM(kWindBoneLevelFirst + 1, BN_CLICKED), 0, view, &result);
+  HWND slider = ParameterControl(kWindTimeSlider);
+  ASSERT_NE(slider, nullptr);
+  EXPECT_EQ(SendMessageA(slider, TBM_GETRANGEMAX, 0, 0), 9999);
+  const std::uint32_t actions = document->actionCount;
+  for (int position : {4000, 5000}) {
+    SendMessageA(slider, TBM_SETPOS, TRUE, position);
+    action->parameter->OnCommand(WM_HSCROLL, MAKEWPARAM(TB_THUMBTRACK, position), reinterpret_cast<LPARAM>(slider), view,
+                                 &result);
+  }
+  action->parameter->OnCommand(WM_HSCROLL, MAKEWPARAM(TB_ENDTRACK, 0), reinterpret_cast<LPARAM>(slider), view, &result);
+  EXPECT_EQ(Weather().m_GroupSet[0].aGroups[1].dwValue, 5001u);
+  EXPECT_EQ(Weather().m_GroupSet[0].aGroups[0].dwValue, 2000u);
+  EXPECT_EQ(document->actionCount, actions + 1);
+  char label[64] = "";
+  GetWindowTextA(ParameterControl(kWindTimeSlider + 1), label, sizeof(label));
+  EXPECT_STREQ(label, "Time: 5001");
+  document->Undo();
+  EXPECT_EQ(Weather().m_GroupSet[0].aGroups[1].dwValue, 2000u);
 }
 
 }  // namespace
