@@ -9,6 +9,7 @@
 #include "platform/win32/Win32CommonControls.h"
 #include "core/memory/MemoryControl.h"
 #include "editor/shell/EditorDocument.h"
+#include "editor/shell/EditorSettingsArchive.h"
 #include "editor/shell/EditorView.h"
 #include "editor/shell/ToolPalette.h"
 #include "editor/tools/UndoRecording.h"
@@ -65,6 +66,7 @@ void ResetWeatherPanel() {
   a.testStartTick = 0;
   a.currentPreviewTime = 0;
   a.tickCount = nullptr;
+  if (SSettingValue* setting = EditorSetting(20, 110, 20)) setting->number = 0;
   SetWindBoneLevel(0);
 }
 
@@ -99,6 +101,7 @@ void CWeatherEditAction::SelectParameter(CEditorView* view, int newType) {
   if (view != nullptr && WeatherOf(view) != nullptr) {
     if (newType != savedType && parameter != nullptr) parameter->ShowSet(nullptr, -1);
     savedType = newType;
+    if (SSettingValue* setting = EditorSetting(20, 110, 20)) setting->number = static_cast<std::uint32_t>(newType);
     parameter = next;
     weather = WeatherOf(view);
     type = static_cast<std::uint8_t>(newType);
@@ -387,6 +390,10 @@ void CWeatherEditAction::SetInterval(CEditorView* view, DWORD interval) {
 }
 
 void CWeatherEditAction::InitPalette() {
+  // The parameter the panel showed last time (the settings keep it within
+  // the twelve).
+  if (const SSettingValue* setting = EditorSetting(20, 110, 20); setting != nullptr && setting->number < kWeatherTypeCount)
+    savedType = static_cast<int>(setting->number);
   previewTime = 0;
   currentSet = 0;
   SelectParameter(nullptr, savedType);
