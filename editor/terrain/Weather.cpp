@@ -109,6 +109,8 @@ void CWeatherEditAction::SelectParameter(CEditorView* view, int newType) {
     parameter->ShowSet(weather, currentSet);
     RefreshSetList(view, currentSet);
   } else {
+    // Without a view no map's weather is bound (its map may go).
+    weather = nullptr;
     ResetControls();
     RefreshSetList(nullptr, 0);
   }
@@ -389,6 +391,11 @@ void CWeatherEditAction::SetInterval(CEditorView* view, DWORD interval) {
   RefreshWeatherView(view);
 }
 
+void CWeatherEditAction::Rebind(CEditorView* view) {
+  // A change never goes to a map the view no longer shows.
+  if (parameter != nullptr && !IsRecordingValue()) weather = WeatherOf(view);
+}
+
 void CWeatherEditAction::InitPalette() {
   // The parameter the panel showed last time (the settings keep it within
   // the twelve).
@@ -488,6 +495,7 @@ bool CWeatherEditAction::OnCommand(UINT message, WPARAM wParam, LPARAM lParam, C
     return true;
   }
   if (view == nullptr) return false;
+  Rebind(view);
   const int id = static_cast<int>(LOWORD(wParam));
   if (message == WM_COMMAND) {
     const int code = HIWORD(wParam);

@@ -72,6 +72,8 @@ class CWeatherEditAction : public CEditTool {
   void StartTest(CEditorView* view);
   void StopTest(CEditorView* view);
   void ResetControls();
+  // The weather of the map the view shows (a panel message's first step).
+  void Rebind(CEditorView* view);
 
   // record false: an undo replay.
   void AddSet(CEditorView* view, int index, const void* set, bool record);

@@ -648,6 +648,9 @@ bool CWeatherParameter::OnCommand(UINT message, WPARAM wParam, LPARAM lParam, CE
   if (view == nullptr) return false;
   const int id = static_cast<int>(LOWORD(wParam));
   CWeatherEditAction& action = WeatherEditAction();
+  action.Rebind(view);
+  // Only the selected parameter's group acts (the others are disabled).
+  if (action.parameter != this && (message == WM_COMMAND || message == WM_HSCROLL)) return true;
   switch (message) {
     case WM_COMMAND:
       OnControlCommand(view, id, HIWORD(wParam), reinterpret_cast<HWND>(lParam));

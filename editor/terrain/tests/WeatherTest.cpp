@@ -575,6 +575,12 @@ TEST_F(WeatherActionTest, AReplayChangesTheMapItWasRecordedOnWhicheverMapIsShown
   ASSERT_EQ(first.m_Fog.GetCount(), 2u);
   EXPECT_EQ(first.m_Fog[0].dwDuration, 1000u);
   EXPECT_EQ(first.m_Fog[1].dwDuration, 2000u);
+  // Back on the first map without the panel being told: the panel's next
+  // command goes to the map shown.
+  ASSERT_TRUE(view->SelectMap(0, true, false, false));
+  Press(kWeatherAddButton, BN_CLICKED);
+  EXPECT_EQ(first.m_Fog.GetCount(), 3u);
+  EXPECT_EQ(second->m_Tracks.m_Fog.GetCount(), 1u);
   view->SelectMap(0, false, true, false);
 }
 
