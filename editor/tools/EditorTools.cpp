@@ -14,6 +14,7 @@
 #include "editor/terrain/Texturing.h"
 #include "editor/terrain/VertexColour.h"
 #include "editor/terrain/WaterMaterial.h"
+#include "editor/terrain/Weather.h"
 #include "editor/tools/BrushBase.h"
 #include "editor/tools/BrushPreview.h"
 #include "editor/tools/EntityBrush.h"
@@ -126,4 +127,5 @@ void InstallEditorTools() {
   SetRegisteredTool(kEntityPickButton, &EntityPickTool());
   SetRegisteredTool(kParentSelectionButton, &ParentSelectionTool());
   SetRegisteredTool(kStartLocationButton, &StartLocationTool());
+  InstallWeatherPanel();
 }
