@@ -31,6 +31,8 @@
 #include "editor/tools/LightCameraPage.h"
 #include "editor/tools/MapCameraTool.h"
 #include "editor/tools/RangeBrush.h"
+#include "editor/tools/CameraList.h"
+#include "editor/tools/MapLocations.h"
 
 namespace {
 
@@ -70,7 +72,8 @@ void BindGroupOptionRows() {
   for (const SGeneralSelectionOption& option : g_GeneralSelectionOptions)
     general.push_back(OptionBoxRow(option.control, option.option));
   SetPaletteGroupRows(kGeneralSelectionGroup, std::move(general));
-  SetPaletteGroupRows(kMapLocationsGroup, {RangeSpinnerRow()});
+  SetPaletteGroupRows(kMapLocationsGroup, {RangeSpinnerRow(), OptionBoxRow(kShowLocationNameBox, &MapLocationOptions().showName),
+                                           OptionBoxRow(kShowLocationCenterBox, &MapLocationOptions().centreOnly)});
   SetPaletteGroupRows(kTexturingGroup, {OptionBoxRow(kTexturingKeepUpperBox, &TexturingOptions().keepUpperLayers),
                                         OptionBoxRow(kTexturingFavouritesBox, &TexturingOptions().showFavourites)});
   std::vector<SWXControlBinding> unitPage = UnitPageOptionRows();
@@ -126,4 +129,6 @@ void InstallEditorTools() {
   SetRegisteredTool(kEntityPickButton, &EntityPickTool());
   SetRegisteredTool(kParentSelectionButton, &ParentSelectionTool());
   SetRegisteredTool(kStartLocationButton, &StartLocationTool());
+  SetRegisteredTool(kMapLocationButton, &MapLocationTool());
+  SetRegisteredTool(kCameraListButton, &CameraListTool());
 }
