@@ -4,9 +4,15 @@
 // of other maps, and the view's camera kept and put back.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <string>
 
 #include "editor/shell/tests/RefusingMemoryControl.h"
+#include "editor/shell/tests/SavePathShell.h"
+#include "editor/tools/MapLocations.h"
+#include "game/players/Player.h"
 #include "editor/tools/CameraList.h"
 #include "editor/tools/tests/ToolSession.h"
 #include "editor/triggers/TriggerReferences.h"
@@ -190,6 +196,62 @@ TEST_F(CameraListTest, WhenTheUndoListRefusesNothingChanges) {
   EXPECT_EQ(Name(0), "Unnamed camera");
   EXPECT_EQ(triggers.text, "\"Unnamed camera\"");
   EXPECT_EQ(document->undoCount, before);
+}
+
+}  // namespace
+
+namespace {
+
+class LocationsAndCamerasSaveTest : public ToolSessionTest {};
+
+TEST_F(LocationsAndCamerasSaveTest, ASavedScenarioKeepsItsLocationsAndCameras) {
+  const std::string path = (std::filesystem::temp_directory_path() /
+                            ("vorna-locations-" + std::to_string(getpid()) + ".scn")).string();
+  CSavePathShell shell(path);
+  SetEditorDocumentShell(&shell);
+  SPlayerSetup& first = CPlayer::Get(0)->ScenarioDefinition();
+  const DWORD kind = first.dwType;
+  first.dwType = kEditorUserKindA;
+  document->m_Locations.clear();
+  document->m_Cameras.clear();
+  MapLocationTool().AddLocation(view, 5, 7, 6);
+  MapLocationTool().AddLocation(view, 9, 2, 30);
+  view->Camera().SetGroundPosition(12.0f, 13.0f);
+  CameraListTool().AddCamera(view);
+  CameraListTool().AddCamera(view);
+  ASSERT_TRUE(CameraListTool().RenameCamera(view, "Hill", &document->m_Cameras[1]));
+  const SScenarioCamera written = document->m_Cameras[1];
+  const bool saved = document->Save(true);
+  const int opened = saved ? EditorOpenScenario(path.c_str()) : -1;
+  document = g_pActiveDocument;
+  view = document != nullptr ? document->GetView() : nullptr;
+  SetEditorDocumentShell(nullptr);
+  first.dwType = kind;
+  std::error_code error;
+  std::filesystem::remove(path, error);
+  ASSERT_TRUE(saved);
+  ASSERT_EQ(opened, 0);
+  ASSERT_NE(view, nullptr);
+  ASSERT_EQ(document->m_Locations.size(), 2u);
+  EXPECT_STREQ(document->m_Locations[0].szName, "location at 5,7");
+  EXPECT_EQ(document->m_Locations[0].ucRange, 6);
+  EXPECT_EQ(document->m_Locations[1].iX, 9);
+  EXPECT_EQ(document->m_Locations[1].iY, 2);
+  EXPECT_EQ(document->m_Locations[1].ucRange, 30);
+  EXPECT_EQ(document->m_Locations[1].dwMapId, view->GetMap()->m_dwMapId);
+  ASSERT_EQ(document->m_Cameras.size(), 2u);
+  const SScenarioCamera& read = document->m_Cameras[1];
+  EXPECT_STREQ(read.strName.GetText(), "Hill");
+  EXPECT_EQ(read.dwNumber, 2u);
+  EXPECT_EQ(read.dwMapId, view->GetMap()->m_dwMapId);
+  EXPECT_EQ(read.fX, written.fX);
+  EXPECT_EQ(read.fZ, written.fZ);
+  EXPECT_EQ(read.fRotX, written.fRotX);
+  EXPECT_EQ(read.fDistance, written.fDistance);
+  EXPECT_EQ(read.fFourth, written.fFourth);
+  // The panel lists show the opened scenario's records.
+  EXPECT_EQ(MapLocationTool().ShownLocations().size(), 2u);
+  EXPECT_EQ(CameraListTool().ShownCameras().size(), 2u);
 }
 
 }  // namespace
