@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -72,6 +73,68 @@ void LocationSetRowText(HWND list, int row, const char* text) {
 }  // namespace
 
 SMapLocationOptions& MapLocationOptions() { return g_MapLocationOptionValues; }
+
+namespace {
+
+// The square size table when the grid shapes have none: the cells around a
+// centre by ascending rounded distance (equal ones in row order), and per
+// size the number of cells whose rounded distance is at most the size.
+struct SLocationSizeTable {
+  std::vector<POINT> cells;
+  std::size_t counts[kMapLocationMaxSize + 1] = {};
+};
+
+const SLocationSizeTable& OwnSizeTable() {
+  static const SLocationSizeTable table = [] {
+    SLocationSizeTable made;
+    struct SCandidate {
+      POINT cell;
+      long rounded;
+    };
+    std::vector<SCandidate> candidates;
+    for (int dy = -kMapLocationMaxSize; dy <= kMapLocationMaxSize; ++dy)
+      for (int dx = -kMapLocationMaxSize; dx <= kMapLocationMaxSize; ++dx) {
+        const long rounded = std::lround(std::sqrt(static_cast<double>(dx * dx + dy * dy)));
+        if (rounded <= kMapLocationMaxSize) candidates.push_back({POINT{dx, dy}, rounded});
+      }
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const SCandidate& a, const SCandidate& b) { return a.rounded < b.rounded; });
+    for (const SCandidate& candidate : candidates) made.cells.push_back(candidate.cell);
+    for (int size = 0; size <= kMapLocationMaxSize; ++size)
+      made.counts[size] = static_cast<std::size_t>(std::count_if(
+          candidates.begin(), candidates.end(), [size](const SCandidate& c) { return c.rounded <= size; }));
+    return made;
+  }();
+  return table;
+}
+
+const RangeVector* ShapeSizeTable() {
+  const CGridShape* shape = g_GridShapes != nullptr ? FindGridShape(0) : nullptr;
+  const RangeVector* table = shape != nullptr ? shape->pRangeVector : nullptr;
+  return table != nullptr && table->pRangeCells != nullptr ? table : nullptr;
+}
+
+}  // namespace
+
+const std::vector<POINT>& LocationSizeCells() {
+  static std::vector<POINT> fromShapes;
+  if (const RangeVector* table = ShapeSizeTable()) {
+    const LONG total = table->aiCount[table->iRange];
+    if (fromShapes.size() != static_cast<std::size_t>(total)) {
+      fromShapes.clear();
+      for (LONG i = 0; i < total; ++i) fromShapes.push_back(POINT{table->pRangeCells[i].dx, table->pRangeCells[i].dy});
+    }
+    return fromShapes;
+  }
+  return OwnSizeTable().cells;
+}
+
+std::size_t LocationSizeCount(int size) {
+  size = std::clamp(size, 0, kMapLocationMaxSize);
+  if (const RangeVector* table = ShapeSizeTable())
+    return static_cast<std::size_t>(table->aiCount[std::min(size, static_cast<int>(table->iRange))]);
+  return OwnSizeTable().counts[size];
+}
 
 std::string TrimBlanks(const std::string& text) {
   const std::size_t first = text.find_first_not_of(' ');
@@ -573,20 +636,13 @@ void DrawMapLocation(CEditorView* view, int x, int y, int size, D3DCOLOR cells, 
   if (MapLocationOptions().centreOnly) {
     AppendOverlayQuad(x, y, centre);
   } else {
-    const CGridShape* shape = FindGridShape(0);
-    const RangeVector* table = shape != nullptr ? shape->pRangeVector : nullptr;
-    if (table == nullptr || table->pRangeCells == nullptr) {
-      AppendOverlayQuad(x, y, centre);
-    } else {
-      const int range = std::clamp(size, 0, static_cast<int>(table->iRange));
-      const LONG count = table->aiCount[range];
-      for (LONG i = 0; i < count; ++i) {
-        const RangeCell& cell = table->pRangeCells[i];
-        const LONG cx = x + cell.dx;
-        const LONG cy = y + cell.dy;
-        if (cx < 0 || cy < 0 || cx >= map->m_iWidth || cy >= map->m_iHeight) continue;
-        AppendOverlayQuad(cx, cy, i == 0 ? centre : cells);
-      }
+    const std::vector<POINT>& offsets = LocationSizeCells();
+    const std::size_t count = std::min(offsets.size(), LocationSizeCount(size));
+    for (std::size_t i = 0; i < count; ++i) {
+      const LONG cx = x + offsets[i].x;
+      const LONG cy = y + offsets[i].y;
+      if (cx < 0 || cy < 0 || cx >= map->m_iWidth || cy >= map->m_iHeight) continue;
+      AppendOverlayQuad(cx, cy, i == 0 ? centre : cells);
     }
   }
   SubmitOverlay(view, false);

@@ -143,6 +143,12 @@ class CMapLocationTool final : public CEditTool {
 };
 CMapLocationTool& MapLocationTool();
 
+// The square size table the locations are drawn with: offsets from the
+// centre (the centre first) and the number of them a size takes; grid shape
+// 0's table when the shapes are set up.
+const std::vector<POINT>& LocationSizeCells();
+std::size_t LocationSizeCount(int size);
+
 // The locations of the view's map drawn (and, with a current drag, the
 // dragged one at its new place); called by the tool's frame.
 void DrawMapLocation(CEditorView* view, int x, int y, int size, D3DCOLOR cells, D3DCOLOR centre, const char* name);

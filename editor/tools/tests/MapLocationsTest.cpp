@@ -10,6 +10,7 @@
 #include "editor/shell/tests/RefusingMemoryControl.h"
 #include "editor/tools/BrushBase.h"
 #include "editor/tools/MapLocations.h"
+#include "editor/tools/tests/DrawnCellQuads.h"
 #include "editor/tools/tests/ToolSession.h"
 #include "editor/triggers/TriggerReferences.h"
 #include "platform/win32/Win32ListView.h"
@@ -317,6 +318,34 @@ TEST_F(MapLocationsTest, TheShownListHoldsOnlyTheLocationsOfTheViewsMap) {
   // The other map's name still counts.
   std::string accepted;
   EXPECT_FALSE(AcceptLocationName(*document, "elsewhere", &accepted));
+}
+
+TEST_F(MapLocationsTest, TheShownLocationsAreDrawnWithTheirSizesCellsAndTheHiddenOnesAreNot) {
+  // Size 1 takes the centre and its eight neighbours.
+  ASSERT_EQ(LocationSizeCount(0), 1u);
+  ASSERT_EQ(LocationSizeCount(1), 9u);
+  EXPECT_GT(LocationSizeCount(30), LocationSizeCount(29));
+  Add(30, 30, 1);
+  Add(33, 32, 3);
+  Locations()[1].ucFlag = 1;
+  auto quads = DrawnCellQuads(view, DrawsInFrame([&] { tool.GetStatusText(view, -1, -1); }));
+  ASSERT_EQ(quads.size(), 9u);
+  int centres = 0;
+  for (const SDrawnCellQuad& quad : quads) {
+    EXPECT_LE(std::abs(quad.x - 30), 1);
+    EXPECT_LE(std::abs(quad.y - 30), 1);
+    const bool centre = quad.x == 30 && quad.y == 30;
+    EXPECT_EQ(quad.colour, centre ? kLocationCentreColour : kLocationCellColour);
+    centres += centre ? 1 : 0;
+  }
+  EXPECT_EQ(centres, 1);
+  MapLocationOptions().centreOnly = true;
+  quads = DrawnCellQuads(view, DrawsInFrame([&] { tool.GetStatusText(view, -1, -1); }));
+  MapLocationOptions().centreOnly = false;
+  ASSERT_EQ(quads.size(), 1u);
+  EXPECT_EQ(quads[0].x, 30);
+  EXPECT_EQ(quads[0].y, 30);
+  EXPECT_EQ(quads[0].colour, kLocationCentreColour);
 }
 
 }  // namespace
