@@ -31,6 +31,7 @@
 #include "editor/tools/LightCameraPage.h"
 #include "editor/tools/MapCameraTool.h"
 #include "editor/tools/RangeBrush.h"
+#include "editor/tools/CameraAnimation.h"
 #include "editor/tools/CameraList.h"
 #include "editor/tools/MapLocations.h"
 #include "editor/tools/PageProcedures.h"
@@ -143,4 +144,8 @@ void InstallEditorTools() {
   SetRegisteredTool(kMapLocationButton, &MapLocationTool());
   SetRegisteredTool(kCameraListButton, &CameraListTool());
   SetPaletteSheetProc(kUnitPage, UnitPageProc);
+  SetRegisteredTool(kCameraAnimationCommand, &CameraAnimationTool());
+  g_pfnViewFrameUpdate = [](CEditorView* view) {
+    if (g_pCurrentEditTool == &CameraAnimationTool()) CameraAnimationTool().UpdateFrame(view);
+  };
 }
