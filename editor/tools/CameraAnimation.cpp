@@ -149,6 +149,10 @@ void CCameraAnimationTool::Activate(CEditorView* view, bool active) {
     return;
   }
   window_.reset();
+  ResetViewCamera(view);
+}
+
+void CCameraAnimationTool::ResetViewCamera(CEditorView* view) {
   g_EditorFreeCamera.angle = 55.0f;
   g_EditorFreeCamera.zoom = 26.0f;
   g_EditorFreeCamera.perspective = 32.0f;
@@ -156,6 +160,13 @@ void CCameraAnimationTool::Activate(CEditorView* view, bool active) {
     view->SetCameraMode(EditorFreeCameraMode(), false);
     view->Camera().SetHeight(0.0f);
   }
+}
+
+void CCameraAnimationTool::OnViewClosed(CEditorView* view) {
+  if (animation_ == nullptr && g_pCurrentEditTool != this) return;
+  Stop();
+  Unload(view);
+  ResetViewCamera(view);
 }
 
 bool CCameraAnimationTool::OnMouseMove(CEditorView* /*view*/, int /*x*/, int /*y*/, int /*dx*/, int /*dy*/,

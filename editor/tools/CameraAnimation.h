@@ -80,6 +80,9 @@ class CCameraAnimationTool final : public CEditTool {
   void InitPalette() override { window_.reset(); }
   void Activate(CEditorView* view, bool active) override;
   bool OnMouseMove(CEditorView* view, int x, int y, int dx, int dy, std::uint32_t keyFlags, bool inside) override;
+  // A view that closes while it shows the path gets its camera back first
+  // (the view keeps its free camera's values as the defaults).
+  void OnViewClosed(CEditorView* view) override;
 
   bool LoadAnimation(CEditorView* view, const char* path);
   void Play();
@@ -107,6 +110,8 @@ class CCameraAnimationTool final : public CEditTool {
   bool paused = false;
 
  private:
+  void ResetViewCamera(CEditorView* view);
+
   std::unique_ptr<ICameraAnimationWindow> window_;
   CDiskFileProvider provider_;
   CW3Object* animation_ = nullptr;

@@ -43,6 +43,7 @@ class CameraAnimationTest : public ToolSessionTest {
     tool.clock = [this] { return now; };
     tool.makeWindow = [this] { return std::make_unique<SFakeWindow>(&log); };
     g_LastAnimationPath.clear();
+    freeCamera = g_EditorFreeCamera;
   }
   void TearDown() override {
     if (g_pCurrentEditTool == &tool) SelectDefaultTool();
@@ -55,6 +56,7 @@ class CameraAnimationTest : public ToolSessionTest {
     std::error_code error;
     fs::remove_all(folder, error);
     ToolSessionTest::TearDown();
+    g_EditorFreeCamera = freeCamera;
   }
   // An object whose camera shape runs along x over the frames.
   std::string WritePath(const char* name, LONG frames, const char* trackName, bool camera = true) {
@@ -90,6 +92,7 @@ class CameraAnimationTest : public ToolSessionTest {
   D3DXVECTOR3 Eye() { return view->Camera().GetEyePosition(); }
 
   CCameraAnimationTool& tool = CameraAnimationTool();
+  SEditorFreeCamera freeCamera;
   fs::path folder;
   DWORD now = 5000;
   std::vector<std::string> log;
@@ -206,6 +209,19 @@ TEST_F(CameraAnimationTest, SelectingThePlayerReloadsTheLastFileAndLeavingItPuts
   EXPECT_FLOAT_EQ(camera.m_vTarget.y, 0.0f);
   // The view's remembered tool is never the player.
   EXPECT_FALSE(tool.IsAvailable(view));
+}
+
+TEST_F(CameraAnimationTest, AViewClosedOnThePathKeepsTheDefaultCameraForTheNextOne) {
+  ASSERT_TRUE(tool.LoadAnimation(view, WritePath("path.gobj", 30, kCameraShapeName).c_str()));
+  tool.Play();
+  now += 400;
+  tool.UpdateFrame(view);
+  ASSERT_NE(view->Camera().m_fFieldOfView, 32.0f);
+  tool.OnViewClosed(view);
+  EXPECT_FALSE(tool.HasAnimation());
+  EXPECT_FALSE(tool.playing);
+  EXPECT_FLOAT_EQ(view->Camera().m_fDistance, 26.0f);
+  EXPECT_FLOAT_EQ(view->Camera().m_fFieldOfView, 32.0f);
 }
 
 }  // namespace
