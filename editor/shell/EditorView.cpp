@@ -382,6 +382,8 @@ DWORD CEditorView::SetOption(int kind, DWORD mask, DWORD value) {
 // ---------------------------------------------------------------------------
 // The frame
 
+void (*g_pfnViewFrameUpdate)(CEditorView* view) = nullptr;
+
 DWORD CEditorView::Render(bool force) {
   if (window_ == nullptr || IsIconic(window_)) return XXX_OK;
   if (map_ != nullptr && EditorCameraFollowsTerrain()) {
@@ -404,6 +406,8 @@ DWORD CEditorView::Render(bool force) {
     if (swapChain_ != nullptr) swapChain_->Present(&viewport_, nullptr, window_, nullptr, 0);
     return XXX_OK;
   }
+  // The current tool may place the camera before the scene is drawn.
+  if (g_pfnViewFrameUpdate != nullptr) g_pfnViewFrameUpdate(this);
   frameStart_ = GetTickCount();
   DWORD code = device_->BeginFrame(0xFF000000u, nullptr, swapChain_);
   if (code == W3_E_DEVICELOST) {

@@ -128,6 +128,10 @@ extern CViewMouseHook* g_pViewMouseHook;
 // them when it is left. The view draws nothing differently for them yet.
 extern BYTE g_RendererDragSwitches[2];
 
+// Called by each rendered frame of a view before its scene is drawn (null:
+// nothing): the tools' frame update.
+extern void (*g_pfnViewFrameUpdate)(CEditorView* view);
+
 // The free camera's angle, zoom and perspective as the editor keeps them
 // while it runs (not stored with the settings).
 struct SEditorFreeCamera {

@@ -32,6 +32,10 @@
 #include "editor/tools/LightCameraPage.h"
 #include "editor/tools/MapCameraTool.h"
 #include "editor/tools/RangeBrush.h"
+#include "editor/tools/CameraAnimation.h"
+#include "editor/tools/CameraList.h"
+#include "editor/tools/MapLocations.h"
+#include "editor/tools/PageProcedures.h"
 
 namespace {
 
@@ -57,6 +61,14 @@ SWXControlBinding OptionBoxRow(int id, bool* option) {
   return row;
 }
 
+// A push button showing an image of the palette's strip.
+SWXControlBinding ImageButtonRow(int id, int image) {
+  SWXControlBinding row;
+  row.id = id;
+  row.decimals = static_cast<std::uint16_t>(image);
+  return row;
+}
+
 // The option boxes of the selection groups: "Cliff level select mode" in the
 // height page's "General settings", the "Levels" group and the "General
 // selection" group (with its copy layers); and the map locations group's
@@ -71,7 +83,10 @@ void BindGroupOptionRows() {
   for (const SGeneralSelectionOption& option : g_GeneralSelectionOptions)
     general.push_back(OptionBoxRow(option.control, option.option));
   SetPaletteGroupRows(kGeneralSelectionGroup, std::move(general));
-  SetPaletteGroupRows(kMapLocationsGroup, {RangeSpinnerRow()});
+  SetPaletteGroupRows(kMapLocationsGroup, {RangeSpinnerRow(), ImageButtonRow(kMapLocationUpButton, 26),
+                                           ImageButtonRow(kMapLocationDownButton, 27),
+                                           OptionBoxRow(kShowLocationNameBox, &MapLocationOptions().showName),
+                                           OptionBoxRow(kShowLocationCenterBox, &MapLocationOptions().centreOnly)});
   SetPaletteGroupRows(kTexturingGroup, {OptionBoxRow(kTexturingKeepUpperBox, &TexturingOptions().keepUpperLayers),
                                         OptionBoxRow(kTexturingFavouritesBox, &TexturingOptions().showFavourites)});
   std::vector<SWXControlBinding> unitPage = UnitPageOptionRows();
@@ -128,4 +143,11 @@ void InstallEditorTools() {
   SetRegisteredTool(kParentSelectionButton, &ParentSelectionTool());
   SetRegisteredTool(kStartLocationButton, &StartLocationTool());
   InstallWeatherPanel();
+  SetRegisteredTool(kMapLocationButton, &MapLocationTool());
+  SetRegisteredTool(kCameraListButton, &CameraListTool());
+  SetPaletteSheetProc(kUnitPage, UnitPageProc);
+  SetRegisteredTool(kCameraAnimationCommand, &CameraAnimationTool());
+  g_pfnViewFrameUpdate = [](CEditorView* view) {
+    if (g_pCurrentEditTool == &CameraAnimationTool()) CameraAnimationTool().UpdateFrame(view);
+  };
 }

@@ -5,7 +5,9 @@
 #include "editor/shell/EditorView.h"
 #include "editor/shell/ToolPalette.h"
 #include "editor/tools/MapCameraTool.h"
+#include "editor/tools/PageProcedures.h"
 #include "platform/win32/Win32Dialogs.h"
+#include "platform/win32/Win32Menus.h"
 #include "platform/win32/Win32Windows.h"
 
 namespace {
@@ -38,7 +40,19 @@ LRESULT LightCameraPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lPara
   if (message == WM_INITDIALOG) {
     if (!BindPaletteSheet(page, kLightCameraPage, LightCameraPageRows(), 6)) return -1;
     BindToolRegistry();
+    SetUpCameraList(page);
     ShowMapCameraSettings(EditorActiveView());
+    return 0;
+  }
+  if (message == WM_DRAWITEM) {
+    const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+    HWND parent = item != nullptr ? GetParent(item->hwndItem) : nullptr;
+    return parent != nullptr && parent != page ? SendMessageA(parent, message, wParam, lParam) : 0;
+  }
+  if (message == WM_NOTIFY) {
+    bool handled = false;
+    const LRESULT answer = CameraListNotify(lParam, &handled);
+    if (handled) return answer;
     return 0;
   }
   return DefWindowProcA(page, message, wParam, lParam);

@@ -373,13 +373,13 @@ TEST(PaletteSheetRefusal, ASheetThatRefusesItsCreationStopsTheStart) {
   ResetPlaceholderTools();
   g_pCurrentEditTool = nullptr;
   RegisterEditorKeyBindings();
-  SetPaletteSheetProc(230, RefusingSheet);
+  SetPaletteSheetProc(275, RefusingSheet);
   {
     CEditorSession session;
     EXPECT_FALSE(session.Start());
     EXPECT_EQ(session.failures.size(), 1u);
   }
-  SetPaletteSheetProc(230, nullptr);
+  SetPaletteSheetProc(275, nullptr);
   g_pCurrentEditTool = nullptr;
   ResetPlaceholderTools();
   SetEditorCommandTargets(nullptr);

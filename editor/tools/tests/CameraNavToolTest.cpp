@@ -325,10 +325,10 @@ TEST_F(CameraNavToolTest, SelectingAPaletteToolClearsItsBusyBytesAndAnotherToolK
   for (const auto& c : cases) {
     SCOPED_TRACE(c.flags);
     SelectEditTool(kNavZoomButton);
-    CPlaceholderTool* tool = PlaceholderTool(1358);
+    CPlaceholderTool* tool = PlaceholderTool(1837);
     tool->flags = c.flags;
     tool->leftBusy = tool->rightBusy = 1;
-    SelectEditTool(1358);
+    SelectEditTool(1837);
     EXPECT_EQ(g_pCurrentEditTool, tool);
     EXPECT_EQ(tool->leftBusy, c.after);
     EXPECT_EQ(tool->rightBusy, c.after);

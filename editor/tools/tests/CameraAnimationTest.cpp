@@ -1,0 +1,227 @@
+// The camera animation player: a synthetic object of 30 frames written by
+// the engine's writer, played with a clock of the test's own; the stop at
+// the end, the pause that loses no time, the camera put back on
+// deactivation, the refusals with their message, and the provider's names.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "editor/tools/CameraAnimation.h"
+#include "editor/tools/tests/ToolSession.h"
+#include "engine/objects/W3AnimSet.h"
+#include "engine/objects/W3GobjFile.h"
+#include "engine/objects/W3ModelData.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct SFakeWindow : ICameraAnimationWindow {
+  explicit SFakeWindow(std::vector<std::string>* log) : log(log) {}
+  void ShowTime(DWORD time, DWORD total) override {
+    log->push_back("time " + std::to_string(time) + "/" + std::to_string(total));
+  }
+  void ShowState(bool playing, bool loaded) override {
+    log->push_back(std::string(playing ? "playing" : "stopped") + (loaded ? " loaded" : " empty"));
+  }
+  void Place(int /*x*/, int /*y*/) override { log->push_back("placed"); }
+  std::vector<std::string>* log;
+};
+
+class CameraAnimationTest : public ToolSessionTest {
+ protected:
+  void SetUp() override {
+    ToolSessionTest::SetUp();
+    if (HasFatalFailure()) return;
+    folder = fs::temp_directory_path() / ("vorna-camera-path-" + std::to_string(getpid()));
+    fs::create_directories(folder / "sub");
+    tool.clock = [this] { return now; };
+    tool.makeWindow = [this] { return std::make_unique<SFakeWindow>(&log); };
+    g_LastAnimationPath.clear();
+    freeCamera = g_EditorFreeCamera;
+  }
+  void TearDown() override {
+    if (g_pCurrentEditTool == &tool) SelectDefaultTool();
+    tool.Unload(view);
+    tool.InitPalette();
+    tool.clock = [] { return GetTickCount(); };
+    tool.makeWindow = nullptr;
+    tool.Stop();
+    g_LastAnimationPath.clear();
+    std::error_code error;
+    fs::remove_all(folder, error);
+    ToolSessionTest::TearDown();
+    g_EditorFreeCamera = freeCamera;
+  }
+  // An object whose camera shape runs along x over the frames.
+  std::string WritePath(const char* name, LONG frames, const char* trackName, bool camera = true) {
+    CW3ModelData model;
+    CW3NamedTrack track;
+    track.strName = trackName;
+    track.iCameraTrack = camera ? 0 : -1;
+    model.m_NamedTracks = {track};
+    if (std::string(trackName) != kCameraShapeName) model.m_NamedTracks.push_back(track);
+    CW3AnimSet anims;
+    SW3Animation animation;
+    animation.iFrameCount = frames;
+    animation.strName = "path";
+    std::vector<SW3CameraRecord> records;
+    for (LONG f = 0; f < frames; ++f) {
+      SW3CameraRecord record;
+      record.af[0] = 10.0f + static_cast<float>(f);
+      record.af[1] = 20.0f;
+      record.af[2] = -30.0f;
+      record.af[5] = 1.0f;
+      record.af[7] = 1.0f;
+      record.af[10] = 0.8f;
+      record.af[11] = 1.0f;
+      record.af[12] = 150.0f;
+      records.push_back(record);
+    }
+    animation.CameraTracks = {records};
+    anims.m_Animations = {animation};
+    const std::string path = (folder / name).string();
+    EXPECT_EQ(W3WriteGobjFile(path.c_str(), model, anims), XXX_OK);
+    return path;
+  }
+  D3DXVECTOR3 Eye() { return view->Camera().GetEyePosition(); }
+
+  CCameraAnimationTool& tool = CameraAnimationTool();
+  SEditorFreeCamera freeCamera;
+  fs::path folder;
+  DWORD now = 5000;
+  std::vector<std::string> log;
+};
+
+TEST_F(CameraAnimationTest, APathOfThirtyFramesLastsASecondAndPlayingToTheEndStopsOnItsStart) {
+  const std::string path = WritePath("path.gobj", 30, kCameraShapeName);
+  ASSERT_TRUE(tool.LoadAnimation(view, path.c_str()));
+  EXPECT_EQ(tool.total, 1000u);
+  EXPECT_EQ(g_LastAnimationPath, path);
+  tool.UpdateFrame(view);
+  const D3DXVECTOR3 start = Eye();
+  tool.Play();
+  now += 500;
+  tool.UpdateFrame(view);
+  EXPECT_EQ(tool.time, 500u);
+  EXPECT_NE(Eye().x, start.x);
+  now += 501;
+  tool.UpdateFrame(view);
+  EXPECT_FALSE(tool.playing);
+  EXPECT_EQ(tool.time, 0u);
+  EXPECT_FLOAT_EQ(Eye().x, start.x);
+  EXPECT_FLOAT_EQ(Eye().z, start.z);
+}
+
+TEST_F(CameraAnimationTest, APauseLosesNoTimeAndStopGoesBackToTheStart) {
+  ASSERT_TRUE(tool.LoadAnimation(view, WritePath("path.gobj", 30, kCameraShapeName).c_str()));
+  tool.Play();
+  now += 200;
+  tool.UpdateFrame(view);
+  EXPECT_EQ(tool.time, 200u);
+  EXPECT_TRUE(tool.TogglePause());
+  now += 500;
+  tool.UpdateFrame(view);
+  EXPECT_EQ(tool.time, 200u);
+  EXPECT_FALSE(tool.TogglePause());
+  now += 50;
+  tool.UpdateFrame(view);
+  EXPECT_EQ(tool.time, 250u);
+  tool.SetTime(900);
+  now += 10;
+  tool.UpdateFrame(view);
+  EXPECT_EQ(tool.time, 910u);
+  tool.Stop();
+  EXPECT_EQ(tool.time, 0u);
+  EXPECT_FALSE(tool.playing);
+}
+
+TEST_F(CameraAnimationTest, RefusedFilesShowTheMessageAndLeaveNothingLoaded) {
+  struct Case {
+    std::string path;
+  };
+  const std::string missing = (folder / "none.gobj").string();
+  const std::string garbage = (folder / "garbage.gobj").string();
+  std::ofstream(garbage, std::ios::binary) << "not an object at all";
+  const Case cases[] = {
+      {missing},
+      {garbage},
+      {WritePath("noframes.gobj", 0, kCameraShapeName)},
+      {WritePath("othershape.gobj", 30, "cameraShape2")},
+      {WritePath("nocamera.gobj", 30, kCameraShapeName, false)},
+      {folder.string()},
+  };
+  for (const Case& c : cases) {
+    session.boxes.clear();
+    EXPECT_FALSE(tool.LoadAnimation(view, c.path.c_str())) << c.path;
+    EXPECT_FALSE(tool.HasAnimation()) << c.path;
+    EXPECT_EQ(tool.total, 0u);
+    EXPECT_EQ(tool.Provider().RecordCount(), 0u) << c.path;
+    ASSERT_EQ(session.boxes.size(), 1u) << c.path;
+    EXPECT_EQ(session.boxes[0].text, "Error loading: " + c.path);
+  }
+}
+
+TEST_F(CameraAnimationTest, LoadingAgainLeavesOneAnimationsFilesAndTheProviderKeepsToItsFolder) {
+  const std::string path = WritePath("path.gobj", 30, kCameraShapeName);
+  ASSERT_TRUE(tool.LoadAnimation(view, path.c_str()));
+  const std::size_t once = tool.Provider().RecordCount();
+  EXPECT_GE(once, 1u);
+  ASSERT_TRUE(tool.LoadAnimation(view, path.c_str()));
+  EXPECT_EQ(tool.Provider().RecordCount(), once);
+  std::ofstream(folder / "sub" / "skin.tga") << "x";
+  std::ofstream(folder.parent_path() / ("vorna-outside-" + std::to_string(getpid()))) << "x";
+  CDiskFileProvider& provider = tool.Provider();
+  EXPECT_TRUE(provider.Exists("sub/skin.tga"));
+  EXPECT_TRUE(provider.Exists("sub\\skin.tga"));
+  EXPECT_TRUE(provider.Exists(path.c_str()));
+  EXPECT_FALSE(provider.Exists("sub"));
+  EXPECT_FALSE(provider.Exists(("../vorna-outside-" + std::to_string(getpid())).c_str()));
+  EXPECT_FALSE(provider.Exists("sub/../../etc/passwd"));
+  EXPECT_FALSE(provider.Exists("/etc/passwd"));
+  EXPECT_EQ(provider.Open("/etc/passwd"), nullptr);
+  fs::remove(folder.parent_path() / ("vorna-outside-" + std::to_string(getpid())));
+}
+
+TEST_F(CameraAnimationTest, SelectingThePlayerReloadsTheLastFileAndLeavingItPutsTheCameraBack) {
+  const std::string path = WritePath("path.gobj", 30, kCameraShapeName);
+  g_LastAnimationPath = path;
+  SelectEditTool(kCameraAnimationCommand);
+  ASSERT_EQ(g_pCurrentEditTool, &tool);
+  ASSERT_NE(tool.Window(), nullptr);
+  EXPECT_TRUE(tool.HasAnimation());
+  tool.Play();
+  now += 300;
+  ASSERT_EQ(view->Render(true), XXX_OK);
+  EXPECT_EQ(tool.time, 300u);
+  SelectDefaultTool();
+  EXPECT_EQ(tool.Window(), nullptr);
+  CW3Camera& camera = view->Camera();
+  EXPECT_FLOAT_EQ(camera.m_fPitch, 55.0f);
+  EXPECT_FLOAT_EQ(camera.m_fYaw, 0.0f);
+  EXPECT_FLOAT_EQ(camera.m_fDistance, 26.0f);
+  EXPECT_FLOAT_EQ(camera.m_fFieldOfView, 32.0f);
+  EXPECT_FLOAT_EQ(camera.m_vTarget.y, 0.0f);
+  // The view's remembered tool is never the player.
+  EXPECT_FALSE(tool.IsAvailable(view));
+}
+
+TEST_F(CameraAnimationTest, AViewClosedOnThePathKeepsTheDefaultCameraForTheNextOne) {
+  ASSERT_TRUE(tool.LoadAnimation(view, WritePath("path.gobj", 30, kCameraShapeName).c_str()));
+  tool.Play();
+  now += 400;
+  tool.UpdateFrame(view);
+  ASSERT_NE(view->Camera().m_fFieldOfView, 32.0f);
+  tool.OnViewClosed(view);
+  EXPECT_FALSE(tool.HasAnimation());
+  EXPECT_FALSE(tool.playing);
+  EXPECT_FLOAT_EQ(view->Camera().m_fDistance, 26.0f);
+  EXPECT_FLOAT_EQ(view->Camera().m_fFieldOfView, 32.0f);
+}
+
+}  // namespace
