@@ -462,6 +462,8 @@ int PaletteSheetIndex(int sheetId) {
   return -1;
 }
 
+void (*g_pfnPaletteToolsInstalled)() = nullptr;
+
 void SetPaletteSheetProc(int sheetId, PFNPALETTESHEETPROC proc) {
   const int index = PaletteSheetIndex(sheetId);
   if (index >= 0) g_aSheetProcs[index] = proc;
@@ -564,6 +566,7 @@ LRESULT PalettePageProc(HWND sheet, UINT message, WPARAM wParam, LPARAM lParam) 
 bool CPaletteWnd::Create() {
   // Each tool's record takes its button id from the registry.
   InstallEditorTools();
+  if (g_pfnPaletteToolsInstalled != nullptr) g_pfnPaletteToolsInstalled();
   BindToolRegistry();
   HINSTANCE instance = GetModuleHandleA(nullptr);
   if (!RegisterPaletteClass(kPaletteClass, PaletteWindowProc, 0)) return Failed();

@@ -124,6 +124,10 @@ LRESULT PalettePageProc(HWND sheet, UINT message, WPARAM wParam, LPARAM lParam);
 // which binds the sheet's groups and tool buttons at WM_INITDIALOG).
 using PFNPALETTESHEETPROC = LRESULT (*)(HWND sheet, UINT message, WPARAM wParam, LPARAM lParam);
 void SetPaletteSheetProc(int sheetId, PFNPALETTESHEETPROC proc);
+// Called by the palette's creation once the tools (and their sheets'
+// procedures) are installed, before the sheets are made (null: nothing); a
+// test's way to put a procedure of its own on a sheet.
+extern void (*g_pfnPaletteToolsInstalled)();
 // Binds a sheet's controls: the header button of each group of the sheet's
 // registry rows (a rollup headed by the button, expanded or collapsed by
 // the group's state byte), each tool's button, and the page's own rows

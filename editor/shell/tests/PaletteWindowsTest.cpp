@@ -24,6 +24,7 @@
 #include "editor/shell/EditorSettingsArchive.h"
 #include "editor/shell/EditorWindows.h"
 #include "editor/shell/ToolPalette.h"
+#include "editor/terrain/Weather.h"
 #include "editor/tools/EditorTools.h"
 #include "platform/win32/Win32Controls.h"
 #include "platform/win32/Win32Dialogs.h"
@@ -373,13 +374,16 @@ TEST(PaletteSheetRefusal, ASheetThatRefusesItsCreationStopsTheStart) {
   ResetPlaceholderTools();
   g_pCurrentEditTool = nullptr;
   RegisterEditorKeyBindings();
-  SetPaletteSheetProc(275, RefusingSheet);
+  // (Every sheet has a procedure of its own: the weather sheet's is
+  // replaced once the tools have put theirs in place.)
+  g_pfnPaletteToolsInstalled = [] { SetPaletteSheetProc(275, RefusingSheet); };
   {
     CEditorSession session;
     EXPECT_FALSE(session.Start());
     EXPECT_EQ(session.failures.size(), 1u);
   }
-  SetPaletteSheetProc(275, nullptr);
+  g_pfnPaletteToolsInstalled = nullptr;
+  InstallWeatherPanel();
   g_pCurrentEditTool = nullptr;
   ResetPlaceholderTools();
   SetEditorCommandTargets(nullptr);
