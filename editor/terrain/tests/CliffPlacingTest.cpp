@@ -1,0 +1,182 @@
+// Placing cliff levels: the seven propagation rules, each on a small grid of
+// cliff vertices, the passes that carry a placed vertex across the map and
+// the copy of every master into its siblings.
+#include "editor/terrain/CliffPlacing.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "editor/data/EditorMap.h"
+#include "editor/terrain/CliffModel.h"
+#include "editor/terrain/tests/CliffStackFixture.h"
+#include "world/map/Map.h"
+#include "world/scenario/Scenario.h"
+
+namespace {
+
+class CliffPropagationTest : public ::testing::Test {
+ protected:
+  // A map whose cliff vertices are the grid's cells: cell (i, j) of the grid
+  // is the master (2i + 1, 2j + 1). A cell ending in '*' is placed.
+  CMap* VertexMap(const std::string& grid) {
+    std::vector<std::vector<std::string>> rows = Cells(grid);
+    columns = static_cast<LONG>(rows[0].size());
+    lines = static_cast<LONG>(rows.size());
+    auto* map = new CEditorMap(2 * columns + 1, 2 * lines + 1, &scenario);
+    scenario.AppendMap(map);
+    for (LONG j = 0; j < lines; ++j)
+      for (LONG i = 0; i < columns; ++i) {
+        std::string cell = rows[static_cast<std::size_t>(j)][static_cast<std::size_t>(i)];
+        bool placed = false;
+        if (!cell.empty() && cell.back() == '*') {
+          placed = true;
+          cell.pop_back();
+        }
+        SCliffSquare square = levels.Square(cell.empty() ? "." : cell);
+        square.flags = placed ? kCliffSquarePlaced : 0;
+        *MapCliffSquare(map, 2 * i + 1, 2 * j + 1) = square;
+        CopyMasterToSiblings(map, 2 * i + 1, 2 * j + 1);
+      }
+    return map;
+  }
+  // The masters written back in the grid's form (without the marks).
+  std::string Stacks(CMap* map) {
+    std::string out;
+    for (LONG j = 0; j < lines; ++j) {
+      if (j > 0) out += " / ";
+      for (LONG i = 0; i < columns; ++i) {
+        if (i > 0) out += ' ';
+        out += Letters(*MapCliffSquare(map, 2 * i + 1, 2 * j + 1));
+      }
+    }
+    return out;
+  }
+  std::string Letters(const SCliffSquare& square) {
+    if (square.levelCount == 0) return ".";
+    std::string out;
+    for (int i = 0; i < square.levelCount; ++i) {
+      const SLevel* level = square.LevelAt(i);
+      char code = '?';
+      for (char c : std::string("RWLSMPD"))
+        if (levels.Level(c) == level) code = c;
+      out += code;
+    }
+    return out;
+  }
+  BYTE Flags(CMap* map, LONG i, LONG j) const { return MapCliffSquare(map, 2 * i + 1, 2 * j + 1)->flags; }
+  // Every master's three siblings hold its square.
+  static void ExpectSiblingsEqual(CMap* map) {
+    for (LONG y = 1; y < map->m_iHeight - 1; y += 2)
+      for (LONG x = 1; x < map->m_iWidth - 1; x += 2) {
+        const SCliffSquare* m = MapCliffSquare(map, x, y);
+        for (const auto& at : {std::pair<LONG, LONG>{x + 1, y}, {x, y + 1}, {x + 1, y + 1}}) {
+          const SCliffSquare* s = MapCliffSquare(map, at.first, at.second);
+          EXPECT_EQ(0, std::memcmp(m, s, sizeof(SCliffSquare))) << "vertex (" << x << ", " << y << ")";
+        }
+      }
+  }
+  static std::vector<std::vector<std::string>> Cells(const std::string& text) {
+    std::vector<std::vector<std::string>> rows(1);
+    std::string cell;
+    auto end = [&] {
+      if (!cell.empty()) rows.back().push_back(cell);
+      cell.clear();
+    };
+    for (char c : text) {
+      if (c == ' ') {
+        end();
+      } else if (c == '/') {
+        end();
+        rows.emplace_back();
+      } else {
+        cell += c;
+      }
+    }
+    end();
+    return rows;
+  }
+
+  CCliffTestLevels levels{0, "D"};
+  CScenario scenario{false};
+  LONG columns = 0;
+  LONG lines = 0;
+};
+
+struct SPropagationCase {
+  const char* name;
+  const char* before;
+  const char* after;
+};
+
+class CliffPropagationRules : public CliffPropagationTest,
+                              public ::testing::WithParamInterface<SPropagationCase> {};
+
+TEST_P(CliffPropagationRules, GivesTheStacks) {
+  const SPropagationCase& c = GetParam();
+  levels.Mutable('R')->bHaveRamp = true;
+  CMap* map = VertexMap(c.before);
+  PropagateLevels(map);
+  EXPECT_EQ(c.after, Stacks(map));
+  ExpectSiblingsEqual(map);
+}
+
+const SPropagationCase kPropagationCases[] = {
+    // 4: a single water level beside a double rock step stays.
+    {"RockAboveWaterKeepsOneWater", "SRR* SW", "SRR SW"},
+    {"RockAboveWaterKeepsTwoWaters", "SRR* SWW", "SRR SWW"},
+    // Without the water the same stack loses its top from the difference.
+    {"RockBesideSandIsCut", "SRR* SM", "SRR S"},
+    // 3: rock more than two levels above the water's base goes.
+    {"WaterCutsHighRock", "SW* SRRRR", "SW SRR"},
+    {"DoubleWaterCutsFromItsBase", "SWW* SRRRR", "SWW SRR"},
+    // 2: a ramp beside a ramp level of the same count stays.
+    {"RampBesideRampLevelStays", "SR* SP", "SR SP"},
+    {"RampBesideTallerRockIsCut", "SRR* SP", "SRR S"},
+    // 1: the diagonal between two double rock masters does not count.
+    {"DiagonalBetweenDoubleRocksIsFree", "RR RR* / RR* S*", "RR RR / RR S"},
+    // 5 and 6: from the first difference up, then raised from the neighbour.
+    {"DifferenceCutsThenRaises", "SSSS* SMS", "SSSS SSS"},
+    {"RaiseStopsTwoBelowADoubleStep", "SRR* .", "SRR S"},
+    {"RaiseStopsOneBelowAPlainStep", "SMM* .", "SMM SM"},
+    // 7: lowered to one step above, two for a double step.
+    {"LowerToOneStepAbove", "S* SMMMM", "S SM"},
+    {"LowerKeepsADoubleRockStep", "S* SRRRR", "S SRR"},
+    // Carried across the row: one pass from the left, several from the right.
+    {"SpreadsRightInOnePass", "SSSS* . . .", "SSSS SSS SS S"},
+    {"SpreadsLeftOverPasses", ". . . SSSS*", "S SS SSS SSSS"},
+    // Unplaced masters with no placed neighbour keep their stacks.
+    {"NothingPlacedChangesNothing", "SSSS . M", "SSSS . M"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rules, CliffPropagationRules, ::testing::ValuesIn(kPropagationCases),
+                         [](const ::testing::TestParamInfo<SPropagationCase>& info) { return info.param.name; });
+
+TEST_F(CliffPropagationTest, AChangedMasterGetsTheChangedAndPlacedBits) {
+  CMap* map = VertexMap("SSS* S M");
+  PropagateLevels(map);
+  EXPECT_EQ("SSS SS S", Stacks(map));
+  EXPECT_EQ(kCliffSquarePlaced | kCliffSquareChanged, Flags(map, 1, 0));
+  // The third master follows the second once that is placed.
+  EXPECT_EQ(kCliffSquarePlaced | kCliffSquareChanged, Flags(map, 2, 0));
+  EXPECT_EQ(kCliffSquarePlaced, Flags(map, 0, 0));
+}
+
+TEST_F(CliffPropagationTest, AnUnchangedMasterKeepsItsFlags) {
+  CMap* map = VertexMap("SSS* SS");
+  PropagateLevels(map);
+  EXPECT_EQ("SSS SS", Stacks(map));
+  EXPECT_EQ(0, Flags(map, 1, 0));
+}
+
+TEST_F(CliffPropagationTest, ThePassesRunUntilNothingChanges) {
+  CMap* map = VertexMap(". . . SSSS*");
+  // Three passes change one master each, the fourth finds nothing.
+  EXPECT_EQ(4, PropagateLevels(map));
+  CMap* right = VertexMap("SSSS* . . .");
+  EXPECT_EQ(2, PropagateLevels(right));
+}
+
+}  // namespace
