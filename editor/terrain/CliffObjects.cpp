@@ -71,6 +71,15 @@ void RemoveCliffObject(CMap* /*map*/, SEntity* entity) {
   g_pEditorWorld->RemoveEntity(entity);
 }
 
+bool ChangeCliffObjectType(CMap* /*map*/, SEntity* entity, WORD typeIndex) {
+  if (entity == nullptr || g_pEditorWorld == nullptr || typeIndex == 0) return false;
+  SEntityChange* record = CliffChangeRecord();
+  if (record != nullptr) record->SetType(entity);
+  if (g_pEditorWorld->SetEntityType(entity, typeIndex)) return true;
+  if (record != nullptr) record->SetEnd();
+  return false;
+}
+
 void CellCliffObjects(CMap* map, LONG x, LONG y, std::vector<SEntity*>* out) {
   out->clear();
   DimensionGrid* grid = EditorMapGrid(map, false);

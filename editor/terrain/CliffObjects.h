@@ -26,6 +26,9 @@ CEditAction& CliffObjectChangeAction();
 // its facing fmod(angle + 3780, 360) - 180; null when the world refuses.
 SEntity* CreateCliffObject(CMap* map, LONG x, LONG y, float z, WORD typeIndex, std::int32_t variant, float angle);
 void RemoveCliffObject(CMap* map, SEntity* entity);
+// The object's type changed in place, with a type change record; false
+// when the world refuses.
+bool ChangeCliffObjectType(CMap* map, SEntity* entity, WORD typeIndex);
 // The cliff objects registered in the cell, and the first of them.
 int CountCliffObjects(CMap* map, LONG x, LONG y, SEntity** first);
 // Every cliff object of the cell.
