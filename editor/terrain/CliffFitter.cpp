@@ -209,10 +209,11 @@ void CCliffFitter::PlaceRampObjects() {
   std::vector<SEntity*> pieces;
   MapEntitiesWithTypeFlags(m_pMap, kRampPieceTypeFlag, &pieces);
   for (SEntity* piece : pieces) RemoveCliffObject(m_pMap, piece);
+  const CPatternScan scan(m_pMap, g_RampPatterns);
   for (LONG y = 0; y < m_iHeight; y += 2)
     for (LONG x = 0; x < m_iWidth; x += 2) {
       float base = 0.0f;
-      const SPiecePattern* pattern = FindPiece(m_pMap, g_RampPatterns, x, y, &base);
+      const SPiecePattern* pattern = scan.FindPiece(x, y, &base);
       if (pattern == nullptr || pattern->placements.empty()) continue;
       const SPatternPlacement& at = pattern->placements.front();
       if (at.uniqueId == 0) continue;

@@ -8,6 +8,10 @@
 #include "editor/data/EditorMap.h"
 #include "editor/terrain/CliffBrush.h"
 #include "editor/terrain/CliffModel.h"
+#include "editor/terrain/CliffObjects.h"
+#include "editor/tools/EntityChange.h"
+#include "gamedata/entities/EntityType.h"
+#include "world/entities/EntityTypes.h"
 #include "gamedata/tables/TilesetTable.h"
 #include "world/map/Map.h"
 
@@ -262,4 +266,37 @@ bool FitFootprint(CMap* map, LONG x, LONG y, DWORD typeUniqueId, float facing, f
       return true;
     }
   return false;
+}
+
+SEntity* CreateFootprintEntity(CMap* map, LONG x, LONG y, WORD typeIndex, float facing) {
+  auto* editorMap = dynamic_cast<CEditorMap*>(map);
+  const SEntityType* type = GetEntityType(typeIndex);
+  if (editorMap == nullptr || type == nullptr || editorMap->m_pFootprints == nullptr) return nullptr;
+  const DWORD id = type->etiIndex.dwUniqueId;
+  float height = 0.0f;
+  bool inverse = false;
+  // The caller checked the placement; a type without a fitting footprint
+  // is made on the normal one, as it stands.
+  if (!FitFootprint(map, x, y, id, facing, &height, &inverse, true)) inverse = FootprintOfType(id, false) == nullptr;
+  const SCliffFootprint* footprint = FootprintOfType(id, inverse);
+  if (footprint == nullptr) return nullptr;
+  const int r = FacingQuadrant(facing);
+  CliffFootprint* record = editorMap->m_pFootprints->Add(x, y, nullptr, &footprint->shapes, r);
+  const SFootprintRotation& R = footprint->rotations[r];
+  std::vector<SEntity*> objects;
+  for (LONG i = 0; i < R.height; ++i)
+    for (LONG j = 0; j < R.width; ++j) {
+      if (!R.Cell(j, i).clearObjects) continue;
+      CellCliffObjects(map, x + R.offsetX + j, y + R.offsetY + i, &objects);
+      for (SEntity* object : objects) RemoveCliffObject(map, object);
+    }
+  SEntity* entity = EditorCreateEntity(EditorMapGrid(map, true), typeIndex, static_cast<float>(x),
+                                       static_cast<float>(y), height, true, facing, 12, 0, 0, &height);
+  if (record != nullptr) {
+    if (entity == nullptr)
+      editorMap->m_pFootprints->Remove(*editorMap, record);
+    else
+      record->pEntity = entity;
+  }
+  return entity;
 }

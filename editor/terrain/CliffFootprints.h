@@ -65,6 +65,12 @@ const SCliffFootprint* FootprintOfType(DWORD typeUniqueId, bool inverse);
 // Attaches a template to an entity type as its footprint or, for an
 // inverse template, its inverse footprint.
 void AttachFootprint(DWORD typeUniqueId, const SCliffFootprint* footprint);
+// Makes an entity of a footprint type at cell (x, y) and facing: claims its
+// tiles in the map's footprint grid, takes the cliff objects off its
+// clearing cells (each removal recorded) and makes the entity, neutral, at
+// the footprint's height. Null when the type has no footprint that fits
+// or the world refuses the entity (nothing stays claimed then).
+SEntity* CreateFootprintEntity(CMap* map, LONG x, LONG y, WORD typeIndex, float facing);
 // The template a map's footprint grid record names by its shape table.
 const SCliffFootprint* FootprintOfShapes(const SCliffShapeTable* shapes);
 

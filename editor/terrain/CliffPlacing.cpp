@@ -268,10 +268,11 @@ void VerifyTileObjects(CMap* map, LONG x, LONG y) {
 
 void PlaceWallCorners(CMap* map) {
   if (MapCliffSquares(map) == nullptr) return;
+  const CPatternScan scan(map, g_WallPatterns);
   for (LONG y = 0; y < map->m_iHeight; y += 2)
     for (LONG x = 0; x < map->m_iWidth; x += 2) {
       float base = 0.0f;
-      const SPiecePattern* pattern = FindPiece(map, g_WallPatterns, x, y, &base);
+      const SPiecePattern* pattern = scan.FindPiece(x, y, &base);
       if (pattern == nullptr) continue;
       for (const SPatternPlacement& placement : pattern->placements) {
         const LONG px = x + static_cast<LONG>(std::trunc(placement.x));

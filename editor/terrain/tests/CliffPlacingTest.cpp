@@ -9,10 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "editor/data/CliffFootprintGrid.h"
 #include "editor/data/EditorMap.h"
+#include "editor/shell/EditorDocument.h"
+#include "editor/terrain/CliffFitter.h"
 #include "editor/terrain/CliffModel.h"
 #include "editor/terrain/tests/CliffStackFixture.h"
+#include "gamedata/tables/TilesetTable.h"
 #include "world/map/Map.h"
+#include "world/map/MapGameData.h"
 #include "world/scenario/Scenario.h"
 
 namespace {
@@ -177,6 +182,54 @@ TEST_F(CliffPropagationTest, ThePassesRunUntilNothingChanges) {
   EXPECT_EQ(4, PropagateLevels(map));
   CMap* right = VertexMap("SSSS* . . .");
   EXPECT_EQ(2, PropagateLevels(right));
+}
+
+// ---------------------------------------------------------------- resize
+
+class CShiftDocument : public IEditorMapDocument {
+ public:
+  CEditorDocument* GetUndoBuffer() override { return &undo; }
+  std::vector<SMapLocation>* GetMapLocations() override { return &locations; }
+  SStartLocation* GetStartLocations() override { return starts; }
+  void CheckStartLocations(bool /*ask*/) override {}
+  void ReserveCursorCells(DWORD /*count*/) override {}
+  void GetFirstTerrain(CEditorMap&, const STextureTileSet** tiles, const STerrain** terrain) override {
+    *tiles = &tileSet;
+    *terrain = nullptr;
+  }
+  CEditorDocument undo;
+  std::vector<SMapLocation> locations;
+  SStartLocation starts[kScenarioPlayerSlots];
+  STextureTileSet tileSet{0.0f, 0.0f, 1.0f, 1.0f, 4, 4, nullptr};
+};
+
+TEST(CliffResize, GrowingToTheLeftShiftsTheStacksAndRebuildsTheirHeights) {
+  CCliffTestLevels levels;
+  ICliffPlacement* kept = GetCliffPlacement();
+  SetCliffPlacement(&CliffPlacementLink());
+  SMapChainOwner owner;
+  CEditorMap map(24, 24, &owner);
+  // Sand everywhere, a rock plateau on the masters 9..13 of rows 9..13.
+  for (LONG y = 0; y < 24; ++y)
+    for (LONG x = 0; x < 24; ++x)
+      *MapCliffSquare(&map, x, y) =
+          levels.Square(x >= 9 && x <= 14 && y >= 9 && y <= 14 ? "SR" : "S");
+  RebuildCliffHeights(&map);
+  EXPECT_FLOAT_EQ(2.0f, map.m_CliffHeights[std::size_t(12 + 12 * 25)]);
+  CShiftDocument document;
+  map.Resize(document, 28, 24, 4, 0);
+  SetCliffPlacement(kept);
+  ASSERT_EQ(28, map.m_iWidth);
+  // The stacks moved four cells to the right; the new column starts empty.
+  EXPECT_EQ(2, MapCliffSquare(&map, 13, 10)->levelCount);
+  EXPECT_EQ(1, MapCliffSquare(&map, 11, 10)->levelCount);
+  EXPECT_EQ(0, MapCliffSquare(&map, 2, 10)->levelCount);
+  // The heights follow them: rock over sand at the plateau's middle, sand
+  // where the plateau stood before.
+  EXPECT_FLOAT_EQ(2.0f, map.m_CliffHeights[std::size_t(16 + 12 * 29)]);
+  EXPECT_FLOAT_EQ(0.5f, map.m_CliffHeights[std::size_t(10 + 12 * 29)]);
+  // The fitter follows the new size.
+  EXPECT_EQ(28, CliffFitterOf(&map)->Width());
 }
 
 }  // namespace

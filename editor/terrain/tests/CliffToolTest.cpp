@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "editor/data/EditorMap.h"
+#include "editor/shell/tests/RefusingMemoryControl.h"
 #include "editor/terrain/CliffBrush.h"
 #include "editor/terrain/CliffFootprints.h"
 #include "editor/terrain/CliffPieces.h"
@@ -220,6 +221,22 @@ TEST_F(CliffToolSessionTest, AStrokeThatChangesNothingRecordsNothing) {
   EXPECT_FALSE(tool.Recorded());
   EXPECT_EQ(undo, document->undoCount);
   EXPECT_TRUE(Same(before, State()));
+}
+
+TEST_F(CliffToolSessionTest, ARefusedBlockPutsTheSquaresBackAndRecordsNothing) {
+  tool.selectedLevel = rockIndex + 1;
+  const SState before = State();
+  const std::uint32_t undo = document->undoCount;
+  {
+    CRefusingMemoryScope scope;
+    scope.Control().failing = true;
+    EXPECT_FALSE(tool.OnLButtonDown(view, 21, 21, 0));
+  }
+  tool.OnLButtonUp(view, 21, 21, 0, true);
+  EXPECT_EQ(0, tool.leftBusy);
+  EXPECT_EQ(undo, document->undoCount);
+  EXPECT_TRUE(SameButMarks(before, State()));
+  EXPECT_EQ(0, RockCells());
 }
 
 }  // namespace
