@@ -34,7 +34,6 @@
 namespace {
 
 CCliffTool g_CliffTool;
-int g_iCliffDebugVariable = -1;
 
 constexpr int kCliffBrushBorderRadius = 5;
 constexpr UINT kLevelCommandFirst = 1991;
@@ -123,8 +122,9 @@ int CliffDebugValue(const char* text) {
 }
 
 bool CliffDebugOverlayOn() {
-  if (g_pConsole == nullptr || g_iCliffDebugVariable < 0) return false;
-  return CliffDebugValue(g_pConsole->GetVariableString(g_iCliffDebugVariable)) != 0;
+  if (g_pConsole == nullptr) return false;
+  const int index = g_pConsole->FindVariable(kCliffDebugVariable);
+  return index > 0 && CliffDebugValue(g_pConsole->GetVariableString(index)) != 0;
 }
 
 std::string CliffDebugStatusLine(CMap* map, LONG x, LONG y) {
@@ -189,9 +189,9 @@ void CCliffTool::InitPalette() {
 
 void CCliffTool::RegisterVariables() {
   if (g_pConsole == nullptr) return;
+  if (g_pConsole->FindVariable(kCliffDebugVariable) > 0) return;
   int index = -1;
   g_pConsole->RegisterVariable(kCliffDebugVariable, "0", 0x80, nullptr, nullptr, &index);
-  g_iCliffDebugVariable = index;
 }
 
 void CCliffTool::OnDocumentLoaded() {

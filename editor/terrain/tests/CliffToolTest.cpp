@@ -12,9 +12,16 @@
 #include <vector>
 
 #include "editor/data/EditorMap.h"
+#include "editor/data/EditorStatusText.h"
+#include "editor/tools/BrushAreas.h"
+#include "files/Console.h"
 #include "editor/shell/tests/RefusingMemoryControl.h"
 #include "editor/terrain/CliffBrush.h"
 #include "editor/terrain/CliffFootprints.h"
+#include "editor/terrain/CliffObjects.h"
+#include "editor/data/EditorEntityTypes.h"
+#include "gamedata/entities/EntityType.h"
+#include "world/entities/EntityTypes.h"
 #include "editor/terrain/CliffPieces.h"
 #include "editor/terrain/tests/CliffStackFixture.h"
 #include "editor/tools/BrushBase.h"
@@ -223,6 +230,49 @@ TEST_F(CliffToolSessionTest, AStrokeThatChangesNothingRecordsNothing) {
   EXPECT_TRUE(Same(before, State()));
 }
 
+struct SStatusTexts {
+  std::vector<std::string> texts;
+  static void Hook(void* context, DWORD /*duration*/, const char* text) {
+    static_cast<SStatusTexts*>(context)->texts.push_back(text);
+  }
+};
+
+TEST_F(CliffToolSessionTest, TheDebugStatusLineFollowsTheVariable) {
+  ASSERT_NE(g_pConsole, nullptr);
+  tool.RegisterVariables();
+  const int index = g_pConsole->FindVariable(kCliffDebugVariable);
+  ASSERT_GT(index, 0);
+  EXPECT_STREQ("0", g_pConsole->GetVariableString(index));
+  PFNEDITORSTATUSTEXT keptHook = nullptr;
+  void* keptContext = nullptr;
+  GetEditorStatusTextHook(&keptHook, &keptContext);
+  SStatusTexts status;
+  SetEditorStatusTextHook(&SStatusTexts::Hook, &status);
+  for (LONG y = 20; y < 22; ++y)
+    for (LONG x = 20; x < 22; ++x) *MapCliffSquare(map, x, y) = levels->Square("SR");
+  // "DRS" 0: no status line and no overlay.
+  tool.GetStatusText(view, 21, 21);
+  EXPECT_TRUE(status.texts.empty());
+  EXPECT_TRUE(CellOverlayList().empty());
+  // 1: the line of the tile under the cursor. The variable is a
+  // developer's: it reads its value in developer mode only.
+  const int developer = g_pConsole->FindVariable("con_DeveloperMode");
+  ASSERT_GT(developer, 0);
+  g_pConsole->SetVariableText(developer, "1");
+  g_pConsole->SetVariableText(index, "1");
+  tool.GetStatusText(view, 21, 21);
+  ASSERT_EQ(1u, status.texts.size());
+  EXPECT_EQ("(20,20)  cLevel: 2   totalbaseheight: 0.50  [full]", status.texts[0]);
+  // Text that is not a number counts as 0.
+  g_pConsole->SetVariableText(index, "yes");
+  tool.GetStatusText(view, 21, 21);
+  EXPECT_EQ(1u, status.texts.size());
+  g_pConsole->SetVariableText(index, "0");
+  g_pConsole->SetVariableText(developer, "0");
+  SetEditorStatusTextHook(keptHook, keptContext);
+  ResetOverlay();
+}
+
 TEST_F(CliffToolSessionTest, ARefusedBlockPutsTheSquaresBackAndRecordsNothing) {
   tool.selectedLevel = rockIndex + 1;
   const SState before = State();
@@ -237,6 +287,77 @@ TEST_F(CliffToolSessionTest, ARefusedBlockPutsTheSquaresBackAndRecordsNothing) {
   EXPECT_EQ(undo, document->undoCount);
   EXPECT_TRUE(SameButMarks(before, State()));
   EXPECT_EQ(0, RockCells());
+}
+
+}  // namespace
+
+namespace {
+
+// A footprint entity on the real world: the door template attached to a
+// plain object type of the sample data, a cliff object in its way.
+class CliffFootprintEntityTest : public ToolSessionTest {
+ protected:
+  void SetUp() override {
+    ToolSessionTest::SetUp();
+    if (HasFatalFailure()) return;
+    map = view->GetMap();
+    levels = std::make_unique<CCliffTestLevels>(0, "F");
+    BuildFootprints();
+    for (WORD i = 3; i <= g_wEntityTypeCount; ++i) {
+      SEntityType* type = GetEditorPlayerEntityType(12, i);
+      if (type == nullptr || type->cType != 3 || (type->dwFlags & 0x6C000) != 0) continue;
+      if (door == 0) {
+        door = i;
+      } else {
+        piece = i;
+        break;
+      }
+    }
+    ASSERT_NE(door, 0);
+    ASSERT_NE(piece, 0);
+    for (int owner : {0, 12}) {
+      SEntityType* type = GetEditorPlayerEntityType(owner, piece);
+      if (type == nullptr) continue;
+      kept.push_back({type, type->dwFlags});
+      type->dwFlags |= kCliffObjectTypeFlag;
+    }
+    AttachFootprint(GetEntityType(door)->etiIndex.dwUniqueId, FindFootprint("Dwarf big door"));
+    for (LONG y = 0; y < map->m_iHeight; ++y)
+      for (LONG x = 0; x < map->m_iWidth; ++x)
+        *MapCliffSquare(map, x, y) = levels->Square((y == 21 || y == 22) && x >= 19 && x < 33 ? "SF" : "S");
+  }
+  void TearDown() override {
+    for (auto& k : kept) k.first->dwFlags = k.second;
+    ClearFootprints();
+    levels.reset();
+    ToolSessionTest::TearDown();
+  }
+  CMap* map = nullptr;
+  std::unique_ptr<CCliffTestLevels> levels;
+  WORD door = 0, piece = 0;
+  std::vector<std::pair<SEntityType*, DWORD>> kept;
+};
+
+TEST_F(CliffFootprintEntityTest, ThePiecesUnderTheClearingCellsGoAndComeBackWithUndo) {
+  // The piece stands before the action (nothing records it).
+  ASSERT_NE(nullptr, CreateCliffObject(map, 22, 22, 0.0f, piece, 0, 180.0f));
+  ASSERT_EQ(1, CountCliffObjects(map, 22, 22, nullptr));
+  ASSERT_TRUE(document->BeginUndoAction(&CliffObjectChangeAction(), 0, false, "Door"));
+  // The grid at (21, 21): the door's cell is (25, 23).
+  float height = 0.0f;
+  ASSERT_TRUE(FitFootprint(map, 25, 23, GetEntityType(door)->etiIndex.dwUniqueId, 0.0f, &height, nullptr, true));
+  SEntity* entity = CreateFootprintEntity(map, 25, 23, door, 0.0f);
+  ASSERT_NE(nullptr, entity);
+  EXPECT_EQ(0, CountCliffObjects(map, 22, 22, nullptr));
+  auto* editorMap = dynamic_cast<CEditorMap*>(map);
+  EXPECT_NE(nullptr, editorMap->m_pFootprints->GetMark(22, 22));
+  EXPECT_EQ(nullptr, editorMap->m_pFootprints->GetMark(20, 22));
+  // Now the tile is claimed: a second door there does not fit.
+  EXPECT_FALSE(FitFootprint(map, 25, 23, GetEntityType(door)->etiIndex.dwUniqueId, 0.0f, &height, nullptr, true));
+  document->EndUndoAction();
+  // The undo takes the recorded removal back: the piece stands again.
+  document->Undo();
+  EXPECT_EQ(1, CountCliffObjects(map, 22, 22, nullptr));
 }
 
 }  // namespace
