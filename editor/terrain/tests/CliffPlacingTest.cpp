@@ -233,3 +233,41 @@ TEST(CliffResize, GrowingToTheLeftShiftsTheStacksAndRebuildsTheirHeights) {
 }
 
 }  // namespace
+
+namespace {
+
+// The stroke block written by hand: count 1, then cell 5's index, its
+// 68-byte square (one level, handle 2, count 1) and its cell byte 0x08.
+TEST(CliffStrokeBlock, AnEntrySwapsItsSquareAndCellByteWithTheMap) {
+  CCliffTestLevels levels;
+  SMapChainOwner owner;
+  CEditorMap map(4, 4, &owner);
+  *MapCliffSquare(&map, 1, 1) = levels.Square("SS");
+  map.m_pCellBytes[5] = 0x01;
+  std::vector<BYTE> block(kCliffStrokeHeaderSize + kCliffStrokeEntrySize, 0);
+  const BYTE head[8] = {1, 0, 0, 0, 5, 0, 0, 0};
+  std::memcpy(block.data(), head, sizeof(head));
+  block[8] = 2;          // levels[0], little-endian
+  block[8 + 64] = 1;     // levelCount
+  block[8 + 65] = 0x04;  // flags: the alternative look
+  block[76] = 0x08;      // the cell byte
+  ExchangeCliffStrokeBlock(&map, block.data(), false);
+  const SCliffSquare* square = MapCliffSquare(&map, 1, 1);
+  EXPECT_EQ(1, square->levelCount);
+  EXPECT_EQ(levels.Level('W'), square->LevelAt(0));
+  EXPECT_EQ(kCliffSquareAltLook, square->flags);
+  EXPECT_EQ(0x08, map.m_pCellBytes[5]);
+  // The block now holds what the map held: a replay the other way puts it
+  // back.
+  EXPECT_EQ(2, static_cast<int>(block[8 + 64]));
+  EXPECT_EQ(0x01, block[76]);
+  ExchangeCliffStrokeBlock(&map, block.data(), true);
+  EXPECT_EQ(2, MapCliffSquare(&map, 1, 1)->levelCount);
+  EXPECT_EQ(0x01, map.m_pCellBytes[5]);
+  // An index past the map's cells is passed over.
+  block[4] = 99;
+  ExchangeCliffStrokeBlock(&map, block.data(), false);
+  EXPECT_EQ(2, MapCliffSquare(&map, 1, 1)->levelCount);
+}
+
+}  // namespace
