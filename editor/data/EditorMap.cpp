@@ -8,6 +8,7 @@
 #include "core/errors/XxxLog.h"
 #include "core/system/FloatRounding.h"
 #include "editor/data/EditorStatusText.h"
+#include "editor/terrain/CliffFitter.h"
 #include "gamedata/entities/EntityType.h"
 #include "world/entities/Entity.h"
 #include "world/map/W3Minimap.h"

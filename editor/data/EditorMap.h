@@ -13,6 +13,7 @@
 #include "world/map/Map.h"
 #include "world/math/WorldIds.h"
 
+class CCliffFitter;
 class CEditorDocument;
 struct CEntityAreaBox;
 struct SEntityType;
@@ -190,6 +191,8 @@ class CEditorMap : public CMap {
   std::vector<BYTE> m_CliffSelectionMask;
   // Set by CheckLegacyCliffs.
   bool m_bLegacyCliffs = false;
+  // The cliff fitter's ramps and vertex offsets (made on first use).
+  std::unique_ptr<CCliffFitter> m_pCliffFitter;
 
  private:
   std::vector<SEntity*> m_WalkBuffer;

@@ -13,6 +13,11 @@ void SetEditorStatusTextHook(PFNEDITORSTATUSTEXT hook, void* context) {
   g_pStatusContext = context;
 }
 
+void GetEditorStatusTextHook(PFNEDITORSTATUSTEXT* hook, void** context) {
+  *hook = g_pStatusHook;
+  *context = g_pStatusContext;
+}
+
 void SetStatusTextF(DWORD duration, const char* format, ...) {
   if (g_pStatusHook == nullptr) return;
   char text[512];

@@ -1,5 +1,6 @@
 #include "editor/terrain/WallRampPatterns.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -218,4 +219,76 @@ const SPiecePattern* FindPiece(CMap* map, const CPatternTable& table, LONG x, LO
     return &pattern;
   }
   return nullptr;
+}
+
+CPatternScan::CPatternScan(CMap* map, const CPatternTable& table) : m_pMap(map), m_Table(table) {
+  const SCliffSquare* squares = MapCliffSquares(map);
+  if (squares == nullptr) return;
+  m_iWidth = map->m_iWidth;
+  m_iHeight = map->m_iHeight;
+  std::vector<LevelHandle> named;
+  for (const SPiecePattern& pattern : table) {
+    std::vector<int> levels;
+    for (int row = 0; row < pattern.height; ++row)
+      for (int column = 0; column < pattern.width; ++column)
+        if (const SLevel* level = pattern.Cell(column, row).level) {
+          const LevelHandle h = LevelHandleOf(level);
+          auto at = std::find(named.begin(), named.end(), h);
+          if (at == named.end()) at = named.insert(named.end(), h);
+          const int index = static_cast<int>(at - named.begin());
+          if (std::find(levels.begin(), levels.end(), index) == levels.end()) levels.push_back(index);
+        }
+    m_PatternLevels.push_back(levels);
+  }
+  m_bFiltered = true;
+  const LONG s = m_iWidth + 1;
+  m_Sums.assign(named.size(), std::vector<int>(static_cast<std::size_t>(s) * static_cast<std::size_t>(m_iHeight + 1), 0));
+  for (std::size_t k = 0; k < named.size(); ++k) {
+    std::vector<int>& sums = m_Sums[k];
+    for (LONG y = 0; y < m_iHeight; ++y)
+      for (LONG x = 0; x < m_iWidth; ++x) {
+        const SCliffSquare& square = squares[x + y * m_iWidth];
+        const LevelHandle top = square.HandleAt(square.levelCount - 1);
+        const int marked = top != kNoLevelHandle && top == named[k] ? 1 : 0;
+        sums[static_cast<std::size_t>((x + 1) + (y + 1) * s)] = marked + sums[static_cast<std::size_t>(x + (y + 1) * s)] +
+                                                                sums[static_cast<std::size_t>((x + 1) + y * s)] -
+                                                                sums[static_cast<std::size_t>(x + y * s)];
+      }
+  }
+  // The rarest level first; a pattern naming a level no cell tops is out.
+  std::vector<int> totals(named.size());
+  for (std::size_t k = 0; k < named.size(); ++k) totals[k] = m_Sums[k].back();
+  for (std::size_t p = 0; p < m_PatternLevels.size(); ++p) {
+    std::vector<int>& levels = m_PatternLevels[p];
+    std::stable_sort(levels.begin(), levels.end(), [&](int a, int b) { return totals[static_cast<std::size_t>(a)] < totals[static_cast<std::size_t>(b)]; });
+    const bool out = !levels.empty() && totals[static_cast<std::size_t>(levels.front())] == 0;
+    if (!out) m_Live.push_back(p);
+  }
+}
+
+int CPatternScan::Count(int level, LONG x0, LONG y0, LONG x1, LONG y1) const {
+  const LONG s = m_iWidth + 1;
+  x0 = std::clamp<LONG>(x0, 0, m_iWidth), y0 = std::clamp<LONG>(y0, 0, m_iHeight);
+  x1 = std::clamp<LONG>(x1, 0, m_iWidth), y1 = std::clamp<LONG>(y1, 0, m_iHeight);
+  const std::vector<int>& sums = m_Sums[static_cast<std::size_t>(level)];
+  return sums[static_cast<std::size_t>(x1 + y1 * s)] - sums[static_cast<std::size_t>(x0 + y1 * s)] -
+         sums[static_cast<std::size_t>(x1 + y0 * s)] + sums[static_cast<std::size_t>(x0 + y0 * s)];
+}
+
+const SPiecePattern* CPatternScan::FindPiece(LONG x, LONG y, float* baseHeight) const {
+  if (m_bFiltered) {
+    bool possible = false;
+    for (const std::size_t p : m_Live) {
+      if (possible) break;
+      bool all = true;
+      for (int level : m_PatternLevels[p])
+        if (Count(level, x, y, x + m_Table[p].width, y + m_Table[p].height) == 0) {
+          all = false;
+          break;
+        }
+      possible = all;
+    }
+    if (!possible) return nullptr;
+  }
+  return ::FindPiece(m_pMap, m_Table, x, y, baseHeight);
 }

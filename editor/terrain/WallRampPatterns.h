@@ -89,6 +89,29 @@ int MatchPattern(const SPiecePattern& pattern, CMap* map, LONG x, LONG y);
 // gets the fHeight sum of the lowest b levels of the square at (x, y).
 const SPiecePattern* FindPiece(CMap* map, const CPatternTable& table, LONG x, LONG y, float* baseHeight);
 
+// A scan of a whole map with one table: a pattern can fit only where every
+// level it names stands on top of a cell inside its window, so a tile where
+// no pattern finds its levels is passed over. Built for the stacks as they
+// are; FindPiece answers the same as the plain FindPiece.
+class CPatternScan {
+ public:
+  CPatternScan(CMap* map, const CPatternTable& table);
+  const SPiecePattern* FindPiece(LONG x, LONG y, float* baseHeight) const;
+
+ private:
+  CMap* m_pMap;
+  const CPatternTable& m_Table;
+  LONG m_iWidth = 0;
+  LONG m_iHeight = 0;
+  bool m_bFiltered = false;
+  // Per named level, (width + 1) x (height + 1) prefix sums of the cells it
+  // tops; per pattern the named levels' indexes.
+  std::vector<std::vector<int>> m_Sums;
+  std::vector<std::vector<int>> m_PatternLevels;
+  std::vector<std::size_t> m_Live;  // the patterns whose levels all stand somewhere
+  int Count(int level, LONG x0, LONG y0, LONG x1, LONG y1) const;
+};
+
 // The definitions as data, in table order: 6 wall corners, then 34 ramps.
 struct SPatternDefinition {
   bool wall;

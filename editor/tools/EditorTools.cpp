@@ -4,8 +4,11 @@
 #include "editor/shell/EditorSettingsArchive.h"
 #include "editor/shell/EditorView.h"
 #include "editor/shell/ToolPalette.h"
+#include "editor/data/CliffFootprintGrid.h"
 #include "editor/terrain/BuildingBase.h"
+#include "editor/terrain/CliffPlacing.h"
 #include "editor/terrain/CliffSelection.h"
+#include "editor/terrain/CliffTool.h"
 #include "editor/terrain/EdgeTurning.h"
 #include "editor/terrain/HeightDrag.h"
 #include "editor/terrain/Heightmap.h"
@@ -115,6 +118,8 @@ void InstallEditorTools() {
   SetRegisteredTool(kEdgeTurnButton, &EdgeTurnTool());
   SetRegisteredTool(kGeneralSelectionButton, &GeneralSelectionTool());
   SetRegisteredTool(kCliffSelectionButton, &CliffSelectionTool());
+  SetRegisteredTool(kCliffToolTree, &CliffTool());
+  SetCliffPlacement(&CliffPlacementLink());
   SetRegisteredTool(kHeightSelectionButton, &HeightSelectionTool());
   SetTerrainSelectStroke(&TerrainSelectToolStroke());
   SetRegisteredTool(kRaiseToolButton, &TerrainRaiseTool());

@@ -8,7 +8,7 @@
 // More named levels come on request, by letter, after those five:
 //   D double rock  Q deep water  A alternative water  B alternative rock
 //   E double wall  C 103730194  K 6611277  N 123410121 (made the inverse of O)
-//   O 75881489  I 315280136
+//   O 75881489  I 315280136  F footprint 1024  G footprint 256  H footprint 512
 #pragma once
 
 #include <gtest/gtest.h>
@@ -38,7 +38,8 @@ class CCliffTestLevels {
     const SDef named[] = {{'D', 232880569u, 3.0f}, {'Q', 170011u, -2.0f},     {'A', 237050063u, -1.0f},
                           {'B', 75880483u, 1.5f},  {'E', 123410092u, 4.0f},   {'C', 103730194u, 1.0f},
                           {'K', 6611277u, 1.25f},  {'N', 123410121u, 0.0f},   {'O', 75881489u, 1.0f},
-                          {'I', 315280136u, 1.0f}};
+                          {'I', 315280136u, 1.0f},  {'F', 223690111u, 1.0f},   {'G', 137100188u, 2.0f},
+                          {'H', 137100049u, 0.75f}};
     for (char c : more)
       for (const SDef& d : named)
         if (d.code == c) defs.push_back(d);

@@ -263,4 +263,29 @@ TEST_F(WallRampPatternsTest, TheEarlierDefinitionWinsAtACell) {
   EXPECT_EQ(found->rotation, 90.0f);
 }
 
+TEST_F(WallRampPatternsTest, AMapScanFindsWhatTheTableFindsAtEveryTile) {
+  BuildWallAndRampPatterns();
+  CMap* map = MapWith(12, 12, "RP R / RP R / RP R / RR RR", 2, 2);
+  CMap* turned = MapWith(12, 12, "R R R RR / RP RP RP RR", 5, 6);
+  for (CMap* m : {map, turned}) {
+    const CPatternScan scan(m, g_RampPatterns);
+    int found = 0;
+    for (LONG y = 0; y < 12; ++y)
+      for (LONG x = 0; x < 12; ++x) {
+        float a = -1.0f, b = -1.0f;
+        const SPiecePattern* plain = FindPiece(m, g_RampPatterns, x, y, &a);
+        EXPECT_EQ(plain, scan.FindPiece(x, y, &b)) << x << "," << y;
+        if (plain != nullptr) {
+          ++found;
+          EXPECT_FLOAT_EQ(a, b);
+        }
+      }
+    EXPECT_GT(found, 0);
+  }
+  // Without a ramp on the map no ramp pattern is tried.
+  CMap* flat = MapWith(12, 12, "R R / R R", 2, 2);
+  const CPatternScan scan(flat, g_RampPatterns);
+  EXPECT_EQ(nullptr, scan.FindPiece(2, 2, nullptr));
+}
+
 }  // namespace

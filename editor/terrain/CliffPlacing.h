@@ -1,0 +1,83 @@
+// Placing cliff levels: the level propagation that makes every cliff vertex
+// agree with the vertices the user placed (neighbours differ by at most one
+// step, two for a double step, with rules for water under rock, rock over
+// water and ramps), and the rebuild passes that bring the tiles, the piece
+// objects, the ramps and the vertex heights after the stacks.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "editor/terrain/CliffModel.h"
+#include "platform/win32/Win32Types.h"
+
+class CEditAction;
+class CEditorDocument;
+class CMap;
+class ICliffPlacement;
+struct SLevel;
+
+// Every master without the placed bit adapts to its placed neighbours, pass
+// after pass until a pass changes nothing; a changed master gets the changed
+// and the placed bit. Then every master is copied to its three siblings.
+// The number of passes run.
+int PropagateLevels(CMap* map);
+
+// What a stroke reads of the cliff tool.
+struct SCliffStrokeSettings {
+  bool ramp = false;      // the "Ramp" item is selected, not a tileset level
+  int levelMode = 2;      // "Decrease Level", "Same Level", "Increase Level"
+  DWORD cliffSetMask = 0;  // the chosen cliff set, 0 the whole level
+};
+
+// The buffers a stroke keeps between its applications.
+struct SCliffStrokeBuffers {
+  std::vector<SCliffSquare> squares;  // every square before an application
+  std::vector<float> savedHeights;    // the shown heights before the update
+};
+
+// The stroke block: a count, then per changed cell its index, its square
+// before the stroke and its cliff byte (three zero bytes after it).
+inline constexpr std::int32_t kCliffStrokeEntrySize = 76;
+inline constexpr std::int32_t kCliffStrokeHeaderSize = 4;
+inline constexpr std::int32_t kCliffStrokeGrowth = 64;
+inline constexpr BYTE kCellByteCliffWater = 0x08;
+constexpr std::int32_t CliffStrokeBlockSize(std::int32_t entries) {
+  return kCliffStrokeHeaderSize + entries * kCliffStrokeEntrySize;
+}
+
+// One application of a stroke: the brush square written into every master
+// whose four corners the vertex mask (stride width + 1, above 100) selects,
+// the propagation and every rebuild; then the changed squares recorded in a
+// block of the document's open action owned by owner. With nothing changed
+// nothing is recorded. When the document refuses the block the squares are
+// put back and the objects rebuilt, so that the map keeps to its history;
+// false then. *recorded is set when a block was written.
+bool ApplyCliffStroke(CEditorDocument* document, CEditAction* owner, CMap* map, const SCliffSquare& brush,
+                      const BYTE* mask, const SCliffStrokeSettings& settings, SCliffStrokeBuffers& buffers,
+                      bool* recorded);
+// Swaps a stroke block's entries with the map's squares and cell bytes,
+// oldest first for a redo, newest first otherwise.
+void ExchangeCliffStrokeBlock(CMap* map, void* block, bool redo);
+
+// The rebuild passes.
+void RebuildAfterStroke(CMap* map, const SCliffSquare& brush, const BYTE* mask, const SCliffStrokeSettings& settings,
+                        std::vector<float>& savedHeights);
+void RebuildAfterUndo(CMap* map);
+void VerifyAndRebuildAll(CMap* map, LONG shiftX, LONG shiftY);
+void RebuildCliffHeights(CMap* map);
+// A resize: old squares (null: the map holds them shifted already) copied
+// to their new cells off the outer ring, then everything rebuilt.
+void ResizeCliffs(CMap* map, LONG oldWidth, LONG oldHeight, LONG shiftX, LONG shiftY, const SCliffSquare* old);
+void PropagateAndRebuild(CMap* map);
+void ClearChangedTileObjects(CMap* map);
+void VerifyTileObjects(CMap* map, LONG x, LONG y);
+// The wall corner pieces in place of single pieces where a wall pattern
+// fits.
+void PlaceWallCorners(CMap* map);
+// Re-chooses the object of the cell within the chosen cliff set of the
+// selected level (the level's lists); false when nothing changed.
+bool RerollCliffObject(CMap* map, LONG x, LONG y, const SLevel* selected, DWORD cliffSetMask);
+
+// The footprint grid's ties to the cliff code.
+ICliffPlacement& CliffPlacementLink();
