@@ -64,6 +64,12 @@ void StagingWipe(std::string& text) {
 
 }  // namespace
 
+namespace {
+
+constexpr GUID kNoScenario{};
+
+}  // namespace
+
 CStagingRoomMgr::~CStagingRoomMgr() {
   m_Room.reset();
   m_pRoom = nullptr;
@@ -527,6 +533,12 @@ DWORD CStagingRoomMgr::OpenRoom(const char* gameName, int players, const char* d
     m_bHasStoredGame = true;
     char id[64] = {};
     XxxFormatGuid(stored->gameFileUuid, id, sizeof(id));
+    m_strScenarioId = id;
+  } else if (const GUID scenario = LocalScenario(); std::memcmp(&scenario, &kNoScenario, sizeof(GUID)) != 0) {
+    // A new game's room names its scenario by the identifier, so that
+    // others find their own file of it.
+    char id[64] = {};
+    XxxFormatGuid(scenario, id, sizeof(id));
     m_strScenarioId = id;
   }
   // The room begins a network session: hiding its screen leaves it.
