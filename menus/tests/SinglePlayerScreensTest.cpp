@@ -42,6 +42,7 @@
 #include "gui/controls/GuiLabel.h"
 #include "menus/CampaignMenu.h"
 #include "menus/CreateGameWnd.h"
+#include "menus/CustomGameList.h"
 #include "gamedata/tables/CampaignCatalogue.h"
 #include "menus/FrontEnd.h"
 #include "menus/InetPanel.h"
@@ -570,6 +571,46 @@ TEST_F(SinglePlayerScreensTest, TheInternetRoomShowsItsHostByTheLobbyNicknameAnd
   SetLobbyMaker(nullptr);
 }
 
+TEST_F(SinglePlayerScreensTest, TheInternetRoomsCancelLeadsBackToTheCreateWindowWhoseCancelLeadsToTheList) {
+  CScopedSettingsConsole console;
+  SetGameFilePreviewReader([](const char*, SGameFilePreview& preview) {
+    preview.strName.clear();
+    preview.iMultiplayer = 1;
+    return true;
+  });
+  auto* wnd = static_cast<CCreateGameWnd*>(g_pInternetCreateGameWnd);
+  auto* room = static_cast<CStagingRoomMenu*>(g_pInternetStagingRoom);
+  ASSERT_NE(wnd, nullptr);
+  ASSERT_NE(room, nullptr);
+  ASSERT_NE(g_pCustomGameList, nullptr);
+  CCreateGameWnd::SetMode(CREATEGAME_KIND_SCENARIO, false);
+  wnd->SetVisible(true);
+  g_pGui->m_FadeAnimator.Stop();
+  CGuiFileList* list = wnd->GetFileList();
+  INT row = -1;
+  for (INT r = 0; r < list->GetRowCount(); ++r)
+    if (std::string(list->GetEntry(r)->m_FileName.GetText()) == "SKIRMISH.SCN") row = r;
+  ASSERT_GE(row, 0);
+  list->SelectRow(row);
+  wnd->GetCreateButton()->Click();
+  ASSERT_TRUE(room->IsVisible());
+  ASSERT_NE(m_pSide->mgr.m_pRoom, nullptr);
+  // The test's room has no layout of its buttons: its Cancel as the
+  // button raises it.
+  room->OnCancel(room->GetCancelButton());
+  g_pGui->m_FadeAnimator.Stop();
+  EXPECT_FALSE(room->IsVisible());
+  EXPECT_EQ(m_pSide->mgr.m_pRoom, nullptr);
+  EXPECT_TRUE(wnd->IsVisible());
+  EXPECT_EQ(CCreateGameWnd::GetKind(), CREATEGAME_KIND_SCENARIO);
+  ASSERT_NE(wnd->GetCancelButton(), nullptr);
+  wnd->GetCancelButton()->Click();
+  g_pGui->m_FadeAnimator.Stop();
+  EXPECT_FALSE(wnd->IsVisible());
+  EXPECT_TRUE(g_pCustomGameList->IsVisible());
+  g_pCustomGameList->SetVisible(false);
+}
+
 // The LAN and internet windows with the data set's layouts: the settings
 // panel on the layout's settings window, the tabs over it, the preview in
 // the basic page.
@@ -775,7 +816,9 @@ TEST_F(SinglePlayerScreensTest, EveryCreationOfARunGetsARoomThatIsLeftWhenItsScr
   };
   OpenFrom(SPMENU_CUSTOMGAME);
   create("first room");
-  room->GetCancelButton()->Click();
+  // The test's room has no layout of its buttons: its Cancel as the
+  // button raises it.
+  room->OnCancel(room->GetCancelButton());
   g_pGui->m_FadeAnimator.Stop();
   EXPECT_FALSE(room->IsVisible());
   EXPECT_EQ(program->m_pRoom, nullptr);
