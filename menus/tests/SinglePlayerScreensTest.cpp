@@ -42,7 +42,6 @@
 #include "gui/controls/GuiLabel.h"
 #include "menus/CampaignMenu.h"
 #include "menus/CreateGameWnd.h"
-#include "menus/CustomGameList.h"
 #include "gamedata/tables/CampaignCatalogue.h"
 #include "menus/FrontEnd.h"
 #include "menus/InetPanel.h"
@@ -578,11 +577,17 @@ TEST_F(SinglePlayerScreensTest, TheInternetRoomsCancelLeadsBackToTheCreateWindow
     preview.iMultiplayer = 1;
     return true;
   });
+  // The room's exit is the program's own; the list the window's Cancel
+  // leads to is stood in for (the list is shown by its own tests).
+  ASSERT_TRUE(GetCreateGameCalls().showCustomGameList);
+  int listShown = 0;
+  SCreateGameCalls calls = GetCreateGameCalls();
+  calls.showCustomGameList = [&listShown] { ++listShown; };
+  SetCreateGameCalls(calls);
   auto* wnd = static_cast<CCreateGameWnd*>(g_pInternetCreateGameWnd);
   auto* room = static_cast<CStagingRoomMenu*>(g_pInternetStagingRoom);
   ASSERT_NE(wnd, nullptr);
   ASSERT_NE(room, nullptr);
-  ASSERT_NE(g_pCustomGameList, nullptr);
   CCreateGameWnd::SetMode(CREATEGAME_KIND_SCENARIO, false);
   wnd->SetVisible(true);
   g_pGui->m_FadeAnimator.Stop();
@@ -607,8 +612,7 @@ TEST_F(SinglePlayerScreensTest, TheInternetRoomsCancelLeadsBackToTheCreateWindow
   wnd->GetCancelButton()->Click();
   g_pGui->m_FadeAnimator.Stop();
   EXPECT_FALSE(wnd->IsVisible());
-  EXPECT_TRUE(g_pCustomGameList->IsVisible());
-  g_pCustomGameList->SetVisible(false);
+  EXPECT_EQ(listShown, 1);
 }
 
 // The LAN and internet windows with the data set's layouts: the settings
