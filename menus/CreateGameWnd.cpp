@@ -582,6 +582,12 @@ INT CCreateGameWnd::OnCreate(CGuiButton*) {
     ShowFailure(opened);
     return 0;
   }
+  // The internet room shows its host by the lobby's nickname, as the
+  // listing and the guests' own rows do.
+  if (m_bInternet) {
+    const std::string nick = CreatorName();
+    if (CPlayer* host = mgr->Player(mgr->LocalSlot()); host != nullptr && !nick.empty()) host->SetName(nick.c_str());
+  }
   if (m_Settings.IsAttached()) m_Settings.Apply();
   ShowStagingRoom();
   return 0;

@@ -264,14 +264,32 @@ void BuildMenus() {
         if (g_pLanDesktop != nullptr) g_pLanDesktop->SetVisible(true);
       };
     }
+    // The internet room goes back to the internet create-game window (its
+    // host, keeping the kind of game it created) or to the custom game
+    // list (a guest, or after an error); that window's Cancel to the list.
+    if (!exits.showInternetCreate) {
+      exits.showInternetCreate = [] {
+        if (g_pInternetCreateGameWnd != nullptr) g_pInternetCreateGameWnd->SetVisible(true);
+      };
+    }
+    if (!exits.showInternetGameList) {
+      exits.showInternetGameList = [] {
+        if (g_pCustomGameList != nullptr) g_pCustomGameList->SetVisible(true);
+      };
+    }
     SetStagingRoomExits(exits);
     SCreateGameCalls calls = GetCreateGameCalls();
     if (!calls.showLanDesktop) {
       calls.showLanDesktop = [] {
         if (g_pLanDesktop != nullptr) g_pLanDesktop->SetVisible(true);
       };
-      SetCreateGameCalls(calls);
     }
+    if (!calls.showCustomGameList) {
+      calls.showCustomGameList = [] {
+        if (g_pCustomGameList != nullptr) g_pCustomGameList->SetVisible(true);
+      };
+    }
+    SetCreateGameCalls(calls);
   }
   BuildMenuScreens(g_FrontEnd.pMainMenu);
   Activate(g_FrontEnd.pMainMenu);

@@ -16,6 +16,15 @@ void PutText(std::vector<BYTE>& out, const std::string& text, size_t max) {
   out.insert(out.end(), text.begin(), text.begin() + static_cast<std::ptrdiff_t>(length));
 }
 
+// Whether a join request's password is the room's, looking at every byte
+// of the room's password whatever the request holds.
+bool StagingSamePassword(const std::string& given, const std::string& room) {
+  unsigned differ = given.size() == room.size() ? 0u : 1u;
+  for (size_t i = 0; i < room.size(); ++i)
+    differ |= static_cast<unsigned>(static_cast<BYTE>(room[i]) ^ static_cast<BYTE>(i < given.size() ? given[i] : 0));
+  return differ == 0;
+}
+
 // Reads a message field by field; any read past the end marks it bad.
 class CRoomReader {
  public:
@@ -229,6 +238,8 @@ void CGameStagingRoom::BeginJoin(const sockaddr_in& host, const char* name, BYTE
   m_dwJoinSent = m_Manager.Now();
   std::vector<BYTE> body;
   PutText(body, m_strJoinName, kRoomNameMax);
+  // A room's password follows the name only where the room has one.
+  if (!m_Manager.RoomPassword().empty()) PutText(body, m_Manager.RoomPassword(), kRoomPasswordMax);
   m_Transport.SendPacket(host, kNetPacketJoinRequest, 0, body.data(), static_cast<DWORD>(body.size()), version);
 }
 
@@ -259,7 +270,10 @@ void CGameStagingRoom::HandleJoinRequest(const sockaddr_in& from, const SNetData
   if (header.ucVersion != kNetProtocolVersion) return Refuse(from, kRoomErrorVersion, header.ucVersion);
   CRoomReader reader(body != nullptr ? body : reinterpret_cast<const BYTE*>(""), size);
   const std::string name = reader.Text(kRoomNameMax);
+  std::string password;
+  if (!reader.Done()) password = reader.Text(kRoomPasswordMax);
   if (!reader.Done()) return;
+  if (!StagingSamePassword(password, m_Manager.RoomPassword())) return Refuse(from, kRoomErrorRefused, header.ucVersion);
   if (const DWORD known = m_Transport.FindConnection(from); known != 0) {
     // The accept was lost: answer again with the same connection.
     const auto it = m_SlotOfConnection.find(known);
@@ -341,7 +355,9 @@ void CGameStagingRoom::OnPacket(const sockaddr_in& from, const SNetDatagramHeade
   CRoomReader reader(body != nullptr ? body : reinterpret_cast<const BYTE*>(""), size);
   if (header.ucKind == kNetPacketJoinRefuse) {
     const DWORD code = reader.Dword();
-    if (!reader.Done() || (code != kRoomErrorFull && code != kRoomErrorStarted && code != kRoomErrorVersion)) return;
+    if (!reader.Done() || (code != kRoomErrorFull && code != kRoomErrorStarted && code != kRoomErrorVersion &&
+                           code != kRoomErrorRefused))
+      return;
     m_bJoining = false;
     m_bActive = false;
     m_Manager.RaiseResult(code);

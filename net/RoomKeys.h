@@ -36,6 +36,8 @@ inline constexpr int kTeamChange = 78;
 inline constexpr int kRoomKeyTextMax = 32;
 // The longest player name that a join request carries.
 inline constexpr int kRoomNameMax = 31;
+// A room password (a team room's): at most this many bytes.
+inline constexpr int kRoomPasswordMax = 30;
 // The team leader's mark: team + 28.
 inline constexpr LONG kRoomLeaderMark = 28;
 

@@ -53,9 +53,28 @@ CStagingRoomMgr::CStagingRoomMgr() {
   for (LONG& t : m_aiTransfer) t = -1;
 }
 
+namespace {
+
+// Overwrites a secret before it is let go.
+void StagingWipe(std::string& text) {
+  volatile char* bytes = text.data();
+  for (size_t i = 0; i < text.size(); ++i) bytes[i] = 0;
+  text.clear();
+}
+
+}  // namespace
+
+namespace {
+
+constexpr GUID kNoScenario{};
+
+}  // namespace
+
 CStagingRoomMgr::~CStagingRoomMgr() {
   m_Room.reset();
   m_pRoom = nullptr;
+  StagingWipe(m_strNextPassword);
+  StagingWipe(m_strRoomPassword);
   m_Transport.Close();
 }
 
@@ -434,6 +453,7 @@ void CStagingRoomMgr::ResetRoom() {
   m_Room.reset();
   m_pRoom = nullptr;
   m_bRoomEnded = false;
+  StagingWipe(m_strRoomPassword);
   // A new room is a new session: the last game's peer hears nothing of it.
   m_pGamePeer = nullptr;
   m_Held.clear();
@@ -461,6 +481,16 @@ void CStagingRoomMgr::DropEndedRoom() {
   m_bRoomEnded = false;
   m_Room.reset();
   m_pRoom = nullptr;
+  StagingWipe(m_strRoomPassword);
+}
+
+bool CStagingRoomMgr::SetRoomPassword(const std::string& password) {
+  StagingWipe(m_strNextPassword);
+  if (password.size() > static_cast<size_t>(kRoomPasswordMax)) return false;
+  for (char c : password)
+    if (c < 0x21 || c > 0x7E) return false;
+  m_strNextPassword = password;
+  return true;
 }
 
 DWORD CStagingRoomMgr::OpenRoom(const char* gameName, int players, const char* description, bool privateGame,
@@ -468,6 +498,8 @@ DWORD CStagingRoomMgr::OpenRoom(const char* gameName, int players, const char* d
   (void)privateGame;
   (void)unused;
   ResetRoom();
+  m_strRoomPassword.swap(m_strNextPassword);
+  StagingWipe(m_strNextPassword);
   const auto* stored = static_cast<const SStagingStoredGame*>(storedGame);
   if (stored != nullptr && stored->iKind != 1 && stored->iKind != 2) return kRoomErrorRefused;
   if (m_bNetworked && !m_Transport.IsOpen() && !m_bDetached) return kRoomErrorStart;
@@ -502,6 +534,12 @@ DWORD CStagingRoomMgr::OpenRoom(const char* gameName, int players, const char* d
     char id[64] = {};
     XxxFormatGuid(stored->gameFileUuid, id, sizeof(id));
     m_strScenarioId = id;
+  } else if (const GUID scenario = LocalScenario(); std::memcmp(&scenario, &kNoScenario, sizeof(GUID)) != 0) {
+    // A new game's room names its scenario by the identifier, so that
+    // others find their own file of it.
+    char id[64] = {};
+    XxxFormatGuid(scenario, id, sizeof(id));
+    m_strScenarioId = id;
   }
   // The room begins a network session: hiding its screen leaves it.
   if (this == g_pStagingRoomMgr.get()) g_bStagingRoomClosed = false;
@@ -525,6 +563,8 @@ DWORD CStagingRoomMgr::JoinRoom(const char* address, const BYTE* privateAddress)
   if (!m_Transport.IsOpen()) return kRoomErrorStart;
   const std::string name = Player(m_iLocalSlot)->GetName();
   ResetRoom();
+  m_strRoomPassword.swap(m_strNextPassword);
+  StagingWipe(m_strNextPassword);
   // The host's answer tells the room's slots: both ranges start open.
   for (int s = 0; s <= 26; ++s)
     if (s < kPlayerNormalCount || s >= kPlayerFirstExtra) OpenRecord(*Player(s));
@@ -570,6 +610,7 @@ void CStagingRoomMgr::LeaveRoom(DWORD reason, DWORD result) {
   m_pRoom = nullptr;
   m_bRoomEnded = false;
   m_Held.clear();
+  StagingWipe(m_strRoomPassword);
 }
 
 void CStagingRoomMgr::SendPlayerKey(CPlayer* player, int key, const char* format, ...) {

@@ -122,6 +122,15 @@ class CStagingRoomMgr : public INetTransportListener {
   void SetStoredGameLoader(PFN_STORED_GAME_LOADER loader) { m_StoredGameLoader = std::move(loader); }
   // The protocol version join requests carry (tests of a differing one).
   void SetJoinVersion(BYTE version) { m_ucJoinVersion = version; }
+  // The password of the next room this manager opens or joins (a team
+  // room): the host refuses a join request that does not carry it with
+  // kRoomErrorRefused, a guest sends it in its request. Empty: none. It
+  // holds for that one room and is wiped when the room ends. False (and
+  // nothing kept) for more than kRoomPasswordMax bytes or a byte outside
+  // 0x21..0x7E.
+  bool SetRoomPassword(const std::string& password);
+  // The password of the room now open or joined (empty: none).
+  const std::string& RoomPassword() const { return m_strRoomPassword; }
 
   // ---- Operations.
   // Resets the manager, copies the settings into the game keys, makes the
@@ -289,6 +298,8 @@ class CStagingRoomMgr : public INetTransportListener {
   bool m_bDetached = false;
   bool m_bRoomEnded = false;
   BYTE m_ucJoinVersion = kNetProtocolVersion;
+  std::string m_strNextPassword;
+  std::string m_strRoomPassword;
   int m_iNextGameKind = -1;
   CNetGamePeer* m_pGamePeer = nullptr;
   struct SHeldMessage {

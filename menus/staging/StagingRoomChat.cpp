@@ -367,8 +367,11 @@ INT CStagingRoomMenu::OnCountdownTick() {
   // The internet room this computer hosts keeps its listing current.
   if (m_bInternet && m_pMgr != nullptr) {
     const CPlayer* local = m_pMgr->Player(m_pMgr->LocalSlot());
-    LobbyReportHostedRoom(*m_pMgr, local != nullptr ? local->GetName() : "",
-                          g_GameControl.GetGamePreview().GetGameFilePath().GetText());
+    // A new game is played on its scenario, a saved game or replay from
+    // its file.
+    const char* file = m_pMgr->m_iGameKind == 0 ? g_GameControl.GetScenarioPath().GetText()
+                                                : g_GameControl.GetGamePreview().GetGameFilePath().GetText();
+    LobbyReportHostedRoom(*m_pMgr, local != nullptr ? local->GetName() : "", file != nullptr ? file : "");
   }
   if (m_pMgr == nullptr || m_pMgr->m_pRoom == nullptr || !m_pMgr->m_pRoom->IsCountdownRunning()) return 0;
   CNetRoom* room = m_pMgr->m_pRoom;

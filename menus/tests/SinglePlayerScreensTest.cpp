@@ -521,6 +521,100 @@ TEST_F(SinglePlayerScreensTest, TheInternetWindowNamesTheHostByTheLobbyNickname)
   EXPECT_EQ(internet->CreatorName(), g_PlayerProfile.GetName());
 }
 
+TEST_F(SinglePlayerScreensTest, TheInternetRoomShowsItsHostByTheLobbyNicknameAndTheLanRoomByTheProfile) {
+  CScopedSettingsConsole console;
+  ASSERT_EQ(LobbyRegisterConsoleVariables(), 0u);
+  auto* lobby = dynamic_cast<NGameNet::CLobby*>(GetLobby());
+  ASSERT_NE(lobby, nullptr);
+  lobby->m_strOwnNickname = "Bera";
+  SCreateGameCalls calls = GetCreateGameCalls();
+  calls.showLanDesktop = [] {};
+  calls.showCustomGameList = [] {};
+  SetCreateGameCalls(calls);
+  // The network windows list the scenarios made for more than one player.
+  SetGameFilePreviewReader([](const char*, SGameFilePreview& preview) {
+    preview.strName.clear();
+    preview.iMultiplayer = 1;
+    return true;
+  });
+  struct SCase {
+    CMenuScreen* window;
+    CMenuScreen* room;
+    const char* host;
+  };
+  const SCase cases[] = {{g_pInternetCreateGameWnd, g_pInternetStagingRoom, "Bera"},
+                         {g_pLanCreateGameWnd, g_pLanStagingRoom, "Alda"}};
+  for (const SCase& c : cases) {
+    auto* wnd = static_cast<CCreateGameWnd*>(c.window);
+    ASSERT_NE(wnd, nullptr);
+    m_pSide->aTable[0].SetName("Alda");
+    CCreateGameWnd::SetMode(CREATEGAME_KIND_SCENARIO, false);
+    wnd->SetVisible(true);
+    g_pGui->m_FadeAnimator.Stop();
+    CGuiFileList* list = wnd->GetFileList();
+    INT row = -1;
+    for (INT r = 0; r < list->GetRowCount(); ++r)
+      if (std::string(list->GetEntry(r)->m_FileName.GetText()) == "SKIRMISH.SCN") row = r;
+    std::string listed;
+    for (INT r = 0; r < list->GetRowCount(); ++r) listed += std::string(list->GetEntry(r)->m_FileName.GetText()) + ",";
+    ASSERT_GE(row, 0) << listed;
+    list->SelectRow(row);
+    wnd->GetCreateButton()->Click();
+    ASSERT_NE(m_pSide->mgr.m_pRoom, nullptr) << c.host;
+    EXPECT_STREQ(m_pSide->mgr.Player(m_pSide->mgr.LocalSlot())->GetName(), c.host);
+    m_pSide->mgr.LeaveRoom(0, 0);
+    c.room->SetVisible(false);
+    wnd->SetVisible(false);
+  }
+  ReleaseLobby();
+  SetLobbyMaker(nullptr);
+}
+
+TEST_F(SinglePlayerScreensTest, TheInternetRoomsCancelLeadsBackToTheCreateWindowWhoseCancelLeadsToTheList) {
+  CScopedSettingsConsole console;
+  SetGameFilePreviewReader([](const char*, SGameFilePreview& preview) {
+    preview.strName.clear();
+    preview.iMultiplayer = 1;
+    return true;
+  });
+  // The room's exit is the program's own; the list the window's Cancel
+  // leads to is stood in for (the list is shown by its own tests).
+  ASSERT_TRUE(GetCreateGameCalls().showCustomGameList);
+  int listShown = 0;
+  SCreateGameCalls calls = GetCreateGameCalls();
+  calls.showCustomGameList = [&listShown] { ++listShown; };
+  SetCreateGameCalls(calls);
+  auto* wnd = static_cast<CCreateGameWnd*>(g_pInternetCreateGameWnd);
+  auto* room = static_cast<CStagingRoomMenu*>(g_pInternetStagingRoom);
+  ASSERT_NE(wnd, nullptr);
+  ASSERT_NE(room, nullptr);
+  CCreateGameWnd::SetMode(CREATEGAME_KIND_SCENARIO, false);
+  wnd->SetVisible(true);
+  g_pGui->m_FadeAnimator.Stop();
+  CGuiFileList* list = wnd->GetFileList();
+  INT row = -1;
+  for (INT r = 0; r < list->GetRowCount(); ++r)
+    if (std::string(list->GetEntry(r)->m_FileName.GetText()) == "SKIRMISH.SCN") row = r;
+  ASSERT_GE(row, 0);
+  list->SelectRow(row);
+  wnd->GetCreateButton()->Click();
+  ASSERT_TRUE(room->IsVisible());
+  ASSERT_NE(m_pSide->mgr.m_pRoom, nullptr);
+  // The test's room has no layout of its buttons: its Cancel as the
+  // button raises it.
+  room->OnCancel(room->GetCancelButton());
+  g_pGui->m_FadeAnimator.Stop();
+  EXPECT_FALSE(room->IsVisible());
+  EXPECT_EQ(m_pSide->mgr.m_pRoom, nullptr);
+  EXPECT_TRUE(wnd->IsVisible());
+  EXPECT_EQ(CCreateGameWnd::GetKind(), CREATEGAME_KIND_SCENARIO);
+  ASSERT_NE(wnd->GetCancelButton(), nullptr);
+  wnd->GetCancelButton()->Click();
+  g_pGui->m_FadeAnimator.Stop();
+  EXPECT_FALSE(wnd->IsVisible());
+  EXPECT_EQ(listShown, 1);
+}
+
 // The LAN and internet windows with the data set's layouts: the settings
 // panel on the layout's settings window, the tabs over it, the preview in
 // the basic page.
@@ -726,7 +820,9 @@ TEST_F(SinglePlayerScreensTest, EveryCreationOfARunGetsARoomThatIsLeftWhenItsScr
   };
   OpenFrom(SPMENU_CUSTOMGAME);
   create("first room");
-  room->GetCancelButton()->Click();
+  // The test's room has no layout of its buttons: its Cancel as the
+  // button raises it.
+  room->OnCancel(room->GetCancelButton());
   g_pGui->m_FadeAnimator.Stop();
   EXPECT_FALSE(room->IsVisible());
   EXPECT_EQ(program->m_pRoom, nullptr);

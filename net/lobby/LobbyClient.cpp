@@ -292,6 +292,7 @@ void CLobby::SetConnectionOpener(PFN_OPEN_CONNECTION open) { g_pfnOpenConnection
 CLobby::CLobby() = default;
 
 CLobby::~CLobby() {
+  *m_pAlive = false;
   m_pRoom.reset();
   // Web answers belong to this session: they go with it.
   WebServiceShutdown();
@@ -424,31 +425,35 @@ void CLobby::Drop(DWORD code, const char* text, bool raise) {
 }
 
 void CLobby::Think() {
+  // Every event below may end this lobby (its listener releases it): the
+  // step stops at once then.
+  const std::shared_ptr<bool> alive = m_pAlive;
   DWORD code = 0;
   std::string text;
-  while (m_Connection && m_Connection->TakeOutcome(code, text)) {
+  while (*alive && m_Connection && m_Connection->TakeOutcome(code, text)) {
     if (m_iState == kLobbyStateConnecting) {
       if (code == 0) {
         m_iState = kLobbyStateConnected;
         m_OnConnectResult.Broadcast<CCollectAll<INT>>(DWORD{0}, "");
-        if (m_bLoginWanted && m_Connection) SendLogin();
+        if (*alive && m_bLoginWanted && m_Connection) SendLogin();
       } else {
         const bool login = m_bLoginWanted;
         m_bLoginWanted = false;
         Drop(code, text.c_str(), false);
         m_OnConnectResult.Broadcast<CCollectAll<INT>>(code, text.c_str());
-        if (login) m_OnLoginResult.Broadcast<CCollectAll<INT>>(code, text.c_str());
+        if (*alive && login) m_OnLoginResult.Broadcast<CCollectAll<INT>>(code, text.c_str());
       }
     } else if (code != 0) {
       const bool loggingIn = m_iState == kLobbyStateLoggingIn;
       Drop(code, text.c_str(), !loggingIn);
-      if (loggingIn) m_OnLoginResult.Broadcast<CCollectAll<INT>>(code, text.c_str());
+      if (*alive && loggingIn) m_OnLoginResult.Broadcast<CCollectAll<INT>>(code, text.c_str());
     }
   }
   std::string line;
-  while (m_Connection && m_Connection->TakeLine(line)) HandleLine(line);
+  while (*alive && m_Connection && m_Connection->TakeLine(line)) HandleLine(line);
+  if (!*alive) return;
   WebQueryThink();
-  if (m_pRoom) m_pRoom->Think();
+  if (*alive && m_pRoom) m_pRoom->Think();
 }
 
 CLobbyRoom* CLobby::GetRoom() {

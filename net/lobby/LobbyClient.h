@@ -225,6 +225,10 @@ class CLobby : public ::CLobby {
   CEventSinkList<INT, const std::string*, const SLobbyLine*> m_OnTeamLine;
 
  private:
+  // False once the lobby is destroyed: a listener of its events may
+  // release the program's lobby from inside them (a failed connect), and
+  // the step that raised the event must not go on with it.
+  std::shared_ptr<bool> m_pAlive = std::make_shared<bool>(true);
   void SendLogin();
   void QueueFriendMessage(const SLobbyLine& event);
   void HandleGameEvent(const SLobbyLine& event);

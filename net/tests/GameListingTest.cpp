@@ -238,6 +238,8 @@ TEST_F(GameListingTest, TheHostOfARoomReportsItOnlyWhenItChangedAndNoPathOfItsFi
     EXPECT_EQ(built.Keys().at(52), "0");
     EXPECT_EQ(built.Keys().at(53), "Come along");
     EXPECT_EQ(built.Keys().at(61), "Fjord.scn");
+    // The scenario's identifier, by which a lister finds its own file.
+    EXPECT_EQ(built.Keys().at(62), "5ce7a810-0001-0002-0304-05060708090a");
     auto* host = dynamic_cast<CLobby*>(GetLobby());
     ASSERT_NE(host, nullptr);
     auto lister = std::make_unique<CLobby>();

@@ -157,6 +157,51 @@ TEST_F(LobbyClientTest, NoServerConfiguredAndAnUntrustedCertificate) {
   EXPECT_EQ(lobby->GetState(), kLobbyStateIdle);
 }
 
+// The multiplayer menu releases the lobby from inside the event of a failed
+// connect; the lobby's step that raised it ends there.
+struct SLobbyReleaser {
+  std::vector<std::string> lines;
+  INT OnConnect(DWORD code, const char*) {
+    char line[32];
+    std::snprintf(line, sizeof(line), "connect %08X", code);
+    lines.emplace_back(line);
+    ReleaseLobby();
+    return 0;
+  }
+  INT OnLogin(DWORD code, const char*) {
+    lines.emplace_back("login " + std::to_string(code));
+    return 0;
+  }
+  CEventSink<INT, DWORD, const char*> connect{this, &SLobbyReleaser::OnConnect};
+  CEventSink<INT, DWORD, const char*> login{this, &SLobbyReleaser::OnLogin};
+};
+
+TEST_F(LobbyClientTest, AListenerMayReleaseTheLobbyInsideItsFailedConnect) {
+  // The service went away: the connection is refused.
+  const int port = m_pService->Port();
+  m_pService->Stop();
+  Set("inet_LobbyServer", "127.0.0.1:" + std::to_string(port));
+  SLobbyReleaser releaser;
+  for (bool login : {false, true}) {
+    auto* lobby = dynamic_cast<CLobby*>(GetLobby());
+    ASSERT_NE(lobby, nullptr);
+    lobby->m_OnConnectResult.Add(&releaser.connect);
+    lobby->m_OnLoginResult.Add(&releaser.login);
+    releaser.lines.clear();
+    if (login)
+      ASSERT_EQ(lobby->Login("Alda", "alda@example.org", "riverstone", "", false), kLobbyLoginStarted);
+    else
+      ASSERT_EQ(lobby->Connect(), 0u);
+    for (int i = 0; i < 2000 && PeekLobby() != nullptr; ++i) {
+      PeekLobby()->Think();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(PeekLobby(), nullptr) << login;
+    // The login's own result is not raised by the released lobby.
+    EXPECT_EQ(releaser.lines, std::vector<std::string>{"connect 8004A034"}) << login;
+  }
+}
+
 TEST_F(LobbyClientTest, ALostServiceIsLoggedOnToAgainAndADisabledAccountIsNot) {
   auto* lobby = dynamic_cast<CLobby*>(GetLobby());
   ASSERT_NE(lobby, nullptr);

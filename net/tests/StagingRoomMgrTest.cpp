@@ -9,6 +9,7 @@
 #include "net/GameStagingRoom.h"
 #include "core/containers/XxxDArrayBase.h"
 #include "core/objects/XxxMemStream.h"
+#include "net/NetAddress.h"
 #include "net/NetGamePeer.h"
 #include "net/NetPeer.h"
 #include "net/NetSystem.h"
@@ -513,6 +514,112 @@ TEST_F(StagingRoomMgrTest, JoinRefusals) {
   Pump();
   EXPECT_EQ(m_C->events, std::vector<std::string>{"result 8004A032"});
   EXPECT_FALSE(m_A->aTable[1].HasFlag(kPlayerFlagExisting));
+}
+
+TEST_F(StagingRoomMgrTest, ARoomWithAPasswordAdmitsOnlyAJoinThatCarriesIt) {
+  const std::string password = "k3Q9zT0aWm7Lr2Xb5Nc8Vd1Ye4Uf6G";
+  ASSERT_EQ(password.size(), 30u);
+  m_A->UseSlots(2);
+  m_B->UseSlots(2);
+  ASSERT_TRUE(m_A->mgr.SetRoomPassword(password));
+  ASSERT_EQ(m_A->mgr.OpenRoom("##Team##Alda_1", 2, "", true, 0, nullptr), 0u);
+  EXPECT_EQ(m_A->mgr.RoomPassword(), password);
+  struct SCase {
+    const char* what;
+    std::string given;
+  };
+  const SCase refused[] = {
+      {"none", ""},
+      {"another", "k3Q9zT0aWm7Lr2Xb5Nc8Vd1Ye4Uf6H"},
+      {"one byte short", password.substr(0, 29)},
+      {"upper case of another", "K3Q9ZT0AWM7LR2XB5NC8VD1YE4UF6G"},
+  };
+  for (const SCase& c : refused) {
+    m_B->events.clear();
+    ASSERT_TRUE(m_B->mgr.SetRoomPassword(c.given)) << c.what;
+    ASSERT_EQ(m_B->mgr.JoinRoom(m_A->Address().c_str(), nullptr), 0u) << c.what;
+    Pump();
+    EXPECT_EQ(m_B->events, std::vector<std::string>{"result 8004A035"}) << c.what;
+    EXPECT_EQ(m_B->mgr.m_pRoom, nullptr) << c.what;
+    EXPECT_TRUE(m_B->mgr.RoomPassword().empty()) << c.what;
+    EXPECT_TRUE(m_A->events.empty()) << c.what;
+    EXPECT_FALSE(m_A->aTable[1].HasFlag(kPlayerFlagExisting)) << c.what;
+  }
+  // A refused join leaves every record open: Brun sets his own up again.
+  m_B->events.clear();
+  m_B->aTable[0].SetName("Brun");
+  m_B->aTable[0].SetType(kPlayerTypeHuman);
+  m_B->aTable[0].SetExisting(true);
+  ASSERT_TRUE(m_B->mgr.SetRoomPassword(password));
+  ASSERT_EQ(m_B->mgr.JoinRoom(m_A->Address().c_str(), nullptr), 0u);
+  Pump();
+  EXPECT_TRUE(m_B->Has("result 00000000"));
+  EXPECT_EQ(m_A->events, std::vector<std::string>{"joined 1 Brun"});
+  EXPECT_EQ(m_B->mgr.RoomPassword(), password);
+  // The password held for that room only: leaving wipes it, and the next
+  // room is open to a join without one.
+  m_B->mgr.LeaveRoom(0, 0x00048000);
+  EXPECT_TRUE(m_B->mgr.RoomPassword().empty());
+  Pump();
+  m_A->mgr.LeaveRoom(0, 0);
+  EXPECT_TRUE(m_A->mgr.RoomPassword().empty());
+  ASSERT_EQ(m_A->mgr.OpenRoom("Evening", 2, "", false, 0, nullptr), 0u);
+  EXPECT_TRUE(m_A->mgr.RoomPassword().empty());
+  m_B->events.clear();
+  ASSERT_EQ(m_B->mgr.JoinRoom(m_A->Address().c_str(), nullptr), 0u);
+  Pump();
+  EXPECT_TRUE(m_B->Has("result 00000000"));
+}
+
+TEST_F(StagingRoomMgrTest, ARoomPasswordAtItsLimitsAndAJoinRequestMadeByHand) {
+  struct SCase {
+    std::string password;
+    bool kept;
+  };
+  const SCase cases[] = {
+      {std::string(30, 'p'), true},
+      {std::string(31, 'p'), false},
+      {"", true},
+      {"with blank", false},
+      {"tab\there", false},
+      {std::string("del\x7f"), false},
+      {"!~", true},
+  };
+  m_A->UseSlots(3);
+  for (const SCase& c : cases) {
+    EXPECT_EQ(m_A->mgr.SetRoomPassword(c.password), c.kept) << c.password;
+    ASSERT_EQ(m_A->mgr.OpenRoom("Evening", 3, "", true, 0, nullptr), 0u);
+    EXPECT_EQ(m_A->mgr.RoomPassword(), c.kept ? c.password : "") << c.password;
+    m_A->mgr.LeaveRoom(0, 0);
+  }
+  // The request's body: the name, then the password, each a length byte
+  // and its bytes.
+  ASSERT_TRUE(m_A->mgr.SetRoomPassword("abc"));
+  ASSERT_EQ(m_A->mgr.OpenRoom("Evening", 3, "", true, 0, nullptr), 0u);
+  m_A->events.clear();
+  m_C = std::make_unique<SStagingSide>(&m_dwNow, "Cora", true);
+  ASSERT_EQ(m_C->mgr.OpenTransport(0), 0u);
+  sockaddr_in host{};
+  ASSERT_TRUE(NetParseAddress(&host, m_A->Address().c_str()));
+  const std::vector<BYTE> right{4, 'C', 'o', 'r', 'a', 3, 'a', 'b', 'c'};
+  const std::vector<BYTE> tooLong = [] {
+    std::vector<BYTE> b{4, 'C', 'o', 'r', 'a', 31};
+    b.insert(b.end(), 31, 'a');
+    return b;
+  }();
+  const std::vector<BYTE> cut{4, 'C', 'o', 'r', 'a', 3, 'a', 'b'};
+  const std::vector<BYTE> extra{4, 'C', 'o', 'r', 'a', 3, 'a', 'b', 'c', 0};
+  for (const std::vector<BYTE>* bad : {&tooLong, &cut, &extra}) {
+    ASSERT_TRUE(m_C->mgr.Transport().SendPacket(host, kNetPacketJoinRequest, 0, bad->data(),
+                                                static_cast<DWORD>(bad->size())));
+    Pump();
+  }
+  EXPECT_TRUE(m_A->events.empty());
+  EXPECT_FALSE(m_A->aTable[1].HasFlag(kPlayerFlagExisting));
+  ASSERT_TRUE(m_C->mgr.Transport().SendPacket(host, kNetPacketJoinRequest, 0, right.data(),
+                                              static_cast<DWORD>(right.size())));
+  Pump();
+  EXPECT_EQ(m_A->events, std::vector<std::string>{"joined 1 Cora"});
 }
 
 TEST_F(StagingRoomMgrTest, NobodyListeningGivesNoAnswerAfterFiveSeconds) {

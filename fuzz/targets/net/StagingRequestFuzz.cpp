@@ -8,7 +8,10 @@
 // they were (a guest may change neither), every value of the guest's record
 // stays in its range, and the guest is an observer only where its team box
 // offers that entry.
+#include <arpa/inet.h>
+
 #include <cstdlib>
+#include <cstring>
 
 #include "fuzz/FuzzSupport.h"
 #include "game/players/Player.h"
@@ -56,6 +59,7 @@ struct SRoomFixture {
     aTable[1].SetType(kPlayerTypeOpen);
     aTable[2].SetType(kPlayerTypeOpen);
     for (int s = 3; s < kPlayerNormalCount; ++s) aTable[s].SetType(kPlayerTypeInvalid);
+    if ((selector & 32) != 0) mgr.SetRoomPassword("abc");
     mgr.OpenRoom("Fuzz", -1, "", false, 0, nullptr);
     pRoom = dynamic_cast<CGameStagingRoom*>(mgr.m_pRoom);
     mgr.AdmitPlayer(1, "Brun", 0x1111222233334444ull, true, false);
@@ -77,8 +81,25 @@ bool RequestFuzzRun(const std::uint8_t* data, std::size_t size) {
   std::string gameBefore[8];
   const int gameKeys[8] = {9, 69, 71, 73, 74, 75, 76, 77};
   for (int i = 0; i < 8; ++i) gameBefore[i] = room.mgr.GameKeyText(gameKeys[i]);
-  const bool throughManager = (data[0] & 8) != 0;
-  if (!throughManager) room.pRoom->HandleGuestMessage(kRequestConnection, data + 1, static_cast<DWORD>(size - 1));
+  const bool joinRequest = (data[0] & 16) != 0;
+  const bool throughManager = !joinRequest && (data[0] & 8) != 0;
+  if (joinRequest) {
+    // The bytes are a join request's body from a new address; with the
+    // room's password set, a player is admitted only by a body that ends
+    // with it.
+    SNetDatagramHeader header;
+    header.ucKind = kNetPacketJoinRequest;
+    sockaddr_in from{};
+    from.sin_family = AF_INET;
+    from.sin_addr.s_addr = htonl(0x7F000001u);
+    from.sin_port = htons(9);
+    room.pRoom->OnPacket(from, header, data + 1, static_cast<DWORD>(size - 1));
+    const bool admitted = room.aTable[2].HasFlag(kPlayerFlagExisting);
+    const BYTE tail[4] = {3, 'a', 'b', 'c'};
+    if ((data[0] & 32) != 0 && admitted) RequestFuzzCheck(size >= 5 && std::memcmp(data + size - 4, tail, 4) == 0);
+  } else if (!throughManager) {
+    room.pRoom->HandleGuestMessage(kRequestConnection, data + 1, static_cast<DWORD>(size - 1));
+  }
   room.now += 6000;
   room.mgr.Think();
   if (throughManager) {
@@ -177,5 +198,14 @@ VORNA_FUZZ_SEEDS(staging_request) {
       Request(0, {kRoomMsgCountdown, 0, 0, 0, 0}),
       Request(0, {kRoomMsgReady}),
       Request(0, {}),
+      // Join requests: a name alone, with the room's password, with
+      // another, with one past its length, and cut short.
+      Request(16, {4, 'C', 'o', 'r', 'a'}),
+      Request(48, {4, 'C', 'o', 'r', 'a'}),
+      Request(48, {4, 'C', 'o', 'r', 'a', 3, 'a', 'b', 'c'}),
+      Request(48, {4, 'C', 'o', 'r', 'a', 3, 'a', 'b', 'd'}),
+      Request(48, {4, 'C', 'o', 'r', 'a', 31, 'a', 'b', 'c'}),
+      Request(50, {4, 'C', 'o', 'r', 'a', 3, 'a', 'b', 'c'}),
+      Request(16, {4, 'C', 'o', 'r'}),
   };
 }
