@@ -21,11 +21,15 @@ struct SEntry {
   bool bFound = false;
 };
 
-inline constexpr std::size_t kEntries = 64;
+// A list walk meets some dozens of classes: the table is large enough that
+// two of them seldom share an entry (which would make both walk again).
+inline constexpr int kEntryBits = 8;
+inline constexpr std::size_t kEntries = std::size_t{1} << kEntryBits;
 
 inline std::size_t SlotOf(const std::type_info* type, std::ptrdiff_t from) {
-  const auto bits = reinterpret_cast<std::uintptr_t>(type) ^ static_cast<std::uintptr_t>(from);
-  return static_cast<std::size_t>((bits >> 4) ^ (bits >> 10)) & (kEntries - 1);
+  const std::uint64_t bits =
+      static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(type)) + static_cast<std::uint64_t>(from);
+  return static_cast<std::size_t>((bits * 0x9E3779B97F4A7C15ull) >> (64 - kEntryBits));
 }
 
 }  // namespace ai_cached_cast
