@@ -12,6 +12,7 @@
 #include "ai/entities/AIMoverElement.h"
 #include "ai/entities/AIUnitQueries.h"
 #include "ai/entities/AIUnitTests.h"
+#include "ai/objects/AICachedCast.h"
 #include "ai/objects/AIPReference.h"
 #include "ai/objects/AISave.h"
 #include "ai/player/AIEntityRecord.h"
@@ -179,7 +180,7 @@ void CAIP_Army::DeleteFormations() {
 
 CAIE_Army* CAIP_Army::MemberOf(const _VElement* node) {
   if (node == nullptr) return nullptr;
-  return dynamic_cast<CAIE_Army*>(static_cast<const CAIElementLink*>(node)->m_pElement);
+  return AICachedCast<CAIE_Army>(static_cast<const CAIElementLink*>(node)->m_pElement);
 }
 
 CAIP_Military* CAIP_Army::GetManager() const { return AIGetMilitary(m_pAIPlayer); }
@@ -305,23 +306,26 @@ DWORD CAIP_Army::TransferUnits(CAIP_Army* other, float maxDistance, DWORD classF
 CAIE_Army* CAIP_Army::FirstMember() const { return MemberOf(m_Elements.head); }
 
 CAIE_Army* CAIP_Army::GetLeader() const {
+  // The leader is of the ground members when there are any, else of the
+  // flying ones: one walk finds the largest footprint of either kind.
   bool ground = false;
-  for (_VElement* node = m_Elements.head; node != nullptr; node = node->next)
-    if (CAIE_Army* member = MemberOf(node); member != nullptr && CanMoveMember(member) && !IsFlyingMember(member))
-      ground = true;
+  LONG largestOf[2] = {-1, -1};  // [flying]
+  for (_VElement* node = m_Elements.head; node != nullptr; node = node->next) {
+    CAIE_Army* member = MemberOf(node);
+    if (member == nullptr || !CanMoveMember(member)) continue;
+    const bool flying = IsFlyingMember(member);
+    if (!flying) ground = true;
+    const CGridShape* shape = AIRecordFootprintShape(member->GetRecord());
+    const LONG size = shape != nullptr ? shape->iNumCells : 0;
+    if (size > largestOf[flying ? 1 : 0]) largestOf[flying ? 1 : 0] = size;
+  }
   auto ofClass = [ground](const CAIE_Army* member) {
     return CanMoveMember(member) && IsFlyingMember(member) != ground;
   };
-  LONG largest = -1;
-  for (_VElement* node = m_Elements.head; node != nullptr; node = node->next) {
-    CAIE_Army* member = MemberOf(node);
-    if (member == nullptr || !ofClass(member)) continue;
-    const CGridShape* shape = AIRecordFootprintShape(member->GetRecord());
-    const LONG size = shape != nullptr ? shape->iNumCells : 0;
-    if (size > largest) largest = size;
-  }
+  const LONG largest = largestOf[ground ? 0 : 1];
   MapPos centre;
   GetMapPos(&centre);
+  const SAIMassTarget at(centre);
   CAIE_Army* leader = nullptr;
   float best = kAIArmyFar;
   for (_VElement* node = m_Elements.head; node != nullptr; node = node->next) {
@@ -329,7 +333,7 @@ CAIE_Army* CAIP_Army::GetLeader() const {
     if (member == nullptr || !ofClass(member)) continue;
     const CGridShape* shape = AIRecordFootprintShape(member->GetRecord());
     if ((shape != nullptr ? shape->iNumCells : 0) != largest) continue;
-    const float distance = member->xmGetDistFromPos(centre);
+    const float distance = member->xmGetDistFromPos(at);
     if (!(distance > best)) {
       best = distance;
       leader = member;

@@ -20,6 +20,7 @@
 #include "ai/entities/AIEntityIdHeap.h"
 #include "ai/entities/AIMoverElement.h"
 #include "ai/entities/AIUnitQueries.h"
+#include "ai/objects/AICachedCast.h"
 #include "ai/objects/AIPartCast.h"
 #include "ai/objects/AISave.h"
 #include "ai/objects/AIThink.h"
@@ -291,7 +292,7 @@ void CAIP_Military::ReleaseAll() {
 
 CAIP_Army* CAIP_Military::ArmyOf(const _VElement* node) {
   const auto* element = static_cast<const _InternalVCE*>(node);
-  return element != nullptr ? dynamic_cast<CAIP_Army*>(static_cast<_VirtualStruct*>(element->owner)) : nullptr;
+  return element != nullptr ? AICachedCast<CAIP_Army>(static_cast<_VirtualStruct*>(element->owner)) : nullptr;
 }
 
 CAIP_Army* CAIP_Military::FindArmy(const char* name) const {

@@ -20,12 +20,12 @@
 
 namespace {
 
-// The nodes of a path by index.
-std::vector<WaypointNode*> PathNodes(const WaypointList& path) {
-  std::vector<WaypointNode*> nodes;
+// The nodes of a path by index, into a list kept by the caller (the hold
+// node's search keeps one for all its thinks).
+void FillPathNodes(const WaypointList& path, std::vector<WaypointNode*>& nodes) {
+  nodes.clear();
   nodes.reserve(static_cast<std::size_t>(path.m_iCount > 0 ? path.m_iCount : 0));
   for (WaypointNode* node = path.m_pFirst; node != nullptr; node = node->next) nodes.push_back(node);
-  return nodes;
 }
 
 MapPos PosOfNode(const WaypointNode* node) {
@@ -62,7 +62,12 @@ constexpr DWORD kArmyFlagAdvance = 0x2;
 MapPos CAITactics_Army_Strategic1::NodePos(LONG index) const { return PosOfNode(m_Path.NodeAt(index)); }
 
 LONG CAITactics_Army_Strategic1::Settle(LONG index) const {
-  const std::vector<WaypointNode*> nodes = PathNodes(m_Path);
+  std::vector<WaypointNode*> nodes;
+  FillPathNodes(m_Path, nodes);
+  return SettleAmong(nodes, index);
+}
+
+LONG CAITactics_Army_Strategic1::SettleAmong(const std::vector<WaypointNode*>& nodes, LONG index) {
   const LONG last = static_cast<LONG>(nodes.size()) - 1;
   if (last < 0) return 0;
   if (index > last) index = last;
@@ -99,13 +104,16 @@ bool CAITactics_Army_Strategic1::ProbePower(const MapPos& pos, float threshold) 
 
 LONG CAITactics_Army_Strategic1::FindHoldNode(float threshold, float* outRatio, bool* outForward,
                                               bool* outReachedEnd) {
-  const std::vector<WaypointNode*> nodes = PathNodes(m_Path);
+  // Nothing the search calls comes back here: one list serves every think.
+  thread_local std::vector<WaypointNode*> t_Nodes;
+  std::vector<WaypointNode*>& nodes = t_Nodes;
+  FillPathNodes(m_Path, nodes);
   const LONG last = static_cast<LONG>(nodes.size()) - 1;
   if (outReachedEnd != nullptr) *outReachedEnd = false;
   if (outForward != nullptr) *outForward = false;
   if (last < 0) return 0;
   auto stopping = [&](LONG i) { return IsStoppingNode(nodes[static_cast<std::size_t>(i)]); };
-  LONG cursor = Settle(m_iArmyNode);
+  LONG cursor = SettleAmong(nodes, m_iArmyNode);
   bool passed = false;
   bool reachedEnd = false;
   for (;;) {

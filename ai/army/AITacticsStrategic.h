@@ -9,6 +9,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "ai/analysis/AIMilitaryPower.h"
 #include "ai/army/AITacticsArmy.h"
@@ -147,6 +148,8 @@ class CAITactics_Army_Strategic1 : public CAITactics_Army {
   // The index moved to a stopping node: forward while its node has no
   // cell, backward once the last node is reached; 0 at the start.
   LONG Settle(LONG index) const;
+  // Settle over the path's nodes taken by index.
+  static LONG SettleAmong(const std::vector<WaypointNode*>& nodes, LONG index);
   // The hold node lies 5 or more nodes before the path's last node.
   static bool IsThreatStuck(LONG holdNode, LONG count) { return holdNode < count - 5; }
   static bool IsStoppingNode(const WaypointNode* node) { return node != nullptr && node->x != kTransportCell; }

@@ -7,6 +7,7 @@
 #include "ai/economy/AIEconomyFacts.h"
 #include "ai/economy/AIProducer.h"
 #include "ai/economy/AIResourceElements.h"
+#include "ai/objects/AICachedCast.h"
 #include "ai/objects/AIClassRegistration.h"
 #include "ai/objects/AISave.h"
 #include "ai/player/AIPlayer.h"
@@ -229,7 +230,7 @@ bool CAIPlan_Produce::CanPayWithReservations() const {
   for (int kind = 0; kind < kAIResourceKinds; ++kind) free[kind] = AIGetEconomyFacts().pfnStock(slot, kind);
   const _VElementChain* nodes = m_pAIPlayer != nullptr ? m_pAIPlayer->GetThinkNodes() : nullptr;
   for (const _VElement* node = nodes != nullptr ? nodes->head : nullptr; node != nullptr; node = node->next) {
-    const auto* plan = dynamic_cast<const CAIPlan*>(node);
+    const auto* plan = AICachedCast<const CAIPlan>(node);
     float held[4] = {0, 0, 0, 0};
     if (plan == nullptr || plan == this || !plan->GetReservedCost(held)) continue;
     for (int kind = 0; kind < kAIResourceKinds; ++kind) free[kind] -= held[kind];

@@ -4,6 +4,7 @@
 
 #include "ai/entities/AIBuilder.h"
 #include "ai/entities/AIEntity.h"
+#include "ai/objects/AICachedCast.h"
 #include "ai/objects/AISave.h"
 #include "ai/objects/AIThink.h"
 #include "ai/player/AIEntityActivity.h"
@@ -177,7 +178,7 @@ void CAIE_Depot::CountSource(SEntity* entity) {
   if (entity == nullptr || m_pPlayer == nullptr) return;
   const SAIEntity* view = m_pPlayer->GetEntityRecord(entity);
   if (view == nullptr || !view->IsCurrent() || view->pEntity != entity) return;
-  const auto* source = dynamic_cast<const CAIE_Source*>(view->apElements[eAIElementResourceSource]);
+  const auto* source = AICachedCast<const CAIE_Source>(view->apElements[eAIElementResourceSource]);
   if (source == nullptr || source->IsGone() || !source->HasAnySlot()) return;
   const SAIEconomyFacts& facts = Facts();
   if (facts.pfnLandId(entity) != facts.pfnLandId(m_pEntity)) return;

@@ -8,6 +8,7 @@
 #include "ai/entities/AIBuilder.h"
 #include "ai/entities/AIEntity.h"
 #include "ai/entities/AIUnitQueries.h"
+#include "ai/objects/AICachedCast.h"
 #include "ai/objects/AIE.h"
 #include "ai/player/AIEntityActivity.h"
 #include "ai/player/AIPlayer.h"
@@ -119,7 +120,7 @@ bool IsWorkerAvailable(const CAIE* element) {
   const bool harvesting = activity.pfnHasHarvestTarget(entity) || AIHasReferenceOfKind(*record, 10);
   const bool assigned = activity.pfnIsHarvestWork(entity) || AIHasReferenceOfKind(*record, 11);
   if (harvesting && assigned) return false;
-  const auto* builder = dynamic_cast<const CAIE_Builder*>(record->apElements[eAIElementBuilder]);
+  const auto* builder = AICachedCast<const CAIE_Builder>(record->apElements[eAIElementBuilder]);
   return builder == nullptr || !builder->IsBusy();
 }
 

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "ai/objects/AICachedCast.h"
 #include "ai/objects/AIMassObject.h"
 #include "core/objects/XxxObjectIdTable.h"
 
@@ -163,7 +164,7 @@ class CAIHandle {
 
   T* Get() const {
     void* object = m_Handle.GetObject();
-    return object != nullptr ? dynamic_cast<T*>(static_cast<CAIP*>(object)) : nullptr;
+    return object != nullptr ? AICachedCast<T>(static_cast<CAIP*>(object)) : nullptr;
   }
   bool IsValid() const { return Get() != nullptr; }
   void Clear() { m_Handle = CXxxObjectHandle(); }

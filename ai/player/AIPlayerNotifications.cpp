@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "ai/objects/AICachedCast.h"
 #include "ai/objects/AIEventLink.h"
 #include "ai/objects/AIP.h"
 #include "ai/objects/AIThink.h"
@@ -175,7 +176,7 @@ void CAIPlayer::RemoveThinkNode(CAIThink* node) {
 CAIThink* CAIPlayer::FindThinkNode(const char* className) const {
   if (className == nullptr || m_pThinkNodes == nullptr) return nullptr;
   for (_VElement* element = m_pThinkNodes->head; element != nullptr; element = element->next) {
-    auto* node = dynamic_cast<CAIThink*>(element);
+    auto* node = AICachedCast<CAIThink>(element);
     if (node != nullptr && std::strcmp(node->GetClassName(), className) == 0) return node;
   }
   return nullptr;

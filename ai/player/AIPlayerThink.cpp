@@ -17,6 +17,7 @@
 #include "ai/bases/AIBaseList.h"
 #include "ai/chat/AIChat.h"
 #include "ai/debug/AIDebugView.h"
+#include "ai/objects/AICachedCast.h"
 #include "ai/objects/AIP.h"
 #include "ai/objects/AIThink.h"
 #include "ai/AIConsole.h"
@@ -47,7 +48,7 @@ constexpr DWORD kAISituationPeriod = 30;
 // One think of a part that thinks, when it is there (its own think keeps its
 // own pace).
 void AIThinkPart(CAIP* part) {
-  if (CAIThink* node = dynamic_cast<CAIThink*>(part)) node->Think();
+  if (CAIThink* node = AICachedCast<CAIThink>(part)) node->Think();
 }
 
 }  // namespace

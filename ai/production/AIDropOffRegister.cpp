@@ -3,6 +3,7 @@
 #include "ai/economy/AIPlan.h"
 #include "ai/economy/AIResourceElements.h"
 #include "ai/entities/AIEntityIdHeap.h"
+#include "ai/objects/AICachedCast.h"
 #include "ai/objects/AIE.h"
 #include "ai/player/AIEntityRecord.h"
 #include "ai/player/AIPlayer.h"
@@ -16,7 +17,7 @@ namespace {
 
 // The depot element of a chain link; null for any other element.
 CAIE_Depot* DepotOf(const _VElement* node) {
-  return dynamic_cast<CAIE_Depot*>(static_cast<const CAIElementLink*>(node)->m_pElement);
+  return AICachedCast<CAIE_Depot>(static_cast<const CAIElementLink*>(node)->m_pElement);
 }
 
 BYTE OwnerOf(const CAIE* element) {
@@ -90,7 +91,7 @@ WORD CAIP_DropOffRegister::CountDropOffs() const {
     if (const CAIE_Depot* depot = DepotOf(node); depot != nullptr && OwnerOf(depot) == own) ++count;
   const _VElementChain* nodes = m_pAIPlayer != nullptr ? m_pAIPlayer->GetThinkNodes() : nullptr;
   for (const _VElement* node = nodes != nullptr ? nodes->head : nullptr; node != nullptr; node = node->next) {
-    const auto* think = dynamic_cast<const CAIThink*>(node);
+    const auto* think = AICachedCast<const CAIThink>(node);
     if (think == nullptr || think->m_wReserved != kAIPlanBuild) continue;
     const SEntityType* type = think->GetGoalType();
     if (type != nullptr && (type->dwFlags & kAIDropOffTypeFlag) != 0) ++count;

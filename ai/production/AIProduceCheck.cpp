@@ -9,6 +9,7 @@
 #include "ai/economy/AIPlan.h"
 #include "ai/economy/AIProducer.h"
 #include "ai/entities/AIBuilder.h"
+#include "ai/objects/AICachedCast.h"
 #include "ai/objects/AIThink.h"
 #include "ai/objects/AIWeaponShell.h"
 #include "ai/objects/AIE.h"
@@ -81,7 +82,7 @@ template <typename Visit>
 void ForEachBuildInProgress(const CAIPlayer* player, const SEntityType* type, Visit&& visit) {
   const _VElementChain* nodes = player != nullptr ? player->GetThinkNodes() : nullptr;
   for (const _VElement* node = nodes != nullptr ? nodes->head : nullptr; node != nullptr; node = node->next) {
-    const auto* think = dynamic_cast<const CAIThink*>(node);
+    const auto* think = AICachedCast<const CAIThink>(node);
     if (think == nullptr || think->m_wReserved != kAIPlanBuild) continue;
     const SEntityType* goal = think->GetGoalType();
     if (goal == nullptr || (type != nullptr && !think->IsGoalType(type))) continue;
@@ -132,7 +133,7 @@ float CAIP_ProduceCheck::FreeStock(int kind) const {
   float free = AIGetEconomyFacts().pfnStock(GetPlayerSlot(), kind);
   const _VElementChain* nodes = m_pAIPlayer != nullptr ? m_pAIPlayer->GetThinkNodes() : nullptr;
   for (const _VElement* node = nodes != nullptr ? nodes->head : nullptr; node != nullptr; node = node->next) {
-    const auto* plan = dynamic_cast<const CAIPlan*>(node);
+    const auto* plan = AICachedCast<const CAIPlan>(node);
     float held[4] = {0, 0, 0, 0};
     if (plan != nullptr && plan->GetReservedCost(held)) free -= held[kind];
   }

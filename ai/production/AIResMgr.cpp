@@ -4,6 +4,7 @@
 
 #include "ai/economy/AIEconomyFacts.h"
 #include "ai/economy/AIHarvesterList.h"
+#include "ai/objects/AICachedCast.h"
 #include "ai/objects/AIClassRegistration.h"
 #include "ai/objects/AIE.h"
 #include "ai/objects/AIPartCast.h"
@@ -320,7 +321,7 @@ DWORD CAIP_ResMgr::CountWorkersOnKind(LONG kind) const {
   DWORD count = 0;
   if (m_pHarvesters == nullptr) return 0;
   for (const _VElement* node = m_pHarvesters->GetElements().head; node != nullptr; node = node->next) {
-    const auto* gatherer = dynamic_cast<const CAIE_Gatherer*>(static_cast<const CAIElementLink*>(node)->m_pElement);
+    const auto* gatherer = AICachedCast<const CAIE_Gatherer>(static_cast<const CAIElementLink*>(node)->m_pElement);
     const SEntity* entity = gatherer != nullptr ? gatherer->GetEntity() : nullptr;
     if (entity == nullptr || gatherer->GetRecord() == nullptr || !gatherer->GetRecord()->IsCurrent()) continue;
     LONG gathered = -1;

@@ -8,6 +8,7 @@
 #include "ai/army/AIArmy.h"
 #include "ai/army/AIArmyElement.h"
 #include "ai/army/AITacticsArmyDestination.h"
+#include "ai/objects/AICachedCast.h"
 #include "ai/strategy/AIArmyComposition.h"
 #include "ai/bases/AIBaseList.h"
 #include "ai/campaign/AICampaignUpkeep.h"
@@ -72,7 +73,7 @@ float GameWorkerLimit(CAIPlayer* player, CAIP_Base* base, LONG kind) {
                                                           : -1;
   if (player == nullptr || base == nullptr || index < 0 || player->GetThinkNodes() == nullptr) return -1.0f;
   for (_VElement* node = player->GetThinkNodes()->head; node != nullptr; node = node->next) {
-    const auto* keeper = dynamic_cast<const CAITactics_Campaign_MaintainBase*>(node);
+    const auto* keeper = AICachedCast<const CAITactics_Campaign_MaintainBase>(node);
     if (keeper != nullptr && keeper->GetBase() == base) return static_cast<float>(keeper->m_alWorkers[index]);
   }
   return -1.0f;
