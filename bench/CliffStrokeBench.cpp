@@ -16,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/CliffBenchMaps.h"
 #include "editor/data/EditorMap.h"
 #include "editor/terrain/CliffBrush.h"
 #include "editor/terrain/CliffModel.h"
@@ -28,47 +29,15 @@
 
 namespace {
 
-constexpr LONG kSide = 256;
+using cliff_bench::kSide;
+using cliff_bench::SBenchLevels;
 constexpr int kSteps = 40;
 constexpr int kBrushSize = 3;
 
-struct SBenchLevels {
-  SBenchLevels() {
-    table.SetNumLevels(2);
-    table.SetNumTilesets(1);
-    const DWORD ids[2] = {170918u, 232880569u};
-    const float heights[2] = {1.5f, 3.0f};
-    for (int i = 0; i < 2; ++i) {
-      table.GetLevel(i)->dwId = ids[i];
-      table.GetLevel(i)->fHeight = heights[i];
-      table.GetTileset(0)->LevelReferences.Add(table.GetLevel(i));
-    }
-    BindCliffTileset(table.GetTileset(0), &table);
-    BuildPieceTables(&table);
-  }
-  ~SBenchLevels() {
-    CliffPieceTables().Clear();
-    UnbindCliffTileset();
-  }
-  CTilesetTable table;
-};
-
-struct SBenchMap {
-  SMapChainOwner owner;
-  std::unique_ptr<CEditorMap> map;
+// The terraced map with its heights built, and its squares as they start.
+struct SBenchMap : cliff_bench::STerracedMap {
   std::vector<SCliffSquare> start;
-  SBenchMap() : map(std::make_unique<CEditorMap>(kSide, kSide, &owner)) {
-    const LONG radii[3] = {100, 70, 40};
-    for (LONG y = 1; y < kSide - 1; y += 2)
-      for (LONG x = 1; x < kSide - 1; x += 2) {
-        const LONG dx = x + 1 - kSide / 2, dy = y + 1 - kSide / 2;
-        const LONG d = std::max(dx < 0 ? -dx : dx, dy < 0 ? -dy : dy);
-        SCliffSquare* square = MapCliffSquare(map.get(), x, y);
-        for (LONG r : radii)
-          if (d < r) square->PushHandle(1);
-        square->flags = 0;
-        CopyMasterToSiblings(map.get(), x, y);
-      }
+  SBenchMap() {
     RebuildCliffHeights(map.get());
     start = map->m_CliffSquares;
   }
