@@ -27,6 +27,7 @@
 #include "platform/win32/Win32Paint.h"
 #include "platform/win32/Win32Input.h"
 #include "platform/win32/Win32Messages.h"
+#include "editor/tools/PaletteTrees.h"
 #include "platform/win32/Win32TreeView.h"
 #include "platform/win32/Win32Windows.h"
 #include "world/map/Map.h"
@@ -38,29 +39,6 @@ CCliffTool g_CliffTool;
 constexpr int kCliffBrushBorderRadius = 5;
 constexpr UINT kLevelCommandFirst = 1991;
 constexpr UINT kLevelCommandLast = 1993;
-
-LPARAM CliffTreeItemData(HWND tree, HTREEITEM item) {
-  TVITEMA data{};
-  data.mask = TVIF_PARAM | TVIF_HANDLE;
-  data.hItem = item;
-  if (SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&data)) == 0) return -1;
-  return data.lParam;
-}
-
-HTREEITEM CliffTreeNext(HWND tree, UINT code, HTREEITEM item) {
-  return reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, code, reinterpret_cast<LPARAM>(item)));
-}
-
-HTREEITEM CliffTreeInsert(HWND tree, HTREEITEM parent, const std::string& text, LPARAM data) {
-  std::string name = text;
-  TVINSERTSTRUCTA insert{};
-  insert.hParent = parent;
-  insert.hInsertAfter = TVI_LAST;
-  insert.item.mask = TVIF_TEXT | TVIF_PARAM;
-  insert.item.pszText = name.data();
-  insert.item.lParam = data;
-  return reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&insert)));
-}
 
 bool HasCliffSetNames(const SLevel* level) {
   if (level == nullptr) return false;
@@ -220,12 +198,12 @@ void CCliffTool::RefillLevelsTree(CEditorView* view) {
       if (level == nullptr || (level->dwFlags & kLevelHidden) != 0) continue;
       const int index = table->GetLevelIndex(level);
       if (index < 0) continue;
-      HTREEITEM item = CliffTreeInsert(tree, TVI_ROOT, TextOf(level->pszName), index + 1);
+      HTREEITEM item = PaletteTreeInsert(tree, TVI_ROOT, TextOf(level->pszName), index + 1);
       for (int k = 0; k < LEVEL_CLIFF_SET_NAMES && k < 32; ++k)
         if (level->HasCliffSetName(k))
-          CliffTreeInsert(tree, item, TextOf(level->strCliffSetName[k]), static_cast<LPARAM>(1u << k));
+          PaletteTreeInsert(tree, item, TextOf(level->strCliffSetName[k]), static_cast<LPARAM>(1u << k));
     }
-  CliffTreeInsert(tree, TVI_ROOT, "Ramp", 0);
+  PaletteTreeInsert(tree, TVI_ROOT, "Ramp", 0);
   selectedLevel = keptLevel;
   cliffSetMask = keptMask;
   SelectCurrentItem();
@@ -238,13 +216,13 @@ void CCliffTool::ReadTreeSelection() {
   selectedLevel = -1;
   cliffSetMask = 0;
   HWND tree = Tree();
-  HTREEITEM item = tree != nullptr ? CliffTreeNext(tree, TVGN_CARET, nullptr) : nullptr;
+  HTREEITEM item = tree != nullptr ? PaletteTreeNext(tree, TVGN_CARET, nullptr) : nullptr;
   if (item == nullptr) return;
-  if (HTREEITEM parent = CliffTreeNext(tree, TVGN_PARENT, item)) {
-    selectedLevel = static_cast<std::int32_t>(CliffTreeItemData(tree, parent));
-    cliffSetMask = static_cast<std::uint32_t>(CliffTreeItemData(tree, item));
+  if (HTREEITEM parent = PaletteTreeNext(tree, TVGN_PARENT, item)) {
+    selectedLevel = static_cast<std::int32_t>(PaletteTreeItemData(tree, parent));
+    cliffSetMask = static_cast<std::uint32_t>(PaletteTreeItemData(tree, item));
   } else {
-    selectedLevel = static_cast<std::int32_t>(CliffTreeItemData(tree, item));
+    selectedLevel = static_cast<std::int32_t>(PaletteTreeItemData(tree, item));
   }
 }
 
@@ -253,15 +231,15 @@ void CCliffTool::SelectCurrentItem() {
   if (selectedLevel == -1 || tree == nullptr) return;
   const bool refilling = treeRefilling_;
   treeRefilling_ = true;
-  for (HTREEITEM item = CliffTreeNext(tree, TVGN_ROOT, nullptr); item != nullptr;
-       item = CliffTreeNext(tree, TVGN_NEXT, item)) {
-    if (CliffTreeItemData(tree, item) != selectedLevel) continue;
+  for (HTREEITEM item = PaletteTreeNext(tree, TVGN_ROOT, nullptr); item != nullptr;
+       item = PaletteTreeNext(tree, TVGN_NEXT, item)) {
+    if (PaletteTreeItemData(tree, item) != selectedLevel) continue;
     if (selectedLevel == 0 || cliffSetMask == 0 || !HasCliffSetNames(SelectedLevel())) {
       SendMessageA(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
     } else {
-      for (HTREEITEM child = CliffTreeNext(tree, TVGN_CHILD, item); child != nullptr;
-           child = CliffTreeNext(tree, TVGN_NEXT, child))
-        if (static_cast<std::uint32_t>(CliffTreeItemData(tree, child)) == cliffSetMask) {
+      for (HTREEITEM child = PaletteTreeNext(tree, TVGN_CHILD, item); child != nullptr;
+           child = PaletteTreeNext(tree, TVGN_NEXT, child))
+        if (static_cast<std::uint32_t>(PaletteTreeItemData(tree, child)) == cliffSetMask) {
           SendMessageA(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(child));
           break;
         }
@@ -296,7 +274,7 @@ bool CCliffTool::OnCommand(UINT message, WPARAM wParam, LPARAM lParam, CEditorVi
       TVHITTESTINFO hit{};
       hit.pt = at;
       const auto item = reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
-      if (item != nullptr && item == CliffTreeNext(tree, TVGN_CARET, nullptr)) OnTreeSelection();
+      if (item != nullptr && item == PaletteTreeNext(tree, TVGN_CARET, nullptr)) OnTreeSelection();
     }
   } else if (message == WM_COMMAND && HIWORD(wParam) == 0) {
     const UINT id = LOWORD(wParam);

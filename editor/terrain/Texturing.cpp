@@ -27,6 +27,7 @@
 #include "platform/win32/Win32Paint.h"
 #include "platform/win32/Win32Resources.h"
 #include "platform/win32/Win32Time.h"
+#include "editor/tools/PaletteTrees.h"
 #include "platform/win32/Win32TreeView.h"
 #include "platform/win32/Win32WindowClass.h"
 #include "platform/win32/Win32Windows.h"
@@ -51,23 +52,11 @@ CTerrainTexturingTool g_TexturingTool;
 
 SSettingValue* TexturingSetting(std::uint32_t tag) { return EditorSetting(kTexturingSettingsBlock, kTexturingSheetBlock, tag); }
 
-LPARAM TexturingItemData(HWND tree, HTREEITEM item) {
-  TVITEMA data{};
-  data.mask = TVIF_PARAM | TVIF_HANDLE;
-  data.hItem = item;
-  if (SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&data)) == 0) return -1;
-  return data.lParam;
-}
-
-HTREEITEM TexturingNextItem(HWND tree, UINT code, HTREEITEM item) {
-  return reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, code, reinterpret_cast<LPARAM>(item)));
-}
-
 // The first item, depth first, whose data is the value.
 HTREEITEM TexturingFindItem(HWND tree, HTREEITEM first, LPARAM value) {
-  for (HTREEITEM item = first; item != nullptr; item = TexturingNextItem(tree, TVGN_NEXT, item)) {
-    if (TexturingItemData(tree, item) == value) return item;
-    if (HTREEITEM child = TexturingFindItem(tree, TexturingNextItem(tree, TVGN_CHILD, item), value)) return child;
+  for (HTREEITEM item = first; item != nullptr; item = PaletteTreeNext(tree, TVGN_NEXT, item)) {
+    if (PaletteTreeItemData(tree, item) == value) return item;
+    if (HTREEITEM child = TexturingFindItem(tree, PaletteTreeNext(tree, TVGN_CHILD, item), value)) return child;
   }
   return nullptr;
 }
@@ -256,7 +245,7 @@ bool CTerrainTexturingTool::OnCommand(UINT message, WPARAM wParam, LPARAM lParam
     TVHITTESTINFO hit{};
     hit.pt = at;
     const auto item = reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
-    if (treeEvents_ && item != nullptr && item == TexturingNextItem(tree, TVGN_CARET, nullptr)) SelectTerrainFromTree();
+    if (treeEvents_ && item != nullptr && item == PaletteTreeNext(tree, TVGN_CARET, nullptr)) SelectTerrainFromTree();
   } else if (header->code == TVN_SELCHANGED) {
     if (treeEvents_) SelectTerrainFromTree();
   }
@@ -270,8 +259,8 @@ const STerrainTexture* CTerrainTexturingTool::ChosenTexture() const {
 
 void CTerrainTexturingTool::SelectTerrainFromTree() {
   HWND tree = Tree();
-  const HTREEITEM item = tree != nullptr ? TexturingNextItem(tree, TVGN_CARET, nullptr) : nullptr;
-  terrainIndex_ = item != nullptr ? static_cast<int>(TexturingItemData(tree, item)) : -1;
+  const HTREEITEM item = tree != nullptr ? PaletteTreeNext(tree, TVGN_CARET, nullptr) : nullptr;
+  terrainIndex_ = item != nullptr ? static_cast<int>(PaletteTreeItemData(tree, item)) : -1;
   if (!treeEvents_) return;
   EditorMinimap().SetPreviewMode(1, false);
   SelectEditTool(kTexturingToolButton);
@@ -282,7 +271,7 @@ void CTerrainTexturingTool::SelectTreeItemOfIndex(int index) {
   if (tree == nullptr) return;
   const bool events = treeEvents_;
   treeEvents_ = false;
-  HTREEITEM item = index >= 0 ? TexturingFindItem(tree, TexturingNextItem(tree, TVGN_ROOT, nullptr), index) : nullptr;
+  HTREEITEM item = index >= 0 ? TexturingFindItem(tree, PaletteTreeNext(tree, TVGN_ROOT, nullptr), index) : nullptr;
   SendMessageA(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
   treeEvents_ = events;
 }
@@ -291,8 +280,8 @@ void CTerrainTexturingTool::FillTree(CEditorView* view) {
   HWND tree = Tree();
   if (tree == nullptr) return;
   treeEvents_ = false;
-  const HTREEITEM selected = TexturingNextItem(tree, TVGN_CARET, nullptr);
-  const LPARAM keep = selected != nullptr ? TexturingItemData(tree, selected) : terrainIndex_;
+  const HTREEITEM selected = PaletteTreeNext(tree, TVGN_CARET, nullptr);
+  const LPARAM keep = selected != nullptr ? PaletteTreeItemData(tree, selected) : terrainIndex_;
   SendMessageA(tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(TVI_ROOT));
   const STileset* tileset = TexturingTilesetOf(view != nullptr ? view->GetMap() : nullptr);
   CTilesetTable& table = TexturingTerrainTable();
@@ -315,7 +304,7 @@ void CTerrainTexturingTool::FillTree(CEditorView* view) {
       insert.item.lParam = index;
       SendMessageA(tree, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&insert));
     }
-  if (HTREEITEM item = TexturingFindItem(tree, TexturingNextItem(tree, TVGN_ROOT, nullptr), keep))
+  if (HTREEITEM item = TexturingFindItem(tree, PaletteTreeNext(tree, TVGN_ROOT, nullptr), keep))
     SendMessageA(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
   InvalidateRect(tree, nullptr, TRUE);
   treeEvents_ = true;
@@ -328,7 +317,7 @@ void CTerrainTexturingTool::ToggleFavouriteAt(POINT client) {
   hit.pt = client;
   const auto item = reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
   const STerrain* terrain =
-      item != nullptr ? TexturingTerrainTable().GetTerrain(static_cast<int>(TexturingItemData(tree, item))) : nullptr;
+      item != nullptr ? TexturingTerrainTable().GetTerrain(static_cast<int>(PaletteTreeItemData(tree, item))) : nullptr;
   STexturingOptions& o = g_TexturingOptions;
   if (o.showFavourites) {
     if (item == nullptr) return;

@@ -35,6 +35,7 @@
 #include "platform/win32/Win32Input.h"
 #include "platform/win32/Win32ListControls.h"
 #include "platform/win32/Win32Paint.h"
+#include "editor/tools/PaletteTrees.h"
 #include "platform/win32/Win32TreeView.h"
 #include "platform/win32/Win32Windows.h"
 #include "world/entities/Entity.h"
@@ -66,10 +67,6 @@ const SEntityType* PlacingType(BYTE owner, int index) {
   return type != nullptr ? type : GetEntityType(index);
 }
 
-HTREEITEM PlacingTreeNext(HWND tree, UINT code, HTREEITEM item) {
-  return reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, code, reinterpret_cast<LPARAM>(item)));
-}
-
 LPARAM PlacingTreeData(HWND tree, HTREEITEM item) {
   TVITEMA data{};
   data.mask = TVIF_PARAM;
@@ -87,17 +84,6 @@ std::string PlacingTreeText(HWND tree, HTREEITEM item) {
   data.cchTextMax = sizeof text;
   SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&data));
   return text;
-}
-
-HTREEITEM PlacingTreeInsert(HWND tree, HTREEITEM parent, const std::string& text, LPARAM data) {
-  std::string copy = text;
-  TVINSERTSTRUCTA insert{};
-  insert.hParent = parent;
-  insert.hInsertAfter = TVI_SORT;
-  insert.item.mask = TVIF_TEXT | TVIF_PARAM;
-  insert.item.pszText = copy.data();
-  insert.item.lParam = data;
-  return reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&insert)));
 }
 
 // The type may stand on the map: objects may name the terrain sets they
@@ -295,17 +281,17 @@ void CUnitPlacingTool::FillEntityTree(CEditorView* view) {
       cut = rest.find('\\');
       const std::string part = rest.substr(0, cut);
       HTREEITEM found = nullptr;
-      for (HTREEITEM child = PlacingTreeNext(tree, TVGN_CHILD, parent == TVI_ROOT ? nullptr : parent);
-           child != nullptr; child = PlacingTreeNext(tree, TVGN_NEXT, child))
+      for (HTREEITEM child = PaletteTreeNext(tree, TVGN_CHILD, parent == TVI_ROOT ? nullptr : parent);
+           child != nullptr; child = PaletteTreeNext(tree, TVGN_NEXT, child))
         if (PlacingTreeText(tree, child) == part) {
           found = child;
           break;
         }
-      parent = found != nullptr ? found : PlacingTreeInsert(tree, parent, part, 0);
+      parent = found != nullptr ? found : PaletteTreeInsert(tree, parent, part, 0, TVI_SORT);
     }
     const char* name = type->szName;
     const DWORD data = static_cast<DWORD>(index + 1);
-    HTREEITEM item = PlacingTreeInsert(tree, parent, name != nullptr ? name : "", static_cast<LPARAM>(data));
+    HTREEITEM item = PaletteTreeInsert(tree, parent, name != nullptr ? name : "", static_cast<LPARAM>(data), TVI_SORT);
     if (data == selection_.itemData) selected = item;
   }
   if (selected != nullptr) SendMessageA(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(selected));
@@ -382,7 +368,7 @@ bool CUnitPlacingTool::OnCommand(UINT message, WPARAM wParam, LPARAM lParam, CEd
     if (item == nullptr) return false;
     if ((hit.flags & TVHT_ONITEM) != 0 && (hit.flags & TVHT_ONITEMBUTTON) == 0)
       SendMessageA(tree, TVM_EXPAND, TVE_TOGGLE, reinterpret_cast<LPARAM>(item));
-    if (item != PlacingTreeNext(tree, TVGN_CARET, nullptr)) return true;
+    if (item != PaletteTreeNext(tree, TVGN_CARET, nullptr)) return true;
     if (const DWORD data = static_cast<DWORD>(PlacingTreeData(tree, item)); data != 0) Select(view, data);
     return true;
   }
