@@ -359,8 +359,7 @@ void CMinimapWnd::DrawPreviewModel(CW3Device* device, CW3Object* model) {
   if (count > 0) frame %= count + 1;
   model->SetAnimFrame(0, frame, static_cast<LONG>(GetTickCount()));
   D3DXMATRIX identity;
-  std::memset(&identity, 0, sizeof identity);
-  identity._11 = identity._22 = identity._33 = identity._44 = 1.0f;
+  D3DXMatrixIdentity(&identity);
   model->Draw(identity, 0xFFFFFFFFu, 1.0f, 1.0f);
   device->SetMipFiltering(false, 0.0f);
 }

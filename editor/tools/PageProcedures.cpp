@@ -6,6 +6,7 @@
 
 #include "core/controlkit/BoundControls.h"
 #include "core/controlkit/SpinControl.h"
+#include "editor/shell/EditorCommands.h"
 #include "editor/shell/EditorView.h"
 #include "editor/shell/ToolPalette.h"
 #include "editor/tools/CameraList.h"
