@@ -57,6 +57,14 @@ int SelectedRow(HWND list) {
   return static_cast<int>(SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
 }
 
+// F2 in a list edits the selected row's label.
+void EditLabelOnF2(const NMHDR* header) {
+  const auto* key = reinterpret_cast<const NMLVKEYDOWN*>(header);
+  if (key->wVKey != VK_F2) return;
+  const int row = SelectedRow(header->hwndFrom);
+  if (row >= 0) SendMessageA(header->hwndFrom, LVM_EDITLABELA, static_cast<WPARAM>(row), 0);
+}
+
 // The edited text sanitised in place (the result is never longer).
 void SanitizeInPlace(char* text, bool camera) {
   const std::string clean = camera ? SanitizeCameraName(text) : SanitizeTriggerName(text);
@@ -94,14 +102,9 @@ LRESULT LocationListNotify(CEditorView* view, const NMHDR* header) {
       if (tool.pickMode) tool.PickLocation(record->szName);
       return 0;
     }
-    case LVN_KEYDOWN: {
-      const auto* key = reinterpret_cast<const NMLVKEYDOWN*>(header);
-      if (key->wVKey == VK_F2) {
-        const int row = SelectedRow(header->hwndFrom);
-        if (row >= 0) SendMessageA(header->hwndFrom, LVM_EDITLABELA, static_cast<WPARAM>(row), 0);
-      }
+    case LVN_KEYDOWN:
+      EditLabelOnF2(header);
       return 0;
-    }
     default:
       return 0;
   }
@@ -177,14 +180,9 @@ LRESULT CameraListNotify(LPARAM lParam, bool* handled) {
       if (click->iItem >= 0) tool.ApplyCameraToView(view, tool.ShownCamera(view, click->iItem));
       return 0;
     }
-    case LVN_KEYDOWN: {
-      const auto* key = reinterpret_cast<const NMLVKEYDOWN*>(header);
-      if (key->wVKey == VK_F2) {
-        const int row = SelectedRow(header->hwndFrom);
-        if (row >= 0) SendMessageA(header->hwndFrom, LVM_EDITLABELA, static_cast<WPARAM>(row), 0);
-      }
+    case LVN_KEYDOWN:
+      EditLabelOnF2(header);
       return 0;
-    }
     default:
       return 0;
   }

@@ -175,11 +175,20 @@ class SinglePlayerScreensTest : public menus_test::MenuFixture {
     for (INT row = 0; row < list->GetRowCount(); ++row) names.emplace_back(list->GetEntry(row)->m_FileName.GetText());
     return names;
   }
-  INT RowOf(const char* name) const {
-    CGuiFileList* list = m_pWnd->GetFileList();
+  INT RowOf(const char* name) const { return RowIn(m_pWnd, name); }
+  // The row of the file in a create-game window's list, or -1.
+  static INT RowIn(CCreateGameWnd* wnd, const char* name) {
+    CGuiFileList* list = wnd->GetFileList();
     for (INT row = 0; row < list->GetRowCount(); ++row)
       if (std::string(list->GetEntry(row)->m_FileName.GetText()) == name) return row;
     return -1;
+  }
+  // Selects the file in the window's list and clicks "Create".
+  static void CreateFrom(CCreateGameWnd* wnd, const char* name) {
+    const INT row = RowIn(wnd, name);
+    ASSERT_GE(row, 0) << name;
+    wnd->GetFileList()->SelectRow(row);
+    wnd->GetCreateButton()->Click();
   }
   void Select(const char* name) {
     const INT row = RowOf(name);
@@ -459,13 +468,7 @@ TEST_F(SinglePlayerScreensTest, TheLanHostsSavedGameOpensARoomThatHoldsIt) {
   CCreateGameWnd::SetMode(CREATEGAME_KIND_SAVEDGAME, false);
   lan->SetVisible(true);
   g_pGui->m_FadeAnimator.Stop();
-  CGuiFileList* list = lan->GetFileList();
-  INT row = -1;
-  for (INT r = 0; r < list->GetRowCount(); ++r)
-    if (std::string(list->GetEntry(r)->m_FileName.GetText()) == "Night.sav") row = r;
-  ASSERT_GE(row, 0);
-  list->SelectRow(row);
-  lan->GetCreateButton()->Click();
+  ASSERT_NO_FATAL_FAILURE(CreateFrom(lan, "Night.sav"));
   ASSERT_EQ(m_Creates.size(), 1u);
   EXPECT_EQ(m_Creates[0].second, CREATEGAME_KIND_SAVEDGAME);
   ASSERT_NE(m_pSide->mgr.m_pRoom, nullptr);
@@ -591,13 +594,7 @@ TEST_F(SinglePlayerScreensTest, TheInternetRoomsCancelLeadsBackToTheCreateWindow
   CCreateGameWnd::SetMode(CREATEGAME_KIND_SCENARIO, false);
   wnd->SetVisible(true);
   g_pGui->m_FadeAnimator.Stop();
-  CGuiFileList* list = wnd->GetFileList();
-  INT row = -1;
-  for (INT r = 0; r < list->GetRowCount(); ++r)
-    if (std::string(list->GetEntry(r)->m_FileName.GetText()) == "SKIRMISH.SCN") row = r;
-  ASSERT_GE(row, 0);
-  list->SelectRow(row);
-  wnd->GetCreateButton()->Click();
+  ASSERT_NO_FATAL_FAILURE(CreateFrom(wnd, "SKIRMISH.SCN"));
   ASSERT_TRUE(room->IsVisible());
   ASSERT_NE(m_pSide->mgr.m_pRoom, nullptr);
   // The test's room has no layout of its buttons: its Cancel as the
