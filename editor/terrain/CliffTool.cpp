@@ -267,14 +267,8 @@ bool CCliffTool::OnCommand(UINT message, WPARAM wParam, LPARAM lParam, CEditorVi
     HWND tree = header->hwndFrom;
     if (header->code == TVN_SELCHANGED) {
       OnTreeSelection();
-    } else if (header->code == NM_CLICK) {
-      POINT at{};
-      GetCursorPos(&at);
-      ScreenToClient(tree, &at);
-      TVHITTESTINFO hit{};
-      hit.pt = at;
-      const auto item = reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
-      if (item != nullptr && item == PaletteTreeNext(tree, TVGN_CARET, nullptr)) OnTreeSelection();
+    } else if (header->code == NM_CLICK && PaletteTreeCursorOnSelection(tree)) {
+      OnTreeSelection();
     }
   } else if (message == WM_COMMAND && HIWORD(wParam) == 0) {
     const UINT id = LOWORD(wParam);

@@ -239,13 +239,7 @@ bool CTerrainTexturingTool::OnCommand(UINT message, WPARAM wParam, LPARAM lParam
     ScreenToClient(tree, &at);
     ToggleFavouriteAt(at);
   } else if (header->code == NM_CLICK) {
-    POINT at{};
-    GetCursorPos(&at);
-    ScreenToClient(tree, &at);
-    TVHITTESTINFO hit{};
-    hit.pt = at;
-    const auto item = reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
-    if (treeEvents_ && item != nullptr && item == PaletteTreeNext(tree, TVGN_CARET, nullptr)) SelectTerrainFromTree();
+    if (treeEvents_ && PaletteTreeCursorOnSelection(tree)) SelectTerrainFromTree();
   } else if (header->code == TVN_SELCHANGED) {
     if (treeEvents_) SelectTerrainFromTree();
   }

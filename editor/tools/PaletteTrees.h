@@ -5,8 +5,10 @@
 #include <string>
 
 #include "platform/win32/Win32WindowClass.h"
+#include "platform/win32/Win32Input.h"
 #include "platform/win32/Win32TreeView.h"
 #include "platform/win32/Win32Types.h"
+#include "platform/win32/Win32Windows.h"
 
 inline HTREEITEM PaletteTreeNext(HWND tree, UINT code, HTREEITEM item) {
   return reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, code, reinterpret_cast<LPARAM>(item)));
@@ -31,4 +33,17 @@ inline HTREEITEM PaletteTreeInsert(HWND tree, HTREEITEM parent, const std::strin
   insert.item.pszText = copy.data();
   insert.item.lParam = data;
   return reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&insert)));
+}
+
+// Whether the item under the mouse cursor is the tree's selected one (a
+// click on the item already selected, which the tree announces with no
+// selection change).
+inline bool PaletteTreeCursorOnSelection(HWND tree) {
+  POINT at{};
+  GetCursorPos(&at);
+  ScreenToClient(tree, &at);
+  TVHITTESTINFO hit{};
+  hit.pt = at;
+  const auto item = reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
+  return item != nullptr && item == PaletteTreeNext(tree, TVGN_CARET, nullptr);
 }
