@@ -370,7 +370,9 @@ bool g_bMakingSheet = false;
 EToolHost HostOfSheet(int index) { return static_cast<EToolHost>(kToolHostSheet26 + index); }
 
 HWND FindDescendant(HWND window, int id) {
-  for (HWND child = GetWindow(window, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+  // (One list of the children a level: a sibling walk by GetWindow looks
+  // each step's place up again.)
+  for (HWND child : XxxChildWindows(window)) {
     if (GetDlgCtrlID(child) == id) return child;
     if (HWND inner = FindDescendant(child, id)) return inner;
   }

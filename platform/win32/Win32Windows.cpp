@@ -1,6 +1,7 @@
 #include "platform/win32/Win32Windows.h"
 
 #include <algorithm>
+#include <iterator>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
@@ -660,17 +661,32 @@ HWND GetWindow(HWND window, UINT command) {
     }
     std::vector<HWND>* list = SiblingsOf(all, record);
     if (list == nullptr) return TRUE;
-    std::vector<HWND> live;
-    for (HWND sibling : *list) {
-      if (sibling == window || Find(all, sibling) != nullptr) live.push_back(sibling);
-    }
-    if (live.empty()) return TRUE;
-    auto at = std::find(live.begin(), live.end(), window);
+    // The siblings that still live (and the window itself), walked in
+    // place: a walk over all siblings by GW_HWNDNEXT stays one pass each.
+    const auto live = [&](HWND sibling) { return sibling == window || Find(all, sibling) != nullptr; };
+    const auto at = std::find(list->begin(), list->end(), window);
     switch (command) {
-      case GW_HWNDFIRST: result = live.front(); break;
-      case GW_HWNDLAST: result = live.back(); break;
-      case GW_HWNDNEXT: result = at != live.end() && at + 1 != live.end() ? *(at + 1) : nullptr; break;
-      case GW_HWNDPREV: result = at != live.end() && at != live.begin() ? *(at - 1) : nullptr; break;
+      case GW_HWNDFIRST: {
+        const auto first = std::find_if(list->begin(), list->end(), live);
+        result = first != list->end() ? *first : nullptr;
+        break;
+      }
+      case GW_HWNDLAST: {
+        const auto last = std::find_if(list->rbegin(), list->rend(), live);
+        result = last != list->rend() ? *last : nullptr;
+        break;
+      }
+      case GW_HWNDNEXT: {
+        const auto next = at != list->end() ? std::find_if(at + 1, list->end(), live) : list->end();
+        result = next != list->end() ? *next : nullptr;
+        break;
+      }
+      case GW_HWNDPREV: {
+        const auto before = std::make_reverse_iterator(at);
+        const auto previous = at != list->end() ? std::find_if(before, list->rend(), live) : list->rend();
+        result = previous != list->rend() ? *previous : nullptr;
+        break;
+      }
       default: SetLastError(ERROR_INVALID_PARAMETER); break;
     }
     return TRUE;
