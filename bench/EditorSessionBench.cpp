@@ -124,13 +124,7 @@ struct SEditorRun {
   std::string error;
 
   SEditorRun() {
-    folder = (fs::temp_directory_path() / ("vorna-edsession-bench-" + std::to_string(getpid()))).string();
-    fs::create_directories(folder + "/config");
-    fs::create_directories(folder + "/Documents");
-    setenv("XDG_CONFIG_HOME", (folder + "/config").c_str(), 1);
-    setenv("HOME", folder.c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
-    setenv("XDG_DOCUMENTS_DIR", (folder + "/Documents").c_str(), 1);
+    folder = StartEditorBenchHome("vorna-edsession-bench");
     unsetenv("DISPLAY");
     RegSetMachineWritable(FALSE);
     EditorSettingsDefaults();

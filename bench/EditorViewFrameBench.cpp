@@ -182,13 +182,7 @@ struct SEditorSide {
   bool started = false;
 
   SEditorSide() {
-    folder = (fs::temp_directory_path() / ("vorna-edview-bench-" + std::to_string(getpid()))).string();
-    fs::create_directories(folder + "/config");
-    fs::create_directories(folder + "/Documents");
-    setenv("XDG_CONFIG_HOME", (folder + "/config").c_str(), 1);
-    setenv("HOME", folder.c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
-    setenv("XDG_DOCUMENTS_DIR", (folder + "/Documents").c_str(), 1);
+    folder = StartEditorBenchHome("vorna-edview-bench");
     RegSetMachineWritable(FALSE);
     EditorSettingsDefaults();
     XxxSetD3DBackend(EXxxD3DBackend::OpenGL);
