@@ -6,12 +6,28 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 extern char** environ;
+
+// gtest's sharding variables of the run: a child that runs one test of the
+// same program by name must not inherit them, or it runs that test only
+// in the shard it falls in and ends passed with no test run in the others.
+inline bool IsTestShardVariable(const std::string& variable) {
+  for (const char* name : {"GTEST_TOTAL_SHARDS=", "GTEST_SHARD_INDEX=", "GTEST_SHARD_STATUS_FILE="}) {
+    if (variable.rfind(name, 0) == 0) return true;
+  }
+  return false;
+}
+
+// For a forked child about to run this program again.
+inline void DropTestShardVariables() {
+  for (const char* name : {"GTEST_TOTAL_SHARDS", "GTEST_SHARD_INDEX", "GTEST_SHARD_STATUS_FILE"}) unsetenv(name);
+}
 
 // The variable that tells the test main to leave the core unstarted.
 inline constexpr const char* kVornaTestWithoutStartUp = "VORNA_TEST_WITHOUT_START_UP";
@@ -24,7 +40,9 @@ inline bool RunCurrentTestBeforeStartUp() {
   std::string program = "/proc/self/exe";
   char* argv[] = {program.data(), filter.data(), nullptr};
   std::vector<std::string> variables;
-  for (char** variable = environ; *variable != nullptr; ++variable) variables.emplace_back(*variable);
+  for (char** variable = environ; *variable != nullptr; ++variable) {
+    if (!IsTestShardVariable(*variable)) variables.emplace_back(*variable);
+  }
   variables.push_back(std::string(kVornaTestWithoutStartUp) + "=1");
   std::vector<char*> envp;
   for (std::string& variable : variables) envp.push_back(variable.data());

@@ -6,8 +6,10 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <ctime>
 
+#include "core/tests/TestProcess.h"
 #include "platform/win32/Win32Error.h"
 #include "platform/win32/Win32Handles.h"
 #include "platform/win32/Win32Sync.h"
@@ -120,14 +122,15 @@ TEST(Thread, PrioritiesBelowNormalRaiseTheNiceValueAndNormalAsksForTheStartValue
   const DWORD tid = GetThreadId(thread);
   const int base = NiceOf(tid);
   ASSERT_GE(base, -20);
-  ASSERT_LE(base, 0) << "the test needs room above the start value";
-  // Rising nice values only: raising one is allowed to everybody.
+  // Rising nice values only: raising one is allowed to everybody. The
+  // system keeps them at 19 at most, also when the tests run niced.
+  const auto capped = [](int nice) { return nice > 19 ? 19 : nice; };
   const struct {
     int priority;
     int nice;
-  } cases[] = {{THREAD_PRIORITY_BELOW_NORMAL, base + 5},
-               {THREAD_PRIORITY_LOWEST, base + 10},
-               {THREAD_PRIORITY_IDLE, base + 19 > 19 ? 19 : base + 19}};
+  } cases[] = {{THREAD_PRIORITY_BELOW_NORMAL, capped(base + 5)},
+               {THREAD_PRIORITY_LOWEST, capped(base + 10)},
+               {THREAD_PRIORITY_IDLE, capped(base + 19)}};
   for (const auto& c : cases) {
     EXPECT_TRUE(SetThreadPriority(thread, c.priority)) << c.priority;
     EXPECT_EQ(NiceOf(tid), c.nice) << c.priority;
@@ -146,32 +149,50 @@ TEST(Thread, PrioritiesBelowNormalRaiseTheNiceValueAndNormalAsksForTheStartValue
   CloseHandle(thread);
 }
 
+constexpr const char* kRefusedReturnChild = "VORNA_THREAD_REFUSED_RETURN_CHILD";
+
+// The child's part: without the privilege to lower a nice value (an
+// ordinary user with no nice allowance). Its exit code says which step
+// went wrong.
+int RefusedReturnToNormal() {
+  const rlimit none{0, 0};
+  setrlimit(RLIMIT_NICE, &none);
+  if (geteuid() == 0 && setuid(65534) != 0) return 3;
+  HANDLE thread = CreateThread(nullptr, 0, ReturnParameter, nullptr, CREATE_SUSPENDED, nullptr);
+  if (thread == nullptr) return 4;
+  const int base = NiceOf(GetThreadId(thread));
+  if (!SetThreadPriority(thread, THREAD_PRIORITY_BELOW_NORMAL)) return 5;
+  if (base + 5 > 19) return 10;  // no room to lower it again from here
+  if (SetThreadPriority(thread, THREAD_PRIORITY_NORMAL)) return 6;
+  if (GetLastError() != ERROR_ACCESS_DENIED) return 7;
+  if (GetThreadPriority(thread) != THREAD_PRIORITY_BELOW_NORMAL) return 8;
+  if (NiceOf(GetThreadId(thread)) != base + 5) return 9;
+  ResumeThread(thread);
+  WaitForSingleObject(thread, 5000);
+  CloseHandle(thread);
+  return 0;
+}
+
 TEST(Thread, AReturnToNormalThatTheSystemRefusesKeepsThePriorityAndSaysSo) {
-  // In a child without the privilege to lower a nice value (an ordinary
-  // user with no nice allowance).
+  if (std::getenv(kRefusedReturnChild) != nullptr) _exit(RefusedReturnToNormal());
+  // The child is a fresh copy of this program, not a fork of it: a fork
+  // keeps the locks other threads of the tests hold, and the child's own
+  // threads could wait on them for ever.
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    const rlimit none{0, 0};
-    setrlimit(RLIMIT_NICE, &none);
-    if (geteuid() == 0 && setuid(65534) != 0) _exit(3);
-    HANDLE thread = CreateThread(nullptr, 0, ReturnParameter, nullptr, CREATE_SUSPENDED, nullptr);
-    if (thread == nullptr) _exit(4);
-    const int base = NiceOf(GetThreadId(thread));
-    if (!SetThreadPriority(thread, THREAD_PRIORITY_BELOW_NORMAL)) _exit(5);
-    if (SetThreadPriority(thread, THREAD_PRIORITY_NORMAL)) _exit(6);
-    if (GetLastError() != ERROR_ACCESS_DENIED) _exit(7);
-    if (GetThreadPriority(thread) != THREAD_PRIORITY_BELOW_NORMAL) _exit(8);
-    if (NiceOf(GetThreadId(thread)) != base + 5) _exit(9);
-    ResumeThread(thread);
-    WaitForSingleObject(thread, 5000);
-    CloseHandle(thread);
-    _exit(0);
+    setenv(kRefusedReturnChild, "1", 1);
+    DropTestShardVariables();
+    execl("/proc/self/exe", "platform_tests",
+          "--gtest_filter=Thread.AReturnToNormalThatTheSystemRefusesKeepsThePriorityAndSaysSo",
+          static_cast<char*>(nullptr));
+    _exit(122);
   }
   int raw = 0;
   ASSERT_EQ(waitpid(child, &raw, 0), child);
   ASSERT_TRUE(WIFEXITED(raw));
   if (WEXITSTATUS(raw) == 3) GTEST_SKIP() << "no ordinary user to become";
+  if (WEXITSTATUS(raw) == 10) GTEST_SKIP() << "the tests run at a nice value with no room to lower";
   EXPECT_EQ(WEXITSTATUS(raw), 0);
 }
 

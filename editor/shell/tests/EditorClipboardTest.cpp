@@ -44,7 +44,8 @@ TEST(EditorClipboardTest, FreshProcessFindsNothingToPaste) {
   EditorClipboardEnd();
   ASSERT_TRUE(EditorClipboardHasKind(kEditorClipUnits));
   std::string command =
-      "VORNA_EDITOR_CLIP_CHILD=1 /proc/" + std::to_string(getpid()) +
+      "env -u GTEST_TOTAL_SHARDS -u GTEST_SHARD_INDEX -u GTEST_SHARD_STATUS_FILE VORNA_EDITOR_CLIP_CHILD=1 /proc/" +
+      std::to_string(getpid()) +
       "/exe --gtest_filter=EditorClipboardTest.FreshProcessFindsNothingToPaste >/dev/null 2>&1";
   EXPECT_EQ(std::system(command.c_str()), 0);
 }

@@ -28,6 +28,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "core/tests/TestProcess.h"
 #include "engine/camera/W3Camera.h"
 #include "engine/objects/W3Object.h"
 #include "engine/world/WorldMarks.h"
@@ -1679,6 +1680,7 @@ TEST(MapViewGameGl, TheStartedSkirmishShowsItsWorldInTheView) {
   const pid_t child = fork();
   if (child == 0) {
     setenv(kMapViewGameGlChild, "1", 1);
+    DropTestShardVariables();
     execl("/proc/self/exe", "game_tests", "--gtest_filter=MapViewGameGl.TheStartedSkirmishShowsItsWorldInTheView",
           static_cast<char*>(nullptr));
     _exit(122);

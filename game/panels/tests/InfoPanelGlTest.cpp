@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "VornaTestPaths.h"
+#include "core/tests/TestProcess.h"
 #include "engine/device/W3OverlayPainter.h"
 #include "engine/tests/GoldenPicture.h"
 #include "game/interface/tests/UiCommanderTestSupport.h"
@@ -146,7 +147,9 @@ int InfoRunFresh(const char* filter) {
   std::string filterArg = std::string("--gtest_filter=") + filter;
   char* argv[] = {self.data(), filterArg.data(), nullptr};
   std::vector<std::string> variables;
-  for (char** e = environ; *e != nullptr; ++e) variables.emplace_back(*e);
+  for (char** e = environ; *e != nullptr; ++e) {
+    if (!IsTestShardVariable(*e)) variables.emplace_back(*e);
+  }
   variables.push_back(std::string(kInfoGlFreshVariable) + "=1");
   std::vector<char*> envp;
   for (std::string& v : variables) envp.push_back(v.data());
