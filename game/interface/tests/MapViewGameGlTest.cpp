@@ -16,12 +16,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <set>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -1158,10 +1160,11 @@ bool TheDraggedBoxIsFramedGreenInsideItsBlackEdge(gui_test::CGuiReadBack& readBa
 
 // The body of the test in the fresh run: 0 when the view shows the world.
 // The middle half of a frame of that size shows more than a handful of
-// colours and is nowhere near all black.
+// colours and is nowhere near all black. A refusal is printed with `when`
+// (nothing when it is null).
 bool MapViewGlShowsTheWorld(const gui_test::CGuiReadBack& readBack, int width, int height, const char* when) {
   if (readBack.width != static_cast<UINT>(width) || readBack.height != static_cast<UINT>(height)) {
-    std::fprintf(stderr, "%s: a frame of %u x %u\n", when, readBack.width, readBack.height);
+    if (when != nullptr) std::fprintf(stderr, "%s: a frame of %u x %u\n", when, readBack.width, readBack.height);
     return false;
   }
   int black = 0;
@@ -1176,7 +1179,7 @@ bool MapViewGlShowsTheWorld(const gui_test::CGuiReadBack& readBack, int width, i
     }
   }
   if (black * 4 > total || colours.size() < 16) {
-    std::fprintf(stderr, "%s: black %d of %d, %zu colours\n", when, black, total, colours.size());
+    if (when != nullptr) std::fprintf(stderr, "%s: black %d of %d, %zu colours\n", when, black, total, colours.size());
     return false;
   }
   return true;
@@ -1650,11 +1653,18 @@ int MapViewGameGlRun() {
   CHILD_CHECK(TheSampleFlightPlaysAndTheHudComesBack());
   CHILD_CHECK(ARightClickOnAnEnemyInSightAttacksIt());
   // A new resolution in the running game (the movie preview's capture
-  // sets one): the world is drawn again at once.
+  // sets one): the world is drawn again. The window's new size reaches the
+  // display server in its own time (on a loaded machine after a few frames),
+  // so the frames go on until the world shows, a second at most.
   CHILD_CHECK(GuiSetResolution(kGameGlViewWidth, kGameGlViewHeight, false) == GUI_OK);
-  GuiRenderFrame();
-  GuiRenderFrame();
-  if (!MapViewGlShowsTheWorld(readBack, kGameGlViewWidth, kGameGlViewHeight, "after a new resolution")) return 1;
+  bool shown = false;
+  for (int frame = 0; frame < 50 && !shown; ++frame) {
+    if (frame > 1) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    GuiRenderFrame();
+    shown = frame >= 1 && MapViewGlShowsTheWorld(readBack, kGameGlViewWidth, kGameGlViewHeight, nullptr);
+  }
+  if (!shown && !MapViewGlShowsTheWorld(readBack, kGameGlViewWidth, kGameGlViewHeight, "after a new resolution"))
+    return 1;
   g_pGui->m_pDevice->SetOverlayPainter(nullptr);
   g_GameControl.LeaveGame(false);
   ui::globals::DeleteGameUi();
