@@ -92,8 +92,11 @@ class InternetMainChatWndTest : public menus_test::MenuFixture {
   static void Set(const char* name, const std::string& value) {
     g_pConsole->SetVariableText(g_pConsole->FindVariable(name), value.c_str());
   }
+  // Thinks until done, for a minute at most: the chat server answers in its
+  // own time, which on a loaded machine can be many seconds.
   bool Pump(const std::function<bool()>& done) {
-    for (int i = 0; i < 3000; ++i) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < end) {
       m_pAlda->Think();
       if (m_Bera) m_Bera->Think();
       if (done()) return true;
