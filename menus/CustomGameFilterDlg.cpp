@@ -8,6 +8,7 @@
 #include "core/system/Countries.h"
 #include "files/Console.h"
 #include "game/settings/GameSettings.h"
+#include "gui/Gui.h"
 #include "gui/GuiInteraction.h"
 #include "menus/InternetMainMenu.h"
 #include "menus/MenuText.h"
@@ -55,6 +56,9 @@ int CustomGameFilterVariable(const char* name) {
 
 CCustomGameFilterDlg::CCustomGameFilterDlg() : CMenuScreen("CustomGameFilterDlg") {
   SetObjectRect(440, 362, 840, 662);
+  // A dialog over the list, not a whole screen: it fills its own
+  // background (in the layout's colour), as a plain window does.
+  SetBackground(GuiGetControlTexture(39));
   m_pRegion = new CGuiComboBox("RegionCmb", SRect{20, 30, 380, 60});
   m_pGameType = new CGuiComboBox("GameTypeCmb", SRect{20, 90, 380, 120});
   m_pObservers = new CGuiComboBox("ObserversCmb", SRect{20, 150, 380, 180});

@@ -1,15 +1,25 @@
 #include "menus/CustomGameList.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <system_error>
 
 #include "core/errors/ErrorMessages.h"
 #include "core/errors/ResultCodes.h"
 #include "core/system/Countries.h"
 #include "core/system/XxxSystem.h"
+#include "core/containers/TextUtilities.h"
 #include "files/Console.h"
+#include "game/gamefiles/GameFile.h"
+#include "game/gamefiles/GameFileArchive.h"
 #include "game/players/Player.h"
+#include "game/session/GameControl.h"
+#include "game/settings/GameSessionLink.h"
 #include "game/settings/GameSettings.h"
 #include "gui/GuiInteraction.h"
 #include "menus/AutoPlayWaitScreen.h"
@@ -177,6 +187,7 @@ void CCustomGameList::Create() {
   m_pMainWnd->SetPropertyByName("Frame", static_cast<INT>(GUI_FRAME_NOFRAME));
   AddChild(m_pMainWnd);
   m_pMainWnd->AddChild(m_pPreview);
+  m_pPreview->AddChild(new CPreviewMinimapLabel(&m_PreviewPanel, GAMEPREVIEW_MINIMAP));
   m_pPreview->SetVisible(false);
   // The controls a layout may move; made first so that none is missing.
   m_pList = new CGuiItemView("CustomGameList", SRect{20, 130, 580, 700});
@@ -428,13 +439,106 @@ INT CCustomGameList::OnGameListing(const SLobbyListedGame* game, int kind) {
   return 0;
 }
 
+namespace {
+
+// The identifiers of this computer's files of one kind (0 scenarios,
+// 1 saved games, 2 campaigns) and their paths.
+struct SOwnFiles {
+  bool scanned = false;
+  std::map<std::string, std::string> byIdentifier;
+};
+SOwnFiles g_aOwnFiles[3];
+
+std::string OwnSubFolder(const std::string& folder, const char* sub) {
+  if (folder.empty()) return std::string();
+  std::string out = folder;
+  if (out.back() != '\\' && out.back() != '/') out += '/';
+  out += sub;
+  std::replace(out.begin(), out.end(), '\\', '/');
+  return out;
+}
+
+bool HasExtension(const std::filesystem::path& path, const char* extension) {
+  std::string text = path.extension().string();
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text == extension;
+}
+
+void ScanOwnFiles(int kind, SOwnFiles& files) {
+  const IGameSessionLink& link = XxxGameSessionLink();
+  std::vector<std::string> folders;
+  const char* extension = ".scn";
+  if (kind == 1) {
+    folders = {OwnSubFolder(link.GetProfileFolder(), "SavedGame/")};
+    extension = ".sav";
+  } else if (kind == 2) {
+    folders = {OwnSubFolder(link.GetInstallFolder(), "Campaign/"), OwnSubFolder(link.GetSaveFolder(), "Campaign/")};
+    extension = ".cmp";
+  } else {
+    folders = {OwnSubFolder(link.GetInstallFolder(), "Scenario/"), OwnSubFolder(link.GetSaveFolder(), "Scenario/")};
+  }
+  size_t read = 0;
+  for (const std::string& folder : folders) {
+    std::error_code error;
+    if (folder.empty() || !std::filesystem::is_directory(folder, error)) continue;
+    std::filesystem::recursive_directory_iterator it(folder, std::filesystem::directory_options::skip_permission_denied,
+                                                     error);
+    for (; !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+      if (read >= kCustomGameOwnFilesMax) return;
+      if (!it->is_regular_file(error) || !HasExtension(it->path(), extension)) continue;
+      ++read;
+      const std::string path = it->path().string();
+      CGameFile file;
+      const DWORD loaded = file.Load(path.c_str(), nullptr, kind == 1 ? kGameFileSavedGame : kGameFileScenario, -1,
+                                     false, nullptr, nullptr, nullptr, nullptr, kind == 2);
+      if (loaded != kGameFileLoaded) continue;
+      const GUID& id = kind == 1 ? file.GetGameFileUuid() : kind == 2 ? file.GetCampaignUuid() : file.GetScenarioUuid();
+      char text[64] = {};
+      XxxFormatGuid(id, text, sizeof(text));
+      // The first file of an identifier is the one shown.
+      files.byIdentifier.emplace(text, path);
+    }
+  }
+}
+
+// The listed game's number of a key within its range (0 outside).
+int ListedNumber(const SLobbyListedGame& game, int key, int low, int high) {
+  const int value = game.keys.GetInt(key, 0);
+  return value < low || value > high ? 0 : value;
+}
+
+// The name of a listed path's last part: the text shown, never opened.
+std::string ListedFileName(const std::string& path) {
+  const size_t cut = path.find_last_of("\\/");
+  return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+}  // namespace
+
+std::string CustomGameOwnFile(int kind, const std::string& identifier) {
+  if (kind < 0 || kind > 2 || identifier.empty()) return std::string();
+  SOwnFiles& files = g_aOwnFiles[kind];
+  if (!files.scanned) {
+    ScanOwnFiles(kind, files);
+    files.scanned = true;
+  }
+  const auto found = files.byIdentifier.find(identifier);
+  return found != files.byIdentifier.end() ? found->second : std::string();
+}
+
+void CustomGameForgetOwnFiles() {
+  for (SOwnFiles& files : g_aOwnFiles) files = SOwnFiles();
+}
+
 void CCustomGameList::ShowGameInfo() {
   if (m_pList == nullptr) return;
   const SLobbyListedGame* game = IsVisible() ? SelectedGame() : nullptr;
   m_strPreviewFile.clear();
   if (game == nullptr) {
     m_dwPreviewResult = kCustomGameNothingSelected;
-    if (m_pPreview != nullptr) m_pPreview->SetVisible(false);
+    m_PreviewPanel.Attach(m_pPreview);
+    m_PreviewPanel.SetGameFile(nullptr);
+    ShowPreviewWindow();
     return;
   }
   // The file is this computer's own of the listed identifier (keys 65, 68
@@ -448,10 +552,60 @@ void CCustomGameList::ShowGameInfo() {
     kind = 2;
     identifier = game->keys.GetString(68);
   }
-  if (g_ListCalls.findGameFile && !identifier.empty()) m_strPreviewFile = g_ListCalls.findGameFile(kind, identifier);
-  // A game not on this computer still previews (empty) and may be joined.
+  std::string path;
+  if (!identifier.empty()) path = g_ListCalls.findGameFile ? g_ListCalls.findGameFile(kind, identifier)
+                                                           : CustomGameOwnFile(kind, identifier);
+  // A game not on this computer still previews (its listed texts) and may
+  // be joined.
   m_dwPreviewResult = kCustomGamePreviewDone;
-  if (m_pPreview != nullptr) m_pPreview->SetVisible(!m_strPreviewFile.empty());
+  g_GameControl.InitGame(true, false);
+  CGameFile& file = g_GameControl.GetGamePreview();
+  DWORD loaded = XXX_E_OPENFAILED;
+  if (!path.empty()) {
+    loaded = g_ListCalls.loadPreview ? g_ListCalls.loadPreview(path, kind)
+                                     : file.Load(path.c_str(), nullptr, kind == 1 ? kGameFileSavedGame : kGameFileScenario,
+                                                 -1, false, nullptr, nullptr, nullptr, nullptr, kind == 2);
+  }
+  m_PreviewPanel.Attach(m_pPreview);
+  if (loaded == kGameFileLoaded) {
+    m_strPreviewFile = path;
+    CGameSettings& settings = g_GameControl.GetGameSettings();
+    settings.SetGameName(game->keys.GetString(1).c_str());
+    settings.SetGameDesc(game->keys.GetString(53).c_str());
+    settings.SetType(ListedNumber(*game, 71, 0, 2));
+    settings.SetSpeed(ListedNumber(*game, 73, 0, 4));
+    settings.SetObservers(ListedNumber(*game, 74, 0, 3));
+    settings.SetVisibility(ListedNumber(*game, 75, 0, 2));
+    settings.SetFullSharedUnitControl(game->keys.GetInt(76, 0) != 0);
+    settings.SetLockTeams(game->keys.GetInt(77, 0) != 0);
+    m_PreviewPanel.SetGameFile(&file);
+  } else {
+    m_PreviewPanel.SetGameFile(nullptr);
+  }
+  ShowListedTexts(*game, loaded == kGameFileLoaded);
+  ShowPreviewWindow();
+}
+
+void CCustomGameList::ShowListedTexts(const SLobbyListedGame& game, bool fileShown) {
+  const auto label = [this](int control) { return dynamic_cast<CGuiLabel*>(m_PreviewPanel.GetControl(control)); };
+  SetLabelTextFitted(label(kPreviewGameName), game.keys.GetString(51).c_str());
+  SetLabelTextFitted(label(kPreviewGameCreator), game.keys.GetString(1).c_str());
+  SetLabelTextFitted(label(kPreviewGameType), CGameSettings::GetGameTypeName(ListedNumber(game, 71, 0, 2)).c_str());
+  char players[32];
+  std::snprintf(players, sizeof(players), "%d/%d", ListedNumber(game, 8, 0, 99), ListedNumber(game, 10, 0, 99));
+  SetMenuLabelText(label(kPreviewNumPlayers), players);
+  SetMenuLabelText(label(kPreviewGameDesc), game.keys.GetString(53).c_str());
+  if (!fileShown) {
+    const std::string listed = !game.keys.GetString(64).empty()   ? game.keys.GetString(64)
+                               : !game.keys.GetString(67).empty() ? game.keys.GetString(67)
+                                                                  : game.keys.GetString(61);
+    const std::string absent = ListedFileName(listed) + " " + ListText("Menu.Inet.Preview.NotPresent");
+    SetLabelTextFitted(label(kPreviewScenarioTitle), absent.c_str());
+  }
+}
+
+void CCustomGameList::ShowPreviewWindow() {
+  if (m_pPreview != nullptr) m_pPreview->SetVisible(m_bOptionsShown && m_dwPreviewResult == kCustomGamePreviewDone);
 }
 
 INT CCustomGameList::OnSelectionChanged(CGuiItemView*, CGuiItem*) {
@@ -472,7 +626,8 @@ INT CCustomGameList::OnButton(CGuiButton* button) {
   if (name == "BasicOptionsBtn" || name == "FilterBtn") {
     const bool options = name == "BasicOptionsBtn";
     if (basic != nullptr) basic->SetPressed(options);
-    if (m_pPreview != nullptr) m_pPreview->SetVisible(options && !m_strPreviewFile.empty());
+    m_bOptionsShown = options;
+    ShowPreviewWindow();
     if (filter != nullptr) filter->SetPressed(!options);
     if (m_pFilterPanel != nullptr) m_pFilterPanel->SetVisible(!options);
   } else if (name == "JoinCustomGameBtn") {
@@ -518,6 +673,8 @@ INT CCustomGameList::OnFilterClosed(bool ok) {
 
 INT CCustomGameList::OnLoggedIn(bool relogon) {
   if (NGameNet::CLobby* lobby = NGameNet::GetOnlineLobby()) lobby->m_OnGameListing.Add(&m_ListingSink);
+  // Files may have come or gone since the last session.
+  CustomGameForgetOwnFiles();
   if (relogon && m_bCreated) BuildFilterQuery();
   return 0;
 }
@@ -556,6 +713,9 @@ void CCustomGameList::JoinSelectedGame() {
   m_pJoining = mgr;
   mgr->m_OnResult.Add(&m_JoinSink);
   m_strLastJoinAddress = address;
+  // The room's chat tab is titled by the game's name, which the host's room
+  // does not send its guests: the listing's name of the game joined.
+  if (game != nullptr && forced.empty()) mgr->Settings().SetGameName(game->keys.GetString(51).c_str());
   // The room shows the player by the lobby's nickname, as the listing does.
   if (NGameNet::CLobby* lobby = NGameNet::GetOnlineLobby(); lobby != nullptr && lobby->m_szNickname[0] != 0)
     if (CPlayer* local = mgr->Player(mgr->LocalSlot())) local->SetName(lobby->m_szNickname);

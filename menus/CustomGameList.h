@@ -18,6 +18,7 @@
 #include "gui/controls/GuiButton.h"
 #include "gui/controls/GuiComboBox.h"
 #include "gui/controls/GuiItemView.h"
+#include "menus/GamePreviewPanel.h"
 #include "menus/MenuMessageBox.h"
 #include "menus/MenuScreen.h"
 #include "net/lobby/GameListing.h"
@@ -55,6 +56,9 @@ struct SCustomGameListCalls {
   // This computer's game file of that identifier for the mode (0 scenario,
   // 1 saved game, 2 campaign), or "" when it has none.
   std::function<std::string(int kind, const std::string& identifier)> findGameFile;
+  // Reads the preview of that file into the game control's preview record
+  // (kGameFileLoaded or the failure's code; unset: CGameFile::Load).
+  std::function<DWORD(const std::string& path, int kind)> loadPreview;
   // The staging-room manager a join makes (null: the program's).
   std::function<CStagingRoomMgr*()> makeManager;
   std::function<DWORD()> now;
@@ -65,6 +69,16 @@ struct SCustomGameListCalls {
   std::function<void()> showStagingRoom;
 };
 void SetCustomGameListCalls(const SCustomGameListCalls& calls);
+
+// The program's own lookup behind findGameFile: the files of the kind in
+// this computer's folders (scenarios below the install and save folders'
+// "Scenario\", saved games below the profile's "SavedGame\", campaigns
+// below the install and save folders' "Campaign\"), each read once for its
+// identifier; the scan is kept until CustomGameForgetOwnFiles.
+std::string CustomGameOwnFile(int kind, const std::string& identifier);
+void CustomGameForgetOwnFiles();
+// The most files one scan reads (a folder holding more is read that far).
+inline constexpr size_t kCustomGameOwnFilesMax = 4096;
 
 class CCustomGameList : public CMenuScreen {
  public:
@@ -110,6 +124,8 @@ class CCustomGameList : public CMenuScreen {
   CGuiButton* Button(const char* name) const;
   CGuiComboBox* Combo(const char* name) const;
   CMenuMessageBox& MessageBox() { return m_MessageBox; }
+  CGamePreviewPanel& PreviewPanel() { return m_PreviewPanel; }
+  CGuiWindow* PreviewWindow() const { return m_pPreview; }
 
  private:
   struct SRow {
@@ -117,6 +133,12 @@ class CCustomGameList : public CMenuScreen {
     const SLobbyListedGame* game = nullptr;
   };
   void FillFilterPanel();
+  // The listed game's own texts over the preview (name, host, type,
+  // players, description; the scenario's listed file name when this
+  // computer has no file of it).
+  void ShowListedTexts(const SLobbyListedGame& game, bool fileShown);
+  // The preview window is the shown view and a game is selected.
+  void ShowPreviewWindow();
   void RefillCountries(int region, int country);
   void ClearGames();
   // The view's rows again after a row came or went; the selection stays.
@@ -150,6 +172,8 @@ class CCustomGameList : public CMenuScreen {
   CGuiComboBox* m_pGameType = nullptr;
   CGuiComboBox* m_pObservers = nullptr;
   CMenuMessageBox m_MessageBox;
+  CGamePreviewPanel m_PreviewPanel;
+  bool m_bOptionsShown = true;
   CStagingRoomMgr* m_pJoining = nullptr;
   CEventSink<INT, const SLobbyListedGame*, int> m_ListingSink{this, &CCustomGameList::OnGameListing};
   CEventSink<INT> m_FrameSink{this, &CCustomGameList::OnMenuFrame};

@@ -18,6 +18,7 @@
 #include "menus/CreateGameWnd.h"
 #include "files/Console.h"
 #include "menus/FrontEnd.h"
+#include "menus/InternetMainMenu.h"
 #include "menus/TabControl.h"
 #include "menus/tests/MenuTestSupport.h"
 
@@ -44,6 +45,8 @@ class CreateGameWndGlTest : public gui_test::GuiGlFixture {
         << "the sample data set is built with menus_tests";
     m_Files.Put(CREATEGAME_SINGLE_LAYOUT, menus_test::SourceBytes("data/gui/SinglePlayerCreateGameMenu1280.xml"));
     m_Files.Put(CREATEGAME_LAN_LAYOUT, menus_test::SourceBytes("data/gui/LanCreateGameMenu1280.xml"));
+    m_Files.Put(CREATEGAME_INET_LAYOUT, menus_test::SourceBytes("data/gui/inet/InternetCreateGameWnd.xml"));
+    m_Files.Put(INTERNETMAINMENU_LAYOUT, menus_test::SourceBytes("data/gui/inet/InternetMainMenu.xml"));
     m_Files.Put(TABCONTROL_TAB_LAYOUT, menus_test::SourceBytes("data/gui/inet/Tab.xml"));
     m_Files.Put(MENUMESSAGEBOX_LAYOUT, menus_test::SourceBytes("data/gui/MenuMessageBox.xml"));
   }
@@ -116,6 +119,55 @@ TEST_F(CreateGameWndGlTest, TheLanWindowMatchesItsReferencePicture) {
   bool written = false;
   const std::string failure = gui_test::GuiCheckReference(
       m_ReadBack.Frame(), "menus/tests/fixtures/LanCreateGame1280.tga", "LanCreateGame1280", &written);
+  if (written) GTEST_SKIP() << "the reference picture was written";
+  EXPECT_TRUE(failure.empty()) << failure;
+}
+
+// The internet window as a panel of the internet main menu: everything it
+// shows stands below the menu's header, none of its labels over another.
+TEST_F(CreateGameWndGlTest, TheInternetWindowBelowTheMenusHeaderMatchesItsReferencePicture) {
+  ASSERT_EQ(GuiSetResolution(1280, 1024, false), GUI_OK);
+  CScopedSettingsConsole console;
+  m_Link.install = m_Tree.Folder("install");
+  m_Link.save = m_Tree.Folder("save");
+  for (const char* file : {"install/Scenario/Alpha.scn", "install/Scenario/Cinder Ford.scn"})
+    WriteFileBytes((m_Tree.root / file).string(), {'x'});
+  XxxSetGameSessionLink(&m_Link);
+  SetGameFilePreviewReader(&ReadAnyModePreview);
+  SCreateGameCalls calls;
+  calls.loadFile = [](const char*, int, bool) { return kGameFileLoaded; };
+  SetCreateGameCalls(calls);
+  ui::ReleaseFrontEnd();
+  BuildMenus();
+  ui::ShowMainMenuButtons(false);
+  auto* menu = static_cast<CInternetMainMenu*>(g_pInternetMainMenu);
+  auto* window = static_cast<CCreateGameWnd*>(g_pInternetCreateGameWnd);
+  ASSERT_NE(menu, nullptr);
+  ASSERT_NE(window, nullptr);
+  // The menu as the login leaves it: its header on the desktop.
+  ASSERT_TRUE(menu->LoadLayout(INTERNETMAINMENU_LAYOUT));
+  GuiGetActiveDesktop()->AddChild(menu);
+  menu->CGuiWindow::SetVisible(true);
+  CCreateGameWnd::SetMode(CREATEGAME_KIND_SCENARIO, false);
+  window->SetVisible(true);
+  menu->ShowPanel(window);
+  g_pGui->m_FadeAnimator.Stop();
+  ASSERT_EQ(window->GetFileList()->GetRowCount(), 2);
+  // The menu's header keeps the top of the screen to itself.
+  const CGuiObject* header = menu->FindChild("HeaderWnd", true);
+  ASSERT_NE(header, nullptr);
+  for (const char* name : {"ProfileNameLbl", "GameCreator", "TabPanel", "FilesLbl", "FileList"}) {
+    const CGuiObject* control = window->FindChild(name, true);
+    ASSERT_NE(control, nullptr) << name;
+    INT top = control->GetObjectRect().top;
+    for (const CGuiObject* p = control->GetParent(); p != nullptr && p != menu; p = p->GetParent())
+      top += p->GetObjectRect().top + p->GetClientRect().top;
+    EXPECT_GE(top, header->GetObjectRect().bottom) << name;
+  }
+  GuiRenderFrame();
+  bool written = false;
+  const std::string failure = gui_test::GuiCheckReference(
+      m_ReadBack.Frame(), "menus/tests/fixtures/InternetCreateGame1280.tga", "InternetCreateGame1280", &written);
   if (written) GTEST_SKIP() << "the reference picture was written";
   EXPECT_TRUE(failure.empty()) << failure;
 }

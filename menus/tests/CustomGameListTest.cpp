@@ -11,7 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "core/containers/TextUtilities.h"
 #include "files/Console.h"
+#include "game/gamefiles/GameFile.h"
+#include "game/gamefiles/tests/GameFileTestSupport.h"
+#include "game/session/GameControl.h"
 #include "game/players/Player.h"
 #include "gui/Gui.h"
 #include "gui/GuiDesktop.h"
@@ -26,6 +30,8 @@
 #include "net/tests/StagingRoomFixture.h"
 #include "platform/d3d9/D3D9Null.h"
 #include "platform/win32/Win32Time.h"
+#include "world/scenario/Scenario.h"
+#include "world/scenario/ScenarioPackage.h"
 
 namespace {
 
@@ -107,6 +113,7 @@ class CustomGameListTest : public menus_test::MenuFixture {
     Set("net_ForceConnectAddress", "");
     m_Files.Put("Gui\\MenuMessageBox.xml", menus_test::SourceBytes("data/gui/MenuMessageBox.xml"));
     m_Files.Put(CUSTOMGAMELIST_LAYOUT, menus_test::SourceBytes("data/gui/inet/InternetMainWnd.xml"));
+    m_Files.Put(CUSTOMGAMEFILTER_LAYOUT, menus_test::SourceBytes("data/gui/InternetCustomGameFilterDlg.xml"));
     SetPlayerColorTable(&m_Colors.table);
     m_pGuest = std::make_unique<SStagingSide>(&m_dwNow, "Brun", true);
     m_pGuest->UseSlots(2);
@@ -119,6 +126,11 @@ class CustomGameListTest : public menus_test::MenuFixture {
       return id == "{0001}" ? std::string("/own/Scenario/Skirmish/Fjord.scn") : std::string();
     };
     calls.showStagingRoom = [this] { ++m_nRoomShown; };
+    // Every file the preview reads; only this computer's own files read.
+    calls.loadPreview = [this](const std::string& path, int) {
+      m_Loaded.push_back(path);
+      return path.rfind("/own/", 0) == 0 ? kGameFileLoaded : XXX_E_OPENFAILED;
+    };
     SetCustomGameListCalls(calls);
     m_pFilter = std::make_unique<CCustomGameFilterDlg>();
     GuiGetActiveDesktop()->AddChild(m_pFilter.get());
@@ -132,6 +144,7 @@ class CustomGameListTest : public menus_test::MenuFixture {
     g_pCustomGameFilterDlg = nullptr;
     m_pFilter.reset();
     SetCustomGameListCalls(SCustomGameListCalls{});
+    CustomGameForgetOwnFiles();
     m_pGuest.reset();
     SetPlayerColorTable(nullptr);
     if (m_bConsole) g_pConsole->Shutdown();
@@ -165,6 +178,7 @@ class CustomGameListTest : public menus_test::MenuFixture {
   bool m_bConsole = false;
   int m_nRoomShown = 0;
   std::vector<std::string> m_Asked;
+  std::vector<std::string> m_Loaded;
   std::vector<std::unique_ptr<SLobbyListedGame>> m_Games;
   std::unique_ptr<SStagingSide> m_pGuest;
   std::unique_ptr<CCustomGameFilterDlg> m_pFilter;
@@ -313,6 +327,154 @@ TEST_F(CustomGameListTest, APreviewLooksTheFileUpByItsIdentifierOnly) {
   // Only identifiers were asked for, never a listed path.
   for (const std::string& asked : m_Asked) EXPECT_EQ(asked.find('/'), std::string::npos) << asked;
   EXPECT_NE(std::find(m_Asked.begin(), m_Asked.end(), "1 {0003}"), m_Asked.end());
+  // The only file opened is this computer's own of the known identifier.
+  EXPECT_EQ(m_Loaded, std::vector<std::string>{"/own/Scenario/Skirmish/Fjord.scn"});
+}
+
+// The label's text in the list's preview window ("" for none).
+std::string PreviewText(CCustomGameList& list, const char* name) {
+  auto* label = dynamic_cast<CGuiLabel*>(list.PreviewWindow()->FindChild(name, true));
+  return label != nullptr ? std::string(label->GetText().GetText()) : std::string("<none>");
+}
+
+// Two visible siblings of the window whose rectangles meet, as "A/B" ("" for none).
+std::string OverlappingChildren(CGuiObject* window) {
+  std::vector<CGuiObject*> shown;
+  for (INT i = 0; i < window->GetChildCount(); ++i)
+    if (CGuiObject* child = window->GetChildAt(i); child->IsVisible()) shown.push_back(child);
+  for (size_t a = 0; a < shown.size(); ++a)
+    for (size_t b = a + 1; b < shown.size(); ++b) {
+      const SRect& r = shown[a]->GetObjectRect();
+      const SRect& q = shown[b]->GetObjectRect();
+      if (r.left < q.right && q.left < r.right && r.top < q.bottom && q.top < r.bottom)
+        return std::string(shown[a]->GetName().GetText()) + "/" + shown[b]->GetName().GetText();
+    }
+  return "";
+}
+
+TEST_F(CustomGameListTest, TheFilterDialogsLayoutPlacesItsControlsBesideTheirLabels) {
+  m_pFilter->SetVisible(true);
+  ASSERT_TRUE(m_pFilter->IsVisible());
+  // The controls bound are the layout's: moved from where the code made them.
+  EXPECT_EQ(m_pFilter->RegionCombo(), m_pFilter->FindChild("RegionCmb", true));
+  EXPECT_EQ(m_pFilter->RegionCombo()->GetObjectRect().left, 150);
+  for (const char* label : {"RegionLbl", "GameTypeLbl", "ObserversLbl", "TitleLbl"})
+    EXPECT_NE(m_pFilter->FindChild(label, false), nullptr) << label;
+  EXPECT_EQ(OverlappingChildren(m_pFilter.get()), "");
+  EXPECT_EQ(OverlappingChildren(m_pList->PreviewWindow()), "");
+  EXPECT_EQ(OverlappingChildren(m_pList->FindChild("FilterPanel", true)), "");
+  // Ok through the layout's button still writes and closes.
+  m_pFilter->GameTypeCombo()->SelectByData(1);
+  m_pFilter->OkButton()->Click();
+  EXPECT_FALSE(m_pFilter->IsVisible());
+  EXPECT_EQ(Get("g_InetCustomGameFilter_GameType"), "1");
+}
+
+TEST_F(CustomGameListTest, APreviewShowsTheOwnFileWithTheListedTextsOrTheListedTextsAlone) {
+  CTempTree tree;
+  CTestSessionLink link;
+  link.install = tree.Folder("install");
+  link.save = tree.Folder("save");
+  CScopedSessionLink scoped(link);
+  const GUID id = TestGuid("{0B5E0000-1111-4222-8333-444455556666}");
+  CScenario scenario(false);
+  scenario.m_ScenarioId = id;
+  scenario.m_strAuthor = "Hills of the north";
+  const std::string own = link.save + "Scenario/Skirmish/Fjord.scn";
+  WriteFileBytes(own, BuildScenarioPackage(scenario));
+  char text[64] = {};
+  XxxFormatGuid(id, text, sizeof(text));
+  SCustomGameListCalls calls;
+  calls.findGameFile = [&](int kind, const std::string& identifier) {
+    return kind == 0 && identifier == text ? own : std::string();
+  };
+  SetCustomGameListCalls(calls);
+
+  SLobbyListedGame& known = Game(1, "Alda", 1, 0);
+  known.keys.Keys()[62] = text;
+  known.keys.Keys()[53] = "river map";
+  known.keys.Keys()[71] = "9";
+  m_pList->OnGameListing(&known, kGameListingAdded);
+  EXPECT_EQ(m_pList->PreviewResult(), kCustomGamePreviewDone);
+  EXPECT_EQ(m_pList->PreviewFile(), own);
+  EXPECT_TRUE(m_pList->PreviewWindow()->IsVisible());
+  EXPECT_EQ(m_pList->PreviewPanel().GetHost(), m_pList->PreviewWindow());
+  EXPECT_EQ(m_pList->PreviewPanel().GetGameFile(), &g_GameControl.GetGamePreview());
+  EXPECT_EQ(PreviewText(*m_pList, "AuthorLbl"), "Hills of the north");
+  EXPECT_EQ(PreviewText(*m_pList, "GameNameLbl"), "Evening");
+  EXPECT_EQ(PreviewText(*m_pList, "GameCreatorLbl"), "Alda");
+  EXPECT_EQ(PreviewText(*m_pList, "NumPlayersLbl"), "1/4");
+  EXPECT_EQ(PreviewText(*m_pList, "GameDescLbl"), "river map");
+  // The game's settings from the keys; a type out of range counts 0.
+  EXPECT_STREQ(g_GameControl.GetGameSettings().GetGameName(), "Alda");
+  EXPECT_EQ(g_GameControl.GetGameSettings().GetType(), 0);
+
+  // Not on this computer: no file, the listed file's name and texts only.
+  SLobbyListedGame& absent = Game(2, "Bera", 2, 0);
+  absent.keys.Keys()[61] = "..\\..\\Maps\\Far Isles.scn";
+  absent.keys.Keys()[62] = "{00000000-0000-4000-8000-000000000009}";
+  m_pList->OnGameListing(&absent, kGameListingAdded);
+  m_pList->SelectRow(1);
+  EXPECT_EQ(m_pList->PreviewResult(), kCustomGamePreviewDone);
+  EXPECT_EQ(m_pList->PreviewFile(), "");
+  EXPECT_TRUE(m_pList->PreviewWindow()->IsVisible());
+  EXPECT_EQ(m_pList->PreviewPanel().GetGameFile(), nullptr);
+  EXPECT_EQ(PreviewText(*m_pList, "AuthorLbl"), "");
+  EXPECT_EQ(PreviewText(*m_pList, "ScenarioTitleLbl").compare(0, 14, "Far Isles.scn "), 0);
+  EXPECT_EQ(PreviewText(*m_pList, "GameCreatorLbl"), "Bera");
+  EXPECT_EQ(PreviewText(*m_pList, "NumPlayersLbl"), "2/4");
+
+  // A file of the identifier that does not read previews as absent.
+  WriteFileBytes(own, {'n', 'o'});
+  m_pList->SelectRow(0);
+  EXPECT_EQ(m_pList->PreviewResult(), kCustomGamePreviewDone);
+  EXPECT_EQ(m_pList->PreviewFile(), "");
+  EXPECT_EQ(m_pList->PreviewPanel().GetGameFile(), nullptr);
+  EXPECT_EQ(PreviewText(*m_pList, "ScenarioTitleLbl").compare(0, 10, "Fjord.scn "), 0);
+
+  // The filter view hides the preview; the preview button shows it again.
+  m_pList->Button("FilterBtn")->Click();
+  EXPECT_FALSE(m_pList->PreviewWindow()->IsVisible());
+  m_pList->Button("BasicOptionsBtn")->Click();
+  EXPECT_TRUE(m_pList->PreviewWindow()->IsVisible());
+  // Nothing listed: nothing to preview.
+  m_pList->OnGameListing(nullptr, kGameListingCleared);
+  EXPECT_EQ(m_pList->PreviewResult(), kCustomGameNothingSelected);
+  EXPECT_FALSE(m_pList->PreviewWindow()->IsVisible());
+}
+
+TEST_F(CustomGameListTest, TheProgramsLookupFindsItsOwnFilesByIdentifierOnceAScan) {
+  CTempTree tree;
+  CTestSessionLink link;
+  link.install = tree.Folder("install");
+  link.save = tree.Folder("save");
+  link.profile = tree.Folder("profile");
+  CScopedSessionLink scoped(link);
+  const auto write = [](const std::string& path, const char* guid) {
+    CScenario scenario(false);
+    scenario.m_ScenarioId = TestGuid(guid);
+    WriteFileBytes(path, BuildScenarioPackage(scenario));
+    char text[64] = {};
+    XxxFormatGuid(TestGuid(guid), text, sizeof(text));
+    return std::string(text);
+  };
+  const std::string deep = link.save + "Scenario/Skirmish/Fjord.scn";
+  const std::string fjord = write(deep, "{0B5E0000-1111-4222-8333-444455556666}");
+  WriteFileBytes(link.install + "Scenario/Broken.scn", {'x'});
+  CustomGameForgetOwnFiles();
+  EXPECT_EQ(CustomGameOwnFile(0, fjord), deep);
+  EXPECT_EQ(CustomGameOwnFile(0, "{00000000-0000-4000-8000-000000000009}"), "");
+  // Another kind's folders hold no scenario; kinds outside 0-2 find nothing.
+  EXPECT_EQ(CustomGameOwnFile(1, fjord), "");
+  EXPECT_EQ(CustomGameOwnFile(3, fjord), "");
+  EXPECT_EQ(CustomGameOwnFile(-1, fjord), "");
+  EXPECT_EQ(CustomGameOwnFile(0, ""), "");
+  // A file that came after the scan is found once the scan is forgotten.
+  const std::string later = write(link.install + "Scenario/Cove.scn", "{0B5E0000-1111-4222-8333-444455557777}");
+  EXPECT_EQ(CustomGameOwnFile(0, later), "");
+  CustomGameForgetOwnFiles();
+  EXPECT_EQ(CustomGameOwnFile(0, later), link.install + "Scenario/Cove.scn");
+  EXPECT_EQ(CustomGameOwnFile(0, fjord), deep);
 }
 
 TEST_F(CustomGameListTest, AJoinGoesTwoFramesAfterTheClickAndANoticeComesAfterTwoSeconds) {
@@ -425,6 +587,8 @@ TEST_F(CustomGameListTest, AGameHostedInThisProcessIsJoinedIntoTheStagingRoom) {
   ASSERT_EQ(host.mgr.OpenRoom("Evening", -1, "", false, 0, nullptr), 0u);
   SLobbyListedGame& game = Game(1, "Alda", 1, 0);
   game.strPublicAddress = host.Address();
+  game.keys.Keys()[51] = "Evening by the fjord";
+  m_pGuest->settings.SetGameName("an earlier game");
   m_pList->OnGameListing(&game, kGameListingAdded);
   m_pList->Button("JoinCustomGameBtn")->Click();
   for (int i = 0; i < 1000 && m_nRoomShown == 0; ++i) {
@@ -441,6 +605,8 @@ TEST_F(CustomGameListTest, AGameHostedInThisProcessIsJoinedIntoTheStagingRoom) {
   }
   EXPECT_STREQ(m_pGuest->aTable[0].GetName(), "Alda");
   EXPECT_STREQ(m_pGuest->aTable[1].GetName(), "Brun");
+  // The guest's room (and its chat tab) is named as the game was listed.
+  EXPECT_STREQ(m_pGuest->settings.GetGameName(), "Evening by the fjord");
 }
 
 }  // namespace

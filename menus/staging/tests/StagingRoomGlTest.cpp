@@ -14,6 +14,8 @@
 #include "gui/GuiDesktop.h"
 #include "gui/tests/GuiGlFixture.h"
 #include "menus/InternetMainChatPanel.h"
+#include "menus/InternetMainMenu.h"
+#include "menus/MenuScreen.h"
 #include "menus/staging/StagingRoomMenu.h"
 #include "menus/tests/MenuTestSupport.h"
 #include "net/RoomKeys.h"
@@ -30,12 +32,17 @@ class StagingRoomGlTest : public gui_test::GuiGlFixture {
     ASSERT_TRUE(gui_test::PutFontAndSampleFiles(m_Files, {"Gui\\Gui.tga"}))
         << "the sample data set is built with menus_tests";
     m_Files.Put(STAGINGROOM_LAN_LAYOUT, menus_test::SourceBytes("data/gui/LanStagingRoomMenu1280.xml"));
+    m_Files.Put(STAGINGROOM_INET_LAYOUT, menus_test::SourceBytes("data/gui/inet/InternetStagingRoomWnd.xml"));
+    m_Files.Put(INTERNETMAINMENU_LAYOUT, menus_test::SourceBytes("data/gui/inet/InternetMainMenu.xml"));
+    m_Files.Put(STAGINGROOM_INET_FORCE_LAYOUT, menus_test::SourceBytes("data/gui/inet/ForceWnd.xml"));
+    m_Files.Put(STAGINGROOM_INET_ROW_LAYOUT, menus_test::SourceBytes("data/gui/inet/CustomPlayer.xml"));
     m_Files.Put(STAGINGROOM_FORCE_LAYOUT, menus_test::SourceBytes("data/gui/ForceWnd.xml"));
     m_Files.Put(STAGINGROOM_ROW_LAYOUT, menus_test::SourceBytes("data/gui/PlayerSettingsWnd.xml"));
     m_Files.Put(MENUMESSAGEBOX_LAYOUT, menus_test::SourceBytes("data/gui/MenuMessageBox.xml"));
   }
   void ReleaseHeld() override {
     m_pScreen.reset();
+    m_pMenu.reset();
     m_pSide.reset();
     SetPlayerColorTable(nullptr);
     CPlayer::SetMaxNumNormalPlayers(0);
@@ -46,6 +53,7 @@ class StagingRoomGlTest : public gui_test::GuiGlFixture {
   DWORD m_dwNow = 1000;
   std::unique_ptr<SStagingSide> m_pSide;
   std::unique_ptr<CStagingRoomMenu> m_pScreen;
+  std::unique_ptr<CMenuScreen> m_pMenu;
 };
 
 TEST_F(StagingRoomGlTest, TheLanRoomMatchesItsReferencePicture) {
@@ -87,6 +95,55 @@ TEST_F(StagingRoomGlTest, TheLanRoomMatchesItsReferencePicture) {
   bool written = false;
   const std::string failure = gui_test::GuiCheckReference(
       m_ReadBack.Frame(), "menus/staging/tests/fixtures/LanStagingRoom1280.tga", "LanStagingRoom1280", &written);
+  if (written) GTEST_SKIP() << "the reference picture was written";
+  EXPECT_TRUE(failure.empty()) << failure;
+}
+
+// The internet room as a panel of the internet main menu: all of it below
+// the menu's header.
+TEST_F(StagingRoomGlTest, TheInternetRoomStandsBelowTheMenusHeader) {
+  ASSERT_EQ(GuiSetResolution(kRoomWidth, kRoomHeight, false), GUI_OK);
+  SetPlayerColorTable(&m_Colors.table);
+  CPlayer::SetMaxNumNormalPlayers(2);
+  for (const char* race : {"Human", "Beast", "Fallen"}) {
+    SRace r;
+    std::snprintf(r.szName, sizeof(r.szName), "%s", race);
+    g_GameData.m_Races.Add(r);
+  }
+  m_pSide = std::make_unique<SStagingSide>(&m_dwNow, "Alda", false);
+  m_pSide->UseSlots(2);
+  m_pSide->settings.SetType(1);
+  ASSERT_EQ(m_pSide->mgr.OpenRoom("Evening", -1, "", false, 0, nullptr), 0u);
+  CGuiDesktop* desktop = GuiGetActiveDesktop();
+  desktop->SetPropertyByName("BackgroundColor", 0xFF182838u);
+  // The menu's header as the internet main menu shows it.
+  m_pMenu = std::make_unique<CMenuScreen>("InternetMainMenu");
+  ASSERT_TRUE(m_pMenu->LoadLayout(INTERNETMAINMENU_LAYOUT));
+  desktop->AddChild(m_pMenu.get());
+  m_pMenu->CGuiWindow::SetVisible(true);
+  m_pScreen = std::make_unique<CStagingRoomMenu>(false, true);
+  m_pMenu->AddChild(m_pScreen.get());
+  m_pScreen->AttachToRoom(&m_pSide->mgr);
+  m_pScreen->SetVisible(true);
+  g_pGui->m_FadeAnimator.Stop();
+  const CGuiObject* header = m_pMenu->FindChild("HeaderWnd", true);
+  ASSERT_NE(header, nullptr);
+  for (const char* name : {"PlayersTitle", "PlayersPanel", "InternetStagingRoomWnd", "StartBtn", "CancelBtn"}) {
+    const CGuiObject* control = m_pScreen->FindChild(name, true);
+    ASSERT_NE(control, nullptr) << name;
+    INT top = control->GetObjectRect().top;
+    INT bottom = control->GetObjectRect().bottom;
+    for (const CGuiObject* p = control->GetParent(); p != nullptr && p != m_pMenu.get(); p = p->GetParent()) {
+      top += p->GetObjectRect().top + p->GetClientRect().top;
+      bottom += p->GetObjectRect().top + p->GetClientRect().top;
+    }
+    EXPECT_GE(top, header->GetObjectRect().bottom) << name;
+    EXPECT_LE(bottom, kRoomHeight) << name;
+  }
+  GuiRenderFrame();
+  bool written = false;
+  const std::string failure = gui_test::GuiCheckReference(
+      m_ReadBack.Frame(), "menus/staging/tests/fixtures/InternetStagingRoom1280.tga", "InternetStagingRoom1280", &written);
   if (written) GTEST_SKIP() << "the reference picture was written";
   EXPECT_TRUE(failure.empty()) << failure;
 }
