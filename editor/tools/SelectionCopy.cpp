@@ -684,6 +684,19 @@ bool CopySelectionToClipboard(CEditorView* view, bool /*cut*/) {
   return true;
 }
 
+DWORD LoadSelectionBlock(CSelectionBuffer& buffer, CMap* map, const BYTE* block, std::size_t size) {
+  std::uint32_t length = 0;
+  if (block != nullptr && size >= 4)
+    length = static_cast<std::uint32_t>(block[0]) | static_cast<std::uint32_t>(block[1]) << 8 |
+             static_cast<std::uint32_t>(block[2]) << 16 | static_cast<std::uint32_t>(block[3]) << 24;
+  if (block == nullptr || size < 4 || length != size - 4) {
+    buffer.Clear();
+    buffer.map = map;
+    return XXX_E_BADFORMAT;
+  }
+  return buffer.Load(map, block + 4, length);
+}
+
 DWORD PasteSelectionFromClipboard(CEditorView* view) {
   CMap* map = view != nullptr ? view->GetMap() : nullptr;
   std::size_t size = 0;
@@ -694,21 +707,11 @@ DWORD PasteSelectionFromClipboard(CEditorView* view) {
     return XXX_OK;
   }
   const BYTE* data = record->Data();
-  DWORD result = XXX_E_BADFORMAT;
-  if (size >= 4) {
-    const std::uint32_t length = static_cast<std::uint32_t>(data[0]) | static_cast<std::uint32_t>(data[1]) << 8 |
-                                 static_cast<std::uint32_t>(data[2]) << 16 | static_cast<std::uint32_t>(data[3]) << 24;
-    if (length == size - 4) {
-      // Read into a scratch buffer first: a refused block leaves the paste
-      // tool's copy as it was.
-      CSelectionBuffer scratch;
-      result = scratch.Load(map, data + 4, length);
-      if (result == XXX_OK) {
-        CSelectionBuffer& buffer = SelectionPasteTool().buffer;
-        buffer.Load(map, data + 4, length);
-      }
-    }
-  }
+  // Read into a scratch buffer first: a refused block leaves the paste
+  // tool's copy as it was.
+  CSelectionBuffer scratch;
+  const DWORD result = LoadSelectionBlock(scratch, map, data, size);
+  if (result == XXX_OK) LoadSelectionBlock(SelectionPasteTool().buffer, map, data, size);
   EditorClipboardEnd();
   if (result == XXX_OK) SelectionPasteTool().Select();
   return result;

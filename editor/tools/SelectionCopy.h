@@ -155,6 +155,10 @@ std::unique_ptr<CSelectionBuffer> MakeSelectionCopy(CEditorView* view, const BYT
 // is left as it is either way); false when nothing was put on the
 // clipboard.
 bool CopySelectionToClipboard(CEditorView* view, bool cut);
+// A clipboard block of kind 2 (int32 payload size, then the payload) read
+// into the buffer: XXX_OK, or XXX_E_BADFORMAT with the buffer emptied when
+// the size is not the block's or the payload is refused.
+DWORD LoadSelectionBlock(CSelectionBuffer& buffer, CMap* map, const BYTE* block, std::size_t size);
 // "&Paste": a kind 2 block loaded into the paste tool's buffer, then the
 // paste tool selected. XXX_OK; XXX_E_BADFORMAT for a refused block (the
 // paste tool not selected, its copy kept); no block, or one of another
