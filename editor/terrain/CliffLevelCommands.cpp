@@ -67,7 +67,9 @@ bool RunLevelCommand(CEditorView* view, ELevelCommand command, const SLevel* bas
   CWaitCursor wait;
   CSelectionPasteTool& recorder = SelectionPasteTool();
   recorder.BeginMapSnapshot(view);
-  ClearTileMarks(map, ETileMarkScope::AllTiles);
+  // The marks of the tiles with levels (water given without a level stays:
+  // the snapshot does not hold it).
+  ClearTileMarks(map, ETileMarkScope::TilesWithLevels);
   const LONG w = map->m_iWidth, h = map->m_iHeight;
   for (LONG i = 0; i < w * h; ++i) squares[i].flags &= kCliffSquareAltLook;
   for (LONG y = 1; y < h - 1; y += 2)

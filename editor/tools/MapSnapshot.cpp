@@ -1,6 +1,7 @@
 #include "editor/tools/MapSnapshot.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <exception>
 
@@ -133,7 +134,7 @@ bool ReadLayerList(CByteBuffer& in, SSnapshotContent::SList* list) {
   for (std::int32_t i = 0; i < count; ++i) {
     std::uint32_t id = 0;
     float weight = 0.0f;
-    if (!in.GetU32(&id) || !in.GetF32(&weight)) return false;
+    if (!in.GetU32(&id) || !in.GetF32(&weight) || !std::isfinite(weight)) return false;
     const STerrain* terrain = id != 0 ? FindTerrainType(id) : nullptr;
     if (id != 0 && terrain == nullptr) return false;
     list->entries[i].pTerrain = terrain;
@@ -153,7 +154,10 @@ DWORD ParseSections(CByteBuffer& in, const BYTE* base, CMap* map, SSnapshotConte
     if (!in.GetI32(&n) || n < 0 || static_cast<std::int64_t>(n) * 72 > in.Remaining()) return XXX_E_BADFORMAT;
     if (MapLights(map) == nullptr) return XXX_E_BADFORMAT;
     out.lights.reserve(static_cast<std::size_t>(n));
-    for (std::int32_t i = 0; i < n; ++i) out.lights.push_back(UnpackMapLight(TakeBytes(in, 72, base)));
+    for (std::int32_t i = 0; i < n; ++i) {
+      out.lights.push_back(UnpackMapLight(TakeBytes(in, 72, base)));
+      if (!MapLightValuesFit(out.lights.back())) return XXX_E_BADFORMAT;
+    }
     out.found |= kSnapshotLights;
   }
   // Texture records.
@@ -180,6 +184,12 @@ DWORD ParseSections(CByteBuffer& in, const BYTE* base, CMap* map, SSnapshotConte
     if (TerrainLayer(map) == nullptr) return XXX_E_BADFORMAT;
     out.heights = TakeBytes(in, vertices * 4, base);
     if (out.heights == nullptr) return XXX_E_BADFORMAT;
+    for (std::int32_t v = 0; v < vertices; ++v) {
+      float height = 0.0f;
+      const std::uint32_t bits = LoadLE32(out.heights + 4 * v);
+      std::memcpy(&height, &bits, sizeof height);
+      if (!std::isfinite(height) || std::fabs(height) > kMapMaxHeight) return XXX_E_BADFORMAT;
+    }
     out.found |= kSnapshotRealHeights;
   }
   // Cliff squares.
@@ -227,6 +237,8 @@ DWORD ParseSections(CByteBuffer& in, const BYTE* base, CMap* map, SSnapshotConte
       SEntityChange& record = out.entities.back();
       record.stream = nullptr;
       if (record.Read(records) != XXX_OK) return XXX_E_BADFORMAT;
+      for (float v : {record.position.x, record.position.y, record.position.z, record.facing})
+        if (!std::isfinite(v) || std::fabs(v) > kMapMaxHeight) return XXX_E_BADFORMAT;
     }
     in.Skip(static_cast<std::int32_t>(records.cursor));
     out.found |= kSnapshotEntities;
@@ -435,6 +447,12 @@ bool CByteBuffer::Unpack() {
 }
 
 // ------------------------------------------------------------ lights
+
+bool MapLightValuesFit(const MapLight& light) {
+  for (float v : {light.afPos[0], light.afPos[1], light.afPos[2], light.fMinRadius, light.fMaxRadius})
+    if (!std::isfinite(v) || std::fabs(v) > kMapLightValueLimit) return false;
+  return true;
+}
 
 void PackMapLight(const MapLight& light, BYTE* out) {
   MapLight copy = light;

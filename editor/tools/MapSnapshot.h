@@ -109,6 +109,10 @@ inline constexpr signed char kSnapshotSkippedKind = 6;
 // derived fields recomputed).
 void PackMapLight(const MapLight& light, BYTE* out);
 MapLight UnpackMapLight(const BYTE* in);
+// Whether a light read from outside holds finite positions and radii within
+// the limit.
+inline constexpr float kMapLightValueLimit = 1.0e6f;
+bool MapLightValuesFit(const MapLight& light);
 
 class CMapSnapshot {
  public:

@@ -33,7 +33,6 @@ constexpr std::int64_t kUnits = kCopyUnitsPerCell;
 // The largest copy coordinate a read record may hold: far beyond any map
 // (512 cells), small enough that no sum or product of the paste overflows.
 constexpr std::int64_t kCoordinateLimit = std::int64_t{1} << 40;
-constexpr float kLightCoordinateLimit = 1.0e6f;
 
 // Integer division truncating toward zero (as C++ does), kept as a name.
 std::int64_t Div(std::int64_t a, std::int64_t b) { return a / b; }
@@ -471,8 +470,7 @@ DWORD CSelectionBuffer::Read(CByteBuffer& in) {
       BYTE record[kMapLightRecordSize];
       in.Read(record, static_cast<std::int32_t>(kMapLightRecordSize));
       const MapLight light = UnpackMapLight(record);
-      for (float v : {light.afPos[0], light.afPos[1], light.afPos[2]})
-        if (!std::isfinite(v) || std::fabs(v) > kLightCoordinateLimit) return refuse();
+      if (!MapLightValuesFit(light)) return refuse();
       lights.push_back(light);
     }
   }
@@ -583,7 +581,10 @@ void CSelectionBuffer::Paste(LONG x, LONG y) {
     for (const SCopyHeight& r : heights)
       if (vertexOf(r.at, &vx, &vy)) realHeights[vx + vy * (w + 1)] = r.height;
   if (SCliffSquare* squares = (layers & kCopyCliffs) != 0 ? MapCliffSquares(map) : nullptr) {
-    ClearTileMarks(map, ETileMarkScope::AllTiles);
+    // Only the tiles whose marks came from levels lose them: water the map
+    // was given without a cliff level (a flooded cell of the scenario's
+    // description) stays, as the snapshot does not hold it.
+    ClearTileMarks(map, ETileMarkScope::TilesWithLevels);
     for (LONG i = 0; i < w * h; ++i) squares[i].flags &= kCliffSquareKeptFlags;
     for (const SCopyCliff& r : cliffs)
       if (cellOf(r.at, &vx, &vy)) {

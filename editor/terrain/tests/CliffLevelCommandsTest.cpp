@@ -135,6 +135,17 @@ TEST_F(CliffLevelCommandsTest, TheOuterRingIsNeverAMaster) {
   EXPECT_TRUE(before->Equals(*Now()));
 }
 
+TEST_F(CliffLevelCommandsTest, WaterGivenWithoutALevelStays) {
+  map->GetCell(50, 50)->ucFlags |= 0x80;
+  Rock(21, 21);
+  Mark(21, 21);
+  SelectLevel('R');
+  ASSERT_TRUE(tool.AddBottomLevel(view));
+  EXPECT_NE(0, map->GetCell(50, 50)->ucFlags & 0x80);
+  document->Undo();
+  EXPECT_NE(0, map->GetCell(50, 50)->ucFlags & 0x80);
+}
+
 TEST_F(CliffLevelCommandsTest, TheGroupsButtonsReachTheCommands) {
   Rock(21, 21);
   Mark(21, 21);

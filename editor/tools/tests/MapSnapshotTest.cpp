@@ -202,7 +202,18 @@ std::vector<BYTE> CliffCells(std::uint32_t cells, std::vector<BYTE> first) {
   return bytes;
 }
 
+// The heights section of the 64 x 64 map, all 0 but the first vertex.
+std::vector<BYTE> FirstHeight(std::uint32_t bits) {
+  std::vector<BYTE> bytes = {0, 0, 0, 1};
+  for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<BYTE>(bits >> (8 * i)));
+  bytes.resize(4 + 65 * 65 * 4, 0);
+  bytes.insert(bytes.end(), {0, 0, 0});
+  return bytes;
+}
+
 const SBadContent kBadContents[] = {
+    {"ANanHeight", FirstHeight(0x7FC00000u)},
+    {"AnInfiniteHeight", FirstHeight(0x7F800000u)},
     {"Empty", {}},
     {"SixPresentBytes", {0, 0, 0, 0, 0, 0}},
     {"APresentByteOfTwo", {2, 0, 0, 0, 0, 0, 0}},

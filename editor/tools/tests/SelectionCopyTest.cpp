@@ -432,6 +432,30 @@ TEST_F(SelectionCopyTest, ALeadingLengthOtherThanThePayloadIsRefused) {
   EXPECT_EQ(current, g_pCurrentEditTool);
 }
 
+TEST_F(SelectionCopyTest, ACliffPasteKeepsWaterGivenWithoutALevelAndUndoKeepsIt) {
+  // A flooded cell as the scenario's description makes one: the water bit
+  // of the cell record, no cliff level.
+  map->GetCell(50, 50)->ucFlags |= 0x80;
+  Rock(11, 11);
+  SelectCells(selection, 9, 14, 9, 14);
+  std::memcpy(GeneralSelectionBytes(map), selection.data(), selection.size());
+  ASSERT_TRUE(CopySelectionToClipboard(view, false));
+  ASSERT_EQ(XXX_OK, PasteSelectionFromClipboard(view));
+  ASSERT_NE(0u, SelectionPasteTool().buffer.layers & kCopyCliffs);
+  CSelectionPasteTool& tool = SelectionPasteTool();
+  const std::unique_ptr<CMapSnapshot> before = Now();
+  ASSERT_TRUE(tool.OnLButtonDown(view, 30, 30, 0));
+  tool.OnLButtonUp(view, 30, 30, 0, true);
+  int rocks = 0;
+  for (LONG y = 26; y <= 38; ++y)
+    for (LONG x = 26; x <= 38; ++x) rocks += Square(x, y).levelCount > 0 ? 1 : 0;
+  EXPECT_GT(rocks, 0) << "the rock was pasted";
+  EXPECT_NE(0, map->GetCell(50, 50)->ucFlags & 0x80);
+  document->Undo();
+  EXPECT_TRUE(before->Equals(*Now()));
+  EXPECT_NE(0, map->GetCell(50, 50)->ucFlags & 0x80);
+}
+
 TEST_F(SelectionCopyTest, AnEntityOfATypeTheDataLackIsDropped) {
   ASSERT_NE(Place(unit, 10.5f, 10.5f), nullptr);
   ASSERT_NE(Place(object, 11.5f, 10.5f), nullptr);
