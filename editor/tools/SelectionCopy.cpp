@@ -12,6 +12,8 @@
 #include "editor/shell/EditorClipboard.h"
 #include "editor/shell/EditorView.h"
 #include "editor/shell/EditorWorld.h"
+#include "editor/terrain/CliffObjects.h"
+#include "editor/terrain/CliffPieces.h"
 #include "editor/terrain/CliffPlacing.h"
 #include "editor/terrain/Heightmap.h"
 #include "editor/terrain/Passability.h"
@@ -73,6 +75,17 @@ std::vector<CellPos> EntityCells(const DimensionGrid* grid, SEntity* entity) {
   for (const CellPos& offset : *offsets)
     cells.push_back({static_cast<SHORT>(anchor->x + offset.x), static_cast<SHORT>(anchor->y + offset.y)});
   return cells;
+}
+
+// The one cliff piece in the cell takes the copied piece's type when both
+// belong to the same level list (at the copied facing).
+void KeepPieceVariation(CMap* map, LONG x, LONG y, WORD typeIndex, float facing) {
+  SEntity* existing = nullptr;
+  if (CountCliffObjects(map, x, y, &existing) != 1 || existing == nullptr || existing->wTypeIndex == typeIndex) return;
+  const SCliffTypeRecord* now = CliffPieceTables().TypeRecord(existing->wTypeIndex);
+  const SCliffTypeRecord* copied = CliffPieceTables().TypeRecord(typeIndex);
+  if (now == nullptr || copied == nullptr || now->levelA == nullptr) return;
+  if (SameLevelList(*now, existing->Dir, *copied, facing)) ChangeCliffObjectType(map, existing, typeIndex);
 }
 
 bool TakesEntity(const SEntity* entity, std::uint32_t layers) {
@@ -537,8 +550,20 @@ void CSelectionBuffer::MarkFootprint(BYTE* out, LONG x, LONG y) const {
   }
 }
 
-void CSelectionBuffer::PreviewFootprint(CEditorView* /*view*/, BYTE* out, LONG x, LONG y) const {
+void CSelectionBuffer::PreviewFootprint(CEditorView* view, BYTE* out, LONG x, LONG y) const {
   MarkFootprint(out, x, y);
+  if (view == nullptr) return;
+  // Ghosts of the copied entities where the paste would make them (cliff
+  // pieces come from the cliff rebuild instead).
+  const std::int64_t ax = x * kUnits, ay = y * kUnits;
+  for (const SCopyEntity& e : entities) {
+    const SEntityType* type = GetEntityType(e.record.typeIndex);
+    if (type == nullptr || (type->dwFlags & kTypeFlagCliffPiece) != 0) continue;
+    const float cx = static_cast<float>(static_cast<double>(ax + e.centre.x) * 0.0001);
+    const float cy = static_cast<float>(static_cast<double>(ay + e.centre.y) * 0.0001);
+    view->DrawEntityPlacement(cx - 0.5f, cy - 0.5f, e.record.typeIndex, e.record.owner, e.record.variant,
+                              std::fmod(e.record.facing + 3780.0f, 360.0f) - 180.0f);
+  }
 }
 
 void CSelectionBuffer::Paste(LONG x, LONG y) {
@@ -626,7 +651,7 @@ void CSelectionBuffer::Paste(LONG x, LONG y) {
     DimensionGrid* grid = EditorMapGrid(map, true);
     for (const SCopyEntity& e : entities) {
       const SEntityType* type = GetEntityType(e.record.typeIndex);
-      if (type == nullptr || (type->dwFlags & kTypeFlagCliffPiece) != 0) continue;
+      if (type == nullptr) continue;
       const float cx = static_cast<float>(static_cast<double>(ax + e.centre.x) * 0.0001);
       const float cy = static_cast<float>(static_cast<double>(ay + e.centre.y) * 0.0001);
       // Made at its centre first: the world then tells the half footprint
@@ -634,6 +659,13 @@ void CSelectionBuffer::Paste(LONG x, LONG y) {
       const auto col = static_cast<LONG>(std::lround(cx - 0.5f + 0.00048876f));
       const auto row = static_cast<LONG>(std::lround(cy - 0.5f + 0.00048876f));
       if (col < 2 || col > w - 3 || row < 2 || row > h - 3) continue;
+      if ((type->dwFlags & kTypeFlagCliffPiece) != 0) {
+        // The cliff rebuild laid its own piece there; "Keep cliff
+        // variations" gives it the copied piece's type when both come from
+        // the same level list.
+        if (g_bKeepCliffVariations) KeepPieceVariation(map, col, row, e.record.typeIndex, e.record.facing);
+        continue;
+      }
       const float facing = std::fmod(e.record.facing + 3780.0f, 360.0f) - 180.0f;
       SEntity* made = EditorCreateEntity(grid, e.record.typeIndex, cx - 0.5f, cy - 0.5f, e.record.position.z, true,
                                          facing, e.record.owner, e.record.variant, 0, nullptr);
