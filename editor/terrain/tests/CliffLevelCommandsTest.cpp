@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "editor/shell/ToolPalette.h"
 #include "editor/terrain/CliffTool.h"
 #include "editor/tools/tests/SnapshotSession.h"
 
@@ -144,6 +145,26 @@ TEST_F(CliffLevelCommandsTest, WaterGivenWithoutALevelStays) {
   EXPECT_NE(0, map->GetCell(50, 50)->ucFlags & 0x80);
   document->Undo();
   EXPECT_NE(0, map->GetCell(50, 50)->ucFlags & 0x80);
+}
+
+TEST_F(CliffLevelCommandsTest, ThePagesButtonsRunTheCommands) {
+  Rock(21, 21);
+  Mark(21, 21);
+  SelectLevel('S');
+  const std::uint32_t undo = document->undoCount;
+  ASSERT_NE(tool.window, nullptr);
+  for (int id : {kAddBottomLevelButton, kRemoveBottomLevelButton, kRemoveTopLevelButton}) {
+    HWND button = FindPaletteControl(tool.window, id);
+    ASSERT_NE(button, nullptr) << id;
+  }
+  SendMessageA(FindPaletteControl(tool.window, kAddBottomLevelButton), BM_CLICK, 0, 0);
+  EXPECT_EQ(undo + 1, document->undoCount);
+  EXPECT_EQ("SR", Letters(21, 21));
+  SendMessageA(FindPaletteControl(tool.window, kRemoveBottomLevelButton), BM_CLICK, 0, 0);
+  EXPECT_EQ("R", Letters(21, 21));
+  SendMessageA(FindPaletteControl(tool.window, kRemoveTopLevelButton), BM_CLICK, 0, 0);
+  EXPECT_EQ(undo + 3, document->undoCount);
+  EXPECT_EQ("", Letters(21, 21));
 }
 
 TEST_F(CliffLevelCommandsTest, TheGroupsButtonsReachTheCommands) {
