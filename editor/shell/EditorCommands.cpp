@@ -8,6 +8,8 @@
 #include "editor/data/EditorDrawModes.h"
 #include "editor/data/EditorStatusText.h"
 #include "editor/shell/EditorClipboard.h"
+#include "editor/tools/GeneralSelection.h"
+#include "editor/tools/SelectionCopy.h"
 #include "editor/tools/UnitTool.h"
 #include "editor/shell/EditorKeyBindings.h"
 #include "editor/shell/EditorSettings.h"
@@ -130,10 +132,15 @@ void IEditorCommandTargets::SetCameraMode(bool game) {
 }
 
 EEditorToolKind IEditorCommandTargets::CurrentToolKind() {
+  if (g_pCurrentEditTool != nullptr && g_pCurrentEditTool == &GeneralSelectionTool()) return kToolKindTerrainSelection;
   return g_pCurrentEditTool != nullptr && g_pCurrentEditTool == &UnitTool() ? kToolKindUnits : kToolKindOther;
 }
 
 bool IEditorCommandTargets::ToolHasSelection() {
+  if (CurrentToolKind() == kToolKindTerrainSelection) {
+    CEditorView* view = EditorActiveView();
+    return view != nullptr && HasGeneralSelection(view, GeneralSelectionBytes(view->GetMap()));
+  }
   return CurrentToolKind() == kToolKindUnits && UnitTool().HasSelection();
 }
 
@@ -146,6 +153,14 @@ void IEditorCommandTargets::ToolCommand(UINT command, bool fromKey) {
       UnitTool().PasteFromClipboard(view, !fromKey);
     else
       UnitTool().CopyToClipboard(view, command == 40083);
+    return;
+  }
+  if (tool != nullptr && tool == &GeneralSelectionTool() && view != nullptr &&
+      (command == 40081 || command == 40083 || command == 40082)) {
+    if (command == 40082)
+      PasteSelectionFromClipboard(view);
+    else
+      CopySelectionToClipboard(view, command == 40083);
     return;
   }
   if (tool == nullptr || view == nullptr || (tool->flags & kEditToolHasSelection) == 0) return;

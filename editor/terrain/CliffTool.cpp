@@ -260,7 +260,7 @@ void CCliffTool::OnTreeSelection() {
   SelectEditTool(kCliffToolTree);
 }
 
-bool CCliffTool::OnCommand(UINT message, WPARAM wParam, LPARAM lParam, CEditorView* /*view*/, LRESULT* /*result*/) {
+bool CCliffTool::OnCommand(UINT message, WPARAM wParam, LPARAM lParam, CEditorView* view, LRESULT* /*result*/) {
   if (message == WM_NOTIFY && lParam != 0) {
     const auto* header = reinterpret_cast<const NMHDR*>(lParam);
     if (header->idFrom != static_cast<UINT_PTR>(kCliffToolTree)) return false;
@@ -272,8 +272,16 @@ bool CCliffTool::OnCommand(UINT message, WPARAM wParam, LPARAM lParam, CEditorVi
     }
   } else if (message == WM_COMMAND && HIWORD(wParam) == 0) {
     const UINT id = LOWORD(wParam);
-    // The level commands of the group's buttons are not built yet.
-    (void)(id >= kLevelCommandFirst && id <= kLevelCommandLast);
+    if (id >= kLevelCommandFirst && id <= kLevelCommandLast && view != nullptr) {
+      if (id == kRemoveBottomLevelButton)
+        RemoveBottomLevel(view);
+      else if (id == kRemoveTopLevelButton)
+        RemoveTopLevel(view);
+      else
+        AddBottomLevel(view);
+      if (view->GetDocument() != nullptr) view->GetDocument()->RedrawViews(true);
+      return true;
+    }
   }
   return false;
 }

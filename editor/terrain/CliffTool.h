@@ -25,6 +25,13 @@ inline constexpr int kCliffIncreaseButton = 1367;
 inline constexpr const char* kCliffPlacingActionName = "Cliff placing";
 inline constexpr const char* kCliffDebugVariable = "DRS";
 inline constexpr std::uint32_t kCliffToolFlags = 0x152011u;
+// The "Levels" group's level buttons and their actions' names.
+inline constexpr int kRemoveBottomLevelButton = 1991;
+inline constexpr int kRemoveTopLevelButton = 1992;
+inline constexpr int kAddBottomLevelButton = 1993;
+inline constexpr const char* kRemoveBottomLevelName = "Remove bottom level";
+inline constexpr const char* kRemoveTopLevelName = "Remove top level";
+inline constexpr const char* kAddBottomLevelName = "Add bottom level";
 
 // The stack a press stamps: the square under the cursor changed by the level
 // mode for the selected level (its base level, twice for a double level),
@@ -60,6 +67,11 @@ class CCliffTool final : public CEditTool {
   // One application of the stroke at the cursor cell.
   bool ApplyStroke(CEditorView* view, LONG x, LONG y);
   void RefillLevelsTree(CEditorView* view);
+  // The level buttons on the masters of the cliff selection, each one
+  // whole-map undo step; true when the map changed and was recorded.
+  bool RemoveBottomLevel(CEditorView* view);
+  bool RemoveTopLevel(CEditorView* view);
+  bool AddBottomLevel(CEditorView* view);
   void ReadTreeSelection();
   void SelectCurrentItem();
   void OnTreeSelection();

@@ -25,6 +25,8 @@
 #include "editor/tools/ParentSelection.h"
 #include "editor/tools/StartLocations.h"
 #include "editor/tools/GeneralSelection.h"
+#include "editor/tools/Mirroring.h"
+#include "editor/tools/SelectionPaste.h"
 #include "editor/tools/TerrainReplace.h"
 #include "editor/tools/TerrainSelection.h"
 #include "editor/tools/TextureBrush.h"
@@ -117,6 +119,9 @@ void InstallEditorTools() {
   SetPaletteSheetProc(kLightCameraPage, LightCameraPageProc);
   SetRegisteredTool(kEdgeTurnButton, &EdgeTurnTool());
   SetRegisteredTool(kGeneralSelectionButton, &GeneralSelectionTool());
+  SetRegisteredTool(kSelectionPasteCommand, &SelectionPasteTool());
+  SetGeneralSelectionReceivers([](CEditorView* /*view*/, int kind) { SelectionPasteTool().TransformCopy(kind); },
+                               ShowMirrorSheet);
   SetRegisteredTool(kCliffSelectionButton, &CliffSelectionTool());
   SetRegisteredTool(kCliffToolTree, &CliffTool());
   SetCliffPlacement(&CliffPlacementLink());

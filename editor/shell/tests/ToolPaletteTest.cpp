@@ -342,7 +342,11 @@ TEST(ToolPaletteNotices, ANewScenarioTellsEveryToolTheDocumentChanged) {
     ASSERT_TRUE(session.Start());
     ResetPlaceholderTools();
     ASSERT_FALSE(XxxFailed(EditorNewScenario(32, 32, 0, 0, 0)));
-    const Calls& calls = PlaceholderTool(1837)->calls;
+    // A tool that is still a placeholder.
+    const SToolRegistryEntry* row = EditorToolRegistry();
+    while (row->button != 0 && row->tool != PlaceholderTool(row->button)) ++row;
+    ASSERT_NE(row->button, 0);
+    const Calls& calls = PlaceholderTool(row->button)->calls;
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "document changed"), 1);
   }
   ResetPlaceholderTools();

@@ -322,13 +322,17 @@ TEST_F(CameraNavToolTest, SelectingAPaletteToolClearsItsBusyBytesAndAnotherToolK
     std::uint32_t flags;
     std::uint8_t after;
   } cases[] = {{kEditToolPalette, 0}, {kEditToolPalette | kEditToolSquareMode, 0}, {0, 1}};
+  // A tool that is still a placeholder.
+  const SToolRegistryEntry* row = EditorToolRegistry();
+  while (row->button != 0 && row->tool != PlaceholderTool(row->button)) ++row;
+  ASSERT_NE(row->button, 0);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.flags);
     SelectEditTool(kNavZoomButton);
-    CPlaceholderTool* tool = PlaceholderTool(1837);
+    CPlaceholderTool* tool = PlaceholderTool(row->button);
     tool->flags = c.flags;
     tool->leftBusy = tool->rightBusy = 1;
-    SelectEditTool(1837);
+    SelectEditTool(row->button);
     EXPECT_EQ(g_pCurrentEditTool, tool);
     EXPECT_EQ(tool->leftBusy, c.after);
     EXPECT_EQ(tool->rightBusy, c.after);
