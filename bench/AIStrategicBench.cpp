@@ -218,6 +218,10 @@ void BM_AIStrategicThink(benchmark::State& state) {
       state.SkipWithError("a field army left its path or retreated");
   state.counters["ratio"] = without > 0 ? with / without : 0;
   state.counters["probes"] = thinks > 0 ? probes / thinks : 0;
+  // Microseconds an iteration: the pass with the four thinks, the pass alone.
+  const double n = static_cast<double>(state.iterations());
+  state.counters["with_us"] = n > 0 ? 1e6 * with / n : 0;
+  state.counters["pass_us"] = n > 0 ? 1e6 * without / n : 0;
   CAITactics_Army_Strategic1::s_bProbeMemo = true;
   for (CAITactics_Army_Strategic1* tactic : tactics) tactic->Delete();
   for (SEntity* entity : bound) player->GetEntityRecord(entity)->Unbind();
