@@ -2,8 +2,9 @@
 // path of 900 nodes across a 256 x 256 map with 8 enemy blocks near the
 // path's end, thinking once per frame, against the same frames (the
 // military manager's pass) with the strategic think left out, timed side
-// by side in one run. Counters "ratio" (goal: at most 1.15) and "probes"
-// (the power probes of one strategic think, on average).
+// by side in one run. Counters "ratio" (goal: at most 1.15), "probes"
+// (the power probes of one strategic think, on average), "with_us" and
+// "pass_us" (an iteration's two halves).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
