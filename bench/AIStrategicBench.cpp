@@ -2,8 +2,9 @@
 // path of 900 nodes across a 256 x 256 map with 8 enemy blocks near the
 // path's end, thinking once per frame, against the same frames (the
 // military manager's pass) with the strategic think left out, timed side
-// by side in one run. Counters "ratio" (goal: at most 1.15) and "probes"
-// (the power probes of one strategic think, on average).
+// by side in one run. Counters "ratio" (goal: at most 1.15), "probes"
+// (the power probes of one strategic think, on average), "with_us" and
+// "pass_us" (an iteration's two halves).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "ai/analysis/AIMilitaryBlock.h"
+#include "ai/AIOrder.h"
 #include "ai/army/AIArmy.h"
 #include "ai/army/AIArmyElement.h"
 #include "ai/army/AIMilitary.h"
@@ -23,6 +25,7 @@
 #include "ai/player/AIEntityRecord.h"
 #include "ai/player/AIPlayer.h"
 #include "gameserver/players/PlayerRecords.h"
+#include "world/attributes/combat/AttackController.h"
 #include "world/attributes/combat/tests/AttackTestSupport.h"
 #include "world/entities/Entity.h"
 #include "world/math/FastMath.h"
@@ -185,6 +188,8 @@ void BM_AIStrategicThink(benchmark::State& state) {
   double without = 0;
   double probes = 0;
   double thinks = 0;
+  std::size_t applied = 0;
+  CAITactics_Army_Strategic1::s_bProbeMemo = state.range(0) != 0;
   for (auto _ : state) {
     const auto start = StrategicBenchClock::now();
     military->Think();
@@ -197,16 +202,34 @@ void BM_AIStrategicThink(benchmark::State& state) {
     const auto second = StrategicBenchClock::now();
     military->Think();
     without += StrategicBenchSeconds(second);
+    // The game's frames carry out the aggression orders the thinks queued
+    // (not timed), so that a think asks only for what changed; without
+    // them every think queued an order for every unit again and the
+    // units' inboxes grew without end.
+    const CAIOrderPool& events = player->GetEvents();
+    for (; applied < events.GetCount(); ++applied) {
+      const CAIOrder* event = events.GetAt(applied);
+      if (event == nullptr || event->ucKind != eAIOrderAggression) continue;
+      if (SAIEntity* record = AIReceiverRecord(event->Receiver); record != nullptr && record->pEntity != nullptr)
+        CAAttack::SetFireSetting(record->pEntity, event->ucAggression);
+    }
   }
   for (CAITactics_Army_Strategic1* tactic : tactics)
     if (tactic->m_Path.m_iCount != kStrategicBenchNodes || tactic->m_eStrategicState != CAITactics_Army_Strategic1::kStateAdvance)
       state.SkipWithError("a field army left its path or retreated");
   state.counters["ratio"] = without > 0 ? with / without : 0;
   state.counters["probes"] = thinks > 0 ? probes / thinks : 0;
+  // Microseconds an iteration: the pass with the four thinks, the pass alone.
+  const double n = static_cast<double>(state.iterations());
+  state.counters["with_us"] = n > 0 ? 1e6 * with / n : 0;
+  state.counters["pass_us"] = n > 0 ? 1e6 * without / n : 0;
+  CAITactics_Army_Strategic1::s_bProbeMemo = true;
   for (CAITactics_Army_Strategic1* tactic : tactics) tactic->Delete();
   for (SEntity* entity : bound) player->GetEntityRecord(entity)->Unbind();
   player.reset();
 }
-BENCHMARK(BM_AIStrategicThink)->Unit(benchmark::kMicrosecond);
+// /1 the hold-node search as the game runs it, /0 with its probe memo off
+// (every probe makes its battle estimate), for comparison.
+BENCHMARK(BM_AIStrategicThink)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "ai/analysis/AIMilitaryBlock.h"
 #include "ai/army/AIArmy.h"
 #include "ai/army/AIArmyElement.h"
+#include "ai/army/AIMilitary.h"
 #include "ai/army/AITacticsStrategic.h"
 #include "ai/army/AITeam.h"
 #include "ai/bases/AIBase.h"
@@ -57,6 +58,16 @@ void Press(CAIP_Army& army, bool recall) {
 
 constexpr DWORD kArmyFlagAdvance = 0x2;
 
+// The enemy blocks whose members the military part's ForBlocksNear takes,
+// in its order, from the places the memo took of them.
+void EnemyBlocksNear(const CAITactics_Army_Strategic1::SProbeMemo& memo, const MapPos& pos, float radius,
+                     std::vector<CAIP_MilitaryEB*>& out) {
+  out.clear();
+  const SAIMassTarget target(pos);
+  for (std::size_t i = 0; i < memo.Enemies.size(); ++i)
+    if (memo.Places[i].xmGetDistFromPos(target) <= radius) out.push_back(memo.Enemies[i]);
+}
+
 }  // namespace
 
 MapPos CAITactics_Army_Strategic1::NodePos(LONG index) const { return PosOfNode(m_Path.NodeAt(index)); }
@@ -86,14 +97,46 @@ LONG CAITactics_Army_Strategic1::SettleAmong(const std::vector<WaypointNode*>& n
   return index;
 }
 
-bool CAITactics_Army_Strategic1::ProbePower(const MapPos& pos, float threshold) {
+bool CAITactics_Army_Strategic1::s_bProbeMemo = true;
+
+bool CAITactics_Army_Strategic1::ProbePower(const MapPos& pos, float threshold, SProbeMemo* memo) {
   ++m_dwProbes;
   CAIP_Military* military = AIGetMilitary(m_pAIPlayer);
-  CAIEntityIdHeap enemies(m_pAIPlayer);
-  if (military != nullptr) military->ForBlocksNear(kRelationEnemy, enemies, pos, kProbeReach, kEnemyBlockFilter);
-  DiscountCounterUnits(enemies, m_nCounterUnits);
-  const CAIMilitaryPower enemy = EnemyRecord(enemies);
-  const float ratio = m_AlliedPower.BattleCompare(enemy, nullptr);
+  float ratio = 0.0f;
+  bool known = false;
+  if (memo != nullptr) {
+    if (!memo->bPlacesTaken && military != nullptr) {
+      // Nothing moves during the search: each block's cell, world and
+      // radius stay what its first distance found.
+      for (_VElement* node = military->GetEnemyBlocks().head; node != nullptr; node = node->next) {
+        CAIP_MilitaryEB* block = CAIP_MilitaryEB::OfListElement(node);
+        memo->Enemies.push_back(block);
+        memo->Places.emplace_back(*block);
+      }
+    }
+    memo->bPlacesTaken = true;
+    EnemyBlocksNear(*memo, pos, kProbeReach, memo->Scratch);
+    if (memo->bValid && memo->Scratch == memo->Blocks) {
+      ratio = memo->fRatio;
+      known = true;
+    }
+  }
+  if (!known) {
+    CAIEntityIdHeap enemies(m_pAIPlayer);
+    if (memo != nullptr) {
+      for (CAIP_MilitaryEB* block : memo->Scratch) block->AddMembersToHeap(enemies, kEnemyBlockFilter);
+    } else if (military != nullptr) {
+      military->ForBlocksNear(kRelationEnemy, enemies, pos, kProbeReach, kEnemyBlockFilter);
+    }
+    DiscountCounterUnits(enemies, m_nCounterUnits);
+    const CAIMilitaryPower enemy = EnemyRecord(enemies);
+    ratio = m_AlliedPower.BattleCompare(enemy, nullptr);
+    if (memo != nullptr) {
+      memo->Blocks.swap(memo->Scratch);
+      memo->fRatio = ratio;
+      memo->bValid = true;
+    }
+  }
   m_Probe.mpPos = pos;
   m_Probe.fThreshold = threshold;
   m_Probe.fRadius = kPowerReach;
@@ -113,11 +156,13 @@ LONG CAITactics_Army_Strategic1::FindHoldNode(float threshold, float* outRatio, 
   if (outForward != nullptr) *outForward = false;
   if (last < 0) return 0;
   auto stopping = [&](LONG i) { return IsStoppingNode(nodes[static_cast<std::size_t>(i)]); };
+  SProbeMemo memoStore;
+  SProbeMemo* memo = s_bProbeMemo ? &memoStore : nullptr;
   LONG cursor = SettleAmong(nodes, m_iArmyNode);
   bool passed = false;
   bool reachedEnd = false;
   for (;;) {
-    if (!ProbePower(PosOfNode(nodes[static_cast<std::size_t>(cursor)]), threshold)) break;
+    if (!ProbePower(PosOfNode(nodes[static_cast<std::size_t>(cursor)]), threshold, memo)) break;
     passed = true;
     if (cursor == last) {
       reachedEnd = true;
@@ -146,7 +191,7 @@ LONG CAITactics_Army_Strategic1::FindHoldNode(float threshold, float* outRatio, 
       ++steps;
     } while (steps < 4 || !stopping(cursor));
     if (cursor == 0) return 0;
-    if (ProbePower(PosOfNode(nodes[static_cast<std::size_t>(cursor)]), threshold)) return cursor;
+    if (ProbePower(PosOfNode(nodes[static_cast<std::size_t>(cursor)]), threshold, memo)) return cursor;
   }
 }
 

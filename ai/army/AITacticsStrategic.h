@@ -13,6 +13,7 @@
 
 #include "ai/analysis/AIMilitaryPower.h"
 #include "ai/army/AITacticsArmy.h"
+#include "ai/objects/AIMassObject.h"
 #include "ai/objects/AITimer.h"
 #include "gameserver/grid/WaypointList.h"
 
@@ -21,6 +22,7 @@ class CAIP_Army;
 class CAIP_Base;
 class CAIP_BaseStd;
 class CAIEntityIdHeap;
+class CAIP_MilitaryEB;
 
 // One target slot: the object, the kind's measure and, for a threatened
 // base, the army's arrival time.
@@ -140,7 +142,24 @@ class CAITactics_Army_Strategic1 : public CAITactics_Army {
 
   // ---- The strategic move and the team guide.
   void StrategicMove(CAIP_Army& army);
-  bool ProbePower(const MapPos& pos, float threshold);
+  // The enemy blocks in reach of the last probe of a hold-node search and
+  // the ratio they gave. Within one search nothing moves, so a probe that
+  // meets the same blocks in the same order gets the same ratio.
+  // The enemy blocks' places are taken at the search's first probe (the
+  // first distance asked of each block, as before).
+  struct SProbeMemo {
+    std::vector<CAIP_MilitaryEB*> Enemies;
+    std::vector<SAIMassPlace> Places;
+    bool bPlacesTaken = false;
+    std::vector<CAIP_MilitaryEB*> Blocks;
+    std::vector<CAIP_MilitaryEB*> Scratch;
+    float fRatio = 0.0f;
+    bool bValid = false;
+  };
+  bool ProbePower(const MapPos& pos, float threshold, SProbeMemo* memo = nullptr);
+  // Whether the hold-node search keeps a probe memo (the tests turn it off
+  // to compare the searches).
+  static bool s_bProbeMemo;
   LONG FindHoldNode(float threshold, float* outRatio, bool* outForward, bool* outReachedEnd);
   bool TeamGuide(CAIP_Army& army);
   // The node at index as a position (the path's map and cell).

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "ai/AIOrder.h"
@@ -87,20 +88,68 @@ bool IsUnitOrBuilding(const SEntity* entity) {
   return entity->Id.kind == kMicroUnitKind || entity->Id.kind == kMicroBuildingKind;
 }
 
-// The live entities within reach (cells) of the position, each once,
-// nearest first (ties by slot).
-std::vector<SEntity*> Nearby(const MapPos& at, float reach) {
+// The entities already met by one gathering: an entity lies in the chain
+// of every world cell it covers, so a gathering meets it once per cell.
+class CMetEntities {
+ public:
+  // True when the entity was not met before (and notes it).
+  bool Note(const SEntity* entity) {
+    if (2 * (m_dwCount + 1) > m_Slots.size()) Grow();
+    const std::size_t mask = m_Slots.size() - 1;
+    for (std::size_t i = Hash(entity) & mask;; i = (i + 1) & mask) {
+      if (m_Slots[i] == entity) return false;
+      if (m_Slots[i] == nullptr) {
+        m_Slots[i] = entity;
+        ++m_dwCount;
+        return true;
+      }
+    }
+  }
+
+ private:
+  static std::size_t Hash(const SEntity* entity) {
+    const auto bits = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(entity));
+    return static_cast<std::size_t>((bits * 0x9E3779B97F4A7C15ull) >> 32);
+  }
+  void Grow() {
+    std::vector<const SEntity*> old(m_Slots.empty() ? 64 : 2 * m_Slots.size(), nullptr);
+    old.swap(m_Slots);
+    m_dwCount = 0;
+    for (const SEntity* entity : old)
+      if (entity != nullptr) (void)Note(entity);
+  }
+  std::vector<const SEntity*> m_Slots;
+  DWORD m_dwCount = 0;
+};
+
+// The live entities within reach (cells) of the position, each once, with
+// their distances, in the order the cells' chains give them.
+std::vector<std::pair<float, SEntity*>> NearbyMet(const MapPos& at, float reach) {
   std::vector<std::pair<float, SEntity*>> found;
+  CMetEntities met;
   const LONG cells = static_cast<LONG>(reach / 2.0f) + 1;
   ForEachEntityNearPos(at, cells, [&](const SEntity* entity) {
     if (entity == nullptr || !entity->Id.IsLive()) return true;
     const float distance = FlatDistance(entity->mpPos.fp, at.fp);
-    if (distance > reach) return true;
-    for (const auto& seen : found)
-      if (seen.second == entity) return true;
+    if (distance > reach || !met.Note(entity)) return true;
     found.emplace_back(distance, const_cast<SEntity*>(entity));
     return true;
   });
+  return found;
+}
+
+// The same entities for a caller that does not care for their order.
+std::vector<SEntity*> NearbyUnordered(const MapPos& at, float reach) {
+  const std::vector<std::pair<float, SEntity*>> found = NearbyMet(at, reach);
+  std::vector<SEntity*> out;
+  out.reserve(found.size());
+  for (const auto& entry : found) out.push_back(entry.second);
+  return out;
+}
+
+// The same entities nearest first (ties by slot).
+std::vector<SEntity*> Nearby(const MapPos& at, float reach) {
+  std::vector<std::pair<float, SEntity*>> found = NearbyMet(at, reach);
   std::sort(found.begin(), found.end(), [](const auto& x, const auto& y) {
     return x.first != y.first ? x.first < y.first : x.second->Id.wId < y.second->Id.wId;
   });
@@ -136,7 +185,7 @@ class CMicroMarks {
 // the spell type.
 void MarkWatched(CMicroMarks& marks, const CAIPlayer* player, const MapPos& at, float reach,
                  const CAISpellType* spellType) {
-  for (SEntity* entity : Nearby(at, reach))
+  for (SEntity* entity : NearbyUnordered(at, reach))
     if (AIFindSpellWatch(player, entity, spellType) != nullptr) marks.Mark(entity);
 }
 
@@ -341,7 +390,8 @@ bool CAICombatMicro::TargetGround(CAIWeaponShell& node, float* score, Complexid*
   const bool own = AffectsOwnSide(weapon);
   CMicroMarks marks;
   const float markReach = static_cast<float>((buckets + 2) * kMicroBucket);
-  const std::vector<SEntity*> around = Nearby(caster->mpPos, markReach);
+  // Marking and counting do not depend on the entities' order.
+  const std::vector<SEntity*> around = NearbyUnordered(caster->mpPos, markReach);
   for (SEntity* other : around) {
     if ((own && !CAAttack::IsAttackingEnemy(other)) || AIFindSpellWatch(player, other, spellType) != nullptr)
       marks.Mark(other);
@@ -349,19 +399,25 @@ bool CAICombatMicro::TargetGround(CAIWeaponShell& node, float* score, Complexid*
   const CellPos home = caster->mpPos.sp;
   const int homeX = home.x / kMicroBucket;
   const int homeY = home.y / kMicroBucket;
+  // The rated units of each bucket around the caster's, counted in one
+  // pass over the entities around.
+  const int side = buckets >= 0 ? 2 * buckets + 1 : 0;
+  std::vector<int> counts(static_cast<std::size_t>(side) * static_cast<std::size_t>(side), 0);
+  for (SEntity* other : around) {
+    if (!IsUnitOrBuilding(other) || marks.IsMarked(other)) continue;
+    const int dx = other->mpPos.sp.x / kMicroBucket - (homeX - buckets);
+    const int dy = other->mpPos.sp.y / kMicroBucket - (homeY - buckets);
+    if (dx < 0 || dx >= side || dy < 0 || dy >= side) continue;
+    const int relation = Relation(caster, other);
+    if ((relation == 2 && enemies) || (relation == 0 && own)) ++counts[static_cast<std::size_t>(dy * side + dx)];
+  }
   CEntityList affected("GetTargetForWeapon_AreaGround");
   float best = 0.0f;
   bool found = false;
   MapPos bestAt;
   for (int by = homeY - buckets; by <= homeY + buckets; ++by) {
     for (int bx = homeX - buckets; bx <= homeX + buckets; ++bx) {
-      int count = 0;
-      for (SEntity* other : around) {
-        if (!IsUnitOrBuilding(other) || marks.IsMarked(other)) continue;
-        if (other->mpPos.sp.x / kMicroBucket != bx || other->mpPos.sp.y / kMicroBucket != by) continue;
-        const int relation = Relation(caster, other);
-        if ((relation == 2 && enemies) || (relation == 0 && own)) ++count;
-      }
+      const int count = counts[static_cast<std::size_t>((by - homeY + buckets) * side + (bx - homeX + buckets))];
       if (count < kMicroBucketCrowd) continue;
       for (int cy = 0; cy < kMicroBucket; ++cy) {
         for (int cx = 0; cx < kMicroBucket; ++cx) {

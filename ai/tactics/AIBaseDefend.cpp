@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "ai/analysis/AIMilitaryBlock.h"
@@ -21,6 +22,7 @@
 #include "ai/entities/AIEntityIdHeap.h"
 #include "ai/entities/AIMoverElement.h"
 #include "ai/entities/AIUnitTests.h"
+#include "ai/objects/AICachedCast.h"
 #include "ai/objects/AISave.h"
 #include "ai/player/AIEntityRecord.h"
 #include "ai/player/AIPlayer.h"
@@ -351,23 +353,31 @@ void CAITactics_Army_BaseDefend1::Reinforce(CAIP_MilitaryEB* group, SAIEntity* b
   };
   std::vector<SCandidate> candidates;
   const float near = std::max(radius, 15.0f);
+  // The base and the group stay where they are while the candidates are
+  // gathered: their places are taken once, at the first distance asked.
+  std::optional<SAIMassPlace> basePlace;
+  std::optional<SAIMassPlace> groupPlace;
   for (_VElement* link = military->GetElements().head; link != nullptr; link = link->next) {
     CAIE* element = static_cast<CAIElementLink*>(link)->m_pElement;
-    auto* mover = dynamic_cast<CAIE_Mover*>(element);
+    auto* mover = AICachedCast<CAIE_Mover>(element);
     SAIEntity* record = mover != nullptr ? mover->GetRecord() : nullptr;
     SEntity* entity = mover != nullptr ? mover->GetEntity() : nullptr;
     if (record == nullptr || entity == nullptr || entity->Id.uqId == 0 || entity->DeadTime != 0) continue;
     if (entity->Owner != m_pAIPlayer->GetSlot() || mover->GetUnitArmy() != nullptr) continue;
-    if (const auto* builder = dynamic_cast<const CAIE_Builder*>(record->apElements[eAIElementBuilder]);
+    if (const CAIE_Builder* builder = AICachedCast<CAIE_Builder>(record->apElements[eAIElementBuilder]);
         builder != nullptr && builder->IsBusy())
       continue;
-    if (mover->xmGetDistFromAnother(*base) > near) continue;
+    if (!basePlace) basePlace.emplace(*base);
+    SWorld* world = mover->GetWorldOn();
+    if (mover->xmGetDistFromPlace(*basePlace, world) > near) continue;
     float key = 0.0f;
-    if (group != nullptr)
-      key = mover->xmGetDistFromAnother(*group);
-    else if (building != nullptr && building->pEntity != nullptr)
+    if (group != nullptr) {
+      if (!groupPlace) groupPlace.emplace(*group);
+      key = mover->xmGetDistFromPlace(*groupPlace, world);
+    } else if (building != nullptr && building->pEntity != nullptr) {
       key = mover->xmGetDistFromPos(building->pEntity->mpPos);
-    if (const auto* gatherer = dynamic_cast<const CAIE_Gatherer*>(record->apElements[eAIElementHarvester]);
+    }
+    if (const CAIE_Gatherer* gatherer = AICachedCast<CAIE_Gatherer>(record->apElements[eAIElementHarvester]);
         gatherer != nullptr && gatherer->IsGathering(3, nullptr, nullptr))
       key += kGathererPenalty;
     candidates.push_back({record, key});

@@ -425,6 +425,74 @@ TEST_F(AITacticsStrategic, TheHoldNodeIsTheLastNodeWhenEveryProbePassesAnd30Befo
   EXPECT_TRUE(tactic->ProbePower(tactic->NodePos(k - 4), 0.8f));
 }
 
+// A hold-node search keeps the ratio of its last probe for the next probes
+// that meet the same enemy blocks; its answers must be those of the search
+// that makes every probe's estimate, also after the blocks' members, their
+// places and the army's own power change between searches.
+TEST_F(AITacticsStrategic, TheHoldNodeSearchAnswersAsWithoutItsProbeMemo) {
+  CStrategic* tactic = Field(3);
+  Path(*tactic, 200, 0, Cell(0, 0));
+  std::vector<SAIEntity*> own;
+  for (int i = 0; i < 3; ++i) own.push_back(Unit(TT_SOLDIER, static_cast<SHORT>(40 + i), 44));
+  auto ownPower = [&](int n) {
+    tactic->m_AlliedPower.Reset();
+    for (int i = 0; i < n; ++i) tactic->m_AlliedPower.AddUnit(*own[static_cast<std::size_t>(i % 3)], 1.0f);
+  };
+  ownPower(3);
+  // Probes near 60 meet A, near 80 A and B, near 110 B alone.
+  CAIP_MilitaryEB* a = EnemyBlock(60, 40, 1);
+  CAIP_MilitaryEB* b = EnemyBlock(100, 40, 6);
+  struct SAnswer {
+    LONG node = 0;
+    float ratio = 0.0f;
+    bool forward = false;
+    bool end = false;
+    DWORD probes = 0;
+  };
+  auto search = [&](bool memo, LONG from, float threshold) {
+    CStrategic::s_bProbeMemo = memo;
+    tactic->m_iArmyNode = from;
+    tactic->m_dwProbes = 0;
+    SAnswer answer;
+    answer.node = tactic->FindHoldNode(threshold, &answer.ratio, &answer.forward, &answer.end);
+    answer.probes = tactic->m_dwProbes;
+    CStrategic::s_bProbeMemo = true;
+    return answer;
+  };
+  std::vector<SAnswer> answers;
+  auto compare = [&](const char* state) {
+    for (LONG from : {0, 64, 150, 199}) {
+      for (float threshold : {0.5f, 1.0f, 3.0f}) {
+        const SAnswer with = search(true, from, threshold);
+        const SAnswer without = search(false, from, threshold);
+        EXPECT_EQ(with.node, without.node) << state << " from " << from << " at " << threshold;
+        EXPECT_EQ(with.ratio, without.ratio) << state << " from " << from << " at " << threshold;
+        EXPECT_EQ(with.forward, without.forward) << state << " from " << from << " at " << threshold;
+        EXPECT_EQ(with.end, without.end) << state << " from " << from << " at " << threshold;
+        EXPECT_EQ(with.probes, without.probes) << state << " from " << from << " at " << threshold;
+        answers.push_back(with);
+      }
+    }
+  };
+  compare("first");
+  // The same blocks in reach, one of them stronger.
+  for (int i = 0; i < 4; ++i)
+    if (CAIE_Mover* mover = AIMoverOf(Unit(TT_SOLDIER, static_cast<SHORT>(60 + i), 42, kArmyEnemySlot))) a->AddMember(mover);
+  compare("members added");
+  // The strong block moved next to the weak one.
+  b->m_Center.m_Center = CellPos{52, 40, 0};
+  b->m_Center.m_NearestPos.sp = CellPos{52, 40, 0};
+  compare("block moved");
+  // The army stronger.
+  ownPower(12);
+  compare("own power");
+  // The changes moved the answers: the memo met different blocks.
+  bool moved = false;
+  for (std::size_t i = 12; i < answers.size(); ++i)
+    moved = moved || answers[i].node != answers[i % 12].node || answers[i].ratio != answers[i % 12].ratio;
+  EXPECT_TRUE(moved);
+}
+
 TEST_F(AITacticsStrategic, AFailingOwnNodeWalksBackToTheFirstSafeNodeOrToIndexZero) {
   CStrategic* tactic = Field(3);
   Path(*tactic, 120, 0, Cell(0, 0));

@@ -24,6 +24,8 @@
 #include "gamedata/entities/EntityType.h"
 #include "world/entities/EntityList.h"
 #include "world/entities/EntityQuery.h"
+#include "world/shapes/GridShape.h"
+#include "world/worldgrid/LevelEntities.h"
 
 namespace {
 
@@ -868,6 +870,78 @@ TEST_F(AISpells, AGroundSpellNeedsThreeAffectedInABucketAndMoreThan75) {
   // Exactly 75 is not enough for the ground method.
   spell->m_fScore = 75.0f;
   EXPECT_FALSE(Micro().EvaluateSpellTarget(*node, &score, &target));
+}
+
+// The caster at (20, 20), its weapon's range 12 cells (reach 18), rates the
+// buckets of 4 x 4 cells within 4 of its own (bucket 5): buckets 1 to 9 of
+// its row are in, 0 and 10 are out even though their units are near enough
+// to be looked at.
+TEST_F(AISpells, AGroundSpellRatesTheBucketsAtTheEdgeOfItsReachAndNoneBeyond) {
+  auto* spell = AINew<CAITestSpell>(&Player(), &Player(), type, 90.0f);
+  CAIWeaponShell* node = static_cast<CAIWeaponShell*>(SpellList({{spell, kAIMicroGround}})->Entries.head);
+  auto crowd = [&](SHORT x) {
+    Unit(TT_SOLDIER, x, 20, kArmyEnemySlot);
+    Unit(TT_SOLDIER, static_cast<SHORT>(x + 2), 20, kArmyEnemySlot);
+    Unit(TT_SOLDIER, static_cast<SHORT>(x + 1), 22, kArmyEnemySlot);
+  };
+  crowd(0);
+  crowd(40);
+  float score = 0.0f;
+  Complexid target;
+  EXPECT_FALSE(Micro().EvaluateSpellTarget(*node, &score, &target));
+  EXPECT_EQ(spell->m_dwEvaluations, 0u);
+  crowd(36);
+  ASSERT_TRUE(Micro().EvaluateSpellTarget(*node, &score, &target));
+  EXPECT_EQ(spell->m_dwEvaluations, 16u);
+  EXPECT_EQ(target.mpPos.sp.x / 4, 9);
+  EXPECT_EQ(target.mpPos.sp.y / 4, 5);
+  // The far side's edge bucket too; of equal ratings the first rated wins.
+  crowd(4);
+  spell->m_dwEvaluations = 0;
+  ASSERT_TRUE(Micro().EvaluateSpellTarget(*node, &score, &target));
+  EXPECT_EQ(spell->m_dwEvaluations, 32u);
+  EXPECT_EQ(target.mpPos.sp.x / 4, 1);
+  // A bucket of two enemies and one own unit is not crowded for a spell on
+  // enemies.
+  Unit(TT_SOLDIER, 20, 28, kArmyEnemySlot);
+  Unit(TT_SOLDIER, 22, 28, kArmyEnemySlot);
+  Unit(TT_SOLDIER, 21, 30, kArmySlot);
+  spell->m_dwEvaluations = 0;
+  ASSERT_TRUE(Micro().EvaluateSpellTarget(*node, &score, &target));
+  EXPECT_EQ(spell->m_dwEvaluations, 32u);
+}
+
+// A wide unit lies in the chain of every world cell it covers; the ground
+// method counts it once in its bucket.
+TEST_F(AISpells, AGroundSpellCountsAUnitOnSeveralCellsOnce) {
+  auto* spell = AINew<CAITestSpell>(&Player(), &Player(), type, 90.0f);
+  CAIWeaponShell* node = static_cast<CAIWeaponShell*>(SpellList({{spell, kAIMicroGround}})->Entries.head);
+  ASSERT_NE(FindGridShape(2), nullptr);
+  SEntityType* wide = GetPlayerEntityType(TT_SOLDIER, kArmyEnemySlot);
+  ASSERT_NE(wide, nullptr);
+  ASSERT_NE(wide->OnWorldShell, nullptr);
+  // Shape 2 on the world: the unit covers more than one world cell.
+  wide->OnWorldShell->cSizeId = 2;
+  SAIEntity* first = Unit(TT_SOLDIER, 25, 21, kArmyEnemySlot);
+  wide->OnWorldShell->cSizeId = 0;
+  int met = 0;
+  ForEachEntityNearPos(caster->pEntity->mpPos, 12, [&](const SEntity* entity) {
+    if (entity == first->pEntity) ++met;
+    return true;
+  });
+  ASSERT_GT(met, 1);
+  wide->OnWorldShell->cSizeId = 2;
+  Unit(TT_SOLDIER, 26, 22, kArmyEnemySlot);
+  wide->OnWorldShell->cSizeId = 0;
+  float score = 0.0f;
+  Complexid target;
+  EXPECT_FALSE(Micro().EvaluateSpellTarget(*node, &score, &target));
+  EXPECT_EQ(spell->m_dwEvaluations, 0u);
+  Unit(TT_SOLDIER, 24, 20, kArmyEnemySlot);
+  ASSERT_TRUE(Micro().EvaluateSpellTarget(*node, &score, &target));
+  EXPECT_EQ(spell->m_dwEvaluations, 16u);
+  EXPECT_EQ(target.mpPos.sp.x / 4, 6);
+  EXPECT_EQ(target.mpPos.sp.y / 4, 5);
 }
 
 TEST_F(AISpells, ASingleTargetSpellPassesOverAnEntityAlreadyWatchedForIt) {
