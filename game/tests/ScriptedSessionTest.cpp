@@ -1033,6 +1033,12 @@ const std::vector<STourPicture> kOnlineTourPictures = {
     {"ClanCreated", kTourCompactChat},
     {"GameList", kTourCompactChat},
     {"Filter", kTourCompactChat},
+    {"Automatch", kTourCompactChat},
+    {"AutomatchSearching", kTourCompactChat},
+    {"TeamMatch", kTourCompactChat},
+    {"TeamMatchSelector", kTourCompactChat},
+    {"InternetCreateGame", kTourCompactChat},
+    {"InternetStagingRoom", kTourCompactChat},
     {"ExitQuestion", kTourMainChat},
 };
 
@@ -1121,7 +1127,10 @@ class CTourChatter {
 // room players panel's popup on the second player and his profile screen,
 // the friends panel, the rooms panel, the player's own profile screen,
 // the clan screen before and after the clan is created, the custom game
-// list and its filter, and the question of "Exit"; then through the
+// list and its filter, the automatch of one player before and while it
+// searches, the team automatch and its selector of the room's players,
+// the internet create-game window and the internet staging room of the
+// player's own game, and the question of "Exit"; then through the
 // multiplayer menu "Quit" (status 0). Its record, with each screen's shown
 // controls and their enabled states, is pinned in
 // game/tests/data/TourOnline.expected; the pictures are compared with
