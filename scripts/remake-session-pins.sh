@@ -11,7 +11,9 @@
 # game/tests/ScriptedSessionTest.cpp); each must stay under 300 KB. The
 # front-end tour's record (game/tests/data/Tour.expected) and its pictures
 # (game/tests/data/Tour.*.tga.gz, whole or over a game only its dialogs)
-# are remade in the same run. Run it
+# are remade in the same run, and so are the online tour's
+# (game/tests/data/TourOnline.expected, TourOnline.*.tga.gz; it starts its
+# own lobby service and ngircd). Run it
 # only when the session's behaviour changed on purpose, and look at the
 # difference (and the pictures) before committing it.
 set -euo pipefail
@@ -25,12 +27,13 @@ work=$(mktemp -d)
 cd "$work"
 DISPLAY=$display LIBGL_ALWAYS_SOFTWARE=1 VORNA_REMAKE_SESSION_PINS=1 \
   "$OLDPWD/build/test/game_tests" \
-  --gtest_filter='ScriptedSessionRun.TheSkirmishFromTheMenuSavesLoadsAndReplaysAsPinned:ScriptedSessionRun.TheFrontEndTourReachesItsScreensAsPinned'
+  --gtest_filter='ScriptedSessionRun.TheSkirmishFromTheMenuSavesLoadsAndReplaysAsPinned:ScriptedSessionRun.TheFrontEndTourReachesItsScreensAsPinned:ScriptedSessionRun.TheOnlineTourReachesItsScreensAsPinned'
 cd "$OLDPWD"
 rm -rf "$work"
 git diff --stat game/tests/data/Session1.expected game/tests/data/Session1.sounds game/tests/data/Session1.*.tga.gz \
-  game/tests/data/Tour.expected game/tests/data/Tour.*.tga.gz
-for picture in game/tests/data/Session1.*.tga.gz game/tests/data/Tour.*.tga.gz; do
+  game/tests/data/Tour.expected game/tests/data/Tour.*.tga.gz game/tests/data/TourOnline.expected \
+  game/tests/data/TourOnline.*.tga.gz
+for picture in game/tests/data/Session1.*.tga.gz game/tests/data/Tour.*.tga.gz game/tests/data/TourOnline.*.tga.gz; do
   if [ "$(stat -c %s "$picture")" -ge 300000 ]; then
     echo "remake-session-pins: $picture is 300 KB or more: keep smaller parts of it" >&2
     exit 1

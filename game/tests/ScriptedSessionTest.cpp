@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <cstddef>
@@ -28,6 +29,8 @@
 #include "VornaTestPaths.h"
 #include "game/tests/LanGuestScript.h"
 #include "game/tests/XDisplayProbe.h"
+#include "net/tests/ChatServerTestSupport.h"
+#include "net/tests/LobbydAccounts.h"
 
 #include "core/objects/VirtualClassType.h"
 #include "engine/tests/GoldenPicture.h"
@@ -790,7 +793,7 @@ struct STourPicture {
   std::vector<SKeptPart> parts;  // none: the whole picture
 };
 
-const STourPicture kTourPictures[] = {
+const std::vector<STourPicture> kTourPictures = {
     {"MainMenu", {}},
     {"SinglePlayer", {}},
     {"CustomGame", {}},
@@ -822,6 +825,37 @@ const STourPicture kTourPictures[] = {
     // its chat's line of the join is not kept.
     {"LanStagingRoomJoined", {{0, 0, 1280, 732, false}, {0, 732, 42, 20, false}, {94, 732, 1186, 20, false}, {0, 752, 1280, 272, false}}},
 };
+
+// Compares each picture of a tour kept in work with its reference
+// game/tests/data/<tour>.<name>.tga.gz (whole, or its parts kept), or,
+// remaking, writes the reference from it.
+void CheckTourPictures(const std::string& work, const std::string& tour, const std::vector<STourPicture>& pictures,
+                       bool remaking) {
+  for (const STourPicture& picture : pictures) {
+    const char* name = picture.name;
+    SCOPED_TRACE(name);
+    const std::string shot = work + "/" + name + ".tga";
+    const std::string reference = VornaSourcePath("/game/tests/data/") + tour + "." + name + ".tga.gz";
+    SGoldenPicture shown;
+    ASSERT_TRUE(GoldenReadTga(shot, &shown)) << shot;
+    ASSERT_EQ(shown.width, 1280);
+    ASSERT_EQ(shown.height, 1024);
+    if (!picture.parts.empty()) shown = KeptPicture(shown, picture.parts);
+    if (remaking) {
+      const std::string plain = picture.parts.empty() ? shot : work + "/" + name + ".kept.tga";
+      if (!picture.parts.empty()) ASSERT_TRUE(GoldenWriteTga(plain, shown, false));
+      EXPECT_TRUE(PackFile(plain, reference)) << reference;
+      continue;
+    }
+    const std::string unpacked = work + "/" + name + ".reference.tga";
+    SGoldenPicture stored;
+    ASSERT_TRUE(UnpackFile(reference, unpacked) && GoldenReadTga(unpacked, &stored))
+        << "the reference picture " << reference << " cannot be read";
+    const std::string failure = GoldenComparePictures(shown, stored, reference, std::string(VORNA_BUILD_DIR) + "/golden",
+                                                      tour + "." + name);
+    EXPECT_TRUE(failure.empty()) << failure;
+  }
+}
 
 // The tour's record as pinned: the pass at which the second copy's row
 // showed goes by the real time the copy took to start, so it is written
@@ -972,30 +1006,183 @@ TEST_F(ScriptedSessionRun, TheFrontEndTourReachesItsScreensAsPinned) {
   const std::string record = TourStableRecord(StableRecord(StartupReadFile(work + "/Session.txt")));
   if (remaking) StartupWriteFile(pinned, record);
   EXPECT_EQ(record, StartupReadFile(pinned)) << "scripts/remake-session-pins.sh remakes the pins on purpose";
-  for (const STourPicture& picture : kTourPictures) {
-    const char* name = picture.name;
-    SCOPED_TRACE(name);
-    const std::string shot = work + "/" + name + ".tga";
-    const std::string reference = VornaSourcePath("/game/tests/data/Tour.") + name + ".tga.gz";
-    SGoldenPicture shown;
-    ASSERT_TRUE(GoldenReadTga(shot, &shown)) << shot;
-    ASSERT_EQ(shown.width, 1280);
-    ASSERT_EQ(shown.height, 1024);
-    if (!picture.parts.empty()) shown = KeptPicture(shown, picture.parts);
-    if (remaking) {
-      const std::string plain = picture.parts.empty() ? shot : work + "/" + name + ".kept.tga";
-      if (!picture.parts.empty()) ASSERT_TRUE(GoldenWriteTga(plain, shown, false));
-      EXPECT_TRUE(PackFile(plain, reference)) << reference;
-      continue;
-    }
-    const std::string unpacked = work + "/" + name + ".reference.tga";
-    SGoldenPicture stored;
-    ASSERT_TRUE(UnpackFile(reference, unpacked) && GoldenReadTga(unpacked, &stored))
-        << "the reference picture " << reference << " cannot be read";
-    const std::string failure = GoldenComparePictures(shown, stored, reference, std::string(VORNA_BUILD_DIR) + "/golden",
-                                                      std::string("Tour.") + name);
-    EXPECT_TRUE(failure.empty()) << failure;
+  CheckTourPictures(work, "Tour", kTourPictures, remaking);
+  if (remaking) GTEST_SKIP() << "remade " << pinned << " and the pictures";
+}
+
+// The online tour's pictures: whole, or, where the chat window shows its
+// lines, all but the times of day that begin them (in the internet main
+// menu's chat window beside the pre-menu and the players, or in its
+// compact place below the other screens).
+const std::vector<SKeptPart> kTourMainChat = {
+    {0, 0, 1280, 188, false}, {90, 188, 1190, 292, false}, {0, 480, 1280, 544, false}};
+const std::vector<SKeptPart> kTourCompactChat = {
+    {0, 0, 1280, 828, false}, {90, 828, 1190, 160, false}, {0, 988, 1280, 36, false}};
+
+const std::vector<STourPicture> kOnlineTourPictures = {
+    {"Login", {}},
+    {"LoginMissing", {}},
+    {"PrivateChat", kTourMainChat},
+    {"PreMenu", kTourMainChat},
+    {"RoomPlayersPopup", kTourMainChat},
+    {"OtherProfile", kTourCompactChat},
+    {"Friends", kTourMainChat},
+    {"Rooms", kTourCompactChat},
+    {"OwnProfile", kTourCompactChat},
+    {"Clan", kTourCompactChat},
+    {"ClanCreated", kTourCompactChat},
+    {"GameList", kTourCompactChat},
+    {"Filter", kTourCompactChat},
+    {"Automatch", kTourCompactChat},
+    {"AutomatchSearching", kTourCompactChat},
+    {"TeamMatch", kTourCompactChat},
+    {"TeamMatchSelector", kTourCompactChat},
+    {"InternetCreateGame", kTourCompactChat},
+    {"InternetStagingRoom", kTourCompactChat},
+    {"ExitQuestion", kTourMainChat},
+};
+
+// The online tour's record as pinned: its waits are met at passes that go
+// by the real time the service and the chat server take to answer, so
+// they are written without their pass.
+std::string OnlineTourStableRecord(const std::string& record) {
+  static const std::regex met("^(wait [^ ]+ met) [0-9]+$");
+  std::istringstream lines(record);
+  std::string line, out;
+  while (std::getline(lines, line)) out += std::regex_replace(line, met, "$1") + "\n";
+  return out;
+}
+
+// The second player of the online tour on the chat server: a plain chat
+// connection under his chat nick in the first room's channel, which says
+// one private line to the tour's player once he has entered the room, and
+// answers the server's pings until it is stopped.
+class CTourChatter {
+ public:
+  ~CTourChatter() { Stop(); }
+  bool Start(int port, const std::string& nick, const std::string& channel, const std::string& partner,
+             const std::string& line) {
+    m_iFd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (m_iFd < 0 || connect(m_iFd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) return false;
+    timeval wait{0, 100000};
+    setsockopt(m_iFd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof(wait));
+    if (!Send("PASS " + std::string(kChatPassword) + "\r\nNICK " + nick + "\r\nUSER wanderer 0 * :Wanderer\r\n"))
+      return false;
+    m_Thread = std::thread([this, nick, channel, partner, line] { Run(nick, channel, partner, line); });
+    return true;
   }
+  void Stop() {
+    m_bStop = true;
+    if (m_Thread.joinable()) m_Thread.join();
+    if (m_iFd >= 0) close(m_iFd);
+    m_iFd = -1;
+  }
+  bool InChannel() const { return m_bJoined; }
+  bool Said() const { return m_bSaid; }
+
+ private:
+  bool Send(const std::string& text) {
+    return send(m_iFd, text.data(), text.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(text.size());
+  }
+  void Run(const std::string& nick, const std::string& channel, const std::string& partner, const std::string& said) {
+    std::string buffer;
+    char chunk[2048];
+    while (!m_bStop) {
+      const ssize_t got = recv(m_iFd, chunk, sizeof(chunk), 0);
+      if (got == 0) return;
+      if (got < 0) continue;
+      buffer.append(chunk, static_cast<std::size_t>(got));
+      for (std::size_t end = buffer.find("\r\n"); end != std::string::npos; end = buffer.find("\r\n")) {
+        const std::string line = buffer.substr(0, end);
+        buffer.erase(0, end + 2);
+        if (line.rfind("PING", 0) == 0) {
+          Send("PONG" + line.substr(4) + "\r\n");
+        } else if (line.find(" 001 " + nick + " ") != std::string::npos) {
+          Send("JOIN " + channel + "\r\n");
+        } else if (line.rfind(":" + nick + "!", 0) == 0 && line.find(" JOIN ") != std::string::npos) {
+          m_bJoined = true;
+        } else if (!m_bSaid && line.rfind(":" + partner + "!", 0) == 0 && line.find(" JOIN ") != std::string::npos) {
+          m_bSaid = Send("PRIVMSG " + partner + " :" + said + "\r\n");
+        }
+      }
+    }
+  }
+  int m_iFd = -1;
+  std::thread m_Thread;
+  std::atomic<bool> m_bStop{false}, m_bJoined{false}, m_bSaid{false};
+};
+
+// The online tour (game/tests/data/TourOnline.script) against our lobby
+// service and a chat server (ngircd) on loopback ports of their own, with
+// a throwaway certificate and the accounts "Tourist" (the tour's player,
+// profile 1) and "Wanderer" (profile 2), who is logged in to the service
+// and sits in the first room's channel before the tour starts: the login
+// menu, its box for the missing e-mail address, the login into the
+// internet main menu, the private tab that the second player's line
+// opens, the lobby's pre-menu beside the room's chat and players, the
+// room players panel's popup on the second player and his profile screen,
+// the friends panel, the rooms panel, the player's own profile screen,
+// the clan screen before and after the clan is created, the custom game
+// list and its filter, the automatch of one player before and while it
+// searches, the team automatch and its selector of the room's players,
+// the internet create-game window and the internet staging room of the
+// player's own game, and the question of "Exit"; then through the
+// multiplayer menu "Quit" (status 0). Its record, with each screen's shown
+// controls and their enabled states, is pinned in
+// game/tests/data/TourOnline.expected; the pictures are compared with
+// game/tests/data/TourOnline.<name>.tga.gz as the front-end tour's are.
+// Skipped without a display of 1280 x 1024, or without ngircd.
+// scripts/remake-session-pins.sh remakes the pins on purpose.
+TEST_F(ScriptedSessionRun, TheOnlineTourReachesItsScreensAsPinned) {
+  if (!DisplayReady()) GTEST_SKIP() << "no display of 1280 x 1024 or no X libraries";
+  if (NgircdProgram() == nullptr) GTEST_SKIP() << "ngircd is not installed: the online tour is skipped";
+  const std::string pinned = VornaSourcePath("/game/tests/data/TourOnline.expected");
+  const char* remake = std::getenv("VORNA_REMAKE_SESSION_PINS");
+  const bool remaking = remake != nullptr && std::strcmp(remake, "1") == 0;
+  const std::string work = m_folder + "/online";
+  std::filesystem::create_directories(work + "/chat");
+  CLobbydAccounts service;
+  ASSERT_EQ(service.Start({"Tourist", "Wanderer"}), "");
+  CNgircdProcess chat(work + "/chat");
+  ASSERT_TRUE(chat.Start()) << LobbydFileText(work + "/chat/ngircd.log");
+  const int chatPort = std::atoi(chat.Address().substr(chat.Address().rfind(':') + 1).c_str());
+  // The second player: logged in to the service (the room confirms the
+  // nicks of players it knows to be online) and in the room's channel.
+  CLobbydClient wanderer(service.Port(), service.Folder() + "/cert.pem");
+  ASSERT_TRUE(wanderer.Ok());
+  wanderer.SetReadTimeout(10);
+  ASSERT_EQ(wanderer.Ask("LOGIN nick=Wanderer&email=Wanderer%40example.org&pass=riverstone").rfind("OK LOGIN profile=2&", 0),
+            0u);
+  CTourChatter chatter;
+  ASSERT_TRUE(chatter.Start(chatPort, "Wanderer`2", "#Mvt_chat", "Tourist`1", "Hello there"));
+  for (int i = 0; i < 200 && !chatter.InChannel(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  ASSERT_TRUE(chatter.InChannel());
+  // The console's script quotes the web address (its "//" would begin a
+  // comment).
+  const std::string console = "Set inet_LobbyServer 127.0.0.1:" + std::to_string(service.Port()) +
+                              "\nSet inet_CaFile " + service.Folder() + "/cert.pem\nSet inet_WebServer \"https://127.0.0.1:" +
+                              std::to_string(service.Port()) + "\"\nSet inet_ChatServer " + chat.Address() + "\n";
+  const int gamePort = VornaFreeUdpPort();
+  ASSERT_GT(gamePort, 0);
+  STourCopy tour;
+  tour.pid = StartSession(work, VornaSourcePath("/game/tests/data/TourOnline.script"), false, "",
+                          {"-netport", std::to_string(gamePort)}, console);
+  ASSERT_GT(tour.pid, 0);
+  int raw = 0;
+  ASSERT_EQ(waitpid(tour.pid, &raw, 0), tour.pid);
+  tour.pid = 0;
+  chatter.Stop();
+  ASSERT_TRUE(WIFEXITED(raw)) << StartupReadFile(work + "/stderr.txt");
+  EXPECT_EQ(WEXITSTATUS(raw), 0) << StartupReadFile(work + "/stderr.txt") << StartupReadFile(work + "/Session.txt");
+  EXPECT_TRUE(chatter.Said());
+  const std::string record = OnlineTourStableRecord(StableRecord(StartupReadFile(work + "/Session.txt")));
+  if (remaking) StartupWriteFile(pinned, record);
+  EXPECT_EQ(record, StartupReadFile(pinned)) << "scripts/remake-session-pins.sh remakes the pins on purpose";
+  CheckTourPictures(work, "TourOnline", kOnlineTourPictures, remaking);
   if (remaking) GTEST_SKIP() << "remade " << pinned << " and the pictures";
 }
 
