@@ -426,6 +426,38 @@ TEST_F(InternetMainChatWndTest, ThePlayersPopupOffersTheClanInvitationToAnOperat
   refresh();
   ASSERT_TRUE(RightClickPlayer("Bera"));
   EXPECT_EQ(PopupItems(), (std::vector<std::string>{ROOMPLAYERSPANEL_INFO_KEY, ROOMPLAYERSPANEL_FRIEND_KEY}));
+  // The friends page's popup follows the same rank and posts its invitation too.
+  const DWORD beraId = static_cast<DWORD>(m_Bera->m_iProfileId);
+  ASSERT_EQ(m_pAlda->Friends().SendFriendRequest(beraId, "", true), 0u);
+  ASSERT_TRUE(Pump([&] { return m_Bera->FriendMessageCount() > 0; }));
+  NGameNet::SLobbyFriendMessage message;
+  ASSERT_TRUE(m_Bera->TakeFriendMessage(message));
+  ASSERT_EQ(m_Bera->Friends().AnswerRequest(message.dwProfile, true), 0u);
+  ASSERT_TRUE(Pump([&] { return m_pAlda->Friends().IsFriend(beraId); }));
+  CInternetMainFriendsPanel& friends = m_pWnd->GetFriendsPanel();
+  m_pWnd->GetPlayersTabs().FindTab(m_pWnd->GetFriendsTab())->Click();
+  ASSERT_TRUE(Pump([&] { return friends.GetList() != nullptr && friends.GetList()->SelectItemByData(beraId); }));
+  // (The page is filled again as statuses change: Bera is selected each time.)
+  const auto friendItems = [&] {
+    EXPECT_TRUE(friends.GetList()->SelectItemByData(beraId));
+    friends.GetPopup().NotifyOpen();
+    std::vector<std::string> texts;
+    CGuiItem* root = friends.GetPopup().GetRootItem();
+    for (INT i = 0; root != nullptr && i < root->GetSubItemCount(); ++i)
+      texts.emplace_back(root->GetSubItem(i)->GetText().GetText());
+    return texts;
+  };
+  EXPECT_EQ(friendItems(), (std::vector<std::string>{FRIENDSPANEL_INFO_KEY, FRIENDSPANEL_REMOVE_KEY,
+                                                     FRIENDSPANEL_MESSAGE_KEY}));
+  ASSERT_EQ(post("cmd=1&clanname=Blue+Hand&clantag=BH&clandesc=Ride&clanmsg=Hi"), std::vector<std::string>{"end"});
+  refresh();
+  ASSERT_EQ(friendItems(), (std::vector<std::string>{FRIENDSPANEL_INFO_KEY, FRIENDSPANEL_REMOVE_KEY,
+                                                     FRIENDSPANEL_CLAN_KEY, FRIENDSPANEL_MESSAGE_KEY}));
+  friends.GetPopup().ClickRow(2);
+  ASSERT_TRUE(Pump([&] {
+    again = post("cmd=5&target=" + std::to_string(beraId));
+    return again == std::vector<std::string>{"error<Alreadyinvited>", "end"};
+  })) << testing::PrintToString(again);
 }
 
 TEST_F(InternetMainChatWndTest, TheChatServerGoingAwayLeavesTheRoomAndTheRelogonEntersItAgain) {
