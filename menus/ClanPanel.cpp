@@ -15,6 +15,7 @@
 #include "net/lobby/FriendList.h"
 #include "net/lobby/LobbyClient.h"
 #include "net/lobby/LobbyRoom.h"
+#include "net/lobby/NetPlayerInfo.h"
 #include "net/lobby/PlayerNames.h"
 #include "net/lobby/WebQuery.h"
 #include "platform/win32/Win32Keyboard.h"
@@ -94,6 +95,15 @@ void ClanShowPreMenu() {
   } else if (CMenuScreen* pre = FindMenuScreen("InetPreMainMenu")) {
     pre->SetVisible(true);
   }
+}
+
+// The local player's record follows what the clan screen learns: its clan
+// rank decides whether the room and friend popups offer a clan invitation.
+void ClanRefreshOwnRecord() {
+  if (g_ClanPanelCalls.refreshOwnRecord)
+    g_ClanPanelCalls.refreshOwnRecord();
+  else
+    NGameNet::RefreshLocalPlayerInfo();
 }
 
 template <class T>
@@ -325,6 +335,11 @@ void CClanPanel::HandleReplyLine(const char* line) {
     case EClanReply::Rank:
       m_iRank = reply.iNumber;
       SetMenuLabelText(m_pRank, ClanRankText(reply.iNumber).c_str());
+      // A rank the local player's loaded record does not know yet (a clan
+      // made, joined or left, a promotion): the record asks again.
+      if (const NGameNet::CNetPlayerInfo& local = NGameNet::GetLocalPlayerInfo();
+          local.m_iWebState == NGameNet::kPlayerInfoArrived && local.m_iClanRank != reply.iNumber)
+        ClanRefreshOwnRecord();
       break;
     case EClanReply::ClanId:
       m_dwClanId = reply.dwId;
@@ -550,7 +565,7 @@ INT CClanPanel::OnDestroy(CGuiButton*) {
 INT CClanPanel::OnRefresh(CGuiButton*) {
   SendQuery();
   Reset();
-  if (g_ClanPanelCalls.refreshOwnRecord) g_ClanPanelCalls.refreshOwnRecord();
+  ClanRefreshOwnRecord();
   return 0;
 }
 
@@ -618,7 +633,7 @@ void CClanPanel::SetVisible(bool visible) {
   m_ReplySink.Reconnect(&m_pQuery->m_OnReplyLine);
   SendQuery();
   Reset();
-  if (g_ClanPanelCalls.refreshOwnRecord) g_ClanPanelCalls.refreshOwnRecord();
+  ClanRefreshOwnRecord();
   m_bInviteMode = false;
   const NGameNet::CLobby* lobby = NGameNet::GetOnlineLobby();
   SetMenuLabelText(m_pPlayerName, lobby != nullptr ? lobby->m_strOwnNickname.c_str() : "");

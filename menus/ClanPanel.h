@@ -34,7 +34,8 @@ inline constexpr INT CLANPANEL_LEAVE_YES = 3;
 inline constexpr INT CLANPANEL_LEAVE_NO = 4;
 
 // What the screen asks of the rest of the program (unset: the web query,
-// the front end's message box, the pre-menu screen).
+// the front end's message box, the refresh of the local player's record,
+// the pre-menu screen).
 struct SClanPanelCalls {
   // Posts the body to the clan page: 0 or the failure's result code.
   std::function<DWORD(const std::string& body)> post;

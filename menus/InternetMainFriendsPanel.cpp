@@ -3,15 +3,19 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "core/errors/ResultCodes.h"
 #include "gui/Gui.h"
 #include "gui/GuiFont.h"
 #include "gui/GuiText.h"
 #include "menus/InternetMainMenu.h"
 #include "menus/MenuText.h"
 #include "menus/NetProfileMenu.h"
+#include "net/lobby/ClanQueries.h"
 #include "net/lobby/FriendList.h"
 #include "net/lobby/LobbyClient.h"
+#include "net/lobby/NetPlayerInfo.h"
 #include "net/lobby/PlayerNames.h"
+#include "net/lobby/WebQuery.h"
 
 namespace {
 
@@ -187,7 +191,8 @@ INT CInternetMainFriendsPanel::OnPopup() {
   if (profile == 0 || (lobby != nullptr && profile == static_cast<DWORD>(lobby->m_iProfileId))) return 0;
   m_InfoSink.Reconnect(m_pPopup->AddMenuItem(FriendsPopupText(FRIENDSPANEL_INFO_KEY).c_str()));
   m_RemoveSink.Reconnect(m_pPopup->AddMenuItem(FriendsPopupText(FRIENDSPANEL_REMOVE_KEY).c_str()));
-  if (g_FriendsPanelCalls.mayInviteToClan && g_FriendsPanelCalls.mayInviteToClan())
+  if (g_FriendsPanelCalls.mayInviteToClan ? g_FriendsPanelCalls.mayInviteToClan()
+                                          : NGameNet::LocalPlayerMayInviteToClan())
     m_ClanSink.Reconnect(m_pPopup->AddMenuItem(FriendsPopupText(FRIENDSPANEL_CLAN_KEY).c_str()));
   m_MessageSink.Reconnect(m_pPopup->AddMenuItem(FriendsPopupText(FRIENDSPANEL_MESSAGE_KEY).c_str()));
   m_pPopup->MeasureMenu();
@@ -224,6 +229,17 @@ INT CInternetMainFriendsPanel::OnRemove(CGuiItemView*, CGuiItem*) {
 
 INT CInternetMainFriendsPanel::OnClanInvite(CGuiItemView*, CGuiItem*) {
   const DWORD profile = SelectedProfile();
-  if (profile != 0 && g_FriendsPanelCalls.inviteToClan) g_FriendsPanelCalls.inviteToClan(profile);
+  if (profile == 0) return 0;
+  if (g_FriendsPanelCalls.inviteToClan) {
+    g_FriendsPanelCalls.inviteToClan(profile);
+    return 0;
+  }
+  // The answer is not awaited: the clan screen shows the invitation's fate.
+  NGameNet::CWebQuery query;
+  NGameNet::SClanRequest request;
+  request.iCommand = NGameNet::kClanInvite;
+  request.dwId = profile;
+  const DWORD code = NGameNet::WebPostRequest(query, "_clan.asp", NGameNet::BuildClanRequest(request).c_str());
+  if (XxxFailed(code)) MenuLogWarning("the clan invitation was not sent (%08X)", static_cast<unsigned>(code));
   return 0;
 }

@@ -37,8 +37,9 @@ struct SFriendsPanelCalls {
   std::function<void(DWORD profile, const std::string& nick)> openChat;
   // Shows the friend's profile screen.
   std::function<void(DWORD profile)> showProfile;
-  // Whether the player may invite to his clan (his web profile is loaded
-  // and his clan rank is above 4), and the invitation.
+  // Whether the player may invite to his clan (empty: his web status has
+  // arrived with a clan rank above 4), and the invitation (empty: posted to
+  // "_clan.asp").
   std::function<bool()> mayInviteToClan;
   std::function<void(DWORD profile)> inviteToClan;
   // Whether a screen is up during which the popup offers nothing (the

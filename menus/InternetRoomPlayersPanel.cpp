@@ -15,6 +15,7 @@
 #include "net/lobby/FriendList.h"
 #include "net/lobby/LobbyClient.h"
 #include "net/lobby/LobbyRoom.h"
+#include "net/lobby/NetPlayerInfo.h"
 #include "net/lobby/PlayerNames.h"
 #include "net/lobby/WebQuery.h"
 
@@ -279,7 +280,9 @@ INT CInternetRoomPlayersPanel::OnPopupMenu() {
   NGameNet::CFriendList* friends = NGameNet::GetFriendList();
   if (friends == nullptr || !friends->IsFriend(player->dwProfile))
     m_FriendSink.Reconnect(m_pPopup->AddMenuItem(RoomPlayersPopupText(ROOMPLAYERSPANEL_FRIEND_KEY).c_str()));
-  if (g_RoomPlayersCalls.mayInviteToClan && g_RoomPlayersCalls.mayInviteToClan())
+  // The invitation follows the clan rank of the local player's web status.
+  if (g_RoomPlayersCalls.mayInviteToClan ? g_RoomPlayersCalls.mayInviteToClan()
+                                         : NGameNet::LocalPlayerMayInviteToClan())
     m_ClanSink.Reconnect(m_pPopup->AddMenuItem(RoomPlayersPopupText(ROOMPLAYERSPANEL_CLAN_KEY).c_str()));
   m_pPopup->MeasureMenu();
   return 0;

@@ -38,8 +38,9 @@ struct SRoomPlayersPanelCalls {
   // Shows the player's profile screen (empty: the screen "NetProfileMenu"
   // when there is one).
   std::function<void(DWORD profile)> showProfile;
-  // Whether the player may invite to his clan, and the invitation (empty:
-  // posted to "_clan.asp").
+  // Whether the player may invite to his clan (empty: his web status has
+  // arrived with a clan rank above 4), and the invitation (empty: posted to
+  // "_clan.asp").
   std::function<bool()> mayInviteToClan;
   std::function<void(DWORD profile)> inviteToClan;
   // A screen is up during which the popup offers nothing (the staging

@@ -18,6 +18,7 @@
 #include "menus/tests/MenuTestSupport.h"
 #include "net/Lobby.h"
 #include "net/lobby/LobbyClient.h"
+#include "net/lobby/NetPlayerInfo.h"
 #include "net/lobby/PlayerNames.h"
 #include "net/tests/FedLobbyConnection.h"
 #include "platform/win32/Win32Keyboard.h"
@@ -270,6 +271,26 @@ TEST_F(ClanPanelTest, CreateSendsNothingAfterAFailedCheckAndTheEncodedTextsAfter
   Type(m_pPanel->GetMessageBox(), "Hi all");
   m_pPanel->GetButton("Setdata")->Click();
   EXPECT_EQ(m_Posts, std::vector<std::string>{"cmd=8&clandesc=" + std::string(1023, 'd') + "&clanmsg=Hi+all&query=1"});
+}
+
+TEST_F(ClanPanelTest, ARankTheLoadedLocalRecordDoesNotKnowAsksForTheRecordAgain) {
+  Show();
+  NGameNet::CNetPlayerInfo& local = NGameNet::GetLocalPlayerInfo();
+  local.Clear();
+  // Not loaded: the record is asked for by the showing only.
+  Lines({"clanrank<6>"});
+  EXPECT_TRUE(m_Log.empty());
+  local.m_iWebState = NGameNet::kPlayerInfoArrived;
+  local.m_iClanRank = 6;
+  Lines({"clanrank<6>", "end"});
+  EXPECT_TRUE(m_Log.empty());
+  // Made an operator (or no longer in the clan): asked again.
+  Lines({"clanrank<5>"});
+  EXPECT_EQ(m_Log, std::vector<std::string>{"refresh"});
+  local.m_iClanRank = 5;
+  Lines({"clanrank<0>"});
+  EXPECT_EQ(m_Log, (std::vector<std::string>{"refresh", "refresh"}));
+  local.Clear();
 }
 
 TEST_F(ClanPanelTest, ReplyLinesFillTheScreen) {

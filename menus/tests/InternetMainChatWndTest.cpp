@@ -27,6 +27,8 @@
 #include "net/lobby/FriendList.h"
 #include "net/lobby/LobbyClient.h"
 #include "net/lobby/LobbyRoom.h"
+#include "net/lobby/NetPlayerInfo.h"
+#include "net/lobby/WebQuery.h"
 #include "net/lobby/PlayerNames.h"
 #include "net/tests/ChatServerTestSupport.h"
 #include "net/tests/LobbydAccounts.h"
@@ -79,6 +81,7 @@ class InternetMainChatWndTest : public menus_test::MenuFixture {
     }
     m_Bera.reset();
     if (g_pConsole != nullptr) {
+      NGameNet::GetLocalPlayerInfo().Clear();
       ReleaseLobby();
       SetLobbyMaker(nullptr);
       m_pChat.reset();
@@ -358,6 +361,106 @@ TEST_F(InternetMainChatWndTest, ThePlayersPopupAsksForAFriendshipByClicks) {
   m_pWnd->GetPlayersPanel().OnPlayerActivated(nullptr, nullptr);
   ASSERT_NE(m_pWnd->FindPageByName("Bera"), nullptr);
   EXPECT_EQ(m_pWnd->GetCurrentPage(), m_pWnd->FindPageByName("Bera"));
+}
+
+// Alda's form post to the service's page, and its answer's lines.
+struct SChatWndWebPost {
+  std::vector<std::string> lines;
+  bool done = false;
+  NGameNet::CWebQuery query;
+  INT Line(DWORD, const char* line) {
+    lines.emplace_back(line);
+    return 0;
+  }
+  INT Done(DWORD, DWORD) {
+    done = true;
+    return 0;
+  }
+  CEventSink<INT, DWORD, const char*> lineSink{this, &SChatWndWebPost::Line};
+  CEventSink<INT, DWORD, DWORD> doneSink{this, &SChatWndWebPost::Done};
+};
+
+TEST_F(InternetMainChatWndTest, ThePlayersPopupOffersTheClanInvitationToAnOperatorOrLeaderOnly) {
+  m_Service.PointWebPages();
+  Set("g_InternetChatRoom", "");
+  m_pWnd->SetVisible(true);
+  m_pWnd->OnLoggedIn(false);
+  ASSERT_TRUE(Pump([&] { return m_pAlda->GetRoom()->HasJoined(); }));
+  BringBera("Mvt chat");
+  ASSERT_TRUE(Pump([&] { return PlayerRows() == std::vector<std::string>{"Alda", "Bera"}; }));
+  const auto post = [&](const std::string& body) {
+    SChatWndWebPost web;
+    web.query.m_OnReplyLine.Add(&web.lineSink);
+    web.query.m_OnDone.Add(&web.doneSink);
+    EXPECT_EQ(NGameNet::WebPostRequest(web.query, "_clan.asp", body.c_str()), 0u) << body;
+    EXPECT_TRUE(Pump([&] { return web.done; })) << body;
+    return web.lines;
+  };
+  NGameNet::CNetPlayerInfo& local = NGameNet::GetLocalPlayerInfo();
+  const auto refresh = [&] {
+    ASSERT_EQ(NGameNet::RefreshLocalPlayerInfo(), 0u);
+    ASSERT_TRUE(Pump([&] { return local.m_iWebState == NGameNet::kPlayerInfoArrived; }));
+  };
+  // Without a clan (the page has arrived): no invitation.
+  refresh();
+  EXPECT_EQ(local.m_iClanRank, 0);
+  ASSERT_TRUE(RightClickPlayer("Bera"));
+  EXPECT_EQ(PopupItems(), (std::vector<std::string>{ROOMPLAYERSPANEL_INFO_KEY, ROOMPLAYERSPANEL_FRIEND_KEY}));
+  // Alda founds a clan: as its leader she may invite.
+  ASSERT_EQ(post("cmd=1&clanname=Red+Hand&clantag=RH&clandesc=Ride&clanmsg=Hi"), std::vector<std::string>{"end"});
+  refresh();
+  EXPECT_EQ(local.m_iClanRank, 6);
+  ASSERT_TRUE(RightClickPlayer("Bera"));
+  ASSERT_EQ(PopupItems(), (std::vector<std::string>{ROOMPLAYERSPANEL_INFO_KEY, ROOMPLAYERSPANEL_FRIEND_KEY,
+                                                    ROOMPLAYERSPANEL_CLAN_KEY}));
+  m_pWnd->GetPlayersPanel().GetPopup().ClickRow(2);
+  // The invitation reached the service: a second one is refused.
+  std::vector<std::string> again;
+  ASSERT_TRUE(Pump([&] {
+    again = post("cmd=5&target=" + std::to_string(m_Bera->m_iProfileId));
+    return again == std::vector<std::string>{"error<Alreadyinvited>", "end"};
+  })) << testing::PrintToString(again);
+  // While the page is asked again the item is gone; a leader who left has none.
+  ASSERT_EQ(NGameNet::RefreshLocalPlayerInfo(), 0u);
+  ASSERT_TRUE(RightClickPlayer("Bera"));
+  EXPECT_EQ(PopupItems().size(), 2u);
+  ASSERT_TRUE(Pump([&] { return local.m_iWebState == NGameNet::kPlayerInfoArrived; }));
+  ASSERT_EQ(post("cmd=7"), std::vector<std::string>{"end"});
+  refresh();
+  ASSERT_TRUE(RightClickPlayer("Bera"));
+  EXPECT_EQ(PopupItems(), (std::vector<std::string>{ROOMPLAYERSPANEL_INFO_KEY, ROOMPLAYERSPANEL_FRIEND_KEY}));
+  // The friends page's popup follows the same rank and posts its invitation too.
+  const DWORD beraId = static_cast<DWORD>(m_Bera->m_iProfileId);
+  ASSERT_EQ(m_pAlda->Friends().SendFriendRequest(beraId, "", true), 0u);
+  ASSERT_TRUE(Pump([&] { return m_Bera->FriendMessageCount() > 0; }));
+  NGameNet::SLobbyFriendMessage message;
+  ASSERT_TRUE(m_Bera->TakeFriendMessage(message));
+  ASSERT_EQ(m_Bera->Friends().AnswerRequest(message.dwProfile, true), 0u);
+  ASSERT_TRUE(Pump([&] { return m_pAlda->Friends().IsFriend(beraId); }));
+  CInternetMainFriendsPanel& friends = m_pWnd->GetFriendsPanel();
+  m_pWnd->GetPlayersTabs().FindTab(m_pWnd->GetFriendsTab())->Click();
+  ASSERT_TRUE(Pump([&] { return friends.GetList() != nullptr && friends.GetList()->SelectItemByData(beraId); }));
+  // (The page is filled again as statuses change: Bera is selected each time.)
+  const auto friendItems = [&] {
+    EXPECT_TRUE(friends.GetList()->SelectItemByData(beraId));
+    friends.GetPopup().NotifyOpen();
+    std::vector<std::string> texts;
+    CGuiItem* root = friends.GetPopup().GetRootItem();
+    for (INT i = 0; root != nullptr && i < root->GetSubItemCount(); ++i)
+      texts.emplace_back(root->GetSubItem(i)->GetText().GetText());
+    return texts;
+  };
+  EXPECT_EQ(friendItems(), (std::vector<std::string>{FRIENDSPANEL_INFO_KEY, FRIENDSPANEL_REMOVE_KEY,
+                                                     FRIENDSPANEL_MESSAGE_KEY}));
+  ASSERT_EQ(post("cmd=1&clanname=Blue+Hand&clantag=BH&clandesc=Ride&clanmsg=Hi"), std::vector<std::string>{"end"});
+  refresh();
+  ASSERT_EQ(friendItems(), (std::vector<std::string>{FRIENDSPANEL_INFO_KEY, FRIENDSPANEL_REMOVE_KEY,
+                                                     FRIENDSPANEL_CLAN_KEY, FRIENDSPANEL_MESSAGE_KEY}));
+  friends.GetPopup().ClickRow(2);
+  ASSERT_TRUE(Pump([&] {
+    again = post("cmd=5&target=" + std::to_string(beraId));
+    return again == std::vector<std::string>{"error<Alreadyinvited>", "end"};
+  })) << testing::PrintToString(again);
 }
 
 TEST_F(InternetMainChatWndTest, TheChatServerGoingAwayLeavesTheRoomAndTheRelogonEntersItAgain) {

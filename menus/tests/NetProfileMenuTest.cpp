@@ -12,7 +12,9 @@
 #include <thread>
 
 #include "core/system/Countries.h"
+#include "core/system/XxxSystem.h"
 #include "files/Console.h"
+#include "files/TextTable.h"
 #include "gui/GuiDesktop.h"
 #include "gui/GuiInteraction.h"
 #include "gui/controls/GuiCheckBox.h"
@@ -28,6 +30,14 @@
 #include "net/tests/LobbyTlsTestSupport.h"
 
 namespace {
+
+// A text table of the tests' own with the names of two countries.
+const char* ProfileTestLookup(const CTextTable*, const char* key, const char* defaultText) {
+  const std::string name = key != nullptr ? key : "";
+  if (name == "Country.DEU.Name") return "Germany";
+  if (name == "Country.NOR.Name") return "Norway";
+  return defaultText != nullptr ? defaultText : "";
+}
 
 using ProfileLobby = NGameNet::CLobby;
 
@@ -357,6 +367,56 @@ TEST_F(NetProfileMenuTest, ThePreMenusProfileButtonOpensTheOwnProfileAndBackRetu
   g_pNetProfileMenu = nullptr;
   pre->SetVisible(false);
   delete pre;
+}
+
+TEST_F(NetProfileMenuTest, TheCountryListShowsTheTextTablesCountryNamesAndTheirCodesWithoutOne) {
+  // The table is put back however the test ends.
+  struct STextTableSwap {
+    PFN_XXXLOCALIZEDTEXTLOOKUP oldLookup = g_pfnXxxLocalizedTextLookup;
+    CTextTable* oldTable = g_pXxxSystem->localizedText;
+    CTextTable table;
+    STextTableSwap() {
+      g_pfnXxxLocalizedTextLookup = &ProfileTestLookup;
+      g_pXxxSystem->localizedText = &table;
+    }
+    ~STextTableSwap() {
+      g_pfnXxxLocalizedTextLookup = oldLookup;
+      g_pXxxSystem->localizedText = oldTable;
+    }
+  } swap;
+  {
+    CLobbydClient bera(m_pService->Port(), m_Folder.Path() + "/cert.pem");
+    bera.SetReadTimeout(10);
+    ASSERT_EQ(bera.Ask("LOGIN nick=Bera&email=bera%40example.org&pass=riverstone").compare(0, 9, "OK LOGIN "), 0);
+    ASSERT_EQ(bera.Ask("SETPROFILE country=NO&mask=4"), "OK SETPROFILE country=ok&mask=ok");
+  }
+  OpenAndWait(0);
+  auto* country = dynamic_cast<CGuiComboBox*>(m_pScreen->Control("country"));
+  ASSERT_NE(country, nullptr);
+  const SXxxCountry* rows = XxxGetCountryTable();
+  const auto rowText = [&](const char* code2) {
+    const SXxxCountry* row = XxxFindCountryByCode2(code2);
+    return std::string(country->GetRoot()->GetSubItem(static_cast<INT>(row - rows))->GetText().GetText());
+  };
+  // Named where the table has a name under the row's key, else its code.
+  EXPECT_EQ(rowText("DE"), "Germany");
+  EXPECT_EQ(rowText("NO"), "Norway");
+  EXPECT_EQ(rowText("FR"), "FR");
+  // Picking a named country (as the list's click tells it) shows its name and saves its code.
+  ASSERT_TRUE(country->SelectByText("Germany"));
+  country->m_OnChange.Broadcast<CCollectAll<INT>>(country, "Germany");
+  EXPECT_EQ(country->GetShownText().GetText(), std::string("Germany"));
+  EXPECT_EQ(SaveAndAnswer(), "");
+  EXPECT_EQ(m_pScreen->GetRecord().m_strCountry, "DE");
+  // Another player's public country shows by its name.
+  m_pScreen->Open(2, m_pBack.get());
+  ASSERT_TRUE(Pump([&] {
+    return m_pScreen->GetRecord().m_dwProfile == 2 && m_pScreen->GetRecord().m_iPresenceState == NGameNet::kPlayerInfoArrived;
+  }));
+  ASSERT_NE(country = dynamic_cast<CGuiComboBox*>(m_pScreen->Control("country")), nullptr);
+  ASSERT_NE(country->GetSelectedItem(), nullptr);
+  EXPECT_EQ(std::string(country->GetSelectedItem()->GetText().GetText()), "Norway");
+  EXPECT_EQ(country->GetShownText().GetText(), std::string("Norway"));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <openssl/crypto.h>
 
 #include "net/lobby/AutoMatch.h"
+#include "net/lobby/ClanQueries.h"
 #include "net/lobby/LobbyClient.h"
 #include "net/lobby/WebQuery.h"
 
@@ -88,6 +89,7 @@ void CNetPlayerInfo::Clear() {
   m_iPublicMask = 0;
   m_iStatus = 0;
   m_llExperience = 0;
+  m_iClanRank = 0;
   PlayerInfoWipe(m_strNewPassword);
   m_strProfileKey.clear();
   m_pWebQuery.reset();
@@ -98,6 +100,7 @@ DWORD CNetPlayerInfo::Request(DWORD profile) {
   m_dwProfile = profile;
   m_iPresenceState = kPlayerInfoAsked;
   m_iWebState = kPlayerInfoAsked;
+  m_iClanRank = 0;
   CLobby* lobby = GetOnlineLobby();
   DWORD sent = kLobbyNotConnected;
   if (lobby != nullptr && Bind()) {
@@ -169,9 +172,17 @@ void CNetPlayerInfo::HandleProfile(const SLobbyLine& answer) {
 INT CNetPlayerInfo::OnWebLine(DWORD query, const char* line) {
   if (!m_pWebQuery || query != m_pWebQuery->GetId() || line == nullptr) return 0;
   long long experience = 0;
-  if (AutoMatchReadExperience(line, experience)) m_llExperience = experience;
+  if (AutoMatchReadExperience(line, experience)) {
+    m_llExperience = experience;
+    return 0;
+  }
+  // The clan rank reads as the clan page's own line (a rank outside 0-6 as 0).
+  const SClanReply reply = ParseClanReplyLine(line);
+  if (reply.kind == EClanReply::Rank) m_iClanRank = reply.iNumber;
   return 0;
 }
+
+DWORD CNetPlayerInfo::WebQueryId() const { return m_pWebQuery ? m_pWebQuery->GetId() : 0; }
 
 INT CNetPlayerInfo::OnWebDone(DWORD query, DWORD result) {
   if (!m_pWebQuery || query != m_pWebQuery->GetId()) return 0;
@@ -247,6 +258,13 @@ CNetPlayerInfo& GetLocalPlayerInfo() {
   // Made once and kept to the program's end: its sinks and web query never outlive what they hang on.
   static CNetPlayerInfo* local = new CNetPlayerInfo;
   return *local;
+}
+
+bool LocalPlayerMayInviteToClan() {
+  const CNetPlayerInfo& local = GetLocalPlayerInfo();
+  const CLobby* lobby = GetOnlineLobby();
+  return lobby != nullptr && lobby->m_iProfileId > 0 && local.m_dwProfile == static_cast<DWORD>(lobby->m_iProfileId) &&
+         local.m_iWebState == kPlayerInfoArrived && local.m_iClanRank >= kClanRankOperator;
 }
 
 DWORD RefreshLocalPlayerInfo() {

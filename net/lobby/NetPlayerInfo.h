@@ -84,6 +84,9 @@ class CNetPlayerInfo {
   // The status of the player (0 to 5) and his experience from the web status.
   int m_iStatus = 0;
   long long m_llExperience = 0;
+  // The rank of the player in his clan (0 none, up to 6 the leader), from
+  // the web status page; the service gives it to the player himself only.
+  int m_iClanRank = 0;
 
   // Fired on every change of the states.
   CEventSinkList<INT> m_OnChange;
@@ -96,6 +99,8 @@ class CNetPlayerInfo {
   // One web status line and the end of the page (tests feed them).
   INT OnWebLine(DWORD query, const char* line);
   INT OnWebDone(DWORD query, DWORD result);
+  // The id of the web status query awaiting its answer (0: none).
+  DWORD WebQueryId() const;
   // The key of the profile request awaiting its answer (empty: none).
   const std::string& PendingProfileKey() const { return m_strProfileKey; }
   // The readers of the two answers (PROFILE: the record arrives or fails;
@@ -119,5 +124,8 @@ CNetPlayerInfo& GetLocalPlayerInfo();
 // Asks the service to reload the local player's record (by the lobby's
 // profile id): 0 or kLobbyNotConnected.
 DWORD RefreshLocalPlayerInfo();
+// Whether the local player may invite others to his clan: his web status
+// has arrived and names him an operator or the leader (rank 5 up).
+bool LocalPlayerMayInviteToClan();
 
 }  // namespace NGameNet

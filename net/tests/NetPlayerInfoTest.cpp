@@ -19,6 +19,7 @@
 #include "net/NetSystem.h"
 #include "net/lobby/LobbyClient.h"
 #include "net/lobby/NetPlayerInfo.h"
+#include "net/lobby/WebQuery.h"
 #include "net/tests/LobbyTlsTestSupport.h"
 
 namespace {
@@ -251,6 +252,57 @@ TEST_F(NetPlayerInfoTest, AnswersThatDoNotCheckFailTheRecordAndLateOnesAreDroppe
     for (int i = 0; i < 20; ++i) m_pLobby->Think();
     m_Info.Clear();
   }
+}
+
+TEST_F(NetPlayerInfoTest, TheClanInvitationFollowsTheRankOfTheLocalPlayersArrivedWebStatus) {
+  // A web address that is never reached: the answers are fed.
+  Set("inet_WebServer", "https://127.0.0.1:1");
+  CNetPlayerInfo& local = NGameNet::GetLocalPlayerInfo();
+  struct SCase {
+    const char* what;
+    long status;
+    const char* body;
+    int rank;
+    bool invite;
+  };
+  const SCase cases[] = {
+      {"a leader", 200, "xp<0>\r\nnick<Alda>\r\nclanrank<6>\r\nend\r\n", 6, true},
+      {"an operator", 200, "xp<0>\r\nclanrank<5>\r\nend\r\n", 5, true},
+      {"a veteran", 200, "xp<0>\r\nclanrank<4>\r\nend\r\n", 4, false},
+      {"no clan", 200, "xp<0>\r\nclanrank<0>\r\nend\r\n", 0, false},
+      {"no rank line", 200, "xp<0>\r\nend\r\n", 0, false},
+      {"a rank past the table", 200, "clanrank<9>\r\nend\r\n", 0, false},
+      {"a rank with a sign", 200, "clanrank<+6>\r\nend\r\n", 0, false},
+      {"an unclosed rank", 200, "clanrank<6\r\nend\r\n", 0, false},
+      {"a refused page", 500, "clanrank<6>\r\nerror<Store>\r\n", 6, false},
+  };
+  for (const SCase& c : cases) {
+    ASSERT_EQ(NGameNet::RefreshLocalPlayerInfo(), 0u) << c.what;
+    const DWORD query = local.WebQueryId();
+    ASSERT_NE(query, 0u) << c.what;
+    EXPECT_EQ(local.m_iClanRank, 0) << c.what;
+    EXPECT_FALSE(NGameNet::LocalPlayerMayInviteToClan()) << c.what << ": before the page";
+    NGameNet::WebQueryDeliver(query, c.status, 0, c.body);
+    EXPECT_EQ(local.m_iClanRank, c.rank) << c.what;
+    EXPECT_EQ(NGameNet::LocalPlayerMayInviteToClan(), c.invite) << c.what;
+  }
+  // Asking again forgets the rank until the new page says it.
+  ASSERT_EQ(NGameNet::RefreshLocalPlayerInfo(), 0u);
+  NGameNet::WebQueryDeliver(local.WebQueryId(), 200, 0, "clanrank<6>\r\nend\r\n");
+  ASSERT_TRUE(NGameNet::LocalPlayerMayInviteToClan());
+  ASSERT_EQ(NGameNet::RefreshLocalPlayerInfo(), 0u);
+  EXPECT_FALSE(NGameNet::LocalPlayerMayInviteToClan());
+  // Another player's record with a rank leaves the local player's alone.
+  NGameNet::WebQueryDeliver(local.WebQueryId(), 200, 0, "clanrank<3>\r\nend\r\n");
+  ASSERT_EQ(m_Info.Request(2), 0u);
+  NGameNet::WebQueryDeliver(m_Info.WebQueryId(), 200, 0, "clanrank<6>\r\nend\r\n");
+  EXPECT_EQ(m_Info.m_iClanRank, 6);
+  EXPECT_EQ(local.m_iClanRank, 3);
+  EXPECT_FALSE(NGameNet::LocalPlayerMayInviteToClan());
+  // Cleared, the record offers nothing.
+  local.Clear();
+  EXPECT_EQ(local.m_iClanRank, 0);
+  EXPECT_FALSE(NGameNet::LocalPlayerMayInviteToClan());
 }
 
 }  // namespace

@@ -433,3 +433,13 @@ SLobbyWebAnswer LobbyAnswerClan(CLobbyStore& store, std::int64_t account, const 
   out += "end\r\n";
   return {200, out};
 }
+
+bool LobbyClanRankOf(CLobbyStore& store, std::int64_t account, int& rank) {
+  sqlite3* db = store.Database();
+  if (db == nullptr) return false;
+  std::lock_guard<std::mutex> hold(ClanLock());
+  SClanMembership self;
+  if (!ClanTablesReady(db) || !ClanMembershipOf(db, account, self)) return false;
+  rank = self.iRank;
+  return true;
+}

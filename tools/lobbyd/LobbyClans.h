@@ -22,3 +22,7 @@ inline constexpr size_t kLobbyClanInvitationsMax = 5;
 // "error<code>" line for a refused command (the store unchanged), then the
 // account's clan when the body asks "query=1", and "end".
 SLobbyWebAnswer LobbyAnswerClan(CLobbyStore& store, std::int64_t account, const std::string& body);
+
+// The rank the service holds for the account in its clan (0 without one);
+// false on a store fault.
+bool LobbyClanRankOf(CLobbyStore& store, std::int64_t account, int& rank);

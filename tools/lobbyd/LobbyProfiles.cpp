@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "tools/lobbyd/LobbyClans.h"
+
 namespace {
 
 std::string ProfileCode(DWORD code) {
@@ -113,5 +115,11 @@ std::string LobbyPlayerWebLines(CLobbyStore& store, std::int64_t viewer, std::in
   if (own || (mask & kLobbyPublicEmail) != 0) lines += ProfileWebLine("email", profile.account.strEmail);
   if (own || (mask & kLobbyPublicHomepage) != 0) lines += ProfileWebLine("homepage", profile.strHomepage);
   if (own || (mask & kLobbyPublicCountry) != 0) lines += ProfileWebLine("country", profile.strCountry);
+  // His clan rank, as the clan page's own line, to himself only.
+  if (own) {
+    int rank = 0;
+    if (!LobbyClanRankOf(store, id, rank)) return "";
+    lines += "clanrank<" + std::to_string(rank) + ">\r\n";
+  }
   return lines;
 }

@@ -181,7 +181,7 @@ TEST_F(LobbydAutoMatchTest, TheExperiencePages) {
   const SCase cases[] = {
       {"/_player.asp", "cmd=1&tid=1", 200,
        "xp<0>\r\nnick<Alda>\r\nstatus<1>\r\nfirstname<>\r\nlastname<>\r\nmask<0>\r\nemail<alda%40example%2eorg>\r\n"
-       "homepage<>\r\ncountry<>\r\nend\r\n"},
+       "homepage<>\r\ncountry<>\r\nclanrank<0>\r\nend\r\n"},
       {"/_team.asp", "cmd=1&tid=1,2,3", 200, "xp<0>\r\nend\r\n"},
       {"/_player.asp", "cmd=1&tid=1,2", 400, "error<Request>\r\n"},
       {"/_team.asp", "cmd=1&tid=1,2,3,1", 400, "error<Request>\r\n"},

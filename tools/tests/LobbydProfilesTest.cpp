@@ -144,6 +144,51 @@ TEST_F(LobbydProfilesTest, ThePlayersWebStatusShowsAnotherOnlyHisPublicFields) {
   EXPECT_EQ(answer.strBody.find("bera%40"), std::string::npos);
 }
 
+TEST_F(LobbydProfilesTest, ThePlayersOwnWebStatusCarriesTheClanRankTheServiceHolds) {
+  auto alda = LogIn(kProfilesAldaLogin);
+  auto bera = LogIn("LOGIN nick=Bera&email=bera%40example.org&pass=hillcrest");
+  const auto web = [this](CLobbySession& session, const char* page, const std::string& body) {
+    SLobbyWebRequest request;
+    request.strMethod = "POST";
+    request.strPath = page;
+    request.strCookieSession = session.Token();
+    request.strBody = body;
+    return LobbyAnswerWeb(m_Store, request);
+  };
+  const auto rankLine = [&](CLobbySession& session, const char* tid) {
+    const SLobbyWebAnswer answer = web(session, "/_player.asp", std::string("cmd=1&tid=") + tid);
+    EXPECT_EQ(answer.iStatus, 200);
+    const size_t at = answer.strBody.find("clanrank<");
+    return at == std::string::npos ? std::string("none")
+                                   : answer.strBody.substr(at, answer.strBody.find('\r', at) - at);
+  };
+  // Before any clan exists (the clan tables are not made yet).
+  EXPECT_EQ(rankLine(*alda, "1"), "clanrank<0>");
+  ASSERT_EQ(web(*alda, "/_clan.asp", "cmd=1&clanname=Red+Hand&clantag=RH&clandesc=Ride&clanmsg=Hi").strBody,
+            "end\r\n");
+  EXPECT_EQ(rankLine(*alda, "1"), "clanrank<6>");
+  // Bera is invited (rank 0 still), joins as a probationer, is promoted twice.
+  ASSERT_EQ(web(*alda, "/_clan.asp", "cmd=5&target=2").strBody, "end\r\n");
+  EXPECT_EQ(rankLine(*bera, "2"), "clanrank<0>");
+  const std::string joined = web(*bera, "/_clan.asp", "query=1").strBody;
+  const size_t slot = joined.find("invitation0<");
+  ASSERT_NE(slot, std::string::npos) << joined;
+  const size_t idAt = joined.rfind('<', joined.find('>', slot)) + 1;
+  const std::string clan = joined.substr(idAt, joined.find('>', slot) - idAt);
+  ASSERT_EQ(web(*bera, "/_clan.asp", "cmd=6&cid=" + clan).strBody, "end\r\n");
+  EXPECT_EQ(rankLine(*bera, "2"), "clanrank<2>");
+  ASSERT_EQ(web(*alda, "/_clan.asp", "cmd=11&target=2").strBody, "end\r\n");
+  ASSERT_EQ(web(*alda, "/_clan.asp", "cmd=11&target=2").strBody, "end\r\n");
+  ASSERT_EQ(web(*alda, "/_clan.asp", "cmd=11&target=2").strBody, "end\r\n");
+  EXPECT_EQ(rankLine(*bera, "2"), "clanrank<5>");
+  // Another player's page names no rank: each learns only his own.
+  EXPECT_EQ(rankLine(*alda, "2"), "none");
+  EXPECT_EQ(rankLine(*bera, "1"), "none");
+  // Leaving ends it.
+  ASSERT_EQ(web(*bera, "/_clan.asp", "cmd=7").strBody, "end\r\n");
+  EXPECT_EQ(rankLine(*bera, "2"), "clanrank<0>");
+}
+
 TEST_F(LobbydProfilesTest, AStoreOfTheSecondSchemaGainsTheNamesAndKeepsItsProfiles) {
   m_Store.Close();
   CLobbydFolder folder;

@@ -6,8 +6,9 @@
 // answer holds the account's password, and a second player's private
 // profile fields never show. A line "WEB <page> <body>" posts the body to
 // that web page under the session's token instead: every answer is reply
-// lines ending in "end" or an "error<...>" line, and every line of the clan
-// page's answer is one the game's clan screen reads. A line "PLAYERWEB
+// lines ending in "end" or an "error<...>" line, every line of the clan
+// page's answer is one the game's clan screen reads, and so is the clan rank
+// line of the player's own web status page. A line "PLAYERWEB
 // <body>" posts the body to the player's web status page with the
 // session's cookie. With the selector's bit 4 the second player leads an
 // automatch team and invites the fed player once he is logged in: the
@@ -84,6 +85,9 @@ void LobbydFuzzWeb(CLobbyStore& store, const CLobbySession& session, const std::
     for (char c : last) LobbydFuzzCheck(static_cast<unsigned char>(c) >= 0x20 && c != 0x7F);
     if (request.strPath == "/_clan.asp" && status == 200)
       LobbydFuzzCheck(NGameNet::ParseClanReplyLine(last.c_str()).kind != NGameNet::EClanReply::Ignored);
+    // The player's own page names his clan rank as the clan page writes it.
+    if (request.strPath == "/_player.asp" && last.compare(0, 9, "clanrank<") == 0)
+      LobbydFuzzCheck(NGameNet::ParseClanReplyLine(last.c_str()).kind == NGameNet::EClanReply::Rank);
     start = end + 2;
   }
   LobbydFuzzCheck(last == "end" || (status != 200 && last.compare(0, 6, "error<") == 0));
@@ -246,6 +250,7 @@ VORNA_FUZZ_SEEDS(lobbyd_request) {
       LobbydLines(2, "WEB _clan.asp query=1\nLOGIN nick=Alda&email=alda%40example.org&pass=riverstone\n"
                      "WEB _clan.asp query=1\n"
                      "WEB _clan.asp cmd=1&clanname=Red+Hand&clantag=RH&clandesc=We+ride%0d%0aat+dawn&clanmsg=Hi&query=1\n"
+                     "WEB _player.asp cmd=1&tid=1\n"
                      "WEB _clan.asp cmd=5&target=2\nWEB _clan.asp cmd=5&target=2\nWEB _clan.asp cmd=11&target=2\n"
                      "WEB _clan.asp cmd=8&clandesc=New&clanmsg=%3c%3e&query=1\nWEB _clan.asp cmd=7&query=1\n"
                      "WEB _clan.asp cmd=3&target=2\nWEB _clan.asp cmd=2&query=1"),
