@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/controlkit/SpinControl.h"
 #include "editor/shell/tests/RefusingMemoryControl.h"
 #include "editor/tools/LightTool.h"
 #include "editor/tools/ScreenSelection.h"
@@ -126,6 +127,15 @@ class LightToolTest : public ToolSessionTest {
     CurrentIndex() = 1;
     tool.UpdateManipulator(map);
     Frame();
+  }
+
+  // A spinner's notice with a float value.
+  void Spin(UINT message, int control, float value, int kind) {
+    SWXSpinChange change{};
+    std::memcpy(&change.value, &value, sizeof(value));
+    change.kind = kind;
+    LRESULT result = 0;
+    tool.OnCommand(message, static_cast<WPARAM>(control), reinterpret_cast<LPARAM>(&change), view, &result);
   }
 
   CLightTool& tool = LightTool();
@@ -421,6 +431,145 @@ TEST_F(LightToolTest, TheUndoBlockExchangesTheRecordItHolds) {
   block.index = 5;
   EXPECT_FALSE(tool.ApplyUndoData(view, &block, 0, kUndoBlock));
   EXPECT_EQ(Lights().size(), 1u);
+}
+
+TEST_F(LightToolTest, ATypedPositionIsOneStepAndRebasesTheLight) {
+  AddTwoSelected();
+  const MapLight before = Lights()[1];
+  const std::uint32_t entries = document->undoCount;
+  Spin(WX_SPIN_TEXTCHANGE, kLightXSpinner, 12.5f, WX_SPIN_ENTER);
+  EXPECT_FLOAT_EQ(Lights()[1].afPos[0], 12.5f);
+  EXPECT_EQ(document->undoCount, entries + 1);
+  EXPECT_EQ(Label(), "&Undo: Light attribute changing");
+  float correction = 1.0f, offset = 0.0f;
+  std::memcpy(&correction, &Lights()[1].adwStored[0], 4);
+  std::memcpy(&offset, &Lights()[1].adwStored[1], 4);
+  EXPECT_EQ(correction, 0.0f);
+  EXPECT_FLOAT_EQ(offset, Lights()[1].afPos[1] - TerrainHeightUnderLight(*map, Lights()[1]));
+  // The other selected light is not the current one: untouched.
+  EXPECT_EQ(Lights()[0].afPos[0], centre.x - 4.0f);
+  // The manipulator follows the current light.
+  EXPECT_FLOAT_EQ(tool.Manipulator()->Origin().x, 12.5f);
+  // Y moves the ground offset by as much; Z is the map row.
+  Spin(WX_SPIN_TEXTCHANGE, kLightYSpinner, Lights()[1].afPos[1] + 2.0f, WX_SPIN_ENTER);
+  float raised = 0.0f;
+  std::memcpy(&raised, &Lights()[1].adwStored[1], 4);
+  EXPECT_FLOAT_EQ(raised, offset + 2.0f);
+  Spin(WX_SPIN_TEXTCHANGE, kLightZSpinner, 7.0f, WX_SPIN_ENTER);
+  EXPECT_FLOAT_EQ(Lights()[1].afPos[2], -7.0f);
+  Spin(WX_SPIN_TEXTCHANGE, kLightMaxRadiusSpinner, 4.5f, WX_SPIN_ENTER);
+  EXPECT_FLOAT_EQ(Lights()[1].fMaxRadius, 4.5f);
+  EXPECT_FLOAT_EQ(LightToolOptions().defaultMaxRadius, 4.5f);
+  EXPECT_EQ(document->undoCount, entries + 4);
+  for (int i = 0; i < 4; ++i) document->Undo();
+  EXPECT_TRUE(SameRecord(Lights()[1], before));
+  EXPECT_EQ(CurrentIndex(), 1);
+}
+
+TEST_F(LightToolTest, ASpinnerDragIsOneStepAndAnAbortedOneLeavesNothing) {
+  AddTwoSelected();
+  const MapLight before = Lights()[1];
+  const std::uint32_t entries = document->undoCount;
+  Spin(WX_SPIN_TRACKSTART, kLightMinRadiusSpinner, 0.0f, 0);
+  Spin(WX_SPIN_VALUESET, kLightMinRadiusSpinner, 1.5f, 0);
+  Spin(WX_SPIN_VALUESET, kLightMinRadiusSpinner, 2.0f, 0);
+  EXPECT_FLOAT_EQ(Lights()[1].fMinRadius, 2.0f);
+  Spin(WX_SPIN_TRACKSAME, kLightMinRadiusSpinner, 0.0f, 0);
+  EXPECT_EQ(document->undoCount, entries);
+  EXPECT_FLOAT_EQ(Lights()[1].fMinRadius, before.fMinRadius);
+  Spin(WX_SPIN_TRACKSTART, kLightMinRadiusSpinner, 0.0f, 0);
+  Spin(WX_SPIN_VALUESET, kLightMinRadiusSpinner, 1.75f, 0);
+  Spin(WX_SPIN_TRACKCHANGED, kLightMinRadiusSpinner, 0.0f, 0);
+  EXPECT_EQ(document->undoCount, entries + 1);
+  EXPECT_FLOAT_EQ(Lights()[1].fMinRadius, 1.75f);
+  document->Undo();
+  EXPECT_FLOAT_EQ(Lights()[1].fMinRadius, before.fMinRadius);
+  // Without a current light the panel edits nothing.
+  CurrentIndex() = -1;
+  Spin(WX_SPIN_TEXTCHANGE, kLightXSpinner, 3.0f, WX_SPIN_ENTER);
+  EXPECT_EQ(document->undoCount, entries);
+}
+
+TEST_F(LightToolTest, AChosenColourGoesToTheSelectedLightsThatDifferInOneStep) {
+  AddTwoSelected();
+  Lights().push_back(MakeLight(centre.x, centre.y + 1.0f, centre.z - 3.0f, 0.5f, 1.0f));
+  Lights()[0].dwDiffuse = 0xFFFF0000u;
+  SetLightColourChooser([](HWND, DWORD, DWORD* chosen) {
+    *chosen = 0x000000FFu;  // red, as the colour buttons hold it
+    return true;
+  });
+  const std::uint32_t entries = document->undoCount;
+  LRESULT result = 0;
+  tool.OnCommand(WM_COMMAND, kLightDiffuseButton, 0, view, &result);
+  SetLightColourChooser(nullptr);
+  EXPECT_EQ(Lights()[0].dwDiffuse, 0xFFFF0000u);
+  EXPECT_EQ(Lights()[1].dwDiffuse, 0xFFFF0000u);
+  // Not selected: kept.
+  EXPECT_EQ(Lights()[2].dwDiffuse, 0xFF102030u);
+  EXPECT_EQ(Lights()[1].dwSpecular, 0xFF405060u);
+  EXPECT_EQ(document->undoCount, entries + 1);
+  EXPECT_EQ(Label(), "&Undo: Light color changing");
+  EXPECT_EQ(LightToolOptions().defaultDiffuse, 0x000000FFu);
+  document->Undo();
+  EXPECT_EQ(Lights()[0].dwDiffuse, 0xFFFF0000u);
+  EXPECT_EQ(Lights()[1].dwDiffuse, 0xFF102030u);
+  // The same colour again changes nothing and records nothing.
+  document->Redo();
+  SetLightColourChooser([](HWND, DWORD, DWORD* chosen) {
+    *chosen = 0x000000FFu;
+    return true;
+  });
+  tool.OnCommand(WM_COMMAND, kLightDiffuseButton, 0, view, &result);
+  SetLightColourChooser(nullptr);
+  EXPECT_EQ(document->undoCount, entries + 1);
+}
+
+TEST_F(LightToolTest, TheRubberBandAndTheSelectionCommandsPickLights) {
+  AddTwoSelected();
+  // Far off the view: never in the band.
+  Lights().push_back(MakeLight(1.0f, 1.0f, -63.0f, 0.5f, 1.0f));
+  const std::uint32_t entries = document->undoCount;
+  const POINT start{2, 2}, end{637, 477};
+  ASSERT_EQ(tool.PickLight(view, start), -1);
+  ASSERT_TRUE(tool.OnLButtonDownEx(view, &start, start.x, start.y, kEditKeyLeftButton | kEditKeyShift, false));
+  tool.OnMouseMoveEx(view, &end, end.x, end.y, 0, 0, kEditKeyLeftButton | kEditKeyShift, true);
+  EXPECT_EQ(tool.RubberBand().right, end.x);
+  tool.OnLButtonUpEx(view, &end, end.x, end.y, 0, true);
+  EXPECT_EQ(tool.leftBusy, 0);
+  EXPECT_TRUE(IsLightSelected(Lights()[0]));
+  EXPECT_TRUE(IsLightSelected(Lights()[1]));
+  EXPECT_FALSE(IsLightSelected(Lights()[2]));
+  EXPECT_EQ(CurrentIndex(), 1);
+  EXPECT_EQ(Lights().size(), 3u);
+  EXPECT_EQ(document->undoCount, entries);
+
+  tool.InvertSelection(view);
+  EXPECT_FALSE(IsLightSelected(Lights()[0]));
+  EXPECT_TRUE(IsLightSelected(Lights()[2]));
+  EXPECT_EQ(CurrentIndex(), 2);
+  tool.ClearSelection(view);
+  EXPECT_EQ(CurrentIndex(), -1);
+  EXPECT_FALSE(tool.Manipulator()->IsShown());
+  tool.SelectAll(view);
+  for (const MapLight& light : Lights()) EXPECT_TRUE(IsLightSelected(light));
+  EXPECT_EQ(CurrentIndex(), 2);
+  EXPECT_TRUE(tool.Manipulator()->IsShown());
+}
+
+TEST_F(LightToolTest, AutomaticCalculateRecalculatesAfterEachEdit) {
+  LightToolOptions().automaticCalculate = true;
+  const int before = tool.Recalculations();
+  Click(POINT{320, 240});
+  EXPECT_EQ(tool.Recalculations(), before + 1);
+  document->Undo();
+  EXPECT_EQ(tool.Recalculations(), before + 2);
+  LightToolOptions().automaticCalculate = false;
+  document->Redo();
+  EXPECT_EQ(tool.Recalculations(), before + 2);
+  // "Calculate" runs in any case.
+  LRESULT result = 0;
+  tool.OnCommand(WM_COMMAND, kLightCalculateButton, 0, view, &result);
+  EXPECT_EQ(tool.Recalculations(), before + 3);
 }
 
 }  // namespace
