@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/errors/ResultCodes.h"
 #include "engine/device/W3DebugFont.h"
 #include "engine/device/W3DebugShape.h"
 #include "engine/device/W3Device.h"
@@ -27,7 +28,7 @@ CAxisManipulator::CAxisManipulator(CW3Device* device, Callback callback) : callb
   sphere_->RestoreDeviceData();
   font_ = std::make_unique<CW3DebugFont>();
   // Without the font the letters are left out; the handles still work.
-  if (font_->Create("Arial", 16.0f, 400, false, RECT{0, 0, 0, 0}, 32, 255, 256, device, false, 0) != 0)
+  if (XxxFailed(font_->Create("Arial", 16.0f, 400, false, RECT{0, 0, 0, 0}, 32, 255, 256, device, false, 0)))
     font_.reset();
 }
 
@@ -181,7 +182,7 @@ bool CAxisManipulator::EndDrag() {
 }
 
 void CAxisManipulator::Draw(CW3Device* device, const D3DMATRIX& view, const D3DMATRIX& projection, LONG width,
-                            LONG height) {
+                            LONG height, LONG left, LONG top) {
   if (!shown_) return;
   view_ = view;
   projection_ = projection;
@@ -224,8 +225,8 @@ void CAxisManipulator::Draw(CW3Device* device, const D3DMATRIX& view, const D3DM
       D3DXVECTOR4 clip;
       D3DXVec3Transform(&clip, &at, &viewProjection);
       if (clip.w > 1e-6f) {
-        const float sx = (clip.x / clip.w + 1.0f) * 0.5f * static_cast<float>(width_);
-        const float sy = (1.0f - clip.y / clip.w) * 0.5f * static_cast<float>(height_);
+        const float sx = (clip.x / clip.w + 1.0f) * 0.5f * static_cast<float>(width_) + static_cast<float>(left);
+        const float sy = (1.0f - clip.y / clip.w) * 0.5f * static_cast<float>(height_) + static_cast<float>(top);
         const SW3FontGlyph* glyph = font_->GetGlyph(static_cast<BYTE>(kLetters[axis - 1][0]));
         const INT glyphWidth = glyph != nullptr ? glyph->width : 0;
         device->DrawDebugText(font_.get(), 0, static_cast<INT>(sx) - glyphWidth / 2,

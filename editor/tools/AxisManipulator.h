@@ -61,8 +61,11 @@ class CAxisManipulator {
   // Whether a drag was running; the drag ends.
   bool EndDrag();
   // Keeps the matrices and the viewport for the rays; draws arms, handles
-  // and letters when shown (nothing without a device).
-  void Draw(CW3Device* device, const D3DMATRIX& view, const D3DMATRIX& projection, LONG width, LONG height);
+  // and letters when shown (nothing without a device). left and top: where
+  // the viewport lies in the back buffer (the letters are drawn in its
+  // pixels).
+  void Draw(CW3Device* device, const D3DMATRIX& view, const D3DMATRIX& projection, LONG width, LONG height,
+            LONG left = 0, LONG top = 0);
 
   // The ray through a client pixel with the stored matrices.
   SManipulatorRay RayAt(POINT client) const;

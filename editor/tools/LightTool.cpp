@@ -629,7 +629,7 @@ void CLightTool::GetStatusText(CEditorView* view, int x, int y) {
   const RECT viewport = view->Viewport();
   manipulator_->Draw(CEditorView::Device(), view->Camera().GetViewMatrix(),
                      view->Camera().GetProjectionMatrix(&viewport), viewport.right - viewport.left,
-                     viewport.bottom - viewport.top);
+                     viewport.bottom - viewport.top, viewport.left, viewport.top);
 }
 
 // --- the panel ---
