@@ -11,7 +11,11 @@
 #include "core/errors/ResultCodes.h"
 #include "editor/data/EditorLights.h"
 #include "editor/data/EditorMap.h"
+#include "editor/shell/DimensionGrid.h"
 #include "editor/shell/EditorDocument.h"
+#include "editor/shell/EditorWorld.h"
+#include "editor/tools/EntityChange.h"
+#include "world/entities/Entity.h"
 #include "editor/shell/EditorView.h"
 #include "editor/shell/EditorWindows.h"
 #include "editor/shell/TextReportDialog.h"
@@ -102,6 +106,25 @@ void ImportRemoveMapReferences(CEditorView* view, CScenario& current, DWORD mapI
     if (current.m_Cameras[static_cast<std::size_t>(i)].dwMapId == mapId) CameraListTool().RemoveCamera(view, i, false);
   for (SStartLocation& start : current.m_aStartLocations)
     if (start.iX != -1 && start.dwMapId == mapId) start = SStartLocation();
+}
+
+// The map's own entity in the editor world (null: none there).
+SEntity* ImportMapEntity(const CMap& map) {
+  if (g_pEditorWorld == nullptr || map.m_eidOwn.uqId == 0) return nullptr;
+  SEntity* own = g_pEditorWorld->GetAt(map.m_eidOwn.wId);
+  return own != nullptr && own->Id.uqId == map.m_eidOwn.uqId ? own : nullptr;
+}
+
+// A new map entity for the imported map; its id becomes the map's (one no
+// other map of the scenario has).
+DWORD ImportNewMapEntity(CScenario& current, CMap& map) {
+  map.m_eidOwn = EntityId();
+  if (g_pEditorWorld != nullptr)
+    if (SEntity* made = g_pEditorWorld->CreateMapDimension(&map, true)) {
+      const DWORD id = made->Id.uqId;
+      if (id != 0 && current.FindMapById(id) == nullptr) return id;
+    }
+  return ImportNextMapId(current);
 }
 
 void ImportEmptyLights(CMap& map) {
@@ -247,9 +270,9 @@ bool CMapImportAction::MergeImportedMap(CEditorView* view, CScenario& loaded, CM
     }
     source->m_pNextMap = nullptr;
     source->m_pScenario = document;
-    const DWORD newId = ImportNextMapId(*document);
     if (target != nullptr) {
       ImportRemoveMapReferences(view, *document, target->m_dwMapId);
+      if (SEntity* own = ImportMapEntity(*target)) g_pEditorWorld->RemoveEntityDeep(own);
       const int index = view->FindMapRecord(target);
       if (document->pFirstMap == target) {
         source->m_pNextMap = target->m_pNextMap;
@@ -263,7 +286,9 @@ bool CMapImportAction::MergeImportedMap(CEditorView* view, CScenario& loaded, CM
       view->AddMapRecord(-1, source);
     }
     if (!settings.lights) ImportEmptyLights(*source);
+    const DWORD newId = ImportNewMapEntity(*document, *source);
     source->m_dwMapId = newId;
+    if (DimensionGrid* grid = EditorMapGrid(source, false)) grid->SetMap(source, newId);
     if (settings.triggers && triggers != nullptr) ImportTriggerText(triggers, settings.overwrite);
     if (settings.locations)
       for (const SMapLocation& location : loaded.m_Locations)

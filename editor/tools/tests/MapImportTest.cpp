@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "editor/data/EditorMap.h"
+#include "editor/shell/DimensionGrid.h"
+#include "editor/tools/EntityChange.h"
 #include "editor/tools/LightTool.h"
 #include "editor/tools/tests/ToolSession.h"
 #include "world/map/Map.h"
@@ -191,6 +193,7 @@ TEST_F(MapImportTest, ReplacingAMapTakesItsPlaceAndDropsItsLocationsCamerasAndSt
   EXPECT_EQ(document->GetFirstMap(), imported);
   EXPECT_EQ(view->GetMap(), imported);
   EXPECT_EQ(imported->m_pScenario, static_cast<SMapChainOwner*>(document));
+  EXPECT_NE(EditorMapGrid(imported, false), nullptr);
   EXPECT_EQ((std::vector<std::string>{"Harbour", "Gate"}), LocationNames());
   for (const SMapLocation& location : document->m_Locations) EXPECT_EQ(location.dwMapId, imported->m_dwMapId);
   EXPECT_TRUE(document->m_Cameras.empty());
@@ -212,6 +215,10 @@ TEST_F(MapImportTest, ANewMapIsAppendedWithANewIdAndWithoutLightsUnlessAsked) {
   EXPECT_STREQ(imported->m_szName, "Wide");
   EXPECT_NE(imported->m_dwMapId, homeId);
   EXPECT_EQ(view->GetMap(), imported);
+  // Its own entity grid in the editor's world, under its new id.
+  DimensionGrid* grid = EditorMapGrid(imported, false);
+  ASSERT_NE(grid, nullptr);
+  EXPECT_NE(grid, EditorMapGrid(document->GetMap(0), false));
   EXPECT_TRUE(MapLightsOf(imported)->empty());
   ASSERT_EQ(document->m_Locations.size(), 1u);
   EXPECT_EQ(document->m_Locations[0].dwMapId, imported->m_dwMapId);
