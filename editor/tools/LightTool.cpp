@@ -235,7 +235,10 @@ void CLightTool::Recalculate(CEditorView* view) {
   CEditorMap* map = LightEditorMapOf(view);
   if (map == nullptr) return;
   ++recalculations_;
+  // Under a wait cursor; the one before comes back after.
+  HCURSOR previous = SetCursor(LoadCursorA(nullptr, IDC_WAIT));
   EditorRecalcLights(*map, {});
+  SetCursor(previous);
 }
 
 void CLightTool::RecalcIfAutomatic(CEditorView* view) {
