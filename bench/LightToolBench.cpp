@@ -71,7 +71,7 @@ void BM_MoveDrag500(benchmark::State& state) {
     for (std::size_t i = 0; i < lights.size(); ++i) {
       if (!IsLightSelected(lights[i])) continue;
       SLightUndoBlock& block = blocks.emplace_back();
-      std::memset(&block, 0, sizeof(block));
+      block = SLightUndoBlock{};
       block.flags = kLightBlockState;
       block.index = static_cast<std::int32_t>(i);
       block.light = lights[i];

@@ -268,7 +268,7 @@ int CLightTool::AddLight(CEditorView* view, float minRadius, float maxRadius, DW
   lights->push_back(light);
   const int index = static_cast<int>(lights->size() - 1);
   if (auto* block = recording_.Add<SLightUndoBlock>()) {
-    std::memset(block, 0, sizeof(*block));
+    *block = SLightUndoBlock{};
     block->flags = current ? kLightBlockCurrent : 0;
     block->index = index;
   }
@@ -284,7 +284,7 @@ bool CLightTool::RecordLights(CEditorView* view, const char* name, bool all) {
     const bool isCurrent = static_cast<LONG>(i) == current;
     if (all ? !IsLightSelected((*lights)[i]) : !isCurrent) continue;
     if (auto* block = recording_.Add<SLightUndoBlock>()) {
-      std::memset(block, 0, sizeof(*block));
+      *block = SLightUndoBlock{};
       block->flags = static_cast<std::uint8_t>(kLightBlockState | (isCurrent ? kLightBlockCurrent : 0));
       block->index = static_cast<std::int32_t>(i);
       block->light = (*lights)[i];
@@ -536,7 +536,7 @@ void CLightTool::DeleteSelection(CEditorView* view) {
   for (std::size_t i = lights->size(); i-- > 0 && recording_.CanChange();) {
     if (!IsLightSelected((*lights)[i])) continue;
     if (auto* block = recording_.Add<SLightUndoBlock>()) {
-      std::memset(block, 0, sizeof(*block));
+      *block = SLightUndoBlock{};
       block->flags = static_cast<std::uint8_t>(kLightBlockState |
                                                (static_cast<LONG>(i) == current ? kLightBlockCurrent : 0));
       block->index = -1;

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "editor/tools/AxisManipulator.h"
 #include "editor/tools/EditAction.h"
