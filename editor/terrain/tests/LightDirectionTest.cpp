@@ -6,10 +6,12 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "editor/data/EditorMap.h"
 #include "editor/shell/tests/RefusingMemoryControl.h"
 #include "editor/terrain/Weather.h"
+#include "editor/tools/tests/DrawnCellQuads.h"
 #include "editor/tools/tests/ToolSession.h"
 #include "world/map/MapEnvironment.h"
 
@@ -260,6 +262,41 @@ TEST_F(LightDirectionTest, WhileTheDissolveTestRunsTheGizmoShowsTheBlendedDirect
   EXPECT_EQ(std::memcmp(Set(0).Light1.afDirection, first, sizeof(first)), 0);
   EXPECT_EQ(tool.GetDirection(), Set(0).Light1.afDirection);
   action->testRunning = false;
+}
+
+TEST_F(LightDirectionTest, TheGizmoIsFifteenScreenLinesInTheViewsLowerRightCorner) {
+  auto gizmoDraws = [this] {
+    std::vector<SXxxD3DDraw> lines;
+    for (const SXxxD3DDraw& draw : DrawsInFrame([this] { tool.GetStatusText(view, 320, 240); }))
+      if (draw.method == "DrawPrimitiveUP" && draw.type == D3DPT_LINELIST) lines.push_back(draw);
+    return lines;
+  };
+  const std::vector<SXxxD3DDraw> drawn = gizmoDraws();
+  ASSERT_EQ(drawn.size(), 1u);
+  EXPECT_EQ(drawn[0].primitiveCount, 15u);
+  EXPECT_EQ(drawn[0].stride, 24u);
+  EXPECT_EQ(drawn[0].fvf, static_cast<DWORD>(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_SPECULAR));
+  ASSERT_EQ(drawn[0].vertices.size(), 30u * 24u);
+  const RECT port = view->Viewport();
+  const float midX = 0.5f * static_cast<float>(port.left + port.right);
+  const float midY = 0.5f * static_cast<float>(port.top + port.bottom);
+  for (int i = 0; i < 30; ++i) {
+    SViewScreenVertex v;
+    std::memcpy(&v, drawn[0].vertices.data() + i * 24, sizeof(v));
+    EXPECT_GT(v.x, midX) << i;
+    EXPECT_LT(v.x, static_cast<float>(port.right)) << i;
+    EXPECT_GT(v.y, midY) << i;
+    EXPECT_LT(v.y, static_cast<float>(port.bottom)) << i;
+  }
+  // The line from red to yellow: the direction itself.
+  SViewScreenVertex from, to;
+  std::memcpy(&from, drawn[0].vertices.data() + 8 * 24, sizeof(from));
+  std::memcpy(&to, drawn[0].vertices.data() + 9 * 24, sizeof(to));
+  EXPECT_EQ(from.diffuse, 0xFFFF0000u);
+  EXPECT_EQ(to.diffuse, 0xFFFFFF00u);
+  // Another parameter: no gizmo.
+  action->SelectParameter(view, kWeatherFog);
+  EXPECT_TRUE(gizmoDraws().empty());
 }
 
 }  // namespace
