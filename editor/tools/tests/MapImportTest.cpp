@@ -144,8 +144,9 @@ class MapImportTest : public ToolSessionTest {
 };
 
 TEST_F(MapImportTest, AClashListsEachClashingNameOnceAndImportsNothing) {
-  // "A" and "b" on the source map, "a" on another map here.
-  WriteSource({Location("A", 3, 3, 1), Location("b", 4, 4, 1), Location("A", 9, 9, 0)}, {});
+  // "A" and "b" on the source map (and "a" once more), "a" on another map
+  // here; the "A" of the source file's other map is not imported.
+  WriteSource({Location("A", 3, 3, 1), Location("b", 4, 4, 1), Location("a", 5, 5, 1), Location("A", 9, 9, 0)}, {});
   auto* second = new CEditorMap(32, 32, document);
   second->SetName("Second");
   second->m_dwMapId = 5;
