@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/controlkit/ColorChooser.h"
 #include "core/controlkit/SpinControl.h"
 #include "editor/data/EditorLights.h"
 #include "editor/data/EditorMap.h"
@@ -74,6 +75,8 @@ bool LightIsPanelSpinner(int control) {
   return control == kLightXSpinner || control == kLightYSpinner || control == kLightZSpinner ||
          control == kLightMinRadiusSpinner || control == kLightMaxRadiusSpinner;
 }
+
+void IgnoreChooserColour(DWORD /*colour*/, DWORD /*button*/, DWORD /*unused*/, DWORD /*unused2*/, int /*final*/) {}
 
 bool LightCursorInView(CEditorView* view, POINT* client) {
   return view != nullptr && view->GetWindow() != nullptr && view->GetCursorClientPoint(client);
@@ -750,7 +753,15 @@ bool CLightTool::OnCommand(UINT message, WPARAM wParam, LPARAM lParam, CEditorVi
     const bool diffuse = control == kLightDiffuseButton;
     const DWORD initial = SwapLightColour(diffuse ? current->dwDiffuse : current->dwSpecular) & 0x00FFFFFFu;
     DWORD chosen = initial;
-    if (g_pfnColourChooser == nullptr || !g_pfnColourChooser(EditorMainWindow(), initial, &chosen)) return false;
+    if (g_pfnColourChooser != nullptr) {
+      if (!g_pfnColourChooser(EditorMainWindow(), initial, &chosen)) return false;
+    } else {
+      // The control kit's chooser answers the colour it was given when
+      // cancelled, which then changes nothing.
+      BYTE apply = 0;
+      chosen = WXDialogBox(EditorMainWindow(), initial, &apply, &IgnoreChooserColour,
+                           static_cast<DWORD>(control), 0, 0, "Select color", false);
+    }
     ChangeColour(view, diffuse, chosen & 0x00FFFFFFu);
     return false;
   }

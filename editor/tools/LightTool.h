@@ -195,10 +195,10 @@ class CLightTool final : public CEditTool {
 
 CLightTool& LightTool();
 
-// The colour chooser and the colour intensity dialog the tool runs; until
-// the dialogs exist they are hooks (null: the chooser keeps the colour, the
-// intensity dialog changes nothing). The chooser answers false when
-// cancelled; colours are 0x00BBGGRR.
+// The colour chooser and the colour intensity dialog the tool runs, as
+// hooks (null: the control kit's colour chooser; no intensity dialog, which
+// then changes nothing). The chooser answers false when cancelled; colours
+// are 0x00BBGGRR.
 using PFNLIGHTCOLOURCHOOSER = bool (*)(HWND owner, DWORD initial, DWORD* chosen);
 using PFNLIGHTINTENSITYDIALOG = void (*)(HWND owner, CEditorView* view);
 void SetLightColourChooser(PFNLIGHTCOLOURCHOOSER chooser);

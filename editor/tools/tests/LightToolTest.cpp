@@ -522,6 +522,11 @@ TEST_F(LightToolTest, AChosenColourGoesToTheSelectedLightsThatDifferInOneStep) {
   tool.OnCommand(WM_COMMAND, kLightDiffuseButton, 0, view, &result);
   SetLightColourChooser(nullptr);
   EXPECT_EQ(document->undoCount, entries + 1);
+  // The control kit's chooser, answered headless with the colour it was
+  // given: nothing changes.
+  tool.OnCommand(WM_COMMAND, kLightSpecularButton, 0, view, &result);
+  EXPECT_EQ(Lights()[1].dwSpecular, 0xFF405060u);
+  EXPECT_EQ(document->undoCount, entries + 1);
 }
 
 TEST_F(LightToolTest, TheRubberBandAndTheSelectionCommandsPickLights) {
