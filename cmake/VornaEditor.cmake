@@ -131,6 +131,11 @@ if(VORNA_BENCH)
   add_executable(UnitToolBench ${CMAKE_SOURCE_DIR}/bench/UnitToolBench.cpp)
   target_link_libraries(UnitToolBench PRIVATE vorna_editor benchmark::benchmark)
   vorna_editor_variant(UnitToolBench)
+  # The light tool's move drag of 500 lights over 100 steps, against a loop
+  # that writes the same positions.
+  add_executable(LightToolBench ${CMAKE_SOURCE_DIR}/bench/LightToolBench.cpp)
+  target_link_libraries(LightToolBench PRIVATE vorna_editor benchmark::benchmark)
+  vorna_editor_variant(LightToolBench)
   # The editor's session on the built data set (the sample scenario of the
   # data stage), headless on the recording device.
   add_executable(EditorSessionBench ${CMAKE_SOURCE_DIR}/bench/EditorSessionBench.cpp)

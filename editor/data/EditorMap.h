@@ -193,6 +193,13 @@ class CEditorMap : public CMap {
   bool m_bLegacyCliffs = false;
   // The cliff fitter's ramps and vertex offsets (made on first use).
   std::unique_ptr<CCliffFitter> m_pCliffFitter;
+  // The light tool's state of the map: the current light (shown in the
+  // panel, carrying the manipulator) and the light under the cursor, as
+  // indices into the light list (-1: none), and the placing preview.
+  LONG m_lCurrentLight = -1;
+  LONG m_lHoverLight = -1;
+  MapLight m_LightPreview;
+  bool m_bLightPreviewShown = false;
 
  private:
   std::vector<SEntity*> m_WalkBuffer;

@@ -13,6 +13,7 @@
 #include "editor/shell/EditorMain.h"
 #include "editor/shell/EditorView.h"
 #include "editor/shell/OptionsDialog.h"
+#include "editor/tools/MapImport.h"
 #include "editor/tools/PropertyChanges.h"
 #include "editor/tools/StartLocations.h"
 #include "editor/tools/TerrainReplace.h"
@@ -111,6 +112,7 @@ void IEditorCommandTargets::RunCommand(UINT command) {
   if (command == kPlayerPropertiesCommand) PlayerPropertiesAction().Run(g_pActiveView);
   if (command == kScenarioPropertiesCommand) ScenarioPropertiesAction().Run(g_pActiveView, false);
   if (command == kSoundEditorCommand) SoundEditorAction().Run(g_pActiveView);
+  if (command == kImportMapCommand) ImportMapCommand(g_pActiveView);
 }
 
 bool IEditorCommandTargets::HasStartLocation(int player) {

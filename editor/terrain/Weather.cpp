@@ -9,6 +9,7 @@
 #include "platform/win32/Win32CommonControls.h"
 #include "core/memory/MemoryControl.h"
 #include "editor/shell/EditorDocument.h"
+#include "editor/terrain/LightDirection.h"
 #include "editor/shell/EditorSettingsArchive.h"
 #include "editor/shell/EditorView.h"
 #include "editor/shell/ToolPalette.h"
@@ -750,5 +751,7 @@ void InstallWeatherPanel() {
     CWeatherParameter* parameter = WeatherParameter(type);
     SetRegisteredTool(parameter->Group(), parameter);
   }
+  SetRegisteredTool(kLightTerrainDirectionButton, &TerrainLightDirectionTool());
+  SetRegisteredTool(kLightObjectDirectionButton, &ObjectLightDirectionTool());
   SetPaletteSheetProc(275, WeatherPanelProc);
 }

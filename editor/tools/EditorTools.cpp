@@ -35,6 +35,7 @@
 #include "editor/tools/UnitTool.h"
 #include "editor/tools/CameraNavTool.h"
 #include "editor/tools/LightCameraPage.h"
+#include "editor/tools/LightTool.h"
 #include "editor/tools/MapCameraTool.h"
 #include "editor/tools/RangeBrush.h"
 #include "editor/tools/CameraAnimation.h"
@@ -116,6 +117,7 @@ void InstallEditorTools() {
   for (int button : {kNavRotateButton, kNavMoveButton, kNavZoomButton, kNavPerspectiveButton})
     SetRegisteredTool(button, CameraNavTool(button));
   SetRegisteredTool(kMapCameraButton, &MapCameraTool());
+  SetRegisteredTool(kLightToolButton, &LightTool());
   SetPaletteSheetProc(kLightCameraPage, LightCameraPageProc);
   SetRegisteredTool(kEdgeTurnButton, &EdgeTurnTool());
   SetRegisteredTool(kGeneralSelectionButton, &GeneralSelectionTool());

@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
+#include "editor/shell/EditorView.h"
+#include "engine/camera/W3Camera.h"
 #include "gamedata/entities/EntityType.h"
+#include "platform/win32/Win32Windows.h"
 #include "world/entities/Entity.h"
 #include "world/math/Vectors.h"
 
@@ -68,4 +72,31 @@ bool ScreenSelectionTest::ContainsSphere(const Vec3& centre, float radius) const
   const float nx = std::clamp(sx, static_cast<float>(rect_.left), static_cast<float>(rect_.right));
   const float ny = std::clamp(sy, static_cast<float>(rect_.top), static_cast<float>(rect_.bottom));
   return std::hypot(nx - sx, ny - sy) <= r;
+}
+
+bool SetupViewScreenTest(CEditorView* view, RECT rect, ScreenSelectionTest* test) {
+  if (view == nullptr || view->GetWindow() == nullptr) return false;
+  RECT client{};
+  GetClientRect(view->GetWindow(), &client);
+  const RECT viewport = view->Viewport();
+  const D3DXMATRIX viewMatrix = view->Camera().GetViewMatrix();
+  const D3DXMATRIX projection = view->Camera().GetProjectionMatrix(&viewport);
+  test->Setup(client.right - client.left, client.bottom - client.top, viewMatrix, projection, rect);
+  return true;
+}
+
+void DrawViewRubberBand(CEditorView* view, LONG x0, LONG y0, LONG x1, LONG y1) {
+  if (std::abs(x1 - x0) <= 2 && std::abs(y1 - y0) <= 2) return;
+  // Client pixels are back-buffer pixels moved by the viewport's corner.
+  const RECT& port = view->Viewport();
+  const float l = static_cast<float>(std::min(x0, x1) + port.left);
+  const float r = static_cast<float>(std::max(x0, x1) + port.left);
+  const float t = static_cast<float>(std::min(y0, y1) + port.top);
+  const float b = static_cast<float>(std::max(y0, y1) + port.top);
+  const SViewScreenVertex frame[5] = {{l, t, 0.0f, 1.0f, kRubberBandColour, 0xFF000000u},
+                                      {r, t, 0.0f, 1.0f, kRubberBandColour, 0xFF000000u},
+                                      {r, b, 0.0f, 1.0f, kRubberBandColour, 0xFF000000u},
+                                      {l, b, 0.0f, 1.0f, kRubberBandColour, 0xFF000000u},
+                                      {l, t, 0.0f, 1.0f, kRubberBandColour, 0xFF000000u}};
+  view->DrawScreenLines(frame, 5, D3DPT_LINESTRIP);
 }

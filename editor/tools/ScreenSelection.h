@@ -29,3 +29,15 @@ class ScreenSelectionTest {
   float halfWidth_ = 0.0f, halfHeight_ = 0.0f;
   RECT rect_{0, 0, 0, 0};
 };
+
+class CEditorView;
+
+// The test set up for a view: its client size and its camera's matrices;
+// false without a view window.
+bool SetupViewScreenTest(CEditorView* view, RECT rect, ScreenSelectionTest* test);
+
+inline constexpr D3DCOLOR kRubberBandColour = 0xFF00FF00u;
+
+// The rubber band's frame in the view: its four sides through the band's
+// corner pixels, once it is more than 2 pixels wide or high.
+void DrawViewRubberBand(CEditorView* view, LONG x0, LONG y0, LONG x1, LONG y1);

@@ -81,17 +81,6 @@ bool OnViewMap(CEditorView* view, const SEntity* entity) {
   return grid != nullptr && g_pEditorWorld->GetEntityGrid(entity) == grid;
 }
 
-bool SetupScreenTest(CEditorView* view, RECT rect, ScreenSelectionTest* test) {
-  if (view == nullptr || view->GetWindow() == nullptr) return false;
-  RECT client{};
-  GetClientRect(view->GetWindow(), &client);
-  const RECT viewport = view->Viewport();
-  const D3DXMATRIX viewMatrix = view->Camera().GetViewMatrix();
-  const D3DXMATRIX projection = view->Camera().GetProjectionMatrix(&viewport);
-  test->Setup(client.right - client.left, client.bottom - client.top, viewMatrix, projection, rect);
-  return true;
-}
-
 constexpr D3DCOLOR kSelectedMark = 0x80FFFF00u;
 
 // The squares of the entity's footprint moved by (dx, dy), marked.
@@ -101,26 +90,6 @@ void MarkFootprint(const SEntity* entity, LONG dx, LONG dy, D3DCOLOR colour) {
   const std::vector<CellPos>* offsets = grid != nullptr ? grid->GetOffsets(entity) : nullptr;
   if (anchor == nullptr || offsets == nullptr) return;
   for (const CellPos& offset : *offsets) AppendOverlayQuad(anchor->x + offset.x + dx, anchor->y + offset.y + dy, colour);
-}
-
-constexpr D3DCOLOR kRubberBandColour = 0xFF00FF00u;
-
-// The rubber band's frame in the view: its four sides through the band's
-// corner pixels, once it is more than 2 pixels wide or high.
-void DrawRubberBand(CEditorView* view, LONG x0, LONG y0, LONG x1, LONG y1) {
-  if (std::abs(x1 - x0) <= 2 && std::abs(y1 - y0) <= 2) return;
-  // Client pixels are back-buffer pixels moved by the viewport's corner.
-  const RECT& port = view->Viewport();
-  const float l = static_cast<float>(std::min(x0, x1) + port.left);
-  const float r = static_cast<float>(std::max(x0, x1) + port.left);
-  const float t = static_cast<float>(std::min(y0, y1) + port.top);
-  const float b = static_cast<float>(std::max(y0, y1) + port.top);
-  const SViewScreenVertex frame[5] = {{l, t, 0.0f, 1.0f, kRubberBandColour, 0xFF000000u},
-                                      {r, t, 0.0f, 1.0f, kRubberBandColour, 0xFF000000u},
-                                      {r, b, 0.0f, 1.0f, kRubberBandColour, 0xFF000000u},
-                                      {l, b, 0.0f, 1.0f, kRubberBandColour, 0xFF000000u},
-                                      {l, t, 0.0f, 1.0f, kRubberBandColour, 0xFF000000u}};
-  view->DrawScreenLines(frame, 5, D3DPT_LINESTRIP);
 }
 
 bool IsCliffPiece(const SEntity* entity) {
@@ -198,7 +167,7 @@ bool CUnitTool::SquareAt(CEditorView* view, int x, int y, LONG* column, LONG* ro
 
 SEntity* CUnitTool::EntityAt(CEditorView* view, int x, int y) {
   ScreenSelectionTest test;
-  if (!SetupScreenTest(view, RECT{x, y, x, y}, &test)) return nullptr;
+  if (!SetupViewScreenTest(view, RECT{x, y, x, y}, &test)) return nullptr;
   // Of the entities under the point, the one whose centre is nearest.
   SEntity* best = nullptr;
   float bestDistance = 0.0f;
@@ -224,7 +193,7 @@ void CUnitTool::ClickSelect(CEditorView* view, int x, int y, std::uint32_t keyFl
     RECT client{};
     GetClientRect(view->GetWindow(), &client);
     ScreenSelectionTest visible;
-    SetupScreenTest(view, client, &visible);
+    SetupViewScreenTest(view, client, &visible);
     DimensionGrid* grid = g_pEditorWorld->GetEntityGrid(entity);
     CEditorAreaQuery query;
     if (grid == nullptr || !query.Begin(grid, entity->spPos.x, entity->spPos.y, {CellPos{0, 0}}, 30)) return;
@@ -251,7 +220,7 @@ void CUnitTool::ClickSelect(CEditorView* view, int x, int y, std::uint32_t keyFl
 void CUnitTool::BandSelect(CEditorView* view, std::uint32_t keyFlags) {
   if ((keyFlags & kEditKeyShift) == 0) ClearEveryMapSelection();
   ScreenSelectionTest test;
-  if (!SetupScreenTest(view, RECT{bandLeft_, bandTop_, bandRight_, bandBottom_}, &test)) return;
+  if (!SetupViewScreenTest(view, RECT{bandLeft_, bandTop_, bandRight_, bandBottom_}, &test)) return;
   SelectEntitiesInBand(test, EditorMapGrid(view->GetMap(), false), UnitToolOptions());
 }
 
@@ -785,7 +754,7 @@ void CUnitTool::GetStatusText(CEditorView* view, int x, int y) {
   }
   SubmitOverlay(view, true);
   if (leftBusy != 0 && !rotating_ && !moving_ && !pending_ && !pasting_)
-    DrawRubberBand(view, bandLeft_, bandTop_, bandRight_, bandBottom_);
+    DrawViewRubberBand(view, bandLeft_, bandTop_, bandRight_, bandBottom_);
 }
 
 CUnitTool& UnitTool() {

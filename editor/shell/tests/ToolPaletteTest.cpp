@@ -87,7 +87,7 @@ TEST(ToolRegistry, ListsItsRowsInOrderClosedByZero) {
   EXPECT_EQ(registry[kEditorToolCount].button, 0);
   EXPECT_EQ(FindTool(0), nullptr);
   EXPECT_EQ(FindTool(99), nullptr);
-  EXPECT_EQ(FindTool(1589), PlaceholderTool(1589));
+  EXPECT_EQ(FindTool(1837), PlaceholderTool(1837));
 }
 
 TEST(ToolRegistry, AToolPutIntoItsRowTakesThePlaceholdersPlace) {
