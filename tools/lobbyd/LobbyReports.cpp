@@ -94,7 +94,7 @@ bool ReportRun(sqlite3* db, const char* sql, const std::vector<std::int64_t>& nu
 SLobbyWebAnswer LobbyAnswerReport(CLobbyStore& store, std::int64_t account, const std::string& body) {
   const SLobbyWebAnswer bad{400, "error<Request>\r\n"};
   SLobbyLine form;
-  if (body.empty() || ParseLobbyRequest("WEB " + body, form) != 0) return bad;
+  if (body.empty() || body.size() > kLobbyReportBodyMax || ParseLobbyRequest("WEB " + body, form) != 0) return bad;
   std::int64_t automatch = -1;
   std::vector<SReportPlayer> players;
   int taken = 0;

@@ -14,6 +14,8 @@ inline constexpr int kLobbyReportPlayersMax = 12;
 // The figures of each player, in the order they are sent.
 inline constexpr int kLobbyReportKeyCount = 21;
 extern const char* const kLobbyReportKeys[kLobbyReportKeyCount];
+// The longest body read (it is read as a request line after "WEB ").
+inline constexpr size_t kLobbyReportBodyMax = 4092;
 // The longest nickname of a reported player.
 inline constexpr size_t kLobbyReportNickMax = 30;
 

@@ -7,6 +7,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -182,6 +183,44 @@ TEST_F(LobbydReportsTest, EachLimitHoldsAtItAndARefusedBodyKeepsNothing) {
   EXPECT_EQ(stranger.iStatus, 403);
   EXPECT_EQ(stranger.strBody, "error<Session>\r\n");
   EXPECT_EQ(CountReports(), kept);
+}
+
+// A body of twelve players of exactly that many bytes: the figures at
+// their longest, the nicknames filled to the length with plain and encoded
+// bytes.
+std::string ReportBodyOfLength(size_t length) {
+  std::string figures;
+  for (int n = 0; n < 21; ++n) figures += "+%2d2147483647";
+  std::vector<std::string> nicks(12, "n");
+  auto build = [&] {
+    std::string body = "automatch=%2d1";
+    for (int slot = 0; slot < 12; ++slot)
+      body += "&p" + std::to_string(slot) + "=" + std::to_string(slot) + figures + "+" + nicks[static_cast<size_t>(slot)];
+    return body;
+  };
+  size_t slot = 0;
+  while (build().size() < length && slot < 12) {
+    std::string& nick = nicks[slot];
+    const size_t missing = length - build().size();
+    const size_t bytes = nick.size() - 2 * (std::count(nick.begin(), nick.end(), '%'));
+    if (missing >= 3 && bytes < 30)
+      nick += "%23";
+    else if (bytes < 30)
+      nick += "n";
+    else
+      ++slot;
+  }
+  return build();
+}
+
+TEST_F(LobbydReportsTest, ABodyIsReadUpToItsLimit) {
+  const std::string longest = ReportBodyOfLength(kLobbyReportBodyMax);
+  ASSERT_EQ(longest.size(), kLobbyReportBodyMax);
+  EXPECT_EQ(Post(longest).strBody, "report<1>\r\nend\r\n");
+  const std::string past = ReportBodyOfLength(kLobbyReportBodyMax + 1);
+  ASSERT_EQ(past.size(), kLobbyReportBodyMax + 1);
+  EXPECT_EQ(Post(past).strBody, "error<Request>\r\n");
+  EXPECT_EQ(CountReports(), 1);
 }
 
 TEST(LobbydReportsStoreTest, AStoreOfTheSchemaBeforeTheReportsGainsTheirTablesAndKeepsItsAccounts) {
