@@ -255,4 +255,87 @@ TEST(LobbydReportsStoreTest, AStoreOfTheSchemaBeforeTheReportsGainsTheirTablesAn
   EXPECT_TRUE(store.IntegrityOk());
 }
 
+// The game's client posts a report to the service on loopback: the page
+// answers its id and the service's store holds every figure.
+class LobbydReportsLoopbackTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(CreateConsole(0, CONSOLE_VERSION), 0u);
+    ASSERT_EQ(NetRegisterConsoleVariables(), 0u);
+    ASSERT_TRUE(LobbydMakeCertificate(m_Folder.Path()));
+    m_pService = std::make_unique<CLobbydProcess>(m_Folder.Path());
+    ASSERT_EQ(m_pService->Run({"add-account", "--data", m_Folder.Path(), "--iterations", "10", "Alda", "alda@example.org"},
+                              "riverstone\n"),
+              0);
+    ASSERT_TRUE(m_pService->Start(0));
+    Set("inet_LobbyServer", "127.0.0.1:" + std::to_string(m_pService->Port()));
+    Set("inet_WebServer", "https://127.0.0.1:" + std::to_string(m_pService->Port()) + "/");
+    Set("inet_CaFile", m_Folder.Path() + "/cert.pem");
+  }
+  void TearDown() override {
+    ReleaseLobby();
+    SetLobbyMaker(nullptr);
+    m_pService.reset();
+    g_pConsole->Shutdown();
+  }
+  static void Set(const char* name, const std::string& value) {
+    g_pConsole->SetVariableText(g_pConsole->FindVariable(name), value.c_str());
+  }
+  CLobbydFolder m_Folder;
+  std::unique_ptr<CLobbydProcess> m_pService;
+};
+
+struct SReportTold {
+  std::vector<std::string> lines;
+  INT OnLine(DWORD, const char* line) {
+    lines.emplace_back(line);
+    return 0;
+  }
+  INT OnDone(DWORD, DWORD code) {
+    lines.push_back("done " + std::to_string(code));
+    return 0;
+  }
+  CEventSink<INT, DWORD, const char*> line{this, &SReportTold::OnLine};
+  CEventSink<INT, DWORD, DWORD> done{this, &SReportTold::OnDone};
+};
+
+TEST_F(LobbydReportsLoopbackTest, APostedReportIsKeptWithEveryPlayersFigures) {
+  auto* lobby = dynamic_cast<NGameNet::CLobby*>(GetLobby());
+  ASSERT_NE(lobby, nullptr);
+  ASSERT_EQ(lobby->Login("Alda", "alda@example.org", "riverstone", "", false), NGameNet::kLobbyLoginStarted);
+  for (int i = 0; i < 2000 && !lobby->IsOnline(); ++i) {
+    lobby->Think();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_TRUE(lobby->IsOnline());
+  CStatsGameReport report;
+  report.SetAutoMatchType(1);
+  report.BeginPlayer(0, "Alda");
+  for (int n = 0; n < kGameReportKeyCount; ++n) ReportSetKeyFormat(&report, kGameReportKeys[n], "%d", n * 1000);
+  report.BeginPlayer(1, "Bera");
+  ReportSetKeyFormat(&report, "UnitsLost", "%d", 12);
+  NGameNet::CWebQuery query;
+  SReportTold told;
+  query.m_OnReplyLine.Add(&told.line);
+  query.m_OnDone.Add(&told.done);
+  ASSERT_EQ(LobbyPostGameReport(query, report), 0u);
+  for (int i = 0; i < 2000 && (told.lines.empty() || told.lines.back().compare(0, 5, "done ") != 0); ++i) {
+    lobby->Think();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_EQ(told.lines, (std::vector<std::string>{"report<1>", "end", "done 0"}));
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open_v2((m_Folder.Path() + "/lobby.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  EXPECT_EQ(ReportRows(db, "SELECT id, account, automatch FROM game_reports"), std::vector<std::string>{"1 1 1"});
+  EXPECT_EQ(ReportRows(db, kReportsPlayersSql), (std::vector<std::string>{"1 0 Alda", "1 1 Bera"}));
+  const std::vector<std::string> figures = ReportRows(db, kReportsFiguresSql);
+  ASSERT_EQ(figures.size(), 42u);
+  for (int n = 0; n < kGameReportKeyCount; ++n) {
+    EXPECT_EQ(figures[static_cast<size_t>(n)], "1 0 " + std::string(kGameReportKeys[n]) + " " + std::to_string(n * 1000));
+    EXPECT_EQ(figures[static_cast<size_t>(21 + n)],
+              "1 1 " + std::string(kGameReportKeys[n]) + (n == 6 ? " 12" : " 0"));
+  }
+  sqlite3_close(db);
+}
+
 }  // namespace
