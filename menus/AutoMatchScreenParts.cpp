@@ -19,6 +19,7 @@
 #include "menus/MenuFrame.h"
 #include "menus/MenuScreen.h"
 #include "net/lobby/AutoMatch.h"
+#include "net/lobby/GameReport.h"
 
 CAutoMatchScreen::CAutoMatchScreen(const char* name) : CMenuScreen(name) {}
 
@@ -178,6 +179,9 @@ void AutoMatchHideScreen(CMenuScreen* screen, CInternetMainMenu* main) {
 }
 
 void AutoMatchEnterGame(CMenuScreen* screen) {
+  // The game's report tells the automatch's game type.
+  const int mode = CAutoMatch::Instance().GetMode();
+  GameSpyGameReport(mode, mode >= 0 && mode <= 7 ? 1 : 0);
   screen->SetDisabled(false);
   ui::PlayMenuMusic(-1);
   ui::FadeScreen(true, false, -1);

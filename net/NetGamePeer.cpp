@@ -15,6 +15,7 @@
 #include "net/NetPeer.h"
 #include "net/NetSystem.h"
 #include "net/NetTransport.h"
+#include "net/lobby/GameReport.h"
 
 PFN_NET_GAME_MESSAGE_SINK CNetGamePeer::s_pfnSink = nullptr;
 CNetGamePeer::PFN_NET_REFUSAL_SINK CNetGamePeer::s_pfnRefusalSink = nullptr;
@@ -188,6 +189,9 @@ void CNetGamePeer::LogRefusal(BYTE kind, BYTE sender, DWORD code) {
 DWORD CNetGamePeer::Leave(DWORD reason, DWORD code) {
   (void)reason;
   (void)code;
+  // The host of an internet game reports its end while the game's figures
+  // are still there.
+  if (m_bGameMode && IsHost() && !m_bReplay) LobbyReportEndedGame();
   LeaveNetwork();
   m_Queue.clear();
   std::memset(m_adwOutgoing, 0, sizeof(m_adwOutgoing));

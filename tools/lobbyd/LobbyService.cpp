@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "tools/lobbyd/LobbyProfiles.h"
+#include "tools/lobbyd/LobbyReports.h"
 
 namespace {
 
@@ -664,7 +665,7 @@ SLobbyWebAnswer LobbyAnswerExperience(CLobbyStore& store, const SLobbyAccount& v
 SLobbyWebAnswer LobbyAnswerWeb(CLobbyStore& store, const SLobbyWebRequest& request) {
   if (request.strMethod != "POST") return {405, "error<Method>\r\n"};
   if (request.strPath != "/_cusnum.asp" && request.strPath != "/_player.asp" && request.strPath != "/_team.asp" &&
-      request.strPath != "/_clan.asp")
+      request.strPath != "/_clan.asp" && request.strPath != "/_report.asp")
     return {404, "error<Page>\r\n"};
   SLobbyAccount account;
   if (request.strCookieSession.size() != kLobbyTokenHex ||
@@ -672,6 +673,8 @@ SLobbyWebAnswer LobbyAnswerWeb(CLobbyStore& store, const SLobbyWebRequest& reque
     return {403, "error<Session>\r\n"};
   // The clan page answers for the session's own account.
   if (request.strPath == "/_clan.asp") return LobbyAnswerClan(store, account.iId, request.strBody);
+  // A finished game's report, kept under the reporting account.
+  if (request.strPath == "/_report.asp") return LobbyAnswerReport(store, account.iId, request.strBody);
   if (request.strPath != "/_cusnum.asp") return LobbyAnswerExperience(store, account, request);
   int count = 0;
   if (store.CountCustomGame(account.iId, count) != ELobbyStore::Ok) return {500, "error<Store>\r\n"};

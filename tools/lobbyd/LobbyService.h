@@ -160,6 +160,7 @@ struct SLobbyWebAnswer {
 // required; "/_cusnum.asp" counts the session's account's custom game and
 // answers "cusnum<n>" and "end" lines; "/_player.asp" (cmd=1&tid=<profile
 // id>) and "/_team.asp" (cmd=1&tid=<profile ids joined by ",", at most
-// four>) answer the experience "xp<n>" and "end"; "/_clan.asp" is the clan
+// four>) answer the experience "xp<n>" and "end"; "/_report.asp" keeps a
+// finished game's report (LobbyReports.h); "/_clan.asp" is the clan
 // page of the session's account (LobbyClans.h).
 SLobbyWebAnswer LobbyAnswerWeb(CLobbyStore& store, const SLobbyWebRequest& request);

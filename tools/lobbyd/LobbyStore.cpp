@@ -166,6 +166,31 @@ bool CLobbyStore::Open(const std::string& path, std::string& error) {
     ok = Exec("ALTER TABLE accounts ADD COLUMN first_name TEXT NOT NULL DEFAULT ''") &&
          Exec("ALTER TABLE accounts ADD COLUMN last_name TEXT NOT NULL DEFAULT ''") &&
          Exec("PRAGMA user_version=3");
+    if (ok) version = 3;
+  }
+  // Schema 4: the finished games' reports and their players' figures.
+  if (ok && version < 4) {
+    ok = Exec(
+             "CREATE TABLE game_reports ("
+             " id INTEGER PRIMARY KEY,"
+             " account INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,"
+             " created INTEGER NOT NULL,"
+             " automatch INTEGER NOT NULL)") &&
+         Exec(
+             "CREATE TABLE game_report_players ("
+             " report INTEGER NOT NULL REFERENCES game_reports(id) ON DELETE CASCADE,"
+             " slot INTEGER NOT NULL,"
+             " nick TEXT NOT NULL,"
+             " PRIMARY KEY (report, slot))") &&
+         Exec(
+             "CREATE TABLE game_report_figures ("
+             " report INTEGER NOT NULL,"
+             " slot INTEGER NOT NULL,"
+             " key TEXT NOT NULL,"
+             " value INTEGER NOT NULL,"
+             " PRIMARY KEY (report, slot, key),"
+             " FOREIGN KEY (report, slot) REFERENCES game_report_players(report, slot) ON DELETE CASCADE)") &&
+         Exec("PRAGMA user_version=4");
   }
   if (!ok || !Commit()) {
     error = sqlite3_errmsg(m_pDb);

@@ -12,7 +12,7 @@
 
 struct sqlite3;
 
-inline constexpr int kLobbySchemaVersion = 3;
+inline constexpr int kLobbySchemaVersion = 4;
 // The most friends an account keeps.
 inline constexpr size_t kLobbyStoreFriendsMax = 32;
 

@@ -8,7 +8,8 @@
 // that web page under the session's token instead: every answer is reply
 // lines ending in "end" or an "error<...>" line, every line of the clan
 // page's answer is one the game's clan screen reads, and so is the clan rank
-// line of the player's own web status page. A line "PLAYERWEB
+// line of the player's own web status page; a kept game report answers its
+// id. A line "PLAYERWEB
 // <body>" posts the body to the player's web status page with the
 // session's cookie. With the selector's bit 4 the second player leads an
 // automatch team and invites the fed player once he is logged in: the
@@ -83,6 +84,9 @@ void LobbydFuzzWeb(CLobbyStore& store, const CLobbySession& session, const std::
     last = answer.strBody.substr(start, end - start);
     LobbydFuzzCheck(!last.empty() && last.size() <= kLobbyLineMax);
     for (char c : last) LobbydFuzzCheck(static_cast<unsigned char>(c) >= 0x20 && c != 0x7F);
+    // A kept game report answers its id.
+    if (request.strPath == "/_report.asp" && status == 200 && start == 0)
+      LobbydFuzzCheck(last.compare(0, 7, "report<") == 0 && last.back() == '>');
     if (request.strPath == "/_clan.asp" && status == 200)
       LobbydFuzzCheck(NGameNet::ParseClanReplyLine(last.c_str()).kind != NGameNet::EClanReply::Ignored);
     // The player's own page names his clan rank as the clan page writes it.
@@ -193,9 +197,11 @@ bool LobbydFuzzRun(const std::uint8_t* data, std::size_t size) {
   }
   if (session.LoggedIn()) store.EndSession(session.Token());
   if (waiting.LoggedIn()) store.EndSession(waiting.Token());
-  // Each run starts without clans (the tables exist after the first post).
-  sqlite3_exec(store.Database(), "DELETE FROM clan_invitations; DELETE FROM clan_members; DELETE FROM clans", nullptr,
-               nullptr, nullptr);
+  // Each run starts without clans (the tables exist after the first post)
+  // and without game reports.
+  sqlite3_exec(store.Database(),
+               "DELETE FROM clan_invitations; DELETE FROM clan_members; DELETE FROM clans; DELETE FROM game_reports",
+               nullptr, nullptr, nullptr);
   // A run that changed Alda's password or profile leaves the next one the same store.
   store.SetPassword(1, "riverstone");
   store.SetProfile(1, "", "", 0);
@@ -265,6 +271,16 @@ VORNA_FUZZ_SEEDS(lobbyd_request) {
                      "SETPROFILE oldpass=wrong&pass=newstones\nSETPROFILE oldpass=riverstone&pass=newstones\n"
                      "SETPROFILE mask=2&country=S1&nick=x\nSETPROFILE\nPROFILE profile=2\n"
                      "PLAYERWEB cmd=1&tid=2\nPLAYERWEB cmd=1&tid=1\nPLAYERWEB cmd=1&tid=x"),
+      // Game reports: kept, at the figures' limits, refused.
+      LobbydLines(0, "WEB _report.asp p0=0+1+2+3+4+5+6+7+8+9+10+11+12+13+14+15+16+17+18+19+20+21+Alda\n"
+                     "LOGIN nick=Alda&email=alda%40example.org&pass=riverstone\n"
+                     "WEB _report.asp automatch=1&p0=3+%2d2147483648+2147483647+0+0+0+0+0+0+0+0+0+0+0+0+0+0+0+0+0+0+"
+                     "0+Bera&p1=0+1+2+3+4+5+6+7+8+9+10+11+12+13+14+15+16+17+18+19+20+21+A%5b1%5d\n"
+                     "WEB _report.asp automatch=8&p0=0+1+Alda\nWEB _report.asp p1=0+1+2+3+4+5+6+7+8+9+10+11+12+13+"
+                     "14+15+16+17+18+19+20+21+Alda\nWEB _report.asp p0=12+01+2147483648+%2d0+x\n"
+                     "WEB _report.asp p0=0+1+2+3+4+5+6+7+8+9+10+11+12+13+14+15+16+17+18+19+20+21+Al%01da&p0=1\n"
+                     "WEB _report.asp p0=0+1+2+3+4+5+6+7+8+9+10+11+12+13+14+15+16+17+18+19+20+21+A&p1=0+1+2+3+4+5+6+"
+                     "7+8+9+10+11+12+13+14+15+16+17+18+19+20+21+B\nWEB _report.asp "),
       // Automatch teams: the fed player leads one, invites, kicks, and
       // accepts the second player's invitation; refused requests.
       LobbydLines(6, "TEAMACCEPT team=1\nLOGIN nick=Alda&email=alda%40example.org&pass=riverstone\n"
