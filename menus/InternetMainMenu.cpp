@@ -8,6 +8,7 @@
 #include "gui/Gui.h"
 #include "gui/GuiDesktop.h"
 #include "gui/GuiInteraction.h"
+#include "game/dialogs/GameReportFigures.h"
 #include "game/interface/UiGlobals.h"
 #include "menus/FrontEnd.h"
 #include "menus/InternetLogin.h"
@@ -179,6 +180,8 @@ void CInternetMainMenu::HideExitBox(bool keep) {
 }
 
 void CInternetMainMenu::OnLoggedIn(bool relogon) {
+  // A game hosted from here on reports its figures to the service.
+  InstallGameReportWriter();
   if (NGameNet::CLobby* lobby = NGameNet::GetOnlineLobby()) lobby->m_OnDisconnected.Add(&m_DisconnectSink);
   InternetMainMenuEvents().m_LoggedIn.Broadcast<CCollectAll<INT>>(relogon);
 }

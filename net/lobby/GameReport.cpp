@@ -7,8 +7,6 @@
 #include <cstring>
 
 #include "core/errors/XxxLog.h"
-#include "game/dialogs/PlayerStatSummary.h"
-#include "game/players/Player.h"
 #include "net/lobby/LobbyClient.h"
 #include "net/lobby/LobbyProtocol.h"
 #include "net/lobby/WebQuery.h"
@@ -23,11 +21,8 @@ const char* const kGameReportKeys[kGameReportKeyCount] = {
 namespace {
 
 int g_iReportAutoMatchType = -1;
+PFN_GAME_REPORT_WRITER g_pReportWriter = nullptr;
 
-// The places of the keys' figures among the summary's 24 (the balances are
-// not reported).
-constexpr int kGameReportFields[kGameReportKeyCount] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10,
-                                                        11, 12, 13, 14, 15, 17, 18, 20, 21, 23};
 
 }  // namespace
 
@@ -75,27 +70,7 @@ void ReportSetKeyFormat(CStatsGameReport* report, const char* key, const char* f
   report->SetKey(key, text);
 }
 
-void StatsReportWritePlayer(CStatsGameReport& report, int slot, const std::string& nick,
-                            const SPlayerStatSummary& summary) {
-  if (!report.BeginPlayer(slot, nick)) return;
-  for (int n = 0; n < kGameReportKeyCount; ++n)
-    ReportSetKeyFormat(&report, kGameReportKeys[n], "%ld", static_cast<long>(summary.Field(kGameReportFields[n])));
-}
-
-void StatsReportWriteGame(CStatsGameReport& report) {
-  report.Clear();
-  report.SetAutoMatchType(g_iReportAutoMatchType);
-  for (int slot = 0; slot < kGameReportPlayersMax; ++slot) {
-    // Player 0's figures are computed first whether he is shown or not: it
-    // takes the last sample of every player.
-    if (slot == 0 || StatisticsShowsPlayer(slot)) {
-      const SPlayerStatSummary summary(slot);
-      if (!StatisticsShowsPlayer(slot)) continue;
-      const CPlayer* player = CPlayer::Get(slot);
-      StatsReportWritePlayer(report, slot, player != nullptr ? player->GetName() : "", summary);
-    }
-  }
-}
+void SetGameReportWriter(PFN_GAME_REPORT_WRITER writer) { g_pReportWriter = writer; }
 
 void GameSpyGameReport(int gameType, int value) {
   g_iReportAutoMatchType = value != 0 && gameType >= 0 && gameType <= 7 ? gameType : -1;
@@ -124,9 +99,9 @@ DWORD LobbyPostGameReport(NGameNet::CWebQuery& query, const CStatsGameReport& re
 
 void LobbyReportEndedGame() {
   NGameNet::CLobby* lobby = NGameNet::GetOnlineLobby();
-  if (lobby == nullptr || !lobby->IsOnline()) return;
+  if (lobby == nullptr || !lobby->IsOnline() || g_pReportWriter == nullptr) return;
   CStatsGameReport report;
-  StatsReportWriteGame(report);
+  g_pReportWriter(report);
   // The marks hold for one game.
   g_iReportAutoMatchType = -1;
   // The query lives until the next game's report: its answer is not awaited,

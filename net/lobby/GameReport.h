@@ -10,7 +10,6 @@
 
 #include "platform/win32/Win32Types.h"
 
-struct SPlayerStatSummary;
 
 namespace NGameNet {
 class CWebQuery;
@@ -58,12 +57,10 @@ class CStatsGameReport {
 void ReportSetKeyFormat(CStatsGameReport* report, const char* key, const char* format, ...)
     __attribute__((format(printf, 3, 4)));
 
-// Writes one player's figures under the 21 keys.
-void StatsReportWritePlayer(CStatsGameReport& report, int slot, const std::string& nick,
-                            const SPlayerStatSummary& summary);
-// Computes the figures of every player the end-game statistics show
-// (StatisticsShowsPlayer) and writes them, with the automatch marks.
-void StatsReportWriteGame(CStatsGameReport& report);
+// What writes the ended game's figures into a report: the game installs it
+// (the report keeps nothing without one).
+using PFN_GAME_REPORT_WRITER = void (*)(CStatsGameReport& report);
+void SetGameReportWriter(PFN_GAME_REPORT_WRITER writer);
 
 // The game report marks: switched on with the game type when it is one of
 // the automatch game types 0 to 7, off otherwise (value 0 switches them

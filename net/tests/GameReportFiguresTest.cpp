@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "game/dialogs/DialogSession.h"
+#include "game/dialogs/GameReportFigures.h"
 #include "game/dialogs/PlayerStatSummary.h"
 #include "game/dialogs/tests/StatisticsTestSupport.h"
 #include "game/players/Player.h"

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "game/dialogs/GameReportFigures.h"
 #include "game/dialogs/PlayerStatSummary.h"
 #include "net/lobby/GameReport.h"
 #include "net/lobby/WebQuery.h"

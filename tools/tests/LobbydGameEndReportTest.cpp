@@ -14,6 +14,7 @@
 
 #include "files/Console.h"
 #include "game/dialogs/DialogSession.h"
+#include "game/dialogs/GameReportFigures.h"
 #include "game/dialogs/PlayerStatSummary.h"
 #include "game/dialogs/tests/StatisticsTestSupport.h"
 #include "game/players/Player.h"
@@ -57,6 +58,7 @@ class LobbydGameEndReportTest : public statistics_test::StatisticsFixture {
  protected:
   void SetUp() override {
     StatisticsFixture::SetUp();
+    InstallGameReportWriter();
     g_iEndReportGameMode = 0;
     SetDialogGameModeQuery(&EndReportGameMode);
     ASSERT_EQ(NetRegisterConsoleVariables(), 0u);
