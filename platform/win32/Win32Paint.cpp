@@ -122,14 +122,16 @@ HBITMAP EnsureSurface(HWND window) {
   SXxxGdiPixels to{};
   XxxGdiBitmapPixels(surface, &to);
   const COLORREF white = GetSysColor(COLOR_WINDOW);
-  for (LONG y = 0; y < height; ++y) {
-    BYTE* p = to.Pixel(0, y);
-    for (LONG x = 0; x < width; ++x, p += 4) {
-      p[0] = static_cast<BYTE>(white >> 16);
-      p[1] = static_cast<BYTE>(white >> 8);
-      p[2] = static_cast<BYTE>(white);
-    }
+  // The new bitmap's rows are alike (zeroed): the first one is filled and
+  // copied to the others.
+  BYTE* first = to.Pixel(0, 0);
+  for (LONG x = 0; x < width; ++x) {
+    BYTE* p = first + static_cast<std::size_t>(x) * 4;
+    p[0] = static_cast<BYTE>(white >> 16);
+    p[1] = static_cast<BYTE>(white >> 8);
+    p[2] = static_cast<BYTE>(white);
   }
+  for (LONG y = 1; y < height; ++y) std::memcpy(to.Pixel(0, y), first, static_cast<std::size_t>(width) * 4);
   SXxxGdiPixels from{};
   if (old != nullptr && XxxGdiBitmapPixels(old, &from)) {
     for (LONG y = 0; y < std::min(height, oldHeight); ++y) {
