@@ -8,6 +8,7 @@
 
 #include "platform/win32/Win32Dialogs.h"
 #include "platform/win32/Win32Error.h"
+#include "platform/win32/Win32Input.h"
 #include "platform/win32/Win32Messages.h"
 #include "platform/win32/Win32Paint.h"
 #include "platform/win32/Win32WindowClass.h"
