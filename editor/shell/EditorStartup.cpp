@@ -102,6 +102,18 @@ bool FailedWith(DWORD code) {
 
 bool FailedWin32() { return FailedWith(EditorLastErrorCode()); }
 
+// The fast math tables, then the distance table, whose roots read them. Both
+// hold the same values at every start: a process that starts the editor
+// again keeps them.
+void MakeMathTables() {
+  static const bool made = [] {
+    InitFastMathTables();
+    InitDistanceTable();
+    return true;
+  }();
+  (void)made;
+}
+
 LRESULT LoadingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_PAINT && g_hLoadingPicture != nullptr) {
     PAINTSTRUCT paint;
@@ -227,8 +239,7 @@ bool CEditorMainWnd::Create() {
   EditorExecConfigScripts();
   if (g_pConsole == nullptr) return false;
   CreateMeasureSystem();
-  InitDistanceTable();
-  InitFastMathTables();
+  MakeMathTables();
   InitEditorGameDataServices();
   DWORD code = XxxStartUpGameData(g_EditorFolders.data, XXX_LANG_ENGLISH_US);
   // The entity types become the global table the editor world copies.

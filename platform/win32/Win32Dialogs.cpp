@@ -689,16 +689,61 @@ HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous) {
   return previous ? stops[(at + stops.size() - 1) % stops.size()] : stops[(at + 1) % stops.size()];
 }
 
+namespace {
+
+// The answers of the thread's recent look-ups, each kept while the window
+// lists stay as they were (XxxWindowListsVersion): the palettes look the
+// same few controls up on every notice.
+struct SDlgItemAnswer {
+  std::uint64_t version = 0;  // 0: none kept
+  HWND dialog = nullptr;
+  int id = 0;
+  HWND found = nullptr;
+  bool setsError = false;  // the walk left an error code behind
+  DWORD error = 0;
+};
+constexpr std::size_t kDlgItemAnswers = 512;
+thread_local SDlgItemAnswer t_DlgItemAnswers[kDlgItemAnswers];
+
+// An error code no call of the walk sets: tells whether it set one.
+constexpr DWORD kNoErrorSet = 0xFFFFFFFEu;
+
+}  // namespace
+
 HWND GetDlgItem(HWND dialog, int id) {
   if (!IsWindow(dialog)) {
     SetLastError(ERROR_INVALID_HANDLE);
     return nullptr;
   }
-  for (HWND child : dialogs::Children(dialog)) {
-    if (GetWindowLongPtrA(child, GWLP_ID) == id) return child;
+  const std::uint64_t version = XxxWindowListsVersion();
+  const std::uintptr_t key = reinterpret_cast<std::uintptr_t>(dialog);
+  SDlgItemAnswer& answer =
+      t_DlgItemAnswers[((key >> 2) * 31u + static_cast<std::uintptr_t>(static_cast<unsigned>(id))) % kDlgItemAnswers];
+  if (answer.version == version && answer.dialog == dialog && answer.id == id) {
+    if (answer.setsError) SetLastError(answer.error);
+    return answer.found;
   }
-  SetLastError(ERROR_CONTROL_ID_NOT_FOUND);
-  return nullptr;
+  // The first child in Z order with the identifier, as the walk leaves the
+  // error code (a child of no class answers its identifier with one).
+  const DWORD before = GetLastError();
+  SetLastError(kNoErrorSet);
+  HWND found = nullptr;
+  for (HWND child : dialogs::Children(dialog)) {
+    if (GetWindowLongPtrA(child, GWLP_ID) == id) {
+      found = child;
+      break;
+    }
+  }
+  if (found == nullptr) SetLastError(ERROR_CONTROL_ID_NOT_FOUND);
+  const DWORD left = GetLastError();
+  answer.setsError = left != kNoErrorSet;
+  answer.error = left;
+  if (!answer.setsError) SetLastError(before);
+  answer.version = version;
+  answer.dialog = dialog;
+  answer.id = id;
+  answer.found = found;
+  return found;
 }
 
 BOOL SetDlgItemTextA(HWND dialog, int id, LPCSTR text) {

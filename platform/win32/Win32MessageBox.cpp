@@ -296,6 +296,7 @@ BOOL XxxRegisterTopLevelWindow(HWND window, DWORD style, DWORD exStyle, const RE
   }
   entry->style = style;
   entry->exStyle = exStyle;
+  XxxNoteWindowStatesChanged();
   entry->placement = WINDOWPLACEMENT{sizeof(WINDOWPLACEMENT), 0, static_cast<UINT>(entry->showCommand), {-1, -1},
                                      {-1, -1}, position};
   entry->onShow = onShow;

@@ -167,6 +167,7 @@ BOOL DestroyWindow(HWND window) {
     state.dying.erase(WindowKey(member));
     if (!FindWindow(state, member, nullptr, &owner)) continue;
     state.windows.erase(WindowKey(member));
+    XxxNoteWindowListsChanged();
     auto& queue = state.queues[owner];
     for (auto q = queue.begin(); q != queue.end();) {
       q = q->msg.hwnd == member ? queue.erase(q) : q + 1;

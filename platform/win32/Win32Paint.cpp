@@ -30,6 +30,13 @@ struct SPaintRecord {
   bool handed = false;  // WM_PAINT taken from the queue since the last invalidation
   RECT update{};
   std::uint64_t order = 0;  // made before the records with larger numbers
+  // What NextWaiting found of the window at XxxWindowStatesVersion()
+  // checkedAt (0: not yet): whether it is a live, visible class window, its
+  // thread and its depth.
+  std::uint64_t checkedAt = 0;
+  bool paintable = false;
+  DWORD thread = 0;
+  int depth = 0;
 };
 
 struct SPaintState {
@@ -115,14 +122,16 @@ HBITMAP EnsureSurface(HWND window) {
   SXxxGdiPixels to{};
   XxxGdiBitmapPixels(surface, &to);
   const COLORREF white = GetSysColor(COLOR_WINDOW);
-  for (LONG y = 0; y < height; ++y) {
-    BYTE* p = to.Pixel(0, y);
-    for (LONG x = 0; x < width; ++x, p += 4) {
-      p[0] = static_cast<BYTE>(white >> 16);
-      p[1] = static_cast<BYTE>(white >> 8);
-      p[2] = static_cast<BYTE>(white);
-    }
+  // The new bitmap's rows are alike (zeroed): the first one is filled and
+  // copied to the others.
+  BYTE* first = to.Pixel(0, 0);
+  for (LONG x = 0; x < width; ++x) {
+    BYTE* p = first + static_cast<std::size_t>(x) * 4;
+    p[0] = static_cast<BYTE>(white >> 16);
+    p[1] = static_cast<BYTE>(white >> 8);
+    p[2] = static_cast<BYTE>(white);
   }
+  for (LONG y = 1; y < height; ++y) std::memcpy(to.Pixel(0, y), first, static_cast<std::size_t>(width) * 4);
   SXxxGdiPixels from{};
   if (old != nullptr && XxxGdiBitmapPixels(old, &from)) {
     for (LONG y = 0; y < std::min(height, oldHeight); ++y) {
@@ -161,31 +170,59 @@ int Depth(HWND window) {
 }
 
 // The window of the thread that waits for painting (parents first, then
-// the oldest); null for none.
+// the oldest); null for none. What decides a window's place stays while the
+// windows' states do (XxxWindowStatesVersion): it is looked up once then.
 HWND NextWaiting(DWORD thread, HWND only) {
-  std::vector<std::pair<HWND, std::uint64_t>> waiting;
+  struct SWaiting {
+    HWND window;
+    std::uint64_t order;
+    bool known;
+    bool paintable;
+    DWORD thread;
+    int depth;
+  };
+  thread_local std::vector<SWaiting> waiting;
+  waiting.clear();
+  const std::uint64_t version = XxxWindowStatesVersion();
+  SPaintState& state = State();
   {
-    SPaintState& state = State();
     std::lock_guard<std::mutex> guard(state.lock);
     for (const auto& [window, record] : state.windows) {
       if (record.waiting && !record.handed && (only == nullptr || only == window)) {
-        waiting.push_back({window, record.order});
+        waiting.push_back({window, record.order, record.checkedAt == version, record.paintable, record.thread,
+                           record.depth});
       }
+    }
+  }
+  bool learned = false;
+  for (SWaiting& entry : waiting) {
+    if (entry.known) continue;
+    entry.paintable = IsWindow(entry.window) && IsWindowVisible(entry.window) && XxxIsClassWindow(entry.window);
+    entry.thread = entry.paintable ? GetWindowThreadProcessId(entry.window, nullptr) : 0;
+    entry.depth = entry.paintable ? Depth(entry.window) : 0;
+    learned = true;
+  }
+  if (learned) {
+    std::lock_guard<std::mutex> guard(state.lock);
+    for (const SWaiting& entry : waiting) {
+      if (entry.known) continue;
+      auto it = state.windows.find(entry.window);
+      if (it == state.windows.end()) continue;
+      it->second.checkedAt = version;
+      it->second.paintable = entry.paintable;
+      it->second.thread = entry.thread;
+      it->second.depth = entry.depth;
     }
   }
   HWND best = nullptr;
   int bestDepth = 0;
   std::uint64_t bestOrder = 0;
-  for (const auto& [window, order] : waiting) {
-    if (!IsWindow(window) || GetWindowThreadProcessId(window, nullptr) != thread || !IsWindowVisible(window) ||
-        !XxxIsClassWindow(window)) {
-      continue;
-    }
-    const int depth = Depth(window);
-    if (best == nullptr || depth < bestDepth || (depth == bestDepth && order < bestOrder)) {
-      best = window;
-      bestDepth = depth;
-      bestOrder = order;
+  for (const SWaiting& entry : waiting) {
+    if (!entry.paintable || entry.thread != thread) continue;
+    if (best == nullptr || entry.depth < bestDepth || (entry.depth == bestDepth && entry.order < bestOrder)) {
+      best = entry.window;
+      bestDepth = entry.depth;
+      bestOrder = entry.order;
     }
   }
   return best;

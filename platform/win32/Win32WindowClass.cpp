@@ -144,6 +144,7 @@ LRESULT ClassWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
       auto cls = table.byAtom.find(it->second.atom);
       if (cls != table.byAtom.end() && cls->second->windows > 0) --cls->second->windows;
       table.windows.erase(it);
+      XxxNoteWindowListsChanged();
     }
   }
   return result;
@@ -387,6 +388,7 @@ HWND Create(DWORD exStyle, const Char* className, const Char* windowName, DWORD 
     extra.extra.assign(static_cast<size_t>(windowExtra), 0);
     ++table.byAtom[atom]->windows;
   }
+  XxxNoteWindowListsChanged();
   if (!child) {
     // The menu bar: the one given, else the class's menu resource.
     HMENU bar = menu;
@@ -682,6 +684,7 @@ LONG_PTR SetLong(HWND window, int index, LONG_PTR value) {
   if (index == GWLP_ID && extra->atom != 0) {
     previous = extra->id;
     extra->id = value;
+    XxxNoteWindowListsChanged();
     return previous;
   }
   LONG_PTR* word = nullptr;

@@ -1,6 +1,7 @@
 #include "platform/win32/Win32Windows.h"
 
 #include <algorithm>
+#include <atomic>
 #include <iterator>
 #include <mutex>
 #include <unordered_map>
@@ -44,6 +45,16 @@ SHeadlessWindows& Windows() {
   return *windows;
 }
 
+std::atomic<std::uint64_t> g_uListsVersion{1};
+std::atomic<std::uint64_t> g_uStatesVersion{1};
+
+void StatesChanged() { g_uStatesVersion.fetch_add(1, std::memory_order_acq_rel); }
+
+void ListsChanged() {
+  g_uListsVersion.fetch_add(1, std::memory_order_acq_rel);
+  StatesChanged();
+}
+
 void EraseFrom(std::vector<HWND>& list, HWND window) {
   list.erase(std::remove(list.begin(), list.end(), window), list.end());
 }
@@ -59,9 +70,23 @@ SHeadlessWindow* Find(SHeadlessWindows& all, HWND window) {
     }
     EraseFrom(all.topLevel, window);
     all.windows.erase(it);
+    ListsChanged();
     return nullptr;
   }
   return &it->second;
+}
+
+// Drops the destroyed windows from a child or top-level list in place (Find
+// takes a dead window out of its lists), so that the list may be walked.
+void DropDead(SHeadlessWindows& all, std::vector<HWND>& list) {
+  for (std::size_t i = 0; i < list.size();) {
+    const HWND window = list[i];
+    if (Find(all, window) != nullptr) {
+      ++i;
+    } else if (i < list.size() && list[i] == window) {
+      list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+  }
 }
 
 template <typename Body>
@@ -151,6 +176,7 @@ bool MinimisingCommand(int showCommand) {
 
 // Applies a show command to a record's style; answers whether it was visible.
 bool ApplyShowCommand(SHeadlessWindow& record, int showCommand) {
+  StatesChanged();
   const bool was = (record.style & WS_VISIBLE) != 0;
   if (showCommand == SW_HIDE) {
     record.style &= ~WS_VISIBLE;
@@ -206,12 +232,14 @@ void ShowHeadlessWindow(void*, HWND window, int showCommand) {
         record->hasNormalRect = true;
       }
       record->style |= WS_MAXIMIZE;
+      StatesChanged();
       resize = !EqualRect(&record->rect, &workArea);
       target = workArea;
     } else if (record->parent == nullptr && (record->style & WS_MAXIMIZE) != 0 &&
                (showCommand == SW_SHOWNORMAL || (showCommand == SW_RESTORE && !minimised))) {
       // (A minimised maximised window is restored to maximised.)
       record->style &= ~WS_MAXIMIZE;
+      StatesChanged();
       resize = record->hasNormalRect;
       target = record->normalRect;
       record->hasNormalRect = false;
@@ -381,6 +409,7 @@ HWND XxxCreateHeadlessWindow(HWND parent, DWORD style, DWORD exStyle, const RECT
   } else if (SHeadlessWindow* record = Find(all, parent)) {
     record->children.push_back(window);
   }
+  ListsChanged();
   return window;
 }
 
@@ -419,6 +448,7 @@ LONG SetWindowLongA(HWND window, int index, LONG value) {
     DWORD* field = index == GWL_STYLE ? &record.style : &record.exStyle;
     previous = static_cast<LONG>(*field);
     *field = static_cast<DWORD>(value);
+    StatesChanged();
     if (index == GWL_STYLE) {
       call = FollowerCall(all, record);
       enabledChanged = ((static_cast<DWORD>(previous) ^ record.style) & WS_DISABLED) != 0;
@@ -481,7 +511,11 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int he
       if (insertAfter == HWND_TOPMOST) record.exStyle |= WS_EX_TOPMOST;
       if (insertAfter == HWND_NOTOPMOST) record.exStyle &= ~WS_EX_TOPMOST;
       if (std::vector<HWND>* siblings = SiblingsOf(all, record)) {
-        const std::vector<HWND> old = *siblings;
+        // The others keep their order: the list changes when the window's
+        // place does (or it was not in the list).
+        const auto was = std::find(siblings->begin(), siblings->end(), window);
+        const bool listed = was != siblings->end() && std::count(siblings->begin(), siblings->end(), window) == 1;
+        const auto from = was - siblings->begin();
         EraseFrom(*siblings, window);
         if (insertAfter == HWND_BOTTOM) {
           siblings->push_back(window);
@@ -494,12 +528,14 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int he
             siblings->insert(at + 1, window);
           }
         }
-        restacked = old != *siblings;
+        restacked = !listed || std::find(siblings->begin(), siblings->end(), window) - siblings->begin() != from;
+        if (restacked) ListsChanged();
       }
     }
     was = (record.style & WS_VISIBLE) != 0;
     if (flags & SWP_SHOWWINDOW) record.style |= WS_VISIBLE;
     if (flags & SWP_HIDEWINDOW) record.style &= ~WS_VISIBLE;
+    if ((flags & (SWP_SHOWWINDOW | SWP_HIDEWINDOW)) != 0 || !(flags & SWP_NOZORDER)) StatesChanged();
     now = (record.style & WS_VISIBLE) != 0;
     moved = before.left != record.rect.left || before.top != record.rect.top;
     sized = before.right - before.left != record.rect.right - record.rect.left ||
@@ -624,6 +660,7 @@ BOOL ClientToScreen(HWND window, POINT* point) {
 void XxxSetWindowOwner(HWND window, HWND owner) {
   WithWindow(window, [&](SHeadlessWindows&, SHeadlessWindow& record) -> BOOL {
     record.owner = owner;
+    StatesChanged();
     return TRUE;
   });
 }
@@ -646,12 +683,8 @@ HWND GetWindow(HWND window, UINT command) {
   HWND result = nullptr;
   WithWindow(window, [&](SHeadlessWindows& all, SHeadlessWindow& record) -> BOOL {
     if (command == GW_CHILD) {
-      for (HWND child : record.children) {
-        if (Find(all, child) != nullptr) {
-          result = child;
-          break;
-        }
-      }
+      DropDead(all, record.children);
+      if (!record.children.empty()) result = record.children.front();
       return TRUE;
     }
     if (command == GW_OWNER) {
@@ -743,6 +776,7 @@ HWND SetParent(HWND child, HWND newParent) {
     } else {
       Find(all, newParent)->children.push_back(child);
     }
+    ListsChanged();
   }
   XxxInvalidateWindowTree(child);
   XxxNotifyRecordChange(child, EXxxRecordChange::Moved);
@@ -767,9 +801,8 @@ void XxxGetChildWindows(HWND parent, HWND* children, int capacity, int* count) {
   std::lock_guard<std::mutex> guard(all.lock);
   SHeadlessWindow* record = Find(all, parent);
   if (record == nullptr) return;
-  const std::vector<HWND> list = record->children;
-  for (HWND child : list) {
-    if (Find(all, child) == nullptr) continue;
+  DropDead(all, record->children);
+  for (HWND child : record->children) {
     if (*count < capacity) children[*count] = child;
     ++*count;
   }
@@ -781,11 +814,18 @@ std::vector<HWND> XxxChildWindows(HWND parent) {
   std::lock_guard<std::mutex> guard(all.lock);
   SHeadlessWindow* record = Find(all, parent);
   if (record == nullptr) return children;
-  for (HWND child : record->children) {
-    if (Find(all, child) != nullptr) children.push_back(child);
-  }
+  DropDead(all, record->children);
+  children = record->children;
   return children;
 }
+
+std::uint64_t XxxWindowListsVersion() { return g_uListsVersion.load(std::memory_order_acquire); }
+
+void XxxNoteWindowListsChanged() { ListsChanged(); }
+
+std::uint64_t XxxWindowStatesVersion() { return g_uStatesVersion.load(std::memory_order_acquire); }
+
+void XxxNoteWindowStatesChanged() { StatesChanged(); }
 
 namespace {
 
@@ -852,6 +892,7 @@ BOOL EnableWindow(HWND window, BOOL enable) {
       record.style |= WS_DISABLED;
     }
     changed = wasDisabled != ((record.style & WS_DISABLED) != 0);
+    if (changed) StatesChanged();
     return TRUE;
   });
   if (!done) return FALSE;
@@ -922,6 +963,7 @@ void XxxUnlinkWindow(HWND window) {
     if (parent != all.windows.end()) EraseFrom(parent->second.children, window);
   }
   EraseFrom(all.topLevel, window);
+  ListsChanged();
 }
 
 bool XxxShowHeadlessWindow(HWND window, int showCommand, BOOL* wasVisible) {

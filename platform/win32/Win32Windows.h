@@ -5,6 +5,7 @@
 // message boxes and GetWindowLongA see them.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "platform/win32/Win32MessageBox.h"
@@ -206,6 +207,18 @@ BOOL EnumChildWindows(HWND parent, WNDENUMPROC proc, LPARAM parameter);
 // The direct children in Z order (the top first); empty for none.
 void XxxGetChildWindows(HWND parent, HWND* children, int capacity, int* count);
 std::vector<HWND> XxxChildWindows(HWND parent);
+// A number that moves on whenever a look-up of a window's children by
+// identifier could answer otherwise: a window made or destroyed, a child
+// list reordered, a new parent, a changed identifier. Look-ups may keep
+// their answers while it stays (it never comes back to an earlier value).
+std::uint64_t XxxWindowListsVersion();
+// For the layers that keep the windows' identifiers and liveness.
+void XxxNoteWindowListsChanged();
+// A number that moves on with XxxWindowListsVersion and whenever a window's
+// style or owner changes (shown, hidden, enabled, restyled): what a window's
+// visibility and depth below its top-level window are stays while it stays.
+std::uint64_t XxxWindowStatesVersion();
+void XxxNoteWindowStatesChanged();
 
 // Visible: the window and every ancestor have WS_VISIBLE.
 BOOL IsWindowVisible(HWND window);

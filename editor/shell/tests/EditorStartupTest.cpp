@@ -10,6 +10,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +22,7 @@
 #include "core/controlkit/ControlKitTesting.h"
 #include "game/players/Player.h"
 #include "world/map/Map.h"
+#include "world/math/FastMath.h"
 #include "editor/data/EditorStatusText.h"
 #include "editor/shell/tests/SavePathShell.h"
 #include "editor/shell/EditorMain.h"
@@ -135,6 +137,23 @@ TEST(EditorStartup, StartsWithItsWindowsLaidOutAndStopsWithTheSettingsSaved) {
   EXPECT_EQ(RegQueryValueExA(key, "Settings", nullptr, nullptr, nullptr, &size), static_cast<LONG>(ERROR_SUCCESS));
   EXPECT_GT(size, 0u);
   RegCloseKey(key);
+}
+
+// The distance table's roots read the square-root table: a start that made
+// them the other way round left every distance a power of two (as the first
+// start of a process, run alone, shows).
+TEST(EditorStartup, TheDistanceTableHoldsTheDistancesOfItsCells) {
+  CEditorSession session;
+  ASSERT_TRUE(session.Start());
+  const struct {
+    int dx, dy;
+  } cases[] = {{3, 4}, {1, 1}, {5, 12}, {1000, 7}, {1023, 1023}};
+  for (const auto& c : cases) {
+    const double exact = std::sqrt(static_cast<double>(c.dx) * c.dx + static_cast<double>(c.dy) * c.dy);
+    EXPECT_NEAR(g_DistanceTable[c.dy * kDistanceTableSide + c.dx], exact, exact * 1e-4) << c.dx << ", " << c.dy;
+  }
+  EXPECT_EQ(g_DistanceTable[0], FastSqrt(0.0f));
+  session.Stop();
 }
 
 TEST(EditorStartup, TheLoopRendersTheOpenDocumentWhenIdleAndQuitEndsIt) {
