@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/controlkit/SpinControl.h"
+#include "editor/data/EditorMap.h"
 #include "editor/shell/tests/RefusingMemoryControl.h"
 #include "editor/tools/LightTool.h"
 #include "editor/tools/ScreenSelection.h"
