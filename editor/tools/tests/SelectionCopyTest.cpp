@@ -7,13 +7,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "core/errors/ResultCodes.h"
+#include "editor/shell/DimensionGrid.h"
 #include "editor/shell/EditorClipboard.h"
+#include "editor/shell/EditorView.h"
+#include "editor/tools/tests/DrawnCellQuads.h"
 #include "editor/tools/tests/SnapshotSession.h"
 
 namespace {
@@ -274,6 +279,51 @@ TEST_F(SelectionCopyTest, APasteClearsUnitsOnlyWhenTheCopyHoldsAnEntityCategory)
   withBuildings->map = map;
   withBuildings->Paste(x, y);
   EXPECT_EQ(nullptr, g_pEditorWorld->FindById(id)) << "the target area of a copy with a category is cleared";
+}
+
+// The paste's preview draws a ghost of each copied entity where the paste
+// makes it: its footprint's cells marked, free (green) on open ground and
+// blocked (red) where something stands.
+TEST_F(SelectionCopyTest, ThePreviewDrawsEachCopiedEntityWhereThePasteMakesIt) {
+  ASSERT_NE(Place(object, 10.5f, 10.5f), nullptr);
+  std::unique_ptr<CSelectionBuffer> copy = Copy(8, 13, 8, 13, kCopyObjects);
+  ASSERT_NE(copy, nullptr);
+  ASSERT_EQ(1u, copy->entities.size());
+  copy->map = map;
+  // At the middle of what the view shows, so that its cell quads are drawn.
+  const LONG* visible = view->VisibleRange();
+  LONG x = std::clamp<LONG>((visible[0] + visible[2]) / 2, 12, 50);
+  LONG y = std::clamp<LONG>((visible[1] + visible[3]) / 2, 12, 50);
+  copy->AlignAnchor(&x, &y);
+  auto ghostCells = [&](std::set<std::pair<LONG, LONG>>* free, std::set<std::pair<LONG, LONG>>* blocked) {
+    std::vector<BYTE> cells(static_cast<std::size_t>(W() * H()), 0);
+    const std::vector<SXxxD3DDraw> draws = DrawsInFrame([&] { copy->PreviewFootprint(view, cells.data(), x, y); });
+    for (const SDrawnCellQuad& quad : DrawnCellQuads(view, draws)) {
+      if (quad.colour == 0xFFFF0000u)
+        blocked->insert({quad.x, quad.y});
+      else if (quad.colour == 0x3000FF00u)
+        free->insert({quad.x, quad.y});
+    }
+  };
+  std::set<std::pair<LONG, LONG>> free, blocked;
+  ghostCells(&free, &blocked);
+  ASSERT_FALSE(free.empty());
+  EXPECT_TRUE(blocked.empty());
+
+  copy->Paste(x, y);
+  // The cells the map's grid holds the pasted object in.
+  std::set<std::pair<LONG, LONG>> standing;
+  for (LONG cy = y - 8; cy <= y + 8; ++cy)
+    for (LONG cx = x - 8; cx <= x + 8; ++cx)
+      for (SCellNode* node = grid->GetCellHead(cx, cy); node != nullptr; node = node->pNext)
+        if (node->pEntity->wTypeIndex == object) standing.insert({cx, cy});
+  ASSERT_FALSE(standing.empty()) << "the paste made the object";
+  EXPECT_EQ(standing, free) << "the ghost stands where the paste made the object";
+  // Now the pasted object stands there: the same ghost is red.
+  std::set<std::pair<LONG, LONG>> freeAfter, blockedAfter;
+  ghostCells(&freeAfter, &blockedAfter);
+  EXPECT_EQ(free, blockedAfter);
+  EXPECT_TRUE(freeAfter.empty());
 }
 
 TEST_F(SelectionCopyTest, ARightPressWhileTheLeftIsDownPutsMapAndUndoListBack) {
