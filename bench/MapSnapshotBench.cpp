@@ -187,7 +187,8 @@ void Inflate(const std::vector<BYTE>& packed, std::vector<BYTE>& raw) {
   target.OpenWrite(static_cast<int>(raw.size()), 0x40000);
   CZlibPacker packer;
   packer.Unpack(&target, &source, static_cast<int>(packed.size()));
-  std::memcpy(raw.data(), target.GetBuffer(), std::min<std::size_t>(raw.size(), static_cast<std::size_t>(target.GetSize())));
+  const auto produced = static_cast<std::size_t>(target.GetSize());
+  std::memcpy(raw.data(), target.GetBuffer(), std::min(raw.size(), produced));
 }
 
 void BM_SnapshotTake(benchmark::State& state) {
