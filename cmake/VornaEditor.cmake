@@ -136,6 +136,11 @@ if(VORNA_BENCH)
   add_executable(LightToolBench ${CMAKE_SOURCE_DIR}/bench/LightToolBench.cpp)
   target_link_libraries(LightToolBench PRIVATE vorna_editor benchmark::benchmark)
   vorna_editor_variant(LightToolBench)
+  # The whole-map snapshot's take and restore and a whole-map mirror, against
+  # a copy of the same layers' raw bytes with and without zlib.
+  add_executable(MapSnapshotBench ${CMAKE_SOURCE_DIR}/bench/MapSnapshotBench.cpp)
+  target_link_libraries(MapSnapshotBench PRIVATE vorna_editor benchmark::benchmark)
+  vorna_editor_variant(MapSnapshotBench)
   # The editor's session on the built data set (the sample scenario of the
   # data stage), headless on the recording device.
   add_executable(EditorSessionBench ${CMAKE_SOURCE_DIR}/bench/EditorSessionBench.cpp)

@@ -364,11 +364,11 @@ void VerifyAndRebuildAll(CMap* map, LONG shiftX, LONG shiftY) {
   RefreshTerrainCells(map, false);
 }
 
-void RebuildCliffHeights(CMap* map) {
+void RebuildCliffHeights(CMap* map, bool levelTilesOnly) {
   CCliffFitter* fitter = CliffFitterOf(map);
   if (fitter == nullptr || MapCliffSquares(map) == nullptr) return;
   ZeroCliffHeights(map);
-  ClearTileMarks(map, ETileMarkScope::AllTiles);
+  ClearTileMarks(map, levelTilesOnly ? ETileMarkScope::TilesWithLevels : ETileMarkScope::AllTiles);
   ComputeFloorHeights(map);
   fitter->Rebuild();
   ShapeTiles(map, kShapeModeHeights | kShapeModeCells);

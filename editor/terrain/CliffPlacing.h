@@ -65,7 +65,10 @@ void RebuildAfterStroke(CMap* map, const SCliffSquare& brush, const BYTE* mask, 
                         std::vector<float>& savedHeights);
 void RebuildAfterUndo(CMap* map);
 void VerifyAndRebuildAll(CMap* map, LONG shiftX, LONG shiftY);
-void RebuildCliffHeights(CMap* map);
+// The heights rebuilt from the squares. Every tile's marks are cleared and
+// laid again, unless the squares are known unchanged (levelTilesOnly): then
+// only the tiles with a level, and water given without a level stays.
+void RebuildCliffHeights(CMap* map, bool levelTilesOnly = false);
 // A resize: old squares (null: the map holds them shifted already) copied
 // to their new cells off the outer ring, then everything rebuilt.
 void ResizeCliffs(CMap* map, LONG oldWidth, LONG oldHeight, LONG shiftX, LONG shiftY, const SCliffSquare* old);

@@ -305,7 +305,7 @@ void ApplyContent(CMap* map, SSnapshotContent& content) {
     if ((content.found & kSnapshotCliffSquares) != 0)
       RebuildAfterUndo(map);
     else
-      RebuildCliffHeights(map);
+      RebuildCliffHeights(map, true);  // the squares are as they were
   }
   if ((content.found & kSnapshotTerrainTextures) != 0) {
     if ((content.found & kSnapshotCliffSquares) == 0) RefreshTerrainCells(map, false);

@@ -141,6 +141,22 @@ TEST_F(MapSnapshotTest, TheDimensionEntityOfTheMapIsLeftAlone) {
   EXPECT_EQ(dimension, g_pEditorWorld->GetAt(id.wId));
 }
 
+TEST_F(MapSnapshotTest, AHeightsOnlyRestoreKeepsWaterGivenWithoutALevel) {
+  // A flooded cell as the scenario's description makes one (no cliff
+  // level under it) and water a water level lays.
+  map->GetCell(50, 50)->ucFlags |= 0x80;
+  Rock(21, 21);
+  const BYTE rockCell = map->GetCell(21, 21)->ucFlags;
+  CMapSnapshot heights;
+  ASSERT_TRUE(heights.Take(map, kSnapshotRealHeights));
+  EXPECT_EQ(kSnapshotRealHeights, heights.Mask());
+  Height(40, 40) = 3.0f;
+  ASSERT_EQ(XXX_OK, heights.Restore(map));
+  EXPECT_FLOAT_EQ(0.0f, Height(40, 40));
+  EXPECT_NE(0, map->GetCell(50, 50)->ucFlags & 0x80);
+  EXPECT_EQ(rockCell, map->GetCell(21, 21)->ucFlags) << "the rock's tile marks are laid again";
+}
+
 // Hand-made contents: seven present bytes, the first section's as given.
 std::vector<BYTE> Content(std::vector<BYTE> lights) {
   lights.insert(lights.end(), {0, 0, 0, 0, 0, 0});

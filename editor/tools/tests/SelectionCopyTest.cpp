@@ -7,13 +7,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "core/errors/ResultCodes.h"
+#include "editor/shell/DimensionGrid.h"
 #include "editor/shell/EditorClipboard.h"
+#include "editor/shell/EditorView.h"
+#include "editor/shell/EditorWorld.h"
+#include "editor/tools/tests/DrawnCellQuads.h"
 #include "editor/tools/tests/SnapshotSession.h"
 
 namespace {
@@ -84,6 +90,19 @@ class SelectionCopyTest : public SnapshotSessionTest {
       changedTypes_.push_back(type);
     }
     type->dwFlags |= set;
+  }
+  // The same for the type's copy in each player's table.
+  void SetEveryTypeFlags(WORD index, DWORD set) {
+    SetGlobalTypeFlags(index, set);
+    for (int owner = 0; owner <= kEditorNeutralOwner; ++owner) {
+      SEntityType* type = GetEditorPlayerEntityType(owner, index);
+      if (type == nullptr) continue;
+      if (keptFlags_.count(type) == 0) {
+        keptFlags_[type] = type->dwFlags;
+        changedTypes_.push_back(type);
+      }
+      type->dwFlags |= set;
+    }
   }
 
   std::vector<BYTE> selection;
@@ -274,6 +293,119 @@ TEST_F(SelectionCopyTest, APasteClearsUnitsOnlyWhenTheCopyHoldsAnEntityCategory)
   withBuildings->map = map;
   withBuildings->Paste(x, y);
   EXPECT_EQ(nullptr, g_pEditorWorld->FindById(id)) << "the target area of a copy with a category is cleared";
+}
+
+// The paste's preview draws a ghost of each copied entity where the paste
+// makes it: its footprint's cells marked, free (green) on open ground and
+// blocked (red) where something stands.
+TEST_F(SelectionCopyTest, ThePreviewDrawsEachCopiedEntityWhereThePasteMakesIt) {
+  ASSERT_NE(Place(object, 10.5f, 10.5f), nullptr);
+  std::unique_ptr<CSelectionBuffer> copy = Copy(8, 13, 8, 13, kCopyObjects);
+  ASSERT_NE(copy, nullptr);
+  ASSERT_EQ(1u, copy->entities.size());
+  copy->map = map;
+  // At the middle of what the view shows, so that its cell quads are drawn.
+  const LONG* visible = view->VisibleRange();
+  LONG x = std::clamp<LONG>((visible[0] + visible[2]) / 2, 12, 50);
+  LONG y = std::clamp<LONG>((visible[1] + visible[3]) / 2, 12, 50);
+  copy->AlignAnchor(&x, &y);
+  auto ghostCells = [&](std::set<std::pair<LONG, LONG>>* free, std::set<std::pair<LONG, LONG>>* blocked) {
+    std::vector<BYTE> cells(static_cast<std::size_t>(W() * H()), 0);
+    const std::vector<SXxxD3DDraw> draws = DrawsInFrame([&] { copy->PreviewFootprint(view, cells.data(), x, y); });
+    for (const SDrawnCellQuad& quad : DrawnCellQuads(view, draws)) {
+      if (quad.colour == 0xFFFF0000u)
+        blocked->insert({quad.x, quad.y});
+      else if (quad.colour == 0x3000FF00u)
+        free->insert({quad.x, quad.y});
+    }
+  };
+  std::set<std::pair<LONG, LONG>> free, blocked;
+  ghostCells(&free, &blocked);
+  ASSERT_FALSE(free.empty());
+  EXPECT_TRUE(blocked.empty());
+
+  copy->Paste(x, y);
+  // The cells the map's grid holds the pasted object in.
+  std::set<std::pair<LONG, LONG>> standing;
+  for (LONG cy = y - 8; cy <= y + 8; ++cy)
+    for (LONG cx = x - 8; cx <= x + 8; ++cx)
+      for (SCellNode* node = grid->GetCellHead(cx, cy); node != nullptr; node = node->pNext)
+        if (node->pEntity->wTypeIndex == object) standing.insert({cx, cy});
+  ASSERT_FALSE(standing.empty()) << "the paste made the object";
+  EXPECT_EQ(standing, free) << "the ghost stands where the paste made the object";
+  // Now the pasted object stands there: the same ghost is red.
+  std::set<std::pair<LONG, LONG>> freeAfter, blockedAfter;
+  ghostCells(&freeAfter, &blockedAfter);
+  EXPECT_EQ(free, blockedAfter);
+  EXPECT_TRUE(freeAfter.empty());
+}
+
+// "Keep cliff variations": a rock whose pieces were laid of one type is
+// copied; the rock level's lists then choose a second type only. Pasted
+// without the option the rebuild lays the second type, with it the pieces
+// take the copied type again (both come from the same list).
+TEST_F(SelectionCopyTest, KeepCliffVariationsGivesThePastedPiecesTheCopiedTypes) {
+  std::vector<WORD> pieces;
+  for (WORD i = 3; i <= g_wEntityTypeCount && pieces.size() < 2; ++i) {
+    const SEntityType* type = GetEntityType(i);
+    if (type != nullptr && type->cType == 3 && type->cTerrainIndex == 0 &&
+        (type->dwFlags & (kTypeFlagNotEdited | kTypeFlagCliffPiece | kTypeFlagMarker)) == 0)
+      pieces.push_back(i);
+  }
+  ASSERT_EQ(2u, pieces.size());
+  // Made cliff pieces as a tileset's are: objects that mark the ground
+  // (which a paste's clearing of its area leaves to the cliff rebuild).
+  for (WORD index : pieces) SetEveryTypeFlags(index, kTypeFlagCliffPiece | kTypeFlagNotEdited);
+  SLevel* rock = levels->Mutable('R');
+  auto fillLists = [&](std::vector<std::pair<WORD, float>> items) {
+    for (SCliffList& list : rock->CliffLists) {
+      list.Items.DestroyAll();
+      for (const auto& [index, chance] : items) {
+        SCliffItem item;
+        item.fChance = chance;
+        item.Eti.dwUniqueId = GetEntityType(index)->etiIndex.dwUniqueId;
+        list.Items.Add(item);
+      }
+    }
+    BuildPieceTables(&levels->Table());
+  };
+  // The piece types standing in the cells x0..x1, y0..y1.
+  auto piecesIn = [&](LONG x0, LONG x1, LONG y0, LONG y1) {
+    std::multiset<WORD> found;
+    for (LONG y = y0; y <= y1; ++y)
+      for (LONG x = x0; x <= x1; ++x)
+        for (SCellNode* node = grid->GetCellHead(x, y); node != nullptr; node = node->pNext)
+          if (node->pEntity->pType != nullptr && (node->pEntity->pType->dwFlags & kTypeFlagCliffPiece) != 0)
+            found.insert(node->pEntity->wTypeIndex);
+    return found;
+  };
+  fillLists({{pieces[0], 1.0f}});
+  Rock(21, 21);
+  const std::multiset<WORD> laid = piecesIn(16, 26, 16, 26);
+  ASSERT_FALSE(laid.empty()) << "the rebuild laid pieces around the rock";
+  ASSERT_EQ(laid.size(), laid.count(pieces[0]));
+  // (The cliffs' pieces come with any entity category.)
+  std::unique_ptr<CSelectionBuffer> copy = Copy(15, 27, 15, 27, kCopyCliffs | kCopyBuildings);
+  ASSERT_NE(copy, nullptr);
+  ASSERT_EQ(laid.size(), copy->entities.size());
+  copy->map = map;
+  fillLists({{pieces[1], 1.0f}, {pieces[0], 0.0f}});
+
+  const struct {
+    bool keep;
+    LONG x, y;
+    WORD expected;
+  } cases[] = {{false, 41, 41, pieces[1]}, {true, 41, 21, pieces[0]}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keep ? "kept" : "not kept");
+    g_bKeepCliffVariations = c.keep;
+    LONG x = c.x, y = c.y;
+    copy->AlignAnchor(&x, &y);
+    copy->Paste(x, y);
+    const std::multiset<WORD> pasted = piecesIn(x - 6, x + 6, y - 6, y + 6);
+    EXPECT_EQ(laid.size(), pasted.size());
+    EXPECT_EQ(pasted.size(), pasted.count(c.expected));
+  }
 }
 
 TEST_F(SelectionCopyTest, ARightPressWhileTheLeftIsDownPutsMapAndUndoListBack) {
