@@ -10,13 +10,6 @@
 
 #include "net/lobby/LobbyProtocol.h"
 
-const char* const kLobbyReportKeys[kLobbyReportKeyCount] = {
-    "UnitScore",         "BuildingScore",      "ResourceScore",   "TotalScore",           "UnitsProduced",
-    "UnitsKilled",       "UnitsLost",          "MercenariesHired", "LargestArmy",         "ExperienceGained",
-    "BuildingsProduced", "BuildingsDestroyed", "BuildingsLost",   "NPCBuildingsCaptured", "ResearchesCompleted",
-    "GoldHarvested",     "GoldSpent",          "WoodHarvested",   "WoodSpent",            "GemHarvested",
-    "GemSpent"};
-
 namespace {
 
 struct SReportPlayer {

@@ -6,14 +6,16 @@
 #include <cstdint>
 #include <string>
 
+#include "net/lobby/GameReport.h"
 #include "tools/lobbyd/LobbyService.h"
 #include "tools/lobbyd/LobbyStore.h"
 
 // The most players a report holds (the game's player slots).
 inline constexpr int kLobbyReportPlayersMax = 12;
-// The figures of each player, in the order they are sent.
-inline constexpr int kLobbyReportKeyCount = 21;
-extern const char* const kLobbyReportKeys[kLobbyReportKeyCount];
+// The figures of each player, in the order the game sends them, kept under
+// the game report's key names.
+inline constexpr int kLobbyReportKeyCount = kGameReportKeyCount;
+inline const char* const (&kLobbyReportKeys)[kLobbyReportKeyCount] = kGameReportKeys;
 // The longest body read (it is read as a request line after "WEB ").
 inline constexpr size_t kLobbyReportBodyMax = 4092;
 // The longest nickname of a reported player.
