@@ -23,6 +23,7 @@
 #include <chrono>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -236,3 +237,16 @@ class CLobbydProcess {
   pid_t m_iPid = -1;
   int m_iPort = 0;
 };
+
+// A service in the folder with its certificate and the one account "Alda"
+// (alda@example.org, password "riverstone"), started on a free port; null
+// when a step failed.
+inline std::unique_ptr<CLobbydProcess> LobbydStartWithAlda(const std::string& folder) {
+  if (!LobbydMakeCertificate(folder)) return nullptr;
+  auto service = std::make_unique<CLobbydProcess>(folder);
+  if (service->Run({"add-account", "--data", folder, "--iterations", "10", "Alda", "alda@example.org"}, "riverstone\n") !=
+      0)
+    return nullptr;
+  if (!service->Start(0)) return nullptr;
+  return service;
+}

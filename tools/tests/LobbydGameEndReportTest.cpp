@@ -62,12 +62,8 @@ class LobbydGameEndReportTest : public statistics_test::StatisticsFixture {
     g_iEndReportGameMode = 0;
     SetDialogGameModeQuery(&EndReportGameMode);
     ASSERT_EQ(NetRegisterConsoleVariables(), 0u);
-    ASSERT_TRUE(LobbydMakeCertificate(m_Folder.Path()));
-    m_pService = std::make_unique<CLobbydProcess>(m_Folder.Path());
-    ASSERT_EQ(m_pService->Run({"add-account", "--data", m_Folder.Path(), "--iterations", "10", "Alda", "alda@example.org"},
-                              "riverstone\n"),
-              0);
-    ASSERT_TRUE(m_pService->Start(0));
+    m_pService = LobbydStartWithAlda(m_Folder.Path());
+    ASSERT_NE(m_pService, nullptr);
     Set("inet_LobbyServer", "127.0.0.1:" + std::to_string(m_pService->Port()));
     Set("inet_WebServer", "https://127.0.0.1:" + std::to_string(m_pService->Port()) + "/");
     Set("inet_CaFile", m_Folder.Path() + "/cert.pem");
