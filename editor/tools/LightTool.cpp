@@ -16,6 +16,7 @@
 #include "editor/shell/EditorView.h"
 #include "editor/shell/EditorWindows.h"
 #include "editor/tools/CameraNavTool.h"
+#include "editor/tools/LightDrawing.h"
 #include "editor/tools/ScreenSelection.h"
 #include "engine/camera/W3Camera.h"
 #include "engine/world/WorldRenderer.h"
@@ -705,6 +706,7 @@ void CLightTool::GetStatusText(CEditorView* view, int x, int y) {
       }
     }
   }
+  DrawEditorLights(view);
   if (manipulator_ == nullptr) return;
   if (manipulator_->IsDragging())
     SetStatusTextF(0, "%s", copying_ ? "Copying" : "Moving");
