@@ -389,4 +389,53 @@ TEST_F(EditorEntityListTest, ImportedEntitiesOfOneMapComeWithNewNumbers) {
   holder.Release();
 }
 
+// A cut imported list is refused with the reader's codes; what it made
+// before the cut stands on the target map, and the entity already there is
+// untouched.
+TEST_F(EditorEntityListTest, EveryCutOfAnImportedListIsReadOrRefusedWithoutHarm) {
+  SEntityRecordData unit;
+  unit.dwTypeUniqueId = 37;
+  unit.id = {1, 3, 11};
+  unit.dwMapId = 0x77;
+  unit.cell = {4, 4, 0};
+  unit.references = {12};
+  SEntityRecordData other = unit;
+  other.id = {1, 4, 12};
+  other.cell = {8, 8, 0};
+  other.references = {11};
+  const std::vector<BYTE> list = WriteEntityList(1, {"", "Unit"}, {0x77}, {unit, other});
+  SEntityRecordData here = unit;
+  here.dwMapId = 0x55;
+  here.cell = {2, 2, 0};
+  here.references.clear();
+  const std::vector<BYTE> own = WriteEntityList(1, {}, {0x55}, {here});
+  int refused = 0;
+  for (std::size_t cut = 0; cut < list.size(); cut += 3) {
+    CEditorWorldHolder holder;
+    ASSERT_EQ(holder.Create(false), 0);
+    CEditorWorld& world = *holder.GetWorld();
+    CEditorEntityListIO io(&m_Scenario, 25, 8);
+    ASSERT_EQ(world.Load(io, own), 0);
+    const std::vector<BYTE> part(list.begin(), list.begin() + static_cast<long>(cut));
+    const int code = io.ImportEntities(world, part, 0x77, 0x55, 25);
+    if (code != 0) {
+      ++refused;
+      EXPECT_TRUE(static_cast<DWORD>(code) == XXX_E_BADFORMAT || static_cast<DWORD>(code) == XXX_E_FAIL)
+          << cut << " " << std::hex << code;
+    }
+    const SEntity* existing = world.FindById(11);
+    ASSERT_NE(existing, nullptr) << cut;
+    EXPECT_EQ(existing->spPos.x, 2) << cut;
+    EXPECT_EQ(existing->ListA.GetCount(), 0) << cut;
+    const DimensionGrid* grid = world.GetEntityGrid(existing);
+    for (DWORD slot = 2; slot <= world.GetHighestSlot(); ++slot)
+      if (const SEntity* e = world.GetAt(slot); e != nullptr && e->Id.kind != kEntityMapKind) {
+        EXPECT_NE(e->pType, nullptr) << cut;
+        EXPECT_EQ(world.GetEntityGrid(e), grid) << cut;
+      }
+    holder.Release();
+  }
+  EXPECT_GT(refused, 0);
+}
+
 }  // namespace
