@@ -148,6 +148,17 @@ int CEditorEntityListIO::WriteEntityList(const CEditorWorld& world, std::vector<
 }
 
 int CEditorEntityListIO::ReadEntityList(CEditorWorld& world, const std::vector<BYTE>& kept) {
+  return ReadList(world, kept, nullptr);
+}
+
+int CEditorEntityListIO::ImportEntities(CEditorWorld& world, const std::vector<BYTE>& list, DWORD fromMap,
+                                        DWORD toMap, DWORD fileVersion) {
+  if (list.empty()) return 0;
+  const SImport import{fromMap, toMap, fileVersion};
+  return ReadList(world, list, &import);
+}
+
+int CEditorEntityListIO::ReadList(CEditorWorld& world, const std::vector<BYTE>& kept, const SImport* import) {
   CMemoryStream input;
   input.OpenRead(kept.data(), static_cast<int>(kept.size()));
   CChunkArchive ar;
@@ -163,18 +174,34 @@ int CEditorEntityListIO::ReadEntityList(CEditorWorld& world, const std::vector<B
     // The world's own entities (the world entity, the maps' dimensions)
     // are not in the list: they take numbers above every record's, so that
     // the records keep theirs and triggers and references still find them.
-    const std::unordered_set<DWORD> numbers = RecordNumbers(kept);
-    DWORD highest = 0;
-    for (DWORD number : numbers) highest = number > highest ? number : highest;
-    world.ReserveUniqueNumber(highest);
-    for (DWORD slot = 0; slot <= world.GetHighestSlot(); ++slot)
-      if (SEntity* own = world.GetAt(slot); own != nullptr && numbers.count(own->Id.uqId) != 0)
-        world.SetEntityId(own, world.NextFreeUniqueNumber(highest));
+    // An imported list's numbers are another scenario's: its entities take
+    // new ones, and its references are followed through them.
+    std::map<DWORD, SEntity*> importedByNumber;
+    const DWORD fileVersion = import != nullptr ? import->fileVersion : m_dwFileVersion;
+    if (import == nullptr) {
+      const std::unordered_set<DWORD> numbers = RecordNumbers(kept);
+      DWORD highest = 0;
+      for (DWORD number : numbers) highest = number > highest ? number : highest;
+      world.ReserveUniqueNumber(highest);
+      for (DWORD slot = 0; slot <= world.GetHighestSlot(); ++slot)
+        if (SEntity* own = world.GetAt(slot); own != nullptr && numbers.count(own->Id.uqId) != 0)
+          world.SetEntityId(own, world.NextFreeUniqueNumber(highest));
+    } else {
+      CMap* target = FindMap(m_pMaps, import->toMap);
+      SEntity* dimension = target != nullptr ? world.GetAt(target->m_eidOwn.wId) : nullptr;
+      DimensionGrid* grid = dimension != nullptr ? world.GetDimensionGrid(dimension) : nullptr;
+      if (grid == nullptr) {
+        ar.SetStream(nullptr);
+        return 0;
+      }
+      grids[import->fromMap] = grid;
+    }
     const bool hasType38 = GetEntityTypeByUniqueId(38) != nullptr;
     std::size_t anchored = m_KeptRecords.size();
     MapChunkForEachChild(ar, [&](DWORD id, DWORD size) {
       if (!MapChunkIsBlock(ar, size)) return;
       if (id == kEntityListMapEntity) {
+        if (import != nullptr) return;
         DWORD mapId = 0;
         CMap* map = ReadMapEntityReference(ar, mapId) ? FindMap(m_pMaps, mapId) : nullptr;
         if (map == nullptr || grids.count(mapId) != 0) return;
@@ -188,6 +215,7 @@ int CEditorEntityListIO::ReadEntityList(CEditorWorld& world, const std::vector<B
       const DWORD blockSize = ar.GetPendingSize();
       SEntityRecordData r;
       auto keepUnplaced = [&] {
+        if (import != nullptr) return;
         if (blockSize == 0 || blockSize > kept.size() || static_cast<DWORD>(start) > kept.size() - blockSize) return;
         SKeptEntityRecord record;
         record.bytes.assign(kept.begin() + start, kept.begin() + start + static_cast<long>(blockSize));
@@ -231,7 +259,7 @@ int CEditorEntityListIO::ReadEntityList(CEditorWorld& world, const std::vector<B
           overrides = true;
           // Read once the type (and its defaults) is known.
           DWORD dwType = 0, wanted = 0;
-          if (ResolveRecordType(r.dwTypeUniqueId, r.id.kind, m_dwFileVersion, hasType38, dwType, wanted))
+          if (ResolveRecordType(r.dwTypeUniqueId, r.id.kind, fileVersion, hasType38, dwType, wanted))
             TypeDefaults(GetEntityTypeByUniqueId(dwType), r);
           r.fHp = r.fTypeHp;
           r.fMana = r.fTypeMana;
@@ -240,7 +268,8 @@ int CEditorEntityListIO::ReadEntityList(CEditorWorld& world, const std::vector<B
         }
       });
       DWORD typeId = 0, wanted = 0;
-      if (!main || !ResolveRecordType(r.dwTypeUniqueId, r.id.kind, m_dwFileVersion, hasType38, typeId, wanted)) {
+      if (import != nullptr && (!main || r.dwMapId != import->fromMap)) return;
+      if (!main || !ResolveRecordType(r.dwTypeUniqueId, r.id.kind, fileVersion, hasType38, typeId, wanted)) {
         keepUnplaced();
         return;
       }
@@ -265,7 +294,7 @@ int CEditorEntityListIO::ReadEntityList(CEditorWorld& world, const std::vector<B
       creation.owner = r.ucOwner;
       creation.worldPos = &r.position;
       creation.out = &entity;
-      creation.uqId = r.id.uqId;
+      creation.uqId = import != nullptr ? 0 : r.id.uqId;
       creation.facing = r.fDirection;
       if (!world.CreateEntityFromRecord(creation) || entity == nullptr) {
         ++m_iDropped;
@@ -278,13 +307,19 @@ int CEditorEntityListIO::ReadEntityList(CEditorWorld& world, const std::vector<B
       entity->fMana = r.fMana;
       entity->cColorIndex = r.cColour;
       m_Props[entity->Id.uqId] = r.props;
+      if (import != nullptr && r.id.uqId != 0) importedByNumber[r.id.uqId] = entity;
       if (!r.references.empty()) held.emplace_back(entity, r.references);
     });
     // References are linked once every record is made; each named entity
     // once, an unknown number passed over.
     for (auto& [entity, numbers] : held)
       for (DWORD number : numbers) {
-        SEntity* other = world.FindById(number);
+        SEntity* other = nullptr;
+        if (import == nullptr) {
+          other = world.FindById(number);
+        } else if (auto found = importedByNumber.find(number); found != importedByNumber.end()) {
+          other = found->second;
+        }
         if (other != nullptr && other != entity && !entity->ListA.Contains(other)) entity->ListA.AddEntity(other);
       }
   } catch (CXxxException& e) {

@@ -25,6 +25,13 @@ class CEditorEntityListIO : public IEditorEntityListIO {
   // (the entities made before the damage stay).
   int ReadEntityList(CEditorWorld& world, const std::vector<BYTE>& kept) override;
   int WriteEntityList(const CEditorWorld& world, std::vector<BYTE>& stream) override;
+  // The entities of another scenario's list that stand on the map fromMap,
+  // made on the map toMap of this scenario (whose dimension the world
+  // holds) with new unique numbers, their references among themselves
+  // kept; fileVersion is that scenario's. Records of other maps and those
+  // that make no entity are passed over. The codes of ReadEntityList.
+  int ImportEntities(CEditorWorld& world, const std::vector<BYTE>& list, DWORD fromMap, DWORD toMap,
+                     DWORD fileVersion);
 
   // The record of an entity of the world as the list holds it.
   SEntityRecordData MakeRecord(const CEditorWorld& world, const SEntity& entity) const;
@@ -41,6 +48,12 @@ class CEditorEntityListIO : public IEditorEntityListIO {
   std::vector<SKeptEntityRecord> m_KeptRecords;
 
  private:
+  struct SImport {
+    DWORD fromMap, toMap, fileVersion;
+  };
+  // The list read as a scenario's own (import null) or imported.
+  int ReadList(CEditorWorld& world, const std::vector<BYTE>& kept, const SImport* import);
+
   const SMapChainOwner* m_pMaps;
   DWORD m_dwFileVersion;
   int m_iColourCount;

@@ -98,6 +98,7 @@ void BindGroupOptionRows() {
   std::vector<SWXControlBinding> unitPage = UnitPageOptionRows();
   for (const SWXControlBinding& row : UnitPlacingOptionRows()) unitPage.push_back(row);
   SetPaletteGroupRows(kUnitPageGroup, std::move(unitPage));
+  SetPaletteGroupRows(kLightToolGroup, LightToolOptionRows());
   SetPaletteGroupRows(kPassabilityGroup,
                       {OptionBoxRow(kPassabilityCliffLevelCheck, &PassabilityOptions().cliffLevelMode)});
 }

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "core/controlkit/BoundControls.h"
+#include "core/controlkit/ButtonEx.h"
 #include "core/controlkit/ColorChooser.h"
 #include "core/controlkit/SpinControl.h"
 #include "editor/data/EditorLights.h"
@@ -14,6 +16,7 @@
 #include "editor/shell/EditorView.h"
 #include "editor/shell/EditorWindows.h"
 #include "editor/tools/CameraNavTool.h"
+#include "editor/tools/LightDrawing.h"
 #include "editor/tools/ScreenSelection.h"
 #include "engine/camera/W3Camera.h"
 #include "engine/world/WorldRenderer.h"
@@ -74,6 +77,25 @@ float LightSpinValue(LPARAM lParam) {
 bool LightIsPanelSpinner(int control) {
   return control == kLightXSpinner || control == kLightYSpinner || control == kLightZSpinner ||
          control == kLightMinRadiusSpinner || control == kLightMaxRadiusSpinner;
+}
+
+// A spinner's lower or upper limit (a float's bits in its row).
+void LightSetSpinLimit(int id, bool upper, float limit) {
+  HWND spinner = LightPanelControl(id);
+  if (spinner == nullptr) return;
+  DWORD bits = 0;
+  std::memcpy(&bits, &limit, sizeof(bits));
+  WXBoundControlProc(spinner, upper ? WX_FIELD_MAXIMUM_RAW : WX_FIELD_MINIMUM_RAW, bits, 0);
+}
+
+void LightShowColour(int id, DWORD colour) {
+  if (HWND button = LightPanelControl(id)) SendMessageA(button, WX_BUTTON_SETCOLOR, colour, 0);
+}
+
+// The radius spinners keep the inner radius at most the outer one.
+void LightRefreshRadiusLimits() {
+  LightSetSpinLimit(kLightMinRadiusSpinner, true, g_LightOptions.defaultMaxRadius);
+  LightSetSpinLimit(kLightMaxRadiusSpinner, false, g_LightOptions.defaultMinRadius);
 }
 
 void IgnoreChooserColour(DWORD /*colour*/, DWORD /*button*/, DWORD /*unused*/, DWORD /*unused2*/, int /*final*/) {}
@@ -230,8 +252,65 @@ void CLightTool::UpdateLightPanel(const MapLight* light) {
   }
   for (int id = 1070; id <= 1079; ++id)
     if (HWND control = LightPanelControl(id)) EnableWindow(control, light != nullptr ? TRUE : FALSE);
+  LightShowColour(kLightDiffuseButton, options.defaultDiffuse);
+  LightShowColour(kLightSpecularButton, options.defaultSpecular);
+  // The limits first: a spinner shows its value within them.
+  LightRefreshRadiusLimits();
   LightShowSpinValue(kLightMinRadiusSpinner, options.defaultMinRadius);
   LightShowSpinValue(kLightMaxRadiusSpinner, options.defaultMaxRadius);
+}
+
+void CLightTool::UpdatePositionLimits(CMap* map) {
+  if (map == nullptr) return;
+  LightSetSpinLimit(kLightXSpinner, true, static_cast<float>(map->m_iWidth) - kLightEdgeMargin);
+  LightSetSpinLimit(kLightZSpinner, true, static_cast<float>(map->m_iHeight) - kLightEdgeMargin);
+}
+
+std::vector<SWXControlBinding> LightToolOptionRows() {
+  SLightToolOptions& o = g_LightOptions;
+  std::vector<SWXControlBinding> rows;
+  auto colour = [&rows](int id, DWORD* variable) {
+    SWXControlBinding row;
+    row.id = id;
+    row.decimals = 0xFFFF;
+    row.valueType = WX_BUTTON_COLOUR;
+    row.variable = variable;
+    row.colour = *variable;
+    rows.push_back(row);
+  };
+  auto spin = [&rows](int id, float minimum, float maximum) {
+    SWXControlBinding row;
+    row.id = id;
+    row.decimals = 2;
+    row.minimum = minimum;
+    row.maximum = maximum;
+    row.step = 0.01f;
+    row.valueType = WX_VALUE_FLOAT;
+    rows.push_back(row);
+  };
+  auto box = [&rows](int id, void* variable, BYTE value) {
+    SWXControlBinding row;
+    row.id = id;
+    row.variable = variable;
+    row.radioValue = value;
+    rows.push_back(row);
+  };
+  colour(kLightDiffuseButton, &o.defaultDiffuse);
+  colour(kLightSpecularButton, &o.defaultSpecular);
+  spin(kLightXSpinner, 0.0f, kLightPanelPositionLimit);
+  spin(kLightYSpinner, kLightLowest, kLightHighest);
+  spin(kLightZSpinner, 0.0f, kLightPanelPositionLimit);
+  spin(kLightMinRadiusSpinner, kLightMinRadiusLimit, kLightMaxRadiusLimit);
+  spin(kLightMaxRadiusSpinner, kLightMinRadiusLimit, kLightMaxRadiusLimit);
+  box(kLightShowPlacingBox, &o.showAtPlacing, 1);
+  box(kLightAutomaticBox, &o.automaticCalculate, 1);
+  const int radius[3] = {kLightShowAllRadio, kLightShowMinimumRadio, kLightShowCentreRadio};
+  const int colours[3] = {kLightNoColourRadio, kLightDiffuseColourRadio, kLightSpecularColourRadio};
+  for (BYTE i = 0; i < 3; ++i) {
+    box(radius[i], &o.radiusDisplay, i);
+    box(colours[i], &o.colourDisplay, i);
+  }
+  return rows;
 }
 
 void CLightTool::Recalculate(CEditorView* view) {
@@ -627,6 +706,7 @@ void CLightTool::GetStatusText(CEditorView* view, int x, int y) {
       }
     }
   }
+  DrawEditorLights(view);
   if (manipulator_ == nullptr) return;
   if (manipulator_->IsDragging())
     SetStatusTextF(0, "%s", copying_ ? "Copying" : "Moving");
@@ -720,29 +800,18 @@ bool CLightTool::OnCommand(UINT message, WPARAM wParam, LPARAM lParam, CEditorVi
         return false;
       }
       case kLightAutomaticBox:
-        g_LightOptions.automaticCalculate = !g_LightOptions.automaticCalculate;
-        return false;
       case kLightShowPlacingBox:
-        g_LightOptions.showAtPlacing = !g_LightOptions.showAtPlacing;
-        return false;
       case kLightShowAllRadio:
-        g_LightOptions.radiusDisplay = ELightRadiusDisplay::kAll;
-        return false;
       case kLightShowMinimumRadio:
-        g_LightOptions.radiusDisplay = ELightRadiusDisplay::kMinimumOnly;
-        return false;
       case kLightShowCentreRadio:
-        g_LightOptions.radiusDisplay = ELightRadiusDisplay::kCentreOnly;
-        return false;
       case kLightNoColourRadio:
-        g_LightOptions.colourDisplay = ELightColourDisplay::kNone;
-        return false;
       case kLightDiffuseColourRadio:
-        g_LightOptions.colourDisplay = ELightColourDisplay::kDiffuse;
+      case kLightSpecularColourRadio: {
+        // The box's state goes into its option.
+        HWND box = lParam != 0 ? reinterpret_cast<HWND>(lParam) : LightPanelControl(control);
+        if (box != nullptr) WXReadBoundValue(box, nullptr);
         return false;
-      case kLightSpecularColourRadio:
-        g_LightOptions.colourDisplay = ELightColourDisplay::kSpecular;
-        return false;
+      }
       default:
         break;
     }
@@ -763,6 +832,7 @@ bool CLightTool::OnCommand(UINT message, WPARAM wParam, LPARAM lParam, CEditorVi
                            static_cast<DWORD>(control), 0, 0, "Select color", false);
     }
     ChangeColour(view, diffuse, chosen & 0x00FFFFFFu);
+    LightShowColour(control, chosen & 0x00FFFFFFu);
     return false;
   }
   if (!LightIsPanelSpinner(control)) return false;
@@ -777,6 +847,7 @@ bool CLightTool::OnCommand(UINT message, WPARAM wParam, LPARAM lParam, CEditorVi
       } else if (RecordLights(view, kLightAttributeName, false)) {
         ApplyPanelValue(view, control, LightSpinValue(lParam));
         recording_.End();
+        LightRefreshRadiusLimits();
         RecalcIfAutomatic(view);
       } else {
         recording_.Cancel();
@@ -807,6 +878,7 @@ bool CLightTool::OnCommand(UINT message, WPARAM wParam, LPARAM lParam, CEditorVi
       }
       ApplyPanelValue(view, control, LightSpinValue(lParam));
       recording_.End();
+      LightRefreshRadiusLimits();
       RecalcIfAutomatic(view);
       break;
     }
@@ -826,6 +898,7 @@ void CLightTool::Activate(CEditorView* view, bool active) {
   if (active && map != nullptr) {
     UpdateHover(view);
     UpdateManipulator(map);
+    UpdatePositionLimits(map);
   }
 }
 
@@ -834,6 +907,7 @@ void CLightTool::OnViewActivated(CEditorView* view, CEditorView* /*previous*/) {
   if (map == nullptr) return;
   UpdateHover(view);
   UpdateManipulator(map);
+  UpdatePositionLimits(map);
   UpdateLightPanel(CurrentLightOf(map));
 }
 

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/controlkit/ControlBinding.h"
 #include "editor/tools/AxisManipulator.h"
 #include "editor/tools/EditAction.h"
 #include "editor/tools/UndoRecording.h"
@@ -83,8 +84,9 @@ void SetLightSelected(MapLight& light, bool selected);
 DWORD SwapLightColour(DWORD colour);
 
 // How the renderer draws the lights' radii and colours.
-enum class ELightRadiusDisplay { kAll, kMinimumOnly, kCentreOnly };
-enum class ELightColourDisplay { kNone, kDiffuse, kSpecular };
+// (A byte each: the panel's radio buttons write them.)
+enum class ELightRadiusDisplay : BYTE { kAll, kMinimumOnly, kCentreOnly };
+enum class ELightColourDisplay : BYTE { kNone, kDiffuse, kSpecular };
 
 // The panel's defaults and options (the editor options' reset sets them).
 struct SLightToolOptions {
@@ -95,10 +97,16 @@ struct SLightToolOptions {
   bool automaticCalculate = true;
   bool showAtPlacing = true;
   ELightRadiusDisplay radiusDisplay = ELightRadiusDisplay::kAll;
-  ELightColourDisplay colourDisplay = ELightColourDisplay::kDiffuse;
+  ELightColourDisplay colourDisplay = ELightColourDisplay::kNone;
 };
 SLightToolOptions& LightToolOptions();
 void ResetLightToolOptions();
+// The "Lights" group's bound controls: the two colour buttons, the X, Y, Z
+// and radius spinners with their ranges, the two check boxes and the two
+// sets of radio buttons.
+std::vector<SWXControlBinding> LightToolOptionRows();
+// The panel's spinners' ranges: X and Z up to 1000, Y -20 .. 40.
+inline constexpr float kLightPanelPositionLimit = 1000.0f;
 
 // The lights of a map (null when it keeps none) and its current light.
 std::vector<MapLight>* MapLightsOf(CMap* map);
@@ -159,6 +167,8 @@ class CLightTool final : public CEditTool {
   int PickLight(CEditorView* view, POINT client) const;
   void UpdateHover(CEditorView* view);
   void UpdateManipulator(CMap* map);
+  // The X and Z spinners' maxima: the map's width and height less 0.01.
+  void UpdatePositionLimits(CMap* map);
   // The panel shows the light (null: none).
   void UpdateLightPanel(const MapLight* light);
   void RecalcIfAutomatic(CEditorView* view);

@@ -9,6 +9,7 @@
 
 #include "core/errors/ErrorMessages.h"
 #include "core/errors/ResultCodes.h"
+#include "editor/data/EditorEntityList.h"
 #include "editor/data/EditorLights.h"
 #include "editor/data/EditorMap.h"
 #include "editor/shell/DimensionGrid.h"
@@ -293,6 +294,10 @@ bool CMapImportAction::MergeImportedMap(CEditorView* view, CScenario& loaded, CM
     if (settings.locations)
       for (const SMapLocation& location : loaded.m_Locations)
         if (location.dwMapId == oldId) ImportAppendLocation(*document, location, newId);
+    // The entities that stood on the map, read from the loaded list.
+    if (document->entityList != nullptr && g_pEditorWorld != nullptr)
+      (void)document->entityList->ImportEntities(*g_pEditorWorld, loaded.m_PlacedEntities, oldId, newId,
+                                                 loaded.m_dwFileVersion);
     if (auto* map = dynamic_cast<CEditorMap*>(source)) {
       InitEditorMap(*map, false, 0, true);
       map->CheckLegacyCliffs(loaded.m_dwFileVersion);

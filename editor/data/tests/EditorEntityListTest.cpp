@@ -316,4 +316,126 @@ TEST_F(EditorEntityListTest, TypeOverridesComeFromTheTypesSettings) {
   holder.Release();
 }
 
+// Another scenario's entities of one map come onto a map of this one with
+// new numbers, their references among themselves followed; the entity
+// already here keeps its number and nothing of the other maps comes.
+TEST_F(EditorEntityListTest, ImportedEntitiesOfOneMapComeWithNewNumbers) {
+  SEntityRecordData here;
+  here.dwTypeUniqueId = 37;
+  here.id = {1, 3, 11};
+  here.dwMapId = 0x55;
+  here.cell = {2, 2, 0};
+  CEditorEntityListIO io(&m_Scenario, 25, 8);
+  CEditorWorldHolder holder;
+  ASSERT_EQ(holder.Create(false), 0);
+  CEditorWorld& world = *holder.GetWorld();
+  ASSERT_EQ(world.Load(io, WriteEntityList(1, {}, {0x55}, {here})), 0);
+  SEntity* existing = world.FindById(11);
+  ASSERT_NE(existing, nullptr);
+
+  // The other scenario: 11 holds 12 on map 0x77; 13 stands on map 0x88.
+  SEntityRecordData first = here;
+  first.dwMapId = 0x77;
+  first.cell = {5, 6, 0};
+  first.ucOwner = 2;
+  first.references = {12};
+  SEntityRecordData second = first;
+  second.id.uqId = 12;
+  second.cell = {8, 9, 0};
+  second.references.clear();
+  SEntityRecordData elsewhere = second;
+  elsewhere.id.uqId = 13;
+  elsewhere.dwMapId = 0x88;
+  elsewhere.cell = {10, 10, 0};
+  const std::vector<BYTE> other = WriteEntityList(1, {}, {0x77, 0x88}, {first, second, elsewhere});
+  ASSERT_EQ(io.ImportEntities(world, other, 0x77, 0x55, 25), 0);
+
+  const DimensionGrid* grid = world.GetEntityGrid(existing);
+  ASSERT_NE(grid, nullptr);
+  std::vector<SEntity*> units;
+  for (DWORD slot = 2; slot <= world.GetHighestSlot(); ++slot)
+    if (SEntity* e = world.GetAt(slot); e != nullptr && e->Id.kind != kEntityMapKind) units.push_back(e);
+  ASSERT_EQ(units.size(), 3u);
+  EXPECT_EQ(world.FindById(11), existing);
+  EXPECT_EQ(existing->spPos.x, 2);
+  EXPECT_EQ(existing->ListA.GetCount(), 0);
+  SEntity* a = nullptr;
+  SEntity* b = nullptr;
+  for (SEntity* e : units) {
+    if (e == existing) continue;
+    EXPECT_EQ(world.GetEntityGrid(e), grid);
+    EXPECT_NE(e->Id.uqId, 11u);
+    EXPECT_NE(e->Id.uqId, 0u);
+    EXPECT_EQ(e->Owner, 2);
+    if (e->spPos.x == 5 && e->spPos.y == 6) a = e;
+    if (e->spPos.x == 8 && e->spPos.y == 9) b = e;
+  }
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  EXPECT_NE(a->Id.uqId, b->Id.uqId);
+  ASSERT_EQ(a->ListA.GetCount(), 1);
+  EXPECT_TRUE(a->ListA.Contains(b));
+  // Nothing of the other scenario is kept for this one's save.
+  EXPECT_TRUE(io.m_KeptRecords.empty());
+
+  // A map this scenario lacks takes nothing; damaged bytes are refused.
+  EXPECT_EQ(io.ImportEntities(world, other, 0x77, 0x99, 25), 0);
+  const std::vector<BYTE> damaged = {1, 2, 3, 4, 5, 6, 7, 8};
+  EXPECT_EQ(io.ImportEntities(world, damaged, 0x77, 0x55, 25), static_cast<int>(XXX_E_BADFORMAT));
+  std::size_t count = 0;
+  for (DWORD slot = 2; slot <= world.GetHighestSlot(); ++slot)
+    if (SEntity* e = world.GetAt(slot); e != nullptr && e->Id.kind != kEntityMapKind) ++count;
+  EXPECT_EQ(count, 3u);
+  holder.Release();
+}
+
+// A cut imported list is refused with the reader's codes; what it made
+// before the cut stands on the target map, and the entity already there is
+// untouched.
+TEST_F(EditorEntityListTest, EveryCutOfAnImportedListIsReadOrRefusedWithoutHarm) {
+  SEntityRecordData unit;
+  unit.dwTypeUniqueId = 37;
+  unit.id = {1, 3, 11};
+  unit.dwMapId = 0x77;
+  unit.cell = {4, 4, 0};
+  unit.references = {12};
+  SEntityRecordData other = unit;
+  other.id = {1, 4, 12};
+  other.cell = {8, 8, 0};
+  other.references = {11};
+  const std::vector<BYTE> list = WriteEntityList(1, {"", "Unit"}, {0x77}, {unit, other});
+  SEntityRecordData here = unit;
+  here.dwMapId = 0x55;
+  here.cell = {2, 2, 0};
+  here.references.clear();
+  const std::vector<BYTE> own = WriteEntityList(1, {}, {0x55}, {here});
+  int refused = 0;
+  for (std::size_t cut = 0; cut < list.size(); cut += 3) {
+    CEditorWorldHolder holder;
+    ASSERT_EQ(holder.Create(false), 0);
+    CEditorWorld& world = *holder.GetWorld();
+    CEditorEntityListIO io(&m_Scenario, 25, 8);
+    ASSERT_EQ(world.Load(io, own), 0);
+    const std::vector<BYTE> part(list.begin(), list.begin() + static_cast<long>(cut));
+    const int code = io.ImportEntities(world, part, 0x77, 0x55, 25);
+    if (code != 0) {
+      ++refused;
+      EXPECT_TRUE(static_cast<DWORD>(code) == XXX_E_BADFORMAT || static_cast<DWORD>(code) == XXX_E_FAIL)
+          << cut << " " << std::hex << code;
+    }
+    const SEntity* existing = world.FindById(11);
+    ASSERT_NE(existing, nullptr) << cut;
+    EXPECT_EQ(existing->spPos.x, 2) << cut;
+    EXPECT_EQ(existing->ListA.GetCount(), 0) << cut;
+    const DimensionGrid* grid = world.GetEntityGrid(existing);
+    for (DWORD slot = 2; slot <= world.GetHighestSlot(); ++slot)
+      if (const SEntity* e = world.GetAt(slot); e != nullptr && e->Id.kind != kEntityMapKind) {
+        EXPECT_NE(e->pType, nullptr) << cut;
+        EXPECT_EQ(world.GetEntityGrid(e), grid) << cut;
+      }
+    holder.Release();
+  }
+  EXPECT_GT(refused, 0);
+}
+
 }  // namespace

@@ -13,10 +13,14 @@
 #include <vector>
 
 #include "editor/data/EditorMap.h"
+#include "editor/data/EntityRecords.h"
+#include "editor/data/EditorEntityTypes.h"
 #include "editor/shell/DimensionGrid.h"
 #include "editor/tools/EntityChange.h"
 #include "editor/tools/LightTool.h"
 #include "editor/tools/tests/ToolSession.h"
+#include "world/entities/Entity.h"
+#include "world/entities/EntityTypes.h"
 #include "world/map/Map.h"
 #include "world/scenario/Scenario.h"
 
@@ -108,7 +112,8 @@ class MapImportTest : public ToolSessionTest {
   }
   // A scenario of two maps (ids 0 and 1), the second 96 by 80 with the
   // locations and lights given, and a trigger text, saved by the writer.
-  void WriteSource(const std::vector<SMapLocation>& locations, const std::vector<MapLight>& lights) {
+  void WriteSource(const std::vector<SMapLocation>& locations, const std::vector<MapLight>& lights,
+                   const std::vector<BYTE>& entities = {}) {
     CScenario scenario(false);
     const LONG sizes[2][2] = {{16, 16}, {96, 80}};
     const char* names[] = {"First", "Wide"};
@@ -121,6 +126,7 @@ class MapImportTest : public ToolSessionTest {
     scenario.m_Locations = locations;
     if (std::vector<MapLight>* into = MapLightsOf(scenario.GetMap(1))) *into = lights;
     scenario.SetTriggerScript("// imported triggers\n");
+    scenario.m_PlacedEntities = entities;
     ASSERT_EQ(scenario.SaveToFile(path.c_str()), XXX_OK);
   }
   void Choose(bool map, bool locations, bool lights, bool triggers, int target) {
@@ -230,6 +236,47 @@ TEST_F(MapImportTest, ANewMapIsAppendedWithANewIdAndWithoutLightsUnlessAsked) {
   EXPECT_EQ(view->SelectMap(0, true, true, false), true);
   EXPECT_EQ(view->SelectMap(1, true, true, false), true);
   EXPECT_EQ(imported->m_iHeight, 80);
+}
+
+TEST_F(MapImportTest, AnImportedMapBringsTheEntitiesThatStoodOnIt) {
+  // A plain unit type of the sample data.
+  const SEntityType* type = nullptr;
+  for (WORD i = 3; i <= g_wEntityTypeCount && type == nullptr; ++i) {
+    const SEntityType* candidate = GetEditorPlayerEntityType(1, i);
+    if (candidate != nullptr && candidate->cType == 1 && candidate->cTerrainIndex == 0 &&
+        (candidate->dwFlags & (kTypeFlagNotEdited | kTypeFlagCliffPiece | kTypeFlagMarker)) == 0)
+      type = candidate;
+  }
+  ASSERT_NE(type, nullptr);
+  SEntityRecordData onWide;
+  onWide.dwTypeUniqueId = type->etiIndex.dwUniqueId;
+  onWide.id = {1, 3, 40};
+  onWide.ucOwner = 1;
+  onWide.dwMapId = 1;
+  onWide.cell = {20, 30, 0};
+  onWide.position = {20.5f, 30.5f, 0.0f};
+  SEntityRecordData onFirst = onWide;
+  onFirst.id.uqId = 41;
+  onFirst.dwMapId = 0;
+  onFirst.cell = {4, 4, 0};
+  onFirst.position = {4.5f, 4.5f, 0.0f};
+  WriteSource({}, {}, WriteEntityList(1, {}, {0, 1}, {onWide, onFirst}));
+  Choose(true, false, false, false, -1);
+  ImportMapCommand(view);
+  ASSERT_EQ(document->GetMapCount(), 2);
+  DimensionGrid* grid = EditorMapGrid(document->GetMap(1), false);
+  ASSERT_NE(grid, nullptr);
+  std::vector<SEntity*> standing;
+  for (SEntity* entity : grid->GetRegistered())
+    if (entity->Id.kind != kEntityMapKind) standing.push_back(entity);
+  ASSERT_EQ(standing.size(), 1u);
+  EXPECT_EQ(standing[0]->spPos.x, 20);
+  EXPECT_EQ(standing[0]->spPos.y, 30);
+  EXPECT_EQ(standing[0]->Owner, 1);
+  EXPECT_EQ(standing[0]->pType->etiIndex.dwUniqueId, type->etiIndex.dwUniqueId);
+  // The home map gained nothing.
+  if (DimensionGrid* home = EditorMapGrid(document->GetMap(0), false))
+    for (SEntity* entity : home->GetRegistered()) EXPECT_EQ(entity->Id.kind, kEntityMapKind);
 }
 
 TEST_F(MapImportTest, AMergeFromALargerMapDropsWhatLiesOutsideTheTarget) {
