@@ -1,6 +1,7 @@
 // The editor's reader of a scenario's entity list: the input as the kept
 // bytes of chunk 0x9080001 read into an editor world on one map (map
-// entities, records with their override blocks, references), and as one
+// entities, records with their override blocks, references), as another
+// scenario's list whose entities are imported onto that map, and as one
 // override block read into a record. Seeds: lists of the editor's writer
 // with every override leaf, references and the short form.
 #include <cstdint>
@@ -65,6 +66,23 @@ bool ReadList(const std::uint8_t* data, std::size_t size) {
   return read;
 }
 
+// The input as another scenario's list whose entities on its map are
+// imported onto this scenario's map, which already holds its own list.
+bool ImportList(const std::uint8_t* data, std::size_t size) {
+  SListWorld setup;
+  CEditorWorldHolder holder;
+  if (holder.Create(false) != 0) return false;
+  CEditorEntityListIO reader(&setup.scenario, 13, 8);
+  const std::vector<BYTE> own = WriteEntityList(1, {}, {kFuzzMapId}, {});
+  bool read = false;
+  if (holder.GetWorld()->Load(reader, own) == 0) {
+    const std::vector<BYTE> bytes(data, data + size);
+    read = reader.ImportEntities(*holder.GetWorld(), bytes, kFuzzMapId, kFuzzMapId, 13) == 0;
+  }
+  holder.Release();
+  return read;
+}
+
 bool ReadOverrideBlock(const std::uint8_t* data, std::size_t size) {
   CMemoryStream input;
   input.OpenRead(data, static_cast<int>(size));
@@ -94,6 +112,10 @@ VORNA_FUZZ_TARGET(editor_entity_list) {
   bool accepted = false;
   try {
     accepted = ReadList(data, size);
+  } catch (CXxxCException&) {
+  }
+  try {
+    accepted = ImportList(data, size) || accepted;
   } catch (CXxxCException&) {
   }
   try {
