@@ -379,9 +379,22 @@ void CAITactics_Army_BaseDefend1::Reinforce(CAIP_MilitaryEB* group, SAIEntity* b
       key += kGathererPenalty;
     candidates.push_back({record, key});
   }
-  // Equal keys keep the unit list's order.
-  std::stable_sort(candidates.begin(), candidates.end(),
-                   [](const SCandidate& a, const SCandidate& b) { return a.fKey < b.fKey; });
+  // Equal keys keep the unit list's order. Without a key that is not a
+  // number the keys are ordered and any stable sort gives the one answer:
+  // a few dozen candidates take an insertion sort without a buffer.
+  const bool ordered = std::none_of(candidates.begin(), candidates.end(),
+                                    [](const SCandidate& c) { return std::isnan(c.fKey); });
+  if (ordered) {
+    for (std::size_t i = 1; i < candidates.size(); ++i) {
+      const SCandidate moving = candidates[i];
+      std::size_t j = i;
+      for (; j > 0 && moving.fKey < candidates[j - 1].fKey; --j) candidates[j] = candidates[j - 1];
+      candidates[j] = moving;
+    }
+  } else {
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const SCandidate& a, const SCandidate& b) { return a.fKey < b.fKey; });
+  }
   float previous = enemyLeft;
   for (const SCandidate& candidate : candidates) {
     own.AddUnit(*candidate.pRecord, 1.0f);
