@@ -137,7 +137,8 @@ class CAIP_Military : public CAIP {
   float AlliedValueNear(const MapPos& a, const MapPos& b, float radius) const;
   CAIMilitaryPower EnemyPowerNear(const MapPos& pos, float radius, DWORD filter) const;
   // The same answer; where the blocks it takes are those of the known sum
-  // (the same filter), that sum is the answer and is not added again.
+  // (the same filter), that sum is the answer and is not added again. The
+  // known sum is taken in the same think, with no block changed since.
   CAIMilitaryPower EnemyPowerNear(const MapPos& pos, float radius, DWORD filter,
                                   const SAIBlocksPowerSum& known) const;
   CAIMilitaryPower BlocksPowerIn(BYTE relation, const CAIRangeList& ranges, DWORD filter) const;

@@ -19,7 +19,6 @@
 #include "ai/economy/AIResourceElements.h"
 #include "ai/entities/AIBuilder.h"
 #include "ai/entities/AIEntity.h"
-#include "ai/entities/AIEntityIdHeap.h"
 #include "ai/entities/AIMoverElement.h"
 #include "ai/entities/AIUnitTests.h"
 #include "ai/objects/AICachedCast.h"
