@@ -244,6 +244,21 @@ void CAIP_MilitaryEB::AddMembersToHeap(CAIEntityIdHeap& heap, DWORD filterFlags)
   }
 }
 
+LONG CAIP_MilitaryEB::CountMembersOnTerrain(DWORD filterFlags, int terrainIndex) const {
+  LONG count = 0;
+  for (const _VElement* node = m_Members.head; node != nullptr; node = node->next) {
+    // Both tests only read: the cheap terrain test goes first.
+    const CAIE_Mover* unit = BlockMoverOf(node);
+    if (unit == nullptr) continue;
+    const SAIEntity* record = CAIEntityHandle(unit->GetRecord()).Resolve();
+    if (record == nullptr || record->pEntity == nullptr || record->pEntity->pType == nullptr ||
+        record->pEntity->pType->cTerrainIndex != terrainIndex)
+      continue;
+    if (IsArmyUnit(unit, filterFlags)) ++count;
+  }
+  return count;
+}
+
 // ---- Grid registration
 
 bool CAIP_MilitaryEB::WorldStillThere() const {

@@ -110,6 +110,9 @@ class CAIP_MilitaryEB : public CAIP {
   float GetStrengthValue(DWORD filterFlags, bool force) { return GetStrength(filterFlags, force).m_fValue; }
   CAIMilitaryPower BuildStrengthRecord(DWORD filterFlags) const;
   void AddMembersToHeap(CAIEntityIdHeap& heap, DWORD filterFlags) const;
+  // The members AddMembersToHeap would add whose record is still living and
+  // whose type moves on the terrain index, without building the heap.
+  LONG CountMembersOnTerrain(DWORD filterFlags, int terrainIndex) const;
 
   // ---- Place.
   // Registers the block again when its world or coarse cell changed.

@@ -405,31 +405,49 @@ void CAIMilitaryPower::AddArmyUnits(const CAIEntityIdHeap& units, DWORD filterFl
   }
 }
 
+namespace {
+
+// Element by element over rows that do not overlap: the same sums and
+// larger values as one element at a time, in a form the compiler widens.
+template <int N>
+void PowerAddRow(float* __restrict to, const float* __restrict from) {
+  for (int i = 0; i < N; ++i) to[i] += from[i];
+}
+
+template <int N>
+void PowerMaxRow(float* __restrict to, const float* __restrict from) {
+  for (int i = 0; i < N; ++i) to[i] = std::max(to[i], from[i]);
+}
+
+}  // namespace
+
 void CAIMilitaryPower::Add(const CAIMilitaryPower& other) {
+  if (&other == this) {
+    const CAIMilitaryPower copy = other;
+    Add(copy);
+    return;
+  }
   m_iCount = PowerCountSum(m_iCount, other.m_iCount);
   m_fValue += other.m_fValue;
+  constexpr int kRow = kAIPowerModes * kAIPowerKinds;
   for (int c = 0; c < kAIPowerClasses; ++c) {
     CUnitClass& to = m_aClasses[c];
     const CUnitClass& from = other.m_aClasses[c];
     to.iCount = PowerCountSum(to.iCount, from.iCount);
     to.fValue += from.fValue;
     to.fHp += from.fHp;
-    for (int m = 0; m < kAIPowerModes; ++m) {
-      to.afHp[m] += from.afHp[m];
-      to.afDps[m] += from.afDps[m];
-      to.afHitHp[m] += from.afHitHp[m];
-      to.afMaxDps[m] = std::max(to.afMaxDps[m], from.afMaxDps[m]);
-      to.afValue[m] += from.afValue[m];
-      to.afCount[m] += from.afCount[m];
-      for (int k = 0; k < kAIPowerKinds; ++k) {
-        to.aafArmourHp[m][k] += from.aafArmourHp[m][k];
-        to.aafImpressionHp[m][k] += from.aafImpressionHp[m][k];
-        to.aafHp[m][k] += from.aafHp[m][k];
-        to.aafMaxDps[m][k] = std::max(to.aafMaxDps[m][k], from.aafMaxDps[m][k]);
-        to.aafDps[m][k] += from.aafDps[m][k];
-        to.aafHitHp[m][k] += from.aafHitHp[m][k];
-      }
-    }
+    PowerAddRow<kAIPowerModes>(to.afHp, from.afHp);
+    PowerAddRow<kAIPowerModes>(to.afDps, from.afDps);
+    PowerAddRow<kAIPowerModes>(to.afHitHp, from.afHitHp);
+    PowerMaxRow<kAIPowerModes>(to.afMaxDps, from.afMaxDps);
+    PowerAddRow<kAIPowerModes>(to.afValue, from.afValue);
+    PowerAddRow<kAIPowerModes>(to.afCount, from.afCount);
+    PowerAddRow<kRow>(&to.aafArmourHp[0][0], &from.aafArmourHp[0][0]);
+    PowerAddRow<kRow>(&to.aafImpressionHp[0][0], &from.aafImpressionHp[0][0]);
+    PowerAddRow<kRow>(&to.aafHp[0][0], &from.aafHp[0][0]);
+    PowerMaxRow<kRow>(&to.aafMaxDps[0][0], &from.aafMaxDps[0][0]);
+    PowerAddRow<kRow>(&to.aafDps[0][0], &from.aafDps[0][0]);
+    PowerAddRow<kRow>(&to.aafHitHp[0][0], &from.aafHitHp[0][0]);
   }
 }
 

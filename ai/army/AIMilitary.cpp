@@ -557,6 +557,52 @@ CAIMilitaryPower CAIP_Military::EnemyPowerNear(const MapPos& pos, float radius, 
   return sum;
 }
 
+CAIMilitaryPower CAIP_Military::EnemyPowerNear(const MapPos& pos, float radius, DWORD filter,
+                                               const SAIBlocksPowerSum& known) const {
+  // The blocks are met and measured as above. While they are the known
+  // sum's, in its order, their adding waits; at the first other block the
+  // waiting ones are added (the known sum read their powers this think with
+  // the same filter) and the walk goes on as above.
+  const SAIMassTarget target(pos);
+  std::size_t matched = 0;
+  bool same = filter == known.dwFilter;
+  CAIMilitaryPower sum = EmptyPower();
+  for (_VElement* node = m_EnemyBlocks.head; node != nullptr; node = node->next) {
+    CAIP_MilitaryEB* block = BlockOf(node);
+    if (block->xmGetDistFromPos(target) > radius) continue;
+    if (same && matched < known.blocks.size() && known.blocks[matched] == block) {
+      ++matched;
+      continue;
+    }
+    if (same) {
+      same = false;
+      for (std::size_t i = 0; i < matched; ++i)
+        sum.Add(BlockPower(known.blocks[i], filter));
+    }
+    sum.Add(BlockPower(block, filter));
+  }
+  if (same && matched == known.blocks.size()) return known.power;
+  if (same)
+    for (std::size_t i = 0; i < matched; ++i)
+      sum.Add(BlockPower(known.blocks[i], filter));
+  return sum;
+}
+
+void CAIP_Military::BlocksPowerIn(BYTE relation, const CAIRangeList& ranges, DWORD filter,
+                                  SAIBlocksPowerSum& out) const {
+  out.power = EmptyPower();
+  out.blocks.clear();
+  out.dwFilter = filter;
+  const CAILinkChain& list = relation == kRelationEnemy ? m_EnemyBlocks : m_AlliedBlocks;
+  for (_VElement* node = list.head; node != nullptr; node = node->next) {
+    CAIP_MilitaryEB* block = BlockOf(node);
+    if (ranges.Contains(*block)) {
+      out.power.Add(BlockPower(block, filter));
+      out.blocks.push_back(block);
+    }
+  }
+}
+
 CAIMilitaryPower CAIP_Military::BlocksPowerIn(BYTE relation, const CAIRangeList& ranges, DWORD filter) const {
   CAIMilitaryPower sum = EmptyPower();
   const CAILinkChain& list = relation == kRelationEnemy ? m_EnemyBlocks : m_AlliedBlocks;

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "ai/analysis/AIMilitaryPower.h"
 #include "ai/army/AIRangeList.h"
@@ -47,6 +48,14 @@ inline constexpr const char kAINeutralGroupClass[] = "CAITactics_NeutralMonsterG
 
 // What a tactic module tells the manager's look-ups: its army, the base it
 // defends and (for a neutral group) its units. The tactics implement it.
+// A sum of blocks' powers and the blocks it took, in their list's order,
+// all with the one filter.
+struct SAIBlocksPowerSum {
+  CAIMilitaryPower power;
+  std::vector<CAIP_MilitaryEB*> blocks;
+  DWORD dwFilter = 0;
+};
+
 class IAIArmyTactic {
  public:
   virtual ~IAIArmyTactic() = default;
@@ -127,7 +136,14 @@ class CAIP_Military : public CAIP {
   void EnemyBlocksWithin(const MapPos& pos, float radius, DWORD max, CAIP_MilitaryEB** out, DWORD* count) const;
   float AlliedValueNear(const MapPos& a, const MapPos& b, float radius) const;
   CAIMilitaryPower EnemyPowerNear(const MapPos& pos, float radius, DWORD filter) const;
+  // The same answer; where the blocks it takes are those of the known sum
+  // (the same filter), that sum is the answer and is not added again. The
+  // known sum is taken in the same think, with no block changed since.
+  CAIMilitaryPower EnemyPowerNear(const MapPos& pos, float radius, DWORD filter,
+                                  const SAIBlocksPowerSum& known) const;
   CAIMilitaryPower BlocksPowerIn(BYTE relation, const CAIRangeList& ranges, DWORD filter) const;
+  // The same sum, with the blocks it took.
+  void BlocksPowerIn(BYTE relation, const CAIRangeList& ranges, DWORD filter, SAIBlocksPowerSum& out) const;
   void ForBlocksNear(BYTE relation, CAIEntityIdHeap& heap, const MapPos& pos, float radius, DWORD filter) const;
   CAIMilitaryPower AlliedPowerNear(const MapPos& pos, float radius, DWORD filter) const;
   float EnemyPowerValueNear(const MapPos& pos, float radius, DWORD filter) const;

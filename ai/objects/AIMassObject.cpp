@@ -149,6 +149,13 @@ float SAIMassPlace::xmGetDistFromPos(const SAIMassTarget& target) const {
   return AIMassNotNegative(distance - fRadius);
 }
 
+float SAIMassPlace::xmGetDistFromPlace(const SAIMassPlace& other) const {
+  AITraceMassCall(kAIMassDistFromAnother, pObject, other.pObject);
+  float distance = xmCellDistance(cell, other.cell);
+  if (other.pWorld != pWorld) distance += GetWorldChangeDistance(pWorld);
+  return AIMassNotNegative(distance - fRadius - other.fRadius);
+}
+
 float CAIMassObject::xmGetCenterDistFromAnother(const CAIMassObject& other) const {
   AITraceMassCall(kAIMassCenterDistFromAnother, this, &other);
   return AIMassNotNegative(DistanceTo(other) - xmGetRadius() - other.xmGetRadius());

@@ -62,6 +62,9 @@ struct SAIMassPlace {
   explicit SAIMassPlace(const CAIMassObject& object);
   // object.xmGetDistFromPos(target).
   float xmGetDistFromPos(const SAIMassTarget& target) const;
+  // object.xmGetDistFromPlace(other, object.GetWorldOn()): the distance
+  // between two places taken while neither object moves.
+  float xmGetDistFromPlace(const SAIMassPlace& other) const;
   const CAIMassObject* pObject;
   CellPos cell;
   SWorld* pWorld;

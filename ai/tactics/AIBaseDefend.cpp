@@ -19,7 +19,6 @@
 #include "ai/economy/AIResourceElements.h"
 #include "ai/entities/AIBuilder.h"
 #include "ai/entities/AIEntity.h"
-#include "ai/entities/AIEntityIdHeap.h"
 #include "ai/entities/AIMoverElement.h"
 #include "ai/entities/AIUnitTests.h"
 #include "ai/objects/AICachedCast.h"
@@ -228,22 +227,9 @@ bool CAITactics_Army_BaseDefend1::RefreshDefense() {
     area[1].mpPos = m_mpGathering;
     area[1].fRadius = kGatheringReach;
   }
-  CAIMilitaryPower enemy = military->BlocksPowerIn(kRelationEnemy, area, 8);
-  // The units of the enemy blocks that move on terrain index 1 (the sum of
-  // block records carries no such count).
-  {
-    CAIEntityIdHeap members(m_pAIPlayer);
-    for (_VElement* node = military->GetEnemyBlocks().head; node != nullptr; node = node->next)
-      if (CAIP_MilitaryEB* block = CAIP_MilitaryEB::OfListElement(node); block != nullptr && area.Contains(*block))
-        block->AddMembersToHeap(members, 8);
-    LONG terrain1 = 0;
-    for (CAIEntityIdHeapEntry* entry = members.Begin(); entry != nullptr; entry = CAIEntityIdHeap::Next(entry))
-      if (const SAIEntity* record = entry->m_Handle.Resolve();
-          record != nullptr && record->pEntity != nullptr && record->pEntity->pType != nullptr &&
-          record->pEntity->pType->cTerrainIndex == 1)
-        ++terrain1;
-    enemy.m_iTerrain1Count = terrain1;
-  }
+  SAIBlocksPowerSum enemyInArea;
+  military->BlocksPowerIn(kRelationEnemy, area, 8, enemyInArea);
+  const CAIMilitaryPower& enemy = enemyInArea.power;
   const CAIMilitaryPower own = military->BlocksPowerIn(kRelationAlly, area, 0);
   m_bEnemyPresent = 0;
   SAIEntity* building = FindEnemyBuildingNearBase();
@@ -251,10 +237,14 @@ bool CAITactics_Army_BaseDefend1::RefreshDefense() {
   CAIP_MilitaryEB* group = nullptr;
   float groupDistance = 0.0f;
   bool anyGroup = false;
+  // With them, the units of the enemy blocks that move on terrain index 1
+  // (the sum of block records carries no such count).
+  LONG terrain1 = 0;
   for (_VElement* node = military->GetEnemyBlocks().head; node != nullptr; node = node->next) {
     CAIP_MilitaryEB* block = CAIP_MilitaryEB::OfListElement(node);
     if (block == nullptr || !area.Contains(*block)) continue;
     anyGroup = true;
+    terrain1 += block->CountMembersOnTerrain(8, 1);
     // The target group: the one nearest to the base (the first of equal
     // distances).
     const float distance = block->xmGetDistFromPos(basePos);
@@ -286,7 +276,7 @@ bool CAITactics_Army_BaseDefend1::RefreshDefense() {
   }
   if (building != nullptr && units < kFewUnits) close = true;
   if (m_pAIPlayer->GetRace() == 0) {
-    if (enemy.m_iTerrain1Count != 0) {
+    if (terrain1 != 0) {
       close = false;
     } else if (army != nullptr) {
       DWORD fighters = 0;
@@ -300,7 +290,9 @@ bool CAITactics_Army_BaseDefend1::RefreshDefense() {
   }
   m_fPower = enemy.m_iCount != 0 ? own.BattleCompare(enemy, nullptr) : kNoEnemyPower;
   const bool stronger = m_fPower > 1.0f;
-  const bool baseHit = DefendMemberInReach(*base, *military);
+  // Whether an enemy reaches a member of the base matters only when the
+  // defence is neither stronger nor very close.
+  const bool baseHit = !stronger && !veryClose && DefendMemberInReach(*base, *military);
   if (group != nullptr && building != nullptr && army != nullptr && building->pEntity != nullptr) {
     const float toGroup = army->xmGetDistFromAnother(*group);
     const float toBuilding = army->xmGetDistFromPos(building->pEntity->mpPos);
@@ -308,7 +300,7 @@ bool CAITactics_Army_BaseDefend1::RefreshDefense() {
   }
   if (close) {
     m_bReinforcing = 1;
-    Reinforce(group, building);
+    Reinforce(group, building, &enemyInArea);
   } else {
     ReleaseReinforcements();
   }
@@ -324,7 +316,8 @@ bool CAITactics_Army_BaseDefend1::RefreshDefense() {
   return true;
 }
 
-void CAITactics_Army_BaseDefend1::Reinforce(CAIP_MilitaryEB* group, SAIEntity* building) {
+void CAITactics_Army_BaseDefend1::Reinforce(CAIP_MilitaryEB* group, SAIEntity* building,
+                                            const SAIBlocksPowerSum* enemyInArea) {
   if ((group == nullptr && building == nullptr) || m_bReinforcing == 0) return;
   CAIP_Base* base = GetBase();
   CAIP_Military* military = AIGetMilitary(m_pAIPlayer);
@@ -338,7 +331,8 @@ void CAITactics_Army_BaseDefend1::Reinforce(CAIP_MilitaryEB* group, SAIEntity* b
   base->GetMapPos(&basePos);
   const float radius = base->xmGetRadius();
   const float reach = std::max(radius + 20.0f, 25.0f);
-  CAIMilitaryPower enemy = military->EnemyPowerNear(basePos, reach, 8);
+  const CAIMilitaryPower enemy = enemyInArea != nullptr ? military->EnemyPowerNear(basePos, reach, 8, *enemyInArea)
+                                                         : military->EnemyPowerNear(basePos, reach, 8);
   CAIMilitaryPower own = military->AlliedPowerNear(basePos, reach, 8);
   float ownLeft = 0.0f;
   float enemyLeft = 0.0f;
@@ -352,6 +346,7 @@ void CAITactics_Army_BaseDefend1::Reinforce(CAIP_MilitaryEB* group, SAIEntity* b
     float fKey;
   };
   std::vector<SCandidate> candidates;
+  candidates.reserve(static_cast<std::size_t>(military->GetElements().count));
   const float near = std::max(radius, 15.0f);
   // The base and the group stay where they are while the candidates are
   // gathered: their places are taken once, at the first distance asked.
@@ -368,12 +363,13 @@ void CAITactics_Army_BaseDefend1::Reinforce(CAIP_MilitaryEB* group, SAIEntity* b
         builder != nullptr && builder->IsBusy())
       continue;
     if (!basePlace) basePlace.emplace(*base);
-    SWorld* world = mover->GetWorldOn();
-    if (mover->xmGetDistFromPlace(*basePlace, world) > near) continue;
+    // The unit's own place (cell, world, radius) serves both distances.
+    const SAIMassPlace place(*mover);
+    if (place.xmGetDistFromPlace(*basePlace) > near) continue;
     float key = 0.0f;
     if (group != nullptr) {
       if (!groupPlace) groupPlace.emplace(*group);
-      key = mover->xmGetDistFromPlace(*groupPlace, world);
+      key = place.xmGetDistFromPlace(*groupPlace);
     } else if (building != nullptr && building->pEntity != nullptr) {
       key = mover->xmGetDistFromPos(building->pEntity->mpPos);
     }
@@ -382,9 +378,22 @@ void CAITactics_Army_BaseDefend1::Reinforce(CAIP_MilitaryEB* group, SAIEntity* b
       key += kGathererPenalty;
     candidates.push_back({record, key});
   }
-  // Equal keys keep the unit list's order.
-  std::stable_sort(candidates.begin(), candidates.end(),
-                   [](const SCandidate& a, const SCandidate& b) { return a.fKey < b.fKey; });
+  // Equal keys keep the unit list's order. Without a key that is not a
+  // number the keys are ordered and any stable sort gives the one answer:
+  // a few dozen candidates take an insertion sort without a buffer.
+  const bool ordered = std::none_of(candidates.begin(), candidates.end(),
+                                    [](const SCandidate& c) { return std::isnan(c.fKey); });
+  if (ordered) {
+    for (std::size_t i = 1; i < candidates.size(); ++i) {
+      const SCandidate moving = candidates[i];
+      std::size_t j = i;
+      for (; j > 0 && moving.fKey < candidates[j - 1].fKey; --j) candidates[j] = candidates[j - 1];
+      candidates[j] = moving;
+    }
+  } else {
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const SCandidate& a, const SCandidate& b) { return a.fKey < b.fKey; });
+  }
   float previous = enemyLeft;
   for (const SCandidate& candidate : candidates) {
     own.AddUnit(*candidate.pRecord, 1.0f);

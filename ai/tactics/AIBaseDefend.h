@@ -16,6 +16,7 @@
 
 class CAIP_Base;
 class CAIP_MilitaryEB;
+struct SAIBlocksPowerSum;
 struct SAIEntity;
 
 class CAITactics_Army_BaseDefend1 : public CAITactics_Army {
@@ -97,7 +98,9 @@ class CAITactics_Army_BaseDefend1 : public CAITactics_Army {
   // ---- The steps (public for the tests).
   // Whether the army is defending after the refresh.
   bool RefreshDefense();
-  void Reinforce(CAIP_MilitaryEB* group, SAIEntity* building);
+  // enemyInArea: the enemy blocks' power summed over the defence's area this
+  // think, which the power near the base is when it takes the same blocks.
+  void Reinforce(CAIP_MilitaryEB* group, SAIEntity* building, const SAIBlocksPowerSum* enemyInArea = nullptr);
   void ReleaseReinforcements();
   void OutBurstDefense(CAIP_MilitaryEB* group, SAIEntity* building);
   void WithdrawDefense(CAIP_MilitaryEB* group, SAIEntity* building);

@@ -4,6 +4,7 @@
 // bytes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -135,6 +136,65 @@ TEST_F(AIMilitaryPower, AddSumsAndKeepsTheLargerLargestDps) {
   EXPECT_EQ(a.m_iTerrain1Count, 0);
   EXPECT_EQ(a.m_iOtherCount, 2);
   EXPECT_STREQ(a.m_szName, "A");
+}
+
+// Every figure of every class, mode and kind: sums add, the largest DPS
+// keep the larger, cell by cell (the last cell of each table too); a power
+// added to itself doubles.
+TEST_F(AIMilitaryPower, AddTreatsEveryCellOfEveryClassAndAPowerAddedToItselfDoubles) {
+  CAIMilitaryPower a = PowerEmpty();
+  CAIMilitaryPower b = PowerEmpty();
+  float v = 1.0f;
+  for (CAIMilitaryPower* p : {&a, &b})
+    for (CAIMilitaryPower::CUnitClass& c : p->m_aClasses) {
+      c.fValue = v++;
+      c.fHp = v++;
+      for (int m = 0; m < kAIPowerModes; ++m) {
+        for (float* f : {c.afHp, c.afDps, c.afHitHp, c.afMaxDps, c.afValue, c.afCount}) f[m] = v++;
+        for (int k = 0; k < kAIPowerKinds; ++k) {
+          c.aafArmourHp[m][k] = v++;
+          c.aafImpressionHp[m][k] = v++;
+          c.aafHp[m][k] = v++;
+          // Larger in a for odd cells, in b for even ones.
+          c.aafMaxDps[m][k] = (p == &a) == ((m * kAIPowerKinds + k) % 2 == 1) ? 1000.0f + v : v;
+          ++v;
+          c.aafDps[m][k] = v++;
+          c.aafHitHp[m][k] = v++;
+        }
+      }
+    }
+  CAIMilitaryPower sum = a;
+  sum.Add(b);
+  for (int i = 0; i < kAIPowerClasses; ++i) {
+    const CAIMilitaryPower::CUnitClass& x = a.m_aClasses[i];
+    const CAIMilitaryPower::CUnitClass& y = b.m_aClasses[i];
+    const CAIMilitaryPower::CUnitClass& z = sum.m_aClasses[i];
+    EXPECT_EQ(z.fValue, x.fValue + y.fValue);
+    EXPECT_EQ(z.fHp, x.fHp + y.fHp);
+    for (int m = 0; m < kAIPowerModes; ++m) {
+      EXPECT_EQ(z.afHp[m], x.afHp[m] + y.afHp[m]);
+      EXPECT_EQ(z.afDps[m], x.afDps[m] + y.afDps[m]);
+      EXPECT_EQ(z.afHitHp[m], x.afHitHp[m] + y.afHitHp[m]);
+      EXPECT_EQ(z.afMaxDps[m], std::max(x.afMaxDps[m], y.afMaxDps[m]));
+      EXPECT_EQ(z.afValue[m], x.afValue[m] + y.afValue[m]);
+      EXPECT_EQ(z.afCount[m], x.afCount[m] + y.afCount[m]);
+      for (int k = 0; k < kAIPowerKinds; ++k) {
+        EXPECT_EQ(z.aafArmourHp[m][k], x.aafArmourHp[m][k] + y.aafArmourHp[m][k]) << i << m << k;
+        EXPECT_EQ(z.aafImpressionHp[m][k], x.aafImpressionHp[m][k] + y.aafImpressionHp[m][k]) << i << m << k;
+        EXPECT_EQ(z.aafHp[m][k], x.aafHp[m][k] + y.aafHp[m][k]) << i << m << k;
+        EXPECT_EQ(z.aafMaxDps[m][k], std::max(x.aafMaxDps[m][k], y.aafMaxDps[m][k])) << i << m << k;
+        EXPECT_EQ(z.aafDps[m][k], x.aafDps[m][k] + y.aafDps[m][k]) << i << m << k;
+        EXPECT_EQ(z.aafHitHp[m][k], x.aafHitHp[m][k] + y.aafHitHp[m][k]) << i << m << k;
+      }
+    }
+  }
+  CAIMilitaryPower twice = a;
+  twice.Add(twice);
+  CAIMilitaryPower copy = a;
+  const CAIMilitaryPower other = a;
+  copy.Add(other);
+  EXPECT_EQ(std::memcmp(twice.m_aClasses, copy.m_aClasses, sizeof copy.m_aClasses), 0);
+  EXPECT_EQ(twice.m_aClasses[2].aafHitHp[2][11], 2.0f * a.m_aClasses[2].aafHitHp[2][11]);
 }
 
 // ---- Power

@@ -22,6 +22,7 @@
 #include "ai/army/AIArmyElement.h"
 #include "ai/army/AIMilitary.h"
 #include "ai/army/AITeam.h"
+#include "ai/entities/AIEntityIdHeap.h"
 #include "ai/entities/AIMoverElement.h"
 #include "ai/entities/AIUnitTests.h"
 #include "ai/economy/AIResourceElements.h"
@@ -317,6 +318,93 @@ TEST_F(AIMilitary, TheBlockQuestionsOverBlocksPlacedByHand) {
   const CAIMilitaryPower near = military.EnemyPowerNear(at, 3.0f, kAIArmyAny);
   EXPECT_EQ(near.m_iCount, 3);
   EXPECT_EQ(military.EnemyPowerNear(At(60, 60), 3.0f, kAIArmyAny).m_iCount, 0);
+}
+
+// Two powers hold the same sums: counts, values and every class's figures
+// to the bit.
+bool SamePowerSums(const CAIMilitaryPower& a, const CAIMilitaryPower& b) {
+  return a.m_iCount == b.m_iCount && std::memcmp(&a.m_fValue, &b.m_fValue, sizeof a.m_fValue) == 0 &&
+         std::memcmp(a.m_aClasses, b.m_aClasses, sizeof a.m_aClasses) == 0;
+}
+
+TEST_F(AIMilitary, ThePowerNearWithAKnownSumIsThePlainOneWhateverBlocksTheSumTook) {
+  CAIP_Military& military = Military();
+  CAILinkChain& enemy = military.GetEnemyBlocks();
+  CAIP_MilitaryEB* east = Block(enemy, kMilitaryEnemySlot, 28, 20, 1.0f, 2);
+  Block(enemy, kMilitaryEnemySlot, 12, 20, 1.0f, 1);
+  Block(enemy, kMilitaryEnemySlot, 20, 40, 1.0f, 3);
+  const MapPos at = At(20, 20);
+  CAIRangeList area(1);
+  area[0].mpPos = at;
+  area[0].fRadius = 3.0f;
+  SAIBlocksPowerSum known;
+  military.BlocksPowerIn(kRelationEnemy, area, kAIArmyAny, known);
+  ASSERT_EQ(known.blocks.size(), 2u);
+  EXPECT_TRUE(SamePowerSums(known.power, military.BlocksPowerIn(kRelationEnemy, area, kAIArmyAny)));
+  EXPECT_EQ(known.power.m_iCount, 3);
+  // radius, filter, blocks the plain search takes.
+  const struct {
+    float fRadius;
+    DWORD dwFilter;
+    LONG iCount;
+  } cases[] = {
+      {3.0f, kAIArmyAny, 3},  // the same two blocks: the known sum
+      {12.0f, kAIArmyAny, 6}, // the far block too
+      {3.0f, 0x08, 3},        // another filter
+  };
+  for (const auto& c : cases) {
+    const CAIMilitaryPower plain = military.EnemyPowerNear(at, c.fRadius, c.dwFilter);
+    EXPECT_EQ(plain.m_iCount, c.iCount) << c.fRadius;
+    EXPECT_TRUE(SamePowerSums(military.EnemyPowerNear(at, c.fRadius, c.dwFilter, known), plain)) << c.fRadius;
+  }
+  // A known sum of more blocks than the search takes.
+  area[0].fRadius = 12.0f;
+  SAIBlocksPowerSum wide;
+  military.BlocksPowerIn(kRelationEnemy, area, kAIArmyAny, wide);
+  ASSERT_EQ(wide.blocks.size(), 3u);
+  EXPECT_TRUE(SamePowerSums(military.EnemyPowerNear(at, 3.0f, kAIArmyAny, wide),
+                            military.EnemyPowerNear(at, 3.0f, kAIArmyAny)));
+  // A block placed between the known sum's two, after it was taken.
+  CAIP_MilitaryEB* late = Block(enemy, kMilitaryEnemySlot, 20, 22, 1.0f, 4);
+  enemy.Remove(late->GetListElement());
+  enemy.InsertAfter(late->GetListElement(), east->GetListElement());
+  const CAIMilitaryPower plain = military.EnemyPowerNear(at, 3.0f, kAIArmyAny);
+  EXPECT_EQ(plain.m_iCount, 7);
+  EXPECT_TRUE(SamePowerSums(military.EnemyPowerNear(at, 3.0f, kAIArmyAny, known), plain));
+}
+
+TEST_F(AIMilitary, TheMembersOnATerrainAreThoseTheHeapWouldHoldOfThatTerrain) {
+  CAIP_Military& military = Military();
+  CAIP_MilitaryEB* block = Block(military.GetEnemyBlocks(), kMilitaryEnemySlot, 28, 20, 1.0f, 4);
+  auto heapCount = [&](DWORD filter, int terrain) {
+    CAIEntityIdHeap members(&Player());
+    block->AddMembersToHeap(members, filter);
+    LONG n = 0;
+    for (CAIEntityIdHeapEntry* entry = members.Begin(); entry != nullptr; entry = CAIEntityIdHeap::Next(entry))
+      if (const SAIEntity* record = entry->m_Handle.Resolve();
+          record != nullptr && record->pEntity != nullptr && record->pEntity->pType != nullptr &&
+          record->pEntity->pType->cTerrainIndex == terrain)
+        ++n;
+    return n;
+  };
+  std::vector<SEntity*> members;
+  for (const _VElement* node = block->GetMembers().head; node != nullptr; node = node->next)
+    members.push_back(static_cast<const CAIElementLink*>(node)->m_pElement->GetEntity());
+  ASSERT_EQ(members.size(), 4u);
+  // The fixture game owns the type.
+  auto* type = const_cast<SEntityType*>(members[0]->pType);
+  const BYTE was = type->cTerrainIndex;
+  type->cTerrainIndex = 1;
+  EXPECT_EQ(block->CountMembersOnTerrain(kAIArmyAny, 1), 4);
+  EXPECT_EQ(block->CountMembersOnTerrain(kAIArmyAny, 0), 0);
+  // A dead member is neither counted nor held living.
+  members[1]->DeadTime = 5;
+  EXPECT_EQ(block->CountMembersOnTerrain(kAIArmyAny, 1), 3);
+  for (DWORD filter : {kAIArmyAny, DWORD{0x08}, DWORD{0}})
+    for (int terrain : {0, 1}) EXPECT_EQ(block->CountMembersOnTerrain(filter, terrain), heapCount(filter, terrain));
+  members[1]->DeadTime = 0;
+  type->cTerrainIndex = was;
+  EXPECT_EQ(block->CountMembersOnTerrain(kAIArmyAny, 1), heapCount(kAIArmyAny, 1));
 }
 
 TEST_F(AIMilitary, TheEnemyDirectionIsTheMeanAngleAndItsFlagIsAlwaysCleared) {

@@ -152,6 +152,13 @@ TEST_F(AIGeometry, APlaceTakenOnceGivesItsObjectsDistances) {
       const SAIMassCallRecord& record = g_AIMassCallRing.aRecords[g_AIMassCallRing.dwIndex];
       EXPECT_STREQ(record.pszName, "AIMass_xmGetDistFromAnother");
       EXPECT_EQ(record.apArgs[1], &object);
+      // Both places taken: the same bits and the same record.
+      const SAIMassPlace from(other);
+      EXPECT_TRUE(same(from.xmGetDistFromPlace(place), direct)) << other.m_Pos.x << " from " << object.m_Pos.x;
+      const SAIMassCallRecord& both = g_AIMassCallRing.aRecords[g_AIMassCallRing.dwIndex];
+      EXPECT_STREQ(both.pszName, "AIMass_xmGetDistFromAnother");
+      EXPECT_EQ(both.apArgs[0], &other);
+      EXPECT_EQ(both.apArgs[1], &object);
     }
   }
   // Taken, then moved: the place is where the object was.

@@ -159,6 +159,27 @@ TEST_F(AIBaseDefend, AnEnemyBuildingAloneIsCloseAndUnitsJoinWithoutTheLimitsUpTo
   EXPECT_EQ(Text(tactic), "CAITactics_Army_BaseDefend1, Defend\nPow,99.00 OutBurstDefense");
 }
 
+// The free units join nearest to the enemy building first; of two at the
+// same distance the one listed first.
+TEST_F(AIBaseDefend, TheNearestFreeUnitsJoinFirstAndOfEqualOnesTheEarlierListed) {
+  CDefend* tactic = Defence(0);
+  Building(TT_BUILDING, 26, 20, kArmyEnemySlot);
+  // Listed in this order; from the building's column: 18, 4, 4, 8 and 8.
+  SAIEntity* far = Unit(TT_SOLDIER, 8, 26);
+  SAIEntity* east = Unit(TT_SOLDIER, 30, 26);
+  SAIEntity* west = Unit(TT_SOLDIER, 22, 26);
+  SAIEntity* fartherWest = Unit(TT_SOLDIER, 18, 26);
+  SAIEntity* fartherEast = Unit(TT_SOLDIER, 34, 26);
+  EXPECT_TRUE(Refresh(tactic));
+  ASSERT_NE(tactic->GetArmy(), nullptr);
+  EXPECT_EQ(tactic->GetArmy()->GetMemberCount(), 3u);
+  EXPECT_EQ(ArmyOfUnit(east), tactic->GetArmy());
+  EXPECT_EQ(ArmyOfUnit(west), tactic->GetArmy());
+  EXPECT_EQ(ArmyOfUnit(fartherWest), tactic->GetArmy());
+  EXPECT_EQ(ArmyOfUnit(fartherEast), nullptr);
+  EXPECT_EQ(ArmyOfUnit(far), nullptr);
+}
+
 TEST_F(AIBaseDefend, EnemiesNearTheDropOffBreakOutEvenWhenWeakerAndFartherHoldBack) {
   CDefend* tactic = Defence(1, kAIDropOffTypeFlag | kAIMainBuildingFlag);
   // Strong enemies 14 cells from the drop-off: its edge lies at 6.9 or
