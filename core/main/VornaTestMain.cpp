@@ -17,11 +17,6 @@
 #endif
 
 int main(int argc, char** argv) {
-  // A death test's child is started afresh instead of forked: a fork keeps
-  // the records of threads that earlier tests left running (the timer
-  // thread), which the child cannot stop, and the leak check at its exit
-  // then reports their blocks and changes the exit code under test.
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
   testing::InitGoogleTest(&argc, argv);
 #ifndef VORNA_TEST_MAIN_WITHOUT_CORE
   if (std::getenv("VORNA_TEST_WITHOUT_START_UP") != nullptr) return RUN_ALL_TESTS();

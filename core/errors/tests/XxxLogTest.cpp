@@ -164,6 +164,11 @@ TEST_F(Log, AssertAnsweredYesReturnsAndLogs) {
 }
 
 TEST_F(Log, AssertAnsweredNoEndsTheProgram) {
+  // The child is started afresh instead of forked: a fork keeps the records
+  // of threads earlier tests left running (the timer thread), which the
+  // child cannot stop, and the leak check at its exit would report their
+  // blocks and change the exit code under test.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
         XxxSetMessageBoxAnswerer([](void*, HWND, LPCSTR, LPCSTR, UINT) { return IDNO; }, nullptr);

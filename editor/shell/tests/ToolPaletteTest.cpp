@@ -87,7 +87,6 @@ TEST(ToolRegistry, ListsItsRowsInOrderClosedByZero) {
   EXPECT_EQ(registry[kEditorToolCount].button, 0);
   EXPECT_EQ(FindTool(0), nullptr);
   EXPECT_EQ(FindTool(99), nullptr);
-  EXPECT_EQ(FindTool(1837), PlaceholderTool(1837));
 }
 
 TEST(ToolRegistry, AToolPutIntoItsRowTakesThePlaceholdersPlace) {
@@ -341,11 +340,17 @@ TEST(ToolPaletteNotices, ANewScenarioTellsEveryToolTheDocumentChanged) {
     CEditorSession session;
     ASSERT_TRUE(session.Start());
     ResetPlaceholderTools();
-    ASSERT_FALSE(XxxFailed(EditorNewScenario(32, 32, 0, 0, 0)));
-    // A tool that is still a placeholder.
+    // The last row given back to its placeholder for the test (every row
+    // has its tool), and its tool put back at the end.
     const SToolRegistryEntry* row = EditorToolRegistry();
-    while (row->button != 0 && row->tool != PlaceholderTool(row->button)) ++row;
-    ASSERT_NE(row->button, 0);
+    while (row[1].button != 0) ++row;
+    struct SPlaceholderRow {
+      int button;
+      CEditTool* own;
+      ~SPlaceholderRow() { SetRegisteredTool(button, own); }
+    } placeholder{row->button, FindTool(row->button)};
+    ASSERT_TRUE(SetRegisteredTool(row->button, nullptr));
+    ASSERT_FALSE(XxxFailed(EditorNewScenario(32, 32, 0, 0, 0)));
     const Calls& calls = PlaceholderTool(row->button)->calls;
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "document changed"), 1);
   }

@@ -322,10 +322,16 @@ TEST_F(CameraNavToolTest, SelectingAPaletteToolClearsItsBusyBytesAndAnotherToolK
     std::uint32_t flags;
     std::uint8_t after;
   } cases[] = {{kEditToolPalette, 0}, {kEditToolPalette | kEditToolSquareMode, 0}, {0, 1}};
-  // A tool that is still a placeholder.
+  // The last row given back to its placeholder for the test (every row has
+  // its tool), and its tool put back at the end.
   const SToolRegistryEntry* row = EditorToolRegistry();
-  while (row->button != 0 && row->tool != PlaceholderTool(row->button)) ++row;
-  ASSERT_NE(row->button, 0);
+  while (row[1].button != 0) ++row;
+  struct SPlaceholderRow {
+    int button;
+    CEditTool* own;
+    ~SPlaceholderRow() { SetRegisteredTool(button, own); }
+  } placeholder{row->button, FindTool(row->button)};
+  ASSERT_TRUE(SetRegisteredTool(row->button, nullptr));
   for (const auto& c : cases) {
     SCOPED_TRACE(c.flags);
     SelectEditTool(kNavZoomButton);
