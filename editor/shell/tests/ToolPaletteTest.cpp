@@ -14,6 +14,7 @@
 #include "editor/shell/EditorCommands.h"
 #include "editor/shell/EditorKeyBindings.h"
 #include "editor/shell/ToolPalette.h"
+#include "editor/shell/tests/PlaceholderRow.h"
 #include "editor/tools/EditorTools.h"
 #include "platform/win32/Win32Input.h"
 #include "platform/win32/Win32Keyboard.h"
@@ -340,18 +341,10 @@ TEST(ToolPaletteNotices, ANewScenarioTellsEveryToolTheDocumentChanged) {
     CEditorSession session;
     ASSERT_TRUE(session.Start());
     ResetPlaceholderTools();
-    // The last row given back to its placeholder for the test (every row
-    // has its tool), and its tool put back at the end.
-    const SToolRegistryEntry* row = EditorToolRegistry();
-    while (row[1].button != 0) ++row;
-    struct SPlaceholderRow {
-      int button;
-      CEditTool* own;
-      ~SPlaceholderRow() { SetRegisteredTool(button, own); }
-    } placeholder{row->button, FindTool(row->button)};
-    ASSERT_TRUE(SetRegisteredTool(row->button, nullptr));
+    const CPlaceholderRow row;
+    ASSERT_TRUE(row.Made());
     ASSERT_FALSE(XxxFailed(EditorNewScenario(32, 32, 0, 0, 0)));
-    const Calls& calls = PlaceholderTool(row->button)->calls;
+    const Calls& calls = PlaceholderTool(row.Button())->calls;
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "document changed"), 1);
   }
   ResetPlaceholderTools();

@@ -7,6 +7,7 @@
 
 #include "editor/shell/EditorKeyBindings.h"
 #include "editor/shell/EditorCommands.h"
+#include "editor/shell/tests/PlaceholderRow.h"
 #include "editor/tools/tests/ToolSession.h"
 #include "engine/camera/W3Camera.h"
 #include "platform/win32/Win32Kernel.h"
@@ -322,23 +323,15 @@ TEST_F(CameraNavToolTest, SelectingAPaletteToolClearsItsBusyBytesAndAnotherToolK
     std::uint32_t flags;
     std::uint8_t after;
   } cases[] = {{kEditToolPalette, 0}, {kEditToolPalette | kEditToolSquareMode, 0}, {0, 1}};
-  // The last row given back to its placeholder for the test (every row has
-  // its tool), and its tool put back at the end.
-  const SToolRegistryEntry* row = EditorToolRegistry();
-  while (row[1].button != 0) ++row;
-  struct SPlaceholderRow {
-    int button;
-    CEditTool* own;
-    ~SPlaceholderRow() { SetRegisteredTool(button, own); }
-  } placeholder{row->button, FindTool(row->button)};
-  ASSERT_TRUE(SetRegisteredTool(row->button, nullptr));
+  const CPlaceholderRow row;
+  ASSERT_TRUE(row.Made());
   for (const auto& c : cases) {
     SCOPED_TRACE(c.flags);
     SelectEditTool(kNavZoomButton);
-    CPlaceholderTool* tool = PlaceholderTool(row->button);
+    CPlaceholderTool* tool = PlaceholderTool(row.Button());
     tool->flags = c.flags;
     tool->leftBusy = tool->rightBusy = 1;
-    SelectEditTool(row->button);
+    SelectEditTool(row.Button());
     EXPECT_EQ(g_pCurrentEditTool, tool);
     EXPECT_EQ(tool->leftBusy, c.after);
     EXPECT_EQ(tool->rightBusy, c.after);
