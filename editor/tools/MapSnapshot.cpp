@@ -132,13 +132,7 @@ bool ReadLayerList(CByteBuffer& in, SSnapshotContent::SList* list) {
   if (!in.GetI32(&count) || count < 0 || count > kTerrainListCapacity) return false;
   list->count = static_cast<DWORD>(count);
   for (std::int32_t i = 0; i < count; ++i) {
-    std::uint32_t id = 0;
-    float weight = 0.0f;
-    if (!in.GetU32(&id) || !in.GetF32(&weight) || !std::isfinite(weight)) return false;
-    const STerrain* terrain = id != 0 ? FindTerrainType(id) : nullptr;
-    if (id != 0 && terrain == nullptr) return false;
-    list->entries[i].pTerrain = terrain;
-    list->entries[i].fWeight = weight;
+    if (!GetTerrainListEntry(in, &list->entries[i].pTerrain, &list->entries[i].fWeight)) return false;
   }
   return true;
 }
@@ -315,6 +309,13 @@ void ApplyContent(CMap* map, SSnapshotContent& content) {
 }
 
 }  // namespace
+
+bool GetTerrainListEntry(CByteBuffer& in, const STerrain** terrain, float* weight) {
+  std::uint32_t id = 0;
+  if (!in.GetU32(&id) || !in.GetF32(weight) || !std::isfinite(*weight)) return false;
+  *terrain = id != 0 ? FindTerrainType(id) : nullptr;
+  return id == 0 || *terrain != nullptr;
+}
 
 // ------------------------------------------------------------ CByteBuffer
 

@@ -34,6 +34,7 @@
 
 class CMap;
 struct MapLight;
+struct STerrain;
 
 // A growable byte buffer with a read position. Every read is checked: a
 // read past the end fails and leaves the position where it was.
@@ -87,6 +88,11 @@ class CByteBuffer {
   std::int32_t readPosition_ = 0;
   std::int32_t unpackedSize_ = 0;
 };
+
+// One entry of a vertex's terrain list as the buffers hold it: the terrain
+// type's id (0 for none) and a finite weight. False when the bytes run out,
+// the weight is not finite or no terrain type has the id.
+bool GetTerrainListEntry(CByteBuffer& in, const STerrain** terrain, float* weight);
 
 // The sections.
 inline constexpr std::int32_t kSnapshotLights = 0x01;

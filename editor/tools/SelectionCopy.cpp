@@ -152,12 +152,7 @@ bool GetList(CByteBuffer& in, TerrainLayerList* list) {
   *list = TerrainLayerList{};
   list->dwCount = static_cast<DWORD>(count);
   for (std::int32_t i = 0; i < count; ++i) {
-    std::uint32_t id = 0;
-    float weight = 0.0f;
-    if (!in.GetU32(&id) || !in.GetF32(&weight) || !std::isfinite(weight)) return false;
-    const STerrain* terrain = id != 0 ? FindTerrainType(id) : nullptr;
-    if (id != 0 && terrain == nullptr) return false;
-    list->aEntries[i] = {terrain, weight};
+    if (!GetTerrainListEntry(in, &list->aEntries[i].pTerrain, &list->aEntries[i].fWeight)) return false;
   }
   return true;
 }
