@@ -22,6 +22,7 @@
 #include "editor/tools/EntityChange.h"
 #include "editor/tools/MapSnapshot.h"
 #include "fuzz/FuzzTarget.h"
+#include "fuzz/editor/FuzzCliffLevels.h"
 #include "gamedata/entities/EntityType.h"
 #include "gamedata/tables/TilesetTable.h"
 #include "world/entities/Entity.h"
@@ -56,16 +57,7 @@ struct SSnapshotMap {
     SetGlobalEntityTypes(types.data(), 3);
     InitEditorPlayerTypeTables();
     CreateQueryMarkBuffers();
-    table.SetNumLevels(5);
-    table.SetNumTilesets(1);
-    STileset* tileset = table.GetTileset(0);
-    for (int i = 0; i < 5; ++i) {
-      SLevel* level = table.GetLevel(i);
-      level->dwId = 32000u + static_cast<DWORD>(i);
-      level->fHeight = 0.5f * static_cast<float>(i + 1);
-      tileset->LevelReferences.Add(level);
-    }
-    BindCliffTileset(tileset, &table);
+    FuzzBindFiveLevels(table, 32000u);
     map = new CEditorMap(kSide, kSide, &scenario);
     scenario.AppendMap(map);
     world.Create(false);

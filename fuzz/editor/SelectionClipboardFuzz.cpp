@@ -21,6 +21,7 @@
 #include "editor/tools/MapSnapshot.h"
 #include "editor/tools/SelectionCopy.h"
 #include "fuzz/FuzzTarget.h"
+#include "fuzz/editor/FuzzCliffLevels.h"
 #include "gamedata/tables/TilesetTable.h"
 #include "world/map/Map.h"
 #include "world/scenario/Scenario.h"
@@ -34,16 +35,7 @@ struct SClipboardMap {
   CScenario scenario{false};
   CEditorMap* map = nullptr;
   SClipboardMap() {
-    table.SetNumLevels(5);
-    table.SetNumTilesets(1);
-    STileset* tileset = table.GetTileset(0);
-    for (int i = 0; i < 5; ++i) {
-      SLevel* level = table.GetLevel(i);
-      level->dwId = 31000u + static_cast<DWORD>(i);
-      level->fHeight = 0.5f * static_cast<float>(i + 1);
-      tileset->LevelReferences.Add(level);
-    }
-    BindCliffTileset(tileset, &table);
+    FuzzBindFiveLevels(table, 31000u);
     map = new CEditorMap(kSide, kSide, &scenario);
     scenario.AppendMap(map);
   }
