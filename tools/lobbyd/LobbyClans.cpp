@@ -9,6 +9,7 @@
 
 #include "net/lobby/ClanQueries.h"
 #include "net/lobby/LobbyProtocol.h"
+#include "tools/lobbyd/LobbyStatement.h"
 #include "tools/lobbyd/LobbyStore.h"
 
 namespace {
@@ -17,42 +18,9 @@ using NGameNet::kClanRankLeader;
 using NGameNet::kClanRankOperator;
 using NGameNet::kClanRankProbationer;
 
-// One prepared statement of the clan tables, finalised at the end of its
-// scope.
-class CClanStatement {
- public:
-  CClanStatement(sqlite3* db, const char* sql) {
-    if (sqlite3_prepare_v2(db, sql, -1, &m_pStmt, nullptr) != SQLITE_OK) m_pStmt = nullptr;
-  }
-  ~CClanStatement() { sqlite3_finalize(m_pStmt); }
-  CClanStatement(const CClanStatement&) = delete;
-  CClanStatement& operator=(const CClanStatement&) = delete;
-  bool Ok() const { return m_pStmt != nullptr; }
-  CClanStatement& Int(int i, std::int64_t value) {
-    sqlite3_bind_int64(m_pStmt, i, value);
-    return *this;
-  }
-  CClanStatement& Text(int i, const std::string& text) {
-    sqlite3_bind_text(m_pStmt, i, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-    return *this;
-  }
-  int Step() { return m_pStmt != nullptr ? sqlite3_step(m_pStmt) : SQLITE_ERROR; }
-  // Runs a statement that gives no rows.
-  bool Done() { return Step() == SQLITE_DONE; }
-  std::int64_t ColumnInt(int i) { return sqlite3_column_int64(m_pStmt, i); }
-  std::string ColumnText(int i) {
-    const unsigned char* text = sqlite3_column_text(m_pStmt, i);
-    return text != nullptr ? std::string(reinterpret_cast<const char*>(text), sqlite3_column_bytes(m_pStmt, i)) : "";
-  }
-
- private:
-  sqlite3_stmt* m_pStmt = nullptr;
-};
-
-bool ClanExec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
 
 bool ClanTablesReady(sqlite3* db) {
-  return ClanExec(db,
+  return LobbyExec(db,
                   "CREATE TABLE IF NOT EXISTS clans ("
                   " id INTEGER PRIMARY KEY,"
                   " name TEXT NOT NULL UNIQUE COLLATE NOCASE,"
@@ -60,13 +28,13 @@ bool ClanTablesReady(sqlite3* db) {
                   " description TEXT NOT NULL,"
                   " message TEXT NOT NULL,"
                   " created INTEGER NOT NULL)") &&
-         ClanExec(db,
+         LobbyExec(db,
                   "CREATE TABLE IF NOT EXISTS clan_members ("
                   " account INTEGER PRIMARY KEY REFERENCES accounts(id) ON DELETE CASCADE,"
                   " clan INTEGER NOT NULL REFERENCES clans(id) ON DELETE CASCADE,"
                   " rank INTEGER NOT NULL,"
                   " joined INTEGER NOT NULL)") &&
-         ClanExec(db,
+         LobbyExec(db,
                   "CREATE TABLE IF NOT EXISTS clan_invitations ("
                   " clan INTEGER NOT NULL REFERENCES clans(id) ON DELETE CASCADE,"
                   " account INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,"
@@ -131,7 +99,7 @@ struct SClanMembership {
 
 // The account's clan and rank (rank 0 without one); false on a store fault.
 bool ClanMembershipOf(sqlite3* db, std::int64_t account, SClanMembership& out) {
-  CClanStatement query(db, "SELECT clan, rank FROM clan_members WHERE account = ?1");
+  CLobbyStatement query(db, "SELECT clan, rank FROM clan_members WHERE account = ?1");
   if (!query.Ok()) return false;
   query.Int(1, account);
   const int step = query.Step();
@@ -145,7 +113,7 @@ bool ClanMembershipOf(sqlite3* db, std::int64_t account, SClanMembership& out) {
 }
 
 std::int64_t ClanCount(sqlite3* db, const char* sql, std::int64_t value) {
-  CClanStatement query(db, sql);
+  CLobbyStatement query(db, sql);
   if (!query.Ok()) return -1;
   query.Int(1, value);
   return query.Step() == SQLITE_ROW ? query.ColumnInt(0) : -1;
@@ -171,21 +139,21 @@ ClanOutcome ClanCreate(sqlite3* db, std::int64_t account, const SClanMembership&
   if (!NGameNet::ClanTagFromText(*tag, tagNumber)) return "Tag";
   if (!ClanTextFits(*description, 1, NGameNet::kClanTextMax, true)) return "Description";
   if (!ClanTextFits(*message, 0, NGameNet::kClanTextMax, true)) return "Message";
-  CClanStatement sameName(db, "SELECT COUNT(*) FROM clans WHERE name = ?1");
-  CClanStatement sameTag(db, "SELECT COUNT(*) FROM clans WHERE tag = ?1");
+  CLobbyStatement sameName(db, "SELECT COUNT(*) FROM clans WHERE name = ?1");
+  CLobbyStatement sameTag(db, "SELECT COUNT(*) FROM clans WHERE tag = ?1");
   if (!sameName.Ok() || !sameTag.Ok()) return kClanStoreFault;
   sameName.Text(1, *name);
   sameTag.Int(1, tagNumber);
   if (sameName.Step() != SQLITE_ROW || sameTag.Step() != SQLITE_ROW) return kClanStoreFault;
   if (sameName.ColumnInt(0) != 0) return "Nameexists";
   if (sameTag.ColumnInt(0) != 0) return "Tagexists";
-  CClanStatement insert(db, "INSERT INTO clans (name, tag, description, message, created) VALUES (?1, ?2, ?3, ?4, ?5)");
+  CLobbyStatement insert(db, "INSERT INTO clans (name, tag, description, message, created) VALUES (?1, ?2, ?3, ?4, ?5)");
   if (!insert.Ok() ||
       !insert.Text(1, *name).Int(2, tagNumber).Text(3, *description).Text(4, *message).Int(5, ClanNow()).Done())
     return kClanStoreFault;
   const std::int64_t clan = sqlite3_last_insert_rowid(db);
-  CClanStatement member(db, "INSERT INTO clan_members (account, clan, rank, joined) VALUES (?1, ?2, ?3, ?4)");
-  CClanStatement drop(db, "DELETE FROM clan_invitations WHERE account = ?1");
+  CLobbyStatement member(db, "INSERT INTO clan_members (account, clan, rank, joined) VALUES (?1, ?2, ?3, ?4)");
+  CLobbyStatement drop(db, "DELETE FROM clan_invitations WHERE account = ?1");
   if (!member.Ok() || !drop.Ok() || !member.Int(1, account).Int(2, clan).Int(3, kClanRankLeader).Int(4, ClanNow()).Done() ||
       !drop.Int(1, account).Done())
     return kClanStoreFault;
@@ -194,9 +162,9 @@ ClanOutcome ClanCreate(sqlite3* db, std::int64_t account, const SClanMembership&
 
 ClanOutcome ClanDestroy(sqlite3* db, const SClanMembership& self) {
   if (self.iRank != kClanRankLeader) return "Rank";
-  CClanStatement members(db, "DELETE FROM clan_members WHERE clan = ?1");
-  CClanStatement invitations(db, "DELETE FROM clan_invitations WHERE clan = ?1");
-  CClanStatement clan(db, "DELETE FROM clans WHERE id = ?1");
+  CLobbyStatement members(db, "DELETE FROM clan_members WHERE clan = ?1");
+  CLobbyStatement invitations(db, "DELETE FROM clan_invitations WHERE clan = ?1");
+  CLobbyStatement clan(db, "DELETE FROM clans WHERE id = ?1");
   if (!members.Int(1, self.iClan).Done() || !invitations.Int(1, self.iClan).Done() || !clan.Int(1, self.iClan).Done())
     return kClanStoreFault;
   return "";
@@ -209,7 +177,7 @@ ClanOutcome ClanSetData(sqlite3* db, const SClanMembership& self, const SLobbyLi
   if (self.iRank < kClanRankOperator) return "Rank";
   if (!ClanTextFits(*description, 1, NGameNet::kClanTextMax, true)) return "Description";
   if (!ClanTextFits(*message, 0, NGameNet::kClanTextMax, true)) return "Message";
-  CClanStatement update(db, "UPDATE clans SET description = ?1, message = ?2 WHERE id = ?3");
+  CLobbyStatement update(db, "UPDATE clans SET description = ?1, message = ?2 WHERE id = ?3");
   if (!update.Text(1, *description).Text(2, *message).Int(3, self.iClan).Done()) return kClanStoreFault;
   return "";
 }
@@ -223,13 +191,13 @@ ClanOutcome ClanInvite(sqlite3* db, std::int64_t account, const SClanMembership&
   SClanMembership other;
   if (!ClanMembershipOf(db, target, other)) return kClanStoreFault;
   if (other.iRank != 0) return "Targetinclan";
-  CClanStatement invited(db, "SELECT COUNT(*) FROM clan_invitations WHERE clan = ?1 AND account = ?2");
+  CLobbyStatement invited(db, "SELECT COUNT(*) FROM clan_invitations WHERE clan = ?1 AND account = ?2");
   if (!invited.Ok() || invited.Int(1, self.iClan).Int(2, target).Step() != SQLITE_ROW) return kClanStoreFault;
   if (invited.ColumnInt(0) != 0) return "Alreadyinvited";
   const std::int64_t held = ClanCount(db, "SELECT COUNT(*) FROM clan_invitations WHERE account = ?1", target);
   if (held < 0) return kClanStoreFault;
   if (held >= static_cast<std::int64_t>(kLobbyClanInvitationsMax)) return "Invitationsfull";
-  CClanStatement insert(db, "INSERT INTO clan_invitations (clan, account, created) VALUES (?1, ?2, ?3)");
+  CLobbyStatement insert(db, "INSERT INTO clan_invitations (clan, account, created) VALUES (?1, ?2, ?3)");
   if (!insert.Int(1, self.iClan).Int(2, target).Int(3, ClanNow()).Done()) return kClanStoreFault;
   return "";
 }
@@ -237,21 +205,21 @@ ClanOutcome ClanInvite(sqlite3* db, std::int64_t account, const SClanMembership&
 ClanOutcome ClanAnswerInvitation(sqlite3* db, std::int64_t account, const SClanMembership& self, std::int64_t clan,
                                  bool accept) {
   if (accept && self.iRank != 0) return "Inclan";
-  CClanStatement held(db, "SELECT COUNT(*) FROM clan_invitations WHERE clan = ?1 AND account = ?2");
+  CLobbyStatement held(db, "SELECT COUNT(*) FROM clan_invitations WHERE clan = ?1 AND account = ?2");
   if (!held.Ok() || held.Int(1, clan).Int(2, account).Step() != SQLITE_ROW) return kClanStoreFault;
   if (held.ColumnInt(0) == 0) return "Invitation";
   if (accept) {
     const std::int64_t members = ClanCount(db, "SELECT COUNT(*) FROM clan_members WHERE clan = ?1", clan);
     if (members < 0) return kClanStoreFault;
     if (members >= static_cast<std::int64_t>(kLobbyClanMembersMax)) return "Clanfull";
-    CClanStatement member(db, "INSERT INTO clan_members (account, clan, rank, joined) VALUES (?1, ?2, ?3, ?4)");
-    CClanStatement drop(db, "DELETE FROM clan_invitations WHERE account = ?1");
+    CLobbyStatement member(db, "INSERT INTO clan_members (account, clan, rank, joined) VALUES (?1, ?2, ?3, ?4)");
+    CLobbyStatement drop(db, "DELETE FROM clan_invitations WHERE account = ?1");
     if (!member.Int(1, account).Int(2, clan).Int(3, kClanRankProbationer).Int(4, ClanNow()).Done() ||
         !drop.Int(1, account).Done())
       return kClanStoreFault;
     return "";
   }
-  CClanStatement drop(db, "DELETE FROM clan_invitations WHERE clan = ?1 AND account = ?2");
+  CLobbyStatement drop(db, "DELETE FROM clan_invitations WHERE clan = ?1 AND account = ?2");
   if (!drop.Int(1, clan).Int(2, account).Done()) return kClanStoreFault;
   return "";
 }
@@ -265,7 +233,7 @@ ClanOutcome ClanLeave(sqlite3* db, std::int64_t account, const SClanMembership& 
     if (members > 1) return "Leader";
     return ClanDestroy(db, self);
   }
-  CClanStatement drop(db, "DELETE FROM clan_members WHERE account = ?1");
+  CLobbyStatement drop(db, "DELETE FROM clan_members WHERE account = ?1");
   if (!drop.Int(1, account).Done()) return kClanStoreFault;
   return "";
 }
@@ -279,17 +247,17 @@ ClanOutcome ClanManage(sqlite3* db, std::int64_t account, const SClanMembership&
   SClanMembership other;
   if (!ClanMembershipOf(db, target, other)) return kClanStoreFault;
   if (target == account || other.iRank == 0 || other.iClan != self.iClan) return "Player";
-  CClanStatement set(db, "UPDATE clan_members SET rank = ?1 WHERE account = ?2");
+  CLobbyStatement set(db, "UPDATE clan_members SET rank = ?1 WHERE account = ?2");
   switch (command) {
     case NGameNet::kClanMakeLeader: {
-      CClanStatement down(db, "UPDATE clan_members SET rank = ?1 WHERE account = ?2");
+      CLobbyStatement down(db, "UPDATE clan_members SET rank = ?1 WHERE account = ?2");
       if (!set.Int(1, kClanRankLeader).Int(2, target).Done() || !down.Int(1, kClanRankOperator).Int(2, account).Done())
         return kClanStoreFault;
       return "";
     }
     case NGameNet::kClanKick: {
       if (other.iRank >= self.iRank) return "Rank";
-      CClanStatement drop(db, "DELETE FROM clan_members WHERE account = ?1");
+      CLobbyStatement drop(db, "DELETE FROM clan_members WHERE account = ?1");
       if (!drop.Int(1, target).Done()) return kClanStoreFault;
       return "";
     }
@@ -343,7 +311,7 @@ bool ClanQueryLines(sqlite3* db, std::int64_t account, std::string& out) {
   if (!ClanMembershipOf(db, account, self)) return false;
   out += "clanrank<" + std::to_string(self.iRank) + ">\r\n";
   if (self.iRank == 0) {
-    CClanStatement invitations(db,
+    CLobbyStatement invitations(db,
                                "SELECT i.clan, c.name, c.tag FROM clan_invitations i JOIN clans c ON c.id = i.clan"
                                " WHERE i.account = ?1 ORDER BY i.created, i.clan LIMIT ?2");
     if (!invitations.Ok()) return false;
@@ -358,14 +326,14 @@ bool ClanQueryLines(sqlite3* db, std::int64_t account, std::string& out) {
     }
     return step == SQLITE_DONE;
   }
-  CClanStatement clan(db, "SELECT name, tag, description, message FROM clans WHERE id = ?1");
+  CLobbyStatement clan(db, "SELECT name, tag, description, message FROM clans WHERE id = ?1");
   if (!clan.Ok() || clan.Int(1, self.iClan).Step() != SQLITE_ROW) return false;
   out += "clanid<" + std::to_string(self.iClan) + ">\r\n";
   out += "clanname<" + FormEncode(clan.ColumnText(0)) + ">\r\n";
   out += "clantag<" + std::to_string(static_cast<DWORD>(clan.ColumnInt(1))) + ">\r\n";
   out += "clandesc<" + FormEncode(clan.ColumnText(2)) + ">\r\n";
   out += "clanmsg<" + FormEncode(clan.ColumnText(3)) + ">\r\n";
-  CClanStatement members(db,
+  CLobbyStatement members(db,
                          "SELECT a.nick, m.rank, a.id FROM clan_members m JOIN accounts a ON a.id = m.account"
                          " WHERE m.clan = ?1 ORDER BY m.rank DESC, a.nick COLLATE NOCASE, a.id");
   if (!members.Ok()) return false;
@@ -403,31 +371,31 @@ SLobbyWebAnswer LobbyAnswerClan(CLobbyStore& store, std::int64_t account, const 
   std::lock_guard<std::mutex> hold(ClanLock());
   // The tables are made on their own, so that a refused command's rollback
   // keeps them.
-  if (!ClanTablesReady(db) || !ClanExec(db, "BEGIN IMMEDIATE")) return fault;
+  if (!ClanTablesReady(db) || !LobbyExec(db, "BEGIN IMMEDIATE")) return fault;
   std::string out;
   if (command > 0) {
     const ClanOutcome outcome = ClanRun(db, account, command, form);
     if (outcome == kClanBadRequest) {
-      ClanExec(db, "ROLLBACK");
+      LobbyExec(db, "ROLLBACK");
       return bad;
     }
     if (outcome == kClanStoreFault) {
-      ClanExec(db, "ROLLBACK");
+      LobbyExec(db, "ROLLBACK");
       return fault;
     }
     if (!outcome.empty()) {
       // A refused command changes nothing, whatever it checked first.
-      ClanExec(db, "ROLLBACK");
+      LobbyExec(db, "ROLLBACK");
       out += "error<" + outcome + ">\r\n";
-      if (!ClanExec(db, "BEGIN")) return fault;
+      if (!LobbyExec(db, "BEGIN")) return fault;
     }
   }
   if (query != nullptr && !ClanQueryLines(db, account, out)) {
-    ClanExec(db, "ROLLBACK");
+    LobbyExec(db, "ROLLBACK");
     return fault;
   }
-  if (!ClanExec(db, "COMMIT")) {
-    ClanExec(db, "ROLLBACK");
+  if (!LobbyExec(db, "COMMIT")) {
+    LobbyExec(db, "ROLLBACK");
     return fault;
   }
   out += "end\r\n";

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "net/lobby/LobbyProtocol.h"
+#include "tools/lobbyd/LobbyStatement.h"
 
 namespace {
 
@@ -68,20 +69,6 @@ std::mutex& ReportLock() {
   return lock;
 }
 
-bool ReportExec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
-
-// One statement run with its values bound in order (integers and texts).
-bool ReportRun(sqlite3* db, const char* sql, const std::vector<std::int64_t>& numbers, const std::string* text) {
-  sqlite3_stmt* stmt = nullptr;
-  if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK) return false;
-  int i = 1;
-  for (std::int64_t number : numbers) sqlite3_bind_int64(stmt, i++, number);
-  if (text != nullptr) sqlite3_bind_text(stmt, i, text->data(), static_cast<int>(text->size()), SQLITE_TRANSIENT);
-  const bool ok = sqlite3_step(stmt) == SQLITE_DONE;
-  sqlite3_finalize(stmt);
-  return ok;
-}
-
 }  // namespace
 
 SLobbyWebAnswer LobbyAnswerReport(CLobbyStore& store, std::int64_t account, const std::string& body) {
@@ -113,21 +100,30 @@ SLobbyWebAnswer LobbyAnswerReport(CLobbyStore& store, std::int64_t account, cons
   const SLobbyWebAnswer fault{500, "error<Store>\r\n"};
   if (db == nullptr) return fault;
   std::lock_guard<std::mutex> hold(ReportLock());
-  if (!ReportExec(db, "BEGIN IMMEDIATE")) return fault;
-  bool ok = ReportRun(db, "INSERT INTO game_reports (account, created, automatch) VALUES (?1, ?2, ?3)",
-                      {account, static_cast<std::int64_t>(std::time(nullptr)), automatch}, nullptr);
+  if (!LobbyExec(db, "BEGIN IMMEDIATE")) return fault;
+  bool ok = CLobbyStatement(db, "INSERT INTO game_reports (account, created, automatch) VALUES (?1, ?2, ?3)")
+                .Int(1, account)
+                .Int(2, static_cast<std::int64_t>(std::time(nullptr)))
+                .Int(3, automatch)
+                .Done();
   const std::int64_t id = sqlite3_last_insert_rowid(db);
   for (const SReportPlayer& player : players) {
-    ok = ok && ReportRun(db, "INSERT INTO game_report_players (report, slot, nick) VALUES (?1, ?2, ?3)",
-                         {id, player.iSlot}, &player.strNick);
+    ok = ok && CLobbyStatement(db, "INSERT INTO game_report_players (report, slot, nick) VALUES (?1, ?2, ?3)")
+                   .Int(1, id)
+                   .Int(2, player.iSlot)
+                   .Text(3, player.strNick)
+                   .Done();
     for (int n = 0; ok && n < kLobbyReportKeyCount; ++n) {
-      const std::string key = kLobbyReportKeys[n];
-      ok = ReportRun(db, "INSERT INTO game_report_figures (report, slot, value, key) VALUES (?1, ?2, ?3, ?4)",
-                     {id, player.iSlot, player.values[static_cast<size_t>(n)]}, &key);
+      ok = CLobbyStatement(db, "INSERT INTO game_report_figures (report, slot, value, key) VALUES (?1, ?2, ?3, ?4)")
+               .Int(1, id)
+               .Int(2, player.iSlot)
+               .Int(3, player.values[static_cast<size_t>(n)])
+               .Text(4, kLobbyReportKeys[n])
+               .Done();
     }
   }
-  if (!ok || !ReportExec(db, "COMMIT")) {
-    ReportExec(db, "ROLLBACK");
+  if (!ok || !LobbyExec(db, "COMMIT")) {
+    LobbyExec(db, "ROLLBACK");
     return fault;
   }
   return {200, "report<" + std::to_string(id) + ">\r\nend\r\n"};
