@@ -478,6 +478,18 @@ void ScanOwnFiles(int kind, SOwnFiles& files) {
     folders = {OwnSubFolder(link.GetInstallFolder(), "Scenario/"), OwnSubFolder(link.GetSaveFolder(), "Scenario/")};
   }
   size_t read = 0;
+  const auto keep = [&](const std::string& path) {
+    ++read;
+    CGameFile file;
+    const DWORD loaded = file.Load(path.c_str(), nullptr, kind == 1 ? kGameFileSavedGame : kGameFileScenario, -1,
+                                   false, nullptr, nullptr, nullptr, nullptr, kind == 2);
+    if (loaded != kGameFileLoaded) return;
+    const GUID& id = kind == 1 ? file.GetGameFileUuid() : kind == 2 ? file.GetCampaignUuid() : file.GetScenarioUuid();
+    char text[64] = {};
+    XxxFormatGuid(id, text, sizeof(text));
+    // The first file of an identifier is the one shown.
+    files.byIdentifier.emplace(text, path);
+  };
   for (const std::string& folder : folders) {
     std::error_code error;
     if (folder.empty() || !std::filesystem::is_directory(folder, error)) continue;
@@ -485,19 +497,16 @@ void ScanOwnFiles(int kind, SOwnFiles& files) {
                                                      error);
     for (; !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
       if (read >= kCustomGameOwnFilesMax) return;
-      if (!it->is_regular_file(error) || !HasExtension(it->path(), extension)) continue;
-      ++read;
-      const std::string path = it->path().string();
-      CGameFile file;
-      const DWORD loaded = file.Load(path.c_str(), nullptr, kind == 1 ? kGameFileSavedGame : kGameFileScenario, -1,
-                                     false, nullptr, nullptr, nullptr, nullptr, kind == 2);
-      if (loaded != kGameFileLoaded) continue;
-      const GUID& id = kind == 1 ? file.GetGameFileUuid() : kind == 2 ? file.GetCampaignUuid() : file.GetScenarioUuid();
-      char text[64] = {};
-      XxxFormatGuid(id, text, sizeof(text));
-      // The first file of an identifier is the one shown.
-      files.byIdentifier.emplace(text, path);
+      if (it->is_regular_file(error) && HasExtension(it->path(), extension)) keep(it->path().string());
     }
+  }
+  // The data set's own scenarios, which the create-game window lists after
+  // the disk's: a game of a sample scenario is this computer's too.
+  CGuiFileList::SFound found;
+  if (kind != 0 || !ReadDataSetFolder(CREATEGAME_DATASET_SCENARIOS, found)) return;
+  for (const auto& [name, isFolder] : found) {
+    if (read >= kCustomGameOwnFilesMax) return;
+    if (!isFolder && HasExtension(name, extension)) keep(std::string(CREATEGAME_DATASET_SCENARIOS) + name);
   }
 }
 

@@ -21,6 +21,7 @@
 #include "game/gamefiles/tests/GameFileTestSupport.h"
 #include "game/players/Player.h"
 #include "game/session/GameControl.h"
+#include "game/tests/SimulationTestSupport.h"
 #include "gamedata/resources/ResourceRoot.h"
 #include "gamedata/tables/GameData.h"
 #include "menus/AutoMatchGameSetup.h"
@@ -33,28 +34,6 @@
 #include "platform/win32/Win32Time.h"
 
 namespace {
-
-// A check inside the child: the child ends with the line's number.
-#define AUTOSETUP_CHECK(cond)                                                       \
-  do {                                                                              \
-    if (!(cond)) {                                                                  \
-      std::fprintf(stderr, "child check failed at line %d: %s\n", __LINE__, #cond); \
-      return 1 + __LINE__ % 250;                                                    \
-    }                                                                               \
-  } while (0)
-
-int InChildWithSampleData(const std::function<int()>& body) {
-  std::fflush(nullptr);
-  const pid_t child = fork();
-  if (child == 0) {
-    int answer = 99;
-    if (XxxStartUpGameData(VornaBuildPath("/data/").c_str(), XXX_LANG_ENGLISH_US) == 0) answer = body();
-    _exit(answer);
-  }
-  int raw = 0;
-  if (child <= 0 || waitpid(child, &raw, 0) != child || !WIFEXITED(raw) || WEXITSTATUS(raw) == 99) return -1;
-  return WEXITSTATUS(raw);
-}
 
 // Notes a room's game start.
 struct SStartNote {
@@ -85,12 +64,12 @@ class AutoMatchGameSetupTest : public menus_test::MenuFixture {
 };
 
 TEST_F(AutoMatchGameSetupTest, TheMatchedHostsRoomTakesTheGuestAndBothStartTheGame) {
-  const int answer = InChildWithSampleData([this] {
-    if (g_pConsole == nullptr) AUTOSETUP_CHECK(CreateConsole(0, CONSOLE_VERSION) == 0u);
-    AUTOSETUP_CHECK(NetRegisterConsoleVariables() == 0u);
+  const int answer = SimTestInChild([this] {
+    if (g_pConsole == nullptr) CHILD_CHECK(CreateConsole(0, CONSOLE_VERSION) == 0u);
+    CHILD_CHECK(NetRegisterConsoleVariables() == 0u);
     // The data set's skirmish map as the 1 vs 1 mode's only map.
     SResourceData* bytes = g_GameData.m_pRoot->Open("Scenarios\\Skirmish.scn");
-    AUTOSETUP_CHECK(bytes != nullptr && bytes->size > 0);
+    CHILD_CHECK(bytes != nullptr && bytes->size > 0);
     WriteFileBytes((m_Tree.root / "install/Scenario/Skirmish/Duel.scn").string(),
                    std::vector<BYTE>(bytes->data, bytes->data + bytes->size));
     bytes->Release();
@@ -99,7 +78,7 @@ TEST_F(AutoMatchGameSetupTest, TheMatchedHostsRoomTakesTheGuestAndBothStartTheGa
     CPlayer::InitGame();
     ReleaseStagingRoomMgr();
     CStagingRoomMgr* host = GetStagingRoomMgr();
-    AUTOSETUP_CHECK(host->OpenTransport(0) == 0u);
+    CHILD_CHECK(host->OpenTransport(0) == 0u);
     host->SetClock([this] { return m_dwNow; });
     std::vector<std::string> events;
     SStartNote hostNote{&events, "host starts"};
@@ -114,26 +93,26 @@ TEST_F(AutoMatchGameSetupTest, TheMatchedHostsRoomTakesTheGuestAndBothStartTheGa
     found.bHost = true;
     // A map bit the mode does not list is refused before anything is set up.
     found.iMap = 4;
-    AUTOSETUP_CHECK(setup.Start(found) == kAutoMatchErrNoMap);
-    AUTOSETUP_CHECK(host->m_pRoom == nullptr);
+    CHILD_CHECK(setup.Start(found) == kAutoMatchErrNoMap);
+    CHILD_CHECK(host->m_pRoom == nullptr);
     found.iMap = 3;
-    AUTOSETUP_CHECK(setup.Start(found) == 0u);
-    AUTOSETUP_CHECK(host->m_pRoom != nullptr);
-    AUTOSETUP_CHECK(host->m_iMaxPlayers == 2);
+    CHILD_CHECK(setup.Start(found) == 0u);
+    CHILD_CHECK(host->m_pRoom != nullptr);
+    CHILD_CHECK(host->m_iMaxPlayers == 2);
     // Only this player is in the room; the scenario's other slots are open.
-    AUTOSETUP_CHECK(host->CountPlayers() == 1);
+    CHILD_CHECK(host->CountPlayers() == 1);
     for (int slot = 0; slot < kPlayerNormalCount; ++slot) {
       const CPlayer* p = host->Player(slot);
-      if (p != nullptr && p->HasFlag(kPlayerFlagExisting)) AUTOSETUP_CHECK(p->GetLocation() == kPlayerLocal);
+      if (p != nullptr && p->HasFlag(kPlayerFlagExisting)) CHILD_CHECK(p->GetLocation() == kPlayerLocal);
     }
 
     SStagingSide guest(&m_dwNow, "Brun", true);
-    AUTOSETUP_CHECK(guest.mgr.OpenTransport(0) == 0u);
+    CHILD_CHECK(guest.mgr.OpenTransport(0) == 0u);
     SStartNote guestNote{&events, "guest starts"};
     CEventSink<INT, CStagingRoomMgr*> guestStarts{&guestNote, &SStartNote::OnStarts};
     guest.mgr.m_OnGameStarts.Add(&guestStarts);
     const std::string address = "127.0.0.1:" + std::to_string(host->Transport().GetPort());
-    AUTOSETUP_CHECK(guest.mgr.JoinRoom(address.c_str(), nullptr) == 0u);
+    CHILD_CHECK(guest.mgr.JoinRoom(address.c_str(), nullptr) == 0u);
     bool counted = false;
     for (int i = 0; i < 4000 && events.size() < 2; ++i) {
       m_dwNow += 5;
@@ -143,17 +122,17 @@ TEST_F(AutoMatchGameSetupTest, TheMatchedHostsRoomTakesTheGuestAndBothStartTheGa
       Sleep(0);
     }
     // The room counted down by itself once both were in, and both started.
-    AUTOSETUP_CHECK(counted);
-    AUTOSETUP_CHECK(events.size() == 2u);
-    AUTOSETUP_CHECK(host->CountPlayers() == 2);
+    CHILD_CHECK(counted);
+    CHILD_CHECK(events.size() == 2u);
+    CHILD_CHECK(host->CountPlayers() == 2);
     // Both rooms hold the same two players in the same slots.
     for (int slot = 0; slot < kPlayerNormalCount; ++slot) {
       const CPlayer* mine = host->Player(slot);
       const CPlayer* theirs = guest.mgr.Player(slot);
       const bool a = mine != nullptr && mine->HasFlag(kPlayerFlagExisting);
       const bool b = theirs != nullptr && theirs->HasFlag(kPlayerFlagExisting);
-      AUTOSETUP_CHECK(a == b);
-      if (a) AUTOSETUP_CHECK(std::string(mine->GetName()) == theirs->GetName());
+      CHILD_CHECK(a == b);
+      if (a) CHILD_CHECK(std::string(mine->GetName()) == theirs->GetName());
     }
     return 0;
   });

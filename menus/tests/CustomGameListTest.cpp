@@ -6,6 +6,7 @@
 // game found by its identifier among this computer's files only.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -14,8 +15,10 @@
 #include "core/containers/TextUtilities.h"
 #include "files/Console.h"
 #include "game/gamefiles/GameFile.h"
+#include "game/gamefiles/GameFileArchive.h"
 #include "game/gamefiles/tests/GameFileTestSupport.h"
 #include "game/session/GameControl.h"
+#include "game/tests/SimulationTestSupport.h"
 #include "game/players/Player.h"
 #include "gui/Gui.h"
 #include "gui/GuiDesktop.h"
@@ -607,6 +610,28 @@ TEST_F(CustomGameListTest, AGameHostedInThisProcessIsJoinedIntoTheStagingRoom) {
   EXPECT_STREQ(m_pGuest->aTable[1].GetName(), "Brun");
   // The guest's room (and its chat tab) is named as the game was listed.
   EXPECT_STREQ(m_pGuest->settings.GetGameName(), "Evening by the fjord");
+}
+
+// The data set's own scenarios are this computer's files too, as the
+// create-game window lists them: a listed game of a sample scenario finds
+// its file by the scenario's identifier.
+TEST(CustomGameOwnFiles, ADataSetScenarioIsFoundByItsIdentifier) {
+  const int answer = SimTestInChild([] {
+    CustomGameForgetOwnFiles();
+    CGameFile file;
+    CHILD_CHECK(file.Load("Scenarios\\Skirmish.scn", nullptr, kGameFileScenario, -1, false, nullptr, nullptr, nullptr,
+                          nullptr, false) == kGameFileLoaded);
+    char text[64] = {};
+    XxxFormatGuid(file.GetScenarioUuid(), text, sizeof(text));
+    std::string found = CustomGameOwnFile(0, text);
+    for (char& c : found) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    CHILD_CHECK(found == "scenarios\\skirmish.scn");
+    // A saved game of that identifier is not: the data set holds none.
+    CHILD_CHECK(CustomGameOwnFile(1, text).empty());
+    CustomGameForgetOwnFiles();
+    return 0;
+  });
+  EXPECT_EQ(answer, 0);
 }
 
 }  // namespace

@@ -34,6 +34,7 @@
 #include "game/session/GameControl.h"
 #include "VornaTestPaths.h"
 #include "files/XxxLanguage.h"
+#include "game/tests/SimulationTestSupport.h"
 #include "gamedata/resources/ResourceRoot.h"
 #include "gamedata/resources/tests/ResourceTestSupport.h"
 #include "gamedata/tables/GameData.h"
@@ -671,35 +672,11 @@ TEST_F(SinglePlayerScreensTest, TheNetworkWindowsHaveTheirSettingsTabsAndPreview
   }
 }
 
-// A check inside a child process: the child ends with the line's number.
-#define SPMENU_CHILD_CHECK(cond)                                                    \
-  do {                                                                              \
-    if (!(cond)) {                                                                  \
-      std::fprintf(stderr, "child check failed at line %d: %s\n", __LINE__, #cond); \
-      return 1 + __LINE__ % 250;                                                    \
-    }                                                                               \
-  } while (0)
-
-// Runs body in a child process with the sample data set's game data: its
-// answer, or -1 when it crashed or the data did not start.
-int InChildWithSampleData(const std::function<int()>& body) {
-  std::fflush(nullptr);
-  const pid_t child = fork();
-  if (child == 0) {
-    int answer = 99;
-    if (XxxStartUpGameData(VornaBuildPath("/data/").c_str(), XXX_LANG_ENGLISH_US) == 0) answer = body();
-    _exit(answer);
-  }
-  int raw = 0;
-  if (child <= 0 || waitpid(child, &raw, 0) != child || !WIFEXITED(raw) || WEXITSTATUS(raw) == 99) return -1;
-  return WEXITSTATUS(raw);
-}
-
 // The sample data set's own scenarios, the game control's real reading and
 // creation and the program's staging-room manager: the road a player
 // takes in the running game.
 TEST_F(SinglePlayerScreensTest, TheDataSetsScenarioOpensTheSkirmishRoomOfTheProgramsManager) {
-  const int answer = InChildWithSampleData([this] {
+  const int answer = SimTestInChild([this] {
     SCreateGameCalls real;
     SetCreateGameCalls(real);
     SetGameFilePreviewReader(nullptr);
@@ -707,60 +684,60 @@ TEST_F(SinglePlayerScreensTest, TheDataSetsScenarioOpensTheSkirmishRoomOfTheProg
     // The data set's scenario copied to the install folder under a name in
     // capitals: the path layer finds it whatever the letters' case.
     SResourceData* bytes = g_GameData.m_pRoot->Open("Scenarios\\Skirmish.scn");
-    SPMENU_CHILD_CHECK(bytes != nullptr && bytes->size > 0);
+    CHILD_CHECK(bytes != nullptr && bytes->size > 0);
     WriteFileBytes((m_Tree.root / "install/Scenario/SKIRMISH.SCN").string(),
                    std::vector<BYTE>(bytes->data, bytes->data + bytes->size));
     bytes->Release();
     ShowMenu();
     m_pMenu->GetButton(SPMENU_CUSTOMGAME)->Click();
     g_pGui->m_FadeAnimator.Stop();
-    SPMENU_CHILD_CHECK(m_pWnd->IsVisible());
+    CHILD_CHECK(m_pWnd->IsVisible());
     // The fixture's one-byte files do not read; the data set's and the
     // copy do.
     const std::vector<std::string> listed = Listed();
-    SPMENU_CHILD_CHECK(std::find(listed.begin(), listed.end(), "Skirmish.scn") != listed.end());
-    SPMENU_CHILD_CHECK(std::find(listed.begin(), listed.end(), "SKIRMISH.SCN") != listed.end());
-    SPMENU_CHILD_CHECK(std::find(listed.begin(), listed.end(), "Alpha.scn") == listed.end());
+    CHILD_CHECK(std::find(listed.begin(), listed.end(), "Skirmish.scn") != listed.end());
+    CHILD_CHECK(std::find(listed.begin(), listed.end(), "SKIRMISH.SCN") != listed.end());
+    CHILD_CHECK(std::find(listed.begin(), listed.end(), "Alpha.scn") == listed.end());
     m_pWnd->GetFileList()->SelectRow(RowOf("SKIRMISH.SCN"));
-    SPMENU_CHILD_CHECK(m_pWnd->GetLastResult() == kGameFileLoaded);
-    SPMENU_CHILD_CHECK(CCreateGameWnd::GetSelectedPath() == m_Link.install + "Scenario\\SKIRMISH.SCN");
+    CHILD_CHECK(m_pWnd->GetLastResult() == kGameFileLoaded);
+    CHILD_CHECK(CCreateGameWnd::GetSelectedPath() == m_Link.install + "Scenario\\SKIRMISH.SCN");
     const INT row = RowOf("Skirmish.scn");
-    SPMENU_CHILD_CHECK(row >= 0);
+    CHILD_CHECK(row >= 0);
     m_pWnd->GetFileList()->SelectRow(row);
-    SPMENU_CHILD_CHECK(m_pWnd->GetLastResult() == kGameFileLoaded);
-    SPMENU_CHILD_CHECK(CCreateGameWnd::GetSelectedPath() == "Scenarios\\Skirmish.scn");
+    CHILD_CHECK(m_pWnd->GetLastResult() == kGameFileLoaded);
+    CHILD_CHECK(CCreateGameWnd::GetSelectedPath() == "Scenarios\\Skirmish.scn");
     // The preview shows the scenario's own texts.
     CGamePreviewPanel& preview = m_pWnd->GetPreviewPanel();
-    SPMENU_CHILD_CHECK(preview.GetHost() == m_pWnd->GetPreviewWindow(0));
+    CHILD_CHECK(preview.GetHost() == m_pWnd->GetPreviewWindow(0));
     auto* title = dynamic_cast<CGuiLabel*>(preview.GetControl(kPreviewScenarioTitle));
-    SPMENU_CHILD_CHECK(title != nullptr);
+    CHILD_CHECK(title != nullptr);
     const std::string shown = title->GetText().GetText();
-    SPMENU_CHILD_CHECK(!shown.empty());
-    SPMENU_CHILD_CHECK(shown == g_GameControl.GetGamePreview().GetPreview().m_strName.GetText());
+    CHILD_CHECK(!shown.empty());
+    CHILD_CHECK(shown == g_GameControl.GetGamePreview().GetPreview().m_strName.GetText());
     auto* size = dynamic_cast<CGuiLabel*>(preview.GetControl(kPreviewMapSize));
-    SPMENU_CHILD_CHECK(size != nullptr && size->GetText().GetLength() > 0);
+    CHILD_CHECK(size != nullptr && size->GetText().GetLength() > 0);
 
     m_pWnd->GetCreateButton()->Click();
-    SPMENU_CHILD_CHECK(!m_pWnd->GetMessageBox().IsOpen());
+    CHILD_CHECK(!m_pWnd->GetMessageBox().IsOpen());
     auto* room = static_cast<CStagingRoomMenu*>(g_pSkirmishStagingRoom);
-    SPMENU_CHILD_CHECK(!m_pWnd->IsVisible());
-    SPMENU_CHILD_CHECK(room->IsVisible());
+    CHILD_CHECK(!m_pWnd->IsVisible());
+    CHILD_CHECK(room->IsVisible());
     CStagingRoomMgr* mgr = GetStagingRoomMgr();
-    SPMENU_CHILD_CHECK(room->GetMgr() == mgr);
-    SPMENU_CHILD_CHECK(dynamic_cast<CLocalStagingRoom*>(mgr->m_pRoom) != nullptr);
+    CHILD_CHECK(room->GetMgr() == mgr);
+    CHILD_CHECK(dynamic_cast<CLocalStagingRoom*>(mgr->m_pRoom) != nullptr);
     // This player hosts from the scenario's first slot.
-    SPMENU_CHILD_CHECK(CPlayer::Get(0)->HasFlag(kPlayerFlagExisting));
-    SPMENU_CHILD_CHECK(CPlayer::Get(0)->IsExistingHuman());
+    CHILD_CHECK(CPlayer::Get(0)->HasFlag(kPlayerFlagExisting));
+    CHILD_CHECK(CPlayer::Get(0)->IsExistingHuman());
     room->UpdateStartState();
-    SPMENU_CHILD_CHECK(room->StartAllowed());
+    CHILD_CHECK(room->StartAllowed());
     room->GetStartButton()->Click();
     for (int frame = 0; frame < 200 && m_Phases.empty(); ++frame) {
       m_dwNow += 100;
       mgr->Think();
     }
-    SPMENU_CHILD_CHECK(m_Phases.size() == 1u);
-    SPMENU_CHILD_CHECK(m_Phases[0].first == MENU_PHASE_START_GAME);
-    SPMENU_CHILD_CHECK(m_Phases[0].second == g_pSinglePlayerMenu);
+    CHILD_CHECK(m_Phases.size() == 1u);
+    CHILD_CHECK(m_Phases[0].first == MENU_PHASE_START_GAME);
+    CHILD_CHECK(m_Phases[0].second == g_pSinglePlayerMenu);
     return 0;
   });
   EXPECT_EQ(answer, 0);
@@ -848,7 +825,7 @@ TEST_F(SinglePlayerScreensTest, EveryCreationOfARunGetsARoomThatIsLeftWhenItsScr
 // computer player by its difficulty and type, the type box's fixed entries
 // and the nation box's random entry.
 TEST_F(SinglePlayerScreensTest, TheRoomsRowsShowTheDataSetsTextsForAComputerPlayer) {
-  const int answer = InChildWithSampleData([this] {
+  const int answer = SimTestInChild([this] {
     // The player texts the game control's session gives the player table.
     g_PlayerSession.pTexts = &g_GameData.GetMasterTexts();
     m_pSide->UseSlots(3);
@@ -859,22 +836,22 @@ TEST_F(SinglePlayerScreensTest, TheRoomsRowsShowTheDataSetsTextsForAComputerPlay
     ShowMenu();
     m_pMenu->GetButton(SPMENU_CUSTOMGAME)->Click();
     g_pGui->m_FadeAnimator.Stop();
-    SPMENU_CHILD_CHECK(RowOf("Alpha.scn") >= 0);
+    CHILD_CHECK(RowOf("Alpha.scn") >= 0);
     m_pWnd->GetFileList()->SelectRow(RowOf("Alpha.scn"));
     m_pWnd->GetCreateButton()->Click();
     auto* room = static_cast<CStagingRoomMenu*>(g_pSkirmishStagingRoom);
-    SPMENU_CHILD_CHECK(room->IsVisible());
+    CHILD_CHECK(room->IsVisible());
     CPlayerSettingsWnd* row = room->GetPlayerRow(1);
-    SPMENU_CHILD_CHECK(row->m_pTypeCmb != nullptr);
+    CHILD_CHECK(row->m_pTypeCmb != nullptr);
     const std::string shown = row->m_pTypeCmb->GetShownText().GetText();
     if (shown != "Medium Computer") std::fprintf(stderr, "the computer's row shows \"%s\"\n", shown.c_str());
-    SPMENU_CHILD_CHECK(shown == "Medium Computer");
+    CHILD_CHECK(shown == "Medium Computer");
     CGuiComboBox* open = room->GetPlayerRow(2)->m_pTypeCmb;
-    SPMENU_CHILD_CHECK(open != nullptr && open->GetItemCount() >= 1);
-    SPMENU_CHILD_CHECK(std::string(open->GetRoot()->GetSubItem(0)->GetText().GetText()) == "Closed");
+    CHILD_CHECK(open != nullptr && open->GetItemCount() >= 1);
+    CHILD_CHECK(std::string(open->GetRoot()->GetSubItem(0)->GetText().GetText()) == "Closed");
     CGuiComboBox* nation = row->m_pNationCmb;
-    SPMENU_CHILD_CHECK(nation != nullptr && nation->FindComboItemByData(static_cast<DWORD>(-1)) != nullptr);
-    SPMENU_CHILD_CHECK(std::string(nation->FindComboItemByData(static_cast<DWORD>(-1))->GetText().GetText()) == "Random");
+    CHILD_CHECK(nation != nullptr && nation->FindComboItemByData(static_cast<DWORD>(-1)) != nullptr);
+    CHILD_CHECK(std::string(nation->FindComboItemByData(static_cast<DWORD>(-1))->GetText().GetText()) == "Random");
     return 0;
   });
   EXPECT_EQ(answer, 0);
