@@ -2,9 +2,10 @@
 // spells each (a ground-area spell and an enemy-area spell whose ratings
 // never reach the cast score, so that every step tries both targeting
 // methods to their end) stand amid 800 other units that fight one another;
-// every 15 frames (500 ms of the AI clock) each caster steps its micro.
-// Timed side by side in one run: the world's frames with the micro's steps
-// against the same frames with the steps left out. Counters: "ratio" (goal:
+// every 15 server frames of 33 ms (500 ms of the game's and the AI's
+// clocks) each caster steps its micro. Timed side by side in one run: the
+// world's frames with the micro's steps against the same frames with the
+// steps left out. Counters: "ratio" (goal:
 // at most 1.2), "ground_share" (the share of the steps' time that the
 // ground-area method's bucket scan takes, timed on its own over the same
 // casters), "step_us" (one caster's step).
@@ -22,6 +23,7 @@
 #include "ai/spells/AICombatMicro.h"
 #include "ai/spells/AISpellType.h"
 #include "gameserver/players/PlayerRecords.h"
+#include "gameserver/server/GameServer.h"
 #include "world/attributes/combat/AttackController.h"
 #include "world/attributes/combat/tests/AttackTestSupport.h"
 #include "world/entities/Entity.h"
@@ -36,7 +38,7 @@ using MicroBenchClock = std::chrono::steady_clock;
 constexpr int kMicroBenchCasters = 200;
 constexpr int kMicroBenchOthers = 800;
 constexpr int kMicroBenchFramesPerStep = 15;
-constexpr DWORD kMicroBenchFrameMs = 33;
+constexpr DWORD kMicroBenchFrameMs = GameServer::kGameTimePerFrame;
 
 double MicroBenchSeconds(MicroBenchClock::time_point from) {
   return std::chrono::duration<double>(MicroBenchClock::now() - from).count();
@@ -116,13 +118,22 @@ void BM_AICombatMicroAgainstFramesWithout(benchmark::State& state) {
       double groundScan = 0;
       std::size_t stepped = 0;
       DWORD ratings = 0;
+      // One server frame: its counter and the game time go on (weapons
+      // reload and fire again), the path finder updates every 10 frames,
+      // the world's entities think; the AI clock follows the game time.
+      GameServer* server = game.w.Server();
+      auto Frame = [&] {
+        ++server->m_iServerFrame;
+        server->m_iGameTime += GameServer::kGameTimePerFrame;
+        if (server->m_iServerFrame % 10 == 2 && server->m_pPathFinderControl != nullptr)
+          server->m_pPathFinderControl->UpdateAll();
+        game.w.Main()->Think();
+        player->m_dwClock += kMicroBenchFrameMs;
+      };
       for (auto _ : state) {
         // With the micro: the frames, then every caster's step.
         auto start = MicroBenchClock::now();
-        for (int frame = 0; frame < kMicroBenchFramesPerStep; ++frame) {
-          game.w.Main()->Think();
-          player->m_dwClock += kMicroBenchFrameMs;
-        }
+        for (int frame = 0; frame < kMicroBenchFramesPerStep; ++frame) Frame();
         const auto stepStart = MicroBenchClock::now();
         for (SAIEntity* record : casters) AIMoverOf(record)->m_Micro.Step();
         steps += MicroBenchSeconds(stepStart);
@@ -130,10 +141,7 @@ void BM_AICombatMicroAgainstFramesWithout(benchmark::State& state) {
         with += MicroBenchSeconds(start);
         // The same frames without it.
         start = MicroBenchClock::now();
-        for (int frame = 0; frame < kMicroBenchFramesPerStep; ++frame) {
-          game.w.Main()->Think();
-          player->m_dwClock += kMicroBenchFrameMs;
-        }
+        for (int frame = 0; frame < kMicroBenchFramesPerStep; ++frame) Frame();
         without += MicroBenchSeconds(start);
         // The ground-area method alone over the same casters.
         const DWORD before = static_cast<CAISpellType*>(nodes[0]->m_pSpellType)->m_dwEvaluations;

@@ -1,5 +1,6 @@
 // The neutral creatures' guide: 500 critters on a 256 x 256 map, guided
-// every second (every 10 frames of 100 ms) by one guide, while the game
+// every second (every 30 server frames of 33 ms, the game's frame length)
+// by one guide, while the game
 // server's movement walks them. Timed side by side in one run: the frames
 // with the guide's think against the same frames with the think left out
 // (the critters already under way keep walking in both). Counters: "ratio"
@@ -35,8 +36,9 @@ using CritterBenchClock = std::chrono::steady_clock;
 
 constexpr int kCritterBenchCritters = 500;
 constexpr LONG kCritterBenchSide = 256;
-constexpr int kCritterBenchFramesPerThink = 10;
-constexpr LONG kCritterBenchFrameMs = 100;
+// A second of the game: the server's frames of kGameTimePerFrame each.
+constexpr int kCritterBenchFramesPerThink = 30;
+constexpr LONG kCritterBenchFrameMs = GameServer::kGameTimePerFrame;
 
 double CritterBenchSeconds(CritterBenchClock::time_point from) {
   return std::chrono::duration<double>(CritterBenchClock::now() - from).count();
@@ -121,12 +123,13 @@ void BM_AICritterGuideAgainstFramesWithout(benchmark::State& state) {
       g_dCritterSearches = 0;
       g_dCritterCells = 0;
       for (auto _ : state) {
+        // The think, then the second's frames that carry out its move
+        // orders (the paths of the critters sent on are searched in them).
         auto start = CritterBenchClock::now();
-        frames();
-        const auto thinkStart = CritterBenchClock::now();
         guide->Think();
-        thinks += CritterBenchSeconds(thinkStart);
+        thinks += CritterBenchSeconds(start);
         ++thought;
+        frames();
         with += CritterBenchSeconds(start);
         start = CritterBenchClock::now();
         frames();
@@ -137,6 +140,8 @@ void BM_AICritterGuideAgainstFramesWithout(benchmark::State& state) {
       state.counters["think_us"] = thought != 0 ? 1e6 * thinks / static_cast<double>(thought) : 0;
       state.counters["searches"] = thought != 0 ? g_dCritterSearches / static_cast<double>(thought) : 0;
       state.counters["cells"] = g_dCritterSearches > 0 ? g_dCritterCells / g_dCritterSearches : 0;
+      state.counters["with_frame_ms"] =
+          1e3 * (with - thinks) / (static_cast<double>(state.iterations()) * kCritterBenchFramesPerThink);
       state.counters["frame_ms"] =
           1e3 * without / (static_cast<double>(state.iterations()) * kCritterBenchFramesPerThink);
     }

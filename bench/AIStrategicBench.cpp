@@ -1,10 +1,14 @@
 // The field army's think: 4 strategic armies of 60 armed units, each on a
 // path of 900 nodes across a 256 x 256 map with 8 enemy blocks near the
-// path's end, thinking once per frame, against the same frames (the
-// military manager's pass) with the strategic think left out, timed side
-// by side in one run. Counters "ratio" (goal: at most 1.15), "probes"
-// (the power probes of one strategic think, on average), "with_us" and
-// "pass_us" (an iteration's two halves).
+// path's end, each thinking once a second. Timed side by side in one run:
+// a second of the game's server frames (30 frames of 33 ms: the world's
+// entities, the path finder's update every 10 frames, and the computer
+// player's military pass once a second) with the four strategic thinks,
+// against the same frames with the thinks left out. Counters "ratio"
+// (goal: at most 1.15), "probes" (the power probes of one strategic think,
+// on average), "think_us" (the four thinks of a second), "frames_us" (the
+// second's frames) and "think_share" (the thinks' share of the second
+// with them).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -25,6 +29,8 @@
 #include "ai/player/AIEntityRecord.h"
 #include "ai/player/AIPlayer.h"
 #include "gameserver/players/PlayerRecords.h"
+#include "gameserver/server/GameServer.h"
+#include "world/attributes/control/AttributeContainer.h"
 #include "world/attributes/combat/AttackController.h"
 #include "world/attributes/combat/tests/AttackTestSupport.h"
 #include "world/entities/Entity.h"
@@ -40,6 +46,8 @@ constexpr int kStrategicBenchUnits = 60;
 constexpr int kStrategicBenchBlocks = 8;
 constexpr int kStrategicBenchNodes = 900;
 constexpr LONG kStrategicBenchSide = 256;
+// A second of the game: the server's frames of kGameTimePerFrame each.
+constexpr int kStrategicBenchFramesPerThink = 30;
 
 double StrategicBenchSeconds(StrategicBenchClock::time_point from) {
   return std::chrono::duration<double>(StrategicBenchClock::now() - from).count();
@@ -100,7 +108,7 @@ struct SStrategicBenchGame {
   LONG m_lVisibility = 0;
 };
 
-void BM_AIStrategicThink(benchmark::State& state) {
+void BM_AIStrategicThinkAgainstFramesWithout(benchmark::State& state) {
   InitFastMathTables();
   InitDistanceTable();
   SStrategicBenchGame game;
@@ -184,28 +192,47 @@ void BM_AIStrategicThink(benchmark::State& state) {
     }
     tactics.push_back(tactic);
   }
+  // A second of server frames. The AI clock stands still (the thinks'
+  // timers fired at the first think and would otherwise pick new home
+  // bases and targets); the server's frame counter and game time go on.
+  GameServer* server = game.m_pServer;
+  auto frames = [&] {
+    for (int frame = 0; frame < kStrategicBenchFramesPerThink; ++frame) {
+      ++server->m_iServerFrame;
+      server->m_iGameTime += GameServer::kGameTimePerFrame;
+      if (server->m_iServerFrame % 10 == 2 && server->m_pPathFinderControl != nullptr)
+        server->m_pPathFinderControl->UpdateAll();
+      server->m_pAttributeContainer->Think();
+      if (frame == 0) military->Think();
+    }
+  };
   double with = 0;
   double without = 0;
+  double thinking = 0;
   double probes = 0;
   double thinks = 0;
   std::size_t applied = 0;
   CAITactics_Army_Strategic1::s_bProbeMemo = state.range(0) != 0;
   for (auto _ : state) {
-    const auto start = StrategicBenchClock::now();
-    military->Think();
+    auto start = StrategicBenchClock::now();
+    frames();
+    const auto thinkStart = StrategicBenchClock::now();
     for (CAITactics_Army_Strategic1* tactic : tactics) {
       tactic->Think();
       probes += tactic->m_dwProbes;
       thinks += 1;
     }
+    thinking += StrategicBenchSeconds(thinkStart);
     with += StrategicBenchSeconds(start);
-    const auto second = StrategicBenchClock::now();
-    military->Think();
-    without += StrategicBenchSeconds(second);
+    start = StrategicBenchClock::now();
+    frames();
+    without += StrategicBenchSeconds(start);
     // The game's frames carry out the aggression orders the thinks queued
     // (not timed), so that a think asks only for what changed; without
     // them every think queued an order for every unit again and the
-    // units' inboxes grew without end.
+    // units' inboxes grew without end. The move orders are left out: the
+    // armies keep their place, and every second's think meets the same
+    // odds.
     const CAIOrderPool& events = player->GetEvents();
     for (; applied < events.GetCount(); ++applied) {
       const CAIOrder* event = events.GetAt(applied);
@@ -219,10 +246,11 @@ void BM_AIStrategicThink(benchmark::State& state) {
       state.SkipWithError("a field army left its path or retreated");
   state.counters["ratio"] = without > 0 ? with / without : 0;
   state.counters["probes"] = thinks > 0 ? probes / thinks : 0;
-  // Microseconds an iteration: the pass with the four thinks, the pass alone.
+  state.counters["think_share"] = with > 0 ? thinking / with : 0;
+  // Microseconds a second of the game: the four thinks, the frames alone.
   const double n = static_cast<double>(state.iterations());
-  state.counters["with_us"] = n > 0 ? 1e6 * with / n : 0;
-  state.counters["pass_us"] = n > 0 ? 1e6 * without / n : 0;
+  state.counters["think_us"] = n > 0 ? 1e6 * thinking / n : 0;
+  state.counters["frames_us"] = n > 0 ? 1e6 * without / n : 0;
   CAITactics_Army_Strategic1::s_bProbeMemo = true;
   for (CAITactics_Army_Strategic1* tactic : tactics) tactic->Delete();
   for (SEntity* entity : bound) player->GetEntityRecord(entity)->Unbind();
@@ -230,6 +258,6 @@ void BM_AIStrategicThink(benchmark::State& state) {
 }
 // /1 the hold-node search as the game runs it, /0 with its probe memo off
 // (every probe makes its battle estimate), for comparison.
-BENCHMARK(BM_AIStrategicThink)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AIStrategicThinkAgainstFramesWithout)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
