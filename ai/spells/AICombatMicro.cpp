@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "ai/AIOrder.h"
@@ -90,57 +91,189 @@ bool IsUnitOrBuilding(const SEntity* entity) {
 
 // The entities already met by one gathering: an entity lies in the chain
 // of every world cell it covers, so a gathering meets it once per cell.
+// Each entity met is numbered in the order it was first met.
 class CMetEntities {
  public:
-  // True when the entity was not met before (and notes it).
-  bool Note(const SEntity* entity) {
+  static constexpr DWORD kNew = 0xFFFFFFFFu;
+  // The entity's number when it was met before; kNew when not (and it
+  // takes the next number).
+  DWORD Note(const SEntity* entity) {
     if (2 * (m_dwCount + 1) > m_Slots.size()) Grow();
     const std::size_t mask = m_Slots.size() - 1;
     for (std::size_t i = Hash(entity) & mask;; i = (i + 1) & mask) {
-      if (m_Slots[i] == entity) return false;
-      if (m_Slots[i] == nullptr) {
-        m_Slots[i] = entity;
+      if (m_Slots[i].pEntity == entity) return m_Slots[i].dwNumber;
+      if (m_Slots[i].pEntity == nullptr) {
+        m_Slots[i] = {entity, m_dwCount};
         ++m_dwCount;
-        return true;
+        return kNew;
       }
     }
   }
+  void Clear() {
+    std::fill(m_Slots.begin(), m_Slots.end(), SSlot{});
+    m_dwCount = 0;
+  }
 
  private:
+  struct SSlot {
+    const SEntity* pEntity = nullptr;
+    DWORD dwNumber = 0;
+  };
   static std::size_t Hash(const SEntity* entity) {
     const auto bits = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(entity));
     return static_cast<std::size_t>((bits * 0x9E3779B97F4A7C15ull) >> 32);
   }
   void Grow() {
-    std::vector<const SEntity*> old(m_Slots.empty() ? 64 : 2 * m_Slots.size(), nullptr);
+    std::vector<SSlot> old(m_Slots.empty() ? 64 : 2 * m_Slots.size());
     old.swap(m_Slots);
-    m_dwCount = 0;
-    for (const SEntity* entity : old)
-      if (entity != nullptr) (void)Note(entity);
+    for (const SSlot& slot : old) {
+      if (slot.pEntity == nullptr) continue;
+      const std::size_t mask = m_Slots.size() - 1;
+      for (std::size_t i = Hash(slot.pEntity) & mask;; i = (i + 1) & mask)
+        if (m_Slots[i].pEntity == nullptr) {
+          m_Slots[i] = slot;
+          break;
+        }
+    }
   }
-  std::vector<const SEntity*> m_Slots;
+  std::vector<SSlot> m_Slots;
   DWORD m_dwCount = 0;
+};
+
+bool IsSamePlace(const MapPos& a, const MapPos& b) {
+  return a.eidMap.kind == b.eidMap.kind && a.eidMap.wId == b.eidMap.wId && a.eidMap.uqId == b.eidMap.uqId &&
+         a.sp.x == b.sp.x && a.sp.y == b.sp.y && a.sp.level == b.sp.level &&
+         std::memcmp(&a.fp, &b.fp, sizeof(a.fp)) == 0;
+}
+
+// The entities around a place, walked once for every reach up to the
+// walk's own: the chains' entries with their rings, and each live entity
+// met with its distance. Answers for a smaller reach are those a walk of
+// that reach gives, in its order: its cells are the walk's cells of the
+// rings up to its own, in the same order.
+class CNearbyWalk {
+ public:
+  void Walk(const MapPos& at, float reach) {
+    m_At = at;
+    m_fReach = reach;
+    m_dwStamp = 0;
+    CollectEntitiesNearPos(at, CellsOf(reach), m_Chain);
+    m_Met.Clear();
+    m_Entities.clear();
+    m_Numbers.resize(m_Chain.size());
+    for (std::size_t i = 0; i < m_Chain.size(); ++i) {
+      const SEntity* entity = m_Chain[i].pEntity;
+      if (!entity->Id.IsLive()) {
+        m_Numbers[i] = CMetEntities::kNew;
+        continue;
+      }
+      const DWORD number = m_Met.Note(entity);
+      if (number != CMetEntities::kNew) {
+        m_Numbers[i] = number;
+        continue;
+      }
+      m_Numbers[i] = static_cast<DWORD>(m_Entities.size());
+      m_Entities.push_back({FlatDistance(entity->mpPos.fp, at.fp), const_cast<SEntity*>(entity), 0});
+    }
+  }
+  bool Serves(const MapPos& at, float reach) const { return m_bWalked && reach <= m_fReach && IsSamePlace(at, m_At); }
+  void MarkWalked(bool walked) { m_bWalked = walked; }
+  // The live entities within reach, each once, with their distances, in
+  // the order a walk of that reach meets them.
+  void Within(float reach, std::vector<std::pair<float, SEntity*>>& out) {
+    out.clear();
+    const LONG cells = CellsOf(reach);
+    ++m_dwStamp;
+    for (std::size_t i = 0; i < m_Chain.size(); ++i) {
+      if (m_Chain[i].lRing > cells || m_Numbers[i] == CMetEntities::kNew) continue;
+      SMet& met = m_Entities[m_Numbers[i]];
+      if (met.fDistance > reach || met.dwStamp == m_dwStamp) continue;
+      met.dwStamp = m_dwStamp;
+      out.emplace_back(met.fDistance, met.pEntity);
+    }
+  }
+
+ private:
+  static LONG CellsOf(float reach) { return static_cast<LONG>(reach / 2.0f) + 1; }
+  struct SMet {
+    float fDistance;
+    SEntity* pEntity;
+    DWORD dwStamp;
+  };
+  MapPos m_At;
+  float m_fReach = 0.0f;
+  bool m_bWalked = false;
+  DWORD m_dwStamp = 0;
+  std::vector<SEntityNearPos> m_Chain;
+  std::vector<DWORD> m_Numbers;
+  std::vector<SMet> m_Entities;
+  CMetEntities m_Met;
+};
+
+// The walk that one choice of a spell shares among its targeting methods
+// (nothing moves while it chooses), when a choice is under way.
+thread_local CNearbyWalk t_SharedWalk;
+thread_local int t_iSharedWalkDepth = 0;
+
+// Shares the walks around a place among the gatherings of one choice, from
+// its start to its end (however it ends).
+class CSharedNearbyWalk {
+ public:
+  CSharedNearbyWalk() {
+    if (t_iSharedWalkDepth++ == 0) t_SharedWalk.MarkWalked(false);
+  }
+  CSharedNearbyWalk(const CSharedNearbyWalk&) = delete;
+  CSharedNearbyWalk& operator=(const CSharedNearbyWalk&) = delete;
+  ~CSharedNearbyWalk() { End(); }
+  // The world may change from here on: no walk is shared any more.
+  void End() {
+    if (m_bEnded) return;
+    m_bEnded = true;
+    if (--t_iSharedWalkDepth == 0) t_SharedWalk.MarkWalked(false);
+  }
+
+ private:
+  bool m_bEnded = false;
 };
 
 // The live entities within reach (cells) of the position, each once, with
 // their distances, in the order the cells' chains give them.
 std::vector<std::pair<float, SEntity*>> NearbyMet(const MapPos& at, float reach) {
   std::vector<std::pair<float, SEntity*>> found;
-  CMetEntities met;
-  const LONG cells = static_cast<LONG>(reach / 2.0f) + 1;
-  ForEachEntityNearPos(at, cells, [&](const SEntity* entity) {
-    if (entity == nullptr || !entity->Id.IsLive()) return true;
-    const float distance = FlatDistance(entity->mpPos.fp, at.fp);
-    if (distance > reach || !met.Note(entity)) return true;
-    found.emplace_back(distance, const_cast<SEntity*>(entity));
-    return true;
-  });
+  if (t_iSharedWalkDepth > 0) {
+    if (!t_SharedWalk.Serves(at, reach)) {
+      t_SharedWalk.Walk(at, reach);
+      t_SharedWalk.MarkWalked(true);
+    }
+    t_SharedWalk.Within(reach, found);
+    return found;
+  }
+  thread_local CNearbyWalk t_Walk;
+  t_Walk.Walk(at, reach);
+  t_Walk.Within(reach, found);
   return found;
 }
 
 // The same entities for a caller that does not care for their order.
 std::vector<SEntity*> NearbyUnordered(const MapPos& at, float reach) {
   const std::vector<std::pair<float, SEntity*>> found = NearbyMet(at, reach);
+  std::vector<SEntity*> out;
+  out.reserve(found.size());
+  for (const auto& entry : found) out.push_back(entry.second);
+  return out;
+}
+
+// The same entities nearest first (ties by slot), of those that pass the
+// test (a test of the entity alone, so that leaving the others out before
+// the sort keeps the order of those that pass).
+template <typename Test>
+std::vector<SEntity*> NearbyWhere(const MapPos& at, float reach, Test test) {
+  std::vector<std::pair<float, SEntity*>> found = NearbyMet(at, reach);
+  found.erase(std::remove_if(found.begin(), found.end(), [&](const auto& entry) { return !test(entry.second); }),
+              found.end());
+  std::sort(found.begin(), found.end(), [](const auto& x, const auto& y) {
+    return x.first != y.first ? x.first < y.first : x.second->Id.wId < y.second->Id.wId;
+  });
   std::vector<SEntity*> out;
   out.reserve(found.size());
   for (const auto& entry : found) out.push_back(entry.second);
@@ -254,6 +387,7 @@ bool CAICombatMicro::ChooseAndCast() {
   SEntity* caster = EntityOf(m_pRecord);
   if (list == nullptr || player == nullptr || caster == nullptr || IsBusyElsewhere(*list)) return false;
   try {
+    CSharedNearbyWalk shared;
     for (_VElement* element = list->Entries.head; element != nullptr; element = element->next) {
       auto* node = static_cast<CAIWeaponShell*>(element);
       auto* spellType = dynamic_cast<CAISpellType*>(node->m_pSpellType);
@@ -262,6 +396,7 @@ bool CAICombatMicro::ChooseAndCast() {
       float score = 0.0f;
       Complexid target;
       if (!EvaluateSpellTarget(*node, &score, &target) || score < kAIMicroCastScore) continue;
+      shared.End();
       CAIThink* think = spellType->Cast(*m_pRecord, target);
       m_hThink = think != nullptr ? think->GetHandle() : CXxxObjectHandle();
       const CAIP_Settings* settings = AIGetSettings(player);
@@ -356,8 +491,10 @@ bool CAICombatMicro::TargetEnemy(CAIWeaponShell& node, float* score, Complexid* 
   CEntityList affected("spelleffectEntities");
   float best = 0.0f;
   SEntity* bestTarget = nullptr;
-  for (SEntity* other : Nearby(caster->mpPos, radius)) {
-    if (other->Id.kind != kMicroUnitKind || Relation(caster, other) != 2 || marks.IsMarked(other)) continue;
+  const auto candidate = [&](SEntity* other) {
+    return other->Id.kind == kMicroUnitKind && Relation(caster, other) == 2 && !marks.IsMarked(other);
+  };
+  for (SEntity* other : NearbyWhere(caster->mpPos, radius, candidate)) {
     if (moving && !weapon->IsTargetInRange(other)) continue;
     Complexid candidate;
     candidate.AssignEntity(other);

@@ -70,16 +70,26 @@ void AIGatherSpellTargets(_TgActElement* spell, CEntityList& out, const MapPos& 
                           float radius, SEntity* caster, SEntity* target) {
   out.Clear();
   if (spell == nullptr) return;
-  SEntity* buffer[kSpellGatherRoom] = {};
+  // The room holds only nulls between two gatherings: each puts back the
+  // nulls of the entries its own gathering counted (a gathering writes its
+  // entries from the first on), or of the whole room when it fails.
+  thread_local SEntity* t_Room[kSpellGatherRoom] = {};
+  SEntity** buffer = t_Room;
   SActionEntityList list;
   list.ppEntities = buffer;
   list.iCapacity = kSpellGatherRoom;
   float range = radius;
   const float position[3] = {point.x, point.y, point.z};
-  spell->CollectTargets(&list, &range, where.GetMap(), position, caster, target);
-  const int count = std::min(list.iCount, kSpellGatherRoom);
+  try {
+    spell->CollectTargets(&list, &range, where.GetMap(), position, caster, target);
+  } catch (...) {
+    std::fill(buffer, buffer + kSpellGatherRoom, nullptr);
+    throw;
+  }
+  const int count = std::clamp(list.iCount, 0, kSpellGatherRoom);
   for (int i = 0; i < count; ++i)
     if (buffer[i] != nullptr) out.AddEntity(buffer[i]);
+  std::fill(buffer, buffer + count, nullptr);
 }
 
 // ---- The base.

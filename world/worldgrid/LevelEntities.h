@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include "platform/win32/Win32Types.h"
 #include "world/math/WorldIds.h"
@@ -18,3 +19,15 @@ struct SEntity;
 // false, and then gives false; true when it ran to the end or the position
 // has no world grid.
 bool ForEachEntityNearPos(const MapPos& pos, LONG reach, const std::function<bool(const SEntity*)>& visit);
+
+// One entry of the walk: the entity of a chain node and the ring of its
+// cell, the larger of its column and row distances (in world cells) from
+// the position's world cell.
+struct SEntityNearPos {
+  const SEntity* pEntity = nullptr;
+  LONG lRing = 0;
+};
+
+// The same walk as ForEachEntityNearPos, written into out (cleared first)
+// in the walk's order, one entry per chain node that holds an entity.
+void CollectEntitiesNearPos(const MapPos& pos, LONG reach, std::vector<SEntityNearPos>& out);

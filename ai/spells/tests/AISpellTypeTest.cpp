@@ -3,7 +3,9 @@
 // heal-temple army, on the attack test world's archers and soldiers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "ai/analysis/AISettings.h"
@@ -1038,3 +1040,109 @@ TEST_F(AISpells, ASpellTypeWhoseSetUpFailedIsNeverCast) {
 }
 
 }  // namespace
+
+namespace {
+
+// A spell type that notes every target it is asked to rate, in turn.
+class CAIRecordingSpell : public CAITestSpell {
+ public:
+  CAIRecordingSpell(CAIPlayer* player, const SEntityType* caster, float score) : CAITestSpell(player, caster, score) {}
+  CAIRecordingSpell(const CAIRecordingSpell&) = default;
+  AI_DECLARE_UNREGISTERED_CLASS(CAIRecordingSpell, "CAIRecordingSpell")
+  SAISpellRating Evaluate(const CEntityList& candidates, const Complexid* target, SEntity* caster) override {
+    std::string text = "-";
+    if (target != nullptr && target->kind == Complexid::KIND_MAPPOS)
+      text = "at " + std::to_string(target->mpPos.sp.x) + " " + std::to_string(target->mpPos.sp.y);
+    else if (target != nullptr && target->GetEntity() != nullptr)
+      text = "unit " + std::to_string(target->GetEntity()->Id.wId);
+    m_Rated.push_back(text);
+    return CAITestSpell::Evaluate(candidates, target, caster);
+  }
+  std::vector<std::string> m_Rated;
+};
+
+}  // namespace
+
+// The walk that lists the entities around a place with the ring of each
+// chain's cell: the entries of the rings up to k are the walk of reach k,
+// in its order (an entity of several cells once per cell), the grid's
+// edge clipping both alike.
+TEST_F(AISpells, TheEntitiesAroundAPlaceWithTheirRingsAreTheWalksOfEachSmallerReach) {
+  SEntityType* wide = GetPlayerEntityType(TT_SOLDIER, kArmyEnemySlot);
+  ASSERT_NE(wide, nullptr);
+  ASSERT_NE(wide->OnWorldShell, nullptr);
+  wide->OnWorldShell->cSizeId = 2;
+  for (SHORT at = 1; at < 40; at = static_cast<SHORT>(at + 5))
+    Unit(TT_SOLDIER, at, static_cast<SHORT>(40 - at), kArmyEnemySlot);
+  wide->OnWorldShell->cSizeId = 0;
+  for (SHORT at = 2; at < 44; at = static_cast<SHORT>(at + 3))
+    Unit(TT_SOLDIER, at, static_cast<SHORT>(at / 2 + 9), kArmySlot);
+  const MapPos& from = caster->pEntity->mpPos;
+  std::vector<SEntityNearPos> all;
+  CollectEntitiesNearPos(from, 12, all);
+  ASSERT_GT(all.size(), 20u);
+  for (LONG ring = 0; ring <= 12; ++ring) {
+    std::vector<const SEntity*> walked;
+    ForEachEntityNearPos(from, ring, [&](const SEntity* entity) {
+      if (entity != nullptr) walked.push_back(entity);
+      return true;
+    });
+    std::vector<const SEntity*> listed;
+    for (const SEntityNearPos& entry : all)
+      if (entry.lRing <= ring) listed.push_back(entry.pEntity);
+    EXPECT_EQ(listed, walked) << ring;
+  }
+  // A reach below 0, or a place without a world grid, lists nothing.
+  CollectEntitiesNearPos(from, -1, all);
+  EXPECT_TRUE(all.empty());
+  CollectEntitiesNearPos(MapPos{}, 12, all);
+  EXPECT_TRUE(all.empty());
+}
+
+// One choice walks the entities around the caster once for all its
+// methods: it rates the very targets, in the very order, that each method
+// rates by itself.
+TEST_F(AISpells, OneChoiceRatesTheTargetsEachMethodRatesByItself) {
+  Player().SetMode(1);
+  auto* ground = AINew<CAIRecordingSpell>(&Player(), &Player(), type, 10.0f);
+  auto* enemy = AINew<CAIRecordingSpell>(&Player(), &Player(), type, 10.0f);
+  auto* single = AINew<CAIRecordingSpell>(&Player(), &Player(), type, 10.0f);
+  SAISpellList* list = SpellList({{ground, kAIMicroGround}, {enemy, kAIMicroEnemy}, {single, kAIMicroSingle}});
+  // A crowd of both sides at every distance up to the ground method's
+  // reach, some units wide enough to lie in several world cells.
+  SEntityType* wide = GetPlayerEntityType(TT_SOLDIER, kArmyEnemySlot);
+  ASSERT_NE(wide, nullptr);
+  ASSERT_NE(wide->OnWorldShell, nullptr);
+  for (SHORT y = 2; y < 40; y = static_cast<SHORT>(y + 3))
+    for (SHORT x = static_cast<SHORT>(1 + y % 2); x < 42; x = static_cast<SHORT>(x + 3)) {
+      if (x == 20 && y == 20) continue;
+      const bool foe = (x + y) % 3 != 0;
+      wide->OnWorldShell->cSizeId = foe && x % 4 == 1 ? 2 : 0;
+      Unit(TT_SOLDIER, x, y, foe ? kArmyEnemySlot : kArmySlot);
+    }
+  wide->OnWorldShell->cSizeId = 0;
+  // A crowded bucket for the ground method.
+  Row(3, 24, 24, kArmyEnemySlot);
+  Unit(TT_SOLDIER, 25, 25, kArmyEnemySlot);
+  EXPECT_FALSE(Micro().ChooseAndCast());
+  std::vector<std::vector<std::string>> chosen;
+  for (CAIRecordingSpell* spell : {ground, enemy, single}) {
+    EXPECT_FALSE(spell->m_Rated.empty());
+    chosen.push_back(spell->m_Rated);
+    spell->m_Rated.clear();
+  }
+  for (_VElement* element = list->Entries.head; element != nullptr; element = element->next) {
+    float score = 0.0f;
+    Complexid target;
+    (void)Micro().EvaluateSpellTarget(*static_cast<CAIWeaponShell*>(element), &score, &target);
+  }
+  EXPECT_EQ(ground->m_Rated, chosen[0]);
+  EXPECT_EQ(enemy->m_Rated, chosen[1]);
+  EXPECT_EQ(single->m_Rated, chosen[2]);
+  // A unit that comes between two choices is met by the second.
+  SAIEntity* mover = Unit(TT_SOLDIER, 30, 20, kArmyEnemySlot);
+  for (CAIRecordingSpell* spell : {ground, enemy, single}) spell->m_Rated.clear();
+  EXPECT_FALSE(Micro().ChooseAndCast());
+  const std::string moverText = "unit " + std::to_string(mover->pEntity->Id.wId);
+  EXPECT_NE(std::find(enemy->m_Rated.begin(), enemy->m_Rated.end(), moverText), enemy->m_Rated.end());
+}
