@@ -149,8 +149,12 @@ LONG CAITactics_Army_Strategic1::FindHoldNode(float threshold, float* outRatio, 
                                               bool* outReachedEnd) {
   // Nothing the search calls comes back here: one list serves every think.
   thread_local std::vector<WaypointNode*> t_Nodes;
-  std::vector<WaypointNode*>& nodes = t_Nodes;
-  FillPathNodes(m_Path, nodes);
+  FillPathNodes(m_Path, t_Nodes);
+  return FindHoldNodeAmong(t_Nodes, threshold, outRatio, outForward, outReachedEnd);
+}
+
+LONG CAITactics_Army_Strategic1::FindHoldNodeAmong(const std::vector<WaypointNode*>& nodes, float threshold,
+                                                   float* outRatio, bool* outForward, bool* outReachedEnd) {
   const LONG last = static_cast<LONG>(nodes.size()) - 1;
   if (outReachedEnd != nullptr) *outReachedEnd = false;
   if (outForward != nullptr) *outForward = false;
@@ -260,20 +264,28 @@ void CAITactics_Army_Strategic1::StrategicMove(CAIP_Army& army) {
     if (m_eTargetKind == kTargetThreatened) m_fRequiredRatio = 0.9f;
     if (m_bForce != 0) m_fRequiredRatio = 0.75f;
   }
-  // 5.-7. The hold node.
+  // 5.-7. The hold node. The path stands from here on: its nodes are
+  // taken by index once (nothing the search calls comes back here).
+  thread_local std::vector<WaypointNode*> t_Nodes;
+  const std::vector<WaypointNode*>& nodes = t_Nodes;
+  FillPathNodes(m_Path, t_Nodes);
+  auto nodePos = [&](LONG index) {
+    return PosOfNode(index >= 0 && static_cast<std::size_t>(index) < nodes.size() ? nodes[static_cast<std::size_t>(index)]
+                                                                                   : nullptr);
+  };
   m_iArmyNode = armyNode;
   m_fArmyRadius = army.xmGetRadius();
   m_fProbeRadius = m_fArmyRadius + kPowerReach;
   float ratio = 0.0f;
   bool forward = false;
   bool reachedEnd = false;
-  LONG n = FindHoldNode(m_fRequiredRatio, &ratio, &forward, &reachedEnd);
+  LONG n = FindHoldNodeAmong(nodes, m_fRequiredRatio, &ratio, &forward, &reachedEnd);
   if (n < 0) n = 0;
-  if (!reachedEnd) n = Settle(n <= 30 ? 0 : n - 30);
+  if (!reachedEnd) n = SettleAmong(nodes, n <= 30 ? 0 : n - 30);
   m_iHoldNode = n;
   const bool nearEnd = n + 10 > count - 1 || armyNode < n - 30;
   // 8.-9. The destination and the stance.
-  m_StrategicPos = NodePos(n);
+  m_StrategicPos = nodePos(n);
   MapPos destination;
   if (!forward) {
     m_eStrategicState = kStateRetreat;
@@ -295,11 +307,11 @@ void CAITactics_Army_Strategic1::StrategicMove(CAIP_Army& army) {
   }
   // 11.-12. The measures of the display.
   const LONG ahead = armyNode + 10 < count - 1 ? armyNode + 10 : count - 1;
-  m_fLookAheadLength = MapPos::CellDistance(NodePos(armyNode), NodePos(ahead));
-  m_fPathEndDistance = army.xmGetDistFromPos(NodePos(count - 1));
+  m_fLookAheadLength = MapPos::CellDistance(nodePos(armyNode), nodePos(ahead));
+  m_fPathEndDistance = army.xmGetDistFromPos(nodePos(count - 1));
   if (IsThreatStuck(n, count)) {
     m_bThreatStuck = 1;
-    m_fHoldDistance = army.xmGetDistFromPos(NodePos(n));
+    m_fHoldDistance = army.xmGetDistFromPos(nodePos(n));
   } else {
     m_bThreatStuck = 0;
     m_fHoldDistance = 999.0f;

@@ -161,6 +161,9 @@ class CAITactics_Army_Strategic1 : public CAITactics_Army {
   // to compare the searches).
   static bool s_bProbeMemo;
   LONG FindHoldNode(float threshold, float* outRatio, bool* outForward, bool* outReachedEnd);
+  // FindHoldNode over the path's nodes taken by index.
+  LONG FindHoldNodeAmong(const std::vector<WaypointNode*>& nodes, float threshold, float* outRatio, bool* outForward,
+                         bool* outReachedEnd);
   bool TeamGuide(CAIP_Army& army);
   // The node at index as a position (the path's map and cell).
   MapPos NodePos(LONG index) const;
