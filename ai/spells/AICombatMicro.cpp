@@ -161,19 +161,17 @@ class CNearbyWalk {
     m_Met.Clear();
     m_Entities.clear();
     m_Numbers.resize(m_Chain.size());
+    // Whether an entity lives is asked once, when it is first met.
     for (std::size_t i = 0; i < m_Chain.size(); ++i) {
       const SEntity* entity = m_Chain[i].pEntity;
-      if (!entity->Id.IsLive()) {
-        m_Numbers[i] = CMetEntities::kNew;
-        continue;
-      }
       const DWORD number = m_Met.Note(entity);
       if (number != CMetEntities::kNew) {
         m_Numbers[i] = number;
         continue;
       }
       m_Numbers[i] = static_cast<DWORD>(m_Entities.size());
-      m_Entities.push_back({FlatDistance(entity->mpPos.fp, at.fp), const_cast<SEntity*>(entity), 0});
+      const bool live = entity->Id.IsLive();
+      m_Entities.push_back({live ? FlatDistance(entity->mpPos.fp, at.fp) : 0.0f, const_cast<SEntity*>(entity), 0, live});
     }
   }
   bool Serves(const MapPos& at, float reach) const { return m_bWalked && reach <= m_fReach && IsSamePlace(at, m_At); }
@@ -185,9 +183,9 @@ class CNearbyWalk {
     const LONG cells = CellsOf(reach);
     ++m_dwStamp;
     for (std::size_t i = 0; i < m_Chain.size(); ++i) {
-      if (m_Chain[i].lRing > cells || m_Numbers[i] == CMetEntities::kNew) continue;
+      if (m_Chain[i].lRing > cells) continue;
       SMet& met = m_Entities[m_Numbers[i]];
-      if (met.fDistance > reach || met.dwStamp == m_dwStamp) continue;
+      if (!met.bLive || met.fDistance > reach || met.dwStamp == m_dwStamp) continue;
       met.dwStamp = m_dwStamp;
       out.emplace_back(met.fDistance, met.pEntity);
     }
@@ -199,6 +197,7 @@ class CNearbyWalk {
     float fDistance;
     SEntity* pEntity;
     DWORD dwStamp;
+    bool bLive;
   };
   MapPos m_At;
   float m_fReach = 0.0f;
@@ -494,14 +493,14 @@ bool CAICombatMicro::TargetEnemy(CAIWeaponShell& node, float* score, Complexid* 
   const auto candidate = [&](SEntity* other) {
     return other->Id.kind == kMicroUnitKind && Relation(caster, other) == 2 && !marks.IsMarked(other);
   };
+  auto* area = dynamic_cast<CAISpellType_Area*>(spellType);
   for (SEntity* other : NearbyWhere(caster->mpPos, radius, candidate)) {
     if (moving && !weapon->IsTargetInRange(other)) continue;
     Complexid candidate;
     candidate.AssignEntity(other);
     if (!CAAttack::CanAttackTarget(caster, candidate, weapon)) continue;
     Vec3 point = other->mpPos.fp;
-    if (auto* area = dynamic_cast<CAISpellType_Area*>(spellType); area != nullptr && (area->m_dwOptions & kAISpellBurst) != 0)
-      point = area->CastPoint(caster, candidate);
+    if (area != nullptr && (area->m_dwOptions & kAISpellBurst) != 0) point = area->CastPoint(caster, candidate);
     AIGatherSpellTargets(spellType->m_pSpell, affected, other->mpPos, point, spellType->m_fRadius, caster, other);
     const SAISpellRating rating = spellType->Evaluate(affected, &candidate, caster);
     if (bestTarget == nullptr || rating.fScore > best) {
