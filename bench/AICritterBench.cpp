@@ -1,13 +1,14 @@
 // The neutral creatures' guide: 500 critters on a 256 x 256 map, guided
 // every second (every 30 server frames of 33 ms, the game's frame length)
-// by one guide, while the game
-// server's movement walks them. Timed side by side in one run: the frames
-// with the guide's think against the same frames with the think left out
-// (the critters already under way keep walking in both). Counters: "ratio"
-// (goal: at most 1.1), "reach_share" (the share of the thinks' time that
-// the reachable-area search takes), "think_us" (one think over all
-// critters), "searches" (searches per think) and "cells" (cells per
-// search).
+// by one guide, while the game server's movement walks them. Timed side by
+// side in one run: the guide's think and the second's frames that carry
+// out its move orders, against the same frames with the think left out
+// (the critters already under way keep walking in both). Counters:
+// "ratio" (goal: at most 1.1), "reach_share" (the share of the thinks'
+// time that the reachable-area search takes), "think_us" (one think over
+// all critters), "searches" (searches per think), "cells" (cells per
+// search), "with_frame_ms" and "frame_ms" (a frame after the think, a
+// frame without it).
 #include <benchmark/benchmark.h>
 
 #include <chrono>

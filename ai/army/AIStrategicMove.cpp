@@ -270,8 +270,8 @@ void CAITactics_Army_Strategic1::StrategicMove(CAIP_Army& army) {
   const std::vector<WaypointNode*>& nodes = t_Nodes;
   FillPathNodes(m_Path, t_Nodes);
   auto nodePos = [&](LONG index) {
-    return PosOfNode(index >= 0 && static_cast<std::size_t>(index) < nodes.size() ? nodes[static_cast<std::size_t>(index)]
-                                                                                   : nullptr);
+    const bool inside = index >= 0 && static_cast<std::size_t>(index) < nodes.size();
+    return PosOfNode(inside ? nodes[static_cast<std::size_t>(index)] : nullptr);
   };
   m_iArmyNode = armyNode;
   m_fArmyRadius = army.xmGetRadius();

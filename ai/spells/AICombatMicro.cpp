@@ -171,7 +171,8 @@ class CNearbyWalk {
       }
       m_Numbers[i] = static_cast<DWORD>(m_Entities.size());
       const bool live = entity->Id.IsLive();
-      m_Entities.push_back({live ? FlatDistance(entity->mpPos.fp, at.fp) : 0.0f, const_cast<SEntity*>(entity), 0, live});
+      const float distance = live ? FlatDistance(entity->mpPos.fp, at.fp) : 0.0f;
+      m_Entities.push_back({distance, const_cast<SEntity*>(entity), 0, live});
     }
   }
   bool Serves(const MapPos& at, float reach) const { return m_bWalked && reach <= m_fReach && IsSamePlace(at, m_At); }
