@@ -1040,6 +1040,7 @@ const std::vector<STourPicture> kOnlineTourPictures = {
     {"TeamMatchSelector", kTourCompactChat},
     {"TeamMatchAccepted", kTourCompactChat},
     {"JoinedGame", kTourCompactChat},
+    {"AutomatchGame", {{490, 326, 300, 372, false}}},
     {"InternetCreateGame", kTourCompactChat},
     {"InternetStagingRoom", kTourCompactChat},
     {"ExitQuestion", kTourMainChat},
@@ -1047,12 +1048,15 @@ const std::vector<STourPicture> kOnlineTourPictures = {
 
 // The online tour's record as pinned: its waits are met at passes that go
 // by the real time the service and the chat server take to answer, so
-// they are written without their pass.
+// they are written without their pass, and so are the start and end of
+// the matched game (which runs at the pace of the other copy too) without
+// their passes and frames.
 std::string OnlineTourStableRecord(const std::string& record) {
   static const std::regex met("^(wait [^ ]+ met) [0-9]+$");
+  static const std::regex game("^(game (start|end)) .*$");
   std::istringstream lines(record);
   std::string line, out;
-  while (std::getline(lines, line)) out += std::regex_replace(line, met, "$1") + "\n";
+  while (std::getline(lines, line)) out += std::regex_replace(std::regex_replace(line, met, "$1"), game, "$1") + "\n";
   return out;
 }
 
@@ -1086,6 +1090,8 @@ class CTourChatter {
   }
   bool InChannel() const { return m_bJoined; }
   bool Said() const { return m_bSaid; }
+  // A private line to another chat nick.
+  bool SayTo(const std::string& nick, const std::string& text) { return Send("PRIVMSG " + nick + " :" + text + "\r\n"); }
 
  private:
   bool Send(const std::string& text) {
@@ -1268,11 +1274,27 @@ TEST_F(ScriptedSessionRun, TheOnlineTourReachesItsScreensAsPinned) {
   ASSERT_GT(tour.pid, 0);
   CTourTeamMate mate(wanderer);
   mate.Start();
+  // Once the tour's player is on the automatch screen the second time,
+  // the second player's private line tells the host's copy to search a
+  // match too (its script waits for the tab the line opens).
+  const auto visits = [&] {
+    const std::string text = StartupReadFile(work + "/Session.txt");
+    std::size_t count = 0;
+    for (std::size_t at = text.find("\nwait AutoPlayWaitScreen met "); at != std::string::npos;
+         at = text.find("\nwait AutoPlayWaitScreen met ", at + 1))
+      ++count;
+    return count;
+  };
   int raw = 0;
-  ASSERT_EQ(waitpid(tour.pid, &raw, 0), tour.pid);
+  bool told = false;
+  while (waitpid(tour.pid, &raw, WNOHANG) == 0) {
+    if (!told && visits() >= 2) told = chatter.SayTo("Ranger`3", "Search a match");
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
   tour.pid = 0;
   chatter.Stop();
   mate.Stop();
+  EXPECT_TRUE(told);
   EXPECT_TRUE(mate.Accepted());
   ASSERT_TRUE(WIFEXITED(raw)) << StartupReadFile(work + "/stderr.txt");
   EXPECT_EQ(WEXITSTATUS(raw), 0) << StartupReadFile(work + "/stderr.txt") << StartupReadFile(work + "/Session.txt");
