@@ -1195,9 +1195,12 @@ std::string TourClanPost(int port, const std::string& caFile, const std::string&
 // after the clan is created, the custom game list and its filter, the
 // automatch of one player before and while it searches, the team
 // automatch, its selector of the room's players and the team once the
-// second player has accepted the invitation, the internet create-game window and the internet staging room of the
-// player's own game, and the question of "Exit"; then through the
-// multiplayer menu "Quit" (status 0). Its record, with each screen's shown
+// second player has accepted the invitation, the listed game of a third
+// player ("Ranger", profile 3, a second copy of the program) joined, the
+// automatch again, which finds its match with that copy, and the matched
+// game's in-game menu, the internet create-game window and the internet
+// staging room of the player's own game, and the question of "Exit"; then
+// through the multiplayer menu "Quit" (status 0). Its record, with each screen's shown
 // controls and their enabled states, is pinned in
 // game/tests/data/TourOnline.expected; the pictures are compared with
 // game/tests/data/TourOnline.<name>.tga.gz as the front-end tour's are.
@@ -1299,8 +1302,8 @@ TEST_F(ScriptedSessionRun, TheOnlineTourReachesItsScreensAsPinned) {
   ASSERT_TRUE(WIFEXITED(raw)) << StartupReadFile(work + "/stderr.txt");
   EXPECT_EQ(WEXITSTATUS(raw), 0) << StartupReadFile(work + "/stderr.txt") << StartupReadFile(work + "/Session.txt");
   EXPECT_TRUE(chatter.Said());
-  // The host's copy is still in its room, which the tour's player joined
-  // and left: ended here.
+  // The third player's copy still runs (its matched game left by the
+  // tour's player): ended here.
   siginfo_t hostState{};
   EXPECT_EQ(waitid(P_PID, static_cast<id_t>(host.pid), &hostState, WEXITED | WNOHANG | WNOWAIT), 0);
   EXPECT_EQ(hostState.si_pid, 0) << StartupReadFile(hostWork + "/Session.txt") << StartupReadFile(hostWork + "/stderr.txt");
