@@ -494,6 +494,15 @@ TEST_F(CustomGameListTest, APreviewLeavesThePlayersOwnGameDefaultsAlone) {
   EXPECT_EQ(Get("g_Speed"), "2");
 }
 
+// The preview panel centres the minimap's frame on the minimap label: the
+// sample layout's label centres its picture too, or the frame stands off
+// the picture.
+TEST_F(CustomGameListTest, TheSampleLayoutsMinimapCentresItsPictureInItsFrame) {
+  const auto* minimap = dynamic_cast<CGuiLabel*>(m_pList->PreviewWindow()->FindChild("MinimapLbl", true));
+  ASSERT_NE(minimap, nullptr);
+  EXPECT_EQ(minimap->GetAlign(), GUI_ALIGN_MIDDLE);
+}
+
 TEST_F(CustomGameListTest, TheProgramsLookupFindsItsOwnFilesByIdentifierOnceAScan) {
   CTempTree tree;
   CTestSessionLink link;
