@@ -578,15 +578,19 @@ void CCustomGameList::ShowGameInfo() {
   m_PreviewPanel.Attach(m_pPreview);
   if (loaded == kGameFileLoaded) {
     m_strPreviewFile = path;
+    // Another player's game: its settings are not mirrored into the
+    // console variables that hold this player's defaults for his own next
+    // game (no staging room is open yet, so they would be).
     CGameSettings& settings = g_GameControl.GetGameSettings();
-    settings.SetGameName(game->keys.GetString(1).c_str());
-    settings.SetGameDesc(game->keys.GetString(53).c_str());
-    settings.SetType(ListedNumber(*game, 71, 0, 2));
-    settings.SetSpeed(ListedNumber(*game, 73, 0, 4));
-    settings.SetObservers(ListedNumber(*game, 74, 0, 3));
-    settings.SetVisibility(ListedNumber(*game, 75, 0, 2));
-    settings.SetFullSharedUnitControl(game->keys.GetInt(76, 0) != 0);
-    settings.SetLockTeams(game->keys.GetInt(77, 0) != 0);
+    constexpr bool kNoMirror = true;
+    settings.SetGameName(game->keys.GetString(1).c_str(), kNoMirror);
+    settings.SetGameDesc(game->keys.GetString(53).c_str(), kNoMirror);
+    settings.SetType(ListedNumber(*game, 71, 0, 2), kNoMirror);
+    settings.SetSpeed(ListedNumber(*game, 73, 0, 4), kNoMirror);
+    settings.SetObservers(ListedNumber(*game, 74, 0, 3), kNoMirror);
+    settings.SetVisibility(ListedNumber(*game, 75, 0, 2), kNoMirror);
+    settings.SetFullSharedUnitControl(game->keys.GetInt(76, 0) != 0, kNoMirror);
+    settings.SetLockTeams(game->keys.GetInt(77, 0) != 0, kNoMirror);
     m_PreviewPanel.SetGameFile(&file);
   } else {
     m_PreviewPanel.SetGameFile(nullptr);
@@ -723,8 +727,9 @@ void CCustomGameList::JoinSelectedGame() {
   mgr->m_OnResult.Add(&m_JoinSink);
   m_strLastJoinAddress = address;
   // The room's chat tab is titled by the game's name, which the host's room
-  // does not send its guests: the listing's name of the game joined.
-  if (game != nullptr && forced.empty()) mgr->Settings().SetGameName(game->keys.GetString(51).c_str());
+  // does not send its guests: the listing's name of the game joined (not
+  // mirrored: it is not this player's own game's name).
+  if (game != nullptr && forced.empty()) mgr->Settings().SetGameName(game->keys.GetString(51).c_str(), true);
   // The room shows the player by the lobby's nickname, as the listing does.
   if (NGameNet::CLobby* lobby = NGameNet::GetOnlineLobby(); lobby != nullptr && lobby->m_szNickname[0] != 0)
     if (CPlayer* local = mgr->Player(mgr->LocalSlot())) local->SetName(lobby->m_szNickname);

@@ -132,7 +132,10 @@ void CInternetMainMenu::SetVisible(bool visible) {
   PlaceVersionLabel(false);
   SetDisabled(false);
   CMenuScreen::SetVisible(true);
-  if (switched) ui::FadeBetweenScreens(true, false, -1);
+  // Shown on another desktop than the one before (back from a game, whose
+  // start faded the screen out): the menu comes up from black. A fade out
+  // alone would leave it dark.
+  if (switched) ui::FadeBetweenScreens(true, true, -1);
   NGameNet::CLobby* lobby = NGameNet::GetOnlineLobby();
   if (lobby == nullptr || !lobby->IsOnline()) {
     const std::string text = XxxGetErrorText(kLobbyNotConnected);

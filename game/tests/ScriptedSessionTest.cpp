@@ -1029,6 +1029,7 @@ const std::vector<STourPicture> kOnlineTourPictures = {
     {"Friends", kTourMainChat},
     {"Rooms", kTourCompactChat},
     {"OwnProfile", kTourCompactChat},
+    {"ClanInvitation", kTourCompactChat},
     {"Clan", kTourCompactChat},
     {"ClanCreated", kTourCompactChat},
     {"GameList", kTourCompactChat},
@@ -1037,6 +1038,9 @@ const std::vector<STourPicture> kOnlineTourPictures = {
     {"AutomatchSearching", kTourCompactChat},
     {"TeamMatch", kTourCompactChat},
     {"TeamMatchSelector", kTourCompactChat},
+    {"TeamMatchAccepted", kTourCompactChat},
+    {"JoinedGame", kTourCompactChat},
+    {"AutomatchGame", {{490, 326, 300, 372, false}}},
     {"InternetCreateGame", kTourCompactChat},
     {"InternetStagingRoom", kTourCompactChat},
     {"ExitQuestion", kTourMainChat},
@@ -1044,12 +1048,15 @@ const std::vector<STourPicture> kOnlineTourPictures = {
 
 // The online tour's record as pinned: its waits are met at passes that go
 // by the real time the service and the chat server take to answer, so
-// they are written without their pass.
+// they are written without their pass, and so are the start and end of
+// the matched game (which runs at the pace of the other copy too) without
+// their passes and frames.
 std::string OnlineTourStableRecord(const std::string& record) {
   static const std::regex met("^(wait [^ ]+ met) [0-9]+$");
+  static const std::regex game("^(game (start|end)) .*$");
   std::istringstream lines(record);
   std::string line, out;
-  while (std::getline(lines, line)) out += std::regex_replace(line, met, "$1") + "\n";
+  while (std::getline(lines, line)) out += std::regex_replace(std::regex_replace(line, met, "$1"), game, "$1") + "\n";
   return out;
 }
 
@@ -1083,6 +1090,8 @@ class CTourChatter {
   }
   bool InChannel() const { return m_bJoined; }
   bool Said() const { return m_bSaid; }
+  // A private line to another chat nick.
+  bool SayTo(const std::string& nick, const std::string& text) { return Send("PRIVMSG " + nick + " :" + text + "\r\n"); }
 
  private:
   bool Send(const std::string& text) {
@@ -1116,22 +1125,82 @@ class CTourChatter {
   std::atomic<bool> m_bStop{false}, m_bJoined{false}, m_bSaid{false};
 };
 
+// The second player's lobby connection while the tour runs: it answers a
+// team invitation of the tour's player with its acceptance, and reads (and
+// drops) every other line until it is stopped.
+class CTourTeamMate {
+ public:
+  explicit CTourTeamMate(CLobbydClient& client) : m_Client(client) {}
+  ~CTourTeamMate() { Stop(); }
+  void Start() {
+    m_Client.SetReadTimeout(1);
+    m_Thread = std::thread([this] { Run(); });
+  }
+  void Stop() {
+    m_bStop = true;
+    if (m_Thread.joinable()) m_Thread.join();
+  }
+  bool Accepted() const { return m_bAccepted; }
+
+ private:
+  void Run() {
+    while (!m_bStop) {
+      const std::string line = m_Client.Line();
+      if (line.rfind("EV INVTEAM ", 0) == 0) {
+        const std::size_t at = line.find("team=");
+        if (at == std::string::npos) continue;
+        const std::string team = line.substr(at + 5, line.find('&', at) == std::string::npos
+                                                         ? std::string::npos
+                                                         : line.find('&', at) - at - 5);
+        m_Client.Send("TEAMACCEPT team=" + team + "\n");
+      } else if (line.rfind("OK TEAMACCEPT ", 0) == 0) {
+        m_bAccepted = true;
+      }
+    }
+  }
+  CLobbydClient& m_Client;
+  std::thread m_Thread;
+  std::atomic<bool> m_bStop{false}, m_bAccepted{false};
+};
+
+// The answer of a lobby request, past the events pushed before it.
+std::string TourLobbyAsk(CLobbydClient& client, const std::string& request) {
+  if (!client.Send(request + "\n")) return "<closed>";
+  for (;;) {
+    std::string line = client.Line();
+    if (line.rfind("EV ", 0) != 0) return line;
+  }
+}
+
+// A post of the clan page in the session of the token: the page's answer.
+std::string TourClanPost(int port, const std::string& caFile, const std::string& token, const std::string& body) {
+  CLobbydClient web(port, caFile);
+  web.Send("POST /_clan.asp HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " + std::to_string(body.size()) +
+           "\r\nCookie: session=" + token + "\r\n\r\n" + body);
+  return web.All();
+}
+
 // The online tour (game/tests/data/TourOnline.script) against our lobby
 // service and a chat server (ngircd) on loopback ports of their own, with
 // a throwaway certificate and the accounts "Tourist" (the tour's player,
 // profile 1) and "Wanderer" (profile 2), who is logged in to the service
-// and sits in the first room's channel before the tour starts: the login
-// menu, its box for the missing e-mail address, the login into the
-// internet main menu, the private tab that the second player's line
-// opens, the lobby's pre-menu beside the room's chat and players, the
-// room players panel's popup on the second player and his profile screen,
-// the friends panel, the rooms panel, the player's own profile screen,
-// the clan screen before and after the clan is created, the custom game
-// list and its filter, the automatch of one player before and while it
-// searches, the team automatch and its selector of the room's players,
-// the internet create-game window and the internet staging room of the
-// player's own game, and the question of "Exit"; then through the
-// multiplayer menu "Quit" (status 0). Its record, with each screen's shown
+// and sits in the first room's channel before the tour starts, the tour's
+// player's friend already, whose clan has invited him: the login menu,
+// its box for the missing e-mail address, the login into the internet
+// main menu, the private tab that the second player's line opens, the
+// lobby's pre-menu beside the room's chat and players, the room players
+// panel's popup on the second player and his profile screen, the friends
+// panel with the friend online, the rooms panel, the player's own profile
+// screen, the clan screen with the invitation, after it is declined and
+// after the clan is created, the custom game list and its filter, the
+// automatch of one player before and while it searches, the team
+// automatch, its selector of the room's players and the team once the
+// second player has accepted the invitation, the listed game of a third
+// player ("Ranger", profile 3, a second copy of the program) joined, the
+// automatch again, which finds its match with that copy, and the matched
+// game's in-game menu, the internet create-game window and the internet
+// staging room of the player's own game, and the question of "Exit"; then
+// through the multiplayer menu "Quit" (status 0). Its record, with each screen's shown
 // controls and their enabled states, is pinned in
 // game/tests/data/TourOnline.expected; the pictures are compared with
 // game/tests/data/TourOnline.<name>.tga.gz as the front-end tour's are.
@@ -1146,7 +1215,7 @@ TEST_F(ScriptedSessionRun, TheOnlineTourReachesItsScreensAsPinned) {
   const std::string work = m_folder + "/online";
   std::filesystem::create_directories(work + "/chat");
   CLobbydAccounts service;
-  ASSERT_EQ(service.Start({"Tourist", "Wanderer"}), "");
+  ASSERT_EQ(service.Start({"Tourist", "Wanderer", "Ranger"}), "");
   CNgircdProcess chat(work + "/chat");
   ASSERT_TRUE(chat.Start()) << LobbydFileText(work + "/chat/ngircd.log");
   const int chatPort = std::atoi(chat.Address().substr(chat.Address().rfind(':') + 1).c_str());
@@ -1155,8 +1224,28 @@ TEST_F(ScriptedSessionRun, TheOnlineTourReachesItsScreensAsPinned) {
   CLobbydClient wanderer(service.Port(), service.Folder() + "/cert.pem");
   ASSERT_TRUE(wanderer.Ok());
   wanderer.SetReadTimeout(10);
-  ASSERT_EQ(wanderer.Ask("LOGIN nick=Wanderer&email=Wanderer%40example.org&pass=riverstone").rfind("OK LOGIN profile=2&", 0),
-            0u);
+  const std::string login = wanderer.Ask("LOGIN nick=Wanderer&email=Wanderer%40example.org&pass=riverstone");
+  ASSERT_EQ(login.rfind("OK LOGIN profile=2&", 0), 0u) << login;
+  const std::string token = login.substr(login.find("token=") + 6, 32);
+  // The two are friends: his request, answered by a session of the tour's
+  // player before the tour.
+  {
+    CLobbydClient tourist(service.Port(), service.Folder() + "/cert.pem");
+    ASSERT_TRUE(tourist.Ok());
+    tourist.SetReadTimeout(10);
+    ASSERT_EQ(TourLobbyAsk(tourist, "LOGIN nick=Tourist&email=Tourist%40example.org&pass=riverstone").rfind("OK LOGIN profile=1&", 0),
+              0u);
+    ASSERT_EQ(TourLobbyAsk(wanderer, "FREQ profile=1&text=Friends%3f"), "OK FREQ profile=1");
+    const std::string accepted = TourLobbyAsk(tourist, "FACCEPT profile=2&accept=1");
+    ASSERT_EQ(accepted.rfind("OK FACCEPT profile=2&accept=1&", 0), 0u) << accepted;
+    ASSERT_EQ(TourLobbyAsk(tourist, "LOGOUT"), "OK LOGOUT");
+  }
+  // His clan, which invites the tour's player.
+  const std::string created = TourClanPost(service.Port(), service.Folder() + "/cert.pem", token,
+                                           "cmd=1&clanname=Hillfolk&clantag=HLF&clandesc=Folk+of+the+hills&clanmsg=");
+  ASSERT_NE(created.find("\r\n\r\nend\r\n"), std::string::npos) << created;
+  const std::string invited = TourClanPost(service.Port(), service.Folder() + "/cert.pem", token, "cmd=5&target=1");
+  ASSERT_NE(invited.find("\r\n\r\nend\r\n"), std::string::npos) << invited;
   CTourChatter chatter;
   ASSERT_TRUE(chatter.Start(chatPort, "Wanderer`2", "#Mvt_chat", "Tourist`1", "Hello there"));
   for (int i = 0; i < 200 && !chatter.InChannel(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(25));
@@ -1167,18 +1256,57 @@ TEST_F(ScriptedSessionRun, TheOnlineTourReachesItsScreensAsPinned) {
                               "\nSet inet_CaFile " + service.Folder() + "/cert.pem\nSet inet_WebServer \"https://127.0.0.1:" +
                               std::to_string(service.Port()) + "\"\nSet inet_ChatServer " + chat.Address() + "\n";
   const int gamePort = VornaFreeUdpPort();
+  int hostPort = VornaFreeUdpPort();
+  for (int i = 0; i < 8 && hostPort == gamePort; ++i) hostPort = VornaFreeUdpPort();
   ASSERT_GT(gamePort, 0);
-  STourCopy tour;
+  ASSERT_GT(hostPort, 0);
+  ASSERT_NE(gamePort, hostPort);
+  // The third player's copy (game/tests/data/TourOnlineHost.script), with
+  // its own home, folder and port, beside the tour's copy, lists its game and waits in its staging
+  // room before the tour starts, so that every screen of the tour finds it
+  // there.
+  STourCopy host, tour;
+  const std::string hostWork = m_folder + "/online-host";
+  host.pid = StartSession(hostWork, VornaSourcePath("/game/tests/data/TourOnlineHost.script"), false, hostWork + "/home",
+                          {"-mi", "-netport", std::to_string(hostPort)}, console);
+  ASSERT_GT(host.pid, 0);
+  ASSERT_TRUE(AwaitText(hostWork + "/Session.txt", host.pid, "\nshot Opened.tga ", 3))
+      << StartupReadFile(hostWork + "/Session.txt") << StartupReadFile(hostWork + "/stderr.txt");
   tour.pid = StartSession(work, VornaSourcePath("/game/tests/data/TourOnline.script"), false, "",
                           {"-netport", std::to_string(gamePort)}, console);
   ASSERT_GT(tour.pid, 0);
+  CTourTeamMate mate(wanderer);
+  mate.Start();
+  // Once the tour's player is on the automatch screen the second time,
+  // the second player's private line tells the host's copy to search a
+  // match too (its script waits for the tab the line opens).
+  const auto visits = [&] {
+    const std::string text = StartupReadFile(work + "/Session.txt");
+    std::size_t count = 0;
+    for (std::size_t at = text.find("\nwait AutoPlayWaitScreen met "); at != std::string::npos;
+         at = text.find("\nwait AutoPlayWaitScreen met ", at + 1))
+      ++count;
+    return count;
+  };
   int raw = 0;
-  ASSERT_EQ(waitpid(tour.pid, &raw, 0), tour.pid);
+  bool told = false;
+  while (waitpid(tour.pid, &raw, WNOHANG) == 0) {
+    if (!told && visits() >= 2) told = chatter.SayTo("Ranger`3", "Search a match");
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
   tour.pid = 0;
   chatter.Stop();
+  mate.Stop();
+  EXPECT_TRUE(told);
+  EXPECT_TRUE(mate.Accepted());
   ASSERT_TRUE(WIFEXITED(raw)) << StartupReadFile(work + "/stderr.txt");
   EXPECT_EQ(WEXITSTATUS(raw), 0) << StartupReadFile(work + "/stderr.txt") << StartupReadFile(work + "/Session.txt");
   EXPECT_TRUE(chatter.Said());
+  // The third player's copy still runs (its matched game left by the
+  // tour's player): ended here.
+  siginfo_t hostState{};
+  EXPECT_EQ(waitid(P_PID, static_cast<id_t>(host.pid), &hostState, WEXITED | WNOHANG | WNOWAIT), 0);
+  EXPECT_EQ(hostState.si_pid, 0) << StartupReadFile(hostWork + "/Session.txt") << StartupReadFile(hostWork + "/stderr.txt");
   const std::string record = OnlineTourStableRecord(StableRecord(StartupReadFile(work + "/Session.txt")));
   if (remaking) StartupWriteFile(pinned, record);
   EXPECT_EQ(record, StartupReadFile(pinned)) << "scripts/remake-session-pins.sh remakes the pins on purpose";

@@ -143,6 +143,32 @@ TEST_F(ClanPanelTest, ShowingAsksForTheClanAndStartsEmpty) {
   EXPECT_EQ(m_pPanel->GetNameBox()->LineText(0), "");
 }
 
+// A player in no clan fills the four boxes to create one: the sample
+// layout puts a shown label with a text over each, left-aligned with it
+// and at most a line's height above it.
+TEST_F(ClanPanelTest, APlayerInNoClanSeesALabelOverEachOfTheFourBoxes) {
+  Show();
+  Lines({"clanrank<0>", "end"});
+  ASSERT_EQ(m_pPanel->GetRank(), 0);
+  const CGuiObject* boxes[] = {m_pPanel->GetNameBox(), m_pPanel->Control("Tag"), m_pPanel->Control("Description"),
+                               m_pPanel->Control("Message")};
+  for (const CGuiObject* box : boxes) {
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(box->IsVisible());
+    const CGuiObject* parent = box->GetParent();
+    const SRect& at = box->GetObjectRect();
+    std::string found;
+    for (INT i = 0; i < parent->GetChildCount(); ++i) {
+      const auto* label = dynamic_cast<const CGuiLabel*>(parent->GetChildAt(i));
+      if (label == nullptr || !label->IsVisible() || label->GetText().GetText()[0] == '\0') continue;
+      const SRect& over = label->GetObjectRect();
+      if (over.left == at.left && over.bottom <= at.top && at.top - over.bottom <= 30 && over.right > at.left)
+        found = label->GetText().GetText();
+    }
+    EXPECT_NE(found, "") << box->GetName().GetText() << " has no label over it";
+  }
+}
+
 TEST_F(ClanPanelTest, TheRankTheInvitationsAndTheInviteModeDecideWhatShowsAndWorks) {
   // Shown: InvitedyouPanel, InvitePanel, MemberPanel, InviteBtn, Leave,
   // Create, Setdata, Kick, Minus, Plus, Leader, PlayerName, Rank.

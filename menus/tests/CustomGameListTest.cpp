@@ -446,6 +446,63 @@ TEST_F(CustomGameListTest, APreviewShowsTheOwnFileWithTheListedTextsOrTheListedT
   EXPECT_FALSE(m_pList->PreviewWindow()->IsVisible());
 }
 
+// A listed game's preview fills the game control's settings from its keys,
+// but the player's own defaults for his next game (the console variables
+// the settings mirror into) keep his values: his own game is not named,
+// described and set up after the last one he looked at.
+TEST_F(CustomGameListTest, APreviewLeavesThePlayersOwnGameDefaultsAlone) {
+  CTempTree tree;
+  CTestSessionLink link;
+  link.install = tree.Folder("install");
+  link.save = tree.Folder("save");
+  link.dwFlags = kGameSessionCustomGame;
+  link.bMultiplayer = true;
+  link.SetSessionSettings(&g_GameControl.GetGameSettings());
+  CScopedSessionLink scoped(link);
+  const GUID id = TestGuid("{0B5E0000-1111-4222-8333-444455556677}");
+  CScenario scenario(false);
+  scenario.m_ScenarioId = id;
+  const std::string own = link.save + "Scenario/Skirmish/Fjord.scn";
+  WriteFileBytes(own, BuildScenarioPackage(scenario));
+  char text[64] = {};
+  XxxFormatGuid(id, text, sizeof(text));
+  SCustomGameListCalls calls;
+  calls.findGameFile = [&](int kind, const std::string& identifier) {
+    return kind == 0 && identifier == text ? own : std::string();
+  };
+  SetCustomGameListCalls(calls);
+  const char* const names[] = {"g_GameName", "g_GameDesc", "g_Type", "g_Speed"};
+  for (const char* name : names)
+    if (g_pConsole->FindVariable(name) <= 0) g_pConsole->RegisterVariable(name, "", 0, nullptr, nullptr, nullptr);
+  Set("g_GameName", "Mine");
+  Set("g_GameDesc", "my map");
+  Set("g_Type", "1");
+  Set("g_Speed", "2");
+  SLobbyListedGame& listed = Game(1, "Alda", 1, 0);
+  listed.keys.Keys()[62] = text;
+  listed.keys.Keys()[53] = "river map";
+  listed.keys.Keys()[71] = "2";
+  listed.keys.Keys()[73] = "4";
+  m_pList->OnGameListing(&listed, kGameListingAdded);
+  ASSERT_EQ(m_pList->PreviewFile(), own);
+  EXPECT_STREQ(g_GameControl.GetGameSettings().GetGameName(), "Alda");
+  EXPECT_EQ(g_GameControl.GetGameSettings().GetType(), 2);
+  EXPECT_EQ(g_GameControl.GetGameSettings().GetSpeed(), 4);
+  EXPECT_EQ(Get("g_GameName"), "Mine");
+  EXPECT_EQ(Get("g_GameDesc"), "my map");
+  EXPECT_EQ(Get("g_Type"), "1");
+  EXPECT_EQ(Get("g_Speed"), "2");
+}
+
+// The preview panel centres the minimap's frame on the minimap label: the
+// sample layout's label centres its picture too, or the frame stands off
+// the picture.
+TEST_F(CustomGameListTest, TheSampleLayoutsMinimapCentresItsPictureInItsFrame) {
+  const auto* minimap = dynamic_cast<CGuiLabel*>(m_pList->PreviewWindow()->FindChild("MinimapLbl", true));
+  ASSERT_NE(minimap, nullptr);
+  EXPECT_EQ(minimap->GetAlign(), GUI_ALIGN_MIDDLE);
+}
+
 TEST_F(CustomGameListTest, TheProgramsLookupFindsItsOwnFilesByIdentifierOnceAScan) {
   CTempTree tree;
   CTestSessionLink link;

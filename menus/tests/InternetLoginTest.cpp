@@ -422,6 +422,31 @@ TEST_F(InternetMainMenuTest, ShowingThePanelsAndTheExitBox) {
   EXPECT_FALSE(m_pMain->IsVisible());
 }
 
+// Back from a game the menu is shown from another desktop, the screen
+// faded out by the game's start: it comes up from black, not down to it.
+TEST_F(InternetMainMenuTest, ShownFromAnotherDesktopTheMenuFadesUpFromBlack) {
+  LogIn();
+  m_pMain->SetVisible(false);
+  CGuiDesktop* internet = GuiGetActiveDesktop();
+  CGuiDesktop* other = GuiCreateDesktop("TestGameDesktop");
+  ASSERT_NE(other, nullptr);
+  g_pGui->SetActiveDesktop(other);
+  g_byGuiFadeLevel = 255;
+  g_pGui->m_FadeAnimator.Stop();
+  m_pMain->SetVisible(true);
+  EXPECT_EQ(GuiGetActiveDesktop(), internet);
+  EXPECT_TRUE(m_pMain->IsVisible());
+  EXPECT_TRUE(g_pGui->m_FadeAnimator.IsActive());
+  EXPECT_EQ(g_pGui->m_FadeAnimator.GetTo(), 0);
+  // Shown again on its own desktop: no fade at all.
+  g_pGui->m_FadeAnimator.Stop();
+  g_byGuiFadeLevel = 0;
+  m_pMain->SetVisible(false);
+  m_pMain->SetVisible(true);
+  EXPECT_FALSE(g_pGui->m_FadeAnimator.IsActive());
+  EXPECT_EQ(g_byGuiFadeLevel, 0);
+}
+
 // The lobby pre-menu, the main menu's first panel.
 TEST_F(InternetMainMenuTest, ThePreMenuIsTheFirstPanelAndBindsItsButtonsOnce) {
   int games = 0, shown = 0, toTop = 0;
