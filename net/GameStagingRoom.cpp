@@ -139,6 +139,13 @@ void CGameStagingRoom::SendChat(const char* text, DWORD flag) {
     SendTo(m_dwHostConnection, m);
 }
 
+void CGameStagingRoom::SendTeamMaps(DWORD mask) {
+  if (!m_bActive || !m_bHost) return;
+  std::vector<BYTE> m{kRoomMsgTeamMaps};
+  NetPutDword(m, mask);
+  SendToGuests(m);
+}
+
 void CGameStagingRoom::SendKeyChanges(const std::vector<SRoomKeyChange>& changes) {
   for (const SRoomKeyChange& c : changes)
     SendToGuests(c.iSlot < 0 ? KeyMessage(kRoomMsgGameKey, 0, c.iKey, c.strText)
@@ -541,6 +548,12 @@ void CGameStagingRoom::HandleHostMessage(const BYTE* data, DWORD size) {
       m_bJoining = false;
       m_Manager.RaiseResult(0);
       return;
+    case kRoomMsgTeamMaps: {
+      const DWORD mask = reader.Dword();
+      if (!reader.Done()) return;
+      m_Manager.m_OnTeamMaps.Broadcast<CCollectAll<INT>>(&m_Manager, mask);
+      return;
+    }
     default:
       return;
   }
