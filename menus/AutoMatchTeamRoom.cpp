@@ -46,6 +46,10 @@ CAutoMatchTeamRoom::~CAutoMatchTeamRoom() {
   if (m_AutoMatch.GetTeamRoom() == this) m_AutoMatch.SetTeamRoom(nullptr);
 }
 
+bool CAutoMatchTeamRoom::IsOpen() const {
+  return m_pMgr != nullptr && m_bAdmitted && m_pRoom != nullptr && m_pMgr->m_pRoom == m_pRoom;
+}
+
 CStagingRoomMgr* CAutoMatchTeamRoom::TakeManager(DWORD& failure) {
   failure = 0;
   if (m_pGivenMgr != nullptr) return m_pGivenMgr;
@@ -107,6 +111,7 @@ DWORD CAutoMatchTeamRoom::Open(const std::string& nick, const std::string& name,
     return opened;
   }
   m_pMgr = mgr;
+  m_pRoom = mgr->m_pRoom;
   m_bHost = true;
   m_bAdmitted = true;
   Bind(*mgr);
@@ -133,18 +138,22 @@ DWORD CAutoMatchTeamRoom::Join(const std::string& nick, const std::string& addre
     m_pMgr = nullptr;
     return joined;
   }
+  m_pRoom = mgr->m_pRoom;
   return 0;
 }
 
 void CAutoMatchTeamRoom::Close() {
   CStagingRoomMgr* mgr = m_pMgr;
+  const CNetRoom* room = m_pRoom;
   Unbind();
   m_pMgr = nullptr;
+  m_pRoom = nullptr;
   m_bAdmitted = false;
   m_bHost = false;
   m_iRace = -2;
   m_bHasMaps = false;
-  if (mgr != nullptr && mgr->m_pRoom != nullptr) mgr->LeaveRoom(0, 0x00048000u);
+  // Only the team's own room is left: the manager may hold another by now.
+  if (mgr != nullptr && room != nullptr && mgr->m_pRoom == room) mgr->LeaveRoom(0, 0x00048000u);
 }
 
 void CAutoMatchTeamRoom::Ended(DWORD code) {
@@ -152,6 +161,7 @@ void CAutoMatchTeamRoom::Ended(DWORD code) {
   // left from here.
   Unbind();
   m_pMgr = nullptr;
+  m_pRoom = nullptr;
   m_bAdmitted = false;
   m_bHost = false;
   m_AutoMatch.OnTeamRoomEnded(code);

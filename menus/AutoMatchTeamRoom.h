@@ -13,6 +13,7 @@
 #include "net/lobby/AutoMatch.h"
 #include "platform/win32/Win32Types.h"
 
+class CNetRoom;
 class CPlayer;
 class CStagingRoomMgr;
 
@@ -29,7 +30,7 @@ class CAutoMatchTeamRoom final : public IAutoMatchTeamRoom {
   DWORD Join(const std::string& nick, const std::string& address, const BYTE* privateAddress,
              const std::string& password) override;
   void Close() override;
-  bool IsOpen() const override { return m_pMgr != nullptr && m_bAdmitted; }
+  bool IsOpen() const override;
   bool IsHost() const override { return m_pMgr != nullptr && m_bHost; }
   void SendRace(int race) override;
   void SendMaps(DWORD mask) override;
@@ -59,6 +60,8 @@ class CAutoMatchTeamRoom final : public IAutoMatchTeamRoom {
   CAutoMatch& m_AutoMatch;
   CStagingRoomMgr* m_pGivenMgr = nullptr;
   CStagingRoomMgr* m_pMgr = nullptr;
+  // The manager's room this one is (the manager may hold another later).
+  const CNetRoom* m_pRoom = nullptr;
   bool m_bHost = false;
   bool m_bAdmitted = false;
   // The race and map mask sent last: a member admitted later hears the

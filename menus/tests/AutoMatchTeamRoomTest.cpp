@@ -227,6 +227,13 @@ TEST_F(AutoMatchTeamRoomTest, AMembersTeamMatchLeavesTheTeamRoomBeforeTheMatched
   EXPECT_TRUE(m_HeardMember.lost.empty());
   EXPECT_TRUE(m_Member.HasTeamRoom());
   m_Member.SetMatchSetup(nullptr);
+  // A room the leader's manager opened meanwhile is not the team's: leaving
+  // the team leaves it standing.
+  ASSERT_EQ(m_A->mgr.OpenRoom("AutoMatch 4", 4, "", true, 0, nullptr), 0u);
+  EXPECT_FALSE(m_pLeaderRoom->IsOpen());
+  m_Leader.LeaveTeam();
+  ASSERT_NE(m_A->mgr.m_pRoom, nullptr);
+  EXPECT_EQ(m_A->mgr.m_strGameName, "AutoMatch 4");
 }
 
 }  // namespace

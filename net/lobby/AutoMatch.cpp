@@ -789,14 +789,17 @@ INT CAutoMatch::OnTeamLobbyLine(const std::string* key, const SLobbyLine* line) 
     ForgetTeam();
     m_uTeam = room.uTeam;
     m_TeamRoom = std::move(room);
+    const std::uint64_t team = m_uTeam;
+    m_OnChange.Broadcast<CCollectAll<INT>>();
+    m_OnShowTeamScreen.Broadcast<CCollectAll<INT>>();
+    // The room is joined once the team screen took the place of the panel
+    // shown before (a staging room's screen leaves its room as it hides).
     NGameNet::CLobby* lobby = Lobby();
-    if (m_pTeamRoom != nullptr && lobby != nullptr) {
+    if (m_pTeamRoom != nullptr && lobby != nullptr && m_uTeam == team) {
       const DWORD joined = m_pTeamRoom->Join(lobby->m_strOwnNickname, m_TeamRoom.strAddress,
                                              m_TeamRoom.privateAddress.data(), m_TeamRoom.strPassword);
       if (joined != 0) XxxLog("automatch: the team room could not be joined (%#010x)", static_cast<unsigned>(joined));
     }
-    m_OnChange.Broadcast<CCollectAll<INT>>();
-    m_OnShowTeamScreen.Broadcast<CCollectAll<INT>>();
     return 0;
   }
   return 0;

@@ -154,7 +154,8 @@ class IAutoMatchTeamRoom {
                      const std::string& password) = 0;
   // Leaves the room (its signals are no longer heard).
   virtual void Close() = 0;
-  // A room hosted, or joined and admitted into, and not ended.
+  // A room hosted, or joined and admitted into, not ended and still the
+  // manager's room.
   virtual bool IsOpen() const = 0;
   virtual bool IsHost() const = 0;
   // This player's race (-1 random, 0-2) as his player key 79.
