@@ -337,7 +337,8 @@ void CGameStagingRoom::HandleJoinRequest(const sockaddr_in& from, const SNetData
 }
 
 void CGameStagingRoom::AnswerLanQuery(const sockaddr_in& from) {
-  if (!m_bHost || !m_bActive || IsCountdownRunning()) return;
+  // A room behind a password (a team room) is private: not listed.
+  if (!m_bHost || !m_bActive || IsCountdownRunning() || !m_Manager.RoomPassword().empty()) return;
   std::vector<BYTE> body;
   PutText(body, m_Manager.m_strGameName, 63);
   PutText(body, m_Manager.Player(m_Manager.LocalSlot())->GetName(), kRoomNameMax);

@@ -666,6 +666,13 @@ TEST_F(StagingRoomMgrTest, LanQueryIsAnsweredUnlessCountingDown) {
   ASSERT_TRUE(m_B->mgr.SendLanQuery(m_A->Address().c_str()));
   Pump();
   EXPECT_TRUE(m_B->mgr.LanGames().empty());
+  // A room behind a password is not listed.
+  m_A->mgr.LeaveRoom(0, 0);
+  ASSERT_TRUE(m_A->mgr.SetRoomPassword(std::string(kRoomPasswordMax, 'p')));
+  ASSERT_EQ(m_A->mgr.OpenRoom("##Team##Alda_1", 2, "", true, 0, nullptr), 0u);
+  ASSERT_TRUE(m_B->mgr.SendLanQuery(m_A->Address().c_str()));
+  Pump();
+  EXPECT_TRUE(m_B->mgr.LanGames().empty());
 }
 
 TEST_F(StagingRoomMgrTest, ManyKeyChangesArriveOnceInOrderOverALossyLink) {
