@@ -62,6 +62,9 @@ CStagingRoomMgr* CAutoMatchTeamRoom::TakeManager(DWORD& failure) {
 }
 
 void CAutoMatchTeamRoom::PrepareRecords(CStagingRoomMgr& mgr, const std::string& nick) {
+  // The program's records may hold the last game's scenario, whose fixed
+  // races the room's rules would keep: the team's room has none.
+  if (m_pGivenMgr == nullptr) CPlayer::InitGame();
   for (int slot = 0; slot < kPlayerNormalCount; ++slot) {
     CPlayer* p = mgr.Player(slot);
     if (p == nullptr) continue;
@@ -105,7 +108,10 @@ DWORD CAutoMatchTeamRoom::Open(const std::string& nick, const std::string& name,
   if (mgr == nullptr) return failure;
   if (!mgr->SetRoomPassword(password)) return kAutoMatchErrTeam;
   PrepareRecords(*mgr, nick);
+  // A team room is a new game's room whatever game the program set up last.
+  if (m_pGivenMgr == nullptr) mgr->SetGameKind(0);
   const DWORD opened = mgr->OpenRoom(name.c_str(), kAutoMatchTeamMembersMax, "", true, 0, nullptr);
+  if (m_pGivenMgr == nullptr) mgr->SetGameKind(-1);
   if (XxxFailed(opened)) {
     mgr->SetRoomPassword("");
     return opened;

@@ -6,16 +6,25 @@
 // the race, the leader's maps and the chat lines travel through it (the
 // service carries none of them), a join with another password is refused,
 // the leader's removal ends the member's room with the team's removal code,
-// and a team match leaves the room before the matched room opens.
+// and a team match leaves the room before the matched room opens. In a
+// child process with the sample data: the program's own team room opens on
+// the program's room manager and game port, whatever scenario the last game
+// fixed the races with.
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "files/Console.h"
+#include "game/players/Player.h"
+#include "game/tests/SimulationTestSupport.h"
 #include "menus/AutoMatchTeamRoom.h"
 #include "net/Lobby.h"
 #include "net/NetSystem.h"
@@ -26,6 +35,7 @@
 #include "net/lobby/LobbyProtocol.h"
 #include "net/tests/LobbydAccounts.h"
 #include "net/tests/StagingRoomFixture.h"
+#include "platform/win32/Win32Time.h"
 
 namespace {
 
@@ -234,6 +244,76 @@ TEST_F(AutoMatchTeamRoomTest, AMembersTeamMatchLeavesTheTeamRoomBeforeTheMatched
   m_Leader.LeaveTeam();
   ASSERT_NE(m_A->mgr.m_pRoom, nullptr);
   EXPECT_EQ(m_A->mgr.m_strGameName, "AutoMatch 4");
+}
+
+// A UDP port no socket holds at the moment (0 when none can be had).
+int TeamRoomFreePort() {
+  const int s = socket(AF_INET, SOCK_DGRAM, 0);
+  if (s < 0) return 0;
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof(address);
+  int port = 0;
+  if (bind(s, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
+      getsockname(s, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+    port = ntohs(address.sin_port);
+  close(s);
+  return port;
+}
+
+TEST(AutoMatchProgramTeamRoom, TheLeadersRoomIsTheProgramsOnItsGamePortWhateverTheLastScenarioFixed) {
+  const int answer = SimTestInChild([] {
+    if (g_pConsole == nullptr) CHILD_CHECK(CreateConsole(0, CONSOLE_VERSION) == 0u);
+    CHILD_CHECK(NetRegisterConsoleVariables() == 0u);
+    const int port = TeamRoomFreePort();
+    CHILD_CHECK(port > 0);
+    g_pConsole->SetVariableText(g_pConsole->FindVariable("net_GamePort"), std::to_string(port).c_str());
+    ReleaseStagingRoomMgr();
+    // The last game's scenario gave the second slot a race of its own.
+    CPlayer::InitGame();
+    CPlayer::Get(1)->ScenarioDefinition().iRace = 0;
+    CAutoMatch automatch;
+    CAutoMatchTeamRoom room(automatch, nullptr);
+    const std::string password = "k3Q9zT0aWm7Lr2Xb5Nc8Vd1Ye4Uf6G";
+    CHILD_CHECK(room.Open("Alda", "##Team##Alda_1", password) == 0u);
+    CStagingRoomMgr* mgr = PeekStagingRoomMgr();
+    CHILD_CHECK(mgr != nullptr && mgr == room.Manager());
+    CHILD_CHECK(mgr->Transport().GetPort() == port);
+    CHILD_CHECK(mgr->m_pRoom != nullptr && mgr->m_pRoom->IsHost());
+    CHILD_CHECK(room.IsOpen() && room.IsHost());
+    CHILD_CHECK(mgr->m_strGameName == "##Team##Alda_1");
+    CHILD_CHECK(mgr->m_iMaxPlayers == kAutoMatchTeamMembersMax);
+    CHILD_CHECK(mgr->RoomPassword() == password);
+    CHILD_CHECK(mgr->CountPlayers() == 1);
+    CHILD_CHECK(std::string(mgr->Player(mgr->LocalSlot())->GetName()) == "Alda");
+    // A member joins with the password and picks his race.
+    DWORD now = GetTickCount();
+    SStagingSide member(&now, "Bera", true);
+    CHILD_CHECK(member.mgr.OpenTransport(0) == 0u);
+    CHILD_CHECK(member.mgr.SetRoomPassword(password));
+    CHILD_CHECK(member.mgr.JoinRoom(("127.0.0.1:" + std::to_string(port)).c_str(), nullptr) == 0u);
+    auto pump = [&](const std::function<bool()>& done) {
+      for (int i = 0; i < 2000 && !done(); ++i) {
+        now = GetTickCount();
+        mgr->Think();
+        member.mgr.Think();
+        usleep(1000);
+      }
+      return done();
+    };
+    CHILD_CHECK(pump([&] { return member.Has("result 00000000"); }));
+    CHILD_CHECK(mgr->CountPlayers() == 2);
+    const int slot = member.mgr.LocalSlot();
+    CHILD_CHECK(slot > 0);
+    member.mgr.SendPlayerKey(member.mgr.Player(slot), RoomKeys::kNation, "%d", 2);
+    CHILD_CHECK(pump([&] { return mgr->PlayerKeyText(slot, RoomKeys::kNation) == "2"; }));
+    room.Close();
+    CHILD_CHECK(mgr->m_pRoom == nullptr && !room.IsOpen());
+    CHILD_CHECK(mgr->RoomPassword().empty());
+    return 0;
+  });
+  EXPECT_EQ(answer, 0);
 }
 
 }  // namespace
