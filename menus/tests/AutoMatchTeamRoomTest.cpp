@@ -171,6 +171,10 @@ TEST_F(AutoMatchTeamRoomTest, TheTeamsRaceMapsAndChatTravelThroughTheLeadersRoom
   ASSERT_EQ(m_Member.SetTeamRace(2), 0u);
   ASSERT_TRUE(PumpUntil([&] { return !m_HeardLeader.races.empty() && m_HeardLeader.races.back() == "Bera 2"; }));
   EXPECT_EQ(m_A->mgr.PlayerKeyText(1, RoomKeys::kNation), "2");
+  ASSERT_EQ(m_Leader.SetTeamRace(-1), 0u);
+  ASSERT_EQ(m_Leader.SetTeamRace(1), 0u);
+  ASSERT_TRUE(PumpUntil([&] { return !m_HeardMember.races.empty() && m_HeardMember.races.back() == "Alda 1"; }));
+  EXPECT_EQ(m_B->mgr.PlayerKeyText(0, RoomKeys::kNation), "1");
   ASSERT_EQ(m_Leader.SendTeamMaps(0x5u), 0u);
   ASSERT_TRUE(PumpUntil([&] { return !m_HeardMember.maps.empty(); }));
   ASSERT_EQ(m_Member.SendTeamChat("ready"), 0u);
