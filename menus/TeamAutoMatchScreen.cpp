@@ -16,6 +16,7 @@
 #include "gui/controls/GuiCheckListBox.h"
 #include "gui/controls/GuiLabel.h"
 #include "menus/AutoMatchGameSetup.h"
+#include "menus/AutoMatchTeamRoom.h"
 #include "menus/AutoMatchScreenParts.h"
 #include "menus/AutoPlayWaitScreen.h"
 #include "menus/CustomGameList.h"
@@ -116,12 +117,16 @@ CTeamAutoMatchScreen::CTeamAutoMatchScreen() : CAutoMatchScreen("TeamAutoMatchSc
   CAutoMatch& automatch = CAutoMatch::Instance();
   automatch.m_OnShowTeamScreen.Add(&m_ShowSink);
   automatch.m_OnTeamInvitation.Add(&m_InvitationSink);
+  m_pTeamRoom = AutoMatchMakeTeamRoom(automatch);
+  automatch.SetTeamRoom(m_pTeamRoom.get());
 }
 
 CTeamAutoMatchScreen::~CTeamAutoMatchScreen() {
   Disconnect();
   m_ShowSink.Reconnect(nullptr);
   m_InvitationSink.Reconnect(nullptr);
+  if (CAutoMatch::Instance().GetTeamRoom() == m_pTeamRoom.get()) CAutoMatch::Instance().SetTeamRoom(nullptr);
+  m_pTeamRoom.reset();
   if (m_pSetup != nullptr && m_pAutoMatch != nullptr) m_pAutoMatch->SetMatchSetup(nullptr);
   m_ChangeSink.Reconnect(nullptr);
   // Rows out of the tree are the screen's to delete.

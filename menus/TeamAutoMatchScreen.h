@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "gui/GuiEventSinks.h"
@@ -17,6 +18,7 @@
 #include "gui/controls/GuiItemView.h"
 #include "menus/AutoMatchScreenParts.h"
 #include "menus/InternetMainChatPanel.h"
+#include "net/lobby/AutoMatch.h"
 
 class CSelectorDlg;
 struct SAutoMatchInvitation;
@@ -180,6 +182,8 @@ class CTeamAutoMatchScreen : public CAutoMatchScreen {
   CEventSink<INT> m_LeavingSink{this, &CTeamAutoMatchScreen::OnLeavingLobby};
   // Bound for the program's life (the screen shows itself for them).
   CEventSink<INT> m_ShowSink{this, &CTeamAutoMatchScreen::OnShowTeamScreen};
+  // The program's automatch team room, for the screen's life.
+  std::unique_ptr<IAutoMatchTeamRoom> m_pTeamRoom;
   CEventSink<INT, const SAutoMatchInvitation*> m_InvitationSink{this, &CTeamAutoMatchScreen::OnInvitation};
 };
 

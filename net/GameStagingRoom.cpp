@@ -139,6 +139,13 @@ void CGameStagingRoom::SendChat(const char* text, DWORD flag) {
     SendTo(m_dwHostConnection, m);
 }
 
+void CGameStagingRoom::SendTeamMaps(DWORD mask) {
+  if (!m_bActive || !m_bHost) return;
+  std::vector<BYTE> m{kRoomMsgTeamMaps};
+  NetPutDword(m, mask);
+  SendToGuests(m);
+}
+
 void CGameStagingRoom::SendKeyChanges(const std::vector<SRoomKeyChange>& changes) {
   for (const SRoomKeyChange& c : changes)
     SendToGuests(c.iSlot < 0 ? KeyMessage(kRoomMsgGameKey, 0, c.iKey, c.strText)
@@ -330,7 +337,8 @@ void CGameStagingRoom::HandleJoinRequest(const sockaddr_in& from, const SNetData
 }
 
 void CGameStagingRoom::AnswerLanQuery(const sockaddr_in& from) {
-  if (!m_bHost || !m_bActive || IsCountdownRunning()) return;
+  // A room behind a password (a team room) is private: not listed.
+  if (!m_bHost || !m_bActive || IsCountdownRunning() || !m_Manager.RoomPassword().empty()) return;
   std::vector<BYTE> body;
   PutText(body, m_Manager.m_strGameName, 63);
   PutText(body, m_Manager.Player(m_Manager.LocalSlot())->GetName(), kRoomNameMax);
@@ -541,6 +549,12 @@ void CGameStagingRoom::HandleHostMessage(const BYTE* data, DWORD size) {
       m_bJoining = false;
       m_Manager.RaiseResult(0);
       return;
+    case kRoomMsgTeamMaps: {
+      const DWORD mask = reader.Dword();
+      if (!reader.Done()) return;
+      m_Manager.m_OnTeamMaps.Broadcast<CCollectAll<INT>>(&m_Manager, mask);
+      return;
+    }
     default:
       return;
   }

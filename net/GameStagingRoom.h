@@ -26,6 +26,7 @@ enum ERoomMessage : BYTE {
   kRoomMsgCountdownCancel = 10,
   kRoomMsgGameStarts = 11,
   kRoomMsgReady = 12,
+  kRoomMsgTeamMaps = 13,
 };
 inline constexpr int kRoomChatMax = 255;
 // A guest waits this long for the host's answer to its join request (ms),
@@ -48,6 +49,8 @@ class CGameStagingRoom final : public CNetRoom {
   DWORD StartCountdown(DWORD total, DWORD lock, const std::vector<BYTE>& data) override;
   void CancelCountdown() override;
   void Think(DWORD now) override;
+  // The host hands its guests a team room's map mask.
+  void SendTeamMaps(DWORD mask);
 
   // Guest: sends the join request to the host (with that protocol version).
   void BeginJoin(const sockaddr_in& host, const char* name, BYTE version);

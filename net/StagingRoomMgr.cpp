@@ -636,6 +636,10 @@ void CStagingRoomMgr::Kick(CPlayer* player, const char* text) {
   if (m_pRoom != nullptr && player != nullptr) m_pRoom->Kick(player->m_adwNetId, text, kRoomKicked);
 }
 
+void CStagingRoomMgr::SendTeamMaps(DWORD mask) {
+  if (auto* room = dynamic_cast<CGameStagingRoom*>(m_pRoom)) room->SendTeamMaps(mask);
+}
+
 void CStagingRoomMgr::Think() {
   if (m_Transport.IsOpen()) m_Transport.Think();
   DropEndedRoom();

@@ -150,6 +150,9 @@ class CStagingRoomMgr : public INetTransportListener {
   void SendPlayerKey(CPlayer* player, int key, const char* format, ...) __attribute__((format(printf, 4, 5)));
   void SendGameKey(int key, const char* format, ...) __attribute__((format(printf, 3, 4)));
   void Kick(CPlayer* player, const char* text);
+  // The host of a LAN room hands its guests a team room's map mask (the
+  // guests hear m_OnTeamMaps); nothing elsewhere.
+  void SendTeamMaps(DWORD mask);
   // The per-frame step: the socket, the room and the countdown.
   void Think();
   // The room's game starts: the room's connections and the slot of each
@@ -225,6 +228,8 @@ class CStagingRoomMgr : public INetTransportListener {
   CEventSinkList<INT, CStagingRoomMgr*> m_OnGameStarts;
   CEventSinkList<INT, CStagingRoomMgr*> m_OnMasterReportFailed;
   CEventSinkList<INT> m_OnGameCreated;
+  // A team room's map mask from its host.
+  CEventSinkList<INT, CStagingRoomMgr*, DWORD> m_OnTeamMaps;
   // The result event of a join (0 or more: joined).
   CEventSinkList<INT, CStagingRoomMgr*, DWORD> m_OnResult;
 

@@ -18,6 +18,7 @@
 #include "menus/CreateGameWnd.h"
 #include "files/Console.h"
 #include "menus/FrontEnd.h"
+#include "menus/InternetMainChatWnd.h"
 #include "menus/InternetMainMenu.h"
 #include "menus/TabControl.h"
 #include "menus/tests/MenuTestSupport.h"
@@ -48,6 +49,7 @@ class CreateGameWndGlTest : public gui_test::GuiGlFixture {
     m_Files.Put(CREATEGAME_INET_LAYOUT, menus_test::SourceBytes("data/gui/inet/InternetCreateGameWnd.xml"));
     m_Files.Put(INTERNETMAINMENU_LAYOUT, menus_test::SourceBytes("data/gui/inet/InternetMainMenu.xml"));
     m_Files.Put(TABCONTROL_TAB_LAYOUT, menus_test::SourceBytes("data/gui/inet/Tab.xml"));
+    m_Files.Put(CHATWND_COMPACT_LAYOUT, menus_test::SourceBytes("data/gui/inet/InternetChatWnd.xml"));
     m_Files.Put(MENUMESSAGEBOX_LAYOUT, menus_test::SourceBytes("data/gui/MenuMessageBox.xml"));
   }
   void ReleaseHeld() override {
@@ -163,6 +165,25 @@ TEST_F(CreateGameWndGlTest, TheInternetWindowBelowTheMenusHeaderMatchesItsRefere
     for (const CGuiObject* p = control->GetParent(); p != nullptr && p != menu; p = p->GetParent())
       top += p->GetObjectRect().top + p->GetClientRect().top;
     EXPECT_GE(top, header->GetObjectRect().bottom) << name;
+  }
+  // The chat window the menu keeps at the foot of the screen stands clear
+  // of the list, the settings and the buttons.
+  CGuiWindow chat("CompactChat", -1, SRect{0, 0, 1280, 1024});
+  ASSERT_TRUE(chat.LoadLayout(CHATWND_COMPACT_LAYOUT));
+  const CGuiObject* chatWnd = chat.FindChild("ChatWnd", true);
+  ASSERT_NE(chatWnd, nullptr);
+  const SRect chatRect = chatWnd->GetObjectRect();
+  for (const char* name : {"FileList", "InternetCreateGameWnd", "CreateBtn", "CancelBtn"}) {
+    const CGuiObject* control = window->FindChild(name, true);
+    ASSERT_NE(control, nullptr) << name;
+    SRect rect = control->GetObjectRect();
+    for (const CGuiObject* p = control->GetParent(); p != nullptr && p != menu; p = p->GetParent()) {
+      const INT dx = p->GetObjectRect().left + p->GetClientRect().left;
+      const INT dy = p->GetObjectRect().top + p->GetClientRect().top;
+      rect = SRect{rect.left + dx, rect.top + dy, rect.right + dx, rect.bottom + dy};
+    }
+    const bool clear = rect.bottom <= chatRect.top || rect.left >= chatRect.right || rect.right <= chatRect.left;
+    EXPECT_TRUE(clear) << name << " " << rect.left << "," << rect.top << "-" << rect.right << "," << rect.bottom;
   }
   GuiRenderFrame();
   bool written = false;

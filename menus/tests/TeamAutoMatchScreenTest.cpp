@@ -24,6 +24,7 @@
 #include "gui/controls/GuiCheckListBox.h"
 #include "gui/controls/GuiLabel.h"
 #include "gui/controls/GuiTextBox.h"
+#include "menus/AutoMatchTeamRoom.h"
 #include "menus/InternetNotices.h"
 #include "menus/MenuMessageBox.h"
 #include "menus/SelectorDlg.h"
@@ -79,6 +80,9 @@ class TeamAutoMatchScreenTest : public menus_test::MenuFixture {
     CAutoMatch::Instance().SetMapList(6, {{"Map0", 0}, {"Map1", 1}});
     CAutoMatch::Instance().SetMapList(7, {{"Map2", 2}});
     CTeamAutoMatchScreen::ForgetRemembered();
+    // The team's lines go through the service here (the room over the
+    // game's network layer has its own tests).
+    AutoMatchSetTeamRoomMaker([](CAutoMatch&) { return std::unique_ptr<IAutoMatchTeamRoom>(); });
     SetInternetScreens(&m_Screens);
     for (const char* race : {"Human", "Beast", "Fallen"}) {
       SRace r;
@@ -88,6 +92,7 @@ class TeamAutoMatchScreenTest : public menus_test::MenuFixture {
   }
   void TearDown() override {
     m_pScreen.reset();
+    AutoMatchSetTeamRoomMaker(nullptr);
     SetInternetScreens(nullptr);
     g_GameData.m_Races.Reset();
     for (int mode : {5, 6, 7}) CAutoMatch::Instance().SetMapList(mode, m_SavedMaps[static_cast<size_t>(mode - 5)]);

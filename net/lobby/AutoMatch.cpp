@@ -434,6 +434,9 @@ INT CAutoMatch::OnLobbyLine(const SLobbyLine* line) {
     if (member) m_iMode = found.iMode;
     m_Found = found;
     SetState(kAutoMatchCreating);
+    // The matched game's room takes the program's room manager: the team
+    // room is left first.
+    if (m_pTeamRoom != nullptr) m_pTeamRoom->Close();
     if (!m_Setup) {
       MatchSetUp(0);
       return 0;
@@ -557,7 +560,14 @@ void CAutoMatch::BindTeamLines(NGameNet::CLobby* lobby) {
   if (lobby != nullptr && m_TeamLobbySink.GetList() == nullptr) lobby->m_OnTeamLine.Add(&m_TeamLobbySink);
 }
 
+void CAutoMatch::SetTeamRoom(IAutoMatchTeamRoom* room) {
+  if (m_pTeamRoom != nullptr && m_pTeamRoom != room) m_pTeamRoom->Close();
+  m_pTeamRoom = room;
+}
+
 void CAutoMatch::ForgetTeam() {
+  // The team room goes with the team.
+  if (m_pTeamRoom != nullptr) m_pTeamRoom->Close();
   // The points were the team's.
   delete m_pTeamQuery;
   m_pTeamQuery = nullptr;
@@ -585,6 +595,15 @@ DWORD CAutoMatch::CreateTeam() {
   block[4] = static_cast<BYTE>(port >> 8);
   block[5] = static_cast<BYTE>(port & 0xFF);
   room.privateAddress = block;
+  // The leader hosts the room before the service hands out its address.
+  if (m_pTeamRoom != nullptr) {
+    const DWORD opened = m_pTeamRoom->Open(lobby->m_strOwnNickname, room.strRoom, room.strPassword);
+    if (opened != 0) {
+      XxxLog("automatch: the team room did not open (%#010x)", static_cast<unsigned>(opened));
+      AutoMatchWipe(room.strPassword);
+      return opened;
+    }
+  }
   std::string line = FormatLobbyLine("TEAMCREATE", {{"room", room.strRoom},
                                                     {"port", std::to_string(port)},
                                                     {"private", LobbyPrivateAddressText(block)},
@@ -593,6 +612,7 @@ DWORD CAutoMatch::CreateTeam() {
   AutoMatchWipe(line);
   if (sent != 0) {
     AutoMatchWipe(room.strPassword);
+    if (m_pTeamRoom != nullptr) m_pTeamRoom->Close();
     return sent;
   }
   m_TeamRoom = std::move(room);
@@ -619,6 +639,8 @@ DWORD CAutoMatch::KickTeamMember(const std::string& nick) {
   NGameNet::CLobby* lobby = Lobby();
   if (lobby == nullptr) return kLobbyNotConnected;
   if (!IsTeamLeader() || nick.empty() || nick.size() > kLobbyNickMax) return kAutoMatchErrTeam;
+  // Out of the room at once; the service's answer takes him off the team.
+  if (UsesTeamRoom()) m_pTeamRoom->Kick(nick, kAutoMatchTeamKicked);
   return lobby->SendRequest(FormatLobbyLine("TEAMKICK", {{"nick", nick}}), "TEAMKICK");
 }
 
@@ -626,6 +648,10 @@ DWORD CAutoMatch::SetTeamRace(int race) {
   NGameNet::CLobby* lobby = Lobby();
   if (lobby == nullptr) return kLobbyNotConnected;
   if (!HasTeamRoom() || race < -1 || race > 2) return kAutoMatchErrTeam;
+  // The room keeps the race for a member still joining it; until he is
+  // in, the service carries it too.
+  if (m_pTeamRoom != nullptr) m_pTeamRoom->SendRace(race);
+  if (UsesTeamRoom()) return 0;
   return lobby->SendRequest(FormatLobbyLine("TEAMRACE", {{"race", std::to_string(race)}}), "TEAMRACE");
 }
 
@@ -633,6 +659,9 @@ DWORD CAutoMatch::SendTeamMaps(DWORD mask) {
   NGameNet::CLobby* lobby = Lobby();
   if (lobby == nullptr) return kLobbyNotConnected;
   if (!IsTeamLeader()) return kAutoMatchErrTeam;
+  // The room hands the mask to members who join it later.
+  if (m_pTeamRoom != nullptr) m_pTeamRoom->SendMaps(mask);
+  if (UsesTeamRoom()) return 0;
   return lobby->SendRequest(FormatLobbyLine("TEAMMAPS", {{"maps", std::to_string(mask)}}), "TEAMMAPS");
 }
 
@@ -640,6 +669,10 @@ DWORD CAutoMatch::SendTeamChat(const std::string& text) {
   NGameNet::CLobby* lobby = Lobby();
   if (lobby == nullptr) return kLobbyNotConnected;
   if (!HasTeamRoom() || LobbyPlainText(text).empty() || text.size() > kAutoMatchTeamSayMax) return kAutoMatchErrTeam;
+  if (UsesTeamRoom()) {
+    m_pTeamRoom->SendChat(LobbyPlainText(text));
+    return 0;
+  }
   return lobby->SendRequest(FormatLobbyLine("TEAMSAY", {{"text", LobbyPlainText(text)}}), "TEAMSAY");
 }
 
@@ -756,9 +789,47 @@ INT CAutoMatch::OnTeamLobbyLine(const std::string* key, const SLobbyLine* line) 
     ForgetTeam();
     m_uTeam = room.uTeam;
     m_TeamRoom = std::move(room);
+    const std::uint64_t team = m_uTeam;
     m_OnChange.Broadcast<CCollectAll<INT>>();
     m_OnShowTeamScreen.Broadcast<CCollectAll<INT>>();
+    // The room is joined once the team screen took the place of the panel
+    // shown before (a staging room's screen leaves its room as it hides).
+    NGameNet::CLobby* lobby = Lobby();
+    if (m_pTeamRoom != nullptr && lobby != nullptr && m_uTeam == team) {
+      const DWORD joined = m_pTeamRoom->Join(lobby->m_strOwnNickname, m_TeamRoom.strAddress,
+                                             m_TeamRoom.privateAddress.data(), m_TeamRoom.strPassword);
+      if (joined != 0) XxxLog("automatch: the team room could not be joined (%#010x)", static_cast<unsigned>(joined));
+    }
     return 0;
   }
   return 0;
+}
+
+// ---- What the team room heard.
+
+void CAutoMatch::OnTeamRoomChat(const std::string& nick, const std::string& text) {
+  if (!HasTeamRoom() || nick.empty() || text.empty()) return;
+  m_OnTeamChat.Broadcast<CCollectAll<INT>>(nick.c_str(), text.c_str());
+}
+
+void CAutoMatch::OnTeamRoomRace(const std::string& nick, int race) {
+  if (!HasTeamRoom() || nick.empty() || race < -1 || race > 2) return;
+  m_OnMemberRace.Broadcast<CCollectAll<INT>>(nick.c_str(), race);
+}
+
+void CAutoMatch::OnTeamRoomMaps(DWORD mask) {
+  // Only the leader's mask counts; the leader keeps his own.
+  if (!HasTeamRoom() || m_bTeamLeader) return;
+  m_OnLeaderMaps.Broadcast<CCollectAll<INT>>(mask);
+}
+
+void CAutoMatch::OnTeamRoomEnded(DWORD code) {
+  // A member the leader removed is out of the team; any other end of the
+  // room (the leader's room lost or closed for the matched game) leaves the
+  // team as the service keeps it, its lines travelling through the service.
+  XxxLog("automatch: the team room ended (%#010x)", static_cast<unsigned>(code));
+  if (code != kAutoMatchTeamKicked || !HasTeamRoom() || m_bTeamLeader) return;
+  ForgetTeam();
+  m_OnTeamRoomLost.Broadcast<CCollectAll<INT>>(code);
+  m_OnChange.Broadcast<CCollectAll<INT>>();
 }

@@ -136,6 +136,38 @@ struct SAutoMatchMap {
   int iBit = 0;
 };
 
+// The team room itself: a private room of the game's own network layer
+// that the leader hosts on his game port and the members join with the
+// address and password the service hands them. The game installs it
+// (CAutoMatch::SetTeamRoom); the room tells the automatch what its players
+// say and choose through the CAutoMatch::OnTeamRoom... calls.
+class IAutoMatchTeamRoom {
+ public:
+  virtual ~IAutoMatchTeamRoom() = default;
+  // This player (nick) hosts the room of that name for
+  // kAutoMatchTeamMembersMax players with the password: 0, or the failure
+  // (nothing open).
+  virtual DWORD Open(const std::string& nick, const std::string& name, const std::string& password) = 0;
+  // This player joins the room at "a.b.c.d:port" with its password: 0 when
+  // the request went out.
+  virtual DWORD Join(const std::string& nick, const std::string& address, const BYTE* privateAddress,
+                     const std::string& password) = 0;
+  // Leaves the room (its signals are no longer heard).
+  virtual void Close() = 0;
+  // A room hosted, or joined and admitted into, not ended and still the
+  // manager's room.
+  virtual bool IsOpen() const = 0;
+  virtual bool IsHost() const = 0;
+  // This player's race (-1 random, 0-2) as his player key 79.
+  virtual void SendRace(int race) = 0;
+  // The host's map mask to the members.
+  virtual void SendMaps(DWORD mask) = 0;
+  virtual void SendChat(const std::string& text) = 0;
+  // The host removes the member of that nickname with that code; false
+  // when no member has it.
+  virtual bool Kick(const std::string& nick, DWORD code) = 0;
+};
+
 class CAutoMatch {
  public:
   static CAutoMatch& Instance();
@@ -241,6 +273,19 @@ class CAutoMatch {
   const SAutoMatchTeamRoom& TeamRoom() const { return m_TeamRoom; }
   // The other members the service reported: nick and profile id.
   const std::vector<std::pair<std::string, DWORD>>& TeamMembers() const { return m_TeamMembers; }
+  // The team room on the game's network layer (null: none; the team's
+  // race, maps and chat lines then travel through the service). Not owned.
+  void SetTeamRoom(IAutoMatchTeamRoom* room);
+  IAutoMatchTeamRoom* GetTeamRoom() const { return m_pTeamRoom; }
+  // Whether the team's race, maps, chat and removals go through the room.
+  bool UsesTeamRoom() const { return m_pTeamRoom != nullptr && m_pTeamRoom->IsOpen(); }
+  // What the team room heard: a member's chat line, a member's race (key
+  // 79), the host's map mask, and the room's end (removed by the
+  // leader with kAutoMatchTeamKicked, lost, refused).
+  void OnTeamRoomChat(const std::string& nick, const std::string& text);
+  void OnTeamRoomRace(const std::string& nick, int race);
+  void OnTeamRoomMaps(DWORD mask);
+  void OnTeamRoomEnded(DWORD code);
   // The team lines of the lobby (tests feed them here too).
   INT OnTeamLobbyLine(const std::string* key, const SLobbyLine* line);
   // The team's points, -1 until the "_team.asp" reply (and again once the
@@ -296,6 +341,7 @@ class CAutoMatch {
   SAutoMatchTeamRoom m_TeamRoom;
   std::vector<SAutoMatchInvitation> m_Invitations;
   std::vector<std::pair<std::string, DWORD>> m_TeamMembers;
+  IAutoMatchTeamRoom* m_pTeamRoom = nullptr;
   CEventSink<INT, const std::string*, const SLobbyLine*> m_TeamLobbySink{this, &CAutoMatch::OnTeamLobbyLine};
   NGameNet::CLobby* m_pLobby = nullptr;
   int m_iState = kAutoMatchIdle;
@@ -323,6 +369,8 @@ class CAutoMatch {
 
 // A search with a mode out of range or no map.
 inline constexpr DWORD kAutoMatchErrBadSearch = 0x8004A063u;
+// The code a member removed from the team room hears.
+inline constexpr DWORD kAutoMatchTeamKicked = 0x8004A010u;
 // A team request this player may not make now (no team room, not its
 // leader, no game port, no such invitation).
 inline constexpr DWORD kAutoMatchErrTeam = 0x8004A065u;

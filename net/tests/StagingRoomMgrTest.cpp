@@ -666,6 +666,13 @@ TEST_F(StagingRoomMgrTest, LanQueryIsAnsweredUnlessCountingDown) {
   ASSERT_TRUE(m_B->mgr.SendLanQuery(m_A->Address().c_str()));
   Pump();
   EXPECT_TRUE(m_B->mgr.LanGames().empty());
+  // A room behind a password is not listed.
+  m_A->mgr.LeaveRoom(0, 0);
+  ASSERT_TRUE(m_A->mgr.SetRoomPassword(std::string(kRoomPasswordMax, 'p')));
+  ASSERT_EQ(m_A->mgr.OpenRoom("##Team##Alda_1", 2, "", true, 0, nullptr), 0u);
+  ASSERT_TRUE(m_B->mgr.SendLanQuery(m_A->Address().c_str()));
+  Pump();
+  EXPECT_TRUE(m_B->mgr.LanGames().empty());
 }
 
 TEST_F(StagingRoomMgrTest, ManyKeyChangesArriveOnceInOrderOverALossyLink) {
@@ -876,6 +883,57 @@ TEST(StagingRoomNetInitialize, OpensTheGamePortOnce) {
     delete g_pConsole;
     g_pConsole = nullptr;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// What a side heard of team room map masks.
+struct STeamMapsHeard {
+  std::vector<DWORD> masks;
+  INT OnMaps(CStagingRoomMgr*, DWORD mask) { return masks.push_back(mask), 0; }
+  CEventSink<INT, CStagingRoomMgr*, DWORD> sink{this, &STeamMapsHeard::OnMaps};
+};
+
+// The team room's map mask goes from the host to its guests as room message
+// 13 (the mask, 32 bits, little-endian); a guest's own call sends nothing,
+// and a message of that kind of another length is dropped.
+TEST_F(StagingRoomMgrTest, TheHostsTeamMapMaskReachesItsGuests) {
+  HostAndJoin(3);
+  m_C = std::make_unique<SStagingSide>(&m_dwNow, "Cato", true);
+  ASSERT_EQ(m_C->mgr.OpenTransport(0), 0u);
+  m_C->UseSlots(3);
+  ASSERT_EQ(m_C->mgr.JoinRoom(m_A->Address().c_str(), nullptr), 0u);
+  Pump();
+  ASSERT_TRUE(m_C->Has("result 00000000"));
+  STeamMapsHeard a, b, c;
+  m_A->mgr.m_OnTeamMaps.Add(&a.sink);
+  m_B->mgr.m_OnTeamMaps.Add(&b.sink);
+  m_C->mgr.m_OnTeamMaps.Add(&c.sink);
+  m_A->mgr.SendTeamMaps(0x80000005u);
+  Pump();
+  EXPECT_EQ(b.masks, std::vector<DWORD>{0x80000005u});
+  EXPECT_EQ(c.masks, std::vector<DWORD>{0x80000005u});
+  EXPECT_TRUE(a.masks.empty());
+  // A guest is no host: nothing leaves it.
+  m_B->mgr.SendTeamMaps(0x7u);
+  Pump();
+  EXPECT_TRUE(a.masks.empty());
+  EXPECT_EQ(c.masks, std::vector<DWORD>{0x80000005u});
+  // The host's message as bytes made by hand, and two of other lengths.
+  auto* guest = dynamic_cast<CGameStagingRoom*>(m_B->mgr.m_pRoom);
+  ASSERT_NE(guest, nullptr);
+  const BYTE made[] = {13, 0x21, 0x43, 0x65, 0x87};
+  guest->OnMessage(guest->HostConnection(), made, sizeof(made));
+  const BYTE shorter[] = {13, 0x21, 0x43, 0x65};
+  guest->OnMessage(guest->HostConnection(), shorter, sizeof(shorter));
+  const BYTE longer[] = {13, 0x21, 0x43, 0x65, 0x87, 0};
+  guest->OnMessage(guest->HostConnection(), longer, sizeof(longer));
+  EXPECT_EQ(b.masks, (std::vector<DWORD>{0x80000005u, 0x87654321u}));
+  // From another connection than the host's it is not taken.
+  guest->OnMessage(guest->HostConnection() + 1, made, sizeof(made));
+  EXPECT_EQ(b.masks.size(), 2u);
 }
 
 }  // namespace

@@ -197,6 +197,8 @@ VORNA_FUZZ_SEEDS(staging_request) {
       Request(10, {kRoomMsgChat, 1, 2, 'h', 'i'}),
       Request(0, {kRoomMsgCountdown, 0, 0, 0, 0}),
       Request(0, {kRoomMsgReady}),
+      // A team room's map mask is the host's to send: a guest's is dropped.
+      Request(0, {kRoomMsgTeamMaps, 5, 0, 0, 0}),
       Request(0, {}),
       // Join requests: a name alone, with the room's password, with
       // another, with one past its length, and cut short.
