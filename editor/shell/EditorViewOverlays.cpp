@@ -4,10 +4,13 @@
 #include <cmath>
 #include <cstring>
 
+#include "editor/shell/EditorCommands.h"
 #include "editor/shell/EditorSettingsArchive.h"
 #include "editor/shell/EditorView.h"
 #include "editor/shell/EditorWindows.h"
 #include "editor/tools/EditAction.h"
+#include "editor/tools/LightDrawing.h"
+#include "editor/tools/LightTool.h"
 #include "engine/device/W3Device.h"
 #include "engine/world/TerrainRenderer.h"
 #include "engine/world/WorldRenderer.h"
@@ -124,6 +127,10 @@ void CEditorView::DrawOverlays() {
     GetCursorClientPoint(&cursor);
     g_pCurrentEditTool->GetStatusTextEx(this, &cursor, cursorCell_.x, cursorCell_.y);
   }
+  // The light tool draws the lights itself; under every other tool they
+  // show while "Always show lights" is on.
+  const bool lightToolDrew = ToolActive() && g_pCurrentEditTool == &LightTool();
+  if (!lightToolDrew && EditorCommandTargets().ViewFlag(kViewFlagLights)) DrawEditorLights(this, false);
   EditorStatusBar().UpdateMessage();
   const SSettingValue* axis = EditorSetting(40, 40);
   if (axis == nullptr || axis->number != 0) DrawAxisCross();

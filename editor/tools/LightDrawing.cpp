@@ -61,7 +61,7 @@ D3DCOLOR LightRingColour(const MapLight& light, D3DCOLOR mark, ELightColourDispl
   }
 }
 
-void DrawEditorLights(CEditorView* view) {
+void DrawEditorLights(CEditorView* view, bool withPreview) {
   auto* map = view != nullptr ? static_cast<CEditorMap*>(view->GetMap()) : nullptr;
   const std::vector<MapLight>* lights = MapLightsOf(map);
   if (lights == nullptr) return;
@@ -80,7 +80,7 @@ void DrawEditorLights(CEditorView* view) {
     AppendLightLines(test, light, mark, LightRingColour(light, mark, options.colourDisplay), options.radiusDisplay,
                      port.left, port.top, &lines);
   }
-  if (options.showAtPlacing && map->m_bLightPreviewShown) {
+  if (withPreview && options.showAtPlacing && map->m_bLightPreviewShown) {
     // The preview takes the colours a light added there would get.
     MapLight preview = map->m_LightPreview;
     preview.dwDiffuse = SwapLightColour(options.defaultDiffuse);

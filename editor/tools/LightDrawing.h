@@ -31,5 +31,5 @@ void AppendLightLines(const ScreenSelectionTest& test, const MapLight& light, D3
 // colour display; the mark colour when the display shows none.
 D3DCOLOR LightRingColour(const MapLight& light, D3DCOLOR mark, ELightColourDisplay display);
 // Every light of the view's map and the placing preview when it is shown
-// and "Show light at placing" is on.
-void DrawEditorLights(CEditorView* view);
+// and "Show light at placing" is on (only for the light tool: withPreview).
+void DrawEditorLights(CEditorView* view, bool withPreview = true);

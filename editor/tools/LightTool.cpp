@@ -1,4 +1,5 @@
 #include "editor/tools/LightTool.h"
+#include "editor/tools/LightIntensityDialog.h"
 
 #include <algorithm>
 #include <cmath>
@@ -373,6 +374,15 @@ bool CLightTool::RecordLights(CEditorView* view, const char* name, bool all) {
     }
   }
   return recording_.CanChange();
+}
+
+bool CLightTool::RecordIntensityChange(CEditorView* view) {
+  if (!RecordLights(view, kLightIntensityName, true)) {
+    recording_.Cancel();
+    return false;
+  }
+  recording_.End();
+  return true;
 }
 
 bool CLightTool::ApplyUndoData(CEditorView* view, void* data, std::int32_t /*value*/, int mode) {
@@ -791,9 +801,9 @@ bool CLightTool::OnCommand(UINT message, WPARAM wParam, LPARAM lParam, CEditorVi
       case kLightIntensityButton: {
         const std::vector<MapLight>* lights = MapLightsOf(map);
         const bool any = lights != nullptr && std::any_of(lights->begin(), lights->end(), IsLightSelected);
-        if (any && g_pfnIntensityDialog != nullptr) {
+        if (any) {
           inDialog_ = true;
-          g_pfnIntensityDialog(EditorMainWindow(), view);
+          (g_pfnIntensityDialog != nullptr ? g_pfnIntensityDialog : &ShowLightIntensityDialog)(EditorMainWindow(), view);
           inDialog_ = false;
         }
         UpdateLightPanel(CurrentLightOf(map));

@@ -47,6 +47,7 @@ inline constexpr char kLightRadiusName[] = "Light radius changing";
 inline constexpr char kLightAttributeName[] = "Light attribute changing";
 inline constexpr char kLightColourName[] = "Light color changing";
 inline constexpr char kLightDeletingName[] = "Light deleting";
+inline constexpr char kLightIntensityName[] = "Light intensity changing";
 
 // The radius limits and the size of a light's pick sphere.
 inline constexpr float kLightMinRadiusLimit = 0.1f;
@@ -160,6 +161,10 @@ class CLightTool final : public CEditTool {
   // Opens the action and records the selected lights (all) or the current
   // one; false when nothing may change.
   bool RecordLights(CEditorView* view, const char* name, bool all);
+  // One undo entry holding the selected lights as they are now, before the
+  // intensity dialog's factors go onto them; false (nothing recorded) when
+  // the undo list refuses.
+  bool RecordIntensityChange(CEditorView* view);
   // Selects the light alone, or flips it (toggle); force selects it in any
   // case. A light that ends selected becomes current.
   void SelectLight(CMap* map, int index, bool toggle, bool force);
@@ -206,8 +211,8 @@ class CLightTool final : public CEditTool {
 CLightTool& LightTool();
 
 // The colour chooser and the colour intensity dialog the tool runs, as
-// hooks (null: the control kit's colour chooser; no intensity dialog, which
-// then changes nothing). The chooser answers false when cancelled; colours
+// hooks (null: the control kit's colour chooser; the "Color intensity"
+// dialog). The chooser answers false when cancelled; colours
 // are 0x00BBGGRR.
 using PFNLIGHTCOLOURCHOOSER = bool (*)(HWND owner, DWORD initial, DWORD* chosen);
 using PFNLIGHTINTENSITYDIALOG = void (*)(HWND owner, CEditorView* view);

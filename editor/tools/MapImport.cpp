@@ -22,6 +22,7 @@
 #include "editor/shell/TextReportDialog.h"
 #include "editor/tools/CameraList.h"
 #include "editor/tools/LightTool.h"
+#include "editor/tools/MapImportDialog.h"
 #include "editor/tools/MapLocations.h"
 #include "editor/triggers/TriggerReferences.h"
 #include "platform/win32/Win32Kernel.h"
@@ -210,9 +211,10 @@ void MergeMapRecords(CScenario& current, CMap& target, const CScenario& loaded, 
 }
 
 void CMapImportAction::ImportMapCommand(CEditorView* view) {
-  if (view == nullptr || view->GetDocument() == nullptr || g_pfnImportDialog == nullptr) return;
+  if (view == nullptr || view->GetDocument() == nullptr) return;
   SMapImportSettings settings = g_MapImportSettings;
-  if (!g_pfnImportDialog(view, settings)) return;
+  const PFNMAPIMPORTDIALOG dialog = g_pfnImportDialog != nullptr ? g_pfnImportDialog : &RunMapImportDialog;
+  if (!dialog(view, settings)) return;
   g_MapImportSettings = settings;
   if (!view->GetDocument()->ConfirmClearUndo(kImportMapCaption)) return;
   ImportMap(view, settings.path.c_str(), settings.source, settings.target, EditorMainWindow());

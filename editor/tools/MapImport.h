@@ -38,8 +38,8 @@ struct SMapImportSettings {
 SMapImportSettings& MapImportSettings();
 void ResetMapImportSettings();
 
-// The import dialog: edits the settings, true for "OK". Until the dialog
-// exists it is a hook (null: the command does nothing).
+// The import dialog: edits the settings, true for "OK" (null: the "Import
+// map" dialog).
 using PFNMAPIMPORTDIALOG = bool (*)(CEditorView* view, SMapImportSettings& settings);
 void SetMapImportDialog(PFNMAPIMPORTDIALOG dialog);
 // How the import shows its text windows (null: the text report window with

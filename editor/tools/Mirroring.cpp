@@ -5,6 +5,7 @@
 
 #include "editor/shell/EditorDocument.h"
 #include "editor/shell/EditorView.h"
+#include "editor/tools/MirrorSheet.h"
 #include "editor/tools/SelectionCopy.h"
 #include "editor/tools/SelectionPaste.h"
 #include "world/map/Map.h"
@@ -68,11 +69,12 @@ void SetMirrorSheet(IMirrorSheet* sheet) { g_pMirrorSheet = sheet; }
 
 void ShowMirrorSheet(CEditorView* view) {
   CMap* map = view != nullptr ? view->GetMap() : nullptr;
-  if (map == nullptr || g_pMirrorSheet == nullptr) return;
+  if (map == nullptr) return;
+  IMirrorSheet& sheet = g_pMirrorSheet != nullptr ? *g_pMirrorSheet : EditorMirrorSheet();
   const bool square = map->m_iWidth == map->m_iHeight;
   EMirrorPage page = EMirrorPage::Normal;
   std::uint32_t word = 0;
-  if (!g_pMirrorSheet->Run(square, g_NormalMirrorOptions, g_TriangleMirrorOptions, g_RectangleMirrorOptions, &page,
+  if (!sheet.Run(square, g_NormalMirrorOptions, g_TriangleMirrorOptions, g_RectangleMirrorOptions, &page,
                            &word))
     return;
   switch (page) {

@@ -58,7 +58,7 @@ class IMirrorSheet {
   virtual bool Run(bool squareMap, std::uint32_t normal, std::uint32_t triangle, std::uint32_t rectangle,
                    EMirrorPage* page, std::uint32_t* word) = 0;
 };
-// The sheet the editor shows (null: "More mirroring..." does nothing).
+// The sheet the editor shows (null: the "More mirroring" sheet).
 void SetMirrorSheet(IMirrorSheet* sheet);
 
 // "More mirroring...": the sheet, then the command of its active page.

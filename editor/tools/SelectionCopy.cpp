@@ -88,12 +88,17 @@ void KeepPieceVariation(CMap* map, LONG x, LONG y, WORD typeIndex, float facing)
   if (SameLevelList(*now, existing->Dir, *copied, facing)) ChangeCliffObjectType(map, existing, typeIndex);
 }
 
+// A cliff piece: a type that a cliff level's lists name (its cliff record
+// has a first level).
+bool IsCliffPieceType(WORD typeIndex) {
+  const SCliffTypeRecord* record = CliffPieceTables().TypeRecord(typeIndex);
+  return record != nullptr && record->levelA != nullptr;
+}
+
 bool TakesEntity(const SEntity* entity, std::uint32_t layers) {
   const SEntityType* type = entity->pType;
   if (type == nullptr) return false;
-  if ((layers & kCopyCliffs) != 0 && entity->Id.kind >= 1 && entity->Id.kind <= 4 &&
-      (type->dwFlags & kTypeFlagCliffPiece) != 0 && (type->dwFlags & kTypeFlagMarker) == 0)
-    return true;
+  if ((layers & kCopyCliffs) != 0 && IsCliffPieceType(entity->wTypeIndex)) return true;
   SEntityCategoryValues values;
   values.building = (layers & kCopyBuildings) != 0;
   values.groundUnit = (layers & kCopyGroundUnits) != 0;
@@ -164,7 +169,7 @@ bool GetCount(CByteBuffer& in, std::int32_t minimum, std::int32_t* n) {
   return static_cast<std::int64_t>(*n) * minimum <= in.Remaining();
 }
 
-bool ClipValueFits(float v) { return std::isfinite(v) && std::fabs(v) <= kUnitClipCoordinateLimit; }
+bool CopyValueFits(float v) { return std::isfinite(v) && std::fabs(v) <= kUnitClipCoordinateLimit; }
 
 }  // namespace
 
@@ -497,8 +502,8 @@ DWORD CSelectionBuffer::Read(CByteBuffer& in) {
       const SUnitClipRecord& r = e.record;
       if (r.offset > properties.size() || r.length > properties.size() - r.offset) return refuse();
       if (r.owner >= kEditorPlayerTableCount) return refuse();
-      if (!ClipValueFits(r.position.x) || !ClipValueFits(r.position.y) || !ClipValueFits(r.position.z) ||
-          !ClipValueFits(r.facing))
+      if (!CopyValueFits(r.position.x) || !CopyValueFits(r.position.y) || !CopyValueFits(r.position.z) ||
+          !CopyValueFits(r.facing))
         return refuse();
       const WORD index = GetEntityTypeIndexByUniqueId(r.typeUniqueId);
       const SEntityType* global = GetEntityType(index);
@@ -553,7 +558,7 @@ void CSelectionBuffer::PreviewFootprint(CEditorView* view, BYTE* out, LONG x, LO
   const std::int64_t ax = x * kUnits, ay = y * kUnits;
   for (const SCopyEntity& e : entities) {
     const SEntityType* type = GetEntityType(e.record.typeIndex);
-    if (type == nullptr || (type->dwFlags & kTypeFlagCliffPiece) != 0) continue;
+    if (type == nullptr || IsCliffPieceType(e.record.typeIndex)) continue;
     const float cx = static_cast<float>(static_cast<double>(ax + e.centre.x) * 0.0001);
     const float cy = static_cast<float>(static_cast<double>(ay + e.centre.y) * 0.0001);
     view->DrawEntityPlacement(cx - 0.5f, cy - 0.5f, e.record.typeIndex, e.record.owner, e.record.variant,
@@ -654,7 +659,7 @@ void CSelectionBuffer::Paste(LONG x, LONG y) {
       const auto col = static_cast<LONG>(std::lround(cx - 0.5f + 0.00048876f));
       const auto row = static_cast<LONG>(std::lround(cy - 0.5f + 0.00048876f));
       if (col < 2 || col > w - 3 || row < 2 || row > h - 3) continue;
-      if ((type->dwFlags & kTypeFlagCliffPiece) != 0) {
+      if (IsCliffPieceType(e.record.typeIndex)) {
         // The cliff rebuild laid its own piece there; "Keep cliff
         // variations" gives it the copied piece's type when both come from
         // the same level list.

@@ -10,6 +10,11 @@
 #include "core/controlkit/ButtonEx.h"
 #include "core/controlkit/SpinControl.h"
 #include "editor/data/EditorMap.h"
+#include "editor/shell/EditorCommands.h"
+#include "editor/shell/EditorDocument.h"
+#include "editor/shell/NewScenarioDialog.h"
+#include "editor/tools/LightDrawing.h"
+#include "editor/tools/tests/DrawnCellQuads.h"
 #include "editor/shell/EditorWindows.h"
 #include "editor/tools/LightCameraPage.h"
 #include "editor/tools/LightTool.h"
@@ -267,6 +272,58 @@ TEST_F(LightPanelTest, TheSpinnersLimitsFollowTheRadiiAndTheMap) {
   EXPECT_FLOAT_EQ((*MapLightsOf(map))[0].fMaxRadius, 2.0f);
   EXPECT_NEAR(SpinTo(kLightMinRadiusSpinner, 2.0f), 2.0f, 1e-4f);
   EXPECT_NEAR(SpinTo(kLightMinRadiusSpinner, 2.01f), 2.0f, 1e-4f);
+}
+
+// The line lists of a rendered frame that draw a light's cross and rings
+// (all rings shown: 6 + 2 x 2 x segments vertices) in the colour.
+int LightDraws(CEditorView* view, D3DCOLOR colour) {
+  XxxD3DNullClearCalls();
+  EXPECT_EQ(view->Render(true), XXX_OK);
+  int found = 0;
+  for (const SXxxD3DDraw& draw : XxxD3DNullDraws()) {
+    if (draw.method != "DrawPrimitiveUP" || draw.type != D3DPT_LINELIST ||
+        draw.primitiveCount != 3u + 2u * kLightRingSegments || draw.vertices.size() < sizeof(SViewScreenVertex))
+      continue;
+    SViewScreenVertex first{};
+    std::memcpy(&first, draw.vertices.data(), sizeof first);
+    if (first.diffuse == colour) ++found;
+  }
+  return found;
+}
+
+TEST_F(LightPanelTest, UnderOtherToolsTheLightsShowWhileAlwaysShowLightsIsOn) {
+  AddCurrentLight(0.5f, 3.0f);
+  IEditorCommandTargets& targets = EditorCommandTargets();
+  const bool before = targets.ViewFlag(kViewFlagLights);
+  targets.SetViewFlag(kViewFlagLights, false);
+  // The light tool draws them whatever the flag says, once.
+  EXPECT_EQ(LightDraws(view, kLightSelectedColour), 1);
+  targets.SetViewFlag(kViewFlagLights, true);
+  EXPECT_EQ(LightDraws(view, kLightSelectedColour), 1);
+  SelectEditTool(kDefaultToolId);
+  ASSERT_NE(g_pCurrentEditTool, &LightTool());
+  EXPECT_EQ(LightDraws(view, kLightSelectedColour), 1);
+  targets.SetViewFlag(kViewFlagLights, false);
+  EXPECT_EQ(LightDraws(view, kLightSelectedColour), 0);
+  targets.SetViewFlag(kViewFlagLights, before);
+}
+
+TEST_F(LightPanelTest, TheXAndZLimitsFollowTheMapTheViewSwitchesTo) {
+  SEditorNewScenario values;
+  values.width = 32;
+  values.height = 20;
+  ASSERT_EQ(EditorAddMap(*document, values), XXX_OK);
+  CMap* second = document->GetMap(1);
+  ASSERT_NE(second, nullptr);
+  ASSERT_TRUE(view->SelectMap(view->FindMapRecord(second), true, false, false));
+  ASSERT_EQ(view->GetMap(), second);
+  EXPECT_NEAR(SpinTo(kLightXSpinner, 31.99f), 31.99f, 1e-4f);
+  EXPECT_NEAR(SpinTo(kLightXSpinner, 40.0f), 31.99f, 1e-4f);
+  EXPECT_NEAR(SpinTo(kLightZSpinner, 19.99f), 19.99f, 1e-4f);
+  EXPECT_NEAR(SpinTo(kLightZSpinner, 20.0f), 19.99f, 1e-4f);
+  // And back on the first map, its own.
+  ASSERT_TRUE(view->SelectMap(view->FindMapRecord(map), true, false, false));
+  EXPECT_NEAR(SpinTo(kLightXSpinner, 63.99f), 63.99f, 1e-4f);
 }
 
 }  // namespace

@@ -408,6 +408,61 @@ TEST_F(SelectionCopyTest, KeepCliffVariationsGivesThePastedPiecesTheCopiedTypes)
   }
 }
 
+// The cliffs layer takes the types a cliff level's lists name, whatever
+// their flags: a listed type without the cliff piece flag is copied with
+// the cliffs (and an entity category, which opens the entity layer), a
+// flagged type no list names is left to the entity categories.
+TEST_F(SelectionCopyTest, TheCliffsLayerTakesTheTypesTheLevelListsNameNotTheFlag) {
+  std::vector<WORD> objects;
+  for (WORD i = 3; i <= g_wEntityTypeCount && objects.size() < 2; ++i) {
+    const SEntityType* type = GetEntityType(i);
+    if (type != nullptr && type->cType == 3 && type->cTerrainIndex == 0 &&
+        (type->dwFlags & (kTypeFlagNotEdited | kTypeFlagCliffPiece | kTypeFlagMarker)) == 0)
+      objects.push_back(i);
+  }
+  ASSERT_EQ(2u, objects.size());
+  SLevel* rock = levels->Mutable('R');
+  for (SCliffList& list : rock->CliffLists) {
+    list.Items.DestroyAll();
+    SCliffItem item;
+    item.fChance = 1.0f;
+    item.Eti.dwUniqueId = GetEntityType(objects[0])->etiIndex.dwUniqueId;
+    list.Items.Add(item);
+  }
+  BuildPieceTables(&levels->Table());
+  Rock(21, 21);
+  std::size_t laid = 0;
+  for (LONG y = 15; y <= 27; ++y)
+    for (LONG x = 15; x <= 27; ++x)
+      for (SCellNode* node = grid->GetCellHead(x, y); node != nullptr; node = node->pNext)
+        if (node->pEntity->wTypeIndex == objects[0]) ++laid;
+  ASSERT_GT(laid, 0u) << "the rebuild laid the listed type around the rock";
+  // A flagged type that no list names, standing inside the selection.
+  SetEveryTypeFlags(objects[1], kTypeFlagCliffPiece);
+  ASSERT_NE(Place(objects[1], 16.5f, 16.5f), nullptr);
+  std::unique_ptr<CSelectionBuffer> copy = Copy(15, 27, 15, 27, kCopyCliffs | kCopyBuildings);
+  ASSERT_NE(copy, nullptr);
+  std::size_t listed = 0, flagged = 0;
+  for (const SCopyEntity& e : copy->entities) {
+    if (e.record.typeIndex == objects[0]) ++listed;
+    if (e.record.typeIndex == objects[1]) ++flagged;
+  }
+  EXPECT_EQ(listed, laid);
+  EXPECT_EQ(flagged, 0u);
+  // Without the cliffs the listed pieces stay; with the objects' category
+  // the flagged one comes along.
+  copy = Copy(15, 27, 15, 27, kCopyBuildings | kCopyObjects);
+  ASSERT_NE(copy, nullptr);
+  listed = flagged = 0;
+  for (const SCopyEntity& e : copy->entities) {
+    if (e.record.typeIndex == objects[0]) ++listed;
+    if (e.record.typeIndex == objects[1]) ++flagged;
+  }
+  EXPECT_EQ(flagged, 1u);
+  // (As objects the listed types come along too.)
+  EXPECT_EQ(listed, laid);
+}
+
 TEST_F(SelectionCopyTest, ARightPressWhileTheLeftIsDownPutsMapAndUndoListBack) {
   Height(10, 10) = 2.0f;
   ASSERT_NE(Place(unit, 10.5f, 10.5f), nullptr);
