@@ -10,6 +10,7 @@
 #include "editor/shell/EditorView.h"
 #include "editor/shell/EditorWindows.h"
 #include "editor/tools/BrushBase.h"
+#include "editor/tools/CameraAnimationDialog.h"
 #include "engine/camera/W3Camera.h"
 #include "engine/device/W3Device.h"
 #include "engine/world/CameraTrack.h"
@@ -111,6 +112,7 @@ CCameraAnimationTool::CCameraAnimationTool() {
   commandId = kCameraAnimationCommand;
   flags = kEditToolPalette;
   clock = [] { return GetTickCount(); };
+  makeWindow = &MakeCameraAnimationWindow;
 }
 
 void CCameraAnimationTool::Shutdown() {
