@@ -437,7 +437,6 @@ TEST_F(WeatherImportDialogTest, APathThatCannotBeReadListsNothingAndTheSamePathI
   std::ofstream(garbage, std::ios::binary) << "no scenario in here";
   std::string upper = path;
   std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
-  ASSERT_FALSE(fs::exists(upper));
   g_User = [&](HWND dialog) {
     // A path being typed names no file yet: nothing listed, nothing shown.
     TypePath(dialog, (folder / "Sou").string());
@@ -451,7 +450,12 @@ TEST_F(WeatherImportDialogTest, APathThatCannotBeReadListsNothingAndTheSamePathI
     EXPECT_EQ(g_Reports, std::vector<std::string>{garbage});
     TypePath(dialog, path);
     ASSERT_EQ(ComboItems(dialog, kImportWeatherFrom).size(), 3u);
-    // Read again, the upper-case path (no such file here) would empty it.
+    // The file now holds one map: read again, the list would change.
+    {
+      std::ofstream out(path, std::ios::binary | std::ios::trunc);
+      const std::vector<BYTE> one = HandMadeStream("Isle", 1);
+      out.write(reinterpret_cast<const char*>(one.data()), static_cast<std::streamsize>(one.size()));
+    }
     TypePath(dialog, upper);
     EXPECT_EQ(ComboItems(dialog, kImportWeatherFrom).size(), 3u);
     EXPECT_TRUE(Enabled(dialog, kImportWeatherImport));
