@@ -271,7 +271,8 @@ TEST(CameraAnimationTimeText, SecondsAndTheMillisecondsLeft) {
 }
 
 TEST_F(CameraAnimationWindowTest, WithNothingLoadedOnlyLoadAndCloseCanBeUsedAndCloseHidesTheWindow) {
-  SelectEditTool(kCameraAnimationCommand);
+  // The main window's command selects the player.
+  SendMessageA(EditorMainWindow(), WM_COMMAND, kCameraAnimationCommand, 0);
   ASSERT_EQ(g_pCurrentEditTool, &tool);
   ASSERT_NE(Dialog(), nullptr);
   EXPECT_TRUE(IsWindowVisible(Dialog()));
