@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -298,7 +299,10 @@ TEST_F(CameraAnimationWindowTest, LoadPlaysTheChosenFileAndTheSliderMovesThePaus
   const std::string path = WritePath("flight.gobj", 60, kCameraShapeName);
   SelectEditTool(kCameraAnimationCommand);
   ASSERT_NE(Dialog(), nullptr);
-  session.openPath = path;
+  // The file dialog answers a program path.
+  std::string programPath = path;
+  std::replace(programPath.begin(), programPath.end(), '/', '\\');
+  session.openPath = programPath;
   Click(kCameraAnimationLoad);
   ASSERT_TRUE(tool.HasAnimation());
   EXPECT_TRUE(tool.playing);
