@@ -17,6 +17,7 @@
 #include "editor/tools/PropertyChanges.h"
 #include "editor/tools/StartLocations.h"
 #include "editor/tools/TerrainReplace.h"
+#include "editor/tools/WeatherImport.h"
 #include "platform/win32/Win32Dialogs.h"
 #include "platform/win32/Win32Gdi.h"
 #include "platform/win32/Win32Kernel.h"
@@ -113,6 +114,7 @@ void IEditorCommandTargets::RunCommand(UINT command) {
   if (command == kScenarioPropertiesCommand) ScenarioPropertiesAction().Run(g_pActiveView, false);
   if (command == kSoundEditorCommand) SoundEditorAction().Run(g_pActiveView);
   if (command == kImportMapCommand) ImportMapCommand(g_pActiveView);
+  if (command == kImportWeatherCommand) ImportWeatherCommand(g_pActiveView);
 }
 
 bool IEditorCommandTargets::HasStartLocation(int player) {

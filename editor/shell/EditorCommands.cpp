@@ -618,6 +618,10 @@ void CEditorMainWnd::OnCommand(WPARAM wParam, bool* notHandled) {
     case 1433:
       EditorCommandTargets().SelectEditTool(1433);
       return;
+    case 131:
+      // The camera path player has no button: its command selects it.
+      if (view != nullptr) EditorCommandTargets().SelectEditTool(131);
+      return;
     case 40000:
       EditorNewScenarioDialog();
       return;

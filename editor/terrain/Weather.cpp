@@ -30,6 +30,7 @@ namespace {
 CWeatherEditAction g_WeatherEditAction;
 // The open value or interval change (from a spin's press to its release).
 UndoRecording g_WeatherValueRecording;
+PFNWEATHERPRESETSDIALOG g_pfnWeatherPresetsDialog = nullptr;
 
 DWORD WeatherSystemTicks() { return GetTickCount(); }
 
@@ -38,6 +39,8 @@ std::string WeatherActionName(const CWeatherParameter* parameter, const char* su
 }
 
 }  // namespace
+
+void SetWeatherPresetsDialog(PFNWEATHERPRESETSDIALOG dialog) { g_pfnWeatherPresetsDialog = dialog; }
 
 std::string WeatherSetLine(const char* name, int index, DWORD interval) {
   char line[128];
@@ -523,8 +526,8 @@ bool CWeatherEditAction::OnCommand(UINT message, WPARAM wParam, LPARAM lParam, C
         StartTest(view);
         return true;
       case kWeatherPresetsButton:
-        // The presets dialog is not part of this panel yet.
         StopTest(view);
+        if (g_pfnWeatherPresetsDialog != nullptr) g_pfnWeatherPresetsDialog(view);
         return true;
       case kWeatherParameterCombo:
         if (code == CBN_SELCHANGE) {

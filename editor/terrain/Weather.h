@@ -54,6 +54,11 @@ struct SWeatherUndoBlock {
 // The list line of a set: "%s %02d     %u".
 std::string WeatherSetLine(const char* name, int index, DWORD interval);
 
+// The weather presets dialog that "Presets..." runs modally for the view
+// (null: none; the dialogs that keep presets install theirs).
+using PFNWEATHERPRESETSDIALOG = void (*)(CEditorView* view);
+void SetWeatherPresetsDialog(PFNWEATHERPRESETSDIALOG dialog);
+
 // Marks the document changed and renders the view.
 void RefreshWeatherView(CEditorView* view);
 

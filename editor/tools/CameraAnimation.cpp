@@ -10,11 +10,13 @@
 #include "editor/shell/EditorView.h"
 #include "editor/shell/EditorWindows.h"
 #include "editor/tools/BrushBase.h"
+#include "editor/tools/CameraAnimationDialog.h"
 #include "engine/camera/W3Camera.h"
 #include "engine/device/W3Device.h"
 #include "engine/world/CameraTrack.h"
 #include "engine/world/WorldRenderer.h"
 #include "files/FileMemory.h"
+#include "platform/win32/Win32Files.h"
 #include "platform/win32/Win32Input.h"
 #include "platform/win32/Win32MessageBox.h"
 #include "platform/win32/Win32Time.h"
@@ -111,6 +113,7 @@ CCameraAnimationTool::CCameraAnimationTool() {
   commandId = kCameraAnimationCommand;
   flags = kEditToolPalette;
   clock = [] { return GetTickCount(); };
+  makeWindow = &MakeCameraAnimationWindow;
 }
 
 void CCameraAnimationTool::Shutdown() {
@@ -184,10 +187,13 @@ bool CCameraAnimationTool::LoadAnimation(CEditorView* view, const char* path) {
   CWorldRenderer* renderer = view != nullptr ? view->GetRenderer() : nullptr;
   bool loaded = false;
   if (device != nullptr && renderer != nullptr && !g_LastAnimationPath.empty()) {
-    provider_.SetMainFile(g_LastAnimationPath);
+    // The file dialogs answer program paths ("\\" between the names).
+    std::string disk;
+    XxxResolvePath(g_LastAnimationPath.c_str(), &disk);
+    provider_.SetMainFile(disk);
     CW3Object* object = nullptr;
-    const DWORD code = device->LoadObject(&object, &provider_, g_LastAnimationPath.c_str(), false,
-                                          kCameraAnimationGroup, false, nullptr);
+    const DWORD code =
+        device->LoadObject(&object, &provider_, disk.c_str(), false, kCameraAnimationGroup, false, nullptr);
     if (!XxxFailed(code) && object != nullptr) {
       animation_ = object;
       CCameraTrack& track = renderer->GetCameraTrack();

@@ -59,7 +59,7 @@ class CDiskFileProvider : public CResourceSource {
   std::vector<SResourceData*> records_;
 };
 
-// The player window as the tool drives it (the dialog is the shell's).
+// The player window as the tool drives it (CameraAnimationDialog.h).
 class ICameraAnimationWindow {
  public:
   virtual ~ICameraAnimationWindow() = default;
@@ -100,7 +100,7 @@ class CCameraAnimationTool final : public CEditTool {
 
   // The milliseconds clock (the system tick count by default).
   std::function<DWORD()> clock;
-  // Makes the player window (null: none is shown).
+  // Makes the player window (dialog 1276 by default; null: none is shown).
   std::function<std::unique_ptr<ICameraAnimationWindow>()> makeWindow;
 
   DWORD time = 0;

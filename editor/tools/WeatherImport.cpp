@@ -10,8 +10,10 @@
 #include "editor/shell/TextReportDialog.h"
 #include "editor/terrain/Weather.h"
 #include "editor/tools/UndoRecording.h"
+#include "editor/tools/WeatherImportDialog.h"
 #include "files/ChunkArchive.h"
 #include "files/MemoryStream.h"
+#include "platform/win32/Win32FileSearch.h"
 #include "platform/win32/Win32Kernel.h"
 #include "world/map/Map.h"
 #include "world/map/MapChunk.h"
@@ -41,7 +43,7 @@ class CWeatherImportAction : public CEditTool {
 
 CWeatherImportAction g_WeatherImportAction;
 UndoRecording g_WeatherImportRecording;
-PFNWEATHERIMPORTDIALOG g_pfnWeatherImportDialog = nullptr;
+PFNWEATHERIMPORTDIALOG g_pfnWeatherImportDialog = &RunWeatherImportDialog;
 SWeatherCategories g_WeatherImportCategories;
 std::string g_WeatherImportPath;
 
@@ -161,7 +163,11 @@ DWORD ImportCallback(CEditorView* view, SWeatherImportSettings& settings, bool r
   if (reload) {
     DWORD result = XXX_OK;
     ReadScenarioMapWeathers(settings.path.c_str(), settings.sources, &result);
-    if (WeatherReadFailed(result) && result != XXX_E_FAIL) g_pfnWeatherImportError(settings.path.c_str());
+    // The dialog reads the path at every change of its text: a path that
+    // names no file yet (one being typed) only lists nothing.
+    const DWORD attributes = GetFileAttributesA(settings.path.c_str());
+    const bool isFile = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    if (WeatherReadFailed(result) && result != XXX_E_FAIL && isFile) g_pfnWeatherImportError(settings.path.c_str());
     return result;
   }
   CEditorDocument* document = view != nullptr ? view->GetDocument() : nullptr;
@@ -225,7 +231,9 @@ void CWeatherImportAction::ReleaseUndoData(void* data, std::int32_t /*value*/) {
   block->count = 0;
 }
 
-void SetWeatherImportDialog(PFNWEATHERIMPORTDIALOG dialog) { g_pfnWeatherImportDialog = dialog; }
+void SetWeatherImportDialog(PFNWEATHERIMPORTDIALOG dialog) {
+  g_pfnWeatherImportDialog = dialog != nullptr ? dialog : &RunWeatherImportDialog;
+}
 SWeatherCategories& WeatherImportCategories() { return g_WeatherImportCategories; }
 std::string& WeatherImportPath() { return g_WeatherImportPath; }
 

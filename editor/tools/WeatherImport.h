@@ -78,12 +78,13 @@ void CancelWeatherRecording();
 void ApplyWeatherToView(CEditorView* view, const SMapWeather& record);
 
 // The import dialog: shows and edits the settings, calls ImportCallback on
-// a path change and each "Import"; true for "OK". Tests and the dialogs set
-// install it.
+// a path change and each "Import"; true for "OK". Dialog 358 by default
+// (null installs it again); tests install scripted ones.
 using PFNWEATHERIMPORTDIALOG = bool (*)(CEditorView* view, SWeatherImportSettings& settings);
 void SetWeatherImportDialog(PFNWEATHERIMPORTDIALOG dialog);
 // How a file the import cannot read is reported (null: the "Error at
-// loading scenario" text window).
+// loading scenario" text window). A path that names no file lists nothing
+// and is not reported.
 void SetWeatherImportErrorReport(void (*report)(const char* text));
 // Command 40078.
 void ImportWeatherCommand(CEditorView* view);

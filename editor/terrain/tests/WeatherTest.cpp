@@ -555,6 +555,35 @@ TEST_F(WeatherActionTest, TheSelectedSetMovesThePreviewTimeAndTheTestStopsOrWrap
   EXPECT_FALSE(action->testRunning);
 }
 
+CEditorView* g_PresetsView = nullptr;
+bool g_PresetsSawTestRunning = true;
+void RecordPresets(CEditorView* view) {
+  g_PresetsView = view;
+  g_PresetsSawTestRunning = WeatherEditAction().testRunning;
+}
+
+TEST_F(WeatherActionTest, PresetsStopsARunningTestBeforeItRunsThePresetsDialogForTheView) {
+  Sets(kWeatherLight, {60000, 30000});
+  static DWORD s_tick = 0;
+  action->tickCount = [] { return s_tick; };
+  SendMessageA(Control(kWeatherTestButton), BM_SETCHECK, BST_CHECKED, 0);
+  action->StartTest(view);
+  ASSERT_TRUE(action->testRunning);
+  SetWeatherPresetsDialog(&RecordPresets);
+  Press(kWeatherPresetsButton, BN_CLICKED);
+  SetWeatherPresetsDialog(nullptr);
+  EXPECT_EQ(g_PresetsView, view);
+  EXPECT_FALSE(g_PresetsSawTestRunning);
+  EXPECT_FALSE(action->testRunning);
+  EXPECT_EQ(SendMessageA(Control(kWeatherTestButton), BM_GETCHECK, 0, 0), BST_UNCHECKED);
+  // Without a dialog the button only stops the test.
+  g_PresetsView = nullptr;
+  action->StartTest(view);
+  Press(kWeatherPresetsButton, BN_CLICKED);
+  EXPECT_EQ(g_PresetsView, nullptr);
+  EXPECT_FALSE(action->testRunning);
+}
+
 TEST_F(WeatherActionTest, AReplayChangesTheMapItWasRecordedOnWhicheverMapIsShown) {
   auto* second = new CEditorMap(16, 16, document);
   second->SetName("Second");

@@ -1,21 +1,26 @@
 // The camera animation player: a synthetic object of 30 frames written by
 // the engine's writer, played with a clock of the test's own; the stop at
 // the end, the pause that loses no time, the camera put back on
-// deactivation, the refusals with their message, and the provider's names.
+// deactivation, the refusals with their message, the provider's names, and
+// the player's own window driven through its controls.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "editor/tools/CameraAnimation.h"
+#include "editor/tools/CameraAnimationDialog.h"
 #include "editor/tools/tests/ToolSession.h"
 #include "engine/objects/W3AnimSet.h"
 #include "engine/objects/W3GobjFile.h"
 #include "engine/objects/W3ModelData.h"
+#include "platform/win32/Win32CommonControls.h"
 
 namespace {
 
@@ -50,7 +55,7 @@ class CameraAnimationTest : public ToolSessionTest {
     tool.Unload(view);
     tool.InitPalette();
     tool.clock = [] { return GetTickCount(); };
-    tool.makeWindow = nullptr;
+    tool.makeWindow = &MakeCameraAnimationWindow;
     tool.Stop();
     g_LastAnimationPath.clear();
     std::error_code error;
@@ -222,6 +227,152 @@ TEST_F(CameraAnimationTest, AViewClosedOnThePathKeepsTheDefaultCameraForTheNextO
   EXPECT_FALSE(tool.playing);
   EXPECT_FLOAT_EQ(view->Camera().m_fDistance, 26.0f);
   EXPECT_FLOAT_EQ(view->Camera().m_fFieldOfView, 32.0f);
+}
+
+// The player's window (1276) as the program makes it.
+class CameraAnimationWindowTest : public CameraAnimationTest {
+ protected:
+  void SetUp() override {
+    CameraAnimationTest::SetUp();
+    if (HasFatalFailure()) return;
+    tool.makeWindow = &MakeCameraAnimationWindow;
+  }
+  HWND Dialog() { return CameraAnimationWindowHandle(tool.Window()); }
+  bool Enabled(int id) { return IsWindowEnabled(GetDlgItem(Dialog(), id)) != FALSE; }
+  std::string Text(int id) {
+    char text[256] = "";
+    GetDlgItemTextA(Dialog(), id, text, sizeof text);
+    return text;
+  }
+  void Click(int id) { SendDlgItemMessageA(Dialog(), id, BM_CLICK, 0, 0); }
+  LRESULT Slider(UINT message) { return SendDlgItemMessageA(Dialog(), kCameraAnimationSlider, message, 0, 0); }
+  // The user drags the slider's thumb to the position.
+  void Drag(DWORD position) {
+    HWND slider = GetDlgItem(Dialog(), kCameraAnimationSlider);
+    SendMessageA(slider, TBM_SETPOS, TRUE, static_cast<LPARAM>(position));
+    SendMessageA(Dialog(), WM_HSCROLL, MAKEWPARAM(TB_THUMBTRACK, position), reinterpret_cast<LPARAM>(slider));
+  }
+  // Which controls can be used, in the order of the table below.
+  std::vector<bool> Usable() {
+    std::vector<bool> usable;
+    for (int id : kControls) usable.push_back(Enabled(id));
+    return usable;
+  }
+  static constexpr int kControls[] = {kCameraAnimationLoad,   kCameraAnimationPlay,     kCameraAnimationPause,
+                                      kCameraAnimationStop,   kCameraAnimationSlider,   kCameraAnimationFileName,
+                                      kCameraAnimationTotal,  kCameraAnimationTime,     kCameraAnimationClose};
+};
+
+TEST(CameraAnimationTimeText, SecondsAndTheMillisecondsLeft) {
+  const struct {
+    DWORD time;
+    const char* text;
+  } cases[] = {{0, "0s 0ms"}, {999, "0s 999ms"}, {1000, "1s 0ms"}, {61250, "61s 250ms"}, {4294967295u, "4294967s 295ms"}};
+  for (const auto& c : cases) EXPECT_EQ(FormatAnimationTime(c.time), c.text) << c.time;
+}
+
+TEST_F(CameraAnimationWindowTest, WithNothingLoadedOnlyLoadAndCloseCanBeUsedAndCloseHidesTheWindow) {
+  // The main window's command selects the player.
+  SendMessageA(EditorMainWindow(), WM_COMMAND, kCameraAnimationCommand, 0);
+  ASSERT_EQ(g_pCurrentEditTool, &tool);
+  ASSERT_NE(Dialog(), nullptr);
+  EXPECT_TRUE(IsWindowVisible(Dialog()));
+  EXPECT_EQ(Usable(), (std::vector<bool>{true, false, false, false, false, false, false, false, true}));
+  EXPECT_EQ(Text(kCameraAnimationFileName), "");
+  // Placed at the main window's work area's corner.
+  RECT work{};
+  GetViewArea(&work);
+  POINT corner{work.left, work.top};
+  ClientToScreen(EditorMainWindow(), &corner);
+  RECT placed{};
+  GetWindowRect(Dialog(), &placed);
+  EXPECT_EQ(placed.left, corner.x);
+  EXPECT_EQ(placed.top, corner.y);
+  Click(kCameraAnimationClose);
+  EXPECT_FALSE(IsWindowVisible(Dialog()));
+  EXPECT_EQ(g_pCurrentEditTool, &tool);
+  SelectDefaultTool();
+  EXPECT_EQ(tool.Window(), nullptr);
+}
+
+TEST_F(CameraAnimationWindowTest, LoadPlaysTheChosenFileAndTheSliderMovesThePausedCameraWithoutResuming) {
+  const std::string path = WritePath("flight.gobj", 60, kCameraShapeName);
+  SelectEditTool(kCameraAnimationCommand);
+  ASSERT_NE(Dialog(), nullptr);
+  // The file dialog answers a program path.
+  std::string programPath = path;
+  std::replace(programPath.begin(), programPath.end(), '/', '\\');
+  session.openPath = programPath;
+  Click(kCameraAnimationLoad);
+  ASSERT_TRUE(tool.HasAnimation());
+  EXPECT_TRUE(tool.playing);
+  EXPECT_EQ(Text(kCameraAnimationFileName), "flight.gobj");
+  EXPECT_EQ(Text(kCameraAnimationTotal), "2s 0ms");
+  EXPECT_EQ(Slider(TBM_GETRANGEMAX), 2000);
+  EXPECT_EQ(Usable(), (std::vector<bool>(std::size(kControls), true)));
+  now += 1250;
+  ASSERT_EQ(view->Render(true), XXX_OK);
+  EXPECT_EQ(Text(kCameraAnimationTime), "1s 250ms");
+  EXPECT_EQ(Slider(TBM_GETPOS), 1250);
+  const D3DXVECTOR3 at1250 = Eye();
+  Click(kCameraAnimationPause);
+  EXPECT_TRUE(tool.paused);
+  Drag(400);
+  EXPECT_EQ(tool.time, 400u);
+  EXPECT_EQ(Text(kCameraAnimationTime), "0s 400ms");
+  now += 300;
+  ASSERT_EQ(view->Render(true), XXX_OK);
+  EXPECT_EQ(tool.time, 400u);
+  EXPECT_TRUE(tool.paused);
+  EXPECT_LT(Eye().x, at1250.x - 10.0f);
+  Click(kCameraAnimationStop);
+  EXPECT_FALSE(tool.playing);
+  EXPECT_EQ(tool.time, 0u);
+  EXPECT_EQ(Text(kCameraAnimationTime), "0s 0ms");
+  EXPECT_EQ(Usable(), (std::vector<bool>{true, true, false, false, true, true, true, true, true}));
+  Click(kCameraAnimationPlay);
+  EXPECT_TRUE(tool.playing);
+  EXPECT_FALSE(tool.paused);
+  // Played past the end, the window shows the stopped state.
+  now += 2001;
+  ASSERT_EQ(view->Render(true), XXX_OK);
+  EXPECT_FALSE(tool.playing);
+  EXPECT_EQ(Text(kCameraAnimationTime), "0s 0ms");
+  EXPECT_FALSE(Enabled(kCameraAnimationStop));
+}
+
+TEST_F(CameraAnimationWindowTest, AFailedLoadShowsTheMessageAndLeavesTheWindowEmptyAndReopeningReloadsTheLastFile) {
+  const std::string good = WritePath("flight.gobj", 30, kCameraShapeName);
+  const std::string bad = (folder / "broken.gobj").string();
+  std::ofstream(bad, std::ios::binary) << "not an object";
+  SelectEditTool(kCameraAnimationCommand);
+  session.openPath = good;
+  Click(kCameraAnimationLoad);
+  ASSERT_TRUE(tool.HasAnimation());
+  session.boxes.clear();
+  session.openPath = bad;
+  Click(kCameraAnimationLoad);
+  EXPECT_FALSE(tool.HasAnimation());
+  EXPECT_FALSE(tool.playing);
+  ASSERT_EQ(session.boxes.size(), 1u);
+  EXPECT_EQ(session.boxes[0].text, "Error loading: " + bad);
+  EXPECT_EQ(Usable(), (std::vector<bool>{true, false, false, false, false, false, false, false, true}));
+  EXPECT_EQ(Text(kCameraAnimationFileName), "");
+  // A cancelled choice loads nothing and keeps the player as it was.
+  session.openPath.clear();
+  Click(kCameraAnimationLoad);
+  EXPECT_EQ(session.boxes.size(), 1u);
+  EXPECT_EQ(g_LastAnimationPath, bad);
+  // The window made again loads the last file the player tried.
+  g_LastAnimationPath = good;
+  SelectDefaultTool();
+  SelectEditTool(kCameraAnimationCommand);
+  ASSERT_NE(Dialog(), nullptr);
+  EXPECT_TRUE(tool.HasAnimation());
+  EXPECT_EQ(Text(kCameraAnimationFileName), "flight.gobj");
+  EXPECT_EQ(Text(kCameraAnimationTotal), "1s 0ms");
+  EXPECT_TRUE(Enabled(kCameraAnimationPlay));
+  EXPECT_FALSE(Enabled(kCameraAnimationStop));
 }
 
 }  // namespace

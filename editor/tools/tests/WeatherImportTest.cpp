@@ -1,20 +1,28 @@
 // The weather import: the map list of another scenario file (hand-made
 // chunk streams and the scenario writer's packages), the categories it
-// copies, and the one undo step of a dialog however many imports it made.
+// copies, the one undo step of a dialog however many imports it made, and
+// the import dialog itself run modally with a pump hook playing the user.
 #include "editor/tools/WeatherImport.h"
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "core/errors/ResultCodes.h"
 #include "editor/data/EditorMap.h"
 #include "editor/terrain/Weather.h"
+#include "editor/shell/EditorCommands.h"
+#include "editor/tools/WeatherImportDialog.h"
 #include "editor/tools/tests/ToolSession.h"
+#include "platform/win32/Win32ListControls.h"
+#include "platform/win32/Win32Presenter.h"
 #include "world/map/Map.h"
 
 namespace fs = std::filesystem;
@@ -297,6 +305,196 @@ TEST_F(WeatherImportTest, AFileThatCannotBeReadListsNothingReportsAndChangesNoth
   EXPECT_EQ(g_Reports[0], path);
   EXPECT_EQ(Weather().GetKeyCount(), before.GetKeyCount());
   EXPECT_FLOAT_EQ(Weather().m_Fog[0].fStart, before.m_Fog[0].fStart);
+}
+
+// The real dialog: the hook plays the user once on the running dialog.
+std::function<void(HWND)> g_User;
+bool g_UserRan = false;
+void PlayUser(void*) {
+  HWND dialog = XxxRunningModalDialog();
+  if (dialog == nullptr || g_UserRan) return;
+  g_UserRan = true;
+  g_User(dialog);
+}
+
+std::vector<std::string> ComboItems(HWND dialog, int id) {
+  std::vector<std::string> items;
+  const LRESULT count = SendDlgItemMessageA(dialog, id, CB_GETCOUNT, 0, 0);
+  for (LRESULT i = 0; i < count; ++i) {
+    char text[128] = "";
+    SendDlgItemMessageA(dialog, id, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+    items.emplace_back(text);
+  }
+  return items;
+}
+int ComboSelection(HWND dialog, int id) { return static_cast<int>(SendDlgItemMessageA(dialog, id, CB_GETCURSEL, 0, 0)); }
+bool Enabled(HWND dialog, int id) { return IsWindowEnabled(GetDlgItem(dialog, id)) != FALSE; }
+bool Checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
+void Click(HWND dialog, int id) { SendDlgItemMessageA(dialog, id, BM_CLICK, 0, 0); }
+void Choose(HWND dialog, int id, int index) {
+  SendDlgItemMessageA(dialog, id, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+  SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, CBN_SELENDOK), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+}
+void TypePath(HWND dialog, const std::string& text) { SetDlgItemTextA(dialog, kImportWeatherPath, text.c_str()); }
+int Box(int category) { return kWeatherCategoryBoxes[category]; }
+
+class WeatherImportDialogTest : public WeatherImportTest {
+ protected:
+  void SetUp() override {
+    WeatherImportTest::SetUp();
+    SetWeatherImportDialog(nullptr);
+    g_UserRan = false;
+    XxxSetPumpHook(&PlayUser, nullptr);
+  }
+  void TearDown() override {
+    XxxSetPumpHook(nullptr, nullptr);
+    g_User = nullptr;
+    WeatherImportTest::TearDown();
+  }
+  std::string TargetName() { return view->GetMap()->m_szName; }
+};
+
+TEST_F(WeatherImportDialogTest, TwoImportsWithDifferentCategoriesThenOkAreOneUndoStep) {
+  WriteSource();
+  const std::uint32_t actions = document->actionCount;
+  g_User = [&](HWND dialog) {
+    char caption[64] = "";
+    GetWindowTextA(dialog, caption, sizeof caption);
+    EXPECT_STREQ(caption, "Import weather");
+    // Nothing to import from before a file is named.
+    EXPECT_FALSE(Enabled(dialog, kImportWeatherFrom));
+    EXPECT_FALSE(Enabled(dialog, kImportWeatherImport));
+    EXPECT_EQ(ComboItems(dialog, kImportWeatherTo), std::vector<std::string>{TargetName()});
+    EXPECT_EQ(ComboSelection(dialog, kImportWeatherTo), 0);
+    TypePath(dialog, path);
+    EXPECT_EQ(ComboItems(dialog, kImportWeatherFrom), (std::vector<std::string>{"North", "2. map", "South"}));
+    EXPECT_EQ(ComboSelection(dialog, kImportWeatherFrom), 0);
+    EXPECT_TRUE(Enabled(dialog, kImportWeatherImport));
+    Choose(dialog, kImportWeatherFrom, 2);
+    Click(dialog, Box(kCategoryFog));
+    Click(dialog, kImportWeatherImport);
+    EXPECT_FLOAT_EQ(Weather().m_Fog[0].fStart, 42.0f);
+    EXPECT_EQ(Weather().m_Weather1[0].Layer1.dwCount, 0u);
+    Click(dialog, Box(kCategoryFog));
+    Click(dialog, Box(kCategorySnow));
+    Click(dialog, kImportWeatherImport);
+    Click(dialog, IDOK);
+  };
+  EditorCommandTargets().RunCommand(kImportWeatherCommand);
+  ASSERT_TRUE(g_UserRan);
+  EXPECT_FLOAT_EQ(Weather().m_Fog[0].fStart, 42.0f);
+  EXPECT_EQ(Weather().m_Weather1[0].Layer1.dwCount, 300u);
+  // The night words were not asked for.
+  EXPECT_EQ(Weather().m_adwPhase[1], 60000u);
+  ASSERT_EQ(document->actionCount, actions + 1);
+  EXPECT_EQ(Label(), "&Undo: Weather importing");
+  // The boxes and the path as OK left them are offered next time.
+  EXPECT_EQ(WeatherImportPath(), path);
+  EXPECT_TRUE(WeatherImportCategories().flags[kCategorySnow]);
+  EXPECT_FALSE(WeatherImportCategories().flags[kCategoryFog]);
+  document->Undo();
+  EXPECT_FLOAT_EQ(Weather().m_Fog[0].fStart, 130.0f);
+  EXPECT_EQ(Weather().m_Weather1[0].Layer1.dwCount, 0u);
+  document->Redo();
+  EXPECT_FLOAT_EQ(Weather().m_Fog[0].fStart, 42.0f);
+  EXPECT_EQ(Weather().m_Weather1[0].Layer1.dwCount, 300u);
+}
+
+TEST_F(WeatherImportDialogTest, AllGreysTheOtherBoxesAndCancelTakesBackItsImports) {
+  WriteSource();
+  WeatherImportPath() = path;
+  WeatherImportCategories().flags[kCategoryFog] = true;
+  const std::uint32_t actions = document->actionCount;
+  g_User = [&](HWND dialog) {
+    // The remembered path is read at opening.
+    EXPECT_EQ(ComboItems(dialog, kImportWeatherFrom).size(), 3u);
+    EXPECT_TRUE(Checked(dialog, Box(kCategoryFog)));
+    EXPECT_TRUE(Enabled(dialog, Box(kCategoryFog)));
+    Click(dialog, Box(kCategoryAll));
+    for (int c = kCategoryAll + 1; c < kWeatherCategoryCount; ++c) EXPECT_FALSE(Enabled(dialog, Box(c))) << c;
+    EXPECT_TRUE(Checked(dialog, Box(kCategoryFog)));
+    EXPECT_FALSE(Checked(dialog, Box(kCategorySnow)));
+    Choose(dialog, kImportWeatherFrom, 2);
+    Click(dialog, kImportWeatherImport);
+    EXPECT_EQ(Weather().m_adwPhase[1], 777u);
+    Click(dialog, Box(kCategoryAll));
+    for (int c = kCategoryAll + 1; c < kWeatherCategoryCount; ++c) EXPECT_TRUE(Enabled(dialog, Box(c))) << c;
+    Click(dialog, IDCANCEL);
+  };
+  EditorCommandTargets().RunCommand(kImportWeatherCommand);
+  ASSERT_TRUE(g_UserRan);
+  EXPECT_EQ(document->actionCount, actions);
+  EXPECT_EQ(Weather().m_adwPhase[1], 60000u);
+  EXPECT_FLOAT_EQ(Weather().m_Fog[0].fStart, 130.0f);
+  // Cancel keeps nothing of the dialog's choices.
+  EXPECT_FALSE(WeatherImportCategories().flags[kCategoryAll]);
+  EXPECT_TRUE(WeatherImportCategories().flags[kCategoryFog]);
+}
+
+TEST_F(WeatherImportDialogTest, APathThatCannotBeReadListsNothingAndTheSamePathInOtherLettersIsNotReadAgain) {
+  WriteSource();
+  const std::string garbage = (folder / "Garbage.scn").string();
+  std::ofstream(garbage, std::ios::binary) << "no scenario in here";
+  std::string upper = path;
+  std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
+  g_User = [&](HWND dialog) {
+    // A path being typed names no file yet: nothing listed, nothing shown.
+    TypePath(dialog, (folder / "Sou").string());
+    EXPECT_FALSE(Enabled(dialog, kImportWeatherFrom));
+    EXPECT_FALSE(Enabled(dialog, kImportWeatherImport));
+    EXPECT_TRUE(g_Reports.empty());
+    TypePath(dialog, garbage);
+    EXPECT_FALSE(Enabled(dialog, kImportWeatherFrom));
+    EXPECT_TRUE(ComboItems(dialog, kImportWeatherFrom).empty());
+    EXPECT_FALSE(Enabled(dialog, kImportWeatherImport));
+    EXPECT_EQ(g_Reports, std::vector<std::string>{garbage});
+    TypePath(dialog, path);
+    ASSERT_EQ(ComboItems(dialog, kImportWeatherFrom).size(), 3u);
+    // The file now holds one map: read again, the list would change.
+    {
+      std::ofstream out(path, std::ios::binary | std::ios::trunc);
+      const std::vector<BYTE> one = HandMadeStream("Isle", 1);
+      out.write(reinterpret_cast<const char*>(one.data()), static_cast<std::streamsize>(one.size()));
+    }
+    TypePath(dialog, upper);
+    EXPECT_EQ(ComboItems(dialog, kImportWeatherFrom).size(), 3u);
+    EXPECT_TRUE(Enabled(dialog, kImportWeatherImport));
+    Click(dialog, IDCANCEL);
+  };
+  EditorCommandTargets().RunCommand(kImportWeatherCommand);
+  ASSERT_TRUE(g_UserRan);
+  EXPECT_EQ(g_Reports.size(), 1u);
+}
+
+struct SChoosingShell : IEditorDocumentShell {
+  bool ChooseOpenPath(const char* proposed, std::string* chosen) override {
+    asked = proposed != nullptr ? proposed : "";
+    *chosen = answer;
+    return !answer.empty();
+  }
+  std::string asked;
+  std::string answer;
+};
+
+TEST_F(WeatherImportDialogTest, TheBrowseButtonPutsTheChosenFileInThePathAndReadsIt) {
+  WriteSource();
+  SChoosingShell shell;
+  shell.answer = path;
+  SetEditorDocumentShell(&shell);
+  g_User = [&](HWND dialog) {
+    TypePath(dialog, (folder / "Other.scn").string());
+    Click(dialog, kImportWeatherBrowse);
+    char text[512] = "";
+    GetDlgItemTextA(dialog, kImportWeatherPath, text, sizeof text);
+    EXPECT_EQ(std::string(text), path);
+    EXPECT_EQ(ComboItems(dialog, kImportWeatherFrom).size(), 3u);
+    Click(dialog, IDOK);
+  };
+  ImportWeatherCommand(view);
+  SetEditorDocumentShell(nullptr);
+  ASSERT_TRUE(g_UserRan);
+  EXPECT_EQ(shell.asked, (folder / "Other.scn").string());
+  EXPECT_EQ(WeatherImportPath(), path);
 }
 
 }  // namespace
