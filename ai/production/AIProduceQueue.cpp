@@ -255,6 +255,17 @@ DWORD CAIProduceQueue::CountType(const SEntityType* type, bool excludePending) c
       for (int index = 1; index <= static_cast<int>(g_wEntityTypeCount); ++index) {
         const SEntityType* each = GetPlayerEntityType(index, slot);
         if (each == nullptr || !QueueIsForceType(*each)) continue;
+        // The owned count with the goals added and taken off again is the
+        // owned count alone while no sum passes the count's 16 bits: the
+        // nodes' goals are counted only when one could.
+        DWORD located = 0;
+        DWORD table = 0;
+        const WORD bare = m_pAIPlayer->CountOwnedWithGoals(each, 0);
+        if (LocateEntityType(each, &located, &table) && located != 0 &&
+            static_cast<std::size_t>(bare) + nodes.size() <= 0xFFFFu) {
+          count += bare;
+          continue;
+        }
         const WORD goals = CAIPlayer::CountGoalsAmong(nodes, each);
         count += static_cast<DWORD>(m_pAIPlayer->CountOwnedWithGoals(each, goals)) - goals;
       }

@@ -180,6 +180,10 @@ TEST_F(AIProduceQueueTest, TheCountOfAllTypesIsTheSumOfThePlayersOwnCounts) {
       {0, 5, 1, 2, 5u},
       // 65,535 and a goal: the player's count wraps to 0, less the goal.
       {65535, 0, 1, 0, 0xFFFFFFFFu},
+      // Just below the wrap, and at it without a goal.
+      {65534, 0, 1, 0, 65534u},
+      {65535, 0, 0, 0, 65535u},
+      {65533, 1, 1, 1, 65534u},
   };
   for (const SCase& c : cases) {
     Alive(kQueueA, c.a);
