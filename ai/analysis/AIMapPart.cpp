@@ -214,35 +214,59 @@ float SAIMapFrame::CellDistance(const SAIMapFrame& fa, const CellPos& a, const S
   return CellDistanceLookup(a.x + fa.originX - (b.x + fb.originX), a.y + fa.originY - (b.y + fb.originY));
 }
 
-LONG CAIP_Map::NearestPathPointIndex(const WaypointList& path, const MapPos& target, float step) {
-  // Halves up; a stride below one point is one point.
+namespace {
+
+// Halves up; a stride below one point is one point.
+LONG PathPointStride(float step) {
   const float doubled = 2.0f * step + 0.5f;
-  const LONG stride = doubled >= 1.0f ? (doubled < 1.0e6f ? static_cast<LONG>(doubled) : 1000000) : 1;
+  return doubled >= 1.0f ? (doubled < 1.0e6f ? static_cast<LONG>(doubled) : 1000000) : 1;
+}
+
+// The nearest of the points visited, the first of equals: the points come
+// from next(index) (null past the last), every stride-th from the first.
+template <typename NodeAt>
+LONG NearestVisitedPoint(const MapPos& target, LONG stride, NodeAt&& nodeAt) {
   LONG best = 0;
   float bestValue = 0.0f;
   bool found = false;
-  LONG index = 0;
   // The maps' worlds and origins looked up once: a path mostly runs on one.
   const SAIMapFrame targetFrame(target.eidMap);
   SWorld* const targetWorld = targetFrame.pWorld;
   std::optional<SAIMapFrame> frame;
-  for (const WaypointNode* node = path.m_pFirst; node != nullptr;) {
-    if (WaypointList::IsUsable(node)) {
-      if (!frame || !frame->IsOf(node->map)) frame.emplace(node->map);
-      const CellPos cell{node->x, node->y, 0};
-      const float value = frame->pWorld == targetWorld
-                              ? 0.5f * SAIMapFrame::CellDistance(*frame, cell, targetFrame, target.sp)
-                              : kOtherGroupValue;
-      if (!found || value < bestValue) {
-        best = index;
-        bestValue = value;
-        found = true;
-      }
+  LONG index = 0;
+  for (const WaypointNode* node = nodeAt(0, nullptr); node != nullptr; node = nodeAt(index += stride, node)) {
+    if (!WaypointList::IsUsable(node)) continue;
+    if (!frame || !frame->IsOf(node->map)) frame.emplace(node->map);
+    const CellPos cell{node->x, node->y, 0};
+    const float value = frame->pWorld == targetWorld
+                            ? 0.5f * SAIMapFrame::CellDistance(*frame, cell, targetFrame, target.sp)
+                            : CAIP_Map::kOtherGroupValue;
+    if (!found || value < bestValue) {
+      best = index;
+      bestValue = value;
+      found = true;
     }
-    for (LONG i = 0; i < stride && node != nullptr; ++i) node = node->next;
-    index += stride;
   }
   return best;
+}
+
+}  // namespace
+
+LONG CAIP_Map::NearestPathPointIndex(const WaypointList& path, const MapPos& target, float step) {
+  const LONG stride = PathPointStride(step);
+  return NearestVisitedPoint(target, stride, [&](LONG index, const WaypointNode* last) -> const WaypointNode* {
+    if (last == nullptr) return index == 0 ? path.m_pFirst : nullptr;
+    for (LONG i = 0; i < stride && last != nullptr; ++i) last = last->next;
+    return last;
+  });
+}
+
+LONG CAIP_Map::NearestPathPointIndex(const std::vector<WaypointNode*>& nodes, const MapPos& target, float step) {
+  const LONG stride = PathPointStride(step);
+  const LONG count = static_cast<LONG>(nodes.size());
+  return NearestVisitedPoint(target, stride, [&](LONG index, const WaypointNode*) -> const WaypointNode* {
+    return index >= 0 && index < count ? nodes[static_cast<std::size_t>(index)] : nullptr;
+  });
 }
 
 void CAIP_Map::InitExpansionSpots(const std::vector<SAIExpansionField>& fields) {

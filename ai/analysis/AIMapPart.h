@@ -20,6 +20,7 @@ class CXxxMemStream;
 class CDebugGfxElement;
 class CGridShape;
 class WaypointList;
+struct WaypointNode;
 struct SAIEntity;
 struct SEntity;
 struct SEntityType;
@@ -188,6 +189,8 @@ class CAIP_Map : public CAIP {
   // cell distance in the same map group, 999 + 150 in another; a transport
   // waypoint is not a point. 0 for an empty path.
   static LONG NearestPathPointIndex(const WaypointList& path, const MapPos& target, float step);
+  // The same over a path's nodes taken by index (in chain order).
+  static LONG NearestPathPointIndex(const std::vector<WaypointNode*>& nodes, const MapPos& target, float step);
 
   // A path for a mover of the type (its move shell's class, the type's
   // shape) from start to target: the path is emptied and found with the

@@ -1,6 +1,7 @@
 #include "ai/army/AIMassCenter.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "ai/objects/AIE.h"
 #include "ai/objects/AIMassObject.h"
@@ -50,37 +51,42 @@ void CAIMassCenter::Recompute() {
   m_fRadius = 0;
   m_lMinX = m_lMaxX = m_lMinY = m_lMaxY = 0;
   if (m_pMembers == nullptr || m_pfnMember == nullptr) return;
-  bool any = false;
-  SHORT level = 0;
-  for (const _VElement* node = m_pMembers->head; node != nullptr; node = node->next) {
-    const CAIE* element = m_pfnMember(node);
-    if (element == nullptr || element->GetEntity() == nullptr) continue;
+  // The members with an entity and their cells, taken once for both passes
+  // (nothing moves between them). Nothing a member answers comes back here.
+  struct SMemberCell {
+    CAIE* pElement;
     CellPos cell;
-    element->xmGetPos(&cell);
-    if (!any) {
-      m_lMinX = m_lMaxX = cell.x;
-      m_lMinY = m_lMaxY = cell.y;
-      level = cell.level;
-      any = true;
-      continue;
-    }
-    m_lMinX = std::min<LONG>(m_lMinX, cell.x);
-    m_lMaxX = std::max<LONG>(m_lMaxX, cell.x);
-    m_lMinY = std::min<LONG>(m_lMinY, cell.y);
-    m_lMaxY = std::max<LONG>(m_lMaxY, cell.y);
-  }
-  if (!any) return;
-  m_Center.x = static_cast<SHORT>((m_lMinX + m_lMaxX) / 2);
-  m_Center.y = static_cast<SHORT>((m_lMinY + m_lMaxY) / 2);
-  m_Center.level = level;
-  float nearest = 0;
-  bool found = false;
+  };
+  thread_local std::vector<SMemberCell> t_Members;
+  std::vector<SMemberCell>& members = t_Members;
+  members.clear();
   for (const _VElement* node = m_pMembers->head; node != nullptr; node = node->next) {
     CAIE* element = m_pfnMember(node);
     if (element == nullptr || element->GetEntity() == nullptr) continue;
     CellPos cell;
     element->xmGetPos(&cell);
-    const float distance = CellDistanceRaw(m_Center, cell);
+    members.push_back({element, cell});
+  }
+  if (members.empty()) return;
+  const CellPos& first = members.front().cell;
+  m_lMinX = m_lMaxX = first.x;
+  m_lMinY = m_lMaxY = first.y;
+  const SHORT level = first.level;
+  for (std::size_t i = 1; i < members.size(); ++i) {
+    const CellPos& cell = members[i].cell;
+    m_lMinX = std::min<LONG>(m_lMinX, cell.x);
+    m_lMaxX = std::max<LONG>(m_lMaxX, cell.x);
+    m_lMinY = std::min<LONG>(m_lMinY, cell.y);
+    m_lMaxY = std::max<LONG>(m_lMaxY, cell.y);
+  }
+  m_Center.x = static_cast<SHORT>((m_lMinX + m_lMaxX) / 2);
+  m_Center.y = static_cast<SHORT>((m_lMinY + m_lMaxY) / 2);
+  m_Center.level = level;
+  float nearest = 0;
+  bool found = false;
+  for (const SMemberCell& member : members) {
+    CAIE* element = member.pElement;
+    const float distance = CellDistanceRaw(m_Center, member.cell);
     m_fRadius = std::max(m_fRadius, 0.5f * distance + element->xmGetRadius());
     if (!found || distance < nearest) {
       nearest = distance;

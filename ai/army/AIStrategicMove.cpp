@@ -70,13 +70,26 @@ void EnemyBlocksNear(const CAITactics_Army_Strategic1::SProbeMemo& memo, const M
 
 }  // namespace
 
-MapPos CAITactics_Army_Strategic1::NodePos(LONG index) const { return PosOfNode(m_Path.NodeAt(index)); }
-
-LONG CAITactics_Army_Strategic1::Settle(LONG index) const {
-  std::vector<WaypointNode*> nodes;
-  FillPathNodes(m_Path, nodes);
-  return SettleAmong(nodes, index);
+const std::vector<WaypointNode*>& CAITactics_Army_Strategic1::PathNodes() const {
+  // Taken again after a change, and whenever the chain's count or ends are
+  // not the list's.
+  const bool same = m_bPathNodesTaken && static_cast<LONG>(m_PathNodes.size()) == m_Path.m_iCount &&
+                    (m_PathNodes.empty() ? m_Path.m_pFirst == nullptr
+                                         : m_PathNodes.front() == m_Path.m_pFirst && m_PathNodes.back() == m_Path.m_pLast);
+  if (!same) {
+    FillPathNodes(m_Path, m_PathNodes);
+    m_bPathNodesTaken = true;
+  }
+  return m_PathNodes;
 }
+
+MapPos CAITactics_Army_Strategic1::NodePos(LONG index) const {
+  const std::vector<WaypointNode*>& nodes = PathNodes();
+  return index >= 0 && index < static_cast<LONG>(nodes.size()) ? PosOfNode(nodes[static_cast<std::size_t>(index)])
+                                                                 : MapPos();
+}
+
+LONG CAITactics_Army_Strategic1::Settle(LONG index) const { return SettleAmong(PathNodes(), index); }
 
 LONG CAITactics_Army_Strategic1::SettleAmong(const std::vector<WaypointNode*>& nodes, LONG index) {
   const LONG last = static_cast<LONG>(nodes.size()) - 1;
@@ -147,10 +160,7 @@ bool CAITactics_Army_Strategic1::ProbePower(const MapPos& pos, float threshold, 
 
 LONG CAITactics_Army_Strategic1::FindHoldNode(float threshold, float* outRatio, bool* outForward,
                                               bool* outReachedEnd) {
-  // Nothing the search calls comes back here: one list serves every think.
-  thread_local std::vector<WaypointNode*> t_Nodes;
-  FillPathNodes(m_Path, t_Nodes);
-  return FindHoldNodeAmong(t_Nodes, threshold, outRatio, outForward, outReachedEnd);
+  return FindHoldNodeAmong(PathNodes(), threshold, outRatio, outForward, outReachedEnd);
 }
 
 LONG CAITactics_Army_Strategic1::FindHoldNodeAmong(const std::vector<WaypointNode*>& nodes, float threshold,
@@ -229,7 +239,7 @@ void CAITactics_Army_Strategic1::StrategicMove(CAIP_Army& army) {
     }
   }
   // 3. Path upkeep.
-  LONG armyNode = m_Path.m_iCount > 0 ? CAIP_Map::NearestPathPointIndex(m_Path, armyPos, 3.0f) : 0;
+  LONG armyNode = m_Path.m_iCount > 0 ? CAIP_Map::NearestPathPointIndex(PathNodes(), armyPos, 3.0f) : 0;
   bool keep = m_Path.m_iCount > 0;
   if (keep) {
     keep = CAIP_Military::MapPosDistanceHalf(NodePos(0), homePos) <= 1.0f &&
@@ -250,8 +260,9 @@ void CAITactics_Army_Strategic1::StrategicMove(CAIP_Army& army) {
       map->FindPathForEntity(second, entity, armyPos, targetPos, 0, 2, 0);
       m_Path.InsertBefore(m_Path.m_iCount, first);
       m_Path.InsertBefore(m_Path.m_iCount, second);
+      PathChanged();
     }
-    armyNode = m_Path.m_iCount > 0 ? CAIP_Map::NearestPathPointIndex(m_Path, armyPos, 3.0f) : 0;
+    armyNode = m_Path.m_iCount > 0 ? CAIP_Map::NearestPathPointIndex(PathNodes(), armyPos, 3.0f) : 0;
   }
   if (m_Path.m_iCount <= 0) return;
   const LONG count = m_Path.m_iCount;
@@ -266,9 +277,7 @@ void CAITactics_Army_Strategic1::StrategicMove(CAIP_Army& army) {
   }
   // 5.-7. The hold node. The path stands from here on: its nodes are
   // taken by index once (nothing the search calls comes back here).
-  thread_local std::vector<WaypointNode*> t_Nodes;
-  const std::vector<WaypointNode*>& nodes = t_Nodes;
-  FillPathNodes(m_Path, t_Nodes);
+  const std::vector<WaypointNode*>& nodes = PathNodes();
   auto nodePos = [&](LONG index) {
     const bool inside = index >= 0 && static_cast<std::size_t>(index) < nodes.size();
     return PosOfNode(inside ? nodes[static_cast<std::size_t>(index)] : nullptr);

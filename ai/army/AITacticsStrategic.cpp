@@ -146,6 +146,7 @@ CAITactics_Army_Strategic1::CAITactics_Army_Strategic1(SAILoad, CXxxMemStream& s
     if (m_pDropTransport != nullptr) m_pDropTransport->Delete();
     m_pDropTransport = nullptr;
     m_Path.Clear();
+    PathChanged();
     throw;
   }
 }
@@ -176,6 +177,7 @@ void CAITactics_Army_Strategic1::RestartTimer(CAITimer& timer) {
 void CAITactics_Army_Strategic1::EmptyPath() {
   m_Path.Clear();
   m_Path.Init(kPathCapacity);
+  PathChanged();
   // The node indexes point into the path: they go with it.
   m_iHoldNode = 0;
   m_iArmyNode = 0;
@@ -570,7 +572,7 @@ void CAITactics_Army_Strategic1::AttackOrder(CAIP_Army& army) {
   CAIP_MilitaryEB* block = military != nullptr ? military->NearestEnemyBlockOnWorld(pos, &distance) : nullptr;
   MapPos destination = pos;
   if (block == nullptr || distance - army.xmGetRadius() > 20.0f) {
-    if (m_Path.m_iCount > 0) destination = NodePos(CAIP_Map::NearestPathPointIndex(m_Path, pos, 3.0f));
+    if (m_Path.m_iCount > 0) destination = NodePos(CAIP_Map::NearestPathPointIndex(PathNodes(), pos, 3.0f));
   } else {
     block->GetMapPos(&destination);
   }
@@ -704,6 +706,7 @@ void CAITactics_Army_Strategic1::SerializePath(CXxxMemStream& stream) {
     }
   }
   m_Path.m_iPosition = static_cast<LONG>(position);
+  PathChanged();
 }
 
 void CAITactics_Army_Strategic1::SerializeBlockA(CXxxMemStream& stream) {

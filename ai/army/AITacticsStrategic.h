@@ -177,6 +177,11 @@ class CAITactics_Army_Strategic1 : public CAITactics_Army {
   static bool IsStoppingNode(const WaypointNode* node) { return node != nullptr && node->x != kTransportCell; }
   void SendTo(CAIP_Army& army, const MapPos& pos);
   void EmptyPath();
+  // The path's nodes by index, taken from the path again after it changed
+  // (every change of the path calls PathChanged): the thinks ask the path
+  // by index many times, and a walk of its chain waits on every node.
+  const std::vector<WaypointNode*>& PathNodes() const;
+  void PathChanged() { m_bPathNodesTaken = false; }
 
   CAIP_Base* GetHomeBase() const;
   CAIMassObject* GetTarget() const;
@@ -193,6 +198,8 @@ class CAITactics_Army_Strategic1 : public CAITactics_Army {
   SStrategicTarget m_aTargets[kTargetSlots];
   BYTE m_eTargetKind = 0;
   WaypointList m_Path;
+  mutable std::vector<WaypointNode*> m_PathNodes;
+  mutable bool m_bPathNodesTaken = false;
   MapPos m_LastMovePos;
   MapPos m_StrategicPos;
   CAIMilitaryPower m_AlliedPower{};

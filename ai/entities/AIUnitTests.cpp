@@ -1,6 +1,7 @@
 #include "ai/entities/AIUnitTests.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "ai/analysis/AIRaceTables.h"
 #include "ai/analysis/AITypeInfo.h"
@@ -170,13 +171,17 @@ float GetNearestHostileReach(const CAIE* element) {
   return best;
 }
 
+namespace {
+constexpr int kHostileAxisReach = 2 * static_cast<int>(kAIHostileSearchRange);
+}  // namespace
+
 CAIHostileList::CAIHostileList(BYTE owner) : m_ucOwner(owner) {
   SEntitySlotIterator all(nullptr);
   while (SEntity* entity = all.Next()) {
     if (entity->pType == nullptr || entity->DeadTime != 0 || GetPlayerRelation(entity->Owner, owner) != kRelationEnemy)
       continue;
     if (const WeaponShell* weapon = AITypePrimaryWeapon(entity->pType))
-      m_Hostiles.push_back({entity, 0.5f * weapon->fRange});
+      m_Hostiles.push_back({entity, 0.5f * weapon->fRange, entity->mpPos});
   }
 }
 
@@ -185,9 +190,17 @@ float CAIHostileList::NearestReach(const CAIE* element) const {
   if (unit == nullptr) return kAINoHostileReach;
   if (unit->Owner != m_ucOwner) return GetNearestHostileReach(element);
   float best = kAINoHostileReach;
+  const MapPos& at = unit->mpPos;
   for (const SHostile& hostile : m_Hostiles) {
     if (hostile.pEntity == unit) continue;
-    const float distance = NearCellDistance(unit->mpPos, hostile.pEntity->mpPos);
+    // On the same map a hostile more than twice the search range away
+    // along either axis lies beyond it whatever the distance table's
+    // rounding: its distance is not looked up.
+    if (at.eidMap.kind == hostile.mpPos.eidMap.kind && at.eidMap.SameEntity(hostile.mpPos.eidMap) &&
+        std::max(std::abs(at.sp.x - hostile.mpPos.sp.x), std::abs(at.sp.y - hostile.mpPos.sp.y)) >
+            kHostileAxisReach)
+      continue;
+    const float distance = NearCellDistance(at, hostile.mpPos);
     if (distance <= kAIHostileSearchRange) best = std::min(best, std::max(distance - hostile.fHalfRange, 0.0f));
   }
   return best;

@@ -53,9 +53,9 @@ bool AIIsEntityHidden(const SEntity* entity);
 void GetThreatAtPosition(const CAIE* element, float radius, bool withAir, float* ground, float* air);
 float GetNearestHostileReach(const CAIE* element);
 // The living armed enemies of one owner, gathered by one walk of the
-// entity table, for asking the nearest hostile's reach of many of that
-// owner's units in a row while no entity dies or changes sides: each
-// answer is GetNearestHostileReach's.
+// entity table with their places, for asking the nearest hostile's reach
+// of many of that owner's units in a row while no entity dies, moves or
+// changes sides: each answer is GetNearestHostileReach's.
 class CAIHostileList {
  public:
   explicit CAIHostileList(BYTE owner);
@@ -67,6 +67,7 @@ class CAIHostileList {
   struct SHostile {
     const SEntity* pEntity;
     float fHalfRange;
+    MapPos mpPos;
   };
   BYTE m_ucOwner;
   std::vector<SHostile> m_Hostiles;

@@ -7,6 +7,7 @@
 #include "ai/bases/AIBase.h"
 #include "ai/bases/AIBaseList.h"
 #include "ai/economy/AIResourceElements.h"
+#include "ai/objects/AICachedCast.h"
 #include "ai/objects/AIE.h"
 #include "ai/objects/AISave.h"
 #include "ai/player/AIPlayer.h"
@@ -49,9 +50,12 @@ float AIBaseResourceAmount(const CAIPlayer* player, LONG kind) {
   if (list == nullptr || sources == nullptr || list->GetBases().empty()) return 0.0f;
   float sum = 0.0f;
   for (const _VElement* node = sources->GetElements().head; node != nullptr; node = node->next) {
-    const auto* source = dynamic_cast<const CAIE_Source*>(static_cast<const CAIElementLink*>(node)->m_pElement);
+    const auto* source = AICachedCast<const CAIE_Source>(static_cast<const CAIElementLink*>(node)->m_pElement);
     const SEntity* entity = source != nullptr ? source->GetEntity() : nullptr;
-    if (entity == nullptr || list->GetNearestBaseWithin(entity->mpPos, kAIInitialBaseReach) == nullptr) continue;
+    // A source of another kind adds nothing: its distance to the bases is
+    // not asked (most sources are trees, the kind asked is mostly gold).
+    if (entity == nullptr || source->GetKind() != kind) continue;
+    if (list->GetNearestBaseWithin(entity->mpPos, kAIInitialBaseReach) == nullptr) continue;
     sum += source->GetAmountOfKind(kind);
   }
   return sum;
@@ -155,9 +159,13 @@ void CAITactics_Campaign_Produce1::Think() {
   if (m_bActive1 == 0) return;
   // 5. Choose.
   const CAIP_ResMgr* resources = AIGetResMgr(player);
-  const DWORD units = resources != nullptr ? resources->CountWorkersOnKind(0) + resources->CountWorkersOnKind(1) : 0;
   const float first = resources != nullptr ? resources->GetFreeStock(0) : 0.0f;
-  if (!(units < kFewUnits && first < kLeastFirstResource)) {
+  // The workers are counted only when the stock leaves the choice to them.
+  const auto fewUnits = [resources] {
+    const DWORD units = resources != nullptr ? resources->CountWorkersOnKind(0) + resources->CountWorkersOnKind(1) : 0;
+    return units < kFewUnits;
+  };
+  if (!(first < kLeastFirstResource && fewUnits())) {
     const CAIP_ProduceCheck* check = AIGetProduceCheck(player);
     if (m_pCurrentType == nullptr || check == nullptr || !check->HasProducer(m_pCurrentType))
       m_pCurrentType = m_pQueue->ChooseNextType(false);

@@ -255,6 +255,17 @@ DWORD CAIProduceQueue::CountType(const SEntityType* type, bool excludePending) c
       for (int index = 1; index <= static_cast<int>(g_wEntityTypeCount); ++index) {
         const SEntityType* each = GetPlayerEntityType(index, slot);
         if (each == nullptr || !QueueIsForceType(*each)) continue;
+        // The owned count with the goals added and taken off again is the
+        // owned count alone while no sum passes the count's 16 bits: the
+        // nodes' goals are counted only when one could.
+        DWORD located = 0;
+        DWORD table = 0;
+        const WORD bare = m_pAIPlayer->CountOwnedWithGoals(each, 0);
+        if (LocateEntityType(each, &located, &table) && located != 0 &&
+            static_cast<std::size_t>(bare) + nodes.size() <= 0xFFFFu) {
+          count += bare;
+          continue;
+        }
         const WORD goals = CAIPlayer::CountGoalsAmong(nodes, each);
         count += static_cast<DWORD>(m_pAIPlayer->CountOwnedWithGoals(each, goals)) - goals;
       }
@@ -271,7 +282,13 @@ float CAIProduceQueue::GetSharePercent(const SEntityType* type, DWORD extra) con
 float CAIProduceQueue::SharePercent(const SEntityType* type, DWORD extra, DWORD all) const {
   const float divisor = static_cast<float>(extra + all);
   if (divisor == 0.0f) return 0.0f;
-  return static_cast<float>(extra + CountType(type)) / divisor * 100.0f;
+  return SharePercentOfCount(CountType(type), extra, all);
+}
+
+float CAIProduceQueue::SharePercentOfCount(DWORD count, DWORD extra, DWORD all) {
+  const float divisor = static_cast<float>(extra + all);
+  if (divisor == 0.0f) return 0.0f;
+  return static_cast<float>(extra + count) / divisor * 100.0f;
 }
 
 float CAIProduceQueue::GetStrength() const {
@@ -326,6 +343,11 @@ const SEntityType* CAIProduceQueue::ChooseNextType(bool clear) {
   auto producer = [&](SAnswers& a, const SEntityType* type) {
     return answer(a.cProducer, [&] { return check == nullptr || check->HasProducer(type); });
   };
+  auto count = [&](SAnswers& a, const SEntityType* type) {
+    if (!a.bCounted) a.dwCount = CountType(type);
+    a.bCounted = true;
+    return a.dwCount;
+  };
   // 3. The largest costs over the types that could be made.
   m_bLowResource = 0;
   if ((flags & kLargestCosts) != 0) {
@@ -360,23 +382,32 @@ const SEntityType* CAIProduceQueue::ChooseNextType(bool clear) {
       continue;
     if ((flags & kCheckProducer) != 0 && !producer(a, type)) continue;
     if (m_bLowResource != 0 && (node->m_dwFlags & kItemNotWhileLow) != 0) continue;
-    if (node->m_fShareLimit <= kFullShare && SharePercent(type, 0, countAll()) >= node->m_fShareLimit) continue;
-    if (node->m_lMaximum > 0 && CountType(type) >= static_cast<DWORD>(node->m_lMaximum)) continue;
+    if (node->m_fShareLimit <= kFullShare) {
+      const DWORD everything = countAll();
+      const float divisor = static_cast<float>(everything);
+      // SharePercent's answer; the type is counted only when it divides.
+      const float share = divisor == 0.0f ? 0.0f : SharePercentOfCount(count(a, type), 0, everything);
+      if (share >= node->m_fShareLimit) continue;
+    }
+    if (node->m_lMaximum > 0 && count(a, type) >= static_cast<DWORD>(node->m_lMaximum)) continue;
     sum += node->m_fWeight;
-    m_Chosen.push_back(node);
+    m_Chosen.push_back({node, i});
   }
   // 6. Minimums first.
-  for (const CNode* node : m_Chosen)
-    if (node->m_lMinimum > 0 && CountType(node->m_pType) < static_cast<DWORD>(node->m_lMinimum)) return node->m_pType;
+  for (const SChosen& chosen : m_Chosen)
+    if (chosen.pNode->m_lMinimum > 0 &&
+        count(m_Answers[chosen.dwItem], chosen.pNode->m_pType) < static_cast<DWORD>(chosen.pNode->m_lMinimum))
+      return chosen.pNode->m_pType;
   // 7. The strength limit.
   if (m_fStrengthLimit != 0.0f && GetStrength() >= m_fStrengthLimit) return nullptr;
   // 8. The type whose share lags furthest behind its weight's.
   const float total = static_cast<float>(countAll() + 1);
   const SEntityType* best = nullptr;
   float bestScore = 0.0f;
-  for (const CNode* node : m_Chosen) {
+  for (const SChosen& chosen : m_Chosen) {
+    const CNode* node = chosen.pNode;
     if (node->m_fWeight == 0.0f) continue;
-    const float own = static_cast<float>(CountType(node->m_pType) + 1);
+    const float own = static_cast<float>(count(m_Answers[chosen.dwItem], node->m_pType) + 1);
     const float actual = own / total * 100.0f;
     const float score = total == 0.0f || actual == 0.0f ? kEmptyScore : (node->m_fWeight / sum * 100.0f) / actual;
     if (best == nullptr || score > bestScore) {

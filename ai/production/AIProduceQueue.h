@@ -131,17 +131,27 @@ class CAIProduceQueue : public CAIP {
  private:
   // GetSharePercent with the count of all the force types given.
   float SharePercent(const SEntityType* type, DWORD extra, DWORD all) const;
+  // The same with the type's own count given.
+  static float SharePercentOfCount(DWORD count, DWORD extra, DWORD all);
   void RemoveItem(CNode* node);
   CNode* AddItem(const SEntityType* type);
   // The choice's scratch lists (they keep their room): the items that
   // passed, and per item the answers of the checks asked once (-1: not
-  // asked yet).
+  // asked yet), and the item's count, taken once (nothing the choice asks
+  // changes a count).
   struct SAnswers {
     signed char cFreeNow = -1;
     signed char cRequirements = -1;
     signed char cProducer = -1;
+    bool bCounted = false;
+    DWORD dwCount = 0;
   };
-  std::vector<CNode*> m_Chosen;
+  // The items that passed, with their answers' index.
+  struct SChosen {
+    CNode* pNode;
+    DWORD dwItem;
+  };
+  std::vector<SChosen> m_Chosen;
   std::vector<SAnswers> m_Answers;
 };
 

@@ -43,6 +43,24 @@ bool ProtectOnWay(const CAIPlayer& player, const SAIEntity* record) {
   return g_pCAGarrison->IsGoingToHost(entity) || g_pCAGarrison->IsEntering(entity);
 }
 
+// A list kept for the next think, lent to this one: empty when lent, given
+// back (emptied) when done; a think that finds it lent makes its own.
+template <typename T>
+struct SBorrowedList {
+  explicit SBorrowedList(std::vector<T>& kept) : kept(kept) {
+    list.swap(kept);
+    list.clear();
+  }
+  SBorrowedList(const SBorrowedList&) = delete;
+  SBorrowedList& operator=(const SBorrowedList&) = delete;
+  ~SBorrowedList() {
+    list.clear();
+    kept.swap(list);
+  }
+  std::vector<T>& kept;
+  std::vector<T> list;
+};
+
 }  // namespace
 
 CAITactics_HumanWorkerProtect::CAITactics_HumanWorkerProtect(CAIPlayer* player, CAIP_Base* base)
@@ -121,8 +139,12 @@ void CAITactics_HumanWorkerProtect::ProtectWorkers() {
   const CAIP* workers = resources != nullptr ? resources->GetResPlanner2() : nullptr;
   const CAIP_BaseList* bases = AIGetBaseList(m_pAIPlayer);
   if (base == nullptr || workers == nullptr || bases == nullptr) return;
-  // A snapshot: a shelter order may change the list.
-  std::vector<CAIE*> elements;
+  // A snapshot: a shelter order may change the list. The think's lists
+  // keep their room from think to think.
+  thread_local std::vector<CAIE*> t_Elements;
+  thread_local std::vector<SAIMassPlace> t_Places;
+  SBorrowedList<CAIE*> elementList(t_Elements);
+  std::vector<CAIE*>& elements = elementList.list;
   // The armed enemies, gathered once for the workers of this think (a
   // shelter order only queues; nobody dies or changes sides meanwhile).
   std::optional<CAIHostileList> hostiles;
@@ -130,7 +152,8 @@ void CAITactics_HumanWorkerProtect::ProtectWorkers() {
     elements.push_back(static_cast<CAIElementLink*>(link)->m_pElement);
   // The bases' places, taken once for the workers (taken again after a
   // shelter order, which may release a builder).
-  std::vector<SAIMassPlace> places;
+  SBorrowedList<SAIMassPlace> placeList(t_Places);
+  std::vector<SAIMassPlace>& places = placeList.list;
   const SAIMassPlace* own = nullptr;
   auto takePlaces = [&] {
     places.clear();

@@ -128,6 +128,40 @@ TEST_F(AIMapPartPath, EqualValuesGiveTheFirstAndAnEmptyPathGivesZero) {
   EXPECT_EQ(CAIP_Map::NearestPathPointIndex(path, Cell(3, 0), 0.5f), 1);
 }
 
+// The nodes taken by index answer as the chain does, transport waypoints
+// and all.
+TEST_F(AIMapPartPath, TheNodesByIndexGiveTheChainsAnswer) {
+  WaypointList row;
+  Row(row, 20);
+  WaypointList mixed;
+  mixed.Init(100);
+  mixed.AppendTransport(EntityId(), EntityId());
+  for (SHORT x : {9, 7, 30, 5, 5, 2})
+    if (x == 30)
+      mixed.AppendTransport(EntityId(), EntityId());
+    else
+      mixed.AppendPos(Cell(x, 0));
+  WaypointList empty;
+  empty.Init(10);
+  auto nodesOf = [](const WaypointList& path) {
+    std::vector<WaypointNode*> nodes;
+    for (WaypointNode* node = path.m_pFirst; node != nullptr; node = node->next) nodes.push_back(node);
+    return nodes;
+  };
+  const struct {
+    const WaypointList* path;
+    MapPos target;
+    float step;
+    LONG index;
+  } cases[] = {{&row, Cell(5, 12), 0.2f, 5},  {&row, Cell(5, 12), 1.0f, 4},  {&row, Cell(5, 12), 3.0f, 6},
+               {&row, Cell(19, 10), 100.0f, 0}, {&mixed, Cell(4, 0), 0.5f, 4}, {&mixed, Cell(4, 0), 1.0f, 4},
+               {&mixed, Cell(8, 0), 1.0f, 2},  {&empty, Cell(3, 3), 1.0f, 0}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(CAIP_Map::NearestPathPointIndex(*c.path, c.target, c.step), c.index) << c.step;
+    EXPECT_EQ(CAIP_Map::NearestPathPointIndex(nodesOf(*c.path), c.target, c.step), c.index) << c.step;
+  }
+}
+
 // A map's frame, looked up once, gives the cell distances the positions
 // give themselves, on one map and across map groups (999).
 TEST_F(AIMapPartPath, AMapsFrameGivesTheCellDistancesOfItsPositions) {

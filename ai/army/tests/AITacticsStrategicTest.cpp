@@ -639,6 +639,26 @@ TEST_F(AITacticsStrategic, WithoutAThreatCloseByTheAttackOrderGoesToThePathsNode
   EXPECT_FALSE(tactic->m_LastMovePos.IsOnGrid());
 }
 
+// The path's nodes by index follow every change of the path: a new path of
+// the same length, a node appended to the chain, an emptied path.
+TEST_F(AITacticsStrategic, ThePathsNodesByIndexFollowThePathsChanges) {
+  CStrategic* tactic = Field(2);
+  Path(*tactic, 10, 30, Cell(0, 0));
+  EXPECT_EQ(tactic->NodePos(9).sp.x, 39);
+  Path(*tactic, 10, 50, Cell(0, 0));
+  EXPECT_EQ(tactic->NodePos(0).sp.x, 50);
+  EXPECT_EQ(tactic->NodePos(9).sp.x, 59);
+  MapPos node = Cell(70, 40);
+  tactic->m_Path.AppendPos(node);
+  EXPECT_EQ(tactic->NodePos(10).sp.x, 70);
+  EXPECT_EQ(tactic->Settle(12), 10);
+  EXPECT_FALSE(tactic->NodePos(11).IsValid());
+  EXPECT_FALSE(tactic->NodePos(-1).IsValid());
+  tactic->EmptyPath();
+  EXPECT_FALSE(tactic->NodePos(0).IsValid());
+  EXPECT_EQ(tactic->Settle(3), 0);
+}
+
 TEST_F(AITacticsStrategic, ThePowerFactorFallsWithTheResourceValue) {
   struct SCase {
     float x, factor;

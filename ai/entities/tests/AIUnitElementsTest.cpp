@@ -158,6 +158,8 @@ TEST_F(AIUnitElements, TheNearestHostileReachCountsLivingArmedEnemiesWithinTwent
       {"an enemy 20 cells away", kAITestEnemySlot, 28, 8, false, true},
       {"an enemy 21 cells away", kAITestEnemySlot, 29, 8, false, false},
       {"an enemy on the diagonal", kAITestEnemySlot, 20, 20, false, true},
+      {"an enemy 41 cells away", kAITestEnemySlot, 49, 8, false, false},
+      {"an enemy far on both axes", kAITestEnemySlot, 60, 60, false, false},
       {"a dead enemy", kAITestEnemySlot, 12, 8, true, false},
       {"a unit of its own", kAITestSlot, 10, 8, false, false},
   };

@@ -180,6 +180,10 @@ TEST_F(AIProduceQueueTest, TheCountOfAllTypesIsTheSumOfThePlayersOwnCounts) {
       {0, 5, 1, 2, 5u},
       // 65,535 and a goal: the player's count wraps to 0, less the goal.
       {65535, 0, 1, 0, 0xFFFFFFFFu},
+      // Just below the wrap, and at it without a goal.
+      {65534, 0, 1, 0, 65534u},
+      {65535, 0, 0, 0, 65535u},
+      {65533, 1, 1, 1, 65534u},
   };
   for (const SCase& c : cases) {
     Alive(kQueueA, c.a);
@@ -399,6 +403,22 @@ class AICampaignProduceTest : public AIProduceQueueTest {
     Source(22, 22, 0, gold);
   }
 };
+
+// The bases' amount of a kind sums that kind's sources within the base
+// reach alone: sources of other kinds and sources far from every base add
+// nothing.
+TEST_F(AICampaignProduceTest, TheBasesAmountCountsOnlyNearSourcesOfTheKindAsked) {
+  EXPECT_EQ(AIBaseResourceAmount(player, 0), 0.0f);
+  BaseWith(600.0f);
+  Source(23, 23, 1, 5000.0f);
+  Source(21, 23, 3, 70.0f);
+  Source(60, 60, 0, 4000.0f);
+  const struct {
+    LONG kind;
+    float amount;
+  } cases[] = {{0, 600.0f}, {1, 5000.0f}, {3, 70.0f}, {2, 0.0f}};
+  for (const auto& c : cases) EXPECT_EQ(AIBaseResourceAmount(player, c.kind), c.amount) << c.kind;
+}
 
 TEST_F(AICampaignProduceTest, NothingUntilTheBasesHoldEnoughOrWhileSwitchedOff) {
   auto* tactic = AINew<CTestCampaignProduce>(player, player, nullptr, nullptr);
