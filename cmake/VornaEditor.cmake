@@ -47,7 +47,8 @@ vorna_fuzz_instrument(vorna_editor_game)
 # The editor's own code: everything under editor/ but its entry
 # (main/EditorEntry.cpp) and the tests.
 set(VORNA_EDITOR_SOURCES)
-foreach(folder IN ITEMS editor/data editor/shell editor/controls editor/tools editor/terrain editor/triggers editor/main)
+foreach(folder IN ITEMS editor/data editor/shell editor/controls editor/tools editor/terrain editor/triggers
+                    editor/triggereditor editor/main)
   vorna_collect_sources(${folder} folder_sources)
   list(APPEND VORNA_EDITOR_SOURCES ${folder_sources})
 endforeach()
