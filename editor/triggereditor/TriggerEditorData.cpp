@@ -40,7 +40,7 @@ int TriggerEditorData::SetCommandCatalogueText(const char* text) {
   return 0;
 }
 
-int TriggerEditorData::LoadLibrary(const char* text, int mode, bool stopAtTextData, CXxxString& working,
+int TriggerEditorData::ConvertLibrary(const char* text, int mode, bool stopAtTextData, CXxxString& working,
                                    CXxxString& target) {
   if (m_pDialog == nullptr || text == nullptr || *text == '\0') return 1;
   const CXxxString source = mode == kTriggerConvertCheck ? TriggerLibraryWithoutCr(text) : CXxxString(text);
@@ -57,18 +57,18 @@ int TriggerEditorData::LoadLibrary(const char* text, int mode, bool stopAtTextDa
 
 int TriggerEditorData::LoadUserDefinedTriggers(const char* text, int mode) {
   if (m_pDialog == nullptr) return 1;
-  return LoadLibrary(text, mode, true, m_WorkUserDefined, m_pDialog->userDefined);
+  return ConvertLibrary(text, mode, true, m_WorkUserDefined, m_pDialog->userDefined);
 }
 
 int TriggerEditorData::LoadMeleeTriggers(const char* text) {
   if (m_pDialog == nullptr || text == nullptr || *text == '\0') return 1;
   m_MeleeText = TriggerLibraryWithoutCr(text);
-  return LoadLibrary(text, kTriggerConvertCheck, false, m_WorkMelee, m_pDialog->melee);
+  return ConvertLibrary(text, kTriggerConvertCheck, false, m_WorkMelee, m_pDialog->melee);
 }
 
 int TriggerEditorData::LoadCampaignTriggers(const char* text) {
   if (m_pDialog == nullptr) return 1;
-  return LoadLibrary(text, kTriggerConvertCheck, false, m_WorkCampaign, m_pDialog->campaign);
+  return ConvertLibrary(text, kTriggerConvertCheck, false, m_WorkCampaign, m_pDialog->campaign);
 }
 
 void TriggerEditorData::SetImportText(const char* text) { m_ImportText = text != nullptr ? text : ""; }

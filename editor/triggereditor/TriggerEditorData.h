@@ -125,7 +125,7 @@ class TriggerEditorData {
   // sections is not null).
   void ConvertText(const CXxxString& text, CXxxString& output, int mode, bool stopAtTextData,
                    const CXxxString* sections);
-  int LoadLibrary(const char* text, int mode, bool stopAtTextData, CXxxString& working, CXxxString& target);
+  int ConvertLibrary(const char* text, int mode, bool stopAtTextData, CXxxString& working, CXxxString& target);
 
   std::unique_ptr<TriggerEditorDialogTexts> m_pDialog;
   std::unique_ptr<TriggerVariableTable> m_pVariables;

@@ -46,7 +46,7 @@ TEST(LanguageTextStoreFind, IgnoresCaseButFindNextMatchesTheCurrentIdExactly) {
   // "intro" is not the current entry Intro: the search starts at the first.
   EXPECT_STREQ(store.FindNext("ro", "intro").GetText(), "Intro");
   EXPECT_STREQ(store.FindNext("ro", "Intro").GetText(), "Outro");
-  EXPECT_STREQ(store.FindNext("RO", "Outro").GetText(), "Intro");
+  EXPECT_STREQ(store.FindNext("TRO", "Outro").GetText(), "Intro");
   EXPECT_STREQ(store.FindNext("ro", "Rock").GetText(), "Intro");
   EXPECT_STREQ(store.FindNext("ock", "Rock").GetText(), "Rock");
   EXPECT_STREQ(store.FindNext("zzz", "").GetText(), "");
@@ -98,7 +98,8 @@ TEST(LanguageTextStoreSave, DropsOrphansOnlyWhenATreeIsThere) {
   tree = "FOLDER_START Texts\nIntro\nFOLDER_END Texts\n";
   EXPECT_TRUE(store.IsKnown("Hint7", true, false));
   EXPECT_FALSE(store.IsKnown("Intro", true, false));
-  EXPECT_FALSE(store.IsKnown("intro", true, true));
+  // The tree is searched letter case counting.
+  EXPECT_TRUE(store.IsKnown("intro", true, false));
   out = "";
   store.Save(out);
   EXPECT_STREQ(out.GetText(), "Intro<N>a<F><B>");

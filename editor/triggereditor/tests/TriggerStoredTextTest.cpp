@@ -203,6 +203,11 @@ TEST(TriggerStoredTextMerge, ReplacingLoadsTheImportAsTheScenariosText) {
   EXPECT_STREQ(data.GetDialog()->scenario.GetText(), "TRIGGER_START Theirs\n");
   EXPECT_EQ(StoredListed(data.GetLanguageTexts()), "Rock=r;");
   EXPECT_STREQ(data.GetTreeData().GetText(), "Rock\n");
+  // Replacing with no imported triggers empties the scenario's.
+  data.SetImportText("");
+  data.ApplyImportedTriggers(true);
+  EXPECT_STREQ(data.GetDialog()->scenario.GetText(), "");
+  EXPECT_EQ(data.GetLanguageTexts().GetCount(), 1);
 }
 
 TEST(TriggerStoredTextRemap, EveryReferenceToTheOldIdTakesTheEntitysNewToken) {
