@@ -67,16 +67,16 @@ VORNA_FUZZ_TARGET(trigger_editor_text) {
 VORNA_FUZZ_SEEDS(trigger_editor_text) {
   FuzzSeeds seeds;
   const char* texts[] = {
-      "trigger_start Welcome\nCONDITION_START AND\nGameTime) > 10\nCONDITION_END AND\nACTION_START\n"
+      ("trigger_start Welcome\nCONDITION_START AND\nGameTime) > 10\nCONDITION_END AND\nACTION_START\n"
       "WriteLanguageText \"Intro\"\nSetVariable (ScenarioVariable[ 3 ] {Gold}) 5\nACTION_END\ntrigger_end Welcome\n"
       "DISABLEDTRIGGER_START Later\nACTION_START\nCreate <5-Old_Type at 1,2>\nACTION_END\nDISABLEDTRIGGER_END Later\n"
       "<TEXTDATA><TEMPEX_VERSION>Intro<N>Welcome\xAB\r\nhome<F><B>Hint1<N>Hurry up<F><B>Outro<N>Bye<F><B>"
-      "<ENDTEXTDATA>\n<TEXTEDITORTREEDATA>folder_start Texts\nIntro\nHint1\nOutro\nfolder_end Texts\n",
+      "<ENDTEXTDATA>\n<TEXTEDITORTREEDATA>folder_start Texts\nIntro\nHint1\nOutro\nfolder_end Texts\n"),
       "TRIGGER_START Old\nTRIGGER_END Old\n<TEXTDATA>Intro<N>Hi<F><B><ENDTEXTDATA>\n<TEXTEDITORTREEDATA>Intro\n",
       "TRIGGER_START Bare\nTRIGGER_END Bare",
       "TRIGGER_START T\n<TEXTDATA><TEMPEX_VERSION>A<N>a<F><B>",
-      "TRIGGER_START Theirs\n<TEXTDATA><TEMPEX_VERSION>Intro<N>theirs<F><B>Intro#1<N>x<F><B><ENDTEXTDATA>\n"
-      "<TEXTEDITORTREEDATA>Intro\nIntro#1\nIntro\n",
+      ("TRIGGER_START Theirs\n<TEXTDATA><TEMPEX_VERSION>Intro<N>theirs<F><B>Intro#1<N>x<F><B><ENDTEXTDATA>\n"
+      "<TEXTEDITORTREEDATA>Intro\nIntro#1\nIntro\n"),
       "A<N>x<F><B>B<N>y<B>tail",
       "<TEXTDATA><TEMPEX_VERSION><ENDTEXTDATA>\n<TEXTEDITORTREEDATA>",
   };
