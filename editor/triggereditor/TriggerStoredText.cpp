@@ -218,11 +218,12 @@ void TriggerEditorData::RemapEntityReference(const STriggerEntityReference& enti
   for (char& c : name)
     if (c == ' ') c = '_';
   const std::string token = "<" + std::to_string(static_cast<unsigned>(entity.uniqueId)) + "-" + name + " at " +
-                            std::to_string(static_cast<int>(entity.x)) + "," + std::to_string(static_cast<int>(entity.y)) +
-                            ">";
+                            std::to_string(static_cast<int>(entity.x)) + "," +
+                            std::to_string(static_cast<int>(entity.y)) + ">";
   std::string text(StoredView(m_ImportText));
   std::size_t position = 0;
-  for (std::size_t found = text.find(prefix, position); found != std::string::npos; found = text.find(prefix, position)) {
+  for (std::size_t found = text.find(prefix, position); found != std::string::npos;
+       found = text.find(prefix, position)) {
     const std::size_t close = text.find('>', found);
     const std::size_t end = close == std::string::npos ? text.size() : close + 1;
     const std::string old = text.substr(found, end - found);

@@ -22,7 +22,9 @@ std::string VariableReplaceEvery(std::string_view text, std::string_view from, s
   return out;
 }
 
-CStringBuffer VariableBuffer(const std::string& text) { return CStringBuffer(text.c_str(), static_cast<int>(text.size())); }
+CStringBuffer VariableBuffer(const std::string& text) {
+  return CStringBuffer(text.c_str(), static_cast<int>(text.size()));
+}
 
 }  // namespace
 
@@ -68,22 +70,22 @@ CStringBuffer TriggerVariableTable::RegisterVariableReference(const char* text, 
   CStringBuffer& held = scenario ? slot.scenarioText : slot.campaignText;
   token.Assign(view.data(), static_cast<int>(close + 1));
 
-  std::string_view found;
+  std::string found;
   if (const std::size_t brace = view.find('{', close + 1); brace != std::string_view::npos) {
     if (const std::size_t end = view.find('}', brace + 1); end != std::string_view::npos)
-      found = view.substr(brace, end + 1 - brace);
+      found.assign(view.substr(brace, end + 1 - brace));
   }
   if (previousText != nullptr) previousText->Assign(held);
-  if (foundText != nullptr) foundText->Assign(found.data() != nullptr ? std::string(found).c_str() : "");
+  if (foundText != nullptr) foundText->Assign(found.c_str(), static_cast<int>(found.size()));
 
   if (placeholder && held.IsEmpty()) return VariableBuffer(VariableReplaceEvery(view, found, kVariableTextPlaceholder));
-  if (held.IsEmpty()) {
-    held.Assign(std::string(found).c_str(), static_cast<int>(found.size()));
-  } else if (replace) {
-    return VariableBuffer(VariableReplaceEvery(view, found, std::string_view(held.GetText(), static_cast<std::size_t>(held.GetLength()))));
-  } else {
-    held.Assign(std::string(found).c_str(), static_cast<int>(found.size()));
+  if (replace && !held.IsEmpty()) {
+    const std::string_view slotText(held.GetText(), static_cast<std::size_t>(held.GetLength()));
+    return VariableBuffer(VariableReplaceEvery(view, found, slotText));
   }
+  // An empty slot takes the reference's text; without replace the
+  // reference read last wins.
+  held.Assign(found.c_str(), static_cast<int>(found.size()));
   return CStringBuffer(text);
 }
 
