@@ -114,6 +114,12 @@ vorna_embed_window_layouts(vorna_editor_resources ${CMAKE_SOURCE_DIR}/data/edito
 add_executable(Editor ${CMAKE_SOURCE_DIR}/editor/main/EditorEntry.cpp)
 target_link_libraries(Editor PRIVATE vorna_editor vorna_resources vorna_kit_resources vorna_editor_resources)
 vorna_editor_variant(Editor)
+# The trigger editor's command catalogue in the program's folder, where the
+# editor reads it at the first scenario.
+configure_file(${CMAKE_SOURCE_DIR}/data/editor/commands.trig ${CMAKE_BINARY_DIR}/commands.trig COPYONLY)
+if(VORNA_BENCH)
+  configure_file(${CMAKE_SOURCE_DIR}/data/editor/commands.trig ${CMAKE_BINARY_DIR}/bench/commands.trig COPYONLY)
+endif()
 
 # The editor world's benchmark, built by the release preset: it links the
 # editor's library, whose build of the entity table it measures against.

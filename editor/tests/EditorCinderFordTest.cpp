@@ -37,6 +37,7 @@
 #include "core/errors/ResultCodes.h"
 #include "core/containers/TextUtilities.h"
 #include "editor/data/EditorMap.h"
+#include "editor/triggereditor/TriggerEditorData.h"
 #include "engine/tests/GoldenPicture.h"
 #include "files/FileMemory.h"
 #include "files/MemoryStream.h"
@@ -222,10 +223,17 @@ void ExpectSameScenario(const CScenario& original, const CScenario& saved) {
   EXPECT_FALSE(originalTypes.empty());
   EXPECT_EQ(savedTypes, originalTypes);
   EXPECT_EQ(saved.m_PlayerSetup, original.m_PlayerSetup);
+  // The saved trigger text is the original as the trigger editor stores
+  // it: its trigger part with the language-text and tree sections behind.
   const char* textA = original.GetTriggerScript();
   const char* textB = saved.GetTriggerScript();
-  EXPECT_STREQ(textB != nullptr ? textB : "", textA != nullptr ? textA : "");
   EXPECT_NE(textA, nullptr);
+  TriggerEditorData stored;
+  ASSERT_EQ(stored.TriggerLoadText(textA != nullptr ? textA : ""), 0);
+  const char* expected = stored.TriggerStoreText();
+  ASSERT_NE(expected, nullptr);
+  EXPECT_STREQ(textB != nullptr ? textB : "", expected);
+  EXPECT_NE(std::strstr(textB != nullptr ? textB : "", kTriggerTextDataTag), nullptr);
   for (int slot = 0; slot < kScenarioPlayerSlots; ++slot)
     EXPECT_EQ(std::memcmp(&saved.m_aStartLocations[slot], &original.m_aStartLocations[slot],
                           sizeof(original.m_aStartLocations[slot])),
