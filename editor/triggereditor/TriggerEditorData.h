@@ -19,6 +19,7 @@
 #include "core/containers/XxxString.h"
 #include "editor/triggereditor/LanguageTextStore.h"
 #include "editor/triggereditor/NamedText.h"
+#include "editor/triggereditor/TriggerLineConverter.h"
 #include "editor/triggereditor/TriggerVariables.h"
 #include "platform/win32/Win32Types.h"
 
@@ -38,9 +39,10 @@ enum TriggerConvertMode : int { kTriggerConvertLoad = 0, kTriggerConvertStore = 
 // and answers 0, or -1 when the source is done.
 using PFNTRIGGERCONVERTWORD = int (*)(CXxxString& output, const NamedText& catalogue, const NamedText& reader,
                                       const NamedText& word, int& position, int mode);
-// The step in use (null: the default, which writes each line as it reads it).
+// The step in use (null: the default, TriggerLineConverter::ConvertWord).
 void SetTriggerConvertWord(PFNTRIGGERCONVERTWORD convert);
-// The default step: the word, then the rest of its line through its newline.
+// A step that writes each line as it reads it: the word, then the rest of
+// its line through its newline.
 int TriggerConvertWordAsWritten(CXxxString& output, const NamedText& catalogue, const NamedText& reader,
                                 const NamedText& word, int& position, int mode);
 
@@ -118,6 +120,8 @@ class TriggerEditorData {
   TriggerVariableTable& GetVariables() { return *m_pVariables; }
   LanguageTextStore& GetLanguageTexts() { return m_Texts; }
   std::vector<DWORD>& GetUsedSounds() { return m_UsedSounds; }
+  // What the last conversion pass met (unknown commands, replaced values).
+  const STriggerConvertReport& GetConvertReport() const { return m_Report; }
 
  private:
   // The word conversion loop over text into output; stopAtTextData: a word
@@ -139,6 +143,7 @@ class TriggerEditorData {
   CXxxString m_TreeData;
   CXxxString m_TextData;
   std::vector<DWORD> m_UsedSounds;
+  STriggerConvertReport m_Report;
   // The working texts of the four conversion targets.
   CXxxString m_WorkScenario;
   CXxxString m_WorkUserDefined;

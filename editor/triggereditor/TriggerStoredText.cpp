@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "editor/triggereditor/TriggerEditorData.h"
+#include "editor/triggereditor/TriggerLineConverter.h"
 
 namespace {
 
@@ -92,7 +93,11 @@ void TriggerEditorData::ConvertText(const CXxxString& text, CXxxString& output, 
   reader.text = text;
   catalogue.text = m_CatalogueText;
   output.MakeEmpty();
-  const PFNTRIGGERCONVERTWORD convert = g_pfnConvertWord != nullptr ? g_pfnConvertWord : &TriggerConvertWordAsWritten;
+  const PFNTRIGGERCONVERTWORD convert =
+      g_pfnConvertWord != nullptr ? g_pfnConvertWord : &TriggerLineConverter::ConvertWord;
+  // The sounds named in the text are the scenario's.
+  SetTriggerUsedSounds(&m_UsedSounds);
+  ResetTriggerConvertReport();
   int position = 0;
   while (position != -1) {
     const int readFrom = position;
@@ -112,6 +117,8 @@ void TriggerEditorData::ConvertText(const CXxxString& text, CXxxString& output, 
     // A step must move on, or the loop would read the same word for ever.
     if (position != -1 && position <= readFrom) break;
   }
+  SetTriggerUsedSounds(nullptr);
+  m_Report = TriggerConvertReport();
 }
 
 int TriggerEditorData::TriggerLoadText(const char* text) {

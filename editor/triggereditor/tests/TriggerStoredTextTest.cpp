@@ -16,14 +16,14 @@ constexpr char kStoredTriggers[] =
     "CONDITION_START AND\n"
     "GameTime) > 10\n"
     "CONDITION_END AND\n"
-    "ACTION_START\n"
+    "ACTION_START \n\n"
     "WriteLanguageText \"Intro\"\n"
-    "ACTION_END\n"
+    "ACTION_END \n\n"
     "trigger_end Welcome\n"
     "DISABLEDTRIGGER_START Later\n"
-    "ACTION_START\n"
+    "ACTION_START \n\n"
     "WriteLanguageText \"Hint1\"\n"
-    "ACTION_END\n"
+    "ACTION_END \n\n"
     "DISABLEDTRIGGER_END Later\n"
     "<TEXTDATA><TEMPEX_VERSION>"
     "Intro<N>Welcome\xAB\r\nhome<F><B>"
@@ -34,9 +34,9 @@ constexpr char kStoredTriggers[] =
     "folder_start Texts\nIntro\nHint1\nOutro\nfolder_end Texts\n";
 
 constexpr char kStoredTriggerPart[] =
-    "trigger_start Welcome\nCONDITION_START AND\nGameTime) > 10\nCONDITION_END AND\nACTION_START\n"
-    "WriteLanguageText \"Intro\"\nACTION_END\ntrigger_end Welcome\nDISABLEDTRIGGER_START Later\nACTION_START\n"
-    "WriteLanguageText \"Hint1\"\nACTION_END\nDISABLEDTRIGGER_END Later\n";
+    "trigger_start Welcome\nCONDITION_START AND\nGameTime) > 10\nCONDITION_END AND\nACTION_START \n\n"
+    "WriteLanguageText \"Intro\"\nACTION_END \n\ntrigger_end Welcome\nDISABLEDTRIGGER_START Later\nACTION_START \n\n"
+    "WriteLanguageText \"Hint1\"\nACTION_END \n\nDISABLEDTRIGGER_END Later\n";
 
 std::string StoredListed(const LanguageTextStore& store) {
   std::string out;
