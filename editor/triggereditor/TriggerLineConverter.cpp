@@ -604,19 +604,19 @@ int TriggerLineConverter::ConvertWord(CXxxString& output, const NamedText& catal
     std::size_t operatorStart = std::string_view::npos;
     if (peek < lineEnd && IsOperatorCharacter(source[peek])) {
       operatorStart = peek;
-    } else if (peek >= lineEnd && lineEnd < source.size() && lineEnd + 1 < source.size() &&
-               source[lineEnd + 1] == '<' &&
-               source.compare(lineEnd + 1, std::strlen(kTriggerTextDataTag), kTriggerTextDataTag) != 0) {
-      // A "<" word first on the next line is the element's operator.
-      operatorStart = lineEnd + 1;
-      lineEnd = LineEndFrom(source, operatorStart);
     }
+    // (A "<" word first on the next line stays a word of that line: taken
+    // as this element's operator, it would join the lines or not depending
+    // on the words dropped between, and a second pass would differ.)
     if (operatorStart != std::string_view::npos) {
       std::size_t end = operatorStart;
       while (end < lineEnd && source[end] != ' ' && source[end] != '\t') ++end;
       output.Append(" ", 1);
       AppendView(output, source.substr(operatorStart, end - operatorStart));
-      output.Append(" ", 1);
+      std::size_t value = end;
+      while (value < lineEnd && (source[value] == ' ' || source[value] == '\t')) ++value;
+      // Without a value behind it the operator ends its line.
+      output.Append(value < lineEnd ? " " : "\n", 1);
       position = static_cast<int>(end < source.size() ? end + 1 : source.size());
       return 0;
     }
@@ -671,6 +671,21 @@ int TriggerLineConverter::ConvertWord(CXxxString& output, const NamedText& catal
     position = static_cast<int>(AppendRestOfLine(output, source, at));
     return 0;
   }
-  // Any other word is dropped.
+  // Any other word is dropped; the end of its line stays, unless a group
+  // operator waits there for the next line.
+  std::size_t blanks = wordEnd;
+  while (blanks < source.size() && (source[blanks] == ' ' || source[blanks] == '\t')) ++blanks;
+  if ((blanks >= source.size() || source[blanks] == '\n') && output.GetLength() > 0 &&
+      output.GetText()[output.GetLength() - 1] != '\n') {
+    const std::string_view written(output.GetText(), static_cast<std::size_t>(output.GetLength()));
+    const std::size_t lineStart = written.rfind('\n') == std::string_view::npos ? 0 : written.rfind('\n') + 1;
+    std::string_view last = written.substr(lineStart);
+    std::size_t kept = last.size();
+    while (kept > 0 && (last[kept - 1] == ' ' || last[kept - 1] == '\t')) --kept;
+    if (!IsGroupOperator(last.substr(0, kept))) {
+      output.Delete(static_cast<int>(lineStart + kept), output.GetLength());
+      output.Append("\n", 1);
+    }
+  }
   return 0;
 }

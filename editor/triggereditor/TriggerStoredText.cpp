@@ -105,15 +105,21 @@ void TriggerEditorData::ConvertText(const CXxxString& text, CXxxString& output, 
     if (position == -1) break;
     int brackets = 0;
     while (brackets < word.text.GetLength() && word.text.GetText()[brackets] == '(') ++brackets;
-    if (brackets > 0) {
-      output.AppendRepeat('(', brackets);
-      word.text.Delete(0, brackets);
-    }
+    // A word of parentheses alone is a word of its own.
+    if (brackets == word.text.GetLength()) brackets = 0;
     if (stopAtTextData && std::strstr(word.text.GetText(), kTriggerTextDataTag) != nullptr) {
       if (sections != nullptr) output.Append(sections->GetText(), sections->GetLength());
       break;
     }
-    if (convert(output, catalogue, reader, word, position, mode) == -1) break;
+    const int before = output.GetLength();
+    if (brackets > 0) {
+      output.AppendRepeat('(', brackets);
+      word.text.Delete(0, brackets);
+    }
+    const int result = convert(output, catalogue, reader, word, position, mode);
+    // A dropped word takes its parentheses with it.
+    if (brackets > 0 && output.GetLength() == before + brackets) output.Delete(before, before + brackets);
+    if (result == -1) break;
     // A step must move on, or the loop would read the same word for ever.
     if (position != -1 && position <= readFrom) break;
   }
@@ -169,6 +175,13 @@ const char* TriggerEditorData::TriggerStoreText() {
   if (!source.IsEmpty() && source.GetText()[source.GetLength() - 1] != '\n') source.Append("\n", 1);
   CXxxString& output = m_WorkScenario;
   ConvertText(source, output, kTriggerConvertStore, false, nullptr);
+  // The trigger part ends its last line before the sections.
+  if (!output.IsEmpty() && output.GetText()[output.GetLength() - 1] != '\n') {
+    int kept = output.GetLength();
+    while (kept > 0 && (output.GetText()[kept - 1] == ' ' || output.GetText()[kept - 1] == '\t')) --kept;
+    output.Delete(kept, output.GetLength());
+    output.Append("\n", 1);
+  }
   output.Append(kTriggerTextDataTag, static_cast<int>(kTextDataLength));
   output.Append(kTriggerVersionTag, static_cast<int>(kVersionLength));
   m_Texts.Save(output);

@@ -216,8 +216,12 @@ TEST_F(TriggerLineConverterTest, LinesConvertWordByWord) {
       {1, "TRIGGER_END\n", "TRIGGER_END \n\n"},
       {1, "TRIGGER \"Start\"\nACTION_START \nDelay 5\nACTION_END \n",
        "TRIGGER \"Start\"\nACTION_START \n\nDelay 5\nACTION_END \n\n"},
-      // A "<" word first on the line after an element is its operator.
-      {1, "(GameTime)\n< 5\n", "(GameTime) < 5\n"},
+      // A "<" word first on the line after an element stays on its line.
+      {1, "(GameTime)\n< 5\n", "(GameTime)\n< 5\n"},
+      // An operator without a value ends its line; a dropped word keeps the
+      // end of its line.
+      {1, "(GameTime) >\nDelay 1\n", "(GameTime) >\nDelay 1\n"},
+      {1, "Delay 1 junk\nDelay 2\n", "Delay 1\nDelay 2\n"},
       // Lines of commands the catalogue does not hold are kept as written.
       {1, "PlayEffect 1 2 three\nDelay 4\n", "PlayEffect 1 2 three\nDelay 4\n"},
       {1, "Frobnicate a b\n", "Frobnicate a b\n"},
