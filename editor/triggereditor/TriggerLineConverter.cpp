@@ -522,7 +522,10 @@ int TriggerLineConverter::ConvertWord(CXxxString& output, const NamedText& catal
   std::size_t at = std::min(wordEnd, source.size());
 
   TriggerLineConverter converter;
-  const int id = ElementIdFromName(std::string(current).c_str());
+  int id = ElementIdFromName(std::string(current).c_str());
+  // The word the light-set command is written as is known as well.
+  if (id == 0 && SameNoCase(current.substr(0, current.find(')')), kTriggerWeatherSetWord))
+    id = ElementIdFromName(kTriggerLightSetWord);
   const bool number = current.size() <= static_cast<std::size_t>(kTriggerMaxWordLength) &&
                       (ReadsAsInteger(current) || ReadsAsReal(current));
 

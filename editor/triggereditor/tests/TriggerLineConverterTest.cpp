@@ -276,4 +276,58 @@ TEST_F(TriggerLineConverterTest, OverlongAndUnclosedWordsConvertInBoundedTime) {
             "PlaySound Filename FFFFFFFF <Unittypes> 'UnknownLocation'\nDelay 1\n");
 }
 
+// Every signature of the program's catalogue: a line with a sample value
+// for each argument stores and loads back to itself, and the catalogue has
+// no line the reader refuses.
+TEST_F(TriggerLineConverterTest, EverySignatureOfTheProgramsCatalogueRoundTrips) {
+  const std::string real = ReadFixture("/data/editor/commands.trig");
+  catalogue.text = real.c_str();
+  std::string edited;
+  int lines = 0;
+  bool inMenu = false;
+  std::size_t start = 0;
+  while (start < real.size()) {
+    std::size_t end = real.find('\n', start);
+    if (end == std::string::npos) end = real.size();
+    const std::string line = real.substr(start, end - start);
+    start = end + 1;
+    const std::string first = line.substr(0, line.find(' '));
+    if (first.empty() || first.rfind("//", 0) == 0 || first.rfind("FOLDER", 0) == 0 || first == "CONDITION" ||
+        first == "ACTION")
+      continue;
+    if (first == "MENU" || first == "MENU_END") {
+      inMenu = first == "MENU";
+      continue;
+    }
+    if (inMenu) continue;
+    TriggerLineConverter converter;
+    converter.LookupCommand(catalogue, first.c_str(), ElementIdFromName(first.c_str()));
+    ASSERT_TRUE(converter.found) << first;
+    std::string sample = converter.condition ? "(" + first : first;
+    for (int i = 0; i < converter.tokenCount; ++i) {
+      switch (converter.tokenTypes[i]) {
+        case kTokenDword: sample += " 3"; break;
+        case kTokenFloat: sample += " 1.5"; break;
+        case kTokenText: sample += " \"Some text\""; break;
+        case kTokenLanguageText: sample += " \"Intro\""; break;
+        case kTokenLocation: sample += " 'Ford Crossing'"; break;
+        case kTokenUnitTypes: sample += " <5-Foot_Soldier_Two at 1,2>"; break;
+        case kTokenLocationMenu: sample += " Name"; break;
+        case kTokenLiteral: sample += " " + converter.tokenWords[static_cast<std::size_t>(i)]; break;
+        default: FAIL() << first << " names token type " << converter.tokenTypes[i];
+      }
+    }
+    sample += converter.condition ? ") >= 2\n" : "\n";
+    edited += sample;
+    ++lines;
+  }
+  EXPECT_GT(lines, 150);
+  EXPECT_EQ(TriggerConvertReport().refusedLines, 0);
+  const std::string stored = Convert(edited, kTriggerConvertStore);
+  EXPECT_EQ(stored, edited);
+  EXPECT_EQ(Convert(stored, kTriggerConvertLoad), edited);
+  EXPECT_EQ(Convert(edited, kTriggerConvertCheck), edited);
+  EXPECT_EQ(TriggerConvertReport().unknownLines, 0) << TriggerConvertReport().firstUnknown;
+}
+
 }  // namespace
