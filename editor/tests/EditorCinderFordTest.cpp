@@ -224,11 +224,15 @@ void ExpectSameScenario(const CScenario& original, const CScenario& saved) {
   EXPECT_EQ(savedTypes, originalTypes);
   EXPECT_EQ(saved.m_PlayerSetup, original.m_PlayerSetup);
   // The saved trigger text is the original as the trigger editor stores
-  // it: its trigger part with the language-text and tree sections behind.
+  // it over the program's catalogue: its trigger part with the
+  // language-text and tree sections behind.
   const char* textA = original.GetTriggerScript();
   const char* textB = saved.GetTriggerScript();
   EXPECT_NE(textA, nullptr);
   TriggerEditorData stored;
+  std::ifstream commands(VornaSourcePath("/data/editor/commands.trig"), std::ios::binary);
+  const std::string catalogue((std::istreambuf_iterator<char>(commands)), std::istreambuf_iterator<char>());
+  ASSERT_EQ(stored.SetCommandCatalogueText(catalogue.c_str()), 0);
   ASSERT_EQ(stored.TriggerLoadText(textA != nullptr ? textA : ""), 0);
   const char* expected = stored.TriggerStoreText();
   ASSERT_NE(expected, nullptr);
