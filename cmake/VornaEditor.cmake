@@ -47,7 +47,8 @@ vorna_fuzz_instrument(vorna_editor_game)
 # The editor's own code: everything under editor/ but its entry
 # (main/EditorEntry.cpp) and the tests.
 set(VORNA_EDITOR_SOURCES)
-foreach(folder IN ITEMS editor/data editor/shell editor/controls editor/tools editor/terrain editor/triggers editor/main)
+foreach(folder IN ITEMS editor/data editor/shell editor/controls editor/tools editor/terrain editor/triggers
+                    editor/triggereditor editor/main)
   vorna_collect_sources(${folder} folder_sources)
   list(APPEND VORNA_EDITOR_SOURCES ${folder_sources})
 endforeach()
@@ -113,6 +114,12 @@ vorna_embed_window_layouts(vorna_editor_resources ${CMAKE_SOURCE_DIR}/data/edito
 add_executable(Editor ${CMAKE_SOURCE_DIR}/editor/main/EditorEntry.cpp)
 target_link_libraries(Editor PRIVATE vorna_editor vorna_resources vorna_kit_resources vorna_editor_resources)
 vorna_editor_variant(Editor)
+# The trigger editor's command catalogue in the program's folder, where the
+# editor reads it at the first scenario.
+configure_file(${CMAKE_SOURCE_DIR}/data/editor/commands.trig ${CMAKE_BINARY_DIR}/commands.trig COPYONLY)
+if(VORNA_BENCH)
+  configure_file(${CMAKE_SOURCE_DIR}/data/editor/commands.trig ${CMAKE_BINARY_DIR}/bench/commands.trig COPYONLY)
+endif()
 
 # The editor world's benchmark, built by the release preset: it links the
 # editor's library, whose build of the entity table it measures against.

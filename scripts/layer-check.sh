@@ -9,9 +9,11 @@
 #        menus/, the front end, whose screens set the game control's games
 #        up: its settings, game files and start phases), and the scenario
 #        editor (editor/, on its own build of the engine and game data;
-#        its folders, editor/tools and editor/terrain among them, form
-#        one layer above game's libraries, below nothing but tools, fuzz
-#        and bench)
+#        its folders, editor/tools, editor/terrain and
+#        editor/triggereditor among them, form one layer above game's
+#        libraries, below nothing but tools, fuzz and bench; the trigger
+#        editor's data, editor/triggereditor/, includes no header of the
+#        class library's shapes, platform/mfc/)
 #     -> tools, fuzz, bench
 # (folders of one layer may include each other). world/visual/, the visual
 # entities that mirror the simulation's entities for the engine to draw, is
@@ -32,6 +34,14 @@
 #   bash scripts/layer-check.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+toolkit=$(git ls-files --cached --others --exclude-standard -- 'editor/triggereditor/*.h' 'editor/triggereditor/*.cpp' \
+  | grep -v '/tests/' \
+  | xargs -r grep -H -E '^[[:space:]]*#[[:space:]]*include[[:space:]]*"platform/mfc/' || true)
+if [ -n "$toolkit" ]; then
+  printf 'layer-check: the trigger editor'"'"'s data includes the class library: %s\n' "$toolkit"
+  exit 1
+fi
 
 git ls-files --cached --others --exclude-standard -- '*.h' '*.cpp' \
   | grep -v -e '^build/' -e '/tests/' \

@@ -1,9 +1,11 @@
 #include "editor/main/EditorProgramShell.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/errors/ResultCodes.h"
 #include "editor/shell/EditorWindows.h"
+#include "editor/triggereditor/TriggerEditorData.h"
 #include "platform/win32/Win32CommonDialogs.h"
 
 namespace {
@@ -63,17 +65,110 @@ bool CEditorProgramShell::ChooseOpenPath(const char* proposed, std::string* chos
   return edprogramshell::Ask(false, kEditorScenarioFilter, ".scn", proposed, chosen);
 }
 
+std::string CEditorProgramShell::MeleeTriggerText() {
+  TriggerEditorData* data = g_pTriggerEditorData;
+  return data != nullptr ? std::string(data->GetMeleeText().GetText(), data->GetMeleeText().GetLength()) : std::string();
+}
+
+void CEditorProgramShell::ClearTriggerEditor() {
+  TriggerEditorData* data = g_pTriggerEditorData;
+  if (data == nullptr || data->GetDialog() == nullptr) return;
+  data->GetDialog()->scenario.MakeEmpty();
+  data->SetTreeData("");
+  data->GetLanguageTexts().Clear();
+}
+
 DWORD CEditorProgramShell::TriggerLoadText(const char* text) {
-  m_strTriggers = text != nullptr ? text : "";
-  return XXX_OK;
+  TriggerEditorData* data = g_pTriggerEditorData;
+  if (data == nullptr) return kEditorTriggerLoadFailed;
+  // A scenario without language texts must not keep the last one's.
+  data->SetTreeData("");
+  data->GetLanguageTexts().Clear();
+  return data->TriggerLoadText(text != nullptr ? text : "") == 0 ? XXX_OK : kEditorTriggerLoadFailed;
+}
+
+std::string CEditorProgramShell::TriggerStoreText() {
+  TriggerEditorData* data = g_pTriggerEditorData;
+  const char* stored = data != nullptr ? data->TriggerStoreText() : nullptr;
+  return stored != nullptr ? stored : "";
 }
 
 std::vector<DWORD> CEditorProgramShell::TriggerSoundIds() {
-  // The sounds the scenario's triggers named when it was read.
-  return g_pActiveDocument != nullptr ? g_pActiveDocument->m_ExtraSoundIds : std::vector<DWORD>();
+  // The sounds the scenario's triggers named when it was read, and those
+  // the last store resolved by name.
+  std::vector<DWORD> sounds = g_pActiveDocument != nullptr ? g_pActiveDocument->m_ExtraSoundIds : std::vector<DWORD>();
+  if (TriggerEditorData* data = g_pTriggerEditorData) {
+    for (DWORD id : data->GetUsedSounds())
+      if (std::find(sounds.begin(), sounds.end(), id) == sounds.end()) sounds.push_back(id);
+  }
+  return sounds;
+}
+
+DWORD CEditorTriggerEditor::StartCore() {
+  // A second start keeps the data made by the first.
+  (void)CreateTriggerEditorData();
+  return g_pTriggerEditorData != nullptr ? XXX_OK : XXX_E_OUTOFMEMORY;
+}
+
+void CEditorTriggerEditor::StopCore() { DestroyTriggerEditorData(); }
+
+namespace {
+namespace edprogramshell {
+
+DWORD TriggerParsed(int result) { return result == 0 ? XXX_OK : XXX_E_FAIL; }
+
+std::string TriggerTextOf(const CXxxString& text) { return std::string(text.GetText(), text.GetLength()); }
+
+}  // namespace edprogramshell
+}  // namespace
+
+DWORD CEditorTriggerEditor::ParseCommands(const std::string& text) {
+  TriggerEditorData* data = g_pTriggerEditorData;
+  return data != nullptr ? edprogramshell::TriggerParsed(data->SetCommandCatalogueText(text.c_str())) : XXX_E_FAIL;
+}
+
+// An empty library file is no failure: the library stays as it was.
+DWORD CEditorTriggerEditor::ReadUserDefined(const std::string& text) {
+  TriggerEditorData* data = g_pTriggerEditorData;
+  if (data == nullptr) return XXX_E_FAIL;
+  if (text.empty()) return XXX_OK;
+  return edprogramshell::TriggerParsed(data->LoadUserDefinedTriggers(text.c_str(), kTriggerConvertCheck));
+}
+
+DWORD CEditorTriggerEditor::ReadMelee(const std::string& text) {
+  TriggerEditorData* data = g_pTriggerEditorData;
+  if (data == nullptr) return XXX_E_FAIL;
+  if (text.empty()) return XXX_OK;
+  return edprogramshell::TriggerParsed(data->LoadMeleeTriggers(text.c_str()));
+}
+
+DWORD CEditorTriggerEditor::ReadCampaign(const std::string& text) {
+  TriggerEditorData* data = g_pTriggerEditorData;
+  if (data == nullptr) return XXX_E_FAIL;
+  if (text.empty()) return XXX_OK;
+  return edprogramshell::TriggerParsed(data->LoadCampaignTriggers(text.c_str()));
+}
+
+std::string CEditorTriggerEditor::UserDefinedText() {
+  TriggerEditorData* data = g_pTriggerEditorData;
+  return data != nullptr && data->GetDialog() != nullptr ? edprogramshell::TriggerTextOf(data->GetDialog()->userDefined)
+                                                         : std::string();
+}
+
+std::string CEditorTriggerEditor::MeleeText() {
+  TriggerEditorData* data = g_pTriggerEditorData;
+  return data != nullptr ? edprogramshell::TriggerTextOf(data->GetMeleeText()) : std::string();
+}
+
+std::string CEditorTriggerEditor::CampaignText() {
+  TriggerEditorData* data = g_pTriggerEditorData;
+  return data != nullptr && data->GetDialog() != nullptr ? edprogramshell::TriggerTextOf(data->GetDialog()->campaign)
+                                                         : std::string();
 }
 
 void InstallEditorProgramShell() {
   static CEditorProgramShell shell;
+  static CEditorTriggerEditor triggerEditor;
   SetEditorDocumentShell(&shell);
+  SetEditorTriggerEditor(&triggerEditor);
 }

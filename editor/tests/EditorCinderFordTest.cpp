@@ -37,6 +37,7 @@
 #include "core/errors/ResultCodes.h"
 #include "core/containers/TextUtilities.h"
 #include "editor/data/EditorMap.h"
+#include "editor/triggereditor/TriggerEditorData.h"
 #include "engine/tests/GoldenPicture.h"
 #include "files/FileMemory.h"
 #include "files/MemoryStream.h"
@@ -222,10 +223,21 @@ void ExpectSameScenario(const CScenario& original, const CScenario& saved) {
   EXPECT_FALSE(originalTypes.empty());
   EXPECT_EQ(savedTypes, originalTypes);
   EXPECT_EQ(saved.m_PlayerSetup, original.m_PlayerSetup);
+  // The saved trigger text is the original as the trigger editor stores
+  // it over the program's catalogue: its trigger part with the
+  // language-text and tree sections behind.
   const char* textA = original.GetTriggerScript();
   const char* textB = saved.GetTriggerScript();
-  EXPECT_STREQ(textB != nullptr ? textB : "", textA != nullptr ? textA : "");
   EXPECT_NE(textA, nullptr);
+  TriggerEditorData stored;
+  std::ifstream commands(VornaSourcePath("/data/editor/commands.trig"), std::ios::binary);
+  const std::string catalogue((std::istreambuf_iterator<char>(commands)), std::istreambuf_iterator<char>());
+  ASSERT_EQ(stored.SetCommandCatalogueText(catalogue.c_str()), 0);
+  ASSERT_EQ(stored.TriggerLoadText(textA != nullptr ? textA : ""), 0);
+  const char* expected = stored.TriggerStoreText();
+  ASSERT_NE(expected, nullptr);
+  EXPECT_STREQ(textB != nullptr ? textB : "", expected);
+  EXPECT_NE(std::strstr(textB != nullptr ? textB : "", kTriggerTextDataTag), nullptr);
   for (int slot = 0; slot < kScenarioPlayerSlots; ++slot)
     EXPECT_EQ(std::memcmp(&saved.m_aStartLocations[slot], &original.m_aStartLocations[slot],
                           sizeof(original.m_aStartLocations[slot])),
@@ -504,3 +516,38 @@ TEST(EditorCinderFord, ABareNameOpensInTheWorkingFolder) {
 }
 
 }  // namespace editor_cinder_ford_test
+
+namespace {
+
+// The sample's trigger lines through the program's catalogue: stored as
+// the save writes them, each line keeps its words (block lines gain the
+// blank and the empty line the conversion writes behind them).
+TEST(EditorCinderFord, TheSamplesTriggersStoreWithTheirWords) {
+  CScenario original(false);
+  ASSERT_EQ(original.LoadFromFile(editor_cinder_ford_test::DataStageScenario().c_str()), XXX_OK);
+  const char* text = original.GetTriggerScript();
+  ASSERT_NE(text, nullptr);
+  std::ifstream in(VornaSourcePath("/data/editor/commands.trig"), std::ios::binary);
+  const std::string catalogue((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  TriggerEditorData data;
+  ASSERT_EQ(data.SetCommandCatalogueText(catalogue.c_str()), 0);
+  ASSERT_EQ(data.TriggerLoadText(text), 0);
+  const std::string stored = data.TriggerStoreText();
+  auto words = [](const std::string& from) {
+    std::vector<std::string> out;
+    std::istringstream all(from.substr(0, from.find(kTriggerTextDataTag)));
+    for (std::string word; all >> word;) out.push_back(word);
+    return out;
+  };
+  const std::vector<std::string> a = words(stored), b = words(text);
+  std::size_t same = 0;
+  while (same < a.size() && same < b.size() && a[same] == b[same]) ++same;
+  std::string near;
+  for (std::size_t i = same >= 6 ? same - 6 : 0; i < same + 6 && i < b.size(); ++i) near += b[i] + " ";
+  EXPECT_EQ(same, b.size()) << "the stored words part from the written ones near: " << near
+                            << (same < a.size() ? " stored: " + a[same] : std::string());
+  EXPECT_EQ(a.size(), b.size());
+  EXPECT_EQ(data.GetConvertReport().invalidArguments, 0);
+}
+
+}  // namespace

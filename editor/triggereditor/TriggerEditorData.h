@@ -1,0 +1,166 @@
+// The trigger editor's one object: the texts its trees are built from (the
+// command catalogue, the user-defined, melee and campaign libraries and the
+// scenario's triggers), the scenario's language texts with the text
+// editor's tree, the trigger variables, and the trigger text of a map being
+// imported. It turns a scenario's stored trigger text into the parts the
+// editor edits and back:
+//   trigger part + "<TEXTDATA>" + "<TEMPEX_VERSION>" + language texts
+//   + "<ENDTEXTDATA>" + "\n" + "<TEXTEDITORTREEDATA>" + tree data
+// A text without the version tag is an older one whose trigger lines are
+// already in edited form; a text without "<TEXTDATA>" is all trigger part.
+// Created once at the first new or loaded scenario, destroyed at shutdown.
+// Nothing here needs a window.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "core/containers/XxxString.h"
+#include "editor/triggereditor/LanguageTextStore.h"
+#include "editor/triggereditor/NamedText.h"
+#include "editor/triggereditor/TriggerLineConverter.h"
+#include "editor/triggereditor/TriggerVariables.h"
+#include "platform/win32/Win32Types.h"
+
+inline constexpr char kTriggerTextDataTag[] = "<TEXTDATA>";
+inline constexpr char kTriggerVersionTag[] = "<TEMPEX_VERSION>";
+inline constexpr char kTriggerEndTextDataTag[] = "<ENDTEXTDATA>";
+inline constexpr char kTriggerTreeDataTag[] = "<TEXTEDITORTREEDATA>";
+
+// The modes of a trigger line conversion: stored to edited, edited to
+// stored, and edited to edited with every word checked.
+enum TriggerConvertMode : int { kTriggerConvertLoad = 0, kTriggerConvertStore = 1, kTriggerConvertCheck = 2 };
+
+// One conversion step: the word just read (its leading "(" already
+// written), the reader over the whole source, the catalogue copy and the
+// read position just behind the word. The step appends the converted word
+// and what belongs to it to output, moves the position over what it used
+// and answers 0, or -1 when the source is done.
+using PFNTRIGGERCONVERTWORD = int (*)(CXxxString& output, const NamedText& catalogue, const NamedText& reader,
+                                      const NamedText& word, int& position, int mode);
+// The step in use (null: the default, TriggerLineConverter::ConvertWord).
+void SetTriggerConvertWord(PFNTRIGGERCONVERTWORD convert);
+// A step that writes each line as it reads it: the word, then the rest of
+// its line through its newline.
+int TriggerConvertWordAsWritten(CXxxString& output, const NamedText& catalogue, const NamedText& reader,
+                                const NamedText& word, int& position, int mode);
+
+// What a reference to a placed entity is rebuilt from.
+struct STriggerEntityReference {
+  DWORD uniqueId = 0;
+  const char* typeName = "";
+  std::int16_t x = 0;
+  std::int16_t y = 0;
+};
+
+// What the dialog keeps of the texts until its trees are built from them.
+struct TriggerEditorDialogTexts {
+  CXxxString catalogue;
+  CXxxString scenario;
+  CXxxString userDefined;
+  CXxxString melee;
+  CXxxString campaign;
+  bool modified = false;
+  bool textEditorModified = false;
+};
+
+class TriggerEditorData {
+ public:
+  TriggerEditorData();
+  TriggerEditorData(const TriggerEditorData&) = delete;
+  TriggerEditorData& operator=(const TriggerEditorData&) = delete;
+  ~TriggerEditorData();
+
+  // Library and catalogue texts: 0, or 1 when there is no dialog or (the
+  // libraries) the text is empty, which leaves the dialog's text as it was.
+  // Library texts as read from their files lose their CR characters. The
+  // user-defined load converts in the given mode (check for the library
+  // file, load for triggers merged from an imported map) and stops at a
+  // word that holds "<TEXTDATA>"; melee and campaign convert in check mode.
+  int SetCommandCatalogueText(const char* text);
+  int LoadUserDefinedTriggers(const char* text, int mode);
+  int LoadMeleeTriggers(const char* text);
+  int LoadCampaignTriggers(const char* text);
+
+  // A scenario's stored text taken apart into the dialog's scenario text,
+  // the language texts and the tree data (1 without a dialog, else 0).
+  int TriggerLoadText(const char* text);
+  // The stored text of the scenario's triggers and texts, valid until the
+  // next load or store; null without a dialog.
+  const char* TriggerStoreText();
+
+  // Map import, in this order: the imported map's trigger text, one remap
+  // for each entity made from the imported map, then the triggers applied.
+  void SetImportText(const char* text);
+  // Every "<old id-...>" reference of the import text becomes the entity's
+  // "<id-Type_Name at x,y>".
+  void RemapEntityReference(const STriggerEntityReference& entity, DWORD oldId);
+  // replace: the import text becomes the scenario's (an empty one empties
+  // the scenario's triggers: the caller asks first). Otherwise its triggers
+  // join the user-defined library and its texts are merged.
+  void ApplyImportedTriggers(bool replace);
+  // The import text's language texts and tree merged into the scenario's,
+  // clashing tree lines renamed with "#" and a counter.
+  void MergeImportedTexts();
+
+  // The text editor's tree data, which is also the store's.
+  void SetTreeData(const char* text);
+
+  // The opening of the dialog: the variables rebuilt, then the dialog run.
+  int OpenTriggerEditor();
+
+  const CXxxString& GetStoredText() const { return m_StoredText; }
+  const CXxxString& GetMeleeText() const { return m_MeleeText; }
+  const CXxxString& GetImportText() const { return m_ImportText; }
+  const CXxxString& GetTreeData() const { return m_TreeData; }
+  const CXxxString& GetTextData() const { return m_TextData; }
+  const CXxxString& GetCommandCatalogueText() const { return m_CatalogueText; }
+  TriggerEditorDialogTexts* GetDialog() const { return m_pDialog.get(); }
+  TriggerVariableTable& GetVariables() { return *m_pVariables; }
+  LanguageTextStore& GetLanguageTexts() { return m_Texts; }
+  std::vector<DWORD>& GetUsedSounds() { return m_UsedSounds; }
+  // What the last conversion pass met (unknown commands, replaced values).
+  const STriggerConvertReport& GetConvertReport() const { return m_Report; }
+
+ private:
+  // The word conversion loop over text into output; stopAtTextData: a word
+  // that holds "<TEXTDATA>" ends it (with the sections appended when
+  // sections is not null).
+  void ConvertText(const CXxxString& text, CXxxString& output, int mode, bool stopAtTextData,
+                   const CXxxString* sections);
+  int ConvertLibrary(const char* text, int mode, bool stopAtTextData, CXxxString& working, CXxxString& target);
+
+  std::unique_ptr<TriggerEditorDialogTexts> m_pDialog;
+  std::unique_ptr<TriggerVariableTable> m_pVariables;
+  LanguageTextStore m_Texts;
+  CXxxString m_CatalogueText;
+  CXxxString m_StoredText;
+  CXxxString m_MeleeText;
+  CXxxString m_ImportText;
+  CXxxString m_TriggerGroupName;
+  CXxxString m_StartGroupNames;
+  CXxxString m_TreeData;
+  CXxxString m_TextData;
+  std::vector<DWORD> m_UsedSounds;
+  STriggerConvertReport m_Report;
+  // The working texts of the four conversion targets.
+  CXxxString m_WorkScenario;
+  CXxxString m_WorkUserDefined;
+  CXxxString m_WorkMelee;
+  CXxxString m_WorkCampaign;
+};
+
+// The object (null before creation and after teardown), and its store of
+// the scenario's language texts.
+extern TriggerEditorData* g_pTriggerEditorData;
+extern LanguageTextStore* g_pLanguageTextStore;
+
+// 1 when the object exists already (it is kept) or cannot be made, else 0.
+int CreateTriggerEditorData();
+void DestroyTriggerEditorData();
+
+// The dialog the editor runs (a test installs its own): its result, or -1
+// when none is installed.
+using PFNRUNTRIGGEREDITORDIALOG = int (*)(TriggerEditorData& data);
+void SetTriggerEditorDialogRunner(PFNRUNTRIGGEREDITORDIALOG run);

@@ -1,0 +1,333 @@
+// Trigger lines between their stored and edited forms over a small
+// catalogue and small value lists.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "VornaTestPaths.h"
+#include "editor/triggereditor/TriggerEditorData.h"
+#include "editor/triggereditor/TriggerLineConverter.h"
+
+namespace {
+
+std::string ReadFixture(const char* path) {
+  std::ifstream in(VornaSourcePath(path), std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class CSmallLists : public ITriggerValueLists {
+ public:
+  std::vector<std::string> ColorNames() override { return {"Red", "Blue"}; }
+  std::vector<std::string> MapNames() override { return {"North", "Cinder Ford"}; }
+  const std::vector<STriggerListedType>& EntityTypes() override { return types; }
+  const std::vector<STriggerListedSound>& Sounds() override { return sounds; }
+  bool FindLiveEntityTypeName(DWORD id, std::string* name) override {
+    if (id != 5) return false;
+    *name = "Foot Soldier Two";
+    return true;
+  }
+  std::vector<STriggerListedType> types = {{12, "Human\\Units", "Foot Soldier"}, {0, "", "Nothing"}};
+  std::vector<STriggerListedSound> sounds = {{7, "Battle", "Horn Call"}, {9, "", "Bell"}};
+};
+
+class TriggerLineConverterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    catalogue.text = ReadFixture("/editor/triggereditor/tests/fixtures/SmallCommands.trig").c_str();
+    ASSERT_GT(catalogue.text.GetLength(), 0);
+    SetTriggerValueLists(&lists);
+    SetTriggerUsedSounds(&usedSounds);
+    ResetTriggerConvertReport();
+  }
+  void TearDown() override {
+    SetTriggerValueLists(nullptr);
+    SetTriggerUsedSounds(nullptr);
+  }
+  // One pass over the text as the trigger editor's data runs it.
+  std::string Convert(const std::string& text, int mode) {
+    TriggerEditorData data;
+    data.SetCommandCatalogueText(catalogue.text.GetText());
+    EXPECT_EQ(data.LoadUserDefinedTriggers(text.c_str(), mode), 0);
+    return data.GetDialog()->userDefined.GetText();
+  }
+
+  NamedText catalogue;
+  CSmallLists lists;
+  std::vector<DWORD> usedSounds;
+};
+
+TEST_F(TriggerLineConverterTest, SignaturesAreFoundOnSignatureLinesWithTheirSection) {
+  TriggerLineConverter converter;
+  EXPECT_STREQ(converter.LookupCommand(catalogue, "delay", ElementIdFromName("Delay")).GetText(), " DWORD");
+  EXPECT_EQ(converter.tokenCount, 1);
+  EXPECT_EQ(converter.tokenTypes[0], 51u);
+  EXPECT_FALSE(converter.condition);
+  EXPECT_EQ(catalogue.flag, 0);
+  converter.LookupCommand(catalogue, "Resource", ElementIdFromName("Resource"));
+  EXPECT_TRUE(converter.condition);
+  EXPECT_EQ(catalogue.flag, 1);
+  EXPECT_EQ(converter.tokenCount, 2);
+  EXPECT_EQ(converter.tokenTypes[1], 24u);
+  // Before any section word: a condition.
+  converter.LookupCommand(catalogue, "Check", ElementIdFromName("Check"));
+  EXPECT_TRUE(converter.found);
+  EXPECT_TRUE(converter.condition);
+  // A number has no arguments; a menu entry or a type word is no signature.
+  EXPECT_STREQ(converter.LookupCommand(catalogue, "12", 0).GetText(), "");
+  EXPECT_EQ(converter.tokenCount, 0);
+  converter.LookupCommand(catalogue, "ALLY", 0);
+  EXPECT_FALSE(converter.found);
+  converter.LookupCommand(catalogue, "MRELATION", 0);
+  EXPECT_FALSE(converter.found);
+}
+
+TEST_F(TriggerLineConverterTest, ValuesConvertByTypeAndMode) {
+  struct SCase {
+    std::uint32_t type;
+    int mode;
+    const char* value;
+    const char* result;
+    bool invalid;
+  };
+  const SCase cases[] = {
+      {kTokenBoolean, 0, "0", "FALSE", false},
+      {kTokenBoolean, 1, "true", "1", false},
+      {kTokenBoolean, 2, "true", "TRUE", false},
+      {kTokenBoolean, 1, "maybe", "1", true},
+      {kTokenBoolean, 0, "5", "TRUE", true},
+      // The relation block, not the one whose type word holds it.
+      {24, 1, "ally", "2", false},
+      {24, 0, "1", "NEUTRAL", false},
+      {35, 1, "HIGHER", "9", false},
+      // A menu type without its block.
+      {30, 1, "EASY", "", true},
+      {kTokenColorMenu, 0, "-1", "DEFAULT", false},
+      {kTokenColorMenu, 1, "DEFAULT", "-1", false},
+      {kTokenColorMenu, 0, "1", "BLUE", false},
+      {kTokenColorMenu, 1, "blue", "1", false},
+      {kTokenColorMenu, 0, "2", "DEFAULT", false},
+      {kTokenEntityTypes, 0, "0", "ALL", false},
+      {kTokenEntityTypes, 1, "ALL", "0", false},
+      {kTokenEntityTypes, 0, "12", "Human\\Units\\Foot_Soldier-12", false},
+      {kTokenEntityTypes, 1, "human\\units\\foot_soldier-12", "12", false},
+      {kTokenEntityTypes, 2, "human\\units\\foot_soldier-12", "Human\\Units\\Foot_Soldier-12", false},
+      {kTokenEntityTypes, 0, "13", "ALL", false},
+      {kTokenSoundList, 0, "0", "SOUNDLIST", false},
+      {kTokenSoundList, 1, "SOUNDLIST", "0", false},
+      {kTokenSoundList, 0, "7", "Battle\\Horn_Call", false},
+      {kTokenSoundList, 1, "Bell", "9", false},
+      {kTokenWorlds, 0, "1", "\"CINDER FORD\"", false},
+      {kTokenWorlds, 1, "\"cinder ford\"", "1", false},
+      {kTokenWorlds, 1, "North", "0", false},
+      {kTokenWorlds, 1, "\"South\"", "0", false},
+      {kTokenWorlds, 0, "9", "\"NORTH\"", false},
+      {kTokenStartTrigger, 1, "\"Intro\"", "\"Intro\"", false},
+      {kTokenText, 1, "bare", "\"text\"", true},
+      {kTokenLanguageText, 0, "\"Id\"", "\"Id\"", false},
+      {kTokenLanguageText, 2, "Id", "\"TEXT\"", true},
+      {kTokenDword, 1, "12", "12", false},
+      {kTokenDword, 1, "x", "0", true},
+      {kTokenDword, 1, "", "", false},
+      {kTokenFloat, 0, "2.5", "2.5", false},
+      {kTokenFloat, 0, "inf", "0.00", true},
+      {kTokenDataFileName, 1, "Video", "Filename", true},
+      {kTokenDataFileName, 1, "Video.bik", "Video.bik", false},
+      {kTokenLocation, 1, "'Ford'", "'Ford'", false},
+      {kTokenLocation, 1, "Ford", "'UnknownLocation'", true},
+      {kTokenColor, 1, "FFFFFF", "FFFFFFFF", true},
+      {kTokenColor, 1, "zz00zz00", "zz00zz00", false},
+      {kTokenVariableText, 1, "{a}", "{a}", false},
+      {kTokenVariableText, 1, "a", "{variabletext}", true},
+      {kTokenUnitTypes, 1, "Soldier", "<Unittypes>", true},
+      {kTokenUnitTypes, 1, "<Unittypes>", "<Unittypes>", false},
+      {kTokenUnitTypes, 0, "<5-Foot_Soldier", "<5-Foot_Soldier_Two", false},
+      {kTokenUnitTypes, 0, "<6-Foot_Soldier", "<6-Foot_Soldier", false},
+      {kTokenUnitTypes, 0, "<4294967296-X", "<4294967296-X", false},
+      {kTokenLiteral, 1, "seconds", "", false},
+  };
+  for (const SCase& c : cases) {
+    TriggerLineConverter converter;
+    EXPECT_STREQ(converter.ConvertArgument(c.value, c.type, c.mode, catalogue), c.result)
+        << "type " << c.type << " mode " << c.mode << " value " << c.value;
+    EXPECT_EQ(converter.invalid, c.invalid) << "type " << c.type << " mode " << c.mode << " value " << c.value;
+  }
+  // Sounds found by name are the ones the scenario uses.
+  EXPECT_EQ(usedSounds, (std::vector<DWORD>{9}));
+}
+
+TEST_F(TriggerLineConverterTest, WithoutListsListValuesStayAsWritten) {
+  SetTriggerValueLists(nullptr);
+  TriggerLineConverter converter;
+  EXPECT_STREQ(converter.ConvertArgument("12", kTokenEntityTypes, 0, catalogue), "12");
+  EXPECT_STREQ(converter.ConvertArgument("Human\\X-12", kTokenEntityTypes, 1, catalogue), "Human\\X-12");
+  EXPECT_STREQ(converter.ConvertArgument("7", kTokenSoundList, 0, catalogue), "7");
+  EXPECT_STREQ(converter.ConvertArgument("3", kTokenColorMenu, 0, catalogue), "3");
+  EXPECT_STREQ(converter.ConvertArgument("1", kTokenWorlds, 0, catalogue), "1");
+  EXPECT_FALSE(converter.invalid);
+}
+
+TEST_F(TriggerLineConverterTest, MenuBlocksAreFoundByWholeWords) {
+  const std::string text(catalogue.text.GetText());
+  const std::string block = FindTriggerMenuBlock(text, "MRELATION");
+  EXPECT_EQ(block.rfind("MRELATION ENEMY 0\n", 0), 0u) << block;
+  EXPECT_EQ(FindTriggerMenuBlock("MPLAYERSLOT A 1\nMPLAYERSLOT", "MPLAYERS"), "");
+  EXPECT_EQ(FindTriggerMenuBlock("x MUNITCOMMAND2 y MUNITCOMMAND A 1\nMENU_END MUNITCOMMAND", "MUNITCOMMAND"),
+            "MUNITCOMMAND A 1\nMENU_END MUNITCOMMAND");
+}
+
+TEST_F(TriggerLineConverterTest, LinesConvertWordByWord) {
+  struct SCase {
+    int mode;
+    const char* source;
+    const char* result;
+  };
+  const SCase cases[] = {
+      // A condition without arguments at the end of its line.
+      {1, "(GameTime\n", "(GameTime)\n"},
+      {0, "(GameTime) >= 5\n", "(GameTime) >= 5\n"},
+      {1, "(Resource 3 ALLY) > 100\n", "(Resource 3 2) > 100\n"},
+      {0, "(Resource 3 2) > 100\n", "(Resource 3 ALLY) > 100\n"},
+      {0, "(GetPlayerRelation 1 2 8)\n", "(GetPlayerRelation 1 2 SAME)\n"},
+      {1, "SetPlayerRelation 1 2 neutral false\n", "SetPlayerRelation 1 2 1 0\n"},
+      {2, "SetPlayerRelation 1 2 neutral false\n", "SetPlayerRelation 1 2 NEUTRAL FALSE\n"},
+      // A bad menu word gives the default; a missing argument its default.
+      {1, "SetPlayerRelation 1 2 friends\n", "SetPlayerRelation 1 2 0 1\n"},
+      {1, "Delay\n", "Delay 0\n"},
+      {0, "CreateEntity 12 1 7 1\n", "CreateEntity Human\\Units\\Foot_Soldier-12 BLUE Battle\\Horn_Call \"CINDER FORD\"\n"},
+      {1, "CreateEntity Human\\Units\\Foot_Soldier-12 BLUE Battle\\Horn_Call \"CINDER FORD\"\n", "CreateEntity 12 1 7 1\n"},
+      {1, "WriteSimpleText \"two words\"\n", "WriteSimpleText \"two words\"\n"},
+      {0, "PlaySound a.wav 00FF00FF <5-Foot_Soldier at 40,17> 'Ford Crossing'\n",
+       "PlaySound a.wav 00FF00FF <5-Foot_Soldier_Two at 40,17> 'Ford Crossing'\n"},
+      // The literal a signature demands is put back.
+      {0, "Delayms 5 seconds\n", "Delayms 5 milliseconds\n"},
+      {0, "Delayms 5 x milliseconds\n", "Delayms 5 milliseconds\n"},
+      {1, "Delayms 5 milliseconds\n", "Delayms 5 milliseconds\n"},
+      // The renamed command, in every mode; other spellings stay.
+      {0, "StartLightSet 3\n", "StartWeatherSet 3\n"},
+      {1, "StartLightSet 3\n", "StartWeatherSet 3\n"},
+      {2, "StartLightSet 3\n", "StartWeatherSet 3\n"},
+      {1, "startlightset 3\n", "startlightset 3\n"},
+      // Structure lines and group operators.
+      {1, "CONDITION_START AND CONDITION\n", "CONDITION_START AND CONDITION\n"},
+      {1, "AND\n(GameTime) > 1\n", "AND (GameTime) > 1\n"},
+      {1, "TRIGGER_END\n", "TRIGGER_END \n\n"},
+      {1, "TRIGGER \"Start\"\nACTION_START \nDelay 5\nACTION_END \n",
+       "TRIGGER \"Start\"\nACTION_START \n\nDelay 5\nACTION_END \n\n"},
+      // A "<" word first on the line after an element stays on its line.
+      {1, "(GameTime)\n< 5\n", "(GameTime)\n< 5\n"},
+      // An operator without a value ends its line; a dropped word keeps the
+      // end of its line.
+      {1, "(GameTime) >\nDelay 1\n", "(GameTime) >\nDelay 1\n"},
+      {1, "Delay 1 junk\nDelay 2\n", "Delay 1\nDelay 2\n"},
+      // Lines of commands the catalogue does not hold are kept as written.
+      {1, "PlayEffect 1 2 three\nDelay 4\n", "PlayEffect 1 2 three\nDelay 4\n"},
+      {1, "Frobnicate a b\n", "Frobnicate a b\n"},
+      {1, "AND (Frobnicate a)\n", "AND (Frobnicate a)\n"},
+      // The last line counts as ended where the text ends.
+      {1, "TRIGGER_END", "TRIGGER_END \n\n"},
+  };
+  for (const SCase& c : cases) EXPECT_EQ(Convert(c.source, c.mode), c.result) << "mode " << c.mode << ": " << c.source;
+}
+
+TEST_F(TriggerLineConverterTest, UnknownCommandsAreCountedAndBadValuesReported) {
+  Convert("PlayEffect 1\nFrobnicate\nDelay x\n", 1);
+  EXPECT_EQ(TriggerConvertReport().unknownLines, 2);
+  EXPECT_EQ(TriggerConvertReport().firstUnknown, "PlayEffect");
+  EXPECT_EQ(TriggerConvertReport().invalidArguments, 1);
+}
+
+TEST_F(TriggerLineConverterTest, StoreThenLoadGivesTheEditedScriptBack) {
+  const std::string edited =
+      "FOLDER \"Main\"\n"
+      "TRIGGER \"Start\"\n"
+      "CONDITION_START \n\n"
+      "(GameTime) >= 5\n"
+      "AND (Resource 3 ALLY) > 100\n"
+      "(GetPlayerRelation 1 2 HIGHER)\n"
+      "CONDITION_END \n\n"
+      "ACTION_START \n\n"
+      "SetPlayerRelation 1 2 NEUTRAL FALSE\n"
+      "CreateEntity Human\\Units\\Foot_Soldier-12 BLUE Battle\\Horn_Call \"CINDER FORD\"\n"
+      "CreateEntity ALL DEFAULT SOUNDLIST \"NORTH\"\n"
+      "WriteSimpleText \"two words\"\n"
+      "PlaySound a.wav 00FF00FF <5-Foot_Soldier_Two at 40,17> 'Ford Crossing'\n"
+      "Delayms 5 milliseconds\n"
+      "StartWeatherSet 2\n"
+      "PlayEffect 1 2 three\n"
+      "ACTION_END \n\n"
+      "TRIGGER_END \n\n"
+      "FOLDER_END \n\n";
+  const std::string stored = Convert(edited, 1);
+  EXPECT_NE(stored.find("SetPlayerRelation 1 2 1 0\n"), std::string::npos) << stored;
+  EXPECT_EQ(Convert(stored, 0), edited);
+  EXPECT_EQ(Convert(edited, 2), edited);
+  EXPECT_EQ(Convert(Convert(edited, 2), 2), edited);
+}
+
+TEST_F(TriggerLineConverterTest, OverlongAndUnclosedWordsConvertInBoundedTime) {
+  const std::string longWord(5000, 'x');
+  EXPECT_EQ(Convert("WriteSimpleText \"open\n" + longWord + "\n", 1), "WriteSimpleText \"open\n" + longWord + "\n");
+  // An unclosed reference runs to its line's end and is no file name; the
+  // arguments behind it are missing and get their defaults.
+  EXPECT_EQ(Convert("PlaySound <5-A at\nDelay 1\n", 1),
+            "PlaySound Filename FFFFFFFF <Unittypes> 'UnknownLocation'\nDelay 1\n");
+}
+
+// Every signature of the program's catalogue: a line with a sample value
+// for each argument stores and loads back to itself, and the catalogue has
+// no line the reader refuses.
+TEST_F(TriggerLineConverterTest, EverySignatureOfTheProgramsCatalogueRoundTrips) {
+  const std::string real = ReadFixture("/data/editor/commands.trig");
+  catalogue.text = real.c_str();
+  std::string edited;
+  int lines = 0;
+  bool inMenu = false;
+  std::size_t start = 0;
+  while (start < real.size()) {
+    std::size_t end = real.find('\n', start);
+    if (end == std::string::npos) end = real.size();
+    const std::string line = real.substr(start, end - start);
+    start = end + 1;
+    const std::string first = line.substr(0, line.find(' '));
+    if (first.empty() || first.rfind("//", 0) == 0 || first.rfind("FOLDER", 0) == 0 || first == "CONDITION" ||
+        first == "ACTION")
+      continue;
+    if (first == "MENU" || first == "MENU_END") {
+      inMenu = first == "MENU";
+      continue;
+    }
+    if (inMenu) continue;
+    TriggerLineConverter converter;
+    converter.LookupCommand(catalogue, first.c_str(), ElementIdFromName(first.c_str()));
+    ASSERT_TRUE(converter.found) << first;
+    std::string sample = converter.condition ? "(" + first : first;
+    for (int i = 0; i < converter.tokenCount; ++i) {
+      switch (converter.tokenTypes[i]) {
+        case kTokenDword: sample += " 3"; break;
+        case kTokenFloat: sample += " 1.5"; break;
+        case kTokenText: sample += " \"Some text\""; break;
+        case kTokenLanguageText: sample += " \"Intro\""; break;
+        case kTokenLocation: sample += " 'Ford Crossing'"; break;
+        case kTokenUnitTypes: sample += " <5-Foot_Soldier_Two at 1,2>"; break;
+        case kTokenLocationMenu: sample += " Name"; break;
+        case kTokenLiteral: sample += " " + converter.tokenWords[static_cast<std::size_t>(i)]; break;
+        default: FAIL() << first << " names token type " << converter.tokenTypes[i];
+      }
+    }
+    sample += converter.condition ? ") >= 2\n" : "\n";
+    edited += sample;
+    ++lines;
+  }
+  EXPECT_GT(lines, 150);
+  EXPECT_EQ(TriggerConvertReport().refusedLines, 0);
+  const std::string stored = Convert(edited, kTriggerConvertStore);
+  EXPECT_EQ(stored, edited);
+  EXPECT_EQ(Convert(stored, kTriggerConvertLoad), edited);
+  EXPECT_EQ(Convert(edited, kTriggerConvertCheck), edited);
+  EXPECT_EQ(TriggerConvertReport().unknownLines, 0) << TriggerConvertReport().firstUnknown;
+}
+
+}  // namespace
