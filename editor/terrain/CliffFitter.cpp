@@ -188,9 +188,17 @@ void CCliffFitter::ComputeVertexOffsets() {
         }
       }
     }
+  MarkWaterCells(0, 0, m_iWidth - 1, m_iHeight - 1);
+}
+
+void CCliffFitter::MarkWaterCells(LONG x0, LONG y0, LONG x1, LONG y1) {
+  const LONG s = m_iStride;
+  auto ramp = [&](LONG x, LONG y) { return OnGrid(x, y) && m_RampCells[static_cast<std::size_t>(x + y * m_iWidth)] != 0; };
+  x0 = std::max<LONG>(x0, 0), y0 = std::max<LONG>(y0, 0);
+  x1 = std::min<LONG>(x1, m_iWidth - 1), y1 = std::min<LONG>(y1, m_iHeight - 1);
   // Water cells under water levels and under sunken ramps.
-  for (LONG y = 0; y < m_iHeight; ++y)
-    for (LONG x = 0; x < m_iWidth; ++x) {
+  for (LONG y = y0; y <= y1; ++y)
+    for (LONG x = x0; x <= x1; ++x) {
       const SCliffSquare* cell = Square(x, y);
       const SLevel* t = cell->Top();
       bool water = cell->levelCount > 0 && t != nullptr && (t->dwFlags & kLevelWater) != 0;

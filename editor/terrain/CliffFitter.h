@@ -44,6 +44,9 @@ class CCliffFitter {
 
   void MarkRampCells();
   void ComputeVertexOffsets();
+  // The water marks of the cells in x0..x1, y0..y1 (inclusive) from the
+  // ramp cells and offsets as they stand.
+  void MarkWaterCells(LONG x0, LONG y0, LONG x1, LONG y1);
   // Every ramp piece of the map removed, then one laid per tile whose ramp
   // pattern fits.
   void PlaceRampObjects();
