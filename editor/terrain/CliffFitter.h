@@ -11,6 +11,7 @@
 #include "platform/win32/Win32Types.h"
 
 class CMap;
+class CEditorMap;
 struct SCliffSquare;
 
 // Vertex flag bits.
@@ -66,6 +67,7 @@ class CCliffFitter {
   void AddRampBlock(LONG x, LONG y);
 
   CMap* m_pMap = nullptr;
+  CEditorMap* m_pEditorMap = nullptr;  // m_pMap as an editor map, null for another
   LONG m_iWidth = 0;
   LONG m_iHeight = 0;
   LONG m_iStride = 0;
