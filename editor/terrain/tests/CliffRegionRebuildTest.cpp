@@ -16,6 +16,7 @@
 #include "editor/terrain/CliffPieces.h"
 #include "editor/terrain/CliffPlacing.h"
 #include "editor/terrain/CliffTool.h"
+#include "editor/terrain/WallRampPatterns.h"
 #include "editor/terrain/tests/CliffStackFixture.h"
 #include "editor/tools/BrushWeights.h"
 #include "gameserver/server/SyncRand.h"
@@ -95,7 +96,8 @@ class CliffRegionRebuildTest : public ::testing::Test {
 
   // Random strokes of a few steps each (mode, level, size and place drawn),
   // the same on both maps, compared after every step.
-  void RunStrokes(CEditorMap* region, CEditorMap* whole, unsigned seed, int strokes) {
+  void RunStrokes(CEditorMap* region, CEditorMap* whole, unsigned seed, int strokes, LONG from = 4,
+                  LONG to = kSide - 5) {
     std::mt19937 random(seed);
     const char levelCodes[] = {'R', 'R', 'L', 'S', 'W'};
     BrushWeightMap weights(kSide, kSide);
@@ -106,8 +108,8 @@ class CliffRegionRebuildTest : public ::testing::Test {
       const int mode = static_cast<int>(random() % 3);
       const SLevel* level = levels.Level(levelCodes[random() % 5]);
       const int size = 1 + static_cast<int>(random() % 6);
-      LONG x = 4 + static_cast<LONG>(random() % (kSide - 8));
-      LONG y = 4 + static_cast<LONG>(random() % (kSide - 8));
+      LONG x = from + static_cast<LONG>(random() % static_cast<unsigned>(to - from + 1));
+      LONG y = from + static_cast<LONG>(random() % static_cast<unsigned>(to - from + 1));
       const int steps = 1 + static_cast<int>(random() % 4);
       SCliffSquare brush = PrepareCliffBrushSquare(*MapCliffSquare(region, x | 1, y | 1), level, mode);
       for (int k = 0; k < steps; ++k, ++step) {
@@ -126,8 +128,8 @@ class CliffRegionRebuildTest : public ::testing::Test {
         RebuildAfterStroke(whole, brush, weights.Data(), settings, wholeSaved, nullptr);
         ExpectSame(region, whole, step);
         if (HasFatalFailure()) return;
-        x = std::clamp<LONG>(x + static_cast<LONG>(random() % 5) - 2, 4, kSide - 5);
-        y = std::clamp<LONG>(y + static_cast<LONG>(random() % 5) - 2, 4, kSide - 5);
+        x = std::clamp<LONG>(x + static_cast<LONG>(random() % 5) - 2, from, to);
+        y = std::clamp<LONG>(y + static_cast<LONG>(random() % 5) - 2, from, to);
       }
     }
   }
@@ -151,6 +153,22 @@ TEST_F(CliffRegionRebuildTest, StrokesNearARampMatchTheWholeMapRebuild) {
   CEditorMap* whole = TerracedMap(true);
   ExpectSame(region, whole, -1);
   RunStrokes(region, whole, 5u, 25);
+}
+
+// A tile no piece fits keeps the floor laid from the squares before a step
+// until the next step lays it again, wherever that next step is: without
+// pieces (the ramp and wall patterns kept) every tile between two stacks is
+// such a tile.
+TEST_F(CliffRegionRebuildTest, StrokesOverTilesNoPieceFitsMatchTheWholeMapRebuild) {
+  CliffPieceTables().Clear();
+  BuildWallAndRampPatterns();
+  ASSERT_FALSE(g_RampPatterns.empty());
+  for (unsigned seed : {3u, 11u}) {
+    CEditorMap* region = TerracedMap(false);
+    CEditorMap* whole = TerracedMap(false);
+    RunStrokes(region, whole, seed, 30, 4, 22);
+    if (HasFatalFailure()) return;
+  }
 }
 
 // The step's squares alone are not enough: a stroke across a terrace edge
