@@ -72,7 +72,7 @@ void BM_CliffStroke(benchmark::State& state) {
     for (int i = 0; i < kSteps; ++i) {
       StampStep(weights, i);
       buffers.squares.assign(bench.map->m_CliffSquares.begin(), bench.map->m_CliffSquares.end());
-      RebuildAfterStroke(map, brush, weights.Data(), settings, buffers.savedHeights);
+      RebuildAfterStroke(map, brush, weights.Data(), settings, buffers.savedHeights, buffers.squares.data());
     }
     benchmark::DoNotOptimize(bench.map->m_CliffSquares.data());
   }

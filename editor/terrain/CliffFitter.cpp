@@ -41,6 +41,7 @@ bool IsRampCapableLevelId(DWORD id) {
 
 void CCliffFitter::Init(LONG width, LONG height, CMap* map) {
   m_pMap = map;
+  m_pEditorMap = dynamic_cast<CEditorMap*>(map);
   m_iWidth = std::max<LONG>(width, 0);
   m_iHeight = std::max<LONG>(height, 0);
   m_iStride = m_iWidth + 1;
@@ -69,7 +70,14 @@ void CCliffFitter::Rebuild() {
   ComputeVertexOffsets();
 }
 
-SCliffSquare* CCliffFitter::Square(LONG x, LONG y) const { return MapCliffSquare(m_pMap, x, y); }
+SCliffSquare* CCliffFitter::Square(LONG x, LONG y) const {
+  // MapCliffSquare without its cast: the map's kind is known from Init.
+  if (m_pEditorMap == nullptr || m_pEditorMap->m_iWidth <= 0 || m_pEditorMap->m_iHeight <= 0) return nullptr;
+  const LONG w = m_pEditorMap->m_iWidth, h = m_pEditorMap->m_iHeight;
+  if (m_pEditorMap->m_CliffSquares.size() != static_cast<std::size_t>(w) * static_cast<std::size_t>(h)) return nullptr;
+  if (x < 0 || y < 0 || x >= w || y >= h) return nullptr;
+  return &m_pEditorMap->m_CliffSquares[static_cast<std::size_t>(x + y * w)];
+}
 
 bool CCliffFitter::CellMasked(const BYTE* mask, LONG x, LONG y) const {
   if (mask == nullptr || !OnGrid(x, y)) return false;
@@ -188,9 +196,17 @@ void CCliffFitter::ComputeVertexOffsets() {
         }
       }
     }
+  MarkWaterCells(0, 0, m_iWidth - 1, m_iHeight - 1);
+}
+
+void CCliffFitter::MarkWaterCells(LONG x0, LONG y0, LONG x1, LONG y1) {
+  const LONG s = m_iStride;
+  auto ramp = [&](LONG x, LONG y) { return OnGrid(x, y) && m_RampCells[static_cast<std::size_t>(x + y * m_iWidth)] != 0; };
+  x0 = std::max<LONG>(x0, 0), y0 = std::max<LONG>(y0, 0);
+  x1 = std::min<LONG>(x1, m_iWidth - 1), y1 = std::min<LONG>(y1, m_iHeight - 1);
   // Water cells under water levels and under sunken ramps.
-  for (LONG y = 0; y < m_iHeight; ++y)
-    for (LONG x = 0; x < m_iWidth; ++x) {
+  for (LONG y = y0; y <= y1; ++y)
+    for (LONG x = x0; x <= x1; ++x) {
       const SCliffSquare* cell = Square(x, y);
       const SLevel* t = cell->Top();
       bool water = cell->levelCount > 0 && t != nullptr && (t->dwFlags & kLevelWater) != 0;

@@ -11,6 +11,7 @@
 #include "platform/win32/Win32Types.h"
 
 class CMap;
+class CEditorMap;
 struct SCliffSquare;
 
 // Vertex flag bits.
@@ -44,6 +45,9 @@ class CCliffFitter {
 
   void MarkRampCells();
   void ComputeVertexOffsets();
+  // The water marks of the cells in x0..x1, y0..y1 (inclusive) from the
+  // ramp cells and offsets as they stand.
+  void MarkWaterCells(LONG x0, LONG y0, LONG x1, LONG y1);
   // Every ramp piece of the map removed, then one laid per tile whose ramp
   // pattern fits.
   void PlaceRampObjects();
@@ -63,6 +67,7 @@ class CCliffFitter {
   void AddRampBlock(LONG x, LONG y);
 
   CMap* m_pMap = nullptr;
+  CEditorMap* m_pEditorMap = nullptr;  // m_pMap as an editor map, null for another
   LONG m_iWidth = 0;
   LONG m_iHeight = 0;
   LONG m_iStride = 0;

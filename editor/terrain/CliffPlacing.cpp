@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -112,17 +113,28 @@ bool ApplyPropagationRules(CMap* map, const SPropagationHandles& h, SCliffSquare
 
 }  // namespace
 
-int PropagateLevels(CMap* map) {
+int PropagateLevels(CMap* map) { return PropagateLevelsIn(map, nullptr); }
+
+int PropagateLevelsIn(CMap* map, SCliffBox* changed) {
   if (MapCliffSquares(map) == nullptr) return 0;
   const LONG width = map->m_iWidth, height = map->m_iHeight;
   const SPropagationHandles handles;
+  // Only a master next to a placed one can change: the box of the placed
+  // masters, grown as they are placed, bounds every pass. It grows within a
+  // pass the way the whole pass would reach, so the order of the changes is
+  // that of a pass over every master.
+  SCliffSquare* squares = MapCliffSquares(map);
+  SCliffBox placed;
+  for (LONG j = 1; j < height; j += 2)
+    for (LONG k = 1; k < width; k += 2)
+      if ((squares[k + j * width].flags & kCliffSquarePlaced) != 0) placed.Add(k, j);
   int passes = 0;
-  bool changed = height > 1;
-  while (changed) {
-    changed = false;
+  bool any = height > 1;
+  while (any && !placed.Empty()) {
+    any = false;
     ++passes;
-    for (LONG j = 1; j < height; j += 2)
-      for (LONG k = 1; k < width; k += 2) {
+    for (LONG j = std::max<LONG>(1, placed.y0 - 2); j < height && j <= placed.y1 + 2; j += 2)
+      for (LONG k = std::max<LONG>(1, placed.x0 - 2); k < width && k <= placed.x1 + 2; k += 2) {
         SCliffSquare* p = PropagationMaster(map, k, j);
         if ((p->flags & kCliffSquarePlaced) != 0) continue;
         for (int d = 0; d < 8; ++d) {
@@ -130,13 +142,33 @@ int PropagateLevels(CMap* map) {
           if (n == nullptr || (n->flags & kCliffSquarePlaced) == 0) continue;
           if (ApplyPropagationRules(map, handles, *p, *n, k, j, d)) {
             p->flags |= kCliffSquarePlaced;
-            changed = true;
+            placed.Add(k, j);
+            any = true;
           }
         }
       }
   }
+  if (passes == 0 && height > 1) passes = 1;
+  // Every master's siblings take its stack; the box takes the squares that
+  // differed from it.
   for (LONG j = 1; j < height - 1; j += 2)
-    for (LONG k = 1; k < width - 1; k += 2) CopyMasterToSiblings(map, k, j);
+    for (LONG k = 1; k < width - 1; k += 2) {
+      SCliffSquare* master = &squares[k + j * width];
+      SCliffSquare* siblings[3] = {master + 1, master + width, master + width + 1};
+      if ((master->flags & kCliffSquarePlaced) != 0) {
+        if (changed != nullptr) {
+          changed->Add(k, j);
+          changed->Add(k + 1, j + 1);
+        }
+        for (SCliffSquare* sibling : siblings) *sibling = *master;
+        continue;
+      }
+      for (int i = 0; i < 3; ++i)
+        if (std::memcmp(siblings[i], master, sizeof(SCliffSquare)) != 0) {
+          *siblings[i] = *master;
+          if (changed != nullptr) changed->Add(k + (i == 1 ? 0 : 1), j + (i == 0 ? 0 : 1));
+        }
+    }
   return passes;
 }
 
@@ -289,11 +321,228 @@ void PlaceWallCorners(CMap* map) {
     }
 }
 
+namespace {
+
+// The floors a step left as they were before it, for tiles its shaping does
+// not lay (ramps, tiles no piece fits): the next step lays them again. Per
+// map; a map not listed has none.
+struct SStaleFloors {
+  const CMap* map = nullptr;
+  SCliffBox box;
+  bool everywhere = false;
+};
+std::vector<SStaleFloors> g_StaleFloors;
+
+SStaleFloors& StaleFloorsOf(const CMap* map) {
+  for (SStaleFloors& s : g_StaleFloors)
+    if (s.map == map) return s;
+  g_StaleFloors.push_back({map, {}, false});
+  return g_StaleFloors.back();
+}
+
+// The largest side or placement offset of a table's patterns, and whether
+// every pattern names the ramp level.
+LONG PatternReach(const CPatternTable& table, bool* rampInEvery) {
+  LONG reach = 0;
+  bool every = true;
+  for (const SPiecePattern& pattern : table) {
+    reach = std::max<LONG>(reach, std::max(pattern.width, pattern.height));
+    for (const SPatternPlacement& at : pattern.placements)
+      reach = std::max<LONG>(reach, static_cast<LONG>(std::ceil(std::max(std::fabs(at.x), std::fabs(at.y)))) + 1);
+    bool ramp = false;
+    for (int row = 0; row < pattern.height; ++row)
+      for (int column = 0; column < pattern.width; ++column) ramp = ramp || IsRampLevel(pattern.Cell(column, row).level);
+    every = every && ramp;
+  }
+  if (rampInEvery != nullptr) *rampInEvery = every;
+  return reach;
+}
+
+// Whether a ramp cell, before the step or now, lies within reach of the box.
+bool RampNear(CMap* map, const CCliffFitter& fitter, const SCliffBox& box, LONG reach) {
+  const LONG w = map->m_iWidth, h = map->m_iHeight;
+  const std::vector<BYTE>& before = fitter.RampCells();
+  if (before.size() != static_cast<std::size_t>(w) * static_cast<std::size_t>(h)) return true;
+  const SCliffSquare* squares = MapCliffSquares(map);
+  for (LONG y = std::max<LONG>(0, box.y0 - reach); y < h && y <= box.y1 + reach; ++y)
+    for (LONG x = std::max<LONG>(0, box.x0 - reach); x < w && x <= box.x1 + reach; ++x) {
+      const std::size_t at = static_cast<std::size_t>(x + y * w);
+      if (before[at] != 0) return true;
+      if (squares[at].levelCount >= 1 && IsRampLevel(squares[at].Top())) return true;
+    }
+  return false;
+}
+
+void PlaceWallCornerAt(CMap* map, const SPiecePattern& pattern, LONG x, LONG y) {
+  for (const SPatternPlacement& placement : pattern.placements) {
+    const LONG px = x + static_cast<LONG>(std::trunc(placement.x));
+    const LONG py = y + static_cast<LONG>(std::trunc(placement.y));
+    SEntity* first = nullptr;
+    if (CountCliffObjects(map, px, py, &first) != 1) continue;
+    const CellPos cell = first->spPos;
+    const float z = first->fpPos.z;
+    const float facing = first->Dir;
+    RemoveCliffObject(map, first);
+    // The facing is kept as it stands: the angle that gives it back.
+    CreateCliffObject(map, cell.x, cell.y, z, GetEntityTypeIndexByUniqueId(placement.uniqueId), 0, facing + 180.0f);
+  }
+}
+
+// The tiles of a region: those holding a square of the box (the core),
+// the vertices they lay, and the ring of tiles around them that share
+// vertices with them.
+struct SStepRegion {
+  LONG tx0, ty0, tx1, ty1;  // core tiles' top-left cells, even
+  LONG vx0, vy0, vx1, vy1;  // their vertices
+};
+
+SStepRegion RegionOf(CMap* map, const SCliffBox& box) {
+  SStepRegion r{};
+  r.tx0 = std::max<LONG>(0, box.x0) & ~1L, r.ty0 = std::max<LONG>(0, box.y0) & ~1L;
+  r.tx1 = std::min<LONG>(map->m_iWidth - 1, box.x1) & ~1L, r.ty1 = std::min<LONG>(map->m_iHeight - 1, box.y1) & ~1L;
+  r.vx0 = r.tx0, r.vy0 = r.ty0;
+  r.vx1 = std::min<LONG>(map->m_iWidth, r.tx1 + 2), r.vy1 = std::min<LONG>(map->m_iHeight, r.ty1 + 2);
+  return r;
+}
+
+// Lays one region's floors, marks and tiles again, as the whole map's passes
+// would, from the squares before the step (the floors and the marks'
+// clearing) and now (the rest); the vertices of the ring keep their values.
+void RebuildRegionTiles(CMap* map, CEditorMap* editorMap, CCliffFitter* fitter, const SCliffSquare* before,
+                        const SCliffBox& box, const SShapeContext& context) {
+  const SStepRegion r = RegionOf(map, box);
+  const LONG w = map->m_iWidth, h = map->m_iHeight, stride = w + 1;
+  float* grid = editorMap->m_CliffHeights.data();
+  ComputeFloorHeightsIn(map, before, r.vx0, r.vy0, r.vx1, r.vy1);
+  // Marks: cleared on the core's tiles that had a level, then the water the
+  // fitter gives, then the tiles' own.
+  if (map->m_pCells != nullptr) {
+    for (LONG y = r.ty0; y + 1 < h && y <= r.ty1; y += 2)
+      for (LONG x = r.tx0; x + 1 < w && x <= r.tx1; x += 2) {
+        const SCliffSquare* e0 = &before[x + y * w];
+        if (e0[0].levelCount == 0 && e0[1].levelCount == 0 && e0[w].levelCount == 0 && e0[w + 1].levelCount == 0)
+          continue;
+        for (int k = 0; k < 4; ++k) {
+          SMapCellRecord* cell = map->GetCell(x + (k & 1), y + (k >> 1));
+          cell->ucFlags = static_cast<BYTE>(cell->ucFlags & kCellCliffKeptBits);
+        }
+      }
+    fitter->MarkWaterCells(r.tx0, r.ty0, r.tx1 + 1, r.ty1 + 1);
+  }
+  // The ring's vertices outside the core's keep their values: saved here.
+  const LONG ox0 = std::max<LONG>(0, r.tx0 - 2), oy0 = std::max<LONG>(0, r.ty0 - 2);
+  const LONG ox1 = std::min<LONG>(w, r.tx1 + 4), oy1 = std::min<LONG>(h, r.ty1 + 4);
+  std::vector<float> saved;
+  saved.reserve(static_cast<std::size_t>((ox1 - ox0 + 1) * (oy1 - oy0 + 1)));
+  for (LONG y = oy0; y <= oy1; ++y)
+    for (LONG x = ox0; x <= ox1; ++x) saved.push_back(grid[x + y * stride]);
+  const SCliffSquare* squares = MapCliffSquares(map);
+  for (LONG y = std::max<LONG>(2, r.ty0 - 2); y < h - 2 && y <= r.ty1 + 2; y += 2)
+    for (LONG x = std::max<LONG>(2, r.tx0 - 2); x < w - 2 && x <= r.tx1 + 2; x += 2) {
+      if (IsRampLevel(squares[x + y * w].Top())) continue;
+      const bool core = x >= r.tx0 && x <= r.tx1 && y >= r.ty0 && y <= r.ty1;
+      ShapeTile(map, x, y, core ? kShapeModeHeights | kShapeModeCells | kShapeModeObjects : kShapeModeHeights, context);
+    }
+  std::size_t i = 0;
+  for (LONG y = oy0; y <= oy1; ++y)
+    for (LONG x = ox0; x <= ox1; ++x, ++i)
+      if (x < r.vx0 || x > r.vx1 || y < r.vy0 || y > r.vy1) grid[x + y * stride] = saved[i];
+  const std::vector<float>& offsets = fitter->Offsets();
+  for (LONG y = r.vy0; y <= r.vy1; ++y)
+    for (LONG x = r.vx0; x <= r.vx1; ++x) {
+      const std::size_t v = static_cast<std::size_t>(x + y * stride);
+      if (v < offsets.size()) grid[v] += offsets[v];
+    }
+}
+
+// A step of levels over its region only; false (the squares as they came)
+// when ramps are near or the floors left by an earlier step are not known.
+bool RebuildStepRegion(CMap* map, CEditorMap* editorMap, CCliffFitter* fitter, const SCliffSquare& brush,
+                       const BYTE* mask, const SCliffStrokeSettings& settings, std::vector<float>& savedHeights,
+                       const SCliffSquare* before) {
+  SStaleFloors& stale = StaleFloorsOf(map);
+  if (stale.everywhere) return false;
+  bool rampInEvery = false;
+  const LONG rampReach = PatternReach(g_RampPatterns, &rampInEvery);
+  const LONG wallReach = PatternReach(g_WallPatterns, nullptr);
+  if (!rampInEvery || g_RampPatterns.empty()) return false;
+  const LONG w = map->m_iWidth, h = map->m_iHeight;
+  const std::size_t cells = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+  SCliffSquare* squares = MapCliffSquares(map);
+  if (editorMap->m_CliffHeights.size() != static_cast<std::size_t>(w + 1) * static_cast<std::size_t>(h + 1)) return false;
+  KeepOnlyAltLook(map);
+  SCliffBox box;
+  const LONG stride = w + 1;
+  auto selected = [&](LONG x, LONG y) { return mask[x + y * stride] > 100; };
+  for (LONG y = 1; y < h; y += 2)
+    for (LONG x = 1; x < w; x += 2)
+      if (selected(x, y) && selected(x + 1, y) && selected(x, y + 1) && selected(x + 1, y + 1)) {
+        *MapCliffSquare(map, x, y) = brush;
+        box.Add(x, y);
+        box.Add(std::min<LONG>(x + 1, w - 1), std::min<LONG>(y + 1, h - 1));
+      }
+  PropagateLevelsIn(map, &box);
+  if (!box.Empty() && RampNear(map, *fitter, box, rampReach + 2)) {
+    std::memcpy(squares, before, cells * sizeof(SCliffSquare));
+    return false;
+  }
+  if (!stale.box.Empty() && RampNear(map, *fitter, stale.box, rampReach + 2)) {
+    std::memcpy(squares, before, cells * sizeof(SCliffSquare));
+    return false;
+  }
+  const SShapeContext context = ShapeContextWithObjects(settings.cliffSetMask);
+  // The objects of the changed cells go first, as over the whole map.
+  CCliffFootprintGrid* grid = FootprintGridOf(map);
+  std::vector<SEntity*> objects;
+  if (!box.Empty())
+    for (LONG y = std::max<LONG>(2, box.y0); y < h - 2 && y <= box.y1; ++y)
+      for (LONG x = std::max<LONG>(2, box.x0); x < w - 2 && x <= box.x1; ++x) {
+        if ((MapCliffSquare(map, x, y)->flags & kCliffSquareChanged) == 0) continue;
+        if (grid != nullptr && grid->CheckCell(*editorMap, x, y)) continue;
+        CellCliffObjects(map, x, y, &objects);
+        for (SEntity* object : objects) RemoveCliffObject(map, object);
+      }
+  // The floors an earlier step left are laid first: the step's own region
+  // then overrides them where the two meet.
+  if (!stale.box.Empty()) RebuildRegionTiles(map, editorMap, fitter, before, stale.box, context);
+  if (!box.Empty()) {
+    RebuildRegionTiles(map, editorMap, fitter, before, box, context);
+    for (LONG y = std::max<LONG>(0, box.y0 - wallReach) & ~1L; y < h && y <= box.y1 + wallReach; y += 2)
+      for (LONG x = std::max<LONG>(0, box.x0 - wallReach) & ~1L; x < w && x <= box.x1 + wallReach; x += 2) {
+        float base = 0.0f;
+        if (const SPiecePattern* pattern = FindPiece(map, g_WallPatterns, x, y, &base)) PlaceWallCornerAt(map, *pattern, x, y);
+      }
+  }
+  stale.box = box;
+  const std::size_t vertices = static_cast<std::size_t>(map->m_dwVertexCount);
+  savedHeights.resize(vertices);
+  for (std::size_t i = 0; i < vertices; ++i) savedHeights[i] = map->m_pVertices != nullptr ? map->m_pVertices[i].fHeight : 0.0f;
+  CopyCliffHeightBorder(map);
+  RebuildShownHeights(map, savedHeights.data());
+  // Only the region's squares carry the changed mark.
+  if (!box.Empty()) {
+    const SStepRegion r = RegionOf(map, box);
+    RefreshTerrainCellsIn(map, r.tx0, r.ty0, r.tx1 + 1, r.ty1 + 1);
+  }
+  return true;
+}
+
+}  // namespace
+
 void RebuildAfterStroke(CMap* map, const SCliffSquare& brush, const BYTE* mask, const SCliffStrokeSettings& settings,
-                        std::vector<float>& savedHeights) {
+                        std::vector<float>& savedHeights, const SCliffSquare* before) {
   auto* editorMap = dynamic_cast<CEditorMap*>(map);
   CCliffFitter* fitter = CliffFitterOf(map);
   if (editorMap == nullptr || fitter == nullptr || MapCliffSquares(map) == nullptr) return;
+  if (!settings.ramp && !settings.wholeMap && before != nullptr &&
+      RebuildStepRegion(map, editorMap, fitter, brush, mask, settings, savedHeights, before))
+    return;
+  // Every tile's floor is laid from the squares before the step; the floors
+  // of the tiles the shaping does not lay stay a step behind where the
+  // squares changed.
+  SStaleFloors& stale = StaleFloorsOf(map);
+  stale.everywhere = settings.ramp;
+  stale.box = {};
   ZeroCliffHeights(map);
   ComputeFloorHeights(map);
   KeepOnlyAltLook(map);
@@ -303,9 +552,12 @@ void RebuildAfterStroke(CMap* map, const SCliffSquare& brush, const BYTE* mask, 
   if (!settings.ramp) {
     for (LONG y = 1; y < map->m_iHeight; y += 2)
       for (LONG x = 1; x < map->m_iWidth; x += 2)
-        if (selected(x, y) && selected(x + 1, y) && selected(x, y + 1) && selected(x + 1, y + 1))
+        if (selected(x, y) && selected(x + 1, y) && selected(x, y + 1) && selected(x + 1, y + 1)) {
           *MapCliffSquare(map, x, y) = brush;
-    PropagateLevels(map);
+          stale.box.Add(x, y);
+          stale.box.Add(std::min<LONG>(x + 1, map->m_iWidth - 1), std::min<LONG>(y + 1, map->m_iHeight - 1));
+        }
+    PropagateLevelsIn(map, &stale.box);
     fitter->Rebuild();
   } else if (settings.levelMode == 0) {
     fitter->RemoveRamps(mask);
@@ -333,6 +585,7 @@ void RebuildAfterStroke(CMap* map, const SCliffSquare& brush, const BYTE* mask, 
 void RebuildAfterUndo(CMap* map) {
   CCliffFitter* fitter = CliffFitterOf(map);
   if (fitter == nullptr || MapCliffSquares(map) == nullptr) return;
+  StaleFloorsOf(map) = {map, {}, false};
   ZeroCliffHeights(map);
   KeepOnlyAltLook(map);
   ComputeFloorHeights(map);
@@ -349,6 +602,7 @@ void RebuildAfterUndo(CMap* map) {
 void VerifyAndRebuildAll(CMap* map, LONG shiftX, LONG shiftY) {
   CCliffFitter* fitter = CliffFitterOf(map);
   if (fitter == nullptr || MapCliffSquares(map) == nullptr) return;
+  StaleFloorsOf(map) = {map, {}, false};
   if (CCliffFootprintGrid* grid = FootprintGridOf(map)) grid->Shift(*dynamic_cast<CEditorMap*>(map), shiftX, shiftY);
   for (LONG y = 2; y < map->m_iHeight - 2; y += 2)
     for (LONG x = 2; x < map->m_iWidth - 2; x += 2) VerifyTileObjects(map, x, y);
@@ -367,6 +621,7 @@ void VerifyAndRebuildAll(CMap* map, LONG shiftX, LONG shiftY) {
 void RebuildCliffHeights(CMap* map, bool levelTilesOnly) {
   CCliffFitter* fitter = CliffFitterOf(map);
   if (fitter == nullptr || MapCliffSquares(map) == nullptr) return;
+  StaleFloorsOf(map) = {map, {}, false};
   ZeroCliffHeights(map);
   ClearTileMarks(map, levelTilesOnly ? ETileMarkScope::TilesWithLevels : ETileMarkScope::AllTiles);
   ComputeFloorHeights(map);
@@ -437,7 +692,7 @@ bool ApplyCliffStroke(CEditorDocument* document, CEditAction* owner, CMap* map, 
   std::vector<BYTE> cellBytes(map->m_pCellBytes != nullptr ? map->m_pCellBytes : nullptr,
                               map->m_pCellBytes != nullptr ? map->m_pCellBytes + cells : nullptr);
   SetCliffRecordingDocument(document);
-  RebuildAfterStroke(map, brush, mask, settings, buffers.savedHeights);
+  RebuildAfterStroke(map, brush, mask, settings, buffers.savedHeights, buffers.squares.data());
   // The cells whose stack changed (a square only marked changed by the
   // rebuild holds the same stack and is not recorded).
   std::vector<std::uint32_t> changed;

@@ -23,11 +23,30 @@ struct SLevel;
 // The number of passes run.
 int PropagateLevels(CMap* map);
 
+// A box of cells, inclusive; empty until a cell is added.
+struct SCliffBox {
+  LONG x0 = 1, y0 = 1, x1 = 0, y1 = 0;
+  bool Empty() const { return x1 < x0 || y1 < y0; }
+  void Add(LONG x, LONG y) {
+    if (Empty()) {
+      x0 = x1 = x;
+      y0 = y1 = y;
+      return;
+    }
+    x0 = x < x0 ? x : x0, x1 = x > x1 ? x : x1;
+    y0 = y < y0 ? y : y0, y1 = y > y1 ? y : y1;
+  }
+};
+// PropagateLevels that also adds to *changed (when given) every square the
+// propagation or the siblings' copy may have changed.
+int PropagateLevelsIn(CMap* map, SCliffBox* changed);
+
 // What a stroke reads of the cliff tool.
 struct SCliffStrokeSettings {
   bool ramp = false;      // the "Ramp" item is selected, not a tileset level
   int levelMode = 2;      // "Decrease Level", "Same Level", "Increase Level"
   DWORD cliffSetMask = 0;  // the chosen cliff set, 0 the whole level
+  bool wholeMap = false;   // rebuild every tile, not only the step's region
 };
 
 // The buffers a stroke keeps between its applications.
@@ -61,8 +80,11 @@ bool ApplyCliffStroke(CEditorDocument* document, CEditAction* owner, CMap* map, 
 void ExchangeCliffStrokeBlock(CMap* map, void* block, bool redo);
 
 // The rebuild passes.
+// With the squares as they were before the step (before, the map's size), a
+// step of levels rebuilds only the region it can change, unless ramps are
+// near it; without them, or for ramps, every tile.
 void RebuildAfterStroke(CMap* map, const SCliffSquare& brush, const BYTE* mask, const SCliffStrokeSettings& settings,
-                        std::vector<float>& savedHeights);
+                        std::vector<float>& savedHeights, const SCliffSquare* before = nullptr);
 void RebuildAfterUndo(CMap* map);
 void VerifyAndRebuildAll(CMap* map, LONG shiftX, LONG shiftY);
 // The heights rebuilt from the squares. Every tile's marks are cleared and

@@ -99,28 +99,52 @@ float* CliffHeightGrid(CMap* map) {
 }
 
 void ComputeFloorHeights(CMap* map) {
+  ComputeFloorHeightsIn(map, MapCliffSquares(map), 0, 0, map->m_iWidth, map->m_iHeight);
+}
+
+void ComputeFloorHeightsIn(CMap* map, const SCliffSquare* squares, LONG x0, LONG y0, LONG x1, LONG y1) {
   float* grid = CliffHeightGrid(map);
-  const SCliffSquare* squares = MapCliffSquares(map);
   if (grid == nullptr || squares == nullptr) return;
   const LONG w = map->m_iWidth, h = map->m_iHeight;
-  std::vector<float> totals(static_cast<std::size_t>(w * h));
-  for (LONG i = 0; i < w * h; ++i) totals[static_cast<std::size_t>(i)] = squares[i].TotalHeight();
-  for (LONG j = 0; j <= h; ++j)
-    for (LONG i = 0; i <= w; ++i) {
+  x0 = std::max<LONG>(x0, 0), y0 = std::max<LONG>(y0, 0);
+  x1 = std::min<LONG>(x1, w), y1 = std::min<LONG>(y1, h);
+  if (x1 < x0 || y1 < y0) return;
+  // One row of totals per row of squares, each square's total summed once.
+  const LONG cw = std::min<LONG>(x1, w - 1) - std::max<LONG>(x0 - 1, 0) + 1;
+  const LONG cx0 = std::max<LONG>(x0 - 1, 0);
+  std::vector<float> above(static_cast<std::size_t>(cw), kNoFloor), below(static_cast<std::size_t>(cw), kNoFloor);
+  auto fill = [&](std::vector<float>& row, LONG cy) {
+    for (LONG i = 0; i < cw; ++i)
+      row[static_cast<std::size_t>(i)] = cy >= 0 && cy < h ? squares[cx0 + i + cy * w].TotalHeight() : kNoFloor;
+  };
+  fill(above, y0 - 1);
+  for (LONG j = y0; j <= y1; ++j) {
+    fill(below, j);
+    for (LONG i = x0; i <= x1; ++i) {
       float floor = kNoFloor;
-      for (const auto& [cx, cy] : {std::pair<LONG, LONG>{i, j}, {i, j - 1}, {i - 1, j - 1}, {i - 1, j}})
-        if (cx >= 0 && cy >= 0 && cx < w && cy < h) floor = std::min(floor, totals[static_cast<std::size_t>(cx + cy * w)]);
+      for (const LONG cx : {i - 1, i})
+        if (cx >= 0 && cx < w) {
+          const std::size_t at = static_cast<std::size_t>(cx - cx0);
+          floor = std::min(floor, std::min(above[at], below[at]));
+        }
       grid[i + j * (w + 1)] = floor;
     }
+    std::swap(above, below);
+  }
 }
 
 void ShapeTiles(CMap* map, int mode, const SShapeContext& context) {
+  ShapeTilesIn(map, mode, context, 0, 0, map->m_iWidth, map->m_iHeight);
+}
+
+void ShapeTilesIn(CMap* map, int mode, const SShapeContext& context, LONG x0, LONG y0, LONG x1, LONG y1) {
   SCliffSquare* squares = MapCliffSquares(map);
   if (squares == nullptr) return;
   float* grid = CliffHeightGrid(map);
   const CCliffPieceTables& tables = context.tables != nullptr ? *context.tables : CliffPieceTables();
-  for (LONG y = 2; y < map->m_iHeight - 2; y += 2)
-    for (LONG x = 2; x < map->m_iWidth - 2; x += 2) {
+  const LONG ys = std::max<LONG>(2, y0 + (y0 & 1)), xs = std::max<LONG>(2, x0 + (x0 & 1));
+  for (LONG y = ys; y < map->m_iHeight - 2 && y <= y1; y += 2)
+    for (LONG x = xs; x < map->m_iWidth - 2 && x <= x1; x += 2) {
       if (IsRampLevel(squares[x + y * map->m_iWidth].Top())) continue;
       ShapeTileOn(map, grid, tables, x, y, mode, context);
     }
@@ -286,14 +310,33 @@ void CopyCliffHeightBorder(CMap* map) {
 }
 
 void RefreshTerrainCells(CMap* map, bool changedOnly) {
+  if (!changedOnly) {
+    const SCliffSquare* squares = MapCliffSquares(map);
+    CTerrain* terrain = map != nullptr ? map->m_pTerrain : nullptr;
+    if (squares == nullptr || terrain == nullptr) return;
+    const LONG w = map->m_iWidth, h = map->m_iHeight;
+    bool any = false;
+    for (LONG y = 2; y < h - 2; ++y)
+      for (LONG x = 2; x < w - 2; ++x) {
+        for (LONG dx = -1; dx <= 1; ++dx)
+          for (LONG dy = -1; dy <= 1; ++dy) terrain->MarkCellDirty(x + dx, y + dy);
+        any = true;
+      }
+    if (any) terrain->FlushDirtyCells();
+    return;
+  }
+  if (map != nullptr) RefreshTerrainCellsIn(map, 0, 0, map->m_iWidth - 1, map->m_iHeight - 1);
+}
+
+void RefreshTerrainCellsIn(CMap* map, LONG x0, LONG y0, LONG x1, LONG y1) {
   const SCliffSquare* squares = MapCliffSquares(map);
   CTerrain* terrain = map != nullptr ? map->m_pTerrain : nullptr;
   if (squares == nullptr || terrain == nullptr) return;
   const LONG w = map->m_iWidth, h = map->m_iHeight;
   bool any = false;
-  for (LONG y = 2; y < h - 2; ++y)
-    for (LONG x = 2; x < w - 2; ++x) {
-      if (changedOnly && (squares[x + y * w].flags & kCliffSquareChanged) == 0) continue;
+  for (LONG y = std::max<LONG>(2, y0); y < h - 2 && y <= y1; ++y)
+    for (LONG x = std::max<LONG>(2, x0); x < w - 2 && x <= x1; ++x) {
+      if ((squares[x + y * w].flags & kCliffSquareChanged) == 0) continue;
       for (LONG dx = -1; dx <= 1; ++dx)
         for (LONG dy = -1; dy <= 1; ++dy) terrain->MarkCellDirty(x + dx, y + dy);
       any = true;

@@ -39,9 +39,14 @@ float* CliffHeightGrid(CMap* map);
 
 // Every vertex gets the lowest TotalHeight of the cells around it.
 void ComputeFloorHeights(CMap* map);
+// The same for the vertices x0..x1, y0..y1 (inclusive) from the given
+// squares (the map's size).
+void ComputeFloorHeightsIn(CMap* map, const SCliffSquare* squares, LONG x0, LONG y0, LONG x1, LONG y1);
 // Every tile inside the border of two cells, rows outer; tiles whose
 // top-left square has the ramp on top are left alone.
 void ShapeTiles(CMap* map, int mode, const SShapeContext& context = {});
+// The same for the tiles with their top-left cell in x0..x1, y0..y1.
+void ShapeTilesIn(CMap* map, int mode, const SShapeContext& context, LONG x0, LONG y0, LONG x1, LONG y1);
 // The tile with top-left cell (x, y), by its class.
 void ShapeTile(CMap* map, LONG x, LONG y, int mode, const SShapeContext& context = {});
 // A general piece at level L with base t and the tile corners' raised flags.
@@ -55,6 +60,8 @@ const SCliffList* ChoosePieceList(CMap* map, LONG x, LONG y, const SGeneralCliff
 void CopyCliffHeightBorder(CMap* map);
 // The terrain around every cell of the inner area (only the changed ones).
 void RefreshTerrainCells(CMap* map, bool changedOnly);
+// The same for the changed squares in x0..x1, y0..y1 (inclusive).
+void RefreshTerrainCellsIn(CMap* map, LONG x0, LONG y0, LONG x1, LONG y1);
 
 enum class ETileMarkScope {
   AllTiles,        // every tile of the map
