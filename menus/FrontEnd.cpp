@@ -406,10 +406,12 @@ void ReleaseFrontEnd() {
   GetCampaignDesktop().DestroyAll();
   CInternetDesktop::Release();
   ReleaseNoticeQueue();
-  // The internet screens leave their desktop when hidden: one that stands
-  // on none goes with the front end.
+  // The internet screens and panels leave their desktop when hidden: one
+  // that stands on none goes with the front end (else it would outlive the
+  // GUI that made its controls and fonts).
   for (CMenuScreen* screen : {g_pInternetMainMenu, g_pInternetLoginMenu, g_pInetPreMainMenu})
     if (screen != nullptr && screen->GetParent() == nullptr) delete screen;
+  DeleteParentlessMenuScreens();
   g_FrontEnd = SFrontEnd{};
   g_FrontEnd.actions = actions;
   TakeMenuReturnScreen();

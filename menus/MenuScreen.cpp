@@ -179,3 +179,21 @@ CMenuScreen* FindMenuScreen(const char* name) {
 }
 
 int GetMenuScreenCount() { return static_cast<int>(Registry().live.size()); }
+
+int DeleteParentlessMenuScreens() {
+  int deleted = 0;
+  // Only the registered screens, which their makers made on the heap. Each
+  // deletion may take other screens with it and clears their pointers:
+  // look again after each.
+  for (;;) {
+    CMenuScreen* root = nullptr;
+    for (const SScreenRegistration& r : Registry().registrations)
+      if (*r.ppScreen != nullptr && (*r.ppScreen)->GetParent() == nullptr) {
+        root = *r.ppScreen;
+        break;
+      }
+    if (root == nullptr) return deleted;
+    delete root;
+    ++deleted;
+  }
+}

@@ -79,3 +79,6 @@ void BuildMenuScreens(CGuiObject* parent);
 CMenuScreen* FindMenuScreen(const char* name);
 // The number of live screens.
 int GetMenuScreenCount();
+// Deletes every registered screen that stands on no parent (with the
+// screens below it); returns how many it deleted.
+int DeleteParentlessMenuScreens();

@@ -22,7 +22,9 @@
 #include "gui/controls/GuiLabel.h"
 #include "gui/controls/GuiMessageBox.h"
 #include "gui/controls/tests/GuiControlsFixture.h"
+#include "menus/CreateGameWnd.h"
 #include "menus/FrontEnd.h"
+#include "menus/MenuScreen.h"
 #include "net/NetTransport.h"
 #include "net/StagingRoomMgr.h"
 #include "platform/win32/Win32Keyboard.h"
@@ -85,6 +87,25 @@ class FrontEndTest : public gui_controls_test::GuiControlsFixture {
   std::vector<std::string> m_Captions;
   std::vector<std::string> m_Desktops;
 };
+
+// A screen that stands on no parent when the front end goes (an internet
+// panel leaves the menu when hidden) goes with it: kept, it would outlive
+// the GUI whose fonts its labels hold, and the next front end would take
+// it instead of making a new one.
+TEST_F(FrontEndTest, AScreenOnNoParentGoesWithTheFrontEnd) {
+  CMenuScreen* panel = g_pInternetCreateGameWnd;
+  ASSERT_NE(panel, nullptr);
+  ASSERT_NE(panel->GetParent(), nullptr);
+  panel->GetParent()->RemoveChild(panel);
+  ASSERT_EQ(panel->GetParent(), nullptr);
+  const int before = GetMenuScreenCount();
+  ui::ReleaseFrontEnd();
+  EXPECT_EQ(g_pInternetCreateGameWnd, nullptr);
+  EXPECT_LT(GetMenuScreenCount(), before);
+  BuildMenus();
+  ASSERT_NE(g_pInternetCreateGameWnd, nullptr);
+  EXPECT_NE(g_pInternetCreateGameWnd->GetParent(), nullptr);
+}
 
 TEST_F(FrontEndTest, TheMenuHasFourButtonsAndQuitEndsItWithOne) {
   CGuiDesktop* menu = GuiGetActiveDesktop();
