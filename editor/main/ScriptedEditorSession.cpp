@@ -17,6 +17,7 @@
 #include "engine/camera/W3Camera.h"
 #include "platform/win32/Win32CommonDialogs.h"
 #include "platform/win32/Win32Controls.h"
+#include "platform/win32/Win32Dialogs.h"
 #include "platform/win32/Win32Input.h"
 #include "platform/win32/Win32ListControls.h"
 #include "platform/win32/Win32MessageBox.h"
@@ -64,11 +65,17 @@ std::vector<std::string> Words(const std::string& line) {
   return words;
 }
 
-// The rest of the line after the first count words (blanks around it cut).
+// The rest of the line after the first count words (a quoted one whole;
+// blanks around it cut).
 std::string Rest(const std::string& line, int count) {
   std::size_t at = 0;
   for (int i = 0; i < count; ++i) {
     while (at < line.size() && (line[at] == ' ' || line[at] == '\t')) ++at;
+    if (at < line.size() && line[at] == '"') {
+      // (A quoted word ends at its closing quote.)
+      const std::size_t end = line.find('"', at + 1);
+      at = end == std::string::npos ? line.size() : end + 1;
+    }
     while (at < line.size() && line[at] != ' ' && line[at] != '\t') ++at;
   }
   while (at < line.size() && (line[at] == ' ' || line[at] == '\t')) ++at;
@@ -188,7 +195,11 @@ const char* ParseLine(const std::string& line, SEditorSessionStep* step) {
       step->strText = Rest(line, 2);
       return nullptr;
     }
-    return "'wait frame' or 'wait window <caption>'";
+    if (words.size() == 3 && words[1] == "no" && words[2] == "dialog") {
+      step->eKind = S::kWaitNoDialog;
+      return nullptr;
+    }
+    return "'wait frame', 'wait window <caption>' or 'wait no dialog'";
   }
   if (verb == "click") {
     step->eKind = S::kClick;
@@ -231,6 +242,12 @@ const char* ParseLine(const std::string& line, SEditorSessionStep* step) {
     step->eKind = S::kType;
     step->strText = Rest(line, 1);
     if (step->strText.empty()) return "'type <text>'";
+    return nullptr;
+  }
+  if (verb == "set") {
+    step->eKind = S::kSetText;
+    if (words.size() < 3 || !Control(words[1], step)) return "'set <control id | caption> <text>'";
+    step->strText = Rest(line, 2);
     return nullptr;
   }
   if (verb == "command") {
@@ -444,10 +461,13 @@ BOOL FindInTop(HWND window, LPARAM parameter) {
   return find->found == nullptr;
 }
 
-// The control a step names: among the main window's children first, then
-// those of the other top-level windows.
+// The control a step names: among the children of the modal dialog whose
+// loop runs (the innermost) first, then the main window's, then those of
+// the other top-level windows.
 HWND FindControl(const SEditorSessionStep& step) {
   SFind find{&step, nullptr};
+  if (HWND dialog = XxxRunningModalDialog()) EnumChildWindows(dialog, FindChild, reinterpret_cast<LPARAM>(&find));
+  if (find.found != nullptr) return find.found;
   if (HWND main = EditorMainWindow()) EnumChildWindows(main, FindChild, reinterpret_cast<LPARAM>(&find));
   if (find.found == nullptr) EnumWindows(FindInTop, reinterpret_cast<LPARAM>(&find));
   return find.found;
@@ -701,8 +721,18 @@ bool RunStep(const SEditorSessionStep& step) {
     case S::kWaitWindow: {
       SFind find{&step, nullptr};
       EnumWindows(FindCaption, reinterpret_cast<LPARAM>(&find));
+#if VORNA_EDITOR_DESKTOP
+      if (find.found != nullptr && s_pRun->display) {
+        // On the display: once the toolkit shows it, so that the pointer
+        // finds its controls where the records have them.
+        wxWindow* shown = XxxWxWindowOf(find.found);
+        return shown != nullptr && shown->IsShownOnScreen();
+      }
+#endif
       return find.found != nullptr;
     }
+    case S::kWaitNoDialog:
+      return XxxRunningModalDialog() == nullptr;
     case S::kClick: {
       HWND control = FindControl(step);
       if (control == nullptr) {
@@ -742,6 +772,17 @@ bool RunStep(const SEditorSessionStep& step) {
     case S::kType:
       if (!Type(step.strText)) Fail(step, "the text could not be typed");
       return true;
+    case S::kSetText: {
+      HWND control = FindControl(step);
+      if (control == nullptr) {
+        Fail(step, "no control " + (step.iControl >= 0 ? std::to_string(step.iControl) : step.strControl));
+        return true;
+      }
+      // As the user's edit: the control's text replaced and its parent told.
+      SetWindowTextA(control, step.strText.c_str());
+      if (TextOf(control) != step.strText) Fail(step, "the text is \"" + TextOf(control) + "\"");
+      return true;
+    }
     case S::kCommand:
       if (EditorMainWindow() == nullptr) {
         Fail(step, "no main window");
@@ -804,7 +845,9 @@ bool RunStep(const SEditorSessionStep& step) {
 #if VORNA_EDITOR_DESKTOP
       if (s_pRun->display) {
         XxxDesktopSettle(4);
-        if (!XxxDesktopScreenshot(EditorMainWindow(), path.c_str())) Fail(step, "the picture could not be taken");
+        HWND dialog = XxxRunningModalDialog();
+        if (!XxxDesktopScreenshot(dialog != nullptr ? dialog : EditorMainWindow(), path.c_str()))
+          Fail(step, "the picture could not be taken");
         return true;
       }
 #endif
@@ -822,6 +865,10 @@ bool RunStep(const SEditorSessionStep& step) {
       s_pRun->fileAnswered = false;
       return true;
     case S::kQuit:
+      if (XxxRunningModalDialog() != nullptr) {
+        Fail(step, "a dialog is open");
+        return true;
+      }
       s_pRun->quitting = true;
       EditorQuit();
       return true;
@@ -834,8 +881,12 @@ void Pass(void*) {
   if (run == nullptr) return;
   if (run->ended) {
     // A script that ran out with the editor still open (a quit that was
-    // cancelled last) closes it a second later, the questions answered No.
-    if (run->code == kEditorSessionPassed && ++run->passesEnded % 30 == 0) EditorQuit();
+    // cancelled last) closes it a second later, the questions answered No;
+    // a dialog still open is cancelled first.
+    if (run->code == kEditorSessionPassed && ++run->passesEnded % 30 == 0) {
+      if (HWND dialog = XxxRunningModalDialog()) PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+      else EditorQuit();
+    }
     return;
   }
   if (!run->answerersSet) {
@@ -855,18 +906,33 @@ void Pass(void*) {
     const bool instant = step.eKind == SEditorSessionStep::kAnswerFile ||
                          step.eKind == SEditorSessionStep::kAnswerBox ||
                          (step.eKind >= SEditorSessionStep::kExpectTitle && step.eKind <= SEditorSessionStep::kExpectCamera);
-    if (!RunStep(step)) {
-      if (++run->waited > kEditorSessionMaxWait) Fail(step, "waited " + std::to_string(kEditorSessionMaxWait) + " passes");
-      return;
+    if (step.eKind == SEditorSessionStep::kWaitFrame || step.eKind == SEditorSessionStep::kWaitWindow ||
+        step.eKind == SEditorSessionStep::kWaitNoDialog) {
+      if (!RunStep(step)) {
+        if (++run->waited > kEditorSessionMaxWait)
+          Fail(step, "waited " + std::to_string(kEditorSessionMaxWait) + " passes");
+        return;
+      }
+    } else {
+      // The line is taken before it runs: one that opens a modal dialog
+      // runs the next lines from inside the dialog's loop, and is over
+      // when the dialog has closed.
+      ++run->next;
+      run->waited = 0;
+      RunStep(step);
+      if (!instant) return;
+      continue;
     }
     run->waited = 0;
     ++run->next;
     if (!instant) return;
   }
   if (run->next >= run->steps.size() && !run->ended) {
-    // The script's end: the editor closes as 'quit' closes it.
+    // The script's end: the editor closes as 'quit' closes it (a dialog
+    // still open is cancelled first).
     run->ended = true;
-    if (!run->quitting) EditorQuit();
+    if (HWND dialog = XxxRunningModalDialog()) PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    else if (!run->quitting) EditorQuit();
   }
 }
 

@@ -521,6 +521,8 @@ void* s_pPassHookContext = nullptr;
 void SetEditorPassHook(PFNEDITORPASSHOOK hook, void* context) {
   s_pfnPassHook = hook;
   s_pPassHookContext = hook != nullptr ? context : nullptr;
+  // A modal dialog's loop makes the same passes.
+  XxxSetModalIdleHook(hook, s_pPassHookContext);
 }
 
 bool EditorPumpOnce() {

@@ -83,8 +83,10 @@ void EditorPumpMessages();
 // One round of the loop: every waiting message, then the idle render. False
 // once WM_QUIT was taken.
 bool EditorPumpOnce();
-// Runs at the end of every round of the loop (after the idle render); one
-// hook, null removes it.
+// Runs at the end of every round of the loop (after the idle render), and
+// in a modal dialog's loop each time its queue is empty (XxxSetModalIdleHook:
+// a hook that opens a dialog is entered again from inside it); one hook,
+// null removes it.
 using PFNEDITORPASSHOOK = void (*)(void* context);
 void SetEditorPassHook(PFNEDITORPASSHOOK hook, void* context);
 LRESULT EditorWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -473,6 +473,13 @@ TEST(EditorCinderFord, SessionExitCodes) {
       {"wait frame\nexpect title Nothing\nsave-as Saved.scn\n", 1, "session: line 2 failed: the title is"},
       {"wait frame\nexpect undo 3\nsave-as Saved.scn\n", 1, "session: line 2 failed: the undo list holds 0"},
       {"wait frame\nexpect item 1116 Player 13*\nsave-as Saved.scn\n", 1, "session: line 2 failed: no such item"},
+      // Inside a modal dialog's loop: a quit while it is open, a control it
+      // lacks, a wait for its end that runs out (each line's failure ends
+      // the dialog and the editor).
+      {"wait frame\ncommand 40000\nwait window New scenario\nquit\nsave-as Saved.scn\n", 1,
+       "session: line 4 failed: a dialog is open"},
+      {"command 40000\nset 4242 12\nsave-as Saved.scn\n", 1, "session: line 2 failed: no control 4242"},
+      {"command 40000\nwait no dialog\nsave-as Saved.scn\n", 1, "session: line 2 failed: waited 900 passes"},
   };
   for (const SCase& c : kCases) {
     const fs::path script = user.home / "case.session";
@@ -483,6 +490,41 @@ TEST(EditorCinderFord, SessionExitCodes) {
     EXPECT_NE(run.output.find(c.report), std::string::npos) << c.script << run.output;
     EXPECT_FALSE(fs::exists(user.scenarios / "Saved.scn")) << c.script;
   }
+}
+
+// File > New's dialog driven by the session from inside its modal loop
+// (editor/tests/data/NewScenarioDialog.session), on the display and
+// headless: Cancel leaves the sample open, OK opens the chosen 48 x 48
+// scenario; on the display the picture taken while the dialog is open is
+// the dialog's.
+TEST(EditorCinderFord, TheSessionDrivesAModalDialog) {
+  for (const bool display : {true, false}) {
+    if (display && !HasDisplay()) continue;
+    SUser user(display ? "dialog" : "dialog-bare");
+    const SRun run = RunProgram(user, "Editor", {DataStageScenario()}, user.scenarios, display,
+                                VornaSourcePath("/editor/tests/data/NewScenarioDialog.session"), 240);
+    EXPECT_EQ(run.status, 0) << run.output;
+    SGoldenPicture shot;
+    const bool taken = GoldenReadTga((user.scenarios / "NewScenario.tga").string(), &shot);
+    EXPECT_EQ(taken, display) << run.output;
+    if (!display) {
+      EXPECT_NE(run.output.find("session: line 13: no display, no picture"), std::string::npos) << run.output;
+      continue;
+    }
+    // The dialog's client area: 252 x 168 dialog units.
+    EXPECT_EQ(shot.width, 378);
+    EXPECT_EQ(shot.height, 273);
+  }
+}
+
+// A script that ends while a dialog is open: the dialog is cancelled and
+// the editor closes, the session passed.
+TEST(EditorCinderFord, ADialogOpenAtTheScriptsEndIsCancelled) {
+  SUser user("dialog-end");
+  const fs::path script = user.home / "end.session";
+  std::ofstream(script) << "wait frame\ncommand 40000\nwait window New scenario\nexpect text 1193 *\n";
+  const SRun run = RunProgram(user, "Editor", {DataStageScenario()}, user.scenarios, false, script.string(), 240);
+  EXPECT_EQ(run.status, 0) << run.output;
 }
 
 // A damaged file among the user's scenarios: the runner names the file and

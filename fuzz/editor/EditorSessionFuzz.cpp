@@ -40,7 +40,7 @@ VORNA_FUZZ_TARGET(editor_session) {
     if (step.eKind == SEditorSessionStep::kKey && (step.uValue == 0 || step.uValue > 0xFE)) std::abort();
     if (step.eKind == SEditorSessionStep::kCommand && (step.uValue == 0 || step.uValue > 0xFFFF)) std::abort();
     if ((step.eKind == SEditorSessionStep::kClick || step.eKind == SEditorSessionStep::kExpectText ||
-         step.eKind == SEditorSessionStep::kExpectItem) &&
+         step.eKind == SEditorSessionStep::kExpectItem || step.eKind == SEditorSessionStep::kSetText) &&
         step.iControl < 0 && step.strControl.empty())
       std::abort();
   }
@@ -50,7 +50,8 @@ VORNA_FUZZ_TARGET(editor_session) {
 
 VORNA_FUZZ_SEEDS(editor_session) {
   FuzzSeeds seeds;
-  for (const char* name : {"/editor/tests/data/OpenCinderFord.session", "/editor/tests/data/EditorUserPaths.session"}) {
+  for (const char* name : {"/editor/tests/data/OpenCinderFord.session", "/editor/tests/data/EditorUserPaths.session",
+                           "/editor/tests/data/NewScenarioDialog.session"}) {
     std::ifstream in(VornaSourcePath(name), std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (!text.empty()) seeds.emplace_back(text.begin(), text.end());
@@ -58,7 +59,7 @@ VORNA_FUZZ_SEEDS(editor_session) {
   const std::string lines =
       "wait frame\nwait window Save changes?\nclick 40009 right\nclick \"Map selector\"\nclick #Minimap at 4 5\n"
       "press left shift ctrl alt at 10 20\nmove cell 3 4\nrelease right at 0 0\nkey F4\nkey 0x41 down\n"
-      "key escape up\ntype Ford Keeper\ncommand 40010\nanswer file a/b.scn\nanswer box cancel\n"
+      "key escape up\ntype Ford Keeper\nset 1193 48\nset \"Custom width\" 4 8\nwait no dialog\ncommand 40010\nanswer file a/b.scn\nanswer box cancel\n"
       "expect title *Editor\nexpect text 123 camera*\nexpect item 1116 Player 1 (Blue)\nexpect undo 0\n"
       "shot A.tga\nsave-as Saved.scn\nquit\n";
   seeds.emplace_back(lines.begin(), lines.end());

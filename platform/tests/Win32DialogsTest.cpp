@@ -314,6 +314,62 @@ TEST_F(Win32DialogsTest, AModalDialogThatNothingCanEndEndsWithATimeoutInsteadOfH
   EXPECT_EQ(GetLastError(), ERROR_TIMEOUT);
 }
 
+// The idle hook of the modal loops: it runs once the queue is empty (the
+// message posted before the dialog is taken first), inside the running
+// dialog; it may open a dialog of its own, whose loop runs the hook too,
+// and end the dialogs. Removed, a loop with nothing to do times out again.
+struct SIdleRun {
+  std::vector<std::string> seen;
+  int calls = 0;
+  bool nested = false;
+};
+SIdleRun* g_Idle = nullptr;
+
+void IdleHook(void*) {
+  SIdleRun& run = *g_Idle;
+  HWND dialog = XxxRunningModalDialog();
+  ++run.calls;
+  char caption[64] = "";
+  GetWindowTextA(dialog, caption, sizeof caption);
+  run.seen.push_back(std::string(caption) + (g_Commands.empty() ? "" : " after command"));
+  if (!run.nested) {
+    run.nested = true;
+    SBlock inner(FiveControls());
+    const INT_PTR result = DialogBoxIndirectParamA(nullptr, inner.Template(), dialog, RecordingProc, 0);
+    run.seen.push_back("inner ended " + std::to_string(result));
+    SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+    return;
+  }
+  // Inside the inner dialog: it is ended with Cancel.
+  if (run.seen.size() == 2) PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+}
+
+INT_PTR PostingProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_INITDIALOG) {
+    SetWindowTextA(dialog, "Outer");
+    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(kCheck, BN_CLICKED), 0);
+    return TRUE;
+  }
+  return RecordingProc(dialog, message, wParam, lParam);
+}
+
+TEST_F(Win32DialogsTest, TheIdleHookRunsInEachModalLoopOnceItsQueueIsEmpty) {
+  SIdleRun run;
+  g_Idle = &run;
+  XxxSetModalIdleHook(IdleHook, nullptr);
+  SBlock block(FiveControls());
+  const INT_PTR result = DialogBoxIndirectParamA(nullptr, block.Template(), nullptr, PostingProc, 0);
+  XxxSetModalIdleHook(nullptr, nullptr);
+  g_Idle = nullptr;
+  EXPECT_EQ(result, IDOK);
+  const std::vector<std::string> expected{"Outer after command", "Settings after command", "inner ended 2"};
+  EXPECT_EQ(run.seen, expected);
+  EXPECT_EQ(XxxRunningModalDialog(), nullptr);
+  SetLastError(0);
+  EXPECT_EQ(DialogBoxIndirectParamA(nullptr, block.Template(), nullptr, RecordingProc, 0), -1);
+  EXPECT_EQ(GetLastError(), ERROR_TIMEOUT);
+}
+
 int g_Live = 0;
 void CountRecords(void*, HWND, EXxxRecordChange change) {
   if (change == EXxxRecordChange::Created) ++g_Live;

@@ -494,6 +494,9 @@ bool Resource(HINSTANCE instance, LPCSTR name, const BYTE** bytes, size_t* size)
 }
 
 std::atomic<PFNXXXMODALFILTER> g_pfnModalFilter{nullptr};
+// The idle hook of the thread's modal loops.
+thread_local PFNXXXMODALIDLEHOOK g_pfnModalIdle = nullptr;
+thread_local void* g_pModalIdleContext = nullptr;
 
 INT_PTR RunModal(HINSTANCE instance, const BYTE* bytes, size_t size, HWND owner, DLGPROC proc, LPARAM param) {
   HWND top = owner != nullptr ? GetAncestor(owner, GA_ROOT) : nullptr;
@@ -529,6 +532,13 @@ INT_PTR RunModal(HINSTANCE instance, const BYTE* bytes, size_t size, HWND owner,
         TranslateMessage(&msg);
         DispatchMessageA(&msg);
       }
+      continue;
+    }
+    if (g_pfnModalIdle != nullptr) {
+      // The queue is empty: the program's idle work runs as its own loop
+      // would run it, then the queue is looked at again.
+      g_pfnModalIdle(g_pModalIdleContext);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
       continue;
     }
     if (XxxPumpHookIsSet() || (XxxThreadHasTimers(self) && !XxxHeadlessClockIsSet())) {
@@ -583,6 +593,11 @@ HWND CreateDialogParamA(HINSTANCE instance, LPCSTR name, HWND owner, DLGPROC pro
 }
 
 void XxxSetModalMessageFilter(PFNXXXMODALFILTER filter) { dialogs::g_pfnModalFilter.store(filter); }
+
+void XxxSetModalIdleHook(PFNXXXMODALIDLEHOOK hook, void* context) {
+  dialogs::g_pfnModalIdle = hook;
+  dialogs::g_pModalIdleContext = hook != nullptr ? context : nullptr;
+}
 
 INT_PTR DialogBoxIndirectParamA(HINSTANCE instance, const DLGTEMPLATE* dialogTemplate, HWND owner, DLGPROC proc,
                                 LPARAM param) {

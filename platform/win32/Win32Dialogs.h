@@ -102,7 +102,8 @@ HWND CreateDialogParamA(HINSTANCE instance, LPCSTR name, HWND owner, DLGPROC pro
 // for the caller's loop) with 0. A headless loop that finds nothing to do -
 // no message, no pump hook (Win32Presenter.h) and no timer that the
 // running clock can make due - has nothing that could end the dialog: it
-// ends with -1 and ERROR_TIMEOUT instead of waiting for ever.
+// ends with -1 and ERROR_TIMEOUT instead of waiting for ever (unless an
+// idle hook is set, see XxxSetModalIdleHook).
 INT_PTR DialogBoxIndirectParamA(HINSTANCE instance, const DLGTEMPLATE* dialogTemplate, HWND owner, DLGPROC proc,
                                 LPARAM param);
 INT_PTR DialogBoxParamA(HINSTANCE instance, LPCSTR name, HWND owner, DLGPROC proc, LPARAM param);
@@ -111,6 +112,14 @@ INT_PTR DialogBoxParamA(HINSTANCE instance, LPCSTR name, HWND owner, DLGPROC pro
 // pre-translation). Null removes it.
 using PFNXXXMODALFILTER = BOOL (*)(MSG* message);
 void XxxSetModalMessageFilter(PFNXXXMODALFILTER filter);
+// The program's idle work for the modal loops: run each time a modal
+// loop finds its queue empty (after the pump hook), as the program's own
+// loop runs it after its messages; a modal loop opened by the hook runs it
+// too, nested. While one is set a loop with nothing to do keeps waiting
+// (the hook may end the dialog). One hook, for the calling thread's loops;
+// null removes it.
+using PFNXXXMODALIDLEHOOK = void (*)(void* context);
+void XxxSetModalIdleHook(PFNXXXMODALIDLEHOOK hook, void* context);
 // The dialog's handling above (the DLGPROC first), for the procedure of a
 // dialog class of the program's.
 LRESULT DefDlgProcA(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

@@ -1,5 +1,6 @@
 #include "platform/wx/WxControls.h"
 
+#include <dlfcn.h>
 #include <strings.h>
 #include <wx/arrstr.h>
 #include <wx/bitmap.h>
@@ -51,6 +52,110 @@
 
 namespace {
 namespace wxcontrols {
+
+// GTK's check boxes, radio buttons and push buttons have a minimum size
+// from the theme (a 14-pixel indicator, the button's padding) above the
+// smallest of the layouts' (a check box 10 dialog units tall, a button of
+// 18 pixels), and GTK warns at every allocation below it. Such a widget
+// takes a style class of ours that lets it be as small as its record; the
+// others keep the theme's look. GTK is reached through the toolkit's own
+// library, already loaded (its few calls looked up once).
+namespace compact {
+
+using FnProviderNew = void* (*)();
+using FnProviderLoad = int (*)(void* provider, const char* data, long length, void** error);
+using FnScreenDefault = void* (*)();
+using FnAddProvider = void (*)(void* screen, void* provider, unsigned priority);
+using FnStyleContext = void* (*)(void* widget);
+using FnAddClass = void (*)(void* context, const char* name);
+using FnPreferred = void (*)(void* widget, int* minimum, int* natural);
+using FnChild = void* (*)(void* bin);
+
+constexpr char kClass[] = "vorna-compact";
+// A check box or radio button lower than the default theme's indicator
+// (14 pixels) with a pixel either side also takes a smaller indicator.
+constexpr char kSmallClass[] = "vorna-small";
+constexpr int kSmallBelow = 16;
+// (The application's priority of GTK's style providers.)
+constexpr unsigned kApplicationPriority = 600;
+// (Without transitions: the theme's would pass through the sizes below
+// the minimum.)
+constexpr char kRules[] =
+    "checkbutton.vorna-compact, radiobutton.vorna-compact { min-height: 0; padding-top: 0; padding-bottom: 0;"
+    " transition: none; }\n"
+    "checkbutton.vorna-compact check, radiobutton.vorna-compact radio { margin-top: 0; margin-bottom: 0;"
+    " transition: none; }\n"
+    "checkbutton.vorna-small check, radiobutton.vorna-small radio { min-height: 10px; min-width: 10px; }\n"
+    "button.vorna-compact { min-height: 0; min-width: 0; padding: 0; transition: none; }\n";
+
+struct SGtk {
+  FnStyleContext styleContext = nullptr;
+  FnAddClass addClass = nullptr;
+  FnPreferred preferredWidth = nullptr;
+  FnPreferred preferredHeight = nullptr;
+  FnChild child = nullptr;
+  bool ready = false;
+};
+
+const SGtk& Gtk() {
+  static const SGtk gtk = [] {
+    SGtk found;
+    auto look = [](const char* name) { return dlsym(RTLD_DEFAULT, name); };
+    auto providerNew = reinterpret_cast<FnProviderNew>(look("gtk_css_provider_new"));
+    auto providerLoad = reinterpret_cast<FnProviderLoad>(look("gtk_css_provider_load_from_data"));
+    auto screenDefault = reinterpret_cast<FnScreenDefault>(look("gdk_screen_get_default"));
+    auto addProvider = reinterpret_cast<FnAddProvider>(look("gtk_style_context_add_provider_for_screen"));
+    found.styleContext = reinterpret_cast<FnStyleContext>(look("gtk_widget_get_style_context"));
+    found.addClass = reinterpret_cast<FnAddClass>(look("gtk_style_context_add_class"));
+    found.preferredWidth = reinterpret_cast<FnPreferred>(look("gtk_widget_get_preferred_width"));
+    found.preferredHeight = reinterpret_cast<FnPreferred>(look("gtk_widget_get_preferred_height"));
+    found.child = reinterpret_cast<FnChild>(look("gtk_bin_get_child"));
+    if (providerNew == nullptr || providerLoad == nullptr || screenDefault == nullptr || addProvider == nullptr ||
+        found.styleContext == nullptr || found.addClass == nullptr || found.preferredWidth == nullptr ||
+        found.preferredHeight == nullptr || found.child == nullptr)
+      return found;
+    void* screen = screenDefault();
+    void* provider = providerNew();
+    if (screen == nullptr || provider == nullptr) return found;
+    void* error = nullptr;
+    if (providerLoad(provider, kRules, -1, &error) == 0) return found;
+    addProvider(screen, provider, kApplicationPriority);
+    found.ready = true;
+    return found;
+  }();
+  return gtk;
+}
+
+// The class for a widget (its own GTK widget) whose size is below what
+// GTK needs: a check box's or radio button's height below its minimum (the
+// indicator's and padding), a button's width or height below its frame's
+// (the button's minimum without its label's); once given it stays.
+void Fit(wxWindow* widget, const wxSize& size, bool button, bool* given) {
+  if (*given || widget == nullptr) return;
+  const SGtk& gtk = Gtk();
+  void* handle = gtk.ready ? static_cast<void*>(widget->GetHandle()) : nullptr;
+  if (handle == nullptr) return;
+  int width = 0, height = 0, natural = 0;
+  gtk.preferredWidth(handle, &width, &natural);
+  gtk.preferredHeight(handle, &height, &natural);
+  if (button) {
+    if (void* label = gtk.child(handle)) {
+      int labelWidth = 0, labelHeight = 0;
+      gtk.preferredWidth(label, &labelWidth, &natural);
+      gtk.preferredHeight(label, &labelHeight, &natural);
+      width -= labelWidth;
+      height -= labelHeight;
+    }
+    if (size.x >= width && size.y >= height) return;
+  } else if (size.y >= height) {
+    return;
+  }
+  gtk.addClass(gtk.styleContext(handle), kClass);
+  if (!button && size.y < kSmallBelow) gtk.addClass(gtk.styleContext(handle), kSmallClass);
+  *given = true;
+}
+
+}  // namespace compact
 
 DWORD StyleOf(HWND window) { return static_cast<DWORD>(GetWindowLongA(window, GWL_STYLE)); }
 
@@ -317,6 +422,9 @@ class CXxxNativeControl {
       const int strip = static_cast<wxNotebook*>(m_pWidget)->CalcSizeFromPage(wxSize(0, 0)).y;
       wanted.height = std::min(wanted.height, std::max(strip, 1));
     }
+    if (m_Kind == EXxxWxControlKind::Button || m_Kind == EXxxWxControlKind::CheckBox ||
+        m_Kind == EXxxWxControlKind::RadioButton)
+      wxcontrols::compact::Fit(m_pWidget, wanted.GetSize(), m_Kind == EXxxWxControlKind::Button, &m_bCompact);
     if (m_pWidget->GetRect() != wanted) m_pWidget->SetSize(wanted);
     const bool visible = IsWindowVisible(m_hRecord) != FALSE && !ClippedAway(rect);
     if (m_pWidget->IsShown() != visible) m_pWidget->Show(visible);
@@ -1190,6 +1298,7 @@ class CXxxNativeControl {
   EXxxWxControlKind m_Kind;
   wxWindow* m_pWidget = nullptr;
   bool m_bGuard = false;
+  bool m_bCompact = false;  // the widget has the class that lets it be below GTK's minimum
   std::vector<std::string> m_Items;  // a list's or combo's item texts as shown (Windows-1252)
   bool m_bItemsUnread = true;
   bool m_bItemsToCheck = false;

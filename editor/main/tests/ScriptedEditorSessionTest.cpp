@@ -30,6 +30,8 @@ TEST(EditorSessionScript, ReadsEveryLine) {
   step = One("wait window  Save changes? ");
   EXPECT_EQ(step.eKind, S::kWaitWindow);
   EXPECT_EQ(step.strText, "Save changes?");
+  step = One("wait no dialog");
+  EXPECT_EQ(step.eKind, S::kWaitNoDialog);
   step = One("click 40009");
   EXPECT_EQ(step.eKind, S::kClick);
   EXPECT_EQ(step.iControl, 40009);
@@ -72,6 +74,14 @@ TEST(EditorSessionScript, ReadsEveryLine) {
   step = One("type Ford Keeper 2");
   EXPECT_EQ(step.eKind, S::kType);
   EXPECT_EQ(step.strText, "Ford Keeper 2");
+  step = One("set 1193  48 cells ");
+  EXPECT_EQ(step.eKind, S::kSetText);
+  EXPECT_EQ(step.iControl, 1193);
+  EXPECT_EQ(step.strText, "48 cells");
+  step = One("set \"Custom width\" 48");
+  EXPECT_EQ(step.iControl, -1);
+  EXPECT_EQ(step.strControl, "Custom width");
+  EXPECT_EQ(step.strText, "48");
   step = One("command 40010");
   EXPECT_EQ(step.eKind, S::kCommand);
   EXPECT_EQ(step.uValue, 40010u);
@@ -124,8 +134,8 @@ TEST(EditorSessionScript, RefusesMalformedLinesWithTheirNumber) {
     const char* error;
   } const kCases[] = {
       {"dance", "line 2: an unknown line"},
-      {"wait", "line 2: 'wait frame' or 'wait window <caption>'"},
-      {"wait frames", "line 2: 'wait frame' or 'wait window <caption>'"},
+      {"wait", "line 2: 'wait frame', 'wait window <caption>' or 'wait no dialog'"},
+      {"wait frames", "line 2: 'wait frame', 'wait window <caption>' or 'wait no dialog'"},
       {"click", "line 2: 'click <control id | caption | #class> [left|right] [at <x> <y>]'"},
       {"click a b", "line 2: 'click <control id | caption | #class> [left|right] [at <x> <y>]'"},
       {"click #Minimap at 1", "line 2: 'click <control id | caption | #class> [left|right] [at <x> <y>]'"},
@@ -141,7 +151,12 @@ TEST(EditorSessionScript, RefusesMalformedLinesWithTheirNumber) {
       {"key F25", "line 2: 'key <virtual key> [down|up]'"},
       {"key 0xFF", "line 2: 'key <virtual key> [down|up]'"},
       {"key A sideways", "line 2: 'key <virtual key> [down|up]'"},
+      {"wait no", "line 2: 'wait frame', 'wait window <caption>' or 'wait no dialog'"},
+      {"wait no dialogs", "line 2: 'wait frame', 'wait window <caption>' or 'wait no dialog'"},
       {"type", "line 2: 'type <text>'"},
+      {"set", "line 2: 'set <control id | caption> <text>'"},
+      {"set 1193", "line 2: 'set <control id | caption> <text>'"},
+      {"set \"Custom width 48", "line 2: an unclosed quote"},
       {"command", "line 2: 'command <id>' (1 to 65535)"},
       {"command 0", "line 2: 'command <id>' (1 to 65535)"},
       {"command 65536", "line 2: 'command <id>' (1 to 65535)"},

@@ -26,6 +26,7 @@
 #include <wx/uiaction.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -349,6 +350,57 @@ TEST_F(DesktopControlsTest, EachRecordGetsItsWidgetWhichFollowsTheRecord) {
   DestroyWindow(page);
   XxxDesktopSettle(2);
   EXPECT_EQ(surface->GetChildren().size(), widgets);
+}
+
+// What the toolkit writes on standard error while the function runs
+// (GLib's warnings go there).
+template <typename F>
+std::string StandardErrorOf(F run) {
+  std::fflush(stderr);
+  char name[] = "/tmp/vorna-desktop-stderr-XXXXXX";
+  const int file = mkstemp(name);
+  if (file < 0) return "no file for standard error";
+  const int saved = dup(2);
+  dup2(file, 2);
+  run();
+  std::fflush(stderr);
+  dup2(saved, 2);
+  close(saved);
+  std::string text;
+  char buffer[4096];
+  lseek(file, 0, SEEK_SET);
+  for (ssize_t got; (got = read(file, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(got));
+  close(file);
+  unlink(name);
+  return text;
+}
+
+// The layouts' smallest check boxes, radio buttons and push buttons (a
+// check box 10 dialog units tall, 12 pixels of the tool pages; a button 18
+// pixels wide) are below GTK's own minimum: they show at their records'
+// size, and GTK's warnings of allocations below the minimum never come.
+TEST_F(DesktopControlsTest, SmallCheckBoxesAndButtonsTakeTheirRecordsSizeWithoutWarnings) {
+  HWND check = nullptr, radio = nullptr, small = nullptr, usual = nullptr;
+  const std::string warnings = StandardErrorOf([&] {
+    check = Child("Button", BS_AUTOCHECKBOX, "Automatic calculate", 41, 10, 10, 160, 12);
+    radio = Child("Button", BS_AUTORADIOBUTTON | WS_GROUP, "Show all", 42, 10, 30, 160, 12);
+    small = Child("Button", BS_PUSHBUTTON, "...", 43, 10, 50, 18, 16);
+    usual = Child("Button", BS_PUSHBUTTON, "Calculate", 44, 10, 80, 90, 28);
+    ASSERT_TRUE(Settle(XxxWxWidgetOf(usual)));
+    // (Moved, they are allocated again.)
+    SetWindowPos(check, nullptr, 12, 12, 160, 12, SWP_NOZORDER);
+    SetWindowPos(small, nullptr, 12, 52, 18, 14, SWP_NOZORDER);
+    XxxDesktopSettle(5);
+  });
+  EXPECT_EQ(warnings.find("Gtk-"), std::string::npos) << warnings;
+  for (HWND made : {check, radio, small, usual}) ASSERT_NE(XxxWxWidgetOf(made), nullptr);
+  EXPECT_EQ(XxxWxWidgetOf(check)->GetRect(), wxRect(12, 12, 160, 12));
+  EXPECT_EQ(XxxWxWidgetOf(radio)->GetRect(), wxRect(10, 30, 160, 12));
+  EXPECT_EQ(XxxWxWidgetOf(small)->GetRect(), wxRect(12, 52, 18, 14));
+  RECT rect{};
+  GetWindowRect(small, &rect);
+  EXPECT_EQ(rect.right - rect.left, 18);
+  EXPECT_EQ(rect.bottom - rect.top, 14);
 }
 
 TEST_F(DesktopControlsTest, AMultilineCheckBoxWrapsItsTextAndTheRecordKeepsIt) {
