@@ -242,8 +242,8 @@ TEST_F(GuiFontTest, AnotherSizeRebuildsTheFaceInPlaceForTheHandlesHeld) {
 TEST_F(GuiFontTest, KerningIsFreeTypesOwnAtTheFacesSizeAskedTwiceOrAfterAResize) {
   const struct {
     DWORD left, right;
-  } pairs[] = {{'A', 'V'}, {'T', 'o'}, {'L', 'T'}, {'y', '.'}, {'a', 'b'}, {0xC4, 'V'}, {'A', 0x176},
-               {0x3A4, 0x3BF}, {0, 'V'}, {'A', 0}};
+  } pairs[] = {{'-', 'T'}, {'-', 'Y'}, {'-', 'J'}, {'T', 'o'}, {'a', 'b'}, {0xC4, 'V'}, {'-', 0x176},
+               {0x3A4, 0x3BF}, {0, 'T'}, {'-', 0}};
   CGuiFontFace* face = Make("sans", kSans, 14);
   for (const INT size : {14, 40}) {
     if (size != 14) ASSERT_TRUE(m_pFonts->CreateFont("sans", kSans, size, false, 0, 1, 1, nullptr));
@@ -259,9 +259,10 @@ TEST_F(GuiFontTest, KerningIsFreeTypesOwnAtTheFacesSizeAskedTwiceOrAfterAResize)
   // The pairs tell the sizes apart, so a value kept from the first size
   // shows.
   CReferenceFace at14(m_Sans, 14), at40(m_Sans, 40);
-  EXPECT_LT(at14.Kerning('A', 'V'), 0);
-  EXPECT_NE(at14.Kerning('A', 'V'), at40.Kerning('A', 'V'));
-  EXPECT_NE(at14.Kerning('T', 'o'), at40.Kerning('T', 'o'));
+  EXPECT_LT(at14.Kerning('-', 'T'), 0);
+  EXPECT_NE(at14.Kerning('-', 'T'), at40.Kerning('-', 'T'));
+  EXPECT_NE(at14.Kerning('-', 'Y'), at40.Kerning('-', 'Y'));
+  EXPECT_NE(at14.Kerning('-', 'J'), at40.Kerning('-', 'J'));
 }
 
 TEST_F(GuiFontTest, AFileThatCannotBeReadOrOpenedLeavesTheFaceAsItWas) {
