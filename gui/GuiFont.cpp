@@ -61,6 +61,8 @@ void CGuiFontFace::Empty() {
   m_pAtlas = nullptr;
   m_Cursor = SRect{};
   m_Glyphs.clear();
+  std::fill(std::begin(m_LatinGlyphs), std::end(m_LatinGlyphs), nullptr);
+  m_KerningTable.clear();
   m_DisplayName.MakeEmpty();
 }
 
@@ -78,16 +80,24 @@ INT CGuiFontFace::GetKerning(DWORD left, DWORD right) {
   if (m_pFace == nullptr || left == 0 || right == 0) return 0;
   FT_Face face = FaceOf(m_pFace);
   if (!FT_HAS_KERNING(face)) return 0;
-  FT_Vector kerning{};
-  if (FT_Get_Kerning(face, FT_Get_Char_Index(face, left), FT_Get_Char_Index(face, right), FT_KERNING_DEFAULT,
-                     &kerning) != 0) {
-    return 0;
-  }
-  return static_cast<INT>(kerning.x >> 6);
+  const auto ask = [&] {
+    FT_Vector kerning{};
+    if (FT_Get_Kerning(face, FT_Get_Char_Index(face, left), FT_Get_Char_Index(face, right), FT_KERNING_DEFAULT,
+                       &kerning) != 0) {
+      return 0;
+    }
+    return static_cast<INT>(kerning.x >> 6);
+  };
+  if (left >= kKerningTableCodes || right >= kKerningTableCodes) return ask();
+  if (m_KerningTable.empty()) m_KerningTable.assign(kKerningTableCodes * kKerningTableCodes, kKerningUnknown);
+  INT& known = m_KerningTable[left * kKerningTableCodes + right];
+  if (known == kKerningUnknown) known = ask();
+  return known;
 }
 
 void CGuiFontFace::RestartAtlases() {
   m_Glyphs.clear();
+  std::fill(std::begin(m_LatinGlyphs), std::end(m_LatinGlyphs), nullptr);
   for (CW3Texture* atlas : m_Atlases) ClearTexture(atlas);
   m_pAtlas = m_Atlases.empty() ? nullptr : m_Atlases.front();
 }
@@ -128,8 +138,12 @@ bool CGuiFontFace::AllocateCell(INT w, SRect& cell) {
 }
 
 SGuiGlyph CGuiFontFace::GetGlyph(DWORD code) {
+  if (code < 256 && m_LatinGlyphs[code] != nullptr) return *m_LatinGlyphs[code];
   auto found = m_Glyphs.find(code);
-  if (found != m_Glyphs.end()) return found->second;
+  if (found != m_Glyphs.end()) {
+    if (code < 256) m_LatinGlyphs[code] = &found->second;
+    return found->second;
+  }
   if (m_pFace == nullptr) return SGuiGlyph{};
   FT_Face face = FaceOf(m_pFace);
   if (FT_Load_Char(face, code, FT_LOAD_RENDER) != 0) return SGuiGlyph{};

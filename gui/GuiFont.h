@@ -3,6 +3,7 @@
 // them, and the font handles that properties and text functions hold.
 #pragma once
 
+#include <climits>
 #include <map>
 #include <string>
 #include <unordered_map>
@@ -112,6 +113,17 @@ class CGuiFontFace {
   void* m_pFace = nullptr;  // FT_Face
   CGuiFontManager* m_pManager;
   std::unordered_map<DWORD, SGuiGlyph> m_Glyphs;
+  // The glyphs of the codes below 256 in m_Glyphs once looked up (the
+  // map's records stay where they are until it is cleared, which clears
+  // this too); null: not looked up yet.
+  const SGuiGlyph* m_LatinGlyphs[256] = {};
+  // The kerning of pairs of characters below kKerningTableCodes, asked of
+  // FreeType once each (kKerningUnknown: not yet asked); made on the first
+  // such pair, dropped with the FreeType face. Measuring a long list's
+  // texts asks for every pair of every row.
+  static constexpr DWORD kKerningTableCodes = 256;
+  static constexpr INT kKerningUnknown = INT_MIN;
+  std::vector<INT> m_KerningTable;
   CXxxString m_DisplayName;
   CXxxString m_FilePath;
   INT m_nTopOvershoot = 0;

@@ -336,6 +336,7 @@ void CCustomGameList::BuildFilterQuery() {
 }
 
 int CCustomGameList::FindRow(const SLobbyListedGame* game) const {
+  if (m_Listed.count(game) == 0) return -1;
   for (size_t i = 0; i < m_Rows.size(); ++i)
     if (m_Rows[i].game == game) return static_cast<int>(i);
   return -1;
@@ -389,6 +390,7 @@ void CCustomGameList::ClearGames() {
     delete row.item;
   }
   m_Rows.clear();
+  m_Listed.clear();
   m_Root.m_SubItems.clear();
   if (m_pList != nullptr) m_pList->SetRootItem(&m_Root);
   ShowGameInfo();
@@ -409,6 +411,7 @@ INT CCustomGameList::OnGameListing(const SLobbyListedGame* game, int kind) {
     m_pList->DeleteItem(m_Rows[static_cast<size_t>(row)].item);
     delete m_Rows[static_cast<size_t>(row)].item;
     m_Rows.erase(m_Rows.begin() + row);
+    m_Listed.erase(game);
     RefreshView(keep);
     if (selected) ShowGameInfo();
     return 0;
@@ -421,6 +424,7 @@ INT CCustomGameList::OnGameListing(const SLobbyListedGame* game, int kind) {
     added.item = CGuiItemView::AddItem(&m_Root, text.c_str(), nullptr);
     added.game = game;
     m_Rows.push_back(added);
+    m_Listed.insert(game);
     if (m_Rows.size() == 1) {
       RefreshView(m_pList->GetSelectedItem());
       m_pList->SelectItem(added.item);

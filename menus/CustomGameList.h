@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "gui/GuiEventSinks.h"
@@ -167,6 +168,9 @@ class CCustomGameList : public CMenuScreen {
   // Rows were added that the view does not show yet.
   bool m_bViewStale = false;
   std::vector<SRow> m_Rows;
+  // The games of m_Rows: a listing of n games asks n times whether its
+  // game has a row already.
+  std::unordered_set<const SLobbyListedGame*> m_Listed;
   CGuiComboBox* m_pRegion = nullptr;
   CGuiComboBox* m_pCountry = nullptr;
   CGuiComboBox* m_pGameType = nullptr;

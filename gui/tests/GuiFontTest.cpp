@@ -42,6 +42,12 @@ class CReferenceFace {
     FT_Load_Char(m_Face, code, FT_LOAD_DEFAULT);
     return static_cast<INT>(m_Face->glyph->advance.x >> 6);
   }
+  INT Kerning(DWORD left, DWORD right) {
+    FT_Vector kerning{};
+    FT_Get_Kerning(m_Face, FT_Get_Char_Index(m_Face, left), FT_Get_Char_Index(m_Face, right), FT_KERNING_DEFAULT,
+                   &kerning);
+    return static_cast<INT>(kerning.x >> 6);
+  }
   INT BitmapTop(DWORD code) {
     FT_Load_Char(m_Face, code, FT_LOAD_RENDER);
     return m_Face->glyph->bitmap_top;
@@ -229,6 +235,36 @@ TEST_F(GuiFontTest, AnotherSizeRebuildsTheFaceInPlaceForTheHandlesHeld) {
   EXPECT_EQ(m_Source.Entry(kSans)->references, 1);
 }
 
+// Kerning is asked of FreeType once a pair: asked again, and after the face
+// was made again at another size, every pair is FreeType's own at the
+// face's size, the pairs beyond the first 256 codes and the zero codes
+// included.
+TEST_F(GuiFontTest, KerningIsFreeTypesOwnAtTheFacesSizeAskedTwiceOrAfterAResize) {
+  const struct {
+    DWORD left, right;
+  } pairs[] = {{'-', 'T'}, {'-', 'Y'}, {'-', 'J'}, {'T', 'o'}, {'a', 'b'}, {0xC4, 'V'}, {'-', 0x176},
+               {0x3A4, 0x3BF}, {0, 'T'}, {'-', 0}};
+  CGuiFontFace* face = Make("sans", kSans, 14);
+  for (const INT size : {14, 40}) {
+    if (size != 14) ASSERT_TRUE(m_pFonts->CreateFont("sans", kSans, size, false, 0, 1, 1, nullptr));
+    CReferenceFace reference(m_Sans, size);
+    for (int round = 0; round < 2; ++round) {
+      for (const auto& pair : pairs) {
+        const INT expected = pair.left == 0 || pair.right == 0 ? 0 : reference.Kerning(pair.left, pair.right);
+        EXPECT_EQ(face->GetKerning(pair.left, pair.right), expected)
+            << size << "pt U+" << std::hex << pair.left << " U+" << pair.right << " round " << round;
+      }
+    }
+  }
+  // The pairs tell the sizes apart, so a value kept from the first size
+  // shows.
+  CReferenceFace at14(m_Sans, 14), at40(m_Sans, 40);
+  EXPECT_LT(at14.Kerning('-', 'T'), 0);
+  EXPECT_NE(at14.Kerning('-', 'T'), at40.Kerning('-', 'T'));
+  EXPECT_NE(at14.Kerning('-', 'Y'), at40.Kerning('-', 'Y'));
+  EXPECT_NE(at14.Kerning('-', 'J'), at40.Kerning('-', 'J'));
+}
+
 TEST_F(GuiFontTest, AFileThatCannotBeReadOrOpenedLeavesTheFaceAsItWas) {
   Make("sans", kSans, 14);
   CW3Font* handle = m_pFonts->GetFont("sans");
@@ -306,6 +342,9 @@ TEST_F(GuiFontTest, WithoutTheBuiltInFontFilesThereIsNoDefaultFont) {
 
 TEST_F(GuiFontTest, WhenTheBudgetIsSpentTheFaceStartsItsAtlasesAgain) {
   CGuiFontFace* face = Make("huge", kSans, 60);
+  // 'A' made and looked up again before the restart.
+  face->GetGlyph('A');
+  const SGuiGlyph before = face->GetGlyph('A');
   // One or two glyphs fill a texture at this size: make them until the
   // budget allows no more textures (95 of 32 KB).
   DWORD code = 'A';
@@ -328,6 +367,7 @@ TEST_F(GuiFontTest, WhenTheBudgetIsSpentTheFaceStartsItsAtlasesAgain) {
   EXPECT_EQ(face->GetCachedGlyphCount(), 1);
   const SGuiGlyph a = face->GetGlyph('A');
   EXPECT_FALSE(a.pTexture == glyph.pTexture && a.nLeft == glyph.nLeft && a.nTop == glyph.nTop);
+  EXPECT_FALSE(a.pTexture == before.pTexture && a.nLeft == before.nLeft && a.nTop == before.nTop);
   EXPECT_EQ(face->GetCachedGlyphCount(), 2);
   // Another face gets no texture at all: its glyphs are empty.
   CGuiFontFace* other = Make("other", kMono, 12);

@@ -268,10 +268,27 @@ TEST_F(CustomGameListTest, ListingEventsMakeChangeAndRemoveRows) {
   ASSERT_EQ(m_pList->RowCount(), 1u);
   EXPECT_EQ(m_pList->RowGame(0), &never);
   EXPECT_EQ(m_pList->PreviewResult(), kCustomGameNothingSelected);
-  m_pList->OnGameListing(nullptr, 7);
+  // A game added twice keeps one row; a removed one can come back, and
+  // an update or removal of a game without a row changes nothing.
+  m_pList->OnGameListing(&never, kGameListingAdded);
   EXPECT_EQ(m_pList->RowCount(), 1u);
+  m_pList->OnGameListing(&alda, kGameListingRemoved);
+  m_pList->OnGameListing(&alda, kGameListingUpdated);
+  EXPECT_EQ(m_pList->RowCount(), 1u);
+  m_pList->OnGameListing(&alda, kGameListingAdded);
+  ASSERT_EQ(m_pList->RowCount(), 2u);
+  EXPECT_EQ(m_pList->RowGame(1), &alda);
+  EXPECT_EQ(m_pList->RowText(1), "Alda - 2/4 - Evening -  - Fjord.scn");
+  m_pList->OnGameListing(nullptr, 7);
+  EXPECT_EQ(m_pList->RowCount(), 2u);
   m_pList->OnGameListing(nullptr, kGameListingCleared);
   EXPECT_EQ(m_pList->RowCount(), 0u);
+  // After a clear every game is new again.
+  m_pList->OnGameListing(&never, kGameListingAdded);
+  m_pList->OnGameListing(&alda, kGameListingAdded);
+  ASSERT_EQ(m_pList->RowCount(), 2u);
+  EXPECT_EQ(m_pList->RowGame(0), &never);
+  EXPECT_EQ(m_pList->RowGame(1), &alda);
 }
 
 // A listing of many games: the view shows every added row by the next
