@@ -52,11 +52,20 @@ CW3Device* AnimationDevice() {
   return device;
 }
 
+// The file the inputs are written to (kept for the whole run), removed
+// when the run ends.
 const std::string& AnimationPath() {
-  static const std::string path =
-      (std::filesystem::temp_directory_path() / ("vorna-camera-animation-fuzz-" + std::to_string(getpid()) + ".gobj"))
-          .string();
-  return path;
+  static const std::string* path = [] {
+    auto* made = new std::string((std::filesystem::temp_directory_path() /
+                                  ("vorna-camera-animation-fuzz-" + std::to_string(getpid()) + ".gobj"))
+                                     .string());
+    std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove(AnimationPath(), ignored);
+    });
+    return made;
+  }();
+  return *path;
 }
 
 std::vector<std::string> g_Messages;
