@@ -4,15 +4,19 @@
 // under it), against a baseline loop that writes the same lights' positions
 // over the same 100 steps. Goal: at most 3 times the baseline. One drag
 // step of the 500 is measured on its own for the interactive budget (under
-// 5 ms on the release build).
+// 5 ms on the release build). The static lighting's recalculation as the
+// light tool's "Calculate" runs it (under its wait cursor) is measured
+// beside the landed lighting pass of the same map (reported, no goal).
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <memory>
 #include <vector>
 
+#include "editor/data/EditorLights.h"
 #include "editor/data/EditorMap.h"
 #include "editor/tools/LightTool.h"
+#include "world/lights/StaticLightControl.h"
 #include "world/map/Map.h"
 #include "world/scenario/Scenario.h"
 
@@ -109,9 +113,22 @@ void BM_DragStep500(benchmark::State& state) {
   }
 }
 
+// "Calculate" of the 2,000 lights, against the landed pass over the map.
+void BM_CalculateLights(benchmark::State& state) {
+  SLightMap& world = Map();
+  for (auto _ : state) EditorRecalcLights(*world.map, {});
+}
+
+void BM_LandedLightingPass(benchmark::State& state) {
+  SLightMap& world = Map();
+  for (auto _ : state) RecalculateAllStaticLights(world.map);
+}
+
 }  // namespace
 
 BENCHMARK(BM_MoveDrag500)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BaselineMove500)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DragStep500)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CalculateLights)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LandedLightingPass)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -148,6 +148,11 @@ if(VORNA_BENCH)
   add_executable(MapSnapshotBench ${CMAKE_SOURCE_DIR}/bench/MapSnapshotBench.cpp)
   target_link_libraries(MapSnapshotBench PRIVATE vorna_editor benchmark::benchmark)
   vorna_editor_variant(MapSnapshotBench)
+  # The weather import's undo step (every map's weather copied, then
+  # exchanged back) on 64 maps, against the weather's own assignment.
+  add_executable(WeatherEditBench ${CMAKE_SOURCE_DIR}/bench/WeatherEditBench.cpp)
+  target_link_libraries(WeatherEditBench PRIVATE vorna_editor benchmark::benchmark)
+  vorna_editor_variant(WeatherEditBench)
   # The editor's session on the built data set (the sample scenario of the
   # data stage), headless on the recording device.
   add_executable(EditorSessionBench ${CMAKE_SOURCE_DIR}/bench/EditorSessionBench.cpp)

@@ -151,7 +151,7 @@ int CEditorEntityListIO::ReadEntityList(CEditorWorld& world, const std::vector<B
   return ReadList(world, kept, nullptr);
 }
 
-int CEditorEntityListIO::ImportEntities(CEditorWorld& world, const std::vector<BYTE>& list, DWORD fromMap,
+int CEditorEntityListIO::ImportMapEntities(CEditorWorld& world, const std::vector<BYTE>& list, DWORD fromMap,
                                         DWORD toMap, DWORD fileVersion) {
   if (list.empty()) return 0;
   const SImport import{fromMap, toMap, fileVersion};

@@ -30,7 +30,7 @@ class CEditorEntityListIO : public IEditorEntityListIO {
   // holds) with new unique numbers, their references among themselves
   // kept; fileVersion is that scenario's. Records of other maps and those
   // that make no entity are passed over. The codes of ReadEntityList.
-  int ImportEntities(CEditorWorld& world, const std::vector<BYTE>& list, DWORD fromMap, DWORD toMap,
+  int ImportMapEntities(CEditorWorld& world, const std::vector<BYTE>& list, DWORD fromMap, DWORD toMap,
                      DWORD fileVersion);
 
   // The record of an entity of the world as the list holds it.

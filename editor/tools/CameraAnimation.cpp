@@ -179,14 +179,19 @@ bool CCameraAnimationTool::OnMouseMove(CEditorView* /*view*/, int /*x*/, int /*y
 }
 
 bool CCameraAnimationTool::LoadAnimation(CEditorView* view, const char* path) {
+  CWorldRenderer* renderer = view != nullptr ? view->GetRenderer() : nullptr;
+  return LoadAnimation(view, renderer != nullptr ? &renderer->GetCameraTrack() : nullptr, path);
+}
+
+bool CCameraAnimationTool::LoadAnimation(CEditorView* view, CCameraTrack* cameraTrack, const char* path) {
   g_LastAnimationPath = path != nullptr ? path : "";
+  if (cameraTrack != nullptr) cameraTrack->Stop();
   Unload(view);
   playing = paused = false;
   time = total = 0;
   CW3Device* device = CEditorView::Device();
-  CWorldRenderer* renderer = view != nullptr ? view->GetRenderer() : nullptr;
   bool loaded = false;
-  if (device != nullptr && renderer != nullptr && !g_LastAnimationPath.empty()) {
+  if (device != nullptr && cameraTrack != nullptr && !g_LastAnimationPath.empty()) {
     // The file dialogs answer program paths ("\\" between the names).
     std::string disk;
     XxxResolvePath(g_LastAnimationPath.c_str(), &disk);
@@ -196,7 +201,7 @@ bool CCameraAnimationTool::LoadAnimation(CEditorView* view, const char* path) {
         device->LoadObject(&object, &provider_, disk.c_str(), false, kCameraAnimationGroup, false, nullptr);
     if (!XxxFailed(code) && object != nullptr) {
       animation_ = object;
-      CCameraTrack& track = renderer->GetCameraTrack();
+      CCameraTrack& track = *cameraTrack;
       track.Start(object, kCameraShapeName);
       const LONG length = track.Duration();
       // An object without the camera shape, or without frames, plays nothing.
@@ -207,6 +212,7 @@ bool CCameraAnimationTool::LoadAnimation(CEditorView* view, const char* path) {
     }
   }
   if (!loaded) {
+    if (cameraTrack != nullptr) cameraTrack->Stop();
     Unload(view);
     const std::string text = std::string(kErrorLoadingText) + g_LastAnimationPath;
     MessageBoxA(EditorMainWindow(), text.c_str(), "", MB_OK);

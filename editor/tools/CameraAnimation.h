@@ -19,6 +19,7 @@
 #include "gamedata/resources/ResourceSource.h"
 #include "platform/win32/Win32Types.h"
 
+class CCameraTrack;
 class CEditorView;
 class CW3Object;
 
@@ -85,6 +86,9 @@ class CCameraAnimationTool final : public CEditTool {
   void OnViewClosed(CEditorView* view) override;
 
   bool LoadAnimation(CEditorView* view, const char* path);
+  // The same onto the given camera track (the view's renderer's above);
+  // the view may be null.
+  bool LoadAnimation(CEditorView* view, CCameraTrack* track, const char* path);
   void Play();
   bool TogglePause();
   void Stop();

@@ -298,7 +298,7 @@ bool CMapImportAction::MergeImportedMap(CEditorView* view, CScenario& loaded, CM
         if (location.dwMapId == oldId) ImportAppendLocation(*document, location, newId);
     // The entities that stood on the map, read from the loaded list.
     if (document->entityList != nullptr && g_pEditorWorld != nullptr)
-      (void)document->entityList->ImportEntities(*g_pEditorWorld, loaded.m_PlacedEntities, oldId, newId,
+      (void)document->entityList->ImportMapEntities(*g_pEditorWorld, loaded.m_PlacedEntities, oldId, newId,
                                                  loaded.m_dwFileVersion);
     if (auto* map = dynamic_cast<CEditorMap*>(source)) {
       InitEditorMap(*map, false, 0, true);

@@ -640,11 +640,17 @@ void CSelectionBuffer::Paste(LONG x, LONG y) {
     }
   }
   if ((layers & kCopyAnyEntity) != 0 && g_pEditorWorld != nullptr) {
+    // Whatever stands on a pasted cell goes, a building that only reaches
+    // into the area as well as one whose position lies inside it.
+    const DimensionGrid* standing = EditorMapGrid(map, false);
     for (SEntity* entity : EntitiesOfMap(map)) {
       if (entity->Id.kind < 1 || entity->Id.kind > 4 || entity->pType == nullptr ||
           (entity->pType->dwFlags & kTypeFlagNotEdited) != 0)
         continue;
-      if (!Selected(footprint, w, h, entity->spPos.x, entity->spPos.y)) continue;
+      bool touched = false;
+      for (const CellPos& cell : EntityCells(standing, entity))
+        touched = touched || Selected(footprint, w, h, cell.x, cell.y);
+      if (!touched) continue;
       EditorDetachEntity(entity, nullptr);
       g_pEditorWorld->RemoveEntity(entity);
     }

@@ -1,6 +1,7 @@
 #include "engine/world/CameraTrack.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "core/errors/ResultCodes.h"
 #include "engine/camera/W3Camera.h"
@@ -25,7 +26,12 @@ DWORD CCameraTrack::Start(CW3Object* object, const char* name) {
 
 LONG CCameraTrack::Duration() const {
   if (m_pObject == nullptr) return 0;
-  return m_pObject->GetAnimFrameCount(0) * 1000 / kCameraTrackFramesPerSecond;
+  // The frame count comes from the object's file: no frames for a count
+  // below one, and the longest time a LONG holds for one past it.
+  const long long frames = m_pObject->GetAnimFrameCount(0);
+  if (frames <= 0) return 0;
+  const long long milliseconds = frames * 1000 / kCameraTrackFramesPerSecond;
+  return static_cast<LONG>(std::min<long long>(milliseconds, std::numeric_limits<LONG>::max()));
 }
 
 CW3Camera* CCameraTrack::UpdateCamera(CW3Camera* camera) {

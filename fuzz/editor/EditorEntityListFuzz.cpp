@@ -77,7 +77,7 @@ bool ImportList(const std::uint8_t* data, std::size_t size) {
   bool read = false;
   if (holder.GetWorld()->Load(reader, own) == 0) {
     const std::vector<BYTE> bytes(data, data + size);
-    read = reader.ImportEntities(*holder.GetWorld(), bytes, kFuzzMapId, kFuzzMapId, 13) == 0;
+    read = reader.ImportMapEntities(*holder.GetWorld(), bytes, kFuzzMapId, kFuzzMapId, 13) == 0;
   }
   holder.Release();
   return read;

@@ -348,7 +348,7 @@ TEST_F(EditorEntityListTest, ImportedEntitiesOfOneMapComeWithNewNumbers) {
   elsewhere.dwMapId = 0x88;
   elsewhere.cell = {10, 10, 0};
   const std::vector<BYTE> other = WriteEntityList(1, {}, {0x77, 0x88}, {first, second, elsewhere});
-  ASSERT_EQ(io.ImportEntities(world, other, 0x77, 0x55, 25), 0);
+  ASSERT_EQ(io.ImportMapEntities(world, other, 0x77, 0x55, 25), 0);
 
   const DimensionGrid* grid = world.GetEntityGrid(existing);
   ASSERT_NE(grid, nullptr);
@@ -379,9 +379,9 @@ TEST_F(EditorEntityListTest, ImportedEntitiesOfOneMapComeWithNewNumbers) {
   EXPECT_TRUE(io.m_KeptRecords.empty());
 
   // A map this scenario lacks takes nothing; damaged bytes are refused.
-  EXPECT_EQ(io.ImportEntities(world, other, 0x77, 0x99, 25), 0);
+  EXPECT_EQ(io.ImportMapEntities(world, other, 0x77, 0x99, 25), 0);
   const std::vector<BYTE> damaged = {1, 2, 3, 4, 5, 6, 7, 8};
-  EXPECT_EQ(io.ImportEntities(world, damaged, 0x77, 0x55, 25), static_cast<int>(XXX_E_BADFORMAT));
+  EXPECT_EQ(io.ImportMapEntities(world, damaged, 0x77, 0x55, 25), static_cast<int>(XXX_E_BADFORMAT));
   std::size_t count = 0;
   for (DWORD slot = 2; slot <= world.GetHighestSlot(); ++slot)
     if (SEntity* e = world.GetAt(slot); e != nullptr && e->Id.kind != kEntityMapKind) ++count;
@@ -417,7 +417,7 @@ TEST_F(EditorEntityListTest, EveryCutOfAnImportedListIsReadOrRefusedWithoutHarm)
     CEditorEntityListIO io(&m_Scenario, 25, 8);
     ASSERT_EQ(world.Load(io, own), 0);
     const std::vector<BYTE> part(list.begin(), list.begin() + static_cast<long>(cut));
-    const int code = io.ImportEntities(world, part, 0x77, 0x55, 25);
+    const int code = io.ImportMapEntities(world, part, 0x77, 0x55, 25);
     if (code != 0) {
       ++refused;
       EXPECT_TRUE(static_cast<DWORD>(code) == XXX_E_BADFORMAT || static_cast<DWORD>(code) == XXX_E_FAIL)

@@ -295,6 +295,58 @@ TEST_F(SelectionCopyTest, APasteClearsUnitsOnlyWhenTheCopyHoldsAnEntityCategory)
   EXPECT_EQ(nullptr, g_pEditorWorld->FindById(id)) << "the target area of a copy with a category is cleared";
 }
 
+// A building that only reaches into the pasted area goes with the paste
+// too (its position cell outside it), and comes back with the undo.
+TEST_F(SelectionCopyTest, APasteRemovesABuildingThatOnlyReachesIntoTheArea) {
+  SEntity* house = Place(building, 40.5f, 40.5f);
+  ASSERT_NE(house, nullptr);
+  ASSERT_TRUE(g_pEditorWorld->SetRotatingFootprint(house, 3.0f, 3.0f, false));
+  const DWORD id = house->Id.uqId;
+  const CellPos position = house->spPos;
+  const CellPos* anchor = grid->GetAnchor(house);
+  const std::vector<CellPos>* offsets = grid->GetOffsets(house);
+  ASSERT_TRUE(anchor != nullptr && offsets != nullptr);
+  ASSERT_GT(offsets->size(), 1u);
+  Height(10, 10) = 1.5f;
+  SelectCells(selection, 9, 10, 9, 10);
+  std::memcpy(GeneralSelectionBytes(map), selection.data(), selection.size());
+  g_bCopyBuildings = true;
+  ASSERT_TRUE(CopySelectionToClipboard(view, false));
+  ASSERT_EQ(XXX_OK, PasteSelectionFromClipboard(view));
+  CSelectionPasteTool& tool = SelectionPasteTool();
+  ASSERT_NE(0u, tool.buffer.layers & kCopyBuildings);
+  // A cursor whose pasted area holds one of the building's cells but not
+  // its position cell.
+  tool.buffer.map = map;
+  LONG cursorX = -1, cursorY = -1;
+  for (LONG cy = 30; cy <= 50 && cursorX < 0; ++cy)
+    for (LONG cx = 30; cx <= 50 && cursorX < 0; ++cx) {
+      LONG ax = cx, ay = cy;
+      tool.buffer.AlignAnchor(&ax, &ay);
+      std::vector<BYTE> cells(static_cast<std::size_t>(W() * H()), 0);
+      tool.buffer.MarkFootprint(cells.data(), ax, ay);
+      if (cells[static_cast<std::size_t>(position.x + position.y * W())] != 0) continue;
+      for (const CellPos& offset : *offsets)
+        if (cells[static_cast<std::size_t>(anchor->x + offset.x + (anchor->y + offset.y) * W())] != 0) {
+          cursorX = cx;
+          cursorY = cy;
+        }
+    }
+  ASSERT_GE(cursorX, 0) << "no cursor pastes over only part of the building";
+  const std::unique_ptr<CMapSnapshot> before = Now();
+  ASSERT_TRUE(tool.OnLButtonDown(view, cursorX, cursorY, 0));
+  tool.OnLButtonUp(view, cursorX, cursorY, 0, true);
+  EXPECT_EQ(nullptr, g_pEditorWorld->FindById(id));
+  document->Undo();
+  SEntity* back = g_pEditorWorld->FindById(id);
+  ASSERT_NE(nullptr, back);
+  EXPECT_EQ(position.x, back->spPos.x);
+  EXPECT_EQ(position.y, back->spPos.y);
+  EXPECT_TRUE(before->Equals(*Now()));
+  document->Redo();
+  EXPECT_EQ(nullptr, g_pEditorWorld->FindById(id));
+}
+
 // The paste's preview draws a ghost of each copied entity where the paste
 // makes it: its footprint's cells marked, free (green) on open ground and
 // blocked (red) where something stands.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "core/errors/ResultCodes.h"
@@ -85,6 +86,33 @@ TEST_F(CameraTrackTest, DurationIsFramesTimesAThousandByThirty) {
   }
   CCameraTrack idle;
   EXPECT_EQ(idle.Duration(), 0);
+}
+
+// The frame count a file gives may be anything: below one there is no
+// time to play, and a count whose time a LONG cannot hold gets the longest.
+TEST_F(CameraTrackTest, AFrameCountFromTheFileOutsideTheTimeRangeIsBounded) {
+  struct SCase {
+    LONG frames;
+    LONG duration;
+  };
+  const LONG longest = std::numeric_limits<LONG>::max();
+  // 64,424,509 frames are 2,147,483,633 ms, the next 33 ms more would pass.
+  for (const SCase& c : {SCase{-1, 0}, SCase{std::numeric_limits<LONG>::min(), 0}, SCase{64424509, 2147483633},
+                         SCase{64424510, longest}, SCase{longest, longest}}) {
+    CW3ModelData model;
+    model.m_NamedTracks = {CameraNamedTrack("cam", 0)};
+    CW3AnimSet anims;
+    SW3Animation animation;
+    animation.iFrameCount = c.frames;
+    animation.CameraTracks = {CameraFrames(2), std::vector<SW3CameraRecord>(2)};
+    anims.m_Animations = {animation};
+    auto object = LoadedObject("long.gobj", model, anims);
+    ASSERT_NE(object, nullptr) << c.frames;
+    ASSERT_EQ(object->GetAnimFrameCount(0), c.frames);
+    CCameraTrack track;
+    track.Start(object.get(), "cam");
+    EXPECT_EQ(track.Duration(), c.duration) << c.frames;
+  }
 }
 
 TEST_F(CameraTrackTest, UpdateCameraReadsTheFrameOfTheElapsedTime) {
