@@ -99,6 +99,11 @@ TEST_F(TriggerLineConverterTest, ValuesConvertByTypeAndMode) {
       {kTokenBoolean, 2, "true", "TRUE", false},
       {kTokenBoolean, 1, "maybe", "1", true},
       {kTokenBoolean, 0, "5", "TRUE", true},
+      // A choice's number where its word belongs.
+      {kTokenBoolean, 1, "0", "0", false},
+      {kTokenBoolean, 2, "0", "FALSE", false},
+      {kTokenBoolean, 1, "2", "1", true},
+      {24, 1, " 2", "2", false},
       // The relation block, not the one whose type word holds it.
       {24, 1, "ally", "2", false},
       {24, 0, "1", "NEUTRAL", false},
