@@ -378,6 +378,16 @@ static const char* TriggerConvertThroughList(CXxxString& result, const std::vect
       return result.GetText();
     }
   }
+  // A text of the older kind carries the numbers even in edited form: a
+  // listed number stands for its entry.
+  if (mode != 0 && !given.empty()) {
+    for (const SListItem& item : items) {
+      if (given != item.value) continue;
+      if (used != nullptr) used->push_back(item.id);
+      result = mode == 1 ? item.value.c_str() : item.word.c_str();
+      return result.GetText();
+    }
+  }
   result = mode == 1 ? fallbackValue : fallbackWord.c_str();
   return result.GetText();
 }

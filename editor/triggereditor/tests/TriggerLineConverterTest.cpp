@@ -121,6 +121,12 @@ TEST_F(TriggerLineConverterTest, ValuesConvertByTypeAndMode) {
       {kTokenEntityTypes, 1, "human\\units\\foot_soldier-12", "12", false},
       {kTokenEntityTypes, 2, "human\\units\\foot_soldier-12", "Human\\Units\\Foot_Soldier-12", false},
       {kTokenEntityTypes, 0, "13", "ALL", false},
+      // A listed number where its word belongs; an unlisted one is no entry.
+      {kTokenEntityTypes, 1, "12", "12", false},
+      {kTokenEntityTypes, 2, "12", "Human\\Units\\Foot_Soldier-12", false},
+      {kTokenEntityTypes, 1, "13", "0", false},
+      {kTokenSoundList, 1, "7", "7", false},
+      {kTokenWorlds, 2, "1", "\"CINDER FORD\"", false},
       {kTokenSoundList, 0, "0", "SOUNDLIST", false},
       {kTokenSoundList, 1, "SOUNDLIST", "0", false},
       {kTokenSoundList, 0, "7", "Battle\\Horn_Call", false},
@@ -160,8 +166,8 @@ TEST_F(TriggerLineConverterTest, ValuesConvertByTypeAndMode) {
         << "type " << c.type << " mode " << c.mode << " value " << c.value;
     EXPECT_EQ(converter.invalid, c.invalid) << "type " << c.type << " mode " << c.mode << " value " << c.value;
   }
-  // Sounds found by name are the ones the scenario uses.
-  EXPECT_EQ(usedSounds, (std::vector<DWORD>{9}));
+  // Sounds found by number or name are the ones the scenario uses.
+  EXPECT_EQ(usedSounds, (std::vector<DWORD>{7, 9}));
 }
 
 TEST_F(TriggerLineConverterTest, WithoutListsListValuesStayAsWritten) {
