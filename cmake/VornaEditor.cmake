@@ -153,6 +153,12 @@ if(VORNA_BENCH)
   add_executable(WeatherEditBench ${CMAKE_SOURCE_DIR}/bench/WeatherEditBench.cpp)
   target_link_libraries(WeatherEditBench PRIVATE vorna_editor benchmark::benchmark)
   vorna_editor_variant(WeatherEditBench)
+  # Loading and storing a scenario's trigger text of 1,000 triggers over the
+  # command catalogue, against a word-by-word copy of the same text.
+  add_executable(TriggerConvertBench ${CMAKE_SOURCE_DIR}/bench/TriggerConvertBench.cpp)
+  target_link_libraries(TriggerConvertBench PRIVATE vorna_editor benchmark::benchmark)
+  target_compile_definitions(TriggerConvertBench PRIVATE VORNA_BENCH_CATALOGUE="${CMAKE_BINARY_DIR}/bench/commands.trig")
+  vorna_editor_variant(TriggerConvertBench)
   # The editor's session on the built data set (the sample scenario of the
   # data stage), headless on the recording device.
   add_executable(EditorSessionBench ${CMAKE_SOURCE_DIR}/bench/EditorSessionBench.cpp)

@@ -339,6 +339,12 @@ const char* TriggerLineConverter::ConvertMenuValue(const char* block, const char
     if (mode == 0 && SameNoCase(given, entry.value)) return answer(entry.word);
     if (mode != 0 && SameNoCase(given, entry.word)) return answer(mode == 1 ? entry.value : entry.word);
   }
+  // A text of the older kind carries its menu values as the numbers even in
+  // edited form: a choice's number is as good as its word.
+  if (mode != 0 && !given.empty()) {
+    for (const SEntry& entry : entries)
+      if (given == entry.value) return answer(mode == 1 ? entry.value : entry.word);
+  }
   invalid = true;
   if (entries.empty()) return answer("");
   return answer(mode == 1 ? entries.front().value : entries.front().word);
@@ -367,6 +373,16 @@ static const char* TriggerConvertThroughList(CXxxString& result, const std::vect
         return result.GetText();
       }
     } else if (SameNoCase(given, item.word) || (!item.alternative.empty() && SameNoCase(given, item.alternative))) {
+      if (used != nullptr) used->push_back(item.id);
+      result = mode == 1 ? item.value.c_str() : item.word.c_str();
+      return result.GetText();
+    }
+  }
+  // A text of the older kind carries the numbers even in edited form: a
+  // listed number stands for its entry.
+  if (mode != 0 && !given.empty()) {
+    for (const SListItem& item : items) {
+      if (given != item.value) continue;
       if (used != nullptr) used->push_back(item.id);
       result = mode == 1 ? item.value.c_str() : item.word.c_str();
       return result.GetText();

@@ -7,6 +7,7 @@
 #include <strings.h>
 
 #include <cctype>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -35,7 +36,10 @@ std::string CatalogueUpper(std::string text) {
 
 // The signature lines of the catalogue: the first word of each line that
 // is no comment, folder or section line and stands outside menu blocks.
-std::vector<SCatalogueSignature> ReadCatalogueSignatures(std::set<std::string>* menuWords) {
+// menuDefaults: each menu type word with the stored value of its default
+// choice.
+std::vector<SCatalogueSignature> ReadCatalogueSignatures(std::set<std::string>* menuWords,
+                                                         std::map<std::string, std::string>* menuDefaults = nullptr) {
   std::ifstream in(VornaSourcePath("/data/editor/commands.trig"));
   std::vector<SCatalogueSignature> signatures;
   std::string line;
@@ -49,7 +53,9 @@ std::vector<SCatalogueSignature> ReadCatalogueSignatures(std::set<std::string>* 
     if (upper == "MENU") {
       inMenu = true;
       std::string type;
+      std::string word, value;
       if (words >> type) menuWords->insert(CatalogueUpper(type));
+      if (words >> word >> value && menuDefaults != nullptr) (*menuDefaults)[CatalogueUpper(type)] = value;
       continue;
     }
     if (upper == "MENU_END") {
@@ -72,8 +78,10 @@ std::vector<SCatalogueSignature> ReadCatalogueSignatures(std::set<std::string>* 
   return signatures;
 }
 
-// The stored form of a signature's line: a sample value for each type word.
-std::string StoredParameters(const SCatalogueSignature& signature) {
+// The stored form of a signature's line: a sample value for each type word,
+// the default choice's value for each menu.
+std::string StoredParameters(const SCatalogueSignature& signature,
+                             const std::map<std::string, std::string>& menuDefaults) {
   static const std::map<std::string, std::string> kSamples = {
       {"DWORD", "3"},           {"FLOAT", "1.5"},        {"TEXT", "\"Some text\""}, {"LANGUAGETEXT", "\"Intro\""},
       {"LOCATION", "'Ford'"},   {"UNITTYPES", "<7-Unit at 1,2>"}, {"MLOCATION", "Name"},
@@ -82,7 +90,13 @@ std::string StoredParameters(const SCatalogueSignature& signature) {
   for (const std::string& word : signature.words) {
     if (!out.empty()) out += " ";
     const auto sample = kSamples.find(word);
-    out += sample != kSamples.end() ? sample->second : CatalogueUpper(word);
+    const auto menu = menuDefaults.find(word);
+    if (sample != kSamples.end())
+      out += sample->second;
+    else if (menu != menuDefaults.end())
+      out += menu->second;
+    else
+      out += CatalogueUpper(word);
   }
   return out;
 }
@@ -113,18 +127,8 @@ TEST(TriggerCommandCatalogue, EveryCommandIsAKeywordOfTheReaderAndEveryKeywordHa
   // The reader's commands whose lines the editor keeps as written (their
   // arguments come in more than one form, or the editor's vocabulary has
   // no word for them).
-  const std::set<std::string> keptAsWritten = {
-      "ACTIVATEWEAPONENTITYTYPE", "ADDOBJECTIVE", "ADDTRAPENTITY", "ANTIHIDETHEFARMCOND", "ASSIGN",
-      "ASSIGNCAMPAIGNAI1", "AUTOCAST", "BUILDENTITYTYPE", "BUILDLINKEDENTITY", "CAMERAFOLLOWSUNIT",
-      "CAMERALOCK", "CAMPAIGNVARIABLE", "CHATMESSAGE", "CREATEBOULDERTRAP", "CREATEPOISONTRAP", "CREATEQUEST",
-      "DISABLEFOLLOWCAMERA", "ENABLEGARRISON", "ENTITYAVAILABLE", "ENTITYLIGHT", "GATE", "LINKENTITY",
-      "LINKENTITY2", "MESSAGEBOX", "MODIFYOBJECTIVE", "MOVECAMERA", "NUMENTITYPERFORMESACTION",
-      "NUMSELECTEDGROUPENTITY", "PERFORMTRANSMISSION", "REMOVE", "RESEARCH", "RESETCAMERA", "SCENARIOVARIABLE",
-      "SELECTUNIT", "SETAGRESSIONRANGE", "SETCAMERA", "SETCAMERAFOV", "SETCAMERAIDLE", "SETENTITYCOLOR",
-      "SETENTITYINVULNERABILITY", "SETENTITYLEVEL", "SHOWUNITPORTRAIT", "TRANSMISSIONHIGHLIGHT",
-      "TRANSMISSIONISINPROGRESS", "TRANSMISSIONSIGNALFROM", "WEAPON", "WRITELANGUAGECOUNTER",
-      "WRITELANGUAGEMESSAGEDELAYED", "WRITELANGUAGETEXT", "WRITELANGUAGETEXTDELAYED", "ZOOMCAMERA"
-  };
+  const std::set<std::string> keptAsWritten = {"ANTIHIDETHEFARMCOND", "CAMPAIGNVARIABLE", "CHATMESSAGE",
+                                                "SCENARIOVARIABLE"};
   std::set<std::string> missing;
   for (LONG id = kFirstTriggerElementId + 1; id <= kLastTriggerElementId; ++id) {
     const STriggerElementInfo* info = GetTriggerElementInfo(id);
@@ -136,12 +140,21 @@ TEST(TriggerCommandCatalogue, EveryCommandIsAKeywordOfTheReaderAndEveryKeywordHa
 
 TEST(TriggerCommandCatalogue, TheStoredFormOfEachSignatureIsReadToItsEnd) {
   std::set<std::string> menuWords;
-  for (const SCatalogueSignature& signature : ReadCatalogueSignatures(&menuWords)) {
+  std::map<std::string, std::string> menuDefaults;
+  const std::vector<SCatalogueSignature> signatures = ReadCatalogueSignatures(&menuWords, &menuDefaults);
+  // Every menu a signature names has its block, and every block's default
+  // value is a number the reader takes.
+  EXPECT_GE(menuDefaults.size(), 12u);
+  for (const auto& [type, value] : menuDefaults) EXPECT_TRUE(value == "0" || std::atol(value.c_str()) != 0) << type;
+  for (const SCatalogueSignature& signature : signatures) {
     const LONG id = TriggerKeywordToType(signature.command.c_str());
     std::unique_ptr<TriggerElement> element(CreateTriggerElement(id));
     if (element == nullptr) continue;  // a class this build does not make yet
     EXPECT_EQ(element->GetTypeId(), id) << signature.command;
-    const std::string parameters = StoredParameters(signature);
+    for (const std::string& word : signature.words)
+      if (word.size() > 1 && word[0] == 'M' && std::isupper(static_cast<unsigned char>(word[1])) && word != "MLOCATION")
+        EXPECT_EQ(menuDefaults.count(word), 1u) << word << " in " << signature.command << " has no menu block";
+    const std::string parameters = StoredParameters(signature, menuDefaults);
     ParamCursor cursor(parameters.c_str());
     element->ParseParams(cursor);
     EXPECT_TRUE(cursor.IsAtEnd()) << signature.command << " " << parameters << " stops at \"" << cursor.GetPosition()

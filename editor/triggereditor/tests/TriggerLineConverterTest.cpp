@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,11 @@ TEST_F(TriggerLineConverterTest, ValuesConvertByTypeAndMode) {
       {kTokenBoolean, 2, "true", "TRUE", false},
       {kTokenBoolean, 1, "maybe", "1", true},
       {kTokenBoolean, 0, "5", "TRUE", true},
+      // A choice's number where its word belongs.
+      {kTokenBoolean, 1, "0", "0", false},
+      {kTokenBoolean, 2, "0", "FALSE", false},
+      {kTokenBoolean, 1, "2", "1", true},
+      {24, 1, " 2", "2", false},
       // The relation block, not the one whose type word holds it.
       {24, 1, "ally", "2", false},
       {24, 0, "1", "NEUTRAL", false},
@@ -115,6 +121,12 @@ TEST_F(TriggerLineConverterTest, ValuesConvertByTypeAndMode) {
       {kTokenEntityTypes, 1, "human\\units\\foot_soldier-12", "12", false},
       {kTokenEntityTypes, 2, "human\\units\\foot_soldier-12", "Human\\Units\\Foot_Soldier-12", false},
       {kTokenEntityTypes, 0, "13", "ALL", false},
+      // A listed number where its word belongs; an unlisted one is no entry.
+      {kTokenEntityTypes, 1, "12", "12", false},
+      {kTokenEntityTypes, 2, "12", "Human\\Units\\Foot_Soldier-12", false},
+      {kTokenEntityTypes, 1, "13", "0", false},
+      {kTokenSoundList, 1, "7", "7", false},
+      {kTokenWorlds, 2, "1", "\"CINDER FORD\"", false},
       {kTokenSoundList, 0, "0", "SOUNDLIST", false},
       {kTokenSoundList, 1, "SOUNDLIST", "0", false},
       {kTokenSoundList, 0, "7", "Battle\\Horn_Call", false},
@@ -154,8 +166,8 @@ TEST_F(TriggerLineConverterTest, ValuesConvertByTypeAndMode) {
         << "type " << c.type << " mode " << c.mode << " value " << c.value;
     EXPECT_EQ(converter.invalid, c.invalid) << "type " << c.type << " mode " << c.mode << " value " << c.value;
   }
-  // Sounds found by name are the ones the scenario uses.
-  EXPECT_EQ(usedSounds, (std::vector<DWORD>{9}));
+  // Sounds found by number or name are the ones the scenario uses.
+  EXPECT_EQ(usedSounds, (std::vector<DWORD>{7, 9}));
 }
 
 TEST_F(TriggerLineConverterTest, WithoutListsListValuesStayAsWritten) {
@@ -276,13 +288,34 @@ TEST_F(TriggerLineConverterTest, OverlongAndUnclosedWordsConvertInBoundedTime) {
             "PlaySound Filename FFFFFFFF <Unittypes> 'UnknownLocation'\nDelay 1\n");
 }
 
+// The last choice of a menu block: its word and its value.
+void LastChoice(const std::string& block, std::string* word, std::string* value) {
+  std::size_t start = 0;
+  bool first = true;
+  while (start < block.size()) {
+    const std::size_t end = block.find('\n', start);
+    if (end == std::string::npos) break;
+    std::string line = block.substr(start, end - start);
+    start = end + 1;
+    if (first) line = line.substr(line.find(' ') + 1);  // behind the type word
+    first = false;
+    const std::size_t blank = line.find(' ');
+    if (line.empty() || line.rfind("MENU_END", 0) == 0 || blank == std::string::npos) continue;
+    *word = line.substr(0, blank);
+    *value = line.substr(blank + 1);
+  }
+}
+
 // Every signature of the program's catalogue: a line with a sample value
-// for each argument stores and loads back to itself, and the catalogue has
-// no line the reader refuses.
+// for each argument (the last choice of each menu, an entry of each list)
+// stores to the numbers the game reads and loads back to itself, and the
+// catalogue has no line the reader refuses.
 TEST_F(TriggerLineConverterTest, EverySignatureOfTheProgramsCatalogueRoundTrips) {
   const std::string real = ReadFixture("/data/editor/commands.trig");
   catalogue.text = real.c_str();
   std::string edited;
+  std::string stored;
+  std::set<std::uint32_t> menusSeen;
   int lines = 0;
   bool inMenu = false;
   std::size_t start = 0;
@@ -303,31 +336,59 @@ TEST_F(TriggerLineConverterTest, EverySignatureOfTheProgramsCatalogueRoundTrips)
     TriggerLineConverter converter;
     converter.LookupCommand(catalogue, first.c_str(), ElementIdFromName(first.c_str()));
     ASSERT_TRUE(converter.found) << first;
-    std::string sample = converter.condition ? "(" + first : first;
+    std::string editedLine = converter.condition ? "(" + first : first;
+    std::string storedLine = editedLine;
+    auto add = [&](const std::string& editedWord, const std::string& storedWord) {
+      editedLine += " " + editedWord;
+      storedLine += " " + storedWord;
+    };
     for (int i = 0; i < converter.tokenCount; ++i) {
-      switch (converter.tokenTypes[i]) {
-        case kTokenDword: sample += " 3"; break;
-        case kTokenFloat: sample += " 1.5"; break;
-        case kTokenText: sample += " \"Some text\""; break;
-        case kTokenLanguageText: sample += " \"Intro\""; break;
-        case kTokenLocation: sample += " 'Ford Crossing'"; break;
-        case kTokenUnitTypes: sample += " <5-Foot_Soldier_Two at 1,2>"; break;
-        case kTokenLocationMenu: sample += " Name"; break;
-        case kTokenLiteral: sample += " " + converter.tokenWords[static_cast<std::size_t>(i)]; break;
-        default: FAIL() << first << " names token type " << converter.tokenTypes[i];
+      const std::uint32_t type = converter.tokenTypes[i];
+      switch (type) {
+        case kTokenDword: add("3", "3"); break;
+        case kTokenFloat: add("1.5", "1.5"); break;
+        case kTokenText: add("\"Some text\"", "\"Some text\""); break;
+        case kTokenLanguageText: add("\"Intro\"", "\"Intro\""); break;
+        case kTokenLocation: add("'Ford Crossing'", "'Ford Crossing'"); break;
+        case kTokenUnitTypes: add("<5-Foot_Soldier_Two at 1,2>", "<5-Foot_Soldier_Two at 1,2>"); break;
+        case kTokenLocationMenu: add("Name", "Name"); break;
+        case kTokenLiteral: {
+          const std::string& literal = converter.tokenWords[static_cast<std::size_t>(i)];
+          add(literal, literal);
+          break;
+        }
+        case kTokenEntityTypes: add("Human\\Units\\Foot_Soldier-12", "12"); break;
+        case kTokenColorMenu: add("BLUE", "1"); break;
+        case kTokenSoundList: add("Battle\\Horn_Call", "7"); break;
+        case kTokenWorlds: add("\"CINDER FORD\"", "1"); break;
+        default: {
+          ASSERT_TRUE(type >= kTokenBoolean && type <= kTokenLastMenu) << first << " names token type " << type;
+          std::string word, value;
+          LastChoice(FindTriggerMenuBlock(real, SignatureTokenTypeName(type)), &word, &value);
+          ASSERT_FALSE(word.empty()) << first << ": no block for " << SignatureTokenTypeName(type);
+          add(word, value);
+        }
       }
+      menusSeen.insert(type);
     }
-    sample += converter.condition ? ") >= 2\n" : "\n";
-    edited += sample;
+    editedLine += converter.condition ? ") >= 2\n" : "\n";
+    storedLine += converter.condition ? ") >= 2\n" : "\n";
+    edited += editedLine;
+    stored += storedLine;
     ++lines;
   }
-  EXPECT_GT(lines, 150);
+  EXPECT_GT(lines, 200);
+  // The value lists and the menu blocks the game's elements give numbers.
+  for (const char* menu : {"MENTITYTYPES", "MCOLOR", "MSOUNDLIST", "MWORLDS", "MBOOLEAN", "MRELATION",
+                           "MLEVELRELATION", "MRESOURCE", "MUNITCOMMAND", "MENDSCENARIORESULT", "MPLAYERTYPE",
+                           "MAIDIFFICULTY"})
+    EXPECT_EQ(menusSeen.count(SignatureTokenTypeFromName(menu)), 1u) << menu;
   EXPECT_EQ(TriggerConvertReport().refusedLines, 0);
-  const std::string stored = Convert(edited, kTriggerConvertStore);
-  EXPECT_EQ(stored, edited);
+  EXPECT_EQ(Convert(edited, kTriggerConvertStore), stored);
   EXPECT_EQ(Convert(stored, kTriggerConvertLoad), edited);
   EXPECT_EQ(Convert(edited, kTriggerConvertCheck), edited);
   EXPECT_EQ(TriggerConvertReport().unknownLines, 0) << TriggerConvertReport().firstUnknown;
+  EXPECT_EQ(TriggerConvertReport().invalidArguments, 0);
 }
 
 }  // namespace
