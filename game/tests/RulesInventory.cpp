@@ -196,8 +196,9 @@ void RulesReadTests(const fs::path& root, std::vector<SRulesTest>& tests) {
     }
     if (!it->is_regular_file() || it->path().extension() != ".cpp") continue;
     if (it->path().parent_path().filename() != "tests") continue;
-    // The inventory's own test names every keyword it checks.
-    if (name.rfind("RulesInventory", 0) == 0) continue;
+    // The inventory's own test names every keyword it checks, and so does
+    // the editor's command catalogue test (a signature for each).
+    if (name.rfind("RulesInventory", 0) == 0 || name.rfind("TriggerCommandCatalogue", 0) == 0) continue;
     files.push_back(it->path());
   }
   std::sort(files.begin(), files.end());
