@@ -126,7 +126,7 @@ void WriteItems(std::string& out, CTreeCtrl& tree, HTREEITEM first) {
       continue;
     }
     const int kind = static_cast<int>(tree.GetItemData(item));
-    const std::string caption = Str(tree.GetItemText(item));
+    const std::string caption = tree.GetItemText(item).GetString();
     if (kind == kTriggerItemContinuation) {
       if (!out.empty() && out.back() == '\n') out.pop_back();
       out.push_back(' ');

@@ -13,6 +13,7 @@
 #include "editor/triggereditor/TriggerText.h"
 #include "editor/triggereditor/TriggerTree.h"
 #include "platform/mfc/MfcControls.h"
+#include "platform/win32/Win32GdiDraw.h"
 
 namespace {
 
@@ -458,7 +459,7 @@ TEST_F(TriggerTreeTest, TheColouredLabelPaintsItsColoursAndAnswersItsBrush) {
   const LRESULT brush = m_parent.SendMessage(WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(other.GetSafeHdc()),
                                              reinterpret_cast<LPARAM>(label.GetSafeHwnd()));
   EXPECT_EQ(reinterpret_cast<HBRUSH>(brush), label.GetBackBrush());
-  EXPECT_EQ(other.GetTextColor(), RGB(0, 0, 255));
+  EXPECT_EQ(::GetTextColor(other.GetSafeHdc()), RGB(0, 0, 255));
 }
 
 }  // namespace
