@@ -41,7 +41,9 @@ bool StartLineRest(const std::string& line, std::string& rest) {
   return found;
 }
 
-// Block n of text, or false.
+// Block n of text, or false: from the n-th trigger start (disabled ones
+// count, their keywords hold the plain ones) to the next start behind the
+// n-th end line, or to the end of the text.
 bool FindBlock(const std::string& text, int n, std::string& out) {
   if (n < 0) return false;
   const std::string low = Lower(text);
@@ -52,7 +54,10 @@ bool FindBlock(const std::string& text, int n, std::string& out) {
     if (start == std::string::npos) return false;
     const std::size_t end = low.find("trigger_end", start);
     if (end == std::string::npos) return false;
-    from = std::min(end + 30, low.size());
+    // The search goes on behind the end line: a fixed step past the end
+    // keyword would jump over the next start behind a short caption.
+    const std::size_t lineEnd = low.find('\n', end);
+    from = lineEnd == std::string::npos ? low.size() : lineEnd + 1;
   }
   std::size_t next = low.find("trigger_start", from);
   if (next == std::string::npos) next = low.size();

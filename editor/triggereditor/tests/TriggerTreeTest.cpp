@@ -17,7 +17,7 @@
 
 namespace {
 
-std::string ReadFixture(const char* path) {
+std::string ReadTreeFixture(const char* path) {
   std::ifstream in(VornaSourcePath(path), std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
@@ -82,7 +82,7 @@ class TriggerTreeTest : public ::testing::Test {
 // Writer and reader
 
 TEST_F(TriggerTreeTest, TheFixtureReadsIntoItemsAndWritesBackByteForByte) {
-  const std::string fixture = ReadFixture("/editor/triggereditor/tests/fixtures/TreeText.trig");
+  const std::string fixture = ReadTreeFixture("/editor/triggereditor/tests/fixtures/TreeText.trig");
   ASSERT_FALSE(fixture.empty());
   EXPECT_EQ(ReadAndWrite(fixture), fixture);
   HTREEITEM root = m_tree.GetRootItem();
@@ -239,7 +239,7 @@ TEST_F(TriggerTreeTest, AMenuWithoutItsEndRunsToTheEndOfTheText) {
 }
 
 TEST_F(TriggerTreeTest, TheRealCatalogueReadsEveryCommandUnderBasicCommands) {
-  const std::string catalogue = ReadFixture("/data/editor/commands.trig");
+  const std::string catalogue = ReadTreeFixture("/data/editor/commands.trig");
   ASSERT_FALSE(catalogue.empty());
   int commandLines = 0;
   int mode = 0;
@@ -297,7 +297,7 @@ TEST_F(TriggerTreeTest, NestingDeeperThanTheLimitIsReadAsLines) {
 
 TEST_F(TriggerTreeTest, BlocksNamesAndPartsOfTheFixture) {
   TriggerText text;
-  text.text = ReadFixture("/editor/triggereditor/tests/fixtures/TreeText.trig").c_str();
+  text.text = ReadTreeFixture("/editor/triggereditor/tests/fixtures/TreeText.trig").c_str();
   EXPECT_EQ(text.CountTriggers(), 3);
   ASSERT_NE(text.GetTriggerName(1), nullptr);
   EXPECT_STREQ(text.name.GetText(), "Off");
@@ -429,6 +429,16 @@ TEST_F(TriggerTreeTest, RenamesFollowTheirLinesTable) {
     EXPECT_STREQ(data.GetDialog()->scenario.GetText(), c.after) << what;
     EXPECT_STREQ(data.GetDialog()->melee.GetText(), c.after) << what;
   }
+}
+
+TEST_F(TriggerTreeTest, TriggersWithShortCaptionsAreCountedEachAsABlock) {
+  TriggerText text;
+  text.text = "TRIGGER_START A\nDelay 1\nTRIGGER_END A\nTRIGGER_START B\nTRIGGER_END B\ntrigger_start C\ntrigger_end C\n";
+  EXPECT_EQ(text.CountTriggers(), 3);
+  ASSERT_NE(text.GetTriggerBlock(0), nullptr);
+  EXPECT_STREQ(text.block.GetText(), "TRIGGER_START A\nDelay 1\nTRIGGER_END A\n");
+  ASSERT_NE(text.GetTriggerBlock(2), nullptr);
+  EXPECT_STREQ(text.block.GetText(), "trigger_start C\ntrigger_end C\n");
 }
 
 TEST_F(TriggerTreeTest, TheAngleWordOfTheBlockIsPutBackIntoTheText) {
