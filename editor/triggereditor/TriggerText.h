@@ -1,14 +1,14 @@
 // The trigger texts between the trigger editor's trees and the rest of the
 // editor: the tree text form (one line per tree item, depth first), its
 // writer, the queries run on a text and the renames of things the lines
-// name (locations, cameras, sounds, entity types).
+// name (locations, cameras, sounds, entity types). The writer, which walks
+// a tree control, is editor/controls/TriggerTree.h's.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "core/containers/XxxString.h"
-#include "platform/mfc/MfcTreeCtrl.h"
 
 // Item kinds of the trigger trees (the item data) and their images.
 enum TriggerItemKind : int {
@@ -70,14 +70,6 @@ class TriggerText {
   void RenameEntityTypeInText(const char* oldName, const char* newName);
   void RenameAngleWordInBlock(const char* oldWord, const char* newWord);
 };
-
-// Empties the text and writes the children of parent (and all below) in
-// tree text form.
-void TreeToText(TriggerText& text, CTreeCtrl& tree, HTREEITEM parent);
-
-// A tree item shows expanded when its state holds the expanded and
-// expanded-once bits, perhaps the selected one, and no other.
-bool IsTriggerItemExpanded(CTreeCtrl& tree, HTREEITEM item);
 
 // The reference texts the renames search for: the sound word as the line
 // converter writes it ("Group\\Name", the group and its separator left out

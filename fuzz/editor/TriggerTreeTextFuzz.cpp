@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "editor/triggereditor/TriggerText.h"
-#include "editor/triggereditor/TriggerTree.h"
+#include "editor/controls/TriggerTree.h"
 #include "fuzz/FuzzTarget.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "VornaTestPaths.h"
 #include "editor/triggereditor/TriggerEditorData.h"
 #include "editor/triggereditor/TriggerText.h"
-#include "editor/triggereditor/TriggerTree.h"
+#include "editor/controls/TriggerTree.h"
 #include "platform/mfc/MfcControls.h"
 #include "platform/win32/Win32GdiDraw.h"
 

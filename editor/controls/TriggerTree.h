@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "editor/triggereditor/TriggerCommands.h"
+#include "editor/triggereditor/TriggerText.h"
 #include "platform/mfc/MfcControls.h"
 #include "platform/mfc/MfcGdi.h"
 #include "platform/mfc/MfcTreeCtrl.h"
@@ -43,6 +44,14 @@ class CTreeCtrlEx : public CTreeCtrl {
  private:
   HTREEITEM m_WalkCursor = nullptr;
 };
+
+// Empties the text and writes the children of parent (and all below) in
+// tree text form.
+void TreeToText(TriggerText& text, CTreeCtrl& tree, HTREEITEM parent);
+
+// A tree item shows expanded when its state holds the expanded and
+// expanded-once bits, perhaps the selected one, and no other.
+bool IsTriggerItemExpanded(CTreeCtrl& tree, HTREEITEM item);
 
 // Subtree copies carrying text, images, state (mask 0xFF) and data: first
 // and its following siblings, one item, or a whole tree (the target

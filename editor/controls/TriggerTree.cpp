@@ -1,12 +1,13 @@
-#include "editor/triggereditor/TriggerTree.h"
+#include "editor/controls/TriggerTree.h"
 
 #include <strings.h>
 
 #include <cstdlib>
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 
 #include "core/errors/XxxLog.h"
-#include "editor/triggereditor/TriggerText.h"
 
 namespace {
 
@@ -61,7 +62,88 @@ void ForEachLine(const std::string& text, F&& take) {
   }
 }
 
+std::string LowerText(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return text;
+}
+
+const char* ItemKeyword(int kind, int image) {
+  switch (kind) {
+    case kTriggerItemTrigger:
+      return image == kTriggerImageDisabledTrigger ? "DISABLEDTRIGGER" : "TRIGGER";
+    case kTriggerItemCondition:
+      return image == kTriggerImageDisabledCondition ? "DISABLEDCONDITION" : "CONDITION";
+    case kTriggerItemAction:
+      return image == kTriggerImageDisabledAction ? "DISABLEDACTION" : "ACTION";
+    case kTriggerItemFolder:
+      return "FOLDER";
+    default:
+      return nullptr;
+  }
+}
+
+void WriteItems(std::string& out, CTreeCtrl& tree, HTREEITEM first) {
+  // Depth first without recursion, so that a deep tree cannot exhaust the
+  // stack: each level keeps the item whose end line is still to come.
+  struct SOpen {
+    HTREEITEM item;
+    std::string endLine;
+  };
+  std::vector<SOpen> open;
+  HTREEITEM item = first;
+  while (item != nullptr || !open.empty()) {
+    if (item == nullptr) {
+      out += open.back().endLine;
+      item = tree.GetNextSiblingItem(open.back().item);
+      open.pop_back();
+      continue;
+    }
+    const int kind = static_cast<int>(tree.GetItemData(item));
+    const std::string caption = tree.GetItemText(item).GetString();
+    if (kind == kTriggerItemContinuation) {
+      if (!out.empty() && out.back() == '\n') out.pop_back();
+      out.push_back(' ');
+      out += caption;
+      out.push_back('\n');
+    } else if (const char* keyword = [&] {
+                 int image = 0, selected = 0;
+                 tree.GetItemImage(item, image, selected);
+                 return ItemKeyword(kind, image);
+               }()) {
+      std::string word(keyword);
+      if (IsTriggerItemExpanded(tree, item)) word = LowerText(word);
+      const bool upper = word[0] != LowerText(word.substr(0, 1))[0];
+      out += word + (upper ? "_START " : "_start ") + caption + "\n";
+      open.push_back({item, word + (upper ? "_END " : "_end ") + caption + "\n"});
+      item = tree.GetChildItem(item);
+      continue;
+    } else {
+      out += caption;
+      out.push_back('\n');
+    }
+    // A line's continuation pieces are its children.
+    if (HTREEITEM child = tree.GetChildItem(item)) {
+      open.push_back({item, std::string()});
+      item = child;
+      continue;
+    }
+    item = tree.GetNextSiblingItem(item);
+  }
+}
+
 }  // namespace
+
+bool IsTriggerItemExpanded(CTreeCtrl& tree, HTREEITEM item) {
+  const UINT state = tree.GetItemState(item, 0xFFu) & 0xFFu & ~static_cast<UINT>(TVIS_SELECTED);
+  return state == (TVIS_EXPANDED | TVIS_EXPANDEDONCE);
+}
+
+void TreeToText(TriggerText& text, CTreeCtrl& tree, HTREEITEM parent) {
+  std::string out;
+  WriteItems(out, tree, tree.GetChildItem(parent));
+  text.text = out.c_str();
+}
+
 
 // ---------------------------------------------------------------------------
 // The tree control base
