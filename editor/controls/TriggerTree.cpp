@@ -98,20 +98,29 @@ void WriteItems(std::string& out, CTreeCtrl& tree, HTREEITEM first) {
       open.pop_back();
       continue;
     }
-    const int kind = static_cast<int>(tree.GetItemData(item));
-    const std::string caption = tree.GetItemText(item).GetString();
+    // One request for the item's fields; a text that may have been cut
+    // to the buffer is asked for on its own.
+    char buffer[1024];
+    TVITEMA fields{};
+    fields.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_PARAM | TVIF_STATE | TVIF_CHILDREN;
+    fields.hItem = item;
+    fields.stateMask = 0xFFu;
+    fields.pszText = buffer;
+    fields.cchTextMax = static_cast<int>(sizeof(buffer));
+    buffer[0] = '\0';
+    if (!tree.GetItem(&fields)) break;
+    const int kind = static_cast<int>(fields.lParam);
+    std::string caption(buffer);
+    if (caption.size() + 1 >= sizeof(buffer)) caption = tree.GetItemText(item).GetString();
+    const bool expanded = (fields.state & 0xFFu & ~static_cast<UINT>(TVIS_SELECTED)) == (TVIS_EXPANDED | TVIS_EXPANDEDONCE);
     if (kind == kTriggerItemContinuation) {
       if (!out.empty() && out.back() == '\n') out.pop_back();
       out.push_back(' ');
       out += caption;
       out.push_back('\n');
-    } else if (const char* keyword = [&] {
-                 int image = 0, selected = 0;
-                 tree.GetItemImage(item, image, selected);
-                 return ItemKeyword(kind, image);
-               }()) {
+    } else if (const char* keyword = ItemKeyword(kind, fields.iImage)) {
       std::string word(keyword);
-      if (IsTriggerItemExpanded(tree, item)) word = LowerText(word);
+      if (expanded) word = LowerText(word);
       const bool upper = word[0] != LowerText(word.substr(0, 1))[0];
       out += word + (upper ? "_START " : "_start ") + caption + "\n";
       open.push_back({item, word + (upper ? "_END " : "_end ") + caption + "\n"});
@@ -122,7 +131,7 @@ void WriteItems(std::string& out, CTreeCtrl& tree, HTREEITEM first) {
       out.push_back('\n');
     }
     // A line's continuation pieces are its children.
-    if (HTREEITEM child = tree.GetChildItem(item)) {
+    if (HTREEITEM child = fields.cChildren != 0 ? tree.GetChildItem(item) : nullptr) {
       open.push_back({item, std::string()});
       item = child;
       continue;
@@ -260,10 +269,12 @@ CTreeBuildCursor::CTreeBuildCursor(CTreeCtrl* tree, TriggerCommandList* commands
     : m_pTree(tree), m_pCommands(commands), m_pMenus(menus) {}
 
 HTREEITEM CTreeBuildCursor::AddBlockItem(HTREEITEM parent, const char* text, int kind, int image, bool expand) {
-  HTREEITEM item = m_pTree->InsertItem(TVIF_TEXT | TVIF_IMAGE | TVIF_PARAM | TVIF_SELECTEDIMAGE, text, image, image, 0,
-                                       0, kind, OrRoot(parent), TVI_LAST);
+  // Inserted open or closed at once, as an expand request would leave it.
+  const UINT open = TVIS_EXPANDED | TVIS_EXPANDEDONCE;
+  HTREEITEM item = m_pTree->InsertItem(TVIF_TEXT | TVIF_IMAGE | TVIF_PARAM | TVIF_SELECTEDIMAGE | TVIF_STATE, text, image,
+                                       image, expand ? open : 0u, open, kind, OrRoot(parent), TVI_LAST);
   if (item == nullptr) return nullptr;
-  m_pTree->Expand(item, expand ? TVE_EXPAND : TVE_COLLAPSE);
+  m_Depth = parent == m_Current && m_Depth >= 0 ? m_Depth + 1 : -1;
   m_Current = item;
   m_Expand = expand;
   return item;
@@ -294,9 +305,11 @@ HTREEITEM CTreeBuildCursor::AddDisabledActionBlock(const char* text, bool expand
 void CTreeBuildCursor::GoUp() {
   if (m_Current != nullptr) m_Current = m_pTree->GetParentItem(m_Current);
   m_Expand = false;
+  m_Depth = m_Depth > 0 ? m_Depth - 1 : -1;
 }
 
 int CTreeBuildCursor::Depth() const {
+  if (m_Depth >= 0) return m_Depth;
   int depth = 0;
   for (HTREEITEM at = m_Current; at != nullptr && depth <= kTriggerTreeDepthLimit; at = m_pTree->GetParentItem(at))
     ++depth;
@@ -355,9 +368,13 @@ void CTreeBuildCursor::AddLine(const std::string& given, int kind) {
     }
     m_pTree->Expand(first, TVE_EXPAND);
   }
-  if (m_Current != nullptr) {
-    m_pTree->SelectItem(m_Current);
+  // Current shows open or closed as its start line asked. It is not
+  // selected: a selection opens every item above it, which would lose the
+  // collapsed state of the trigger around a block.
+  if (m_Current != nullptr && (m_Current != m_Shown || m_Expand != m_ShownOpen)) {
     m_pTree->Expand(m_Current, m_Expand ? TVE_EXPAND : TVE_COLLAPSE);
+    m_Shown = m_Current;
+    m_ShownOpen = m_Expand;
   }
 }
 
@@ -421,7 +438,11 @@ void CTreeBuildCursor::ReadLine(const std::string& line, HTREEITEM root) {
   }
   if (first == "//") return;
 
-  const bool catalogue = root != nullptr && m_pTree->GetItemText(root) == CString(kTriggerCatalogueRoot);
+  if (root != m_CheckedRoot) {
+    m_CheckedRoot = root;
+    m_CatalogueRoot = root != nullptr && m_pTree->GetItemText(root) == CString(kTriggerCatalogueRoot);
+  }
+  const bool catalogue = m_CatalogueRoot;
   if (catalogue) {
     if (m_Mode == 1) {
       AddLine(line, kTriggerItemConditionLine);
@@ -439,20 +460,51 @@ void CTreeBuildCursor::ReadLine(const std::string& line, HTREEITEM root) {
   if (m_Mode == 1 || m_Mode == 2) AddLine(line, -1);
 }
 
+namespace {
+
+// The root stays closed while a text is read into it, so that the items
+// going in below it are not laid out one by one; it is opened again after.
+class CClosedWhileReading {
+ public:
+  CClosedWhileReading(CTreeCtrl& tree, HTREEITEM root) : m_Tree(tree), m_Root(root) {
+    if (m_Root == nullptr) return;
+    m_State = m_Tree.GetItemState(m_Root, TVIS_EXPANDED | TVIS_EXPANDEDONCE);
+    if ((m_State & TVIS_EXPANDED) != 0) m_Tree.Expand(m_Root, TVE_COLLAPSE);
+  }
+  ~CClosedWhileReading() {
+    m_Tree.SelectItem(nullptr);
+    if (m_Root == nullptr) return;
+    if ((m_State & TVIS_EXPANDED) != 0) m_Tree.Expand(m_Root, TVE_EXPAND);
+    m_Tree.SetItemState(m_Root, m_State, TVIS_EXPANDED | TVIS_EXPANDEDONCE);
+  }
+
+ private:
+  CTreeCtrl& m_Tree;
+  HTREEITEM m_Root;
+  UINT m_State = 0;
+};
+
+}  // namespace
+
 void CTreeBuildCursor::ReadText(HTREEITEM root, const char* text) {
   m_Current = root;
   m_Mode = 0;
+  m_Depth = 0;
+  m_CheckedRoot = nullptr;
+  m_Shown = nullptr;
   const std::string whole = WithoutCarriageReturns(text);
+  CClosedWhileReading closed(*m_pTree, root);
   ForEachLine(whole, [&](const std::string& line) { ReadLine(line, root); });
-  m_pTree->SelectItem(nullptr);
 }
 
 void CTreeBuildCursor::ReadTextTree(HTREEITEM root, const char* text) {
   m_Current = root;
   m_Expand = true;
+  m_Depth = 0;
+  m_Shown = nullptr;
   const std::string whole = WithoutCarriageReturns(text);
+  CClosedWhileReading closed(*m_pTree, root);
   ForEachLine(whole, [&](const std::string& line) { ReadTextTreeLine(line); });
-  m_pTree->SelectItem(nullptr);
 }
 
 void CTreeBuildCursor::ReadTextTreeLine(const std::string& line) {
@@ -473,10 +525,7 @@ void CTreeBuildCursor::ReadTextTreeLine(const std::string& line) {
   }
   m_pTree->InsertItem(TVIF_TEXT | TVIF_IMAGE | TVIF_PARAM | TVIF_SELECTEDIMAGE, line.c_str(), kTriggerImageTextItem,
                       kTriggerImageTextItem, 0, 0, kTriggerItemActionLine, OrRoot(m_Current), TVI_LAST);
-  if (m_Current != nullptr) {
-    m_pTree->SelectItem(m_Current);
-    m_pTree->Expand(m_Current, m_Expand ? TVE_EXPAND : TVE_COLLAPSE);
-  }
+  if (m_Current != nullptr) m_pTree->Expand(m_Current, m_Expand ? TVE_EXPAND : TVE_COLLAPSE);
 }
 
 // ---------------------------------------------------------------------------

@@ -122,6 +122,14 @@ class CTreeBuildCursor {
   int m_Menu = -1;
   std::vector<TriggerArgumentMenuName> m_MenuNames;
   bool m_DepthLogged = false;
+  // Depth of current below the reading's root (-1: not known, counted).
+  int m_Depth = -1;
+  // The root last checked for being the catalogue's, and the answer.
+  HTREEITEM m_CheckedRoot = nullptr;
+  bool m_CatalogueRoot = false;
+  // The item last opened or closed after a line, and how.
+  HTREEITEM m_Shown = nullptr;
+  bool m_ShownOpen = false;
 };
 
 // A static text with its own font and colours.

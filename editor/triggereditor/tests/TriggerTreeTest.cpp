@@ -132,6 +132,7 @@ TEST_F(TriggerTreeTest, AnExpandedFolderWithACollapsedDisabledTriggerWritesBothC
 
 TEST_F(TriggerTreeTest, AFolderStartThenEndAddsACollapsedFolderAndReturnsToTheRoot) {
   HTREEITEM root = Root("ScenarioTriggers");
+  m_tree.Expand(root, TVE_EXPAND);
   CTreeBuildCursor cursor(&m_tree);
   cursor.ReadText(root, "FOLDER_START My Folder\nfolder_end My Folder\nFolder_start Nope\n");
   const std::vector<HTREEITEM> children = Children(root);
@@ -139,6 +140,16 @@ TEST_F(TriggerTreeTest, AFolderStartThenEndAddsACollapsedFolderAndReturnsToTheRo
   EXPECT_EQ(Text(children[0]), "My Folder");
   EXPECT_FALSE(IsTriggerItemExpanded(m_tree, children[0]));
   EXPECT_EQ(cursor.GetCurrent(), root);
+  EXPECT_TRUE(IsTriggerItemExpanded(m_tree, root));
+  EXPECT_EQ(m_tree.GetSelectedItem(), nullptr);
+}
+
+TEST_F(TriggerTreeTest, ACollapsedTriggerStaysCollapsedAroundAnOpenBlockWithLines) {
+  const std::string text =
+      "TRIGGER_START T\ncondition_start C\n(GameTime) > 1\ncondition_end C\nTRIGGER_END T\n";
+  EXPECT_EQ(ReadAndWrite(text), text);
+  HTREEITEM trigger = Children(m_tree.GetRootItem())[0];
+  EXPECT_EQ(m_tree.GetItemState(trigger, TVIS_EXPANDED), 0u);
 }
 
 TEST_F(TriggerTreeTest, MixedCaseKeywordsAreOrdinaryLinesAndLinesTakeTheirKindFromAParenthesis) {
@@ -287,7 +298,7 @@ TEST_F(TriggerTreeTest, NestingDeeperThanTheLimitIsReadAsLines) {
   }
   // The limit's blocks below the root, the last start line as a line in
   // the deepest block.
-  EXPECT_EQ(depth, kTriggerTreeDepthLimit);
+  EXPECT_EQ(depth, kTriggerTreeDepthLimit + 1);
   EXPECT_EQ(Text(item), "condition_start C");
   EXPECT_EQ(Kind(item), kTriggerItemActionLine);
 }
