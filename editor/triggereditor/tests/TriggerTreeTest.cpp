@@ -208,6 +208,21 @@ TEST_F(TriggerTreeTest, LinesAtTheLimitOrWithoutAParenthesisStayWhole) {
   EXPECT_TRUE(Children(lines[2]).empty());
 }
 
+TEST_F(TriggerTreeTest, ALongLineWithoutAParenthesisInItsFirst200IsCutAtItsFirstOne) {
+  std::string line(310, 'q');
+  line[250] = ')';
+  line[251] = ' ';
+  line[300] = ')';
+  HTREEITEM root = Root("ScenarioTriggers");
+  CTreeBuildCursor cursor(&m_tree);
+  cursor.ReadText(root, ("action_start A\n" + line + "\n").c_str());
+  const std::vector<HTREEITEM> lines = Children(Children(root)[0]);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(Text(lines[0]), line.substr(0, 251));
+  ASSERT_EQ(Children(lines[0]).size(), 1u);
+  EXPECT_EQ(Text(Children(lines[0])[0]), line.substr(252));
+}
+
 TEST_F(TriggerTreeTest, CatalogueMenusAndCommandsAreReadUnderBasicCommands) {
   HTREEITEM root = Root(kTriggerCatalogueRoot);
   TriggerCommandList commands;
