@@ -318,6 +318,28 @@ TEST_F(TriggerTreeTest, NestingDeeperThanTheLimitIsReadAsLines) {
   EXPECT_EQ(Kind(item), kTriggerItemActionLine);
 }
 
+TEST_F(TriggerTreeTest, TheTextEditorsFolderTreeKeepsEveryOtherLineWhole) {
+  HTREEITEM root = Root("Texts");
+  CTreeBuildCursor cursor(&m_tree);
+  cursor.ReadTextTree(root, "folder_start A\r\n  line one\n\nFOLDER_START B\nTRIGGER_START x\nFOLDER_END B\nfolder_end A\nlast");
+  const std::vector<HTREEITEM> top = Children(root);
+  ASSERT_EQ(top.size(), 2u);
+  EXPECT_EQ(Text(top[0]), "A");
+  EXPECT_TRUE(IsTriggerItemExpanded(m_tree, top[0]));
+  EXPECT_EQ(Text(top[1]), "last");
+  EXPECT_EQ(Image(top[1]), kTriggerImageTextItem);
+  const std::vector<HTREEITEM> inA = Children(top[0]);
+  ASSERT_EQ(inA.size(), 2u);
+  EXPECT_EQ(Text(inA[0]), "  line one");
+  EXPECT_EQ(Kind(inA[0]), kTriggerItemActionLine);
+  EXPECT_EQ(Text(inA[1]), "B");
+  EXPECT_EQ(Kind(inA[1]), kTriggerItemFolder);
+  EXPECT_FALSE(IsTriggerItemExpanded(m_tree, inA[1]));
+  ASSERT_EQ(Children(inA[1]).size(), 1u);
+  EXPECT_EQ(Text(Children(inA[1])[0]), "TRIGGER_START x");
+  EXPECT_EQ(m_tree.GetSelectedItem(), nullptr);
+}
+
 // ---------------------------------------------------------------------------
 // Queries
 
