@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <iterator>
 
 #include "core/errors/XxxLog.h"
 
@@ -401,10 +402,24 @@ void CTreeBuildCursor::ReadLine(const std::string& line, HTREEITEM root) {
       {"action", "ACTION", kTriggerItemAction, kTriggerImageAction, 2},
       {"disabledaction", "DISABLEDACTION", kTriggerItemAction, kTriggerImageDisabledAction, 2},
   };
-  for (const SStart& start : kStarts) {
-    const std::string lower(start.lower), upper(start.upper);
-    const bool expanded = first == lower || first == lower + "_start";
-    const bool collapsed = first == upper || first == upper + "_START";
+  // The keywords of each start: plain, with its start and with its end
+  // ending, in both cases.
+  struct SWords {
+    std::string lower, lowerStart, lowerEnd, upper, upperStart, upperEnd;
+  };
+  static const std::vector<SWords> kWords = [] {
+    std::vector<SWords> words;
+    for (const SStart& start : kStarts) {
+      const std::string lower(start.lower), upper(start.upper);
+      words.push_back({lower, lower + "_start", lower + "_end", upper, upper + "_START", upper + "_END"});
+    }
+    return words;
+  }();
+  for (std::size_t i = 0; i < std::size(kStarts); ++i) {
+    const SStart& start = kStarts[i];
+    const SWords& words = kWords[i];
+    const bool expanded = first == words.lower || first == words.lowerStart;
+    const bool collapsed = first == words.upper || first == words.upperStart;
     if (expanded || collapsed) {
       if (Depth() >= kTriggerTreeDepthLimit) {
         if (!m_DepthLogged) {
@@ -418,7 +433,7 @@ void CTreeBuildCursor::ReadLine(const std::string& line, HTREEITEM root) {
       if (start.mode > 0) m_Mode = start.mode;
       return;
     }
-    if (first == lower + "_end" || first == upper + "_END") {
+    if (first == words.lowerEnd || first == words.upperEnd) {
       GoUp();
       return;
     }
