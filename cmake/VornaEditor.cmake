@@ -140,6 +140,11 @@ if(VORNA_BENCH)
   vorna_editor_variant(UnitToolBench)
   # The light tool's move drag of 500 lights over 100 steps, against a loop
   # that writes the same positions.
+  # A tree text of 1,000 triggers read into the trigger tree's records and
+  # written back, against inserting the same items from a prepared list.
+  add_executable(TriggerTreeBench ${CMAKE_SOURCE_DIR}/bench/TriggerTreeBench.cpp)
+  target_link_libraries(TriggerTreeBench PRIVATE vorna_editor benchmark::benchmark)
+  vorna_editor_variant(TriggerTreeBench)
   add_executable(LightToolBench ${CMAKE_SOURCE_DIR}/bench/LightToolBench.cpp)
   target_link_libraries(LightToolBench PRIVATE vorna_editor benchmark::benchmark)
   vorna_editor_variant(LightToolBench)

@@ -1,6 +1,9 @@
 #include "editor/triggereditor/TriggerEditorData.h"
 
 #include <new>
+#include <string>
+
+#include "editor/triggereditor/TriggerText.h"
 
 TriggerEditorData* g_pTriggerEditorData = nullptr;
 LanguageTextStore* g_pLanguageTextStore = nullptr;
@@ -84,6 +87,43 @@ void TriggerEditorData::ApplyImportedTriggers(bool replace) {
 }
 
 void TriggerEditorData::SetTreeData(const char* text) { m_TreeData = text != nullptr ? text : ""; }
+
+namespace {
+
+// Applies a rename to each of the dialog's trigger texts.
+template <typename F>
+void RenameInDialogTexts(TriggerEditorDialogTexts* dialog, F&& rename) {
+  if (dialog == nullptr) return;
+  for (CXxxString* text : {&dialog->scenario, &dialog->userDefined, &dialog->melee, &dialog->campaign}) {
+    TriggerText working;
+    working.text = *text;
+    rename(working);
+    *text = working.text;
+  }
+}
+
+}  // namespace
+
+void TriggerEditorData::RenameEntityTypeInTriggers(const char* oldName, const char* newName) {
+  const std::string from = TriggerUnderscored(oldName != nullptr ? oldName : "");
+  const std::string to = TriggerUnderscored(newName != nullptr ? newName : "");
+  RenameInDialogTexts(m_pDialog.get(),
+                      [&](TriggerText& text) { text.RenameEntityTypeInText(from.c_str(), to.c_str()); });
+}
+
+void TriggerEditorData::RenameSoundInTriggers(const STriggerListedSound& sound, const STriggerListedSound* newSound) {
+  const std::string from = TriggerSoundReference(sound.group, sound.name);
+  const std::string to = newSound != nullptr ? TriggerSoundReference(newSound->group, newSound->name) : "SOUNDLIST";
+  RenameInDialogTexts(m_pDialog.get(), [&](TriggerText& text) { text.RenameSoundInText(from.c_str(), to.c_str()); });
+}
+
+void TriggerEditorData::RenameLocationInTriggers(const char* oldName, const char* newName) {
+  RenameInDialogTexts(m_pDialog.get(), [&](TriggerText& text) { text.RenameQuoted(oldName, newName); });
+}
+
+void TriggerEditorData::RenameCameraInTriggers(const char* oldName, const char* newName) {
+  RenameInDialogTexts(m_pDialog.get(), [&](TriggerText& text) { text.RenameCameraInText(oldName, newName); });
+}
 
 int TriggerEditorData::OpenTriggerEditor() {
   if (m_pDialog == nullptr) return -1;

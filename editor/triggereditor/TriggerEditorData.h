@@ -107,6 +107,16 @@ class TriggerEditorData {
   // The text editor's tree data, which is also the store's.
   void SetTreeData(const char* text);
 
+  // Renames reaching every text of the dialog (scenario, user-defined,
+  // melee, campaign); nothing happens without a dialog. An entity type's
+  // names and a sound's reference ("Group\\Name", as a line writes it)
+  // are matched in their underscore forms; a deleted sound (no new one)
+  // becomes "SOUNDLIST".
+  void RenameEntityTypeInTriggers(const char* oldName, const char* newName);
+  void RenameSoundInTriggers(const STriggerListedSound& sound, const STriggerListedSound* newSound);
+  void RenameLocationInTriggers(const char* oldName, const char* newName);
+  void RenameCameraInTriggers(const char* oldName, const char* newName);
+
   // The opening of the dialog: the variables rebuilt, then the dialog run.
   int OpenTriggerEditor();
 
