@@ -111,9 +111,12 @@ TEST(CustomGameRow, NamesReadOnceGiveTheSameRows) {
     const char* type;
     const char* row;
   } cases[] = {
-      {"0", "0", "Alda - 2/8 - Dusk - Uss - Fjord.scn"},       {"0", "2", "Alda - 2/8 - Dusk - Teams - Fjord.scn"},
-      {"0", "3", "Alda - 2/8 - Dusk -  - Fjord.scn"},          {"0", "-2", "Alda - 2/8 - Dusk -  - Fjord.scn"},
-      {"1", "1", "Alda [Saved] - 2/8 - Dusk - Melee - Fjord.scn"}, {"2", "1", "Alda [Replay] - 2/8 - Dusk - Melee - Fjord.scn"},
+      {"0", "0", "Alda - 2/8 - Dusk - Uss - Fjord.scn"},
+      {"0", "2", "Alda - 2/8 - Dusk - Teams - Fjord.scn"},
+      {"0", "3", "Alda - 2/8 - Dusk -  - Fjord.scn"},
+      {"0", "-2", "Alda - 2/8 - Dusk -  - Fjord.scn"},
+      {"1", "1", "Alda [Saved] - 2/8 - Dusk - Melee - Fjord.scn"},
+      {"2", "1", "Alda [Replay] - 2/8 - Dusk - Melee - Fjord.scn"},
       {"-1", "1", ""},
   };
   for (const Case& c : cases) {
