@@ -117,7 +117,17 @@ std::string CustomGameFilterQuery(int region, int country, int gameType, int obs
   return text;
 }
 
-std::string CustomGameRowText(const RoomKeyTable& keys) {
+SCustomGameRowNames CustomGameRowNames() {
+  SCustomGameRowNames names;
+  for (int t = 0; t < 3; ++t) names.gameTypes[t] = CGameSettings::GetGameTypeName(t);
+  names.savedGame = ListText("GameMode.SavedGame.Name");
+  names.replay = ListText("GameMode.Replay.Name");
+  return names;
+}
+
+std::string CustomGameRowText(const RoomKeyTable& keys) { return CustomGameRowText(keys, CustomGameRowNames()); }
+
+std::string CustomGameRowText(const RoomKeyTable& keys, const SCustomGameRowNames& names) {
   const int mode = keys.GetInt(52, 0);
   if (mode == -1) return "";
   // Remote texts lose their control bytes (the lobby removed them already).
@@ -126,16 +136,17 @@ std::string CustomGameRowText(const RoomKeyTable& keys) {
   const int maximum = keys.GetInt(10, 0);
   const std::string key51 = LobbyPlainText(keys.GetString(51));
   const int type = keys.GetInt(71, -1);
-  const std::string typeText = type == -1 ? std::string() : CGameSettings::GetGameTypeName(type);
+  // A type outside 0-2 has no name.
+  const char* typeText = type >= 0 && type < 3 ? names.gameTypes[type].c_str() : "";
   const std::string scenario = LobbyPlainText(ListFileNamePart(keys.GetString(61)));
   char row[kCustomGameRowMax + 1];
   if (mode == 0) {
     std::snprintf(row, sizeof(row), "%s - %d/%d - %s - %s - %s", host.c_str(), players, maximum, key51.c_str(),
-                  typeText.c_str(), scenario.c_str());
+                  typeText, scenario.c_str());
   } else {
-    const std::string modeText = ListText(mode == 1 ? "GameMode.SavedGame.Name" : "GameMode.Replay.Name");
+    const std::string& modeText = mode == 1 ? names.savedGame : names.replay;
     std::snprintf(row, sizeof(row), "%s [%s] - %d/%d - %s - %s - %s", host.c_str(), modeText.c_str(), players, maximum,
-                  key51.c_str(), typeText.c_str(), scenario.c_str());
+                  key51.c_str(), typeText, scenario.c_str());
   }
   return row;
 }
@@ -391,6 +402,7 @@ void CCustomGameList::ClearGames() {
   }
   m_Rows.clear();
   m_Listed.clear();
+  m_bRowNamesRead = false;
   m_Root.m_SubItems.clear();
   if (m_pList != nullptr) m_pList->SetRootItem(&m_Root);
   ShowGameInfo();
@@ -417,7 +429,11 @@ INT CCustomGameList::OnGameListing(const SLobbyListedGame* game, int kind) {
     return 0;
   }
   if (game->keys.GetInt(52, 0) == -1) return 0;
-  const std::string text = CustomGameRowText(game->keys);
+  if (!m_bRowNamesRead) {
+    m_RowNames = CustomGameRowNames();
+    m_bRowNamesRead = true;
+  }
+  const std::string text = CustomGameRowText(game->keys, m_RowNames);
   if (kind == kGameListingAdded) {
     if (row >= 0) return 0;
     SRow added;

@@ -48,6 +48,15 @@ std::string CustomGameFilterQuery(int region, int country, int gameType, int obs
 // "%s - %d/%d - %s - %s - %s", or for a saved game or replay
 // "%s [%s] - %d/%d - %s - %s - %s", at most 127 characters.
 std::string CustomGameRowText(const RoomKeyTable& keys);
+// The texts a row names by key, looked up once for a whole listing.
+struct SCustomGameRowNames {
+  std::string gameTypes[3];
+  std::string savedGame;
+  std::string replay;
+};
+SCustomGameRowNames CustomGameRowNames();
+// The row text with the names already looked up (the same text as above).
+std::string CustomGameRowText(const RoomKeyTable& keys, const SCustomGameRowNames& names);
 // The address a join goes to: the forced address with ":" and the game
 // port appended when it has no ":", else the listed public address.
 std::string CustomGameJoinAddress(const std::string& forced, int gamePort, const std::string& listed);
@@ -171,6 +180,9 @@ class CCustomGameList : public CMenuScreen {
   // The games of m_Rows: a listing of n games asks n times whether its
   // game has a row already.
   std::unordered_set<const SLobbyListedGame*> m_Listed;
+  // The rows' named texts, read again with each new listing.
+  SCustomGameRowNames m_RowNames;
+  bool m_bRowNamesRead = false;
   CGuiComboBox* m_pRegion = nullptr;
   CGuiComboBox* m_pCountry = nullptr;
   CGuiComboBox* m_pGameType = nullptr;

@@ -97,6 +97,45 @@ TEST(CustomGameRow, RowTextsOfTheModes) {
   EXPECT_EQ(CustomGameJoinAddress("", 8871, "203.0.113.5:9000"), "203.0.113.5:9000");
 }
 
+TEST(CustomGameRow, NamesReadOnceGiveTheSameRows) {
+  SCustomGameRowNames names;
+  names.gameTypes[0] = "Uss";
+  names.gameTypes[1] = "Melee";
+  names.gameTypes[2] = "Teams";
+  names.savedGame = "Saved";
+  names.replay = "Replay";
+  RoomKeyTable keys;
+  keys.Keys() = {{1, "Alda"}, {8, "2"}, {10, "8"}, {51, "Dusk"}, {52, "0"}, {61, "Fjord.scn"}};
+  struct Case {
+    const char* mode;
+    const char* type;
+    const char* row;
+  } cases[] = {
+      {"0", "0", "Alda - 2/8 - Dusk - Uss - Fjord.scn"},
+      {"0", "2", "Alda - 2/8 - Dusk - Teams - Fjord.scn"},
+      {"0", "3", "Alda - 2/8 - Dusk -  - Fjord.scn"},
+      {"0", "-2", "Alda - 2/8 - Dusk -  - Fjord.scn"},
+      {"1", "1", "Alda [Saved] - 2/8 - Dusk - Melee - Fjord.scn"},
+      {"2", "1", "Alda [Replay] - 2/8 - Dusk - Melee - Fjord.scn"},
+      {"-1", "1", ""},
+  };
+  for (const Case& c : cases) {
+    keys.Keys()[52] = c.mode;
+    keys.Keys()[71] = c.type;
+    EXPECT_EQ(CustomGameRowText(keys, names), c.row) << c.mode << " " << c.type;
+  }
+  // The names read from the texts give the rows of the plain look-up.
+  const SCustomGameRowNames read = CustomGameRowNames();
+  for (const char* mode : {"0", "1", "2"})
+    for (const char* type : {"-1", "0", "1", "2", "3"}) {
+      keys.Keys()[52] = mode;
+      keys.Keys()[71] = type;
+      EXPECT_EQ(CustomGameRowText(keys, read), CustomGameRowText(keys)) << mode << " " << type;
+    }
+  keys.Keys().erase(71);
+  EXPECT_EQ(CustomGameRowText(keys, names), "Alda [Replay] - 2/8 - Dusk -  - Fjord.scn");
+}
+
 class CustomGameListTest : public menus_test::MenuFixture {
  protected:
   void SetUp() override {
@@ -289,6 +328,33 @@ TEST_F(CustomGameListTest, ListingEventsMakeChangeAndRemoveRows) {
   ASSERT_EQ(m_pList->RowCount(), 2u);
   EXPECT_EQ(m_pList->RowGame(0), &never);
   EXPECT_EQ(m_pList->RowGame(1), &alda);
+}
+
+// The rows of a listing that follows a clear are the rows of the games'
+// own texts, game type and saved-game mode named as a first listing names them.
+TEST_F(CustomGameListTest, ARelistingAfterAClearGivesTheRowsOfAFirstListing) {
+  std::vector<SLobbyListedGame*> games;
+  for (int i = 0; i < 8; ++i) {
+    SLobbyListedGame& game = Game(static_cast<std::uint64_t>(i + 1), "Alda", 1 + i % 3, 0);
+    game.keys.Keys()[71] = std::to_string(i % 5 - 1);
+    game.keys.Keys()[52] = std::to_string(i % 3);
+    games.push_back(&game);
+  }
+  for (SLobbyListedGame* game : games) m_pList->OnGameListing(game, kGameListingAdded);
+  ASSERT_EQ(m_pList->RowCount(), games.size());
+  for (size_t i = 0; i < games.size(); ++i) {
+    EXPECT_EQ(m_pList->RowGame(i), games[i]);
+    EXPECT_EQ(m_pList->RowText(i), CustomGameRowText(games[i]->keys)) << i;
+  }
+  m_pList->OnGameListing(nullptr, kGameListingCleared);
+  for (size_t i = games.size(); i-- > 0;) m_pList->OnGameListing(games[i], kGameListingAdded);
+  ASSERT_EQ(m_pList->RowCount(), games.size());
+  for (size_t i = 0; i < games.size(); ++i) {
+    EXPECT_EQ(m_pList->RowGame(i), games[games.size() - 1 - i]);
+    EXPECT_EQ(m_pList->RowText(i), CustomGameRowText(games[games.size() - 1 - i]->keys)) << i;
+  }
+  EXPECT_NE(m_pList->RowText(6).find(" [" + CustomGameRowNames().savedGame + "] "), std::string::npos);
+  EXPECT_EQ(m_pList->SelectedGame(), games.back());
 }
 
 // A listing of many games: the view shows every added row by the next
