@@ -57,3 +57,16 @@ int ClassifyBlockWord(const char* word) {
   if (strcasecmp(word, "ACTION") == 0) return 0;
   return -1;
 }
+
+std::string ReplaceEveryOccurrence(std::string_view text, std::string_view from, std::string_view to) {
+  if (from.empty()) return std::string(text);
+  std::string out;
+  std::size_t position = 0;
+  for (std::size_t hit = text.find(from); hit != std::string_view::npos; hit = text.find(from, position)) {
+    out.append(text.substr(position, hit - position));
+    out.append(to);
+    position = hit + from.size();
+  }
+  out.append(text.substr(position));
+  return out;
+}

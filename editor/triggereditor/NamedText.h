@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "core/containers/XxxString.h"
 
@@ -36,3 +38,7 @@ struct NamedText {
 
 // 1 for "CONDITION", 0 for "ACTION", -1 for anything else (case ignored).
 int ClassifyBlockWord(const char* word);
+
+// The text with every occurrence of from replaced by to, left to right
+// (an empty from changes nothing).
+std::string ReplaceEveryOccurrence(std::string_view text, std::string_view from, std::string_view to);

@@ -51,19 +51,6 @@ CXxxString StoredSections(std::string_view stored) {
   return out;
 }
 
-std::string StoredReplaceEvery(std::string_view text, std::string_view from, std::string_view to) {
-  std::string out;
-  if (from.empty()) return std::string(text);
-  std::size_t position = 0;
-  for (std::size_t hit = text.find(from); hit != std::string_view::npos; hit = text.find(from, position)) {
-    out.append(text.substr(position, hit - position));
-    out.append(to);
-    position = hit + from.size();
-  }
-  out.append(text.substr(position));
-  return out;
-}
-
 }  // namespace
 
 void SetTriggerConvertWord(PFNTRIGGERCONVERTWORD convert) { g_pfnConvertWord = convert; }
@@ -223,8 +210,8 @@ void TriggerEditorData::MergeImportedTexts() {
       renamed = std::string(name) + "#" + std::to_string(n);
       if (current.find(renamed + "\n") == std::string_view::npos) break;
     }
-    renamedTree = StoredReplaceEvery(renamedTree, line, renamed + "\n");
-    renamedData = StoredReplaceEvery(renamedData, std::string(name) + kLanguageTextIdEnd, renamed + kLanguageTextIdEnd);
+    renamedTree = ReplaceEveryOccurrence(renamedTree, line, renamed + "\n");
+    renamedData = ReplaceEveryOccurrence(renamedData, std::string(name) + kLanguageTextIdEnd, renamed + kLanguageTextIdEnd);
   }
   CXxxString tree = m_TreeData;
   StoredAppend(tree, renamedTree);
@@ -250,7 +237,7 @@ void TriggerEditorData::RemapEntityReference(const STriggerEntityReference& enti
     // Every later occurrence of this token too; the search goes on behind
     // the rewritten one, so that a new token with the old prefix is not
     // read again.
-    text = text.substr(0, found) + StoredReplaceEvery(std::string_view(text).substr(found), old, token);
+    text = text.substr(0, found) + ReplaceEveryOccurrence(std::string_view(text).substr(found), old, token);
     position = found + token.size();
   }
   m_ImportText = StoredTextOf(text);

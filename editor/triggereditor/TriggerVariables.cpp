@@ -6,21 +6,9 @@
 #include <string>
 #include <string_view>
 
-namespace {
+#include "editor/triggereditor/NamedText.h"
 
-// Every occurrence of from in text replaced by to (from not empty).
-std::string VariableReplaceEvery(std::string_view text, std::string_view from, std::string_view to) {
-  std::string out;
-  if (from.empty()) return std::string(text);
-  std::size_t position = 0;
-  for (std::size_t hit = text.find(from); hit != std::string_view::npos; hit = text.find(from, position)) {
-    out.append(text.substr(position, hit - position));
-    out.append(to);
-    position = hit + from.size();
-  }
-  out.append(text.substr(position));
-  return out;
-}
+namespace {
 
 CStringBuffer VariableBuffer(const std::string& text) {
   return CStringBuffer(text.c_str(), static_cast<int>(text.size()));
@@ -78,10 +66,10 @@ CStringBuffer TriggerVariableTable::RegisterVariableReference(const char* text, 
   if (previousText != nullptr) previousText->Assign(held);
   if (foundText != nullptr) foundText->Assign(found.c_str(), static_cast<int>(found.size()));
 
-  if (placeholder && held.IsEmpty()) return VariableBuffer(VariableReplaceEvery(view, found, kVariableTextPlaceholder));
+  if (placeholder && held.IsEmpty()) return VariableBuffer(ReplaceEveryOccurrence(view, found, kVariableTextPlaceholder));
   if (replace && !held.IsEmpty()) {
     const std::string_view slotText(held.GetText(), static_cast<std::size_t>(held.GetLength()));
-    return VariableBuffer(VariableReplaceEvery(view, found, slotText));
+    return VariableBuffer(ReplaceEveryOccurrence(view, found, slotText));
   }
   // An empty slot takes the reference's text; without replace the
   // reference read last wins.
