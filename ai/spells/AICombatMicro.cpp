@@ -282,14 +282,7 @@ std::vector<SEntity*> NearbyWhere(const MapPos& at, float reach, Test test) {
 
 // The same entities nearest first (ties by slot).
 std::vector<SEntity*> Nearby(const MapPos& at, float reach) {
-  std::vector<std::pair<float, SEntity*>> found = NearbyMet(at, reach);
-  std::sort(found.begin(), found.end(), [](const auto& x, const auto& y) {
-    return x.first != y.first ? x.first < y.first : x.second->Id.wId < y.second->Id.wId;
-  });
-  std::vector<SEntity*> out;
-  out.reserve(found.size());
-  for (const auto& entry : found) out.push_back(entry.second);
-  return out;
+  return NearbyWhere(at, reach, [](const SEntity*) { return true; });
 }
 
 // The temporary mark of the entities already watched for one spell: its

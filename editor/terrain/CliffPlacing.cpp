@@ -298,6 +298,25 @@ void VerifyTileObjects(CMap* map, LONG x, LONG y) {
     if (SCliffSquare* s = MapCliffSquare(map, at.first, at.second)) s->flags |= kCliffSquareChanged;
 }
 
+namespace {
+
+void PlaceWallCornerAt(CMap* map, const SPiecePattern& pattern, LONG x, LONG y) {
+  for (const SPatternPlacement& placement : pattern.placements) {
+    const LONG px = x + static_cast<LONG>(std::trunc(placement.x));
+    const LONG py = y + static_cast<LONG>(std::trunc(placement.y));
+    SEntity* first = nullptr;
+    if (CountCliffObjects(map, px, py, &first) != 1) continue;
+    const CellPos cell = first->spPos;
+    const float z = first->fpPos.z;
+    const float facing = first->Dir;
+    RemoveCliffObject(map, first);
+    // The facing is kept as it stands: the angle that gives it back.
+    CreateCliffObject(map, cell.x, cell.y, z, GetEntityTypeIndexByUniqueId(placement.uniqueId), 0, facing + 180.0f);
+  }
+}
+
+}  // namespace
+
 void PlaceWallCorners(CMap* map) {
   if (MapCliffSquares(map) == nullptr) return;
   const CPatternScan scan(map, g_WallPatterns);
@@ -306,18 +325,7 @@ void PlaceWallCorners(CMap* map) {
       float base = 0.0f;
       const SPiecePattern* pattern = scan.FindPiece(x, y, &base);
       if (pattern == nullptr) continue;
-      for (const SPatternPlacement& placement : pattern->placements) {
-        const LONG px = x + static_cast<LONG>(std::trunc(placement.x));
-        const LONG py = y + static_cast<LONG>(std::trunc(placement.y));
-        SEntity* first = nullptr;
-        if (CountCliffObjects(map, px, py, &first) != 1) continue;
-        const CellPos cell = first->spPos;
-        const float z = first->fpPos.z;
-        const float facing = first->Dir;
-        RemoveCliffObject(map, first);
-        // The facing is kept as it stands: the angle that gives it back.
-        CreateCliffObject(map, cell.x, cell.y, z, GetEntityTypeIndexByUniqueId(placement.uniqueId), 0, facing + 180.0f);
-      }
+      PlaceWallCornerAt(map, *pattern, x, y);
     }
 }
 
@@ -373,20 +381,6 @@ bool RampNear(CMap* map, const CCliffFitter& fitter, const SCliffBox& box, LONG 
   return false;
 }
 
-void PlaceWallCornerAt(CMap* map, const SPiecePattern& pattern, LONG x, LONG y) {
-  for (const SPatternPlacement& placement : pattern.placements) {
-    const LONG px = x + static_cast<LONG>(std::trunc(placement.x));
-    const LONG py = y + static_cast<LONG>(std::trunc(placement.y));
-    SEntity* first = nullptr;
-    if (CountCliffObjects(map, px, py, &first) != 1) continue;
-    const CellPos cell = first->spPos;
-    const float z = first->fpPos.z;
-    const float facing = first->Dir;
-    RemoveCliffObject(map, first);
-    // The facing is kept as it stands: the angle that gives it back.
-    CreateCliffObject(map, cell.x, cell.y, z, GetEntityTypeIndexByUniqueId(placement.uniqueId), 0, facing + 180.0f);
-  }
-}
 
 // The tiles of a region: those holding a square of the box (the core),
 // the vertices they lay, and the ring of tiles around them that share
