@@ -1,6 +1,8 @@
 #include "editor/main/EditorProgramShell.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstring>
 
 #include "core/errors/ResultCodes.h"
@@ -166,9 +168,76 @@ std::string CEditorTriggerEditor::CampaignText() {
                                                          : std::string();
 }
 
+namespace {
+namespace edprogramshell {
+
+// The dialog texts the references reach, in their stored order; null
+// without the data or its dialog texts.
+TriggerEditorDialogTexts* ReferencedTexts() {
+  TriggerEditorData* data = g_pTriggerEditorData;
+  return data != nullptr ? data->GetDialog() : nullptr;
+}
+
+std::array<CXxxString*, 4> TextsOf(TriggerEditorDialogTexts& dialog) {
+  return {&dialog.scenario, &dialog.userDefined, &dialog.melee, &dialog.campaign};
+}
+
+}  // namespace edprogramshell
+}  // namespace
+
+void CEditorTriggerReferences::RenameQuotedLocation(const std::string& oldName, const std::string& newName) {
+  if (TriggerEditorData* data = g_pTriggerEditorData) data->RenameLocationInTriggers(oldName.c_str(), newName.c_str());
+}
+
+void CEditorTriggerReferences::RenameQuotedCamera(const std::string& oldName, const std::string& newName) {
+  if (TriggerEditorData* data = g_pTriggerEditorData) data->RenameCameraInTriggers(oldName.c_str(), newName.c_str());
+}
+
+std::string CEditorTriggerReferences::StoreTexts() const {
+  TriggerEditorDialogTexts* dialog = edprogramshell::ReferencedTexts();
+  if (dialog == nullptr) return {};
+  std::string out;
+  for (const CXxxString* text : edprogramshell::TextsOf(*dialog)) {
+    out += std::to_string(text->GetLength());
+    out += ':';
+    out.append(text->GetText(), static_cast<std::size_t>(text->GetLength()));
+  }
+  return out;
+}
+
+void CEditorTriggerReferences::RestoreTexts(const std::string& texts) {
+  TriggerEditorDialogTexts* dialog = edprogramshell::ReferencedTexts();
+  if (dialog == nullptr) return;
+  // All four are read before any is put back.
+  std::array<std::string, 4> read;
+  std::size_t at = 0;
+  for (std::string& text : read) {
+    const std::size_t colon = texts.find(':', at);
+    if (colon == std::string::npos || colon == at || colon - at > 10) return;
+    std::size_t length = 0;
+    for (std::size_t i = at; i < colon; ++i) {
+      if (texts[i] < '0' || texts[i] > '9') return;
+      length = length * 10 + static_cast<std::size_t>(texts[i] - '0');
+    }
+    if (length > texts.size() - colon - 1 || length > static_cast<std::size_t>(INT32_MAX)) return;
+    text.assign(texts, colon + 1, length);
+    at = colon + 1 + length;
+  }
+  if (at != texts.size()) return;
+  const std::array<CXxxString*, 4> targets = edprogramshell::TextsOf(*dialog);
+  for (std::size_t i = 0; i < targets.size(); ++i)
+    targets[i]->Assign(read[i].data(), static_cast<int>(read[i].size()));
+}
+
+CEditorTriggerReferences& EditorTriggerReferences() {
+  static CEditorTriggerReferences references;
+  return references;
+}
+
 void InstallEditorProgramShell() {
   static CEditorProgramShell shell;
   static CEditorTriggerEditor triggerEditor;
   SetEditorDocumentShell(&shell);
   SetEditorTriggerEditor(&triggerEditor);
+  SetTriggerReferences(&EditorTriggerReferences());
 }

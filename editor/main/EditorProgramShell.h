@@ -10,6 +10,7 @@
 
 #include "editor/shell/EditorDocument.h"
 #include "editor/shell/EditorTriggerFiles.h"
+#include "editor/triggers/TriggerReferences.h"
 
 class CEditorProgramShell : public IEditorDocumentShell {
  public:
@@ -40,9 +41,30 @@ class CEditorTriggerEditor : public IEditorTriggerEditor {
   std::string CampaignText() override;
 };
 
+// What the map tools tell the trigger editor, done on the trigger editor's
+// data: a location or camera rename (or deletion) reaches the scenario's,
+// the user-defined, the melee and the campaign texts. The texts as a whole
+// are those four, each written as its length, ':' and its characters; a
+// stored text that does not read as four such texts is not put back.
+// Without the data (or its dialog texts) nothing is renamed, the texts are
+// empty and nothing is put back. The item tree and the pick answers belong
+// to the trigger editor's window, which builds its trees from the texts
+// when it opens: nothing is kept of them here.
+class CEditorTriggerReferences : public ITriggerReferences {
+ public:
+  void RenameQuotedLocation(const std::string& oldName, const std::string& newName) override;
+  void RenameLocationInTree(const std::string& /*oldName*/, const std::string& /*newName*/) override {}
+  void RenameQuotedCamera(const std::string& oldName, const std::string& newName) override;
+  void DeliverPickResult(const std::string& /*answer*/) override {}
+  std::string StoreTexts() const override;
+  void RestoreTexts(const std::string& texts) override;
+};
+// The program's one.
+CEditorTriggerReferences& EditorTriggerReferences();
+
 // A filter of '|'-separated pairs ("Maps (.scn)|*.scn||") in the dialogs'
 // form, pairs of zero-ended texts and a zero after the last.
 std::string EditorDialogFilter(const char* filter);
-// The program's shell and its trigger editor, installed before the editor
-// starts.
+// The program's shell, its trigger editor and the trigger references the
+// tools tell, installed before the editor starts.
 void InstallEditorProgramShell();
