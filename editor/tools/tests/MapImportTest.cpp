@@ -296,7 +296,7 @@ const SEntityType* PlainUnitType() {
 // one entity that is not imported.
 constexpr char kReferencingTriggers[] =
     "TRIGGER_START Guards\nKill <40-Old_Name at 1,1> <41-Old_Name at 2,2>\nKill <40-Old_Name at 1,1> "
-    "<7-Elsewhere at 3,3>\nTRIGGER_END Guards\n";
+    "<900-Elsewhere at 3,3>\nTRIGGER_END Guards\n";
 
 std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
   for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
@@ -343,7 +343,7 @@ class MapImportReferenceTest : public MapImportTest {
     const std::string first = ReferenceAt(20, 30);
     const std::string second = ReferenceAt(24, 12);
     return "TRIGGER_START Guards\nKill " + first + " " + second + "\nKill " + first +
-           " <7-Elsewhere at 3,3>\nTRIGGER_END Guards\n";
+           " <900-Elsewhere at 3,3>\nTRIGGER_END Guards\n";
   }
 };
 
@@ -408,10 +408,10 @@ TEST_F(MapImportReferenceTest, NewNumbersThatWereOldOnesAreNotRenamedTwice) {
   const std::string placed = ReferenceAt(24, 12);
   ASSERT_FALSE(placed.empty());
   const DWORD highest = static_cast<DWORD>(std::stoul(placed.substr(1)));
-  // The next import's units are expected to take the two numbers after
-  // the last ones: the first unit comes with the second's number and the
-  // second with the first's.
-  WriteReferencingSource(highest + 2, highest + 1);
+  // The next import's map entity takes the number after the last unit's
+  // and its units the two after that: the first unit comes with the
+  // number the second gets, the second with the one the first gets.
+  WriteReferencingSource(highest + 3, highest + 2);
   if (HasFatalFailure()) return;
   g_TriggerImports.clear();
   ImportMapCommand(view);
