@@ -152,9 +152,9 @@ int CEditorEntityListIO::ReadEntityList(CEditorWorld& world, const std::vector<B
 }
 
 int CEditorEntityListIO::ImportMapEntities(CEditorWorld& world, const std::vector<BYTE>& list, DWORD fromMap,
-                                        DWORD toMap, DWORD fileVersion) {
+                                        DWORD toMap, DWORD fileVersion, std::vector<SImportedEntity>* made) {
   if (list.empty()) return 0;
-  const SImport import{fromMap, toMap, fileVersion};
+  const SImport import{fromMap, toMap, fileVersion, made};
   return ReadList(world, list, &import);
 }
 
@@ -307,7 +307,14 @@ int CEditorEntityListIO::ReadList(CEditorWorld& world, const std::vector<BYTE>& 
       entity->fMana = r.fMana;
       entity->cColorIndex = r.cColour;
       m_Props[entity->Id.uqId] = r.props;
-      if (import != nullptr && r.id.uqId != 0) importedByNumber[r.id.uqId] = entity;
+      if (import != nullptr && r.id.uqId != 0) {
+        importedByNumber[r.id.uqId] = entity;
+        if (import->made != nullptr) {
+          const char* typeName = entity->pType != nullptr ? entity->pType->szName.GetText() : nullptr;
+          import->made->push_back(
+              {r.id.uqId, entity->Id.uqId, typeName != nullptr ? typeName : "", entity->spPos.x, entity->spPos.y});
+        }
+      }
       if (!r.references.empty()) held.emplace_back(entity, r.references);
     });
     // References are linked once every record is made; each named entity

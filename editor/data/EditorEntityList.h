@@ -5,6 +5,7 @@
 #pragma once
 
 #include <map>
+#include <string>
 #include <vector>
 
 #include "editor/data/EditorScenarioFile.h"
@@ -14,6 +15,17 @@
 class CEntityTypeTable;
 struct SMapChainOwner;
 
+// An entity made from another scenario's list: the number it had there,
+// the one it has now, and its type name and cell (what a trigger text's
+// reference to it names).
+struct SImportedEntity {
+  DWORD oldId = 0;
+  DWORD newId = 0;
+  std::string typeName;
+  LONG x = 0;
+  LONG y = 0;
+};
+
 class CEditorEntityListIO : public IEditorEntityListIO {
  public:
   // maps: the scenario's maps (found by id); fileVersion: the scenario's
@@ -21,8 +33,9 @@ class CEditorEntityListIO : public IEditorEntityListIO {
   CEditorEntityListIO(const SMapChainOwner* maps, DWORD fileVersion, int colourCount)
       : m_pMaps(maps), m_dwFileVersion(fileVersion), m_iColourCount(colourCount) {}
 
-  // 0, or 0x80048811 for bytes that are no chunk archive or are damaged
-  // (the entities made before the damage stay).
+  // 0; 0x80048811 for bytes that are no chunk archive or are damaged,
+  // 0x80048001 (the archive's failed read) for a list cut short (the
+  // entities made before the damage stay).
   int ReadEntityList(CEditorWorld& world, const std::vector<BYTE>& kept) override;
   int WriteEntityList(const CEditorWorld& world, std::vector<BYTE>& stream) override;
   // The entities of another scenario's list that stand on the map fromMap,
@@ -30,8 +43,10 @@ class CEditorEntityListIO : public IEditorEntityListIO {
   // holds) with new unique numbers, their references among themselves
   // kept; fileVersion is that scenario's. Records of other maps and those
   // that make no entity are passed over. The codes of ReadEntityList.
+  // made (if not null) gets one entry for each entity made from a record
+  // with a number, in the list's order, also when a later record fails.
   int ImportMapEntities(CEditorWorld& world, const std::vector<BYTE>& list, DWORD fromMap, DWORD toMap,
-                     DWORD fileVersion);
+                     DWORD fileVersion, std::vector<SImportedEntity>* made = nullptr);
 
   // The record of an entity of the world as the list holds it.
   SEntityRecordData MakeRecord(const CEditorWorld& world, const SEntity& entity) const;
@@ -50,6 +65,7 @@ class CEditorEntityListIO : public IEditorEntityListIO {
  private:
   struct SImport {
     DWORD fromMap, toMap, fileVersion;
+    std::vector<SImportedEntity>* made;
   };
   // The list read as a scenario's own (import null) or imported.
   int ReadList(CEditorWorld& world, const std::vector<BYTE>& kept, const SImport* import);

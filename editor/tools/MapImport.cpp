@@ -3,8 +3,12 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "core/errors/ErrorMessages.h"
@@ -24,6 +28,7 @@
 #include "editor/tools/LightTool.h"
 #include "editor/tools/MapImportDialog.h"
 #include "editor/tools/MapLocations.h"
+#include "editor/triggereditor/TriggerEditorData.h"
 #include "editor/triggers/TriggerReferences.h"
 #include "platform/win32/Win32Kernel.h"
 #include "world/map/Map.h"
@@ -62,6 +67,74 @@ void ImportTriggerText(const char* text, bool overwrite) {
     shell.TriggerLoadText(joined.c_str());
   }
 }
+
+// The imported map's trigger text on its way to the trigger editor: kept
+// before the map's entities are made, its references to them renewed once
+// they have their new numbers, then imported. The trigger editor's own data
+// keeps it; without one (no scenario yet) a data object of its own does.
+class CImportedTriggers {
+ public:
+  CImportedTriggers(bool wanted, const char* text) : m_bWanted(wanted && text != nullptr) {
+    m_pData = g_pTriggerEditorData;
+    if (m_pData == nullptr) m_pData = &m_Own.emplace();
+    m_pData->SetImportText(m_bWanted ? text : "");
+  }
+
+  // Every reference to an old number names the entity made from it. The
+  // renames run one after another, so a new number that is also an old one
+  // still to come would be renamed twice: then every reference first takes
+  // a number no reference of the text has, and its own number after that.
+  void Remap(const std::vector<SImportedEntity>& made) {
+    if (!m_bWanted || made.empty()) return;
+    std::set<DWORD> oldIds;
+    for (const SImportedEntity& entity : made) oldIds.insert(entity.oldId);
+    bool crossing = false;
+    for (const SImportedEntity& entity : made) crossing = crossing || oldIds.count(entity.newId) != 0;
+    if (!crossing) {
+      for (const SImportedEntity& entity : made) RemapOne(entity, entity.newId, entity.oldId);
+      return;
+    }
+    std::vector<DWORD> parked;
+    DWORD next = 1;
+    for (const SImportedEntity& entity : made) {
+      while (next == 0 || Referenced(next) || Made(made, next)) ++next;
+      parked.push_back(next);
+      RemapOne(entity, next++, entity.oldId);
+    }
+    for (std::size_t i = 0; i < made.size(); ++i) RemapOne(made[i], made[i].newId, parked[i]);
+  }
+
+  void Apply(bool overwrite) {
+    if (!m_bWanted) return;
+    if (g_pfnImportTriggers != nullptr) {
+      g_pfnImportTriggers(m_pData->GetImportText().GetText(), overwrite);
+    } else if (m_Own.has_value()) {
+      ImportTriggerText(m_pData->GetImportText().GetText(), overwrite);
+    } else {
+      m_pData->ApplyImportedTriggers(overwrite);
+    }
+  }
+
+ private:
+  void RemapOne(const SImportedEntity& entity, DWORD id, DWORD from) {
+    const STriggerEntityReference reference{id, entity.typeName.c_str(), static_cast<std::int16_t>(entity.x),
+                                            static_cast<std::int16_t>(entity.y)};
+    m_pData->RemapEntityReference(reference, from);
+  }
+  bool Referenced(DWORD id) const {
+    const std::string prefix = "<" + std::to_string(static_cast<unsigned>(id)) + "-";
+    return std::strstr(m_pData->GetImportText().GetText(), prefix.c_str()) != nullptr;
+  }
+  static bool Made(const std::vector<SImportedEntity>& made, DWORD id) {
+    for (const SImportedEntity& entity : made)
+      if (entity.newId == id || entity.oldId == id) return true;
+    return false;
+  }
+
+  bool m_bWanted;
+  std::optional<TriggerEditorData> m_Own;
+  TriggerEditorData* m_pData = nullptr;
+};
 
 // The stored name of a location (its array need not hold a terminator).
 std::string ImportStoredName(const SMapLocation& location) {
@@ -292,14 +365,18 @@ bool CMapImportAction::MergeImportedMap(CEditorView* view, CScenario& loaded, CM
     const DWORD newId = ImportNewMapEntity(*document, *source);
     source->m_dwMapId = newId;
     if (DimensionGrid* grid = EditorMapGrid(source, false)) grid->SetMap(source, newId);
-    if (settings.triggers && triggers != nullptr) ImportTriggerText(triggers, settings.overwrite);
+    CImportedTriggers imported(settings.triggers, triggers);
     if (settings.locations)
       for (const SMapLocation& location : loaded.m_Locations)
         if (location.dwMapId == oldId) ImportAppendLocation(*document, location, newId);
-    // The entities that stood on the map, read from the loaded list.
+    // The entities that stood on the map, read from the loaded list; the
+    // trigger text names them by their new numbers.
+    std::vector<SImportedEntity> made;
     if (document->entityList != nullptr && g_pEditorWorld != nullptr)
       (void)document->entityList->ImportMapEntities(*g_pEditorWorld, loaded.m_PlacedEntities, oldId, newId,
-                                                 loaded.m_dwFileVersion);
+                                                 loaded.m_dwFileVersion, &made);
+    imported.Remap(made);
+    imported.Apply(settings.overwrite);
     if (auto* map = dynamic_cast<CEditorMap*>(source)) {
       InitEditorMap(*map, false, 0, true);
       map->CheckLegacyCliffs(loaded.m_dwFileVersion);
@@ -311,7 +388,7 @@ bool CMapImportAction::MergeImportedMap(CEditorView* view, CScenario& loaded, CM
     view->SelectMap(view->FindMapRecord(source), false, true, false);
     return true;
   }
-  if (settings.triggers && triggers != nullptr) ImportTriggerText(triggers, settings.overwrite);
+  CImportedTriggers(settings.triggers, triggers).Apply(settings.overwrite);
   MergeMapRecords(*document, *target, loaded, *source, settings);
   if (settings.lights)
     if (auto* map = dynamic_cast<CEditorMap*>(target)) EditorRecalcLights(*map, {});

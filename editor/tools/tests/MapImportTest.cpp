@@ -19,6 +19,7 @@
 #include "editor/tools/EntityChange.h"
 #include "editor/tools/LightTool.h"
 #include "editor/tools/tests/ToolSession.h"
+#include "editor/triggereditor/TriggerEditorData.h"
 #include "world/entities/Entity.h"
 #include "world/entities/EntityTypes.h"
 #include "world/map/Map.h"
@@ -113,7 +114,7 @@ class MapImportTest : public ToolSessionTest {
   // A scenario of two maps (ids 0 and 1), the second 96 by 80 with the
   // locations and lights given, and a trigger text, saved by the writer.
   void WriteSource(const std::vector<SMapLocation>& locations, const std::vector<MapLight>& lights,
-                   const std::vector<BYTE>& entities = {}) {
+                   const std::vector<BYTE>& entities = {}, const char* triggers = "// imported triggers\n") {
     CScenario scenario(false);
     const LONG sizes[2][2] = {{16, 16}, {96, 80}};
     const char* names[] = {"First", "Wide"};
@@ -125,7 +126,7 @@ class MapImportTest : public ToolSessionTest {
     }
     scenario.m_Locations = locations;
     if (std::vector<MapLight>* into = MapLightsOf(scenario.GetMap(1))) *into = lights;
-    scenario.SetTriggerScript("// imported triggers\n");
+    scenario.SetTriggerScript(triggers);
     scenario.m_PlacedEntities = entities;
     ASSERT_EQ(scenario.SaveToFile(path.c_str()), XXX_OK);
   }
@@ -277,6 +278,147 @@ TEST_F(MapImportTest, AnImportedMapBringsTheEntitiesThatStoodOnIt) {
   // The home map gained nothing.
   if (DimensionGrid* home = EditorMapGrid(document->GetMap(0), false))
     for (SEntity* entity : home->GetRegistered()) EXPECT_EQ(entity->Id.kind, kEntityMapKind);
+}
+
+// A plain unit type of the sample data.
+const SEntityType* PlainUnitType() {
+  for (WORD i = 3; i <= g_wEntityTypeCount; ++i) {
+    const SEntityType* candidate = GetEditorPlayerEntityType(1, i);
+    if (candidate != nullptr && candidate->cType == 1 && candidate->cTerrainIndex == 0 &&
+        (candidate->dwFlags & (kTypeFlagNotEdited | kTypeFlagCliffPiece | kTypeFlagMarker)) == 0)
+      return candidate;
+  }
+  return nullptr;
+}
+
+// Two units on the source's wide map, numbered 40 and 41 there, and a
+// trigger text that names both by those numbers (one of them twice) and
+// one entity that is not imported.
+constexpr char kReferencingTriggers[] =
+    "TRIGGER_START Guards\nKill <40-Old_Name at 1,1> <41-Old_Name at 2,2>\nKill <40-Old_Name at 1,1> "
+    "<900-Elsewhere at 3,3>\nTRIGGER_END Guards\n";
+
+std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}
+
+class MapImportReferenceTest : public MapImportTest {
+ protected:
+  void WriteReferencingSource(DWORD firstId = 40, DWORD secondId = 41) {
+    const SEntityType* type = PlainUnitType();
+    ASSERT_NE(type, nullptr);
+    SEntityRecordData first;
+    first.dwTypeUniqueId = type->etiIndex.dwUniqueId;
+    first.id = {1, 3, firstId};
+    first.ucOwner = 1;
+    first.dwMapId = 1;
+    first.cell = {20, 30, 0};
+    first.position = {20.5f, 30.5f, 0.0f};
+    SEntityRecordData second = first;
+    second.id = {1, 4, secondId};
+    second.cell = {24, 12, 0};
+    second.position = {24.5f, 12.5f, 0.0f};
+    std::string triggers = kReferencingTriggers;
+    triggers = ReplaceAll(triggers, "<40-", "<" + std::to_string(firstId) + "-");
+    triggers = ReplaceAll(ReplaceAll(triggers, "<41-", "<#-"), "<#-", "<" + std::to_string(secondId) + "-");
+    WriteSource({}, {}, WriteEntityList(1, {}, {0, 1}, {first, second}), triggers.c_str());
+  }
+  // The reference text of the imported unit standing on the cell.
+  std::string ReferenceAt(SHORT x, SHORT y) const {
+    DimensionGrid* grid = EditorMapGrid(document->GetMap(document->GetMapCount() - 1), false);
+    if (grid == nullptr) return {};
+    for (SEntity* entity : grid->GetRegistered())
+      if (entity->Id.kind != kEntityMapKind && entity->spPos.x == x && entity->spPos.y == y) {
+        std::string name = entity->pType->szName.GetText();
+        for (char& c : name)
+          if (c == ' ') c = '_';
+        return "<" + std::to_string(entity->Id.uqId) + "-" + name + " at " + std::to_string(x) + "," +
+               std::to_string(y) + ">";
+      }
+    return {};
+  }
+  std::string Expected() const {
+    const std::string first = ReferenceAt(20, 30);
+    const std::string second = ReferenceAt(24, 12);
+    return "TRIGGER_START Guards\nKill " + first + " " + second + "\nKill " + first +
+           " <900-Elsewhere at 3,3>\nTRIGGER_END Guards\n";
+  }
+};
+
+TEST_F(MapImportReferenceTest, ImportedTriggersNameTheImportedEntitiesByTheirNewNumbers) {
+  WriteReferencingSource();
+  if (HasFatalFailure()) return;
+  Choose(true, false, false, true, -1);
+  g_Chosen.overwrite = true;
+  ImportMapCommand(view);
+  ASSERT_EQ(document->GetMapCount(), 2);
+  ASSERT_FALSE(ReferenceAt(20, 30).empty());
+  ASSERT_FALSE(ReferenceAt(24, 12).empty());
+  ASSERT_EQ(g_TriggerImports.size(), 1u);
+  EXPECT_EQ(g_TriggerImports[0].text, Expected());
+  EXPECT_TRUE(g_TriggerImports[0].overwrite);
+}
+
+TEST_F(MapImportReferenceTest, TheTriggerEditorGetsTheRenewedTextAndNothingWithoutTriggers) {
+  WriteReferencingSource();
+  if (HasFatalFailure()) return;
+  SetMapImportTriggers(nullptr);
+  ASSERT_EQ(CreateTriggerEditorData(), 0);
+  struct SDestroy {
+    ~SDestroy() { DestroyTriggerEditorData(); }
+  } destroy;
+  TriggerEditorData& data = *g_pTriggerEditorData;
+  ASSERT_EQ(data.TriggerLoadText("TRIGGER_START Mine\nTRIGGER_END Mine\n"), 0);
+  const std::string scenario = data.GetDialog()->scenario.GetText();
+  const std::string library = data.GetDialog()->userDefined.GetText();
+
+  // Without triggers, neither the scenario's triggers nor the library move.
+  Choose(true, false, false, false, -1);
+  ImportMapCommand(view);
+  ASSERT_EQ(document->GetMapCount(), 2);
+  EXPECT_EQ(data.GetDialog()->scenario.GetText(), scenario);
+  EXPECT_EQ(data.GetDialog()->userDefined.GetText(), library);
+  EXPECT_STREQ(data.GetImportText().GetText(), "");
+
+  // With triggers appended, the text renewed for the new units reaches the
+  // user-defined triggers and the scenario's stay.
+  Choose(true, false, false, true, -1);
+  g_Chosen.overwrite = false;
+  ImportMapCommand(view);
+  ASSERT_EQ(document->GetMapCount(), 3);
+  ASSERT_FALSE(ReferenceAt(20, 30).empty());
+  EXPECT_EQ(data.GetImportText().GetText(), Expected());
+  EXPECT_EQ(data.GetDialog()->scenario.GetText(), scenario);
+  const std::string joined = data.GetDialog()->userDefined.GetText();
+  EXPECT_NE(joined.find(ReferenceAt(20, 30).substr(0, ReferenceAt(20, 30).find(' '))), std::string::npos) << joined;
+  EXPECT_EQ(joined.find("<40-"), std::string::npos) << joined;
+  EXPECT_EQ(joined.find("<41-"), std::string::npos) << joined;
+}
+
+// The units' new numbers are the ones the other unit had in its file: each
+// reference still ends at its own unit.
+TEST_F(MapImportReferenceTest, NewNumbersThatWereOldOnesAreNotRenamedTwice) {
+  WriteReferencingSource();
+  if (HasFatalFailure()) return;
+  Choose(true, false, false, true, -1);
+  ImportMapCommand(view);
+  ASSERT_EQ(document->GetMapCount(), 2);
+  const std::string placed = ReferenceAt(24, 12);
+  ASSERT_FALSE(placed.empty());
+  const DWORD highest = static_cast<DWORD>(std::stoul(placed.substr(1)));
+  // The next import's map entity takes the number after the last unit's
+  // and its units the two after that: the first unit comes with the
+  // number the second gets, the second with the one the first gets.
+  WriteReferencingSource(highest + 3, highest + 2);
+  if (HasFatalFailure()) return;
+  g_TriggerImports.clear();
+  ImportMapCommand(view);
+  ASSERT_EQ(document->GetMapCount(), 3);
+  ASSERT_EQ(g_TriggerImports.size(), 1u);
+  EXPECT_NE(ReferenceAt(20, 30), ReferenceAt(24, 12));
+  EXPECT_EQ(g_TriggerImports[0].text, Expected());
 }
 
 TEST_F(MapImportTest, AMergeFromALargerMapDropsWhatLiesOutsideTheTarget) {
