@@ -453,6 +453,7 @@ TEST_F(GuiTextTest, MeasuredTextsAreTheGlyphWalksWidthAndHeight) {
       "Custom game 17 (4/8)",
       "AVAVA To Ty -T -Y LT P. F, Yo",
       "T\nA\nV",
+      "-T-Y-J",
       "\n",
       "\n\n",
       "AV\n",
@@ -463,7 +464,7 @@ TEST_F(GuiTextTest, MeasuredTextsAreTheGlyphWalksWidthAndHeight) {
       "A\xE2\x82",
   };
   // The sans face kerns some of these pairs: the table is no trivial case.
-  EXPECT_NE(sans->GetKerning('A', 'V'), 0);
+  EXPECT_LT(sans->GetKerning('-', 'T'), 0);
   for (CGuiFontFace* face : {sans, m_pMono->GetFace()}) {
     CW3Font* font = face == sans ? m_pFonts->GetFont("sans") : m_pMono;
     for (const std::string& text : texts) {
@@ -474,9 +475,9 @@ TEST_F(GuiTextTest, MeasuredTextsAreTheGlyphWalksWidthAndHeight) {
     }
   }
   // A hand-worked case: two lines, the longer one's advances and kerning.
-  const INT a = sans->GetGlyph('A').nAdvance, v = sans->GetGlyph('V').nAdvance;
-  EXPECT_EQ(GuiMeasureText(m_pFonts->GetFont("sans"), "V\nAV", -1, 0, 0),
-            (SPoint{a + sans->GetKerning('A', 'V') + v, 2 * sans->GetLineHeight()}));
+  const INT dash = sans->GetGlyph('-').nAdvance, t = sans->GetGlyph('T').nAdvance;
+  EXPECT_EQ(GuiMeasureText(m_pFonts->GetFont("sans"), "T\n-T", -1, 0, 0),
+            (SPoint{dash + sans->GetKerning('-', 'T') + t, 2 * sans->GetLineHeight()}));
 }
 
 TEST(GuiTextMarksTest, WithoutAFontTheTextFunctionsDoNothing) {
