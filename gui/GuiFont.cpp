@@ -76,6 +76,8 @@ INT CGuiFontFace::GetLineHeight() const {
   return static_cast<INT>(FaceOf(m_pFace)->size->metrics.height >> 6) + m_nTopOvershoot;
 }
 
+bool CGuiFontFace::HasKerning() const { return m_pFace != nullptr && FT_HAS_KERNING(FaceOf(m_pFace)); }
+
 INT CGuiFontFace::GetKerning(DWORD left, DWORD right) {
   if (m_pFace == nullptr || left == 0 || right == 0) return 0;
   FT_Face face = FaceOf(m_pFace);

@@ -77,6 +77,23 @@ class CGuiFontFace {
   SGuiGlyph GetGlyph(DWORD code);
   // Default kerning of the two characters in whole pixels; 0 on error.
   INT GetKerning(DWORD left, DWORD right);
+  // The glyph's advance as GetGlyph gives it, without copying its record.
+  INT GetAdvance(DWORD code) {
+    if (code < 256 && m_LatinGlyphs[code] != nullptr) return m_LatinGlyphs[code]->nAdvance;
+    return GetGlyph(code).nAdvance;
+  }
+  // Whether the face has kerning at all; without it every pair's kerning
+  // is 0, so a text walk asks this once and no pair after.
+  bool HasKerning() const;
+  // GetKerning, the pair's known kerning read straight from the table;
+  // for walks that asked HasKerning first.
+  INT GetKerningOfKerned(DWORD left, DWORD right) {
+    if (left < kKerningTableCodes && right < kKerningTableCodes && !m_KerningTable.empty()) {
+      const INT known = m_KerningTable[left * kKerningTableCodes + right];
+      if (known != kKerningUnknown) return known;
+    }
+    return GetKerning(left, right);
+  }
   // The size metrics' height in whole pixels plus the top overshoot.
   INT GetLineHeight() const;
   // The image's top-left pixels (at most two line heights wide and one

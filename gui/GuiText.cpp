@@ -73,6 +73,7 @@ struct SMeasure {
 SMeasure Measure(CGuiFontFace* face, const char* text, INT length, INT tabSize, INT tabOrigin) {
   SMeasure result;
   const INT lineHeight = face->GetLineHeight();
+  const bool kerned = face->HasKerning();
   INT x = 0, moves = 0;
   bool any = false;
   for (INT i = 0; i < length;) {
@@ -100,11 +101,22 @@ SMeasure Measure(CGuiFontFace* face, const char* text, INT length, INT tabSize, 
         while (i < length && text[i] != GUI_MARK_NEWLINE && text[i] != GUI_MARK_RIGHTALIGN) ++i;
       }
     } else {
-      DWORD code = 0;
-      const INT n = CharAt(text, i, length, code);
-      const SGuiGlyph glyph = face->GetGlyph(code);
-      x += glyph.nAdvance + face->GetKerning(code, NextCode(text, i + n, length));
+      // An ASCII byte is its own code; only a byte from 0x80 up may lead a
+      // longer sequence. Each character is kerned with the one after it.
+      const auto lead = static_cast<unsigned char>(c);
+      DWORD code = lead;
+      const INT n = lead < 0x80 ? 1 : CharAt(text, i, length, code);
+      x += face->GetAdvance(code);
       i += n;
+      if (kerned) {
+        DWORD next = 0;
+        if (i < length) {
+          const auto following = static_cast<unsigned char>(text[i]);
+          next = following;
+          if (following >= 0x80) DecodeUtf8Sequence(text + i, length - i, next);
+        }
+        x += face->GetKerningOfKerned(code, next);
+      }
     }
   }
   result.width = std::max(result.width, x);

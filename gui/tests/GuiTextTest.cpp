@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/containers/Utf8Decode.h"
 #include "gui/GuiFont.h"
 #include "gui/GuiPropertyKinds.h"
 #include "gui/GuiText.h"
@@ -406,6 +407,77 @@ TEST(GuiTextMarksTest, StrippingRemovesColourMarksWithTheirDigitsAndLayoutMarks)
     EXPECT_STREQ(GuiStripTextMarks(row.text).GetText(), row.stripped) << row.text;
   }
   EXPECT_STREQ(GuiStripTextMarks(nullptr).GetText(), "");
+}
+
+// The measure of plain text lines walked glyph by glyph as drawing places
+// them: each character decoded from its bytes, its glyph's advance plus
+// its kerning with the character after it (0 at the end), a line break
+// closing a line of the line height.
+SPoint ReferenceMeasure(CGuiFontFace* face, const std::string& text) {
+  const INT length = static_cast<INT>(text.size());
+  const INT lineHeight = face->GetLineHeight();
+  INT width = 0, x = 0, lines = 0;
+  for (INT i = 0; i < length;) {
+    if (text[i] == '\n') {
+      width = std::max(width, x);
+      x = 0;
+      ++lines;
+      ++i;
+      continue;
+    }
+    DWORD code = 0;
+    const INT n = std::max(1, DecodeUtf8Sequence(text.data() + i, length - i, code));
+    DWORD next = 0;
+    if (i + n < length) DecodeUtf8Sequence(text.data() + i + n, length - i - n, next);
+    x += face->GetGlyph(code).nAdvance + face->GetKerning(code, next);
+    i += n;
+  }
+  width = std::max(width, x);
+  const INT height = lines * lineHeight + (width != 0 || lines != 0 ? lineHeight : 0);
+  return SPoint{width, height};
+}
+
+// Measuring gives what the glyph-by-glyph walk gives, for a face with
+// kerning and one without, before and after the face knows the glyphs and
+// pairs: ASCII, kerned pairs, two- to four-byte characters, characters past
+// 255 and stray bytes beside ASCII (kerned with their neighbours too), line
+// breaks and empty lines.
+TEST_F(GuiTextTest, MeasuredTextsAreTheGlyphWalksWidthAndHeight) {
+  ASSERT_TRUE(m_pFonts->CreateFont("sans", kSans, 14, false, 0, 1, 1, nullptr));
+  CGuiFontFace* sans = m_pFonts->GetFont("sans")->GetFace();
+  ASSERT_TRUE(sans->HasKerning());
+  EXPECT_FALSE(m_pMono->GetFace()->HasKerning());
+  const std::vector<std::string> texts = {
+      "",
+      "a",
+      "Custom game 17 (4/8)",
+      "AVAVA To Ty -T -Y LT P. F, Yo",
+      "T\nA\nV",
+      "-T-Y-J",
+      "\n",
+      "\n\n",
+      "AV\n",
+      "\nTo",
+      "caf\xC3\xA9 \xC3\x89T\xC3\x89 T\xC3\xA9",
+      "\xCE\xA9T \xE2\x82\xAC" "A \xE2\x80\x94T \xF0\x9F\x98\x80" "A",
+      "\xE9T \x80V A\xFF T\xC3",
+      "A\xE2\x82",
+  };
+  // The sans face kerns some of these pairs: the table is no trivial case.
+  EXPECT_LT(sans->GetKerning('-', 'T'), 0);
+  for (CGuiFontFace* face : {sans, m_pMono->GetFace()}) {
+    CW3Font* font = face == sans ? m_pFonts->GetFont("sans") : m_pMono;
+    for (const std::string& text : texts) {
+      const SPoint cold = GuiMeasureText(font, text.data(), static_cast<INT>(text.size()), 0, 0);
+      const SPoint expected = ReferenceMeasure(face, text);
+      EXPECT_EQ(cold, expected) << text << " on " << face->GetDisplayName().GetText();
+      EXPECT_EQ(GuiMeasureText(font, text.c_str(), -1, 0, 0), expected) << text;
+    }
+  }
+  // A hand-worked case: two lines, the longer one's advances and kerning.
+  const INT dash = sans->GetGlyph('-').nAdvance, t = sans->GetGlyph('T').nAdvance;
+  EXPECT_EQ(GuiMeasureText(m_pFonts->GetFont("sans"), "T\n-T", -1, 0, 0),
+            (SPoint{dash + sans->GetKerning('-', 'T') + t, 2 * sans->GetLineHeight()}));
 }
 
 TEST(GuiTextMarksTest, WithoutAFontTheTextFunctionsDoNothing) {
