@@ -47,6 +47,18 @@ class CRoomReader {
     m_dwAt += length;
     return text;
   }
+  // A length byte and that many bytes, at most max, as they stand (a
+  // password is compared byte for byte: no byte is dropped from it).
+  std::string RawText(size_t max) {
+    const BYTE length = Byte();
+    if (length > max || !Has(length)) {
+      m_bBad = true;
+      return {};
+    }
+    std::string text(reinterpret_cast<const char*>(m_pData + m_dwAt), length);
+    m_dwAt += length;
+    return text;
+  }
   const BYTE* Rest(DWORD& size) {
     size = m_dwSize - m_dwAt;
     return m_pData + m_dwAt;
@@ -278,7 +290,7 @@ void CGameStagingRoom::HandleJoinRequest(const sockaddr_in& from, const SNetData
   CRoomReader reader(body != nullptr ? body : reinterpret_cast<const BYTE*>(""), size);
   const std::string name = reader.Text(kRoomNameMax);
   std::string password;
-  if (!reader.Done()) password = reader.Text(kRoomPasswordMax);
+  if (!reader.Done()) password = reader.RawText(kRoomPasswordMax);
   if (!reader.Done()) return;
   if (!StagingSamePassword(password, m_Manager.RoomPassword())) return Refuse(from, kRoomErrorRefused, header.ucVersion);
   if (const DWORD known = m_Transport.FindConnection(from); known != 0) {

@@ -609,7 +609,10 @@ TEST_F(StagingRoomMgrTest, ARoomPasswordAtItsLimitsAndAJoinRequestMadeByHand) {
   }();
   const std::vector<BYTE> cut{4, 'C', 'o', 'r', 'a', 3, 'a', 'b'};
   const std::vector<BYTE> extra{4, 'C', 'o', 'r', 'a', 3, 'a', 'b', 'c', 0};
-  for (const std::vector<BYTE>* bad : {&tooLong, &cut, &extra}) {
+  // The room's letters with control bytes among them are another password
+  // (a name loses its control bytes; a password keeps every byte).
+  const std::vector<BYTE> controls{4, 'C', 'o', 'r', 'a', 6, 0, 'a', 3, 'b', 0, 'c'};
+  for (const std::vector<BYTE>* bad : {&tooLong, &cut, &extra, &controls}) {
     ASSERT_TRUE(m_C->mgr.Transport().SendPacket(host, kNetPacketJoinRequest, 0, bad->data(),
                                                 static_cast<DWORD>(bad->size())));
     Pump();
