@@ -172,7 +172,9 @@ bool ParseChatRecipient(const char* text, DWORD* recipient) {
   }
   char* end = nullptr;
   const long number = std::strtol(text, &end, 0);
-  if (end == text || *end != 0 || number == 0) return false;
+  // A player's number counts from 1; a number below it (the most negative
+  // one has no number before it) names nobody.
+  if (end == text || *end != 0 || number < 1 || number > 0xFFFFFFFFL) return false;
   *recipient = static_cast<DWORD>(number - 1);
   return true;
 }

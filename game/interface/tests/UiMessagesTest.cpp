@@ -49,6 +49,8 @@ TEST(UiMessages, TheChatCommandNamesItsRecipient) {
         {"Chat 12 hi", true, 11, "hi", false},
         {"Chat 13 hi", false, 0, "", false},
         {"Chat 0 hi", false, 0, "", true},
+        {"Chat -1 hi", false, 0, "", true},
+        {"Chat -9223372036854775808 hi", false, 0, "", true},
         {"Chat foo hi", false, 0, "", true},
         {"Chat 3x hi", false, 0, "", true},
         {"Chat allies", false, 0, "", true},
