@@ -48,7 +48,7 @@ vorna_fuzz_instrument(vorna_editor_game)
 # (main/EditorEntry.cpp) and the tests.
 set(VORNA_EDITOR_SOURCES)
 foreach(folder IN ITEMS editor/data editor/shell editor/controls editor/tools editor/terrain editor/triggers
-                    editor/triggereditor editor/main)
+                    editor/triggereditor editor/dialogs editor/main)
   vorna_collect_sources(${folder} folder_sources)
   list(APPEND VORNA_EDITOR_SOURCES ${folder_sources})
 endforeach()
