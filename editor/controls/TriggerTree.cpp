@@ -335,18 +335,26 @@ void CTreeBuildCursor::AddLine(const std::string& given, int kind) {
     HTREEITEM first = nullptr;
     std::string rest = line;
     bool firstPiece = true;
+    // A piece ends at a ")" followed by a blank (or ending the line): the
+    // blank is dropped and the writer puts it back when it joins the pieces,
+    // so a cut anywhere else would lose the character after it.
+    const auto cutsAt = [&rest](std::size_t at) {
+      return rest[at] == ')' && (at + 1 == rest.size() || rest[at + 1] == ' ');
+    };
     while (!rest.empty()) {
       std::size_t cut = std::string::npos;
       if (rest.size() > static_cast<std::size_t>(kTriggerLinePieceLimit) &&
           rest.find(')', kTriggerLinePieceLimit) != std::string::npos) {
         const std::size_t scanFrom = firstPiece ? 1 : 0;
-        const std::size_t last = rest.rfind(')', kTriggerLinePieceLimit - 1);
-        if (last != std::string::npos && last >= scanFrom) {
-          cut = last;
-        } else {
-          // No ")" among the first 200: the piece runs to the next one.
-          cut = rest.find(')', scanFrom);
+        for (std::size_t at = kTriggerLinePieceLimit; at-- > scanFrom;) {
+          if (cutsAt(at)) {
+            cut = at;
+            break;
+          }
         }
+        // No such ")" among the first 200: the piece runs to the next one.
+        for (std::size_t at = kTriggerLinePieceLimit; cut == std::string::npos && at < rest.size(); ++at)
+          if (cutsAt(at)) cut = at;
       }
       const std::string piece = cut == std::string::npos ? rest : rest.substr(0, cut + 1);
       if (firstPiece) {

@@ -3,6 +3,7 @@
 // coloured label.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -221,6 +222,53 @@ TEST_F(TriggerTreeTest, ALongLineWithoutAParenthesisInItsFirst200IsCutAtItsFirst
   EXPECT_EQ(Text(lines[0]), line.substr(0, 251));
   ASSERT_EQ(Children(lines[0]).size(), 1u);
   EXPECT_EQ(Text(Children(lines[0])[0]), line.substr(252));
+}
+
+TEST_F(TriggerTreeTest, ALongLineIsCutOnlyAtAParenthesisBeforeABlankSoNothingIsLost) {
+  // The last ")" before 200 is followed by another ")" and then a letter:
+  // cutting there would drop the letter.
+  std::string line(260, 'x');
+  line[100] = ')';
+  line[101] = ' ';
+  line[150] = ')';
+  line[151] = ')';
+  line[240] = ')';
+  HTREEITEM root = Root("ScenarioTriggers");
+  CTreeBuildCursor cursor(&m_tree);
+  cursor.ReadText(root, ("action_start A\n" + line + "\naction_end A\n").c_str());
+  const std::vector<HTREEITEM> lines = Children(Children(root)[0]);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(Text(lines[0]), line.substr(0, 101));
+  ASSERT_EQ(Children(lines[0]).size(), 1u);
+  EXPECT_EQ(Text(Children(lines[0])[0]), line.substr(102));
+  TriggerText text;
+  TreeToText(text, m_tree, root);
+  EXPECT_EQ(std::string(text.GetText()), "action_start A\n" + line + "\naction_end A\n");
+}
+
+TEST_F(TriggerTreeTest, LongLinesOfParenthesesBlanksAndLettersWriteBackAsTheyWereRead) {
+  std::uint32_t seed = 12345;
+  const auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) & 0x7FFFu;
+  };
+  std::string text = "action_start A\n";
+  for (int n = 0; n < 60; ++n) {
+    std::string line(150 + next() % 600, 'x');
+    for (std::size_t at = 1; at < line.size(); ++at) {
+      const unsigned pick = next() % 8;
+      line[at] = pick < 2 ? ')' : pick < 4 ? ' ' : static_cast<char>('a' + pick);
+    }
+    if (line.back() == ' ') line.back() = 'z';
+    text += line + "\n";
+  }
+  text += "action_end A\n";
+  HTREEITEM root = Root("ScenarioTriggers");
+  CTreeBuildCursor cursor(&m_tree);
+  cursor.ReadText(root, text.c_str());
+  TriggerText written;
+  TreeToText(written, m_tree, root);
+  EXPECT_EQ(std::string(written.GetText()), text);
 }
 
 TEST_F(TriggerTreeTest, CatalogueMenusAndCommandsAreReadUnderBasicCommands) {
