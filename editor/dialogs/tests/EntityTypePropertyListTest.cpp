@@ -12,6 +12,8 @@
 #include "platform/mfc/MfcWnd.h"
 #include "platform/win32/Win32Dialogs.h"
 #include "platform/win32/Win32Keyboard.h"
+#include "platform/win32/Win32Menus.h"
+#include "editor/controls/TreeListEditors.h"
 #include "platform/win32/Win32Presenter.h"
 #include "platform/win32/Win32Timers.h"
 
@@ -442,6 +444,89 @@ TEST_F(EntityTypePropertyListTest, AChainDeeperThanSixtyFourIsCutThere) {
   int specials = 0;
   for (int i = 0; i < effects.GetCount(); ++i) specials += std::strcmp(effects[i]->GetText(0), "Special") == 0;
   EXPECT_EQ(specials, kEffectRowMaxDepth);
+}
+
+// The keys reach the rows through the list's own key handler.
+TEST_F(EntityTypePropertyListTest, DeleteAndSpaceKeysActOnTheSelectedRow) {
+  SelectAllAndShow(kSwordsman);
+  TLitem* sword = Weapon("Sword");
+  Row(kTypeRowWeapons)->m_bExpanded = 1;
+  List().Refresh(true, false);
+  List().SelectItem(sword, false);
+  ASSERT_EQ(List().GetSelectedItem(), sword);
+  List().SendMessage(WM_KEYDOWN, VK_SPACE, 0);
+  EXPECT_EQ(sword->m_wImage, kCheckEmpty);
+  List().SendMessage(WM_KEYDOWN, VK_SPACE, 0);
+  EXPECT_EQ(sword->m_wImage, kCheckTicked);
+  TLitem* launch = Child(sword, "Launch sound");
+  m_Global[kSwordsman].AttackShell->overrides.chain[0]->dwLaunchSoundId = 9;
+  sword->m_bExpanded = 1;
+  List().Refresh(true, false);
+  List().SelectItem(launch, false);
+  List().SendMessage(WM_KEYDOWN, VK_DELETE, 0);
+  EXPECT_EQ(m_Global[kSwordsman].AttackShell->overrides.chain[0]->dwLaunchSoundId, 0u);
+  EXPECT_STREQ(launch->GetText(1), "No sound");
+}
+
+UINT g_MenuChoice = 0;
+int g_MenusShown = 0;
+UINT AnswerMenu(void*, HMENU, HWND, int, int) {
+  ++g_MenusShown;
+  return g_MenuChoice;
+}
+
+TEST_F(EntityTypePropertyListTest, ContextMenuResetsOnlyWithEveryPlayerSelected) {
+  g_MenusShown = 0;
+  g_MenuChoice = kTypeListResetCommand;
+  XxxSetMenuAnswerer(AnswerMenu, nullptr);
+  Data().Select(0, true);
+  List().ShowType(kSwordsman);
+  m_Global[kSwordsman].bDwFlagsBit25 = 0;
+  List().OnContextMenu(Row(kTypeRowForceLoadDynamic), 10, 10);
+  EXPECT_EQ(g_MenusShown, 0);
+  EXPECT_EQ(m_Global[kSwordsman].bDwFlagsBit25, 0);
+  Data().SelectAll(true);
+  List().RefreshAll();
+  List().OnContextMenu(Row(kTypeRowForceLoadDynamic), 10, 10);
+  EXPECT_EQ(g_MenusShown, 1);
+  EXPECT_EQ(m_Global[kSwordsman].bDwFlagsBit25, 1);
+  EXPECT_STREQ(Row(kTypeRowForceLoadDynamic)->GetText(1), "Yes");
+  // A default weapon's "Change weapon" is disabled: choosing it is none.
+  g_MenuChoice = kTypeListChangeWeaponCommand;
+  m_Chooser.weapon = m_Weapons[3].get();
+  List().OnContextMenu(Weapon("Sword"), 10, 10);
+  EXPECT_EQ(m_Chooser.asked, 0);
+  XxxSetMenuAnswerer(nullptr, nullptr);
+}
+
+// The number editors keep to the ranges of their rows.
+TEST_F(EntityTypePropertyListTest, NumberEditorsRefuseValuesOutsideTheirRange) {
+  Data().Select(0, true);
+  struct SCase {
+    int type;
+    int kind;
+    const char* text;
+    bool valid;
+  } const cases[] = {
+      {kForging, kTechMaxResearchTimes, "10000", true}, {kForging, kTechMaxResearchTimes, "10001", false},
+      {kForging, kTechMaxResearchTimes, "1", true},     {kForging, kTechMaxResearchTimes, "0", false},
+      {kForging, kTechResearchTimes, "5", true},        {kForging, kTechResearchTimes, "6", false},
+      {kSwordsman, kTechMaxHp, "0", true},              {kSwordsman, kTechMaxHp, "-1", false},
+      {kVeteran, kTechExperience, "2147483647", true},  {kVeteran, kTechExperience, "-1", false},
+  };
+  for (const SCase& c : cases) {
+    List().ShowType(c.type);
+    TLitem* item = Row(c.kind);
+    const int row = List().GetRowOfItem(item);
+    CWnd* editor = List().CreateEditor(row, 1, item, c.kind, 0);
+    auto* edit = dynamic_cast<CTLInPlaceEdit*>(editor);
+    ASSERT_NE(edit, nullptr) << c.kind;
+    EXPECT_EQ(edit->CheckText(c.text), c.valid) << c.kind << " " << c.text;
+    HWND window = edit->GetSafeHwnd();
+    ::SendMessageA(window, WM_CHAR, VK_ESCAPE, 0);
+    if (::IsWindow(window)) ::DestroyWindow(window);
+    List().SetEditing(false);
+  }
 }
 
 }  // namespace
