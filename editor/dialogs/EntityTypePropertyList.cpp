@@ -383,11 +383,14 @@ void CEntityTypePropertyList::ShowWeapons(TLitem* group) {
   } else {
     group->m_ToolTip = kSelectAllPlayersText;
   }
+  // The group is coloured once, after all its weapons.
+  m_bShowingWeapons = true;
   ShowWeapon(group, nullptr, false, nullptr);
   for (const std::unique_ptr<SWeaponOverride>& record : shell.overrides.chain) {
     if (record == nullptr || record->pBase == nullptr || record->pBase->IsLocked()) continue;
     ShowWeapon(group, record.get(), false, nullptr);
   }
+  m_bShowingWeapons = false;
   ColourWeapons(group);
 }
 
@@ -527,7 +530,7 @@ void CEntityTypePropertyList::ColourWeapon(TLitem* row) {
   else if (record != nullptr && record->Differs(m_pData->GetWeaponEnvironment()))
     colour = kTypeRowChanged;
   Colour(row, colour);
-  ColourWeapons(row->m_pParent);
+  if (!m_bShowingWeapons) ColourWeapons(row->m_pParent);
 }
 
 void CEntityTypePropertyList::ColourWeapons(TLitem* group) {

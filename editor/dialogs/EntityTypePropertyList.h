@@ -174,6 +174,7 @@ class CEntityTypePropertyList : public CTreeListCtrl {
   // The defaults the per-player rows point to.
   float m_afDefaults[kTechLastProperty - kTechFirstProperty + 1] = {};
   bool m_bLoggedDeepChain = false;
+  bool m_bShowingWeapons = false;
 };
 
 // The indexes of the value lists.

@@ -313,7 +313,7 @@ void CTechTreeData::SetAvailabilityOf(int slot, int index, DWORD state) {
 int CTechTreeData::GetAvailability(int index) const {
   int combined = kTechCombinedNone;
   for (int i = 0; i < kTechTreeSlotCount; ++i) {
-    if (!m_aSlots[i].IsListable() || !m_aSlots[i].bSelected) continue;
+    if (!m_aSlots[i].bSelected || !m_aSlots[i].IsListable()) continue;
     const int state = static_cast<int>(GetAvailabilityOf(i, index)) + 1;
     if (combined == kTechCombinedNone) {
       combined = state;
@@ -336,10 +336,13 @@ int CTechTreeData::CycleAvailability(int index, int current) {
     case kTechCombinedMixed: next = kTechAvailable; break;
     default: return current;
   }
-  if (!AnySelected()) return kTechCombinedNone;
-  for (int i = 0; i < kTechTreeSlotCount; ++i)
-    if (m_aSlots[i].IsListable() && m_aSlots[i].bSelected) SetAvailabilityOf(i, index, next);
-  return static_cast<int>(next) + 1;
+  bool written = false;
+  for (int i = 0; i < kTechTreeSlotCount; ++i) {
+    if (!m_aSlots[i].bSelected || !m_aSlots[i].IsListable()) continue;
+    SetAvailabilityOf(i, index, next);
+    written = true;
+  }
+  return written ? static_cast<int>(next) + 1 : kTechCombinedNone;
 }
 
 // ---------------------------------------------------------------- resets
