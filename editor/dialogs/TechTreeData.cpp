@@ -118,6 +118,11 @@ SEntityType* CTechTreeData::GetGlobalType(int index) const {
 void CTechTreeData::Select(int slot, bool selected) {
   if (slot < 0 || slot >= kTechTreeSlotCount || !m_aSlots[slot].IsListable()) return;
   m_aSlots[slot].bSelected = selected;
+  // The records of the editing set, in slot order, for the loops over
+  // many types.
+  m_iActiveCount = 0;
+  for (STechTreeSlot& s : m_aSlots)
+    if (s.bSelected && s.IsListable()) m_apActive[m_iActiveCount++] = s.pRecord;
 }
 
 void CTechTreeData::SelectAll(bool selected) {
@@ -312,9 +317,11 @@ void CTechTreeData::SetAvailabilityOf(int slot, int index, DWORD state) {
 
 int CTechTreeData::GetAvailability(int index) const {
   int combined = kTechCombinedNone;
-  for (int i = 0; i < kTechTreeSlotCount; ++i) {
-    if (!m_aSlots[i].bSelected || !m_aSlots[i].IsListable()) continue;
-    const int state = static_cast<int>(GetAvailabilityOf(i, index)) + 1;
+  for (int i = 0; i < m_iActiveCount; ++i) {
+    const std::vector<DWORD>& states = m_apActive[i]->adwTypeState;
+    const DWORD word = index >= 0 && static_cast<size_t>(index) < states.size() ? states[static_cast<size_t>(index)]
+                                                                                 : kTechAvailable;
+    const int state = static_cast<int>(word) + 1;
     if (combined == kTechCombinedNone) {
       combined = state;
     } else if (state != combined) {
@@ -336,13 +343,13 @@ int CTechTreeData::CycleAvailability(int index, int current) {
     case kTechCombinedMixed: next = kTechAvailable; break;
     default: return current;
   }
-  bool written = false;
-  for (int i = 0; i < kTechTreeSlotCount; ++i) {
-    if (!m_aSlots[i].bSelected || !m_aSlots[i].IsListable()) continue;
-    SetAvailabilityOf(i, index, next);
-    written = true;
+  if (m_iActiveCount == 0 || index < 0 || index >= m_iTypeCount) return kTechCombinedNone;
+  for (int i = 0; i < m_iActiveCount; ++i) {
+    std::vector<DWORD>& states = m_apActive[i]->adwTypeState;
+    if (static_cast<size_t>(index) >= states.size()) states.resize(static_cast<size_t>(index) + 1, kTechAvailable);
+    states[static_cast<size_t>(index)] = next;
   }
-  return written ? static_cast<int>(next) + 1 : kTechCombinedNone;
+  return static_cast<int>(next) + 1;
 }
 
 // ---------------------------------------------------------------- resets

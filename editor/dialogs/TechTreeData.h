@@ -165,6 +165,8 @@ class CTechTreeData {
   int m_iTypeCount = 0;
   SEntityType* m_pGlobalTypes = nullptr;
   SWeaponOverrideEnv m_WeaponEnv;
+  SPlayerRecord* m_apActive[kTechTreeSlotCount] = {};
+  int m_iActiveCount = 0;
 };
 
 // Value helpers of the per-player rows (shared with the property list).

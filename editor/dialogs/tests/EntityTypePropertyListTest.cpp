@@ -134,6 +134,9 @@ class EntityTypePropertyListTest : public TechTreeFixture {
 };
 
 TEST_F(EntityTypePropertyListTest, NoPlayerSelectedGivesAnEmptyListOneFillsIt) {
+  // The two check pictures of bitmap 304 and the two columns.
+  EXPECT_EQ(List().GetImageList().GetImageCount(), 2);
+  EXPECT_EQ(List().GetNumColumns(), 2);
   List().ShowType(kSwordsman);
   EXPECT_EQ(List().GetItemCountTotal(), 0);
   Data().Select(0, true);
