@@ -35,8 +35,8 @@ class CFakeChooser : public IEntityTypeListChooser {
   }
   bool ChooseAnimation(const SVisualItem*, const SVisualItem** chosen) override {
     ++asked;
-    *chosen = nullptr;
-    return false;
+    *chosen = animation;
+    return animation != nullptr;
   }
   bool ChooseIcon(const SEntityCommandButton*, const SEntityCommandButton** chosen) override {
     ++asked;
@@ -59,6 +59,7 @@ class CFakeChooser : public IEntityTypeListChooser {
   }
 
   const WeaponShell* weapon = nullptr;
+  const SVisualItem* animation = nullptr;
   DWORD sound = 0;
   int type = -1;
   int asked = 0;
@@ -447,6 +448,52 @@ TEST_F(EntityTypePropertyListTest, AChainDeeperThanSixtyFourIsCutThere) {
   int specials = 0;
   for (int i = 0; i < effects.GetCount(); ++i) specials += std::strcmp(effects[i]->GetText(0), "Special") == 0;
   EXPECT_EQ(specials, kEffectRowMaxDepth);
+}
+
+TEST_F(EntityTypePropertyListTest, AnimationsAreAddedReplacedAndDeletedByPosition) {
+  SelectAllAndShow(kSwordsman);
+  SWeaponOverride* record = m_Global[kSwordsman].AttackShell->overrides.chain[0].get();
+  TLitem* group = Child(Weapon("Sword"), "Animation");
+  ASSERT_EQ(ChildTexts(group), (std::vector<std::string>{"..."}));
+  SVisualItem first;
+  SVisualItem second;
+  m_Chooser.animation = &first;
+  List().ChooseAnimation(group->GetChild(0));
+  m_Chooser.animation = &second;
+  List().ChooseAnimation(group->GetChild(0));
+  EXPECT_EQ(record->items, (std::vector<const SVisualItem*>{&first, &second}));
+  EXPECT_EQ(group->GetChildCount(), 3);
+  // Replacing the first keeps its place.
+  List().ChooseAnimation(group->GetChild(1));
+  EXPECT_EQ(record->items, (std::vector<const SVisualItem*>{&second, &second}));
+  List().DeleteKey(group->GetChild(1));
+  EXPECT_EQ(record->items, (std::vector<const SVisualItem*>{&second}));
+  EXPECT_EQ(group->GetChildCount(), 2);
+  // "..." is not deleted; a cancelled choice changes nothing.
+  List().DeleteKey(group->GetChild(0));
+  m_Chooser.animation = nullptr;
+  List().ChooseAnimation(group->GetChild(1));
+  EXPECT_EQ(record->items, (std::vector<const SVisualItem*>{&second}));
+  EXPECT_EQ(group->GetChildCount(), 2);
+}
+
+TEST_F(EntityTypePropertyListTest, AnEntityTypeEffectValueIsChosenInTheSelector) {
+  auto* morph = static_cast<CFieldEffectKind*>(CreateSpellEffectKind(10034));
+  morph->m_aFields[0].dwIndex = kPeasant;
+  morph->m_aFields[0].dwUniqueId = 101;
+  SetAction(m_Global[kSwordsman], 0, morph);
+  SelectAllAndShow(kSwordsman);
+  TLitem* unit = Child(Child(Child(Weapon("Sword"), "Action"), "Morph"), "Unit");
+  ASSERT_NE(unit, nullptr);
+  EXPECT_EQ(unit->m_nKind, kTypeRowEntityType);
+  EXPECT_STREQ(unit->GetText(1), "Units\\Test\\Peasant");
+  m_Chooser.type = kVeteran;
+  EXPECT_EQ(OpenEditor(unit), "(none)");
+  EXPECT_EQ(m_Chooser.asked, 1);
+  EXPECT_EQ(morph->m_aFields[0].dwUniqueId, 87u);
+  EXPECT_EQ(morph->m_aFields[0].dwIndex, static_cast<DWORD>(kVeteran));
+  EXPECT_STREQ(unit->GetText(1), "Units\\Test\\Veteran");
+  EXPECT_EQ(Weapon("Sword")->GetTextColor(0), kTypeRowChanged);
 }
 
 // The keys reach the rows through the list's own key handler.
