@@ -428,3 +428,110 @@ void CTechTreeData::NormaliseResearched() {
         type->iRandomRotate_RangeMin = type->iRandomRotate_Delta;
     }
 }
+
+// ---------------------------------------------------------------- snapshot
+
+CTechTreeSnapshot CTechTreeSnapshot::Take(const CTechTreeData& data) {
+  CTechTreeSnapshot snapshot;
+  const int count = data.GetTypeCount();
+  snapshot.m_iTypeCount = count;
+  snapshot.m_Values.resize(static_cast<size_t>(kTechTreeSlotCount) * static_cast<size_t>(count));
+  for (int slot = 0; slot < kTechTreeSlotCount; ++slot) {
+    const STechTreeSlot& s = data.Slot(slot);
+    snapshot.m_alExperience[slot] = s.pExperience != nullptr ? *s.pExperience : 0;
+    for (int index = 0; index < count; ++index) {
+      SEntityType* type = s.GetType(index);
+      if (type == nullptr) continue;
+      SPerPlayer& v = snapshot.m_Values[static_cast<size_t>(slot * count + index)];
+      v.afHp[0] = type->fP.Hp;
+      v.afHp[1] = type->fP.MaxHp;
+      v.afHp[2] = type->fP.Mana;
+      v.afHp[3] = type->fP.MaxMana;
+      v.fArmour = HasArmour(*type) ? type->onDamage.resistances[0].fArmour : 0.0f;
+      float* buildTime = nullptr;
+      if (const SResourceValues* cost = CostOf(*type, &buildTime)) {
+        for (int i = 0; i < 3; ++i) v.afCost[i] = cost->af[kCostSlot[i]];
+        v.fBuildTime = *buildTime;
+      }
+      if (type->OnProduceShell != nullptr) {
+        for (int i = 0; i < 3; ++i) v.afModifier[i] = type->OnProduceShell->runTimeResources.af[kCostSlot[i]];
+        v.dwRunWord = type->OnProduceShell->dwRunTime;
+      }
+      v.aiResearch[0] = type->iRandomRotate_Delta;
+      v.aiResearch[1] = type->iRandomRotate_RangeMin;
+      v.dwState = data.GetAvailabilityOf(slot, index);
+    }
+  }
+  snapshot.m_Types.resize(static_cast<size_t>(count));
+  for (int index = 0; index < count; ++index) {
+    SEntityType* type = data.GetGlobalType(index);
+    SShared& shared = snapshot.m_Types[static_cast<size_t>(index)];
+    shared.strName = type->szShowName;
+    shared.bForceLoadDynamic = type->bDwFlagsBit25;
+    if (const BuildNeedList* current = GetRequirements(*type)) {
+      shared.bHasRequirements = true;
+      shared.dwRequirementFlags = current->dwFlags;
+      shared.requirements = current->items;
+    }
+    if (type->AttackShell != nullptr) {
+      shared.bHasWeapons = true;
+      for (const std::unique_ptr<SWeaponOverride>& record : type->AttackShell->overrides.chain)
+        if (record != nullptr) shared.weapons.push_back(*record);
+    }
+  }
+  return snapshot;
+}
+
+void CTechTreeSnapshot::Restore(CTechTreeData& data) const {
+  const int count = std::min(m_iTypeCount, data.GetTypeCount());
+  for (int slot = 0; slot < kTechTreeSlotCount; ++slot) {
+    STechTreeSlot& s = data.Slot(slot);
+    if (s.pExperience != nullptr) *s.pExperience = m_alExperience[slot];
+    for (int index = 0; index < count; ++index) {
+      SEntityType* type = s.GetType(index);
+      if (type == nullptr) continue;
+      const SPerPlayer& v = m_Values[static_cast<size_t>(slot * m_iTypeCount + index)];
+      type->fP.Hp = v.afHp[0];
+      type->fP.MaxHp = v.afHp[1];
+      type->fP.Mana = v.afHp[2];
+      type->fP.MaxMana = v.afHp[3];
+      if (HasArmour(*type)) type->onDamage.resistances[0].fArmour = v.fArmour;
+      float* buildTime = nullptr;
+      if (SResourceValues* cost = CostOf(*type, &buildTime)) {
+        for (int i = 0; i < 3; ++i) cost->af[kCostSlot[i]] = v.afCost[i];
+        *buildTime = v.fBuildTime;
+      }
+      if (type->OnProduceShell != nullptr) {
+        for (int i = 0; i < 3; ++i) type->OnProduceShell->runTimeResources.af[kCostSlot[i]] = v.afModifier[i];
+        type->OnProduceShell->dwRunTime = v.dwRunWord;
+      }
+      type->iRandomRotate_Delta = v.aiResearch[0];
+      type->iRandomRotate_RangeMin = v.aiResearch[1];
+      if (s.pRecord != nullptr && static_cast<size_t>(index) < s.pRecord->adwTypeState.size())
+        s.pRecord->adwTypeState[static_cast<size_t>(index)] = v.dwState;
+    }
+  }
+  for (int index = 0; index < count; ++index) {
+    SEntityType* type = data.GetGlobalType(index);
+    const SShared& shared = m_Types[static_cast<size_t>(index)];
+    type->szShowName = shared.strName;
+    type->bDwFlagsBit25 = shared.bForceLoadDynamic;
+    if (BuildNeedList* current = GetRequirements(*type); current != nullptr && shared.bHasRequirements) {
+      current->dwFlags = shared.dwRequirementFlags;
+      current->items = shared.requirements;
+    }
+    if (type->AttackShell != nullptr && shared.bHasWeapons) {
+      // Records in place where the count is unchanged, so that what points
+      // at them stays good.
+      auto& chain = type->AttackShell->overrides.chain;
+      bool inPlace = chain.size() == shared.weapons.size();
+      for (const std::unique_ptr<SWeaponOverride>& record : chain) inPlace = inPlace && record != nullptr;
+      if (inPlace) {
+        for (size_t i = 0; i < chain.size(); ++i) *chain[i] = shared.weapons[i];
+      } else {
+        chain.clear();
+        for (const SWeaponOverride& record : shared.weapons) chain.push_back(std::make_unique<SWeaponOverride>(record));
+      }
+    }
+  }
+}

@@ -169,6 +169,43 @@ class CTechTreeData {
   int m_iActiveCount = 0;
 };
 
+// What the record's editors can change, taken before the sheet opens: the
+// per-player values and availability of every type in all 14 slots, the
+// experience counters, and the shared properties of every global type.
+// Restoring it takes every edit back (Cancel, or the undo of the sheet's
+// one undo step).
+class CTechTreeSnapshot {
+ public:
+  static CTechTreeSnapshot Take(const CTechTreeData& data);
+  void Restore(CTechTreeData& data) const;
+  bool IsEmpty() const { return m_Types.empty(); }
+
+ private:
+  struct SPerPlayer {
+    float afHp[4] = {};  // Hp, MaxHp, Mana, MaxMana
+    float fArmour = 0;
+    float afCost[3] = {};
+    float fBuildTime = 0;
+    float afModifier[3] = {};
+    DWORD dwRunWord = 0;
+    LONG aiResearch[2] = {};  // maximum count, count
+    DWORD dwState = 0;
+  };
+  struct SShared {
+    CXxxString strName;
+    BYTE bForceLoadDynamic = 0;
+    bool bHasRequirements = false;
+    DWORD dwRequirementFlags = 0;
+    std::vector<SEntityTypeRef> requirements;
+    bool bHasWeapons = false;
+    std::vector<SWeaponOverride> weapons;
+  };
+  int m_iTypeCount = 0;
+  std::vector<SPerPlayer> m_Values;  // slot x type
+  LONG m_alExperience[kTechTreeSlotCount] = {};
+  std::vector<SShared> m_Types;
+};
+
 // Value helpers of the per-player rows (shared with the property list).
 float ReadBuildTimeModifier(const SEntityType& type);
 void WriteBuildTimeModifier(SEntityType& type, float value);

@@ -274,6 +274,39 @@ TEST_F(TechTreeResetTest, ResetAllPlayersResetsUnselectedSlotsButNotTheFirstThre
   ExpectSharedReset(kSwordsman);
 }
 
+TEST_F(TechTreeResetTest, ASnapshotTakesEveryEditBack) {
+  Own(4, kSwordsman).fP.MaxHp = 220.0f;
+  const CTechTreeSnapshot before = CTechTreeSnapshot::Take(Data());
+  SWeaponOverride* sword = m_Global[kSwordsman].AttackShell->overrides.chain[0].get();
+  *Data().Slot(0).pExperience = 5;
+  Change();
+  sword->dwFlags |= kOverrideSetFlag100;
+  Data().SelectAll(true);
+  Data().SetValueForSelected(kTechArmour, kSwordsman, 9.0f);
+  Data().SetValueForSelected(kTechGoldCostModifier, kForging, 4.0f);
+  Data().SetValueForSelected(kTechBuildTimeModifier, kForging, 4.0f);
+  Data().CycleAvailability(kSwordsman, Data().GetAvailability(kSwordsman));
+
+  before.Restore(Data());
+  for (int slot = 0; slot < kTechTreeSlotCount; ++slot) {
+    EXPECT_EQ(Own(slot, kSwordsman).fP.MaxHp, slot == 4 ? 220.0f : 200.0f) << slot;
+    EXPECT_EQ(Own(slot, kSwordsman).fP.Hp, 100.0f) << slot;
+    EXPECT_EQ(Own(slot, kPeasant).fP.MaxHp, 50.0f) << slot;
+    EXPECT_EQ(Own(slot, kKeep).OnBuildShell->fBuildTime, 20.0f) << slot;
+    EXPECT_EQ(Own(slot, kSwordsman).onDamage.resistances[0].fArmour, 3.0f) << slot;
+    EXPECT_EQ(Own(slot, kForging).OnProduceShell->runTimeResources.af[0], 1.5f) << slot;
+    EXPECT_EQ(ReadBuildTimeModifier(Own(slot, kForging)), 0.75f) << slot;
+    EXPECT_TRUE(PerPlayerReset(slot) || slot == 4) << slot;
+    EXPECT_EQ(m_Records[slot].adwTypeState[kSwordsman], kTechAvailable) << slot;
+  }
+  EXPECT_EQ(*Data().Slot(0).pExperience, 0);
+  ExpectSharedReset(kSwordsman);
+  ExpectSharedReset(kPeasant);
+  // The edit took a record away, so the chain is made anew from the saved
+  // records: the disabled flag is gone.
+  EXPECT_EQ(m_Global[kSwordsman].AttackShell->overrides.chain[0]->dwFlags, 0u);
+}
+
 // The record's values saved into a scenario through the player set-up and
 // type settings writers, the scenario read by the game's reader, and a
 // game start's reading of the set-up into fresh copies of the tables.
