@@ -134,17 +134,31 @@ bool ParseMapsLine(std::string_view line, SMapsLine* out) {
   return true;
 }
 
-bool AddressInPrivateWritableMapping(std::string_view maps, ULONG_PTR address, std::size_t size) {
-  if (size == 0 || address + size < address) return false;
+std::vector<SMapsLine> PrivateWritableMappings(std::string_view maps) {
+  std::vector<SMapsLine> mappings;
   while (!maps.empty()) {
     const std::size_t newline = maps.find('\n');
     const std::string_view line = maps.substr(0, newline);
     maps = newline == std::string_view::npos ? std::string_view() : maps.substr(newline + 1);
+    // Only lines of "rw-p" or "rwxp" are parsed whole.
+    const std::size_t space = line.find(' ');
+    if (space == std::string_view::npos || line.size() < space + 5 || line[space + 1] != 'r' ||
+        line[space + 2] != 'w' || line[space + 4] != 'p')
+      continue;
     SMapsLine mapping;
-    if (!ParseMapsLine(line, &mapping)) continue;
-    if (mapping.readable && mapping.writable && mapping.priv && address >= mapping.start &&
-        address + size <= mapping.end)
-      return true;
+    if (ParseMapsLine(line, &mapping) && mapping.readable && mapping.writable && mapping.priv)
+      mappings.push_back(mapping);
   }
+  return mappings;
+}
+
+bool AddressInMappings(const std::vector<SMapsLine>& mappings, ULONG_PTR address, std::size_t size) {
+  if (size == 0 || address + size < address) return false;
+  for (const SMapsLine& mapping : mappings)
+    if (address >= mapping.start && address + size <= mapping.end) return true;
   return false;
+}
+
+bool AddressInPrivateWritableMapping(std::string_view maps, ULONG_PTR address, std::size_t size) {
+  return AddressInMappings(PrivateWritableMappings(maps), address, size);
 }

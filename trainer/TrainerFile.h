@@ -7,6 +7,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/win32/Win32Types.h"
 
@@ -44,6 +45,11 @@ struct SMapsLine {
   bool priv = false;
 };
 bool ParseMapsLine(std::string_view line, SMapsLine* out);
+// The private writable mappings of a maps text, in its order (malformed
+// lines left out).
+std::vector<SMapsLine> PrivateWritableMappings(std::string_view maps);
+// Whether the bytes [address, address + size) lie in one of the mappings.
+bool AddressInMappings(const std::vector<SMapsLine>& mappings, ULONG_PTR address, std::size_t size);
 // Whether the bytes [address, address + size) lie in one private writable
 // mapping of a maps text (all its lines; a malformed line counts as no mapping).
 bool AddressInPrivateWritableMapping(std::string_view maps, ULONG_PTR address, std::size_t size);

@@ -31,6 +31,19 @@ bool CTrainerWindow::Open(int argc, char** argv) {
     return false;
   }
   m_bStarted = true;
+  if (!Create()) {
+    Close();
+    return false;
+  }
+  return true;
+#else
+  (void)argc;
+  (void)argv;
+  return false;
+#endif
+}
+
+bool CTrainerWindow::Create() {
   WNDCLASSA windowClass{};
   windowClass.lpfnWndProc = &TrainerWindowProc;
   windowClass.lpszClassName = kTrainerWindowClass;
@@ -44,10 +57,7 @@ bool CTrainerWindow::Open(int argc, char** argv) {
   const int y = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
   m_hWnd = CreateWindowExA(0, kTrainerWindowClass, kTrainerCaption, Style() | WS_VISIBLE, x, y, width, height, nullptr,
                            nullptr, nullptr, nullptr);
-  if (m_hWnd == nullptr) {
-    Close();
-    return false;
-  }
+  if (m_hWnd == nullptr) return false;
   // The hot keys, as the form's face tells them.
   const char* lines[] = {"Keypad 1: +1000 gold", "Keypad 2: +1000 wood", "Keypad 3: +1000 mana",
                          "Keypad 4, 5, 6: +10 to the three headroom maxima"};
@@ -59,11 +69,6 @@ bool CTrainerWindow::Open(int argc, char** argv) {
   }
   m_Form.SetWindow(m_hWnd);
   return true;
-#else
-  (void)argc;
-  (void)argv;
-  return false;
-#endif
 }
 
 bool CTrainerWindow::PumpUntil(std::chrono::steady_clock::time_point due) {

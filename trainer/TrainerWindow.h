@@ -20,6 +20,8 @@ class CTrainerWindow {
 
   // Starts the presenter and makes the window; false without a display.
   bool Open(int argc, char** argv);
+  // Makes the window record alone (the presenter shows it when started).
+  bool Create();
   // Hands the window its messages until the time; false once it was closed.
   bool PumpUntil(std::chrono::steady_clock::time_point due);
   void Close();

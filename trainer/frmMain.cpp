@@ -34,6 +34,7 @@ void frmMain::Timer() {
     --m_ucCooldown;
     return;
   }
+  m_bLookedThisTick = false;
   for (const STrainerRow& row : kTrainerRows) {
     if ((GetAsyncKeyState(static_cast<int>(row.uKey)) & 0x8000) == 0) continue;
     m_iCurrentDigit = static_cast<int>(row.uKey - VK_NUMPAD1) + 1;
@@ -44,12 +45,21 @@ void frmMain::Timer() {
     m_ucCooldown = kTrainerCooldownTicks;
   }
   m_iCurrentDigit = 0;
+  m_bLookedThisTick = false;
 }
 
 bool frmMain::Reach(modMemory::SGame* game) {
-  modMemory::SRefusal refusal;
-  if (modMemory::FindGame(m_Lookup, game, &refusal)) return true;
-  ShowRefusal(refusal);
+  // The keys of one tick share the tick's look at the game; the next tick
+  // looks again.
+  if (!m_bLookedThisTick) {
+    m_bFoundThisTick = modMemory::FindGame(m_Lookup, &m_TickGame, &m_TickRefusal);
+    m_bLookedThisTick = m_iCurrentDigit != 0;
+  }
+  if (m_bFoundThisTick) {
+    *game = m_TickGame;
+    return true;
+  }
+  ShowRefusal(m_TickRefusal);
   return false;
 }
 

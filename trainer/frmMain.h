@@ -1,8 +1,9 @@
 // The trainer's window and its hot keys: a 100 ms timer polls the keypad
 // keys 1 to 6; each adds its amount to one of the game's six published
 // values, up to a ceiling, and a cooldown of two ticks follows any key
-// applied. The game is found anew for every key (modMemory.h); when it
-// cannot be reached, a warning box says why. While a box is open, the timer
+// applied. The game is found anew in every tick that has a key down
+// (modMemory.h): nothing is kept from one tick to the next; when it cannot
+// be reached, a warning box says why, once for each key. While a box is open, the timer
 // does nothing.
 #pragma once
 
@@ -64,5 +65,9 @@ class frmMain {
   int m_iTick = 0;
   int m_iCurrentDigit = 0;
   bool m_bBoxOpen = false;
+  bool m_bLookedThisTick = false;
+  bool m_bFoundThisTick = false;
+  modMemory::SGame m_TickGame;
+  modMemory::SRefusal m_TickRefusal;
   ReadBack m_ReadBack;
 };

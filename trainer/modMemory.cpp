@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <array>
 #include <vector>
 
 #include "platform/posix/PosixRuntimeFolder.h"
@@ -33,12 +34,15 @@ bool ReadSmallFile(const std::string& path, std::size_t limit, bool noFollow, st
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | (noFollow ? O_NOFOLLOW : 0));
   if (fd < 0) return false;
   text->clear();
-  char chunk[4096];
+  // Read straight into the text, 64 KiB at a time (a process's maps are
+  // produced a buffer per call).
   for (;;) {
-    const ssize_t got = read(fd, chunk, sizeof(chunk));
+    const std::size_t had = text->size();
+    text->resize(had + 65536);
+    const ssize_t got = read(fd, text->data() + had, 65536);
+    text->resize(had + static_cast<std::size_t>(got > 0 ? got : 0));
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) break;
-    text->append(chunk, static_cast<std::size_t>(got));
     if (text->size() > limit) break;
   }
   close(fd);
@@ -58,6 +62,59 @@ bool ProcessUids(DWORD pid, long* real, long* effective) {
   if (std::sscanf(status.c_str() + at + 5, "%ld %ld", &values[0], &values[1]) != 2) return false;
   *real = values[0];
   *effective = values[1];
+  return true;
+}
+
+// Whether each address (4 bytes) lies in a private writable mapping of a
+// maps file. The file lists the mappings in address order, so it is read a
+// page at a time only as far as the highest address: the game's own data
+// comes before the libraries. False with *outside the first address that
+// does not (0 when the file cannot be read).
+bool CheckMappings(const std::string& path, const std::array<ULONG_PTR, kTrainerValueCount>& addresses,
+                   ULONG_PTR* outside) {
+  *outside = 0;
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  // 0 not yet decided, 1 inside, 2 outside.
+  std::array<int, kTrainerValueCount> state{};
+  int undecided = kTrainerValueCount;
+  std::string pending;
+  char chunk[4096];
+  bool ended = false;
+  while (undecided > 0 && !ended) {
+    const ssize_t got = read(fd, chunk, sizeof(chunk));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      ended = true;
+      if (pending.empty()) break;
+      pending += '\n';
+    } else {
+      pending.append(chunk, static_cast<std::size_t>(got));
+    }
+    std::size_t from = 0;
+    for (std::size_t newline; undecided > 0 && (newline = pending.find('\n', from)) != std::string::npos; from = newline + 1) {
+      SMapsLine mapping;
+      if (!ParseMapsLine(std::string_view(pending).substr(from, newline - from), &mapping)) continue;
+      for (std::size_t i = 0; i < state.size(); ++i) {
+        if (state[i] != 0) continue;
+        const ULONG_PTR address = addresses[i];
+        if (address >= mapping.end) continue;
+        const bool inside = address >= mapping.start && address + 4 <= mapping.end && mapping.readable &&
+                            mapping.writable && mapping.priv;
+        state[i] = inside ? 1 : 2;  // a mapping past the address: it lies in none
+        --undecided;
+      }
+    }
+    pending.erase(0, from);
+    if (pending.size() > 65536) break;  // no line is that long
+  }
+  close(fd);
+  for (std::size_t i = 0; i < state.size(); ++i) {
+    if (state[i] != 1) {
+      *outside = addresses[i];
+      return false;
+    }
+  }
   return true;
 }
 
@@ -188,17 +245,15 @@ bool FindGame(const SGameLookup& lookup, SGame* game, SRefusal* refusal) {
     *refusal = Refuse(EGameRefusal::NotTheGame, pid);
     return false;
   }
-  std::string maps;
-  if (!ReadSmallFile(procFolder + "/maps", 64u << 20, false, &maps)) {
-    *refusal = Refuse(EGameRefusal::NotRunning, pid);
-    return false;
-  }
-  for (ULONG_PTR address : found.file.aAddresses) {
-    if (!AddressInPrivateWritableMapping(maps, address, 4)) {
-      Log(lookup, AddressText(address) + " lies in no private writable mapping of process " + std::to_string(pid));
-      *refusal = Refuse(EGameRefusal::ChangeRefused, pid, address);
-      return false;
+  ULONG_PTR outside = 0;
+  if (!CheckMappings(procFolder + "/maps", found.file.aAddresses, &outside)) {
+    if (outside == 0) {
+      *refusal = Refuse(EGameRefusal::NotRunning, pid);
+    } else {
+      Log(lookup, AddressText(outside) + " lies in no private writable mapping of process " + std::to_string(pid));
+      *refusal = Refuse(EGameRefusal::ChangeRefused, pid, outside);
     }
+    return false;
   }
   *game = found;
   return true;

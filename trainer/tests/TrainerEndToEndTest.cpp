@@ -57,6 +57,7 @@ SRun RunProgram(const fs::path& home, const std::string& program, const std::vec
     setenv("XDG_RUNTIME_DIR", (home / "run").c_str(), 1);
     setenv("XDG_DATA_HOME", (home / "share").c_str(), 1);
     setenv("XDG_CACHE_HOME", (home / "cache").c_str(), 1);
+    setenv("XDG_STATE_HOME", (home / ".local/state").c_str(), 1);
     setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
     if (keys.empty())
       unsetenv("VORNA_TRAINER_KEYS");
@@ -176,6 +177,24 @@ TEST_F(TrainerEndToEnd, KeysChangeTheRunningGamesGoldAndHeadroom) {
   EXPECT_EQ(last, 3000) << b.back();
   // The game withdrew its file at the end.
   EXPECT_TRUE(fs::is_empty(m_Home / "run"));
+}
+
+TEST_F(TrainerEndToEnd, GameWithARuntimeFolderOpenToOthersPublishesNothing) {
+  chmod((m_Home / "run").c_str(), 0755);
+  const fs::path keys = m_Home / "keys.txt";
+  std::ofstream(keys) << "1 1\n";
+  // The trainer starts the game, which publishes no file there.
+  const SRun run = RunProgram(m_Home, "Vorna_Trainer", {"-start", "-simulate", "Skirmish.scn", "-frames", "30"},
+                              keys.string(), 120);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(fs::is_empty(m_Home / "run"));
+  EXPECT_EQ(run.err.find("trainer 1 key 1"), std::string::npos) << run.err;
+  // The game said why, once, in its log.
+  const std::string log = ReadText(m_Home / ".local/state/vorna/Debug.log");
+  const std::string line = "WARNING: no trainer file: the runtime folder \"" + (m_Home / "run").string() +
+                           "\" is open to other users";
+  EXPECT_NE(log.find(line), std::string::npos) << log;
+  EXPECT_EQ(log.find(line), log.rfind(line));
 }
 
 TEST_F(TrainerEndToEnd, WithoutAGameTheKeyGivesTheNotRunningMessage) {

@@ -60,3 +60,37 @@ TEST(TrainerIds, TheGameIsTheVornaBesideTheTrainer) {
 }
 
 }  // namespace
+
+#include "platform/win32/Win32MessageBox.h"
+#include "platform/win32/Win32WindowClass.h"
+#include "platform/win32/Win32Windows.h"
+#include "trainer/TrainerWindow.h"
+#include "trainer/frmMain.h"
+
+namespace {
+
+TEST(TrainerWindowRecord, CaptionSizeBorderAndPlaceAreTheForms) {
+  frmMain form(modMemory::SGameLookup{});
+  CTrainerWindow window(form);
+  ASSERT_TRUE(window.Create());
+  const HWND hwnd = window.GetWindow();
+  char caption[64] = {};
+  GetWindowTextA(hwnd, caption, sizeof(caption));
+  EXPECT_STREQ(caption, "Mvt v1.2b +4 Resources Trainer");
+  const LONG style = GetWindowLongA(hwnd, GWL_STYLE);
+  EXPECT_NE(style & static_cast<LONG>(WS_CAPTION), 0);
+  EXPECT_NE(style & static_cast<LONG>(WS_MINIMIZEBOX), 0);
+  EXPECT_EQ(style & static_cast<LONG>(WS_MAXIMIZEBOX | WS_THICKFRAME), 0);  // fixed single border, no maximise
+  RECT client{};
+  GetClientRect(hwnd, &client);
+  EXPECT_EQ(client.right - client.left, 358);
+  EXPECT_EQ(client.bottom - client.top, 237);
+  RECT outer{};
+  GetWindowRect(hwnd, &outer);
+  EXPECT_LE(std::abs((outer.left + outer.right) - GetSystemMetrics(SM_CXSCREEN)), 1);
+  EXPECT_LE(std::abs((outer.top + outer.bottom) - GetSystemMetrics(SM_CYSCREEN)), 1);
+  window.Close();
+  EXPECT_EQ(window.GetWindow(), nullptr);
+}
+
+}  // namespace
