@@ -23,6 +23,16 @@ if(VORNA_TESTS)
   target_link_libraries(trainer_tests PRIVATE vorna_trainer vorna_test_paths GTest::gtest GTest::gmock Threads::Threads)
   target_compile_options(trainer_tests PRIVATE ${VORNA_TEST_COMPILE_OPTIONS})
   vorna_test_linker(trainer_tests)
+  if(TARGET vorna_desktop)
+    target_compile_definitions(trainer_tests PRIVATE VORNA_TRAINER_TEST_DESKTOP=1)
+  endif()
+  # (The display case plays another X client: XTest key presses.)
+  find_package(X11)
+  if(TARGET X11::Xtst)
+    target_link_libraries(trainer_tests PRIVATE X11::Xtst X11::X11)
+    set_source_files_properties(${CMAKE_SOURCE_DIR}/trainer/tests/TrainerX11Keys.cpp PROPERTIES
+                                COMPILE_DEFINITIONS VORNA_TRAINER_TEST_XTEST=1 SKIP_UNITY_BUILD_INCLUSION ON)
+  endif()
   # The end-to-end test runs the built trainer and game on the sample data.
   add_dependencies(trainer_tests Vorna_Trainer Vorna vorna_data)
   gtest_discover_tests(trainer_tests DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST

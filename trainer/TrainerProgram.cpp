@@ -182,9 +182,17 @@ int RunTrainer(int argc, char** argv) {
   window.Close();
   if (child > 0) {
     // The trainer was told to stop: the game it started ends with it.
+    // The game is asked to stop; one that goes on after 3 s is ended.
     kill(child, SIGTERM);
     int wait = 0;
-    if (waitpid(child, &wait, 0) == child) childStatus = StatusOf(wait);
+    pid_t done = 0;
+    for (int i = 0; i < 60 && (done = waitpid(child, &wait, WNOHANG)) == 0; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (done != child) {
+      kill(child, SIGKILL);
+      done = waitpid(child, &wait, 0);
+    }
+    if (done == child) childStatus = StatusOf(wait);
   }
   return childStatus >= 0 ? childStatus : 0;
 }

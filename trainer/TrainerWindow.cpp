@@ -60,7 +60,7 @@ bool CTrainerWindow::Create() {
   if (m_hWnd == nullptr) return false;
   // The hot keys, as the form's face tells them.
   const char* lines[] = {"Keypad 1: +1000 gold", "Keypad 2: +1000 wood", "Keypad 3: +1000 mana",
-                         "Keypad 4, 5, 6: +10 to the three headroom maxima"};
+                         "Keypad 4, 5, 6: +10 headroom maxima"};
   int top = 24;
   for (const char* line : lines) {
     CreateWindowExA(0, "Static", line, WS_CHILD | WS_VISIBLE, 24, top, kTrainerClientWidth - 48, 20, m_hWnd, nullptr,

@@ -20,7 +20,9 @@
 #include <thread>
 
 #include "VornaTestPaths.h"
+#include "trainer/TrainerFile.h"
 #include "trainer/modMemory.h"
+#include "trainer/tests/TrainerX11Keys.h"
 
 namespace {
 
@@ -40,8 +42,10 @@ struct SRun {
 };
 
 // A program of the build, headless, in a private home and runtime folder.
+// The program's process id goes to *started when asked, and the run is
+// then left to the caller (seconds 0): it waits for it itself.
 SRun RunProgram(const fs::path& home, const std::string& program, const std::vector<std::string>& arguments,
-         const std::string& keys, int seconds) {
+                const std::string& keys, int seconds, bool display = false, pid_t* started = nullptr) {
   const fs::path out = home / "out.txt", err = home / "err.txt";
   const pid_t pid = fork();
   if (pid == 0) {
@@ -50,8 +54,9 @@ SRun RunProgram(const fs::path& home, const std::string& program, const std::vec
     dup2(o, 1);
     dup2(e, 2);
     if (chdir(home.c_str()) != 0) _exit(126);
-    unsetenv("DISPLAY");
+    if (!display) unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
+    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
     setenv("HOME", home.c_str(), 1);
     setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
     setenv("XDG_RUNTIME_DIR", (home / "run").c_str(), 1);
@@ -71,6 +76,10 @@ SRun RunProgram(const fs::path& home, const std::string& program, const std::vec
     _exit(127);
   }
   SRun run;
+  if (started != nullptr) {
+    *started = pid;
+    return run;
+  }
   for (int i = 0; i < seconds * 20; ++i) {
     int status = 0;
     if (waitpid(pid, &status, WNOHANG) == pid) {
@@ -212,6 +221,61 @@ TEST_F(TrainerEndToEnd, MalformedKeyScriptStopsTheTrainer) {
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.err, "Vorna_Trainer: VORNA_TRAINER_KEYS \"" + keys.string() +
                          "\": line 1: not \"<tick 1 to 10000000> <keypad digit 1 to 6>\"\n");
+}
+
+// The trainer on the display, beside a game it started: a keypad 1 press
+// that another X client sends reaches the trainer's poll through the X
+// server's key map, and the game's gold is 1000 higher.
+TEST_F(TrainerEndToEnd, KeypadPressOnTheDisplayReachesTheGame) {
+  const char* display = std::getenv("DISPLAY");
+  if (display == nullptr || *display == '\0') GTEST_SKIP() << "no display";
+  if (!X11KeyPressesAvailable(display)) GTEST_SKIP() << "the display has no XTest extension (or the build no libXtst)";
+  if (modMemory::PtraceScope() >= 3) GTEST_SKIP() << "the ptrace scope is 3";
+  pid_t trainer = -1;
+  RunProgram(m_Home, "Vorna_Trainer", {"-start", "-simulate", "Skirmish.scn", "-frames", "30000", "-local", "0"}, "", 0,
+             true, &trainer);
+  ASSERT_GT(trainer, 0);
+  // The game's file, once it runs.
+  STrainerFile file;
+  bool published = false;
+  for (int i = 0; i < 600 && !published; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    for (const auto& entry : fs::directory_iterator(m_Home / "run")) {
+      std::string reason;
+      published = ParseTrainerFile(ReadText(entry.path()), &file, &reason);
+    }
+  }
+  auto gold = [&]() {
+    float value = -1;
+    iovec mine{&value, sizeof(value)};
+    iovec theirs{reinterpret_cast<void*>(file.aAddresses[0]), sizeof(value)};
+    process_vm_readv(static_cast<pid_t>(file.dwProcessId), &mine, 1, &theirs, 1, 0);
+    return value;
+  };
+  float before = -1, after = -1;
+  if (published) {
+    before = gold();
+    // Held for 150 ms: one or two of the trainer's ticks see it, the
+    // cooldown keeps it to one press.
+    EXPECT_TRUE(PressX11Key(display, "KP_1", 150));
+    for (int i = 0; i < 60 && (after = gold()) == before; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  // The game ends (killed here): the trainer ends with the game's status.
+  if (published) kill(static_cast<pid_t>(file.dwProcessId), SIGKILL);
+  else kill(trainer, SIGTERM);
+  int status = 0;
+  pid_t ended = 0;
+  for (int i = 0; i < 200 && (ended = waitpid(trainer, &status, WNOHANG)) != trainer; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  if (ended != trainer) {
+    kill(trainer, SIGKILL);
+    waitpid(trainer, nullptr, 0);
+  }
+  ASSERT_TRUE(published) << ReadText(m_Home / "err.txt");
+  ASSERT_EQ(ended, trainer);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGKILL) << status;
+  EXPECT_EQ(before, 250.0f);
+  EXPECT_EQ(after, before + 1000.0f) << ReadText(m_Home / "err.txt");
 }
 
 }  // namespace
