@@ -4,9 +4,14 @@
 # end). The trainer links the platform layer and, where wx is found, the
 # desktop presenter for its window; never the game's libraries.
 file(GLOB VORNA_TRAINER_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/trainer/*.cpp)
-list(FILTER VORNA_TRAINER_SOURCES EXCLUDE REGEX "/trainer/TrainerMain\\.cpp$")
+list(FILTER VORNA_TRAINER_SOURCES EXCLUDE REGEX "/trainer/(TrainerMain|TrainerFile)\\.cpp$")
+# The readers of the trainer file and the maps lines alone (no wx), which
+# the fuzz target reaches too.
+add_library(vorna_trainer_files STATIC ${CMAKE_SOURCE_DIR}/trainer/TrainerFile.cpp)
+target_link_libraries(vorna_trainer_files PUBLIC vorna_platform)
+vorna_fuzz_instrument(vorna_trainer_files)
 add_library(vorna_trainer STATIC ${VORNA_TRAINER_SOURCES})
-target_link_libraries(vorna_trainer PUBLIC vorna_platform)
+target_link_libraries(vorna_trainer PUBLIC vorna_trainer_files vorna_platform)
 if(TARGET vorna_desktop)
   target_link_libraries(vorna_trainer PUBLIC vorna_desktop)
   target_compile_definitions(vorna_trainer PRIVATE VORNA_TRAINER_DESKTOP=1)
@@ -50,5 +55,5 @@ endif()
 # The fuzz target of the trainer file and maps-line parsers (fuzz/targets/
 # TrainerFileFuzz.cpp) reaches the trainer's code.
 if(TARGET vorna_fuzz_support)
-  target_link_libraries(vorna_fuzz_support PUBLIC vorna_trainer)
+  target_link_libraries(vorna_fuzz_support PUBLIC vorna_trainer_files)
 endif()

@@ -10,6 +10,7 @@
 
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/FuzzTarget.h"
+#include "game/periphery/TrainerLink.h"
 #include "trainer/TrainerFile.h"
 
 namespace {
@@ -69,17 +70,12 @@ VORNA_FUZZ_TARGET(trainer_file) {
 }
 
 VORNA_FUZZ_SEEDS(trainer_file) {
-  const std::string file =
-      "vorna-trainer 1\npid 4242\nexecutable /opt/vorna/Vorna\nslot 0\n"
-      "gold float 0x55d0c0a01240\nwood float 0x55d0c0a01244\nmana float 0x55d0c0a0124c\n"
-      "headroom-0 int32 0x55d0c0a01614\nheadroom-1 int32 0x55d0c0a01618\nheadroom-2 int32 0x55d0c0a0161c\n";
+  // The game's own writer, and maps lines as the kernel writes them.
   return {
-      FuzzWithSelector(0, FuzzBytesOf(file)),
-      FuzzWithSelector(0, FuzzBytesOf(file.substr(0, 40))),
-      FuzzWithSelector(0, FuzzBytesOf("vorna-trainer 2\n")),
+      FuzzWithSelector(0, FuzzBytesOf(TrainerFileText(4242, "/opt/vorna/Vorna", 0))),
+      FuzzWithSelector(2, FuzzBytesOf(TrainerFileText(2147483647, "/home/user/vorna/build/release/Vorna", 11))),
       FuzzWithSelector(1, FuzzBytesOf("55d0c0a01000-55d0c0a02000 rw-p 00001000 08:01 1234   /opt/vorna/Vorna")),
-      FuzzWithSelector(1, FuzzBytesOf("7f0000000000-7f0000001000 rw-s 00000000 00:05 99 /dev/shm/x\n"
-                                      "7f0000002000-7f0000003000 r--p 00000000 00:00 0")),
-      FuzzWithSelector(1, FuzzBytesOf("2000-1000 rw-p 0 08:01 1")),
+      FuzzWithSelector(1, FuzzBytesOf("7f0000002000-7f0000003000 r--p 00000000 00:00 0\n"
+                                      "7f0000000000-7f0000001000 rw-s 00000000 00:05 99 /dev/shm/x")),
   };
 }
