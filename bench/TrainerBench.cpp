@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <sys/wait.h>
@@ -51,6 +52,7 @@ struct SBenchGame {
     chmod(folder.c_str(), 0700);
     pid = fork();
     if (pid == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGKILL);
       for (;;) pause();
     }
     const void* addresses[6] = {&g_Values.afResources[0],   &g_Values.afResources[1],   &g_Values.afResources[3],

@@ -5,6 +5,7 @@
 
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <sys/wait.h>
@@ -65,6 +66,7 @@ class CStandInGame {
     if (pipe(ready) != 0) return;
     m_Pid = fork();
     if (m_Pid == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlives a test program that died
       if (uid >= 0 && (setgid(static_cast<gid_t>(uid)) != 0 || setuid(static_cast<uid_t>(uid)) != 0)) _exit(3);
       close(ready[0]);
       (void)!write(ready[1], "r", 1);

@@ -51,6 +51,7 @@ TEST_F(TrainerForm, EachKeyAddsItsAmountUpToItsCeiling) {
       {4, 195, 200},                        {5, 200, 200},
       {6, 500, 200},                        {4, 0xFFFFFFF6u, 0},
       {5, 0x80000000u, 0x8000000Au},  // the most negative value adds without wrapping
+      {6, 0x7FFFFFFFu, 200},          // the largest: the sum does not wrap below the ceiling
   };
   for (const SCase& c : cases) {
     SetUp();

@@ -34,7 +34,7 @@ bool Writable(unsigned long long address) {
 }
 
 class TrainerLinkTest : public ::testing::Test {
- protected:
+ public:
   void SetUp() override {
     const char* old = std::getenv("XDG_RUNTIME_DIR");
     m_bHadRuntime = old != nullptr;
