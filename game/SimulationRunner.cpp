@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <cerrno>
 #include <csignal>
 #include <cstdarg>
@@ -323,6 +325,10 @@ class CSimulationGame {
   // a file made from the description; false (reported) when there is none.
   bool ScenarioPath(std::string& path);
   bool Start();
+  // Waits until the next frame is due on the wall clock (-realtime).
+  void PaceFrame();
+  std::chrono::steady_clock::time_point m_PaceStart;
+  long m_iPacedFrames = 0;
   // A save's start block; false (reported) when it cannot be read.
   bool ReadStartBlock();
   void End();
@@ -1516,6 +1522,15 @@ bool CSimulationGame::AtEnd() {
   return true;
 }
 
+void CSimulationGame::PaceFrame() {
+  // Frame n after the start is due n / 30 s after the first paced frame.
+  const auto now = std::chrono::steady_clock::now();
+  if (m_iPacedFrames == 0) m_PaceStart = now;
+  const auto due = m_PaceStart + std::chrono::microseconds(static_cast<long long>(m_iPacedFrames) * 1000000 / 30);
+  ++m_iPacedFrames;
+  if (due > now) std::this_thread::sleep_until(due);
+}
+
 bool CSimulationGame::Step() {
   // The orders of a frame are given before its step.
   IssueOrders(m_pServer->m_iServerFrame);
@@ -1525,6 +1540,7 @@ bool CSimulationGame::Step() {
   }
   // One pass of the session's frame with the clock one frame further.
   const LONG before = m_pServer->m_iServerFrame;
+  if (m_Options.bRealtime) PaceFrame();
   g_llSimClockNs += static_cast<LONGLONG>(m_pServer->m_i64FrameLength) * 1000;
   if (m_pNet != nullptr) {
     if (!StepNetworked(before)) return false;
@@ -1991,6 +2007,8 @@ bool ParseSimulationArguments(int argc, char** argv, SSimulationOptions& options
       options.bRushMode = true;
     } else if (arg == "-armies") {
       options.bPrintArmies = true;
+    } else if (arg == "-realtime") {
+      options.bRealtime = true;
     } else if (arg == "-ai" && hasValue) {
       LONG slot = 0;
       if (!number(value(), 0, kSimRunSlots - 1, &slot)) {

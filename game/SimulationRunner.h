@@ -82,6 +82,9 @@ struct SSimulationOptions {
   DWORD dwComputerSlots = 0;
   // Set by "-armies": every computer player's armies after the ai lines.
   bool bPrintArmies = false;
+  // Set by "-realtime": the frames are paced at the game's 30 a second on
+  // the wall clock (a trainer beside the run sees the game as it plays).
+  bool bRealtime = false;
   // A computer player playing by itself that gives no order for
   // kSimStoppedFrames while it has workers and gold or wood fails the run
   // (its brain page reported); off, it is not watched.

@@ -30,6 +30,7 @@ program_of[static_init_check]=core/main/StaticInitCheck.cpp
 program_of[Editor]="$(echo editor/main/*.cpp editor/shell/*.cpp)"
 program_of[vorna_editor_fuzz]=fuzz/FuzzMain.cpp
 program_of[vorna-lobbyd]="$(echo tools/lobbyd/*.cpp)"
+program_of[Vorna_Trainer]="$(echo trainer/*.cpp game/*.cpp game/main/*.cpp game/startup/*.cpp)"  # -start passes the game's own
 for target in $(grep -rho --include='*.cpp' 'VORNA_FUZZ_TARGET([a-z0-9_]*)' fuzz/editor | sed 's/.*(\(.*\))/\1/'); do
   program_of[fuzz_$target]=fuzz/FuzzMain.cpp
 done

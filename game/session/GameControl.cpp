@@ -1,4 +1,5 @@
 #include "game/session/GameControl.h"
+#include "game/periphery/TrainerLink.h"
 #include "game/session/ReplayChecksums.h"
 #include "ai/player/AIPlayer.h"
 #include "net/NetSystem.h"
@@ -296,6 +297,7 @@ CMeasure* CGameControl::GetMeasure(int index) const {
 }
 
 void CGameControl::EndGame() {
+  WithdrawTrainerFile();
   GameControlGuard("EndGame", [&] {
     m_dwFlags |= GAMECONTROL_FLAG_ENDING;
     if ((m_dwFlags & (GAMECONTROL_FLAG_STARTING | GAMECONTROL_FLAG_RUNNING)) != 0) {

@@ -24,6 +24,7 @@
 #include "files/VrnFileException.h"
 #include "files/XxxFileHeader.h"
 #include "files/XxxLanguage.h"
+#include "game/periphery/TrainerLink.h"
 #include "game/gamefiles/GameControlEntry.h"
 #include "game/gamefiles/GameFileArchive.h"
 #include "game/gamefiles/GamePaths.h"
@@ -109,7 +110,12 @@ LANGID CurrentLanguage() {
 DWORD CGameControl::StartGame() {
   std::string text;
   const DWORD code = GameControlRunCaught([&] { StartGameSteps(); }, text);
-  if (code == 0) return 0;
+  if (code == 0) {
+    // A game of this machine alone tells the trainer where the local
+    // player's values are; a network game withdraws that.
+    NoteTrainerGameStarted(IsMultiplayer());
+    return 0;
+  }
   XxxLog("ERROR: CGameControl::StartGame failed (error: %#010x \"%s\" ; scenario: \"%s\" ; savedgame/replay: \"%s\" ; "
          "campaign: \"%s\")",
          static_cast<unsigned>(code), text.c_str(), m_strScenarioPath.GetText(), m_strSavePath.GetText(),

@@ -59,6 +59,12 @@ TEST(SimulationArguments, TheHeadlessModeTakesItsOptions) {
   SSimulationOptions withStats;
   ASSERT_TRUE(ParseSimulationArguments(stats.Count(), stats.pointers.data(), withStats, error)) << error;
   EXPECT_TRUE(withStats.bPrintStatistics);
+  EXPECT_FALSE(withStats.bRealtime);
+  // Frames paced on the wall clock (a trainer beside the run).
+  SSimArgv paced({"-simulate", "S.scn", "-realtime"});
+  SSimulationOptions pacing;
+  ASSERT_TRUE(ParseSimulationArguments(paced.Count(), paced.pointers.data(), pacing, error)) << error;
+  EXPECT_TRUE(pacing.bRealtime);
   SSimArgv plain({"-data", "/d/"});
   EXPECT_FALSE(IsSimulationCommandLine(plain.Count(), plain.pointers.data()));
   // The slot the run plays, at both ends of its range.

@@ -11,7 +11,7 @@
 
 #include "platform/win32/Win32Types.h"
 
-enum class EXxxObjectType { Thread = 1, Event, Semaphore, Mutex, File };
+enum class EXxxObjectType { Thread = 1, Event, Semaphore, Mutex, File, Process };
 
 class CXxxKernelObject {
  public:
