@@ -110,6 +110,10 @@ add_custom_command(OUTPUT ${VORNA_EDITOR_ERROR_MESSAGES_SOURCE}
 add_library(vorna_editor_resources OBJECT ${VORNA_EDITOR_PICTURES_SOURCE} ${VORNA_EDITOR_ERROR_MESSAGES_SOURCE})
 target_link_libraries(vorna_editor_resources PUBLIC vorna_platform)
 vorna_embed_window_layouts(vorna_editor_resources ${CMAKE_SOURCE_DIR}/data/editor/Editor.layouts.txt)
+vorna_embed_window_layouts(vorna_editor_resources ${CMAKE_SOURCE_DIR}/data/editor/PlayerDialogs.layouts.txt)
+# (Each layouts file's table has the same local names: one per unit.)
+set_source_files_properties(${CMAKE_BINARY_DIR}/generated/vorna_editor_resources_PlayerDialogs_Layouts.cpp
+  PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 
 add_executable(Editor ${CMAKE_SOURCE_DIR}/editor/main/EditorEntry.cpp)
 target_link_libraries(Editor PRIVATE vorna_editor vorna_resources vorna_kit_resources vorna_editor_resources)
