@@ -66,6 +66,21 @@ void CPlayerSlotGrid::SetCellText(TLitem* item, int column, const char* text) {
   m_Page.FillRelations();
 }
 
+void CPlayerSlotGrid::DrawCell(CDC* dc, const CRect& rect, TLitem* item, int column) {
+  const CPlayerSheetData& data = m_Page.m_Data;
+  const LONG colour = item != nullptr ? data.Setup(item->m_nUserData).iColor : -1;
+  if (column != kPlayerColumnColor || colour < 0 || static_cast<size_t>(colour) >= data.m_Colours.size()) {
+    CTreeListCtrl::DrawCell(dc, rect, item, column);
+    return;
+  }
+  const int top = rect.top + (rect.Height() - kGridSquare) / 2;
+  const RECT square{rect.left, top, rect.left + kGridSquare, top + kGridSquare};
+  dc->FillSolidRect(&square, PlayerSwatchColour(data.m_Colours[static_cast<size_t>(colour)].rgb));
+  CRect text = rect;
+  text.left += kGridSquare + 3;
+  CTreeListCtrl::DrawCell(dc, text, item, column);
+}
+
 void CPlayerSlotGrid::OnSelectionChanged(TLitem* item) { m_Page.SelectSlot(item != nullptr ? item->m_nUserData : -1); }
 
 // ---------------------------------------------------------------- the relation list
@@ -103,6 +118,9 @@ BOOL CPlayersPage::OnInitDialog() {
     colours.push_back(static_cast<size_t>(slot) < m_Data.m_Colours.size() ? m_Data.m_Colours[static_cast<size_t>(slot)].rgb : 0);
   MakeColourSquares(m_RelationImages, colours);
   m_Relations.SetImageList(&m_RelationImages, LVSIL_SMALL);
+  CBitmap icons;
+  if (icons.LoadBitmap(kPlayerRelationIconsBitmap) && m_RelationIcons.Create(kGridSquare, kGridSquare, ILC_COLOR24 | ILC_MASK, 4, 1))
+    m_RelationIcons.Add(&icons, RGB(255, 255, 255));
 
   m_Grid.Init(kPlayerColumnCount, TLS_FLAT | TLS_CLICKEDIT, 0, kGridSquare, kGridSquare, false, nullptr);
   for (int column = 0; column < kPlayerColumnCount; ++column)
@@ -135,10 +153,6 @@ void CPlayersPage::FillRow(int slot) {
     row->SetText(column, m_Editor.CellText(slot, column).c_str());
     row->SetTextColor(column, m_Editor.CellGreyed(slot, column) ? kPlayerCellGrey : normal);
   }
-  // The colour cell's square (none for "Selectable").
-  const LONG colour = m_Data.Setup(slot).iColor;
-  row->m_wImage = 0;
-  if (colour >= 0 && static_cast<size_t>(colour) < m_Data.m_Colours.size()) row->m_wImage = static_cast<WORD>(colour + 1);
 }
 
 void CPlayersPage::FillRows() {
@@ -179,7 +193,59 @@ void CPlayersPage::RelationClicked(POINT point) {
   FillRelations();
 }
 
+void CPlayersPage::DrawRelation(const NMLVCUSTOMDRAW& draw) {
+  const int slot = static_cast<int>(draw.nmcd.dwItemSpec);
+  const int selected = m_Relations.m_iSlot;
+  if (slot < 0 || slot >= kPlayerSheetShownSlots || selected < 0) return;
+  CDC dc;
+  dc.Attach(draw.nmcd.hdc);
+  CRect row;
+  m_Relations.GetItemRect(slot, &row, LVIR_BOUNDS);
+  const bool highlighted = (draw.nmcd.uItemState & CDIS_SELECTED) != 0;
+  dc.FillSolidRect(&row, GetSysColor(highlighted ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+  dc.SetTextColor(GetSysColor(highlighted ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+  dc.SetBkMode(TRANSPARENT);
+  const int height = row.Height();
+  const size_t colour = static_cast<size_t>(slot);
+  const RECT square{row.left, row.top, row.left + height, row.bottom};
+  dc.FillSolidRect(&square, PlayerSwatchColour(colour < m_Data.m_Colours.size() ? m_Data.m_Colours[colour].rgb : 0));
+  CRect first;
+  m_Relations.GetSubItemRect(slot, 0, LVIR_BOUNDS, first);
+  CRect name(row.left + height + 2, row.top, first.left + m_Relations.GetColumnWidth(0), row.bottom);
+  dc.DrawText(m_Data.Setup(slot).szName, static_cast<int>(std::strlen(m_Data.Setup(slot).szName)), &name,
+              DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+  if (slot == selected) {
+    dc.Detach();
+    return;
+  }
+  CRect second;
+  m_Relations.GetSubItemRect(slot, 1, LVIR_BOUNDS, second);
+  const DWORD value = m_Data.Setup(selected).adwSlotValues[slot];
+  if (m_RelationIcons.GetSafeHandle() != nullptr)
+    m_RelationIcons.Draw(&dc, StartRelationImage(value), POINT{second.left, second.top + (height - kGridSquare) / 2},
+                         ILD_TRANSPARENT);
+  CRect text(second.left + kGridSquare + 2, second.top, second.right, second.bottom);
+  const char* label = StartRelationText(value);
+  dc.DrawText(label, static_cast<int>(std::strlen(label)), &text, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+  dc.Detach();
+}
+
 BOOL CPlayersPage::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  if (message == WM_NOTIFY && lParam != 0) {
+    const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+    if (header->idFrom == static_cast<UINT_PTR>(kPlayerRelationList) && header->code == NM_CUSTOMDRAW) {
+      const auto* draw = reinterpret_cast<const NMLVCUSTOMDRAW*>(lParam);
+      LRESULT answer = CDRF_DODEFAULT;
+      if (draw->nmcd.dwDrawStage == CDDS_PREPAINT) {
+        answer = CDRF_NOTIFYITEMDRAW;
+      } else if (draw->nmcd.dwDrawStage == CDDS_ITEMPREPAINT) {
+        DrawRelation(*draw);
+        answer = CDRF_SKIPDEFAULT;
+      }
+      if (result != nullptr) *result = answer;
+      return TRUE;
+    }
+  }
   if (message == WM_COMMAND && LOWORD(wParam) == kPlayerCustomRelationsBox && HIWORD(wParam) == BN_CLICKED) {
     if (!Checked(*this, kPlayerCustomRelationsBox)) {
       // Unchecking asks first; the box stays checked unless the answer is Yes.

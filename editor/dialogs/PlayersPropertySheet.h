@@ -16,6 +16,7 @@
 #include "platform/mfc/MfcControls.h"
 #include "platform/mfc/MfcListCtrl.h"
 #include "platform/mfc/MfcPropertySheet.h"
+#include "platform/win32/Win32CommonControls.h"
 
 class CEditorView;
 class CPlayersPage;
@@ -27,6 +28,7 @@ inline constexpr int kPlayerRelationList = 1913;
 inline constexpr int kPlayerHandicapBox = 1946;
 inline constexpr int kPlayerTeamBox = 1947;
 inline constexpr int kPlayerSheetResetButton = 1100;
+inline constexpr UINT kPlayerRelationIconsBitmap = 309;
 inline constexpr char kPlayerSheetCaption[] = "Player properties";
 inline constexpr char kPlayerSheetResetQuestion[] = "Are you sure?";
 
@@ -44,6 +46,8 @@ class CPlayerSlotGrid final : public CTreeListCtrl {
   CWnd* CreateEditor(int row, int column, TLitem* item, int kind, UINT modifiers) override;
   void SetCellText(TLitem* item, int column, const char* text) override;
   void OnSelectionChanged(TLitem* item) override;
+  // The colour cell draws the chosen colour's square before its name.
+  void DrawCell(CDC* dc, const CRect& rect, TLitem* item, int column) override;
   bool CanDrag(TLitem*) override { return false; }
   TLitem* RowOfSlot(int slot);
 
@@ -87,6 +91,8 @@ class CPlayersPage final : public CPropertyPage, public IPlayerPageUser {
   void SelectSlot(int slot);
   void FillRelations();
   void RelationClicked(POINT point);
+  // The relation list's item drawn by the page (its custom draw).
+  void DrawRelation(const NMLVCUSTOMDRAW& draw);
   // A changed slot name for the tech tree page.
   std::function<void(int slot, const std::string& name)> m_SlotRenamed;
 
@@ -98,6 +104,7 @@ class CPlayersPage final : public CPropertyPage, public IPlayerPageUser {
  private:
   SPlayerIconHooks m_Hooks;
   CImageList m_RelationImages;
+  CImageList m_RelationIcons;
 };
 
 class CPlayersPropertySheet final : public CPropertySheet {

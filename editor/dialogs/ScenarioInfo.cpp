@@ -41,7 +41,9 @@ void FillScenarioInfoData(CScenarioInfoData& data, const SScenarioTotals& totals
     const SPlayerSetup& setup = player.ScenarioDefinition();
     SScenarioInfoSlot& entry = data.slots[slot];
     entry.number = player.GetId();
-    entry.name = player.GetName();
+    // The name the players page shows: the slot's set-up name, else the
+    // player's.
+    entry.name = setup.szName[0] != '\0' ? setup.szName : player.GetName();
     entry.kind = setup.dwType;
     entry.difficulty = setup.iAIScript;
     entry.race = setup.iRace;

@@ -201,3 +201,55 @@ TEST_F(PlayersSheetTest, OkWithChangesIsOneStepThatUndoTakesBackAndRedoAppliesAg
 }
 
 }  // namespace edplayerssheet
+
+namespace edplayerssheet {
+
+TEST_F(PlayersSheetTest, TheGridsCellsAndTheRelationListReachTheSlotsAsTheUserEditsThem) {
+  std::vector<std::string> relations;
+  bool closedOpens = true, typeOpens = false, boxAfterNo = false;
+  DWORD stepped = 99;
+  Play([&](CPlayersPropertySheet& sheet, HWND dialog) {
+    CPlayersPage& page = sheet.m_PlayersPage;
+    CPlayerSlotGrid& grid = page.m_Grid;
+    // Slot 6 is closed: only its type opens.
+    closedOpens = grid.CreateEditor(5, kPlayerColumnRace, grid.RowOfSlot(5), 0, 0) != nullptr;
+    CWnd* opened = grid.CreateEditor(1, kPlayerColumnType, grid.RowOfSlot(1), 0, 0);
+    typeOpens = opened != nullptr;
+    // Escape closes the list without a change.
+    if (opened != nullptr) SendMessageA(opened->m_hWnd, WM_KEYDOWN, VK_ESCAPE, 0);
+    grid.SetCellText(grid.RowOfSlot(1), kPlayerColumnType, "Easy AI:4");
+    grid.SelectRow(0, 0, false);
+    grid.CheckSelectionChange();
+    for (int i = 0; i < page.m_Relations.GetItemCount(); ++i)
+      relations.push_back(std::string(page.m_Relations.GetItemText(i, 0).GetString()) + "|" +
+                          page.m_Relations.GetItemText(i, 1).GetString());
+    // A click on the icon square of slot 4's row.
+    CRect cell;
+    page.m_Relations.GetSubItemRect(3, 1, LVIR_BOUNDS, cell);
+    page.RelationClicked(POINT{cell.left + 3, cell.top + 3});
+    stepped = page.m_Data.Setup(0).adwSlotValues[3];
+    // Unchecking the custom box, answered No, leaves it checked.
+    HWND box = GetDlgItem(page.m_hWnd, kPlayerCustomRelationsBox);
+    SendMessageA(box, BM_CLICK, 0, 0);
+    boxAfterNo = IsDlgButtonChecked(page.m_hWnd, kPlayerCustomRelationsBox) == BST_CHECKED;
+    SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+  });
+  RunCommand();
+  EXPECT_FALSE(closedOpens);
+  EXPECT_TRUE(typeOpens);
+  ASSERT_EQ(relations.size(), 12u);
+  EXPECT_EQ(relations[0], "Player 1|");
+  EXPECT_EQ(relations[1], "Slot 2|" + std::string(StartRelationText(1)));
+  EXPECT_EQ(relations[3], "Slot 4|" + std::string(StartRelationText(0)));
+  EXPECT_EQ(stepped, 1u);
+  EXPECT_TRUE(boxAfterNo);
+  EXPECT_EQ(g_Boxes, (std::vector<std::string>{kPlayerRevertQuestion}));
+  CPlayerSheetData read;
+  ASSERT_EQ(read.Read(document->m_PlayerSetup), XXX_OK);
+  EXPECT_EQ(read.Setup(1).iAIScript, 0);
+  EXPECT_EQ(read.Setup(0).adwSlotValues[3], 1u);
+  EXPECT_EQ(document->m_ucPlayerSetupOption, 1);
+  EXPECT_EQ(document->undoCount, entries + 1);
+}
+
+}  // namespace edplayerssheet
