@@ -7,17 +7,23 @@
 // and apply again.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "VornaTestPaths.h"
 #include "editor/dialogs/PlayersPropertySheet.h"
+#include "engine/tests/GoldenPicture.h"
 #include "editor/tools/PropertyChanges.h"
 #include "editor/tools/tests/ToolSession.h"
 #include "game/players/Player.h"
+#include "gamedata/tables/GameData.h"
 #include "platform/mfc/MfcWnd.h"
 #include "platform/win32/Win32MessageBox.h"
+#include "platform/win32/Win32Paint.h"
 #include "platform/win32/Win32Presenter.h"
 
 namespace edplayerssheet {
@@ -42,6 +48,8 @@ int AnswerBox(void*, HWND, LPCSTR text, LPCSTR, UINT) {
 std::vector<BYTE> FixtureBlock() {
   auto records = std::make_unique<SPlayerRecord[]>(kPlayerSheetSlots);
   SPlayerSetupTable table(records.get());
+  // Races as the game data names them.
+  if (g_GameData.m_Races.GetCount() > 0) table.pRaces = &g_GameData.m_Races;
   table.forces.assign(2, CScenarioForce());
   table.forces[0].m_strName = "North";
   table.forces[1].m_strName = "South";
@@ -250,6 +258,46 @@ TEST_F(PlayersSheetTest, TheGridsCellsAndTheRelationListReachTheSlotsAsTheUserEd
   EXPECT_EQ(read.Setup(0).adwSlotValues[3], 1u);
   EXPECT_EQ(document->m_ucPlayerSetupOption, 1);
   EXPECT_EQ(document->undoCount, entries + 1);
+}
+
+}  // namespace edplayerssheet
+
+namespace edplayerssheet {
+
+// The sheet as the records draw it, with slot 1 selected, against the
+// reference picture (made once and looked at; remade only with
+// VORNA_EDITOR_GOLDEN_REMAKE=1).
+TEST_F(PlayersSheetTest, ThePlayersPageLooksAsItsReferencePicture) {
+  SGoldenPicture picture;
+  Play([&](CPlayersPropertySheet& sheet, HWND dialog) {
+    sheet.m_PlayersPage.m_Grid.SelectRow(0, 0, false);
+    sheet.m_PlayersPage.m_Grid.CheckSelectionChange();
+    UpdateWindow(dialog);
+    UpdateWindow(sheet.m_PlayersPage.m_Relations.m_hWnd);
+    UpdateWindow(sheet.m_PlayersPage.m_Grid.m_hWnd);
+    std::vector<DWORD> pixels;
+    if (XxxCaptureWindowPicture(dialog, &pixels, &picture.width, &picture.height)) {
+      picture.bgra.reserve(pixels.size() * 4);
+      for (DWORD pixel : pixels) {
+        picture.bgra.push_back(static_cast<unsigned char>(pixel));
+        picture.bgra.push_back(static_cast<unsigned char>(pixel >> 8));
+        picture.bgra.push_back(static_cast<unsigned char>(pixel >> 16));
+        picture.bgra.push_back(255);
+      }
+    }
+    SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+  });
+  RunCommand();
+  ASSERT_GT(picture.width, 0);
+  const std::string reference = VornaSourcePath("/editor/dialogs/tests/fixtures/PlayersPage.tga");
+  const char* remake = std::getenv("VORNA_EDITOR_GOLDEN_REMAKE");
+  if (remake != nullptr && std::strcmp(remake, "1") == 0) {
+    ASSERT_TRUE(GoldenWriteTga(reference, picture, true));
+  } else {
+    const std::string difference =
+        GoldenCompare(picture, reference, std::string(VORNA_BUILD_DIR) + "/golden-kept", "PlayersPage");
+    EXPECT_TRUE(difference.empty()) << difference;
+  }
 }
 
 }  // namespace edplayerssheet
