@@ -206,6 +206,7 @@ DWORD CPlayerSheetData::Read(const std::vector<BYTE>& block) {
   }
   m_Table.ResetForces();
   m_TypeChanges.assign(kPlayerSheetSlots, {});
+  m_ucBlockOption = 0;
   DWORD code = XXX_OK;
   if (!block.empty()) {
     BYTE option = 0;
@@ -216,6 +217,7 @@ DWORD CPlayerSheetData::Read(const std::vector<BYTE>& block) {
       m_Table.ResetForces();
     } else {
       m_TypeChanges = CollectTypeChanges(block);
+      m_ucBlockOption = option;
     }
   }
   MarkUnchanged();
@@ -274,6 +276,10 @@ DWORD FillPlayerSheetData(CPlayerSheetData& data, const CEditorDocument& documen
     return true;
   };
   const DWORD code = data.Read(document.m_PlayerSetup);
+  // A block carries the flag itself; the document's is the one a new
+  // scenario has.
+  if (!document.m_PlayerSetup.empty() && code == XXX_OK) data.m_bCustomRelations = data.BlockOption() != 0;
+  data.MarkUnchanged();
   // Without hand-made relations the list shows what the start locations
   // give now.
   if (!data.m_bCustomRelations) {

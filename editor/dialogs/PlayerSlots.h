@@ -112,6 +112,9 @@ class CPlayerSheetData {
   // forces and the option bytes. A damaged block gives its read code and
   // leaves a fresh table.
   DWORD Read(const std::vector<BYTE>& block);
+  // The scenario's option byte of the read block (the custom start
+  // location relations flag); 0 for an empty or damaged block.
+  BYTE BlockOption() const { return m_ucBlockOption; }
   // The block of the present state, keeping the entity-type changes the
   // read block carried for each slot.
   std::vector<BYTE> Write() const;
@@ -139,6 +142,7 @@ class CPlayerSheetData {
   std::vector<std::vector<BYTE>> m_TypeChanges;
   std::vector<BYTE> m_Baseline;
   bool m_bBaselineCustom = false;
+  BYTE m_ucBlockOption = 0;
 };
 
 // Fills the record from the document and the game data; applies it back

@@ -22,6 +22,7 @@
 #include "editor/shell/EditorTriggerFiles.h"
 #include "editor/shell/EditorView.h"
 #include "editor/shell/EditorWindows.h"
+#include "world/scenario/PlayerSetup.h"
 #include "editor/shell/EditorWorld.h"
 #include "game/players/Player.h"
 #include "gamedata/tables/GameData.h"
@@ -370,6 +371,13 @@ DWORD CEditorDocument::Load(const char* fileName) {
   // The scenario's players (kinds, races, colours, names) into the table
   // the editor's checks and bars read.
   if (const DWORD code = CPlayer::ReadScenarioSetup(m_PlayerSetup); Failed(code)) return code;
+  // The block's own option byte: whether its start-location relations are
+  // hand-made (then they are not computed again below).
+  if (!m_PlayerSetup.empty()) {
+    auto records = std::make_unique<SPlayerRecord[]>(kPlayerSlotCount);
+    SPlayerSetupTable table(records.get());
+    ReadPlayerSetup(&m_ucPlayerSetupOption, m_PlayerSetup.data(), static_cast<DWORD>(m_PlayerSetup.size()), table, 0);
+  }
   meter.BeginStage("Initializing map(s)", 2, 1);
   for (int i = 0; i < GetMapCount(); ++i) {
     auto* map = dynamic_cast<CEditorMap*>(GetMap(i));

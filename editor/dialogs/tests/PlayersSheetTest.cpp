@@ -7,6 +7,7 @@
 // and apply again.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -298,6 +299,68 @@ TEST_F(PlayersSheetTest, ThePlayersPageLooksAsItsReferencePicture) {
         GoldenCompare(picture, reference, std::string(VORNA_BUILD_DIR) + "/golden-kept", "PlayersPage");
     EXPECT_TRUE(difference.empty()) << difference;
   }
+}
+
+}  // namespace edplayerssheet
+
+namespace edplayerssheet {
+
+// The edited scenario saved through the data layer's writer and read back
+// as the game reads a scenario's players: the kinds, names, races, colours
+// and relations of the slots arrive as the sheet left them.
+TEST_F(PlayersSheetTest, TheSavedScenarioGivesTheGamesPlayerTableTheEditedSlots) {
+  Play([](CPlayersPropertySheet& sheet, HWND dialog) {
+    Edit(sheet);
+    SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+  });
+  RunCommand();
+  const std::string path = ::testing::TempDir() + "PlayersSheetSaved.scn";
+  ASSERT_EQ(document->SaveToFile(path.c_str()), XXX_OK);
+  CScenario loaded(false);
+  ASSERT_EQ(loaded.LoadFromFile(path.c_str()), XXX_OK);
+  EXPECT_EQ(loaded.m_PlayerSetup, document->m_PlayerSetup);
+  CPlayerSheetData read;
+  ASSERT_EQ(read.Read(loaded.m_PlayerSetup), XXX_OK);
+  EXPECT_EQ(read.BlockOption(), 1);
+  // The table starts from other slots, then reads the scenario's.
+  CPlayer::s_aTable[1].ScenarioDefinition() = SPlayerSetup();
+  ASSERT_EQ(CPlayer::ReadScenarioSetup(loaded.m_PlayerSetup), XXX_OK);
+  const SPlayerSetup& computer = CPlayer::s_aTable[1].ScenarioDefinition();
+  EXPECT_EQ(computer.dwType, 3u);
+  EXPECT_EQ(computer.iAIScript, 2);
+  EXPECT_STREQ(computer.szName, "%n%s");
+  EXPECT_EQ(CPlayer::s_aTable[1].GetType(), 3u);
+  const SPlayerSetup& fourth = CPlayer::s_aTable[3].ScenarioDefinition();
+  EXPECT_EQ(fourth.iRace, 2);
+  EXPECT_EQ(fourth.iColor, 1);
+  EXPECT_EQ(CPlayer::s_aTable[0].ScenarioDefinition().adwSlotValues[3], 1u);
+  EXPECT_EQ(fourth.adwSlotValues[7], 2u);
+  // Untouched slots keep theirs.
+  EXPECT_EQ(CPlayer::s_aTable[4].ScenarioDefinition().dwType, 6u);
+  EXPECT_EQ(CPlayer::s_aTable[5].ScenarioDefinition().dwType, 4u);
+  std::remove(path.c_str());
+}
+
+}  // namespace edplayerssheet
+
+namespace edplayerssheet {
+
+// The flag of hand-made relations comes with the block: a document that
+// lost it (a load before it was taken) still opens them as hand-made, and
+// OK keeps them.
+TEST_F(PlayersSheetTest, HandMadeRelationsOfTheBlockAreKeptWhateverTheDocumentsFlagSays) {
+  document->m_ucPlayerSetupOption = 0;
+  bool custom = false;
+  DWORD relation = 99;
+  Play([&](CPlayersPropertySheet& sheet, HWND dialog) {
+    custom = sheet.m_PlayersPage.m_Data.m_bCustomRelations;
+    relation = sheet.m_PlayersPage.m_Data.Setup(2).adwSlotValues[5];
+    SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+  });
+  RunCommand();
+  EXPECT_TRUE(custom);
+  EXPECT_EQ(relation, (2u + 5u) % 3u);
+  EXPECT_EQ(document->m_PlayerSetup, before);
 }
 
 }  // namespace edplayerssheet
