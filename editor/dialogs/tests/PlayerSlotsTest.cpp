@@ -479,3 +479,36 @@ TEST_F(PlayerSlotEditorTest, ResetGivesOneDefaultForceTheDefaultFlagsAndHumanSlo
 }
 
 }  // namespace edplayerslots
+
+namespace edplayerslots {
+
+// Every cut of the hand-made block and every flipped byte: a read either
+// takes the block whole or refuses it with the reader's code and leaves a
+// fresh table; what it writes afterwards reads back whole.
+TEST(PlayerSheetRecord, CutAndFlippedBlocksAreRefusedWithTheReadersCodesOrReadWhole) {
+  const std::vector<BYTE> whole = HandMadeBlock();
+  for (size_t length = 1; length < whole.size(); ++length) {
+    CPlayerSheetData data;
+    const std::vector<BYTE> cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(length));
+    const DWORD code = data.Read(cut);
+    if (code == XXX_OK) {
+      EXPECT_EQ(data.Setup(0).dwType, 2u) << length;
+    } else {
+      EXPECT_TRUE(code == 0x80048001u || code == 0x80048811u) << length << " " << std::hex << code;
+      EXPECT_EQ(data.Setup(0).dwType, 4u) << length;
+    }
+    CPlayerSheetData again;
+    EXPECT_EQ(again.Read(data.Write()), XXX_OK) << length;
+  }
+  for (size_t at = 0; at < whole.size(); ++at) {
+    std::vector<BYTE> flipped = whole;
+    flipped[at] ^= 0xFF;
+    CPlayerSheetData data;
+    const DWORD code = data.Read(flipped);
+    EXPECT_TRUE(code == XXX_OK || code == 0x80048001u || code == 0x80048811u) << at << " " << std::hex << code;
+    CPlayerSheetData again;
+    EXPECT_EQ(again.Read(data.Write()), XXX_OK) << at;
+  }
+}
+
+}  // namespace edplayerslots
