@@ -179,8 +179,8 @@ LONG StartRelationValue(const SStartLocation& a, const SStartLocation& b, LONG m
   const double dx = a.iX / width - b.iX / width;
   const double dy = a.iY / height - b.iY / height;
   const float distance = static_cast<float>(std::sqrt(dx * dx + dy * dy));
-  if (distance < 0.5f) return 2;
-  return distance < 0.7f ? 1 : 0;
+  if (distance < kEditorStartVeryNear) return 2;
+  return distance < kEditorStartNear ? 1 : 0;
 }
 
 COLORREF PlayerSwatchColour(DWORD rgb) {

@@ -16,6 +16,7 @@
 #include "editor/data/EditorLights.h"
 #include "editor/data/EditorMap.h"
 #include "editor/data/EditorScenarioFile.h"
+#include "editor/dialogs/PlayerSlots.h"
 #include "editor/shell/EditorDocument.h"
 #include "editor/shell/EditorMain.h"
 #include "editor/shell/EditorSettings.h"
@@ -188,17 +189,7 @@ void CEditorDocument::CheckStartLocations(bool force) {
       const SStartLocation& a = m_aStartLocations[i];
       const SStartLocation& b = m_aStartLocations[j];
       const CMap* map = i != j && a.iX != -1 && b.iX != -1 && a.dwMapId == b.dwMapId ? FindMapById(a.dwMapId) : nullptr;
-      if (map != nullptr && map->m_iWidth != 0 && map->m_iHeight != 0) {
-        const double width = static_cast<double>(static_cast<DWORD>(map->m_iWidth));
-        const double height = static_cast<double>(static_cast<DWORD>(map->m_iHeight));
-        const double dx = a.iX / width - b.iX / width;
-        const double dy = a.iY / height - b.iY / height;
-        const float distance = static_cast<float>(std::sqrt(dx * dx + dy * dy));
-        if (distance < kEditorStartVeryNear)
-          value = 2;
-        else if (distance < kEditorStartNear)
-          value = 1;
-      }
+      if (map != nullptr) value = StartRelationValue(a, b, map->m_iWidth, map->m_iHeight);
       setup.adwSlotValues[j] = static_cast<DWORD>(value);
     }
   }
