@@ -79,7 +79,7 @@ set(VORNA_EDITOR_PICTURE_ARGUMENTS)
 # tools' cursors are 136 to 139 (move, zoom, rotate, field of view), the
 # height drag's 140, the unit tool's copy drag's 268.
 foreach(entry "2;105;MenuImages;bmp" "2;106;ButtonImages;bmp" "2;107;Loading;bmp" "2;109;PaletteTabs;bmp"
-              "2;110;OptionsTabs;bmp" "2;304;CheckBoxes;bmp" "2;368;TerrainStates;bmp" "1;136;MoveCursor;png" "1;137;ZoomCursor;png" "1;138;RotateCursor;png"
+              "2;110;OptionsTabs;bmp" "2;304;CheckBoxes;bmp" "2;368;TerrainStates;bmp" "2;309;RelationIcons;bmp" "1;136;MoveCursor;png" "1;137;ZoomCursor;png" "1;138;RotateCursor;png"
               "1;139;FieldOfViewCursor;png" "1;140;HeightDragCursor;png" "1;268;CopyCursor;png")
   list(GET entry 0 picture_kind)
   list(GET entry 1 picture_id)
@@ -110,6 +110,10 @@ add_custom_command(OUTPUT ${VORNA_EDITOR_ERROR_MESSAGES_SOURCE}
 add_library(vorna_editor_resources OBJECT ${VORNA_EDITOR_PICTURES_SOURCE} ${VORNA_EDITOR_ERROR_MESSAGES_SOURCE})
 target_link_libraries(vorna_editor_resources PUBLIC vorna_platform)
 vorna_embed_window_layouts(vorna_editor_resources ${CMAKE_SOURCE_DIR}/data/editor/Editor.layouts.txt)
+vorna_embed_window_layouts(vorna_editor_resources ${CMAKE_SOURCE_DIR}/data/editor/PlayerDialogs.layouts.txt)
+# (Each layouts file's table has the same local names: one per unit.)
+set_source_files_properties(${CMAKE_BINARY_DIR}/generated/vorna_editor_resources_PlayerDialogs_Layouts.cpp
+  PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 
 add_executable(Editor ${CMAKE_SOURCE_DIR}/editor/main/EditorEntry.cpp)
 target_link_libraries(Editor PRIVATE vorna_editor vorna_resources vorna_kit_resources vorna_editor_resources)

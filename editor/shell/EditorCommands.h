@@ -142,7 +142,8 @@ class IEditorCommandTargets {
   virtual bool HasStartLocation(int player);
   // The scenario's totals; the "Scenario Info" sheet shows them.
   virtual void ComputeScenarioTotals(SScenarioTotals* /*totals*/) {}
-  virtual void ShowScenarioInfo(const SScenarioTotals& /*totals*/) {}
+  // The default shows the "Scenario Info" sheet (editor/dialogs/ScenarioInfo.h).
+  virtual void ShowScenarioInfo(const SScenarioTotals& totals);
 };
 // The brushes' side of the commands 1314 and 1334 (null members: nothing).
 struct SEditorBrushHooks {

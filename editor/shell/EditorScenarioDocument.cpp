@@ -16,12 +16,14 @@
 #include "editor/data/EditorLights.h"
 #include "editor/data/EditorMap.h"
 #include "editor/data/EditorScenarioFile.h"
+#include "editor/dialogs/PlayerSlots.h"
 #include "editor/shell/EditorDocument.h"
 #include "editor/shell/EditorMain.h"
 #include "editor/shell/EditorSettings.h"
 #include "editor/shell/EditorTriggerFiles.h"
 #include "editor/shell/EditorView.h"
 #include "editor/shell/EditorWindows.h"
+#include "world/scenario/PlayerSetup.h"
 #include "editor/shell/EditorWorld.h"
 #include "game/players/Player.h"
 #include "gamedata/tables/GameData.h"
@@ -187,17 +189,7 @@ void CEditorDocument::CheckStartLocations(bool force) {
       const SStartLocation& a = m_aStartLocations[i];
       const SStartLocation& b = m_aStartLocations[j];
       const CMap* map = i != j && a.iX != -1 && b.iX != -1 && a.dwMapId == b.dwMapId ? FindMapById(a.dwMapId) : nullptr;
-      if (map != nullptr && map->m_iWidth != 0 && map->m_iHeight != 0) {
-        const double width = static_cast<double>(static_cast<DWORD>(map->m_iWidth));
-        const double height = static_cast<double>(static_cast<DWORD>(map->m_iHeight));
-        const double dx = a.iX / width - b.iX / width;
-        const double dy = a.iY / height - b.iY / height;
-        const float distance = static_cast<float>(std::sqrt(dx * dx + dy * dy));
-        if (distance < kEditorStartVeryNear)
-          value = 2;
-        else if (distance < kEditorStartNear)
-          value = 1;
-      }
+      if (map != nullptr) value = StartRelationValue(a, b, map->m_iWidth, map->m_iHeight);
       setup.adwSlotValues[j] = static_cast<DWORD>(value);
     }
   }
@@ -370,6 +362,13 @@ DWORD CEditorDocument::Load(const char* fileName) {
   // The scenario's players (kinds, races, colours, names) into the table
   // the editor's checks and bars read.
   if (const DWORD code = CPlayer::ReadScenarioSetup(m_PlayerSetup); Failed(code)) return code;
+  // The block's own option byte: whether its start-location relations are
+  // hand-made (then they are not computed again below).
+  if (!m_PlayerSetup.empty()) {
+    auto records = std::make_unique<SPlayerRecord[]>(kPlayerSlotCount);
+    SPlayerSetupTable table(records.get());
+    ReadPlayerSetup(&m_ucPlayerSetupOption, m_PlayerSetup.data(), static_cast<DWORD>(m_PlayerSetup.size()), table, 0);
+  }
   meter.BeginStage("Initializing map(s)", 2, 1);
   for (int i = 0; i < GetMapCount(); ++i) {
     auto* map = dynamic_cast<CEditorMap*>(GetMap(i));

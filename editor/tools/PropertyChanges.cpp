@@ -227,6 +227,37 @@ void ApplyScenarioProperties(const ScenarioPropertySet& set, CEditorView* view) 
 
 // ---------------------------------------------------------------- player snapshot
 
+namespace {
+
+// The fields of a slot's set-up one after the other (no padding): appended
+// to `out`, or with `from` read back from there.
+constexpr std::size_t kSetupFieldBytes = 4 + kPlayerSetupNameSize + 3 * 4 + 6 + 4 + 4 * kPlayerSetupSlotValues + 4;
+void CopySetupFields(SPlayerSetup& setup, std::vector<BYTE>& out, const BYTE* from) {
+  auto field = [&](void* value, std::size_t size) {
+    if (from != nullptr) {
+      std::memcpy(value, from, size);
+      from += size;
+    } else {
+      const BYTE* bytes = static_cast<const BYTE*>(value);
+      out.insert(out.end(), bytes, bytes + size);
+    }
+  };
+  field(&setup.dwType, 4);
+  field(setup.szName, kPlayerSetupNameSize);
+  field(&setup.iRace, 4);
+  field(&setup.iAIScript, 4);
+  field(&setup.iColor, 4);
+  field(&setup.ucFirstFlag, 1);
+  field(&setup.ucHumanPlayable, 1);
+  field(&setup.ucSecondFlag, 1);
+  field(setup.aucAIParams, 3);
+  field(&setup.iForce, 4);
+  field(setup.adwSlotValues, 4 * kPlayerSetupSlotValues);
+  field(&setup.dwLinkedId, 4);
+}
+
+}  // namespace
+
 PlayerSnapshot PlayerSnapshot::Take(const CEditorDocument& document) {
   PlayerSnapshot snapshot;
   CXxxDArrayBase array;
@@ -244,13 +275,18 @@ PlayerSnapshot PlayerSnapshot::Take(const CEditorDocument& document) {
     }
   snapshot.forceStream.push_back(document.m_ucPlayerSetupOption);
   snapshot.forceStream.push_back(document.m_ucUseScenarioSettings);
+  // The slots' set-ups as the editor's checks read them (the block below
+  // is what the scenario file gets).
+  for (int slot = 0; slot < kPlayerPropertySlots; ++slot)
+    CopySetupFields(CPlayer::s_aTable[slot].ScenarioDefinition(), snapshot.forceStream, nullptr);
   snapshot.forceStream.insert(snapshot.forceStream.end(), document.m_PlayerSetup.begin(), document.m_PlayerSetup.end());
   return snapshot;
 }
 
 bool PlayerSnapshot::Restore(CEditorDocument& document) const {
   const std::size_t maxima = static_cast<std::size_t>(kPlayerPropertySlots) * (g_wEntityTypeCount + 1u) * 8u;
-  if (forceStream.size() < 2 || playerStream.size() < maxima) return false;
+  const std::size_t setups = static_cast<std::size_t>(kPlayerPropertySlots) * kSetupFieldBytes;
+  if (forceStream.size() < 2 + setups || playerStream.size() < maxima) return false;
   std::vector<BYTE> records(playerStream.begin(), playerStream.end() - static_cast<std::ptrdiff_t>(maxima));
   // Every record is read into a scratch record first: a damaged stream
   // changes nothing.
@@ -274,7 +310,12 @@ bool PlayerSnapshot::Restore(CEditorDocument& document) const {
     }
   document.m_ucPlayerSetupOption = forceStream[0];
   document.m_ucUseScenarioSettings = forceStream[1];
-  document.m_PlayerSetup.assign(forceStream.begin() + 2, forceStream.end());
+  for (int slot = 0; slot < kPlayerPropertySlots; ++slot) {
+    std::vector<BYTE> unused;
+    const BYTE* from = forceStream.data() + 2 + static_cast<std::size_t>(slot) * kSetupFieldBytes;
+    CopySetupFields(CPlayer::s_aTable[slot].ScenarioDefinition(), unused, from);
+  }
+  document.m_PlayerSetup.assign(forceStream.begin() + 2 + static_cast<std::ptrdiff_t>(setups), forceStream.end());
   return true;
 }
 

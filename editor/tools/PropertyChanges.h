@@ -94,8 +94,9 @@ class IPropertySheets {
   virtual bool MapSheet(CEditorView* /*view*/, MapPropertySet& /*set*/) { return false; }
   // The map resized to the set's size and offsets (the data layer's resize).
   virtual void MapSheetResize(CEditorView* /*view*/, const MapPropertySet& /*set*/) {}
-  // "Player properties": changes the players directly; true for OK.
-  virtual bool PlayersSheet(CEditorView* /*view*/) { return false; }
+  // "Player properties": changes the players directly; true for OK. The
+  // default runs the editor's sheet (editor/dialogs/PlayersPropertySheet.h).
+  virtual bool PlayersSheet(CEditorView* view);
   // "Scenario properties" on the set, on its third page when asked.
   virtual bool ScenarioSheet(CEditorView* /*view*/, ScenarioPropertySet& /*set*/, bool /*infoPage*/) {
     return false;

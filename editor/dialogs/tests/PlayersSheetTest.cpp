@@ -1,0 +1,366 @@
+// The "Player properties" sheet run by the player properties command on a
+// headless editor, on a scenario whose player-setup block (made by the data
+// layer's writer) holds twelve slots of mixed kinds, two forces and
+// hand-made relations: Cancel after edits gives every slot back and records
+// nothing, OK without change records nothing, Reset answered No changes
+// nothing, OK with changes is one undo step that undo and redo take back
+// and apply again.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "VornaTestPaths.h"
+#include "editor/dialogs/PlayersPropertySheet.h"
+#include "engine/tests/GoldenPicture.h"
+#include "editor/tools/PropertyChanges.h"
+#include "editor/tools/tests/ToolSession.h"
+#include "game/players/Player.h"
+#include "gamedata/tables/GameData.h"
+#include "platform/mfc/MfcWnd.h"
+#include "platform/win32/Win32MessageBox.h"
+#include "platform/win32/Win32Paint.h"
+#include "platform/win32/Win32Presenter.h"
+
+namespace edplayerssheet {
+
+std::function<void(CPlayersPropertySheet&, HWND)> g_User;
+bool g_UserRan = false;
+void PlayUser(void*) {
+  HWND dialog = XxxRunningModalDialog();
+  if (dialog == nullptr || g_UserRan) return;
+  auto* sheet = dynamic_cast<CPlayersPropertySheet*>(CWnd::FromHandlePermanent(dialog));
+  if (sheet == nullptr) return;
+  g_UserRan = true;
+  g_User(*sheet, dialog);
+}
+std::vector<std::string> g_Boxes;
+int g_Answer = IDNO;
+int AnswerBox(void*, HWND, LPCSTR text, LPCSTR, UINT) {
+  g_Boxes.push_back(text);
+  return g_Answer;
+}
+
+std::vector<BYTE> FixtureBlock() {
+  auto records = std::make_unique<SPlayerRecord[]>(kPlayerSheetSlots);
+  SPlayerSetupTable table(records.get());
+  // Races as the game data names them.
+  if (g_GameData.m_Races.GetCount() > 0) table.pRaces = &g_GameData.m_Races;
+  table.forces.assign(2, CScenarioForce());
+  table.forces[0].m_strName = "North";
+  table.forces[1].m_strName = "South";
+  const DWORD kinds[kPlayerSheetShownSlots] = {2, 3, 7, 3, 6, 4, 2, 3, 4, 6, 2, 4};
+  for (int slot = 0; slot < kPlayerSheetSlots; ++slot) {
+    SPlayerRecord& record = records[slot];
+    record.ucSlot = static_cast<BYTE>(slot);
+    if (slot >= kPlayerSheetShownSlots) continue;
+    SPlayerSetup& setup = record.setup;
+    setup.dwType = kinds[slot];
+    if (setup.dwType == 4) continue;
+    setup.iAIScript = setup.dwType == 3 ? 1 : -1;
+    setup.iRace = slot % 3;
+    setup.iColor = slot % 4;
+    setup.iForce = slot < 6 ? 0 : 1;
+    std::snprintf(setup.szName, sizeof setup.szName, "Slot %d", slot + 1);
+    for (int other = 0; other < kPlayerSheetShownSlots; ++other) setup.adwSlotValues[other] = (slot + other) % 3;
+  }
+  return WritePlayerSetup(nullptr, table, 1);
+}
+
+class PlayersSheetTest : public ToolSessionTest {
+ protected:
+  void SetUp() override {
+    ToolSessionTest::SetUp();
+    if (HasFatalFailure()) return;
+    SetPropertySheets(nullptr);
+    XxxSetMessageBoxAnswerer(&AnswerBox, nullptr);
+    document->m_PlayerSetup = FixtureBlock();
+    document->m_ucPlayerSetupOption = 1;
+    document->m_ucUseScenarioSettings = 1;
+    ASSERT_EQ(CPlayer::ReadScenarioSetup(document->m_PlayerSetup), XXX_OK);
+    before = document->m_PlayerSetup;
+    entries = document->undoCount;
+  }
+  void TearDown() override {
+    XxxSetPumpHook(nullptr, nullptr);
+    XxxSetMessageBoxAnswerer(nullptr, nullptr);
+    g_User = nullptr;
+    g_Boxes.clear();
+    g_Answer = IDNO;
+    ToolSessionTest::TearDown();
+  }
+  void Play(std::function<void(CPlayersPropertySheet&, HWND)> user) {
+    g_User = std::move(user);
+    g_UserRan = false;
+    XxxSetPumpHook(PlayUser, nullptr);
+  }
+  void RunCommand() {
+    EditorCommandTargets().RunCommand(kPlayerPropertiesCommand);
+    XxxSetPumpHook(nullptr, nullptr);
+    EXPECT_TRUE(g_UserRan);
+  }
+  // Slot 2 becomes a hard computer named "%n%s", player 4's race and colour
+  // change, two relations change.
+  static void Edit(CPlayersPropertySheet& sheet) {
+    CPlayerSlotEditor& editor = sheet.m_PlayersPage.m_Editor;
+    EXPECT_TRUE(editor.EndListEdit(1, kPlayerColumnType, kPlayerChoiceHardAi));
+    EXPECT_TRUE(editor.EndNameEdit(1, "%n%s"));
+    EXPECT_TRUE(editor.EndListEdit(3, kPlayerColumnRace, 2));
+    EXPECT_TRUE(editor.EndListEdit(3, kPlayerColumnColor, 1));
+    EXPECT_TRUE(editor.ClickRelation(0, 3));
+    EXPECT_TRUE(editor.ClickRelation(3, 7));
+  }
+  std::string UndoName() const {
+    char label[96];
+    document->UndoLabel(label, sizeof label);
+    return label;
+  }
+  std::vector<BYTE> before;
+  std::uint32_t entries = 0;
+};
+
+TEST_F(PlayersSheetTest, CancelAfterEditsGivesEverySlotBackAndRecordsNoStep) {
+  const SPlayerSetup slot2 = CPlayer::s_aTable[1].ScenarioDefinition();
+  Play([](CPlayersPropertySheet& sheet, HWND dialog) {
+    Edit(sheet);
+    SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+  });
+  RunCommand();
+  EXPECT_EQ(document->m_PlayerSetup, before);
+  EXPECT_EQ(document->m_ucPlayerSetupOption, 1);
+  EXPECT_EQ(document->undoCount, entries);
+  EXPECT_FALSE(document->IsRecordingUndo());
+  const SPlayerSetup& now = CPlayer::s_aTable[1].ScenarioDefinition();
+  EXPECT_EQ(now.dwType, slot2.dwType);
+  EXPECT_EQ(now.iAIScript, slot2.iAIScript);
+  EXPECT_STREQ(now.szName, slot2.szName);
+}
+
+TEST_F(PlayersSheetTest, OkWithoutChangeRecordsNothingAndResetAnsweredNoChangesNothing) {
+  std::vector<std::string> grid;
+  Play([&](CPlayersPropertySheet& sheet, HWND dialog) {
+    TLitem* root = sheet.m_PlayersPage.m_Grid.GetRoot();
+    for (int i = 0; i < root->GetChildCount(); ++i)
+      grid.push_back(std::string(root->GetChild(i)->GetText(0)) + "|" + std::string(root->GetChild(i)->GetText(2)));
+    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(kPlayerSheetResetButton, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, kPlayerSheetResetButton)));
+    SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+  });
+  RunCommand();
+  ASSERT_EQ(g_Boxes.size(), 1u);
+  EXPECT_EQ(g_Boxes[0], "Are you sure?");
+  ASSERT_EQ(grid.size(), 12u);
+  EXPECT_EQ(grid[1], "Slot 2|Medium AI");
+  EXPECT_EQ(grid[5], "|None");
+  EXPECT_EQ(document->m_PlayerSetup, before);
+  EXPECT_EQ(document->undoCount, entries);
+}
+
+TEST_F(PlayersSheetTest, ResetAnsweredYesLeavesOneDefaultSetUpForOk) {
+  g_Answer = IDYES;
+  Play([](CPlayersPropertySheet& sheet, HWND dialog) {
+    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(kPlayerSheetResetButton, BN_CLICKED), 0);
+    EXPECT_EQ(sheet.m_PlayersPage.m_Data.Table().forces.size(), 1u);
+    SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+  });
+  RunCommand();
+  EXPECT_EQ(document->undoCount, entries + 1);
+  CPlayerSheetData read;
+  ASSERT_EQ(read.Read(document->m_PlayerSetup), XXX_OK);
+  EXPECT_EQ(read.Table().forces.size(), 1u);
+  EXPECT_EQ(read.Setup(1).dwType, 2u);
+  EXPECT_EQ(read.Setup(5).dwType, 4u);
+}
+
+TEST_F(PlayersSheetTest, OkWithChangesIsOneStepThatUndoTakesBackAndRedoAppliesAgain) {
+  Play([](CPlayersPropertySheet& sheet, HWND dialog) {
+    Edit(sheet);
+    SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+  });
+  RunCommand();
+  EXPECT_EQ(document->undoCount, entries + 1);
+  EXPECT_EQ(UndoName(), "&Undo: Player properties editing");
+  const std::vector<BYTE> after = document->m_PlayerSetup;
+  ASSERT_NE(after, before);
+  CPlayerSheetData read;
+  ASSERT_EQ(read.Read(after), XXX_OK);
+  EXPECT_EQ(read.Setup(1).dwType, 3u);
+  EXPECT_EQ(read.Setup(1).iAIScript, 2);
+  EXPECT_STREQ(read.Setup(1).szName, "%n%s");
+  EXPECT_EQ(read.Setup(3).iColor, 1);
+  EXPECT_EQ(read.Setup(0).adwSlotValues[3], NextStartRelation(3 % 3));
+  EXPECT_EQ(read.Setup(3).adwSlotValues[7], NextStartRelation(10 % 3));
+  EXPECT_EQ(read.Setup(7).adwSlotValues[3], 10u % 3);
+  EXPECT_EQ(CPlayer::s_aTable[1].ScenarioDefinition().dwType, 3u);
+  EXPECT_STREQ(CPlayer::s_aTable[1].ScenarioDefinition().szName, "%n%s");
+
+  document->Undo();
+  EXPECT_EQ(document->m_PlayerSetup, before);
+  EXPECT_EQ(CPlayer::s_aTable[1].ScenarioDefinition().dwType, 3u);
+  EXPECT_EQ(CPlayer::s_aTable[1].ScenarioDefinition().iAIScript, 1);
+  EXPECT_STREQ(CPlayer::s_aTable[1].ScenarioDefinition().szName, "Slot 2");
+  document->Redo();
+  EXPECT_EQ(document->m_PlayerSetup, after);
+  EXPECT_EQ(CPlayer::s_aTable[1].ScenarioDefinition().iAIScript, 2);
+}
+
+}  // namespace edplayerssheet
+
+namespace edplayerssheet {
+
+TEST_F(PlayersSheetTest, TheGridsCellsAndTheRelationListReachTheSlotsAsTheUserEditsThem) {
+  std::vector<std::string> relations;
+  bool closedOpens = true, typeOpens = false, boxAfterNo = false;
+  DWORD stepped = 99;
+  Play([&](CPlayersPropertySheet& sheet, HWND dialog) {
+    CPlayersPage& page = sheet.m_PlayersPage;
+    CPlayerSlotGrid& grid = page.m_Grid;
+    // Slot 6 is closed: only its type opens.
+    closedOpens = grid.CreateEditor(5, kPlayerColumnRace, grid.RowOfSlot(5), 0, 0) != nullptr;
+    CWnd* opened = grid.CreateEditor(1, kPlayerColumnType, grid.RowOfSlot(1), 0, 0);
+    typeOpens = opened != nullptr;
+    // Escape closes the list without a change.
+    if (opened != nullptr) SendMessageA(opened->m_hWnd, WM_KEYDOWN, VK_ESCAPE, 0);
+    grid.SetCellText(grid.RowOfSlot(1), kPlayerColumnType, "Easy AI:4");
+    grid.SelectRow(0, 0, false);
+    grid.CheckSelectionChange();
+    for (int i = 0; i < page.m_Relations.GetItemCount(); ++i)
+      relations.push_back(std::string(page.m_Relations.GetItemText(i, 0).GetString()) + "|" +
+                          page.m_Relations.GetItemText(i, 1).GetString());
+    // A click on the icon square of slot 4's row.
+    CRect cell;
+    page.m_Relations.GetSubItemRect(3, 1, LVIR_BOUNDS, cell);
+    page.RelationClicked(POINT{cell.left + 3, cell.top + 3});
+    stepped = page.m_Data.Setup(0).adwSlotValues[3];
+    // Unchecking the custom box, answered No, leaves it checked.
+    HWND box = GetDlgItem(page.m_hWnd, kPlayerCustomRelationsBox);
+    SendMessageA(box, BM_CLICK, 0, 0);
+    boxAfterNo = IsDlgButtonChecked(page.m_hWnd, kPlayerCustomRelationsBox) == BST_CHECKED;
+    SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+  });
+  RunCommand();
+  EXPECT_FALSE(closedOpens);
+  EXPECT_TRUE(typeOpens);
+  ASSERT_EQ(relations.size(), 12u);
+  EXPECT_EQ(relations[0], "Player 1|");
+  EXPECT_EQ(relations[1], "Slot 2|" + std::string(StartRelationText(1)));
+  EXPECT_EQ(relations[3], "Slot 4|" + std::string(StartRelationText(0)));
+  EXPECT_EQ(stepped, 1u);
+  EXPECT_TRUE(boxAfterNo);
+  EXPECT_EQ(g_Boxes, (std::vector<std::string>{kPlayerRevertQuestion}));
+  CPlayerSheetData read;
+  ASSERT_EQ(read.Read(document->m_PlayerSetup), XXX_OK);
+  EXPECT_EQ(read.Setup(1).iAIScript, 0);
+  EXPECT_EQ(read.Setup(0).adwSlotValues[3], 1u);
+  EXPECT_EQ(document->m_ucPlayerSetupOption, 1);
+  EXPECT_EQ(document->undoCount, entries + 1);
+}
+
+}  // namespace edplayerssheet
+
+namespace edplayerssheet {
+
+// The sheet as the records draw it, with slot 1 selected, against the
+// reference picture (made once and looked at; remade only with
+// VORNA_EDITOR_GOLDEN_REMAKE=1).
+TEST_F(PlayersSheetTest, ThePlayersPageLooksAsItsReferencePicture) {
+  SGoldenPicture picture;
+  Play([&](CPlayersPropertySheet& sheet, HWND dialog) {
+    sheet.m_PlayersPage.m_Grid.SelectRow(0, 0, false);
+    sheet.m_PlayersPage.m_Grid.CheckSelectionChange();
+    UpdateWindow(dialog);
+    UpdateWindow(sheet.m_PlayersPage.m_Relations.m_hWnd);
+    UpdateWindow(sheet.m_PlayersPage.m_Grid.m_hWnd);
+    std::vector<DWORD> pixels;
+    if (XxxCaptureWindowPicture(dialog, &pixels, &picture.width, &picture.height)) {
+      picture.bgra.reserve(pixels.size() * 4);
+      for (DWORD pixel : pixels) {
+        picture.bgra.push_back(static_cast<unsigned char>(pixel));
+        picture.bgra.push_back(static_cast<unsigned char>(pixel >> 8));
+        picture.bgra.push_back(static_cast<unsigned char>(pixel >> 16));
+        picture.bgra.push_back(255);
+      }
+    }
+    SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+  });
+  RunCommand();
+  ASSERT_GT(picture.width, 0);
+  const std::string reference = VornaSourcePath("/editor/dialogs/tests/fixtures/PlayersPage.tga");
+  const char* remake = std::getenv("VORNA_EDITOR_GOLDEN_REMAKE");
+  if (remake != nullptr && std::strcmp(remake, "1") == 0) {
+    ASSERT_TRUE(GoldenWriteTga(reference, picture, true));
+  } else {
+    const std::string difference =
+        GoldenCompare(picture, reference, std::string(VORNA_BUILD_DIR) + "/golden-kept", "PlayersPage");
+    EXPECT_TRUE(difference.empty()) << difference;
+  }
+}
+
+}  // namespace edplayerssheet
+
+namespace edplayerssheet {
+
+// The edited scenario saved through the data layer's writer and read back
+// as the game reads a scenario's players: the kinds, names, races, colours
+// and relations of the slots arrive as the sheet left them.
+TEST_F(PlayersSheetTest, TheSavedScenarioGivesTheGamesPlayerTableTheEditedSlots) {
+  Play([](CPlayersPropertySheet& sheet, HWND dialog) {
+    Edit(sheet);
+    SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+  });
+  RunCommand();
+  const std::string path = ::testing::TempDir() + "PlayersSheetSaved.scn";
+  ASSERT_EQ(document->SaveToFile(path.c_str()), XXX_OK);
+  CScenario loaded(false);
+  ASSERT_EQ(loaded.LoadFromFile(path.c_str()), XXX_OK);
+  EXPECT_EQ(loaded.m_PlayerSetup, document->m_PlayerSetup);
+  CPlayerSheetData read;
+  ASSERT_EQ(read.Read(loaded.m_PlayerSetup), XXX_OK);
+  EXPECT_EQ(read.BlockOption(), 1);
+  // The table starts from other slots, then reads the scenario's.
+  CPlayer::s_aTable[1].ScenarioDefinition() = SPlayerSetup();
+  ASSERT_EQ(CPlayer::ReadScenarioSetup(loaded.m_PlayerSetup), XXX_OK);
+  const SPlayerSetup& computer = CPlayer::s_aTable[1].ScenarioDefinition();
+  EXPECT_EQ(computer.dwType, 3u);
+  EXPECT_EQ(computer.iAIScript, 2);
+  EXPECT_STREQ(computer.szName, "%n%s");
+  EXPECT_EQ(CPlayer::s_aTable[1].GetType(), 3u);
+  const SPlayerSetup& fourth = CPlayer::s_aTable[3].ScenarioDefinition();
+  EXPECT_EQ(fourth.iRace, 2);
+  EXPECT_EQ(fourth.iColor, 1);
+  EXPECT_EQ(CPlayer::s_aTable[0].ScenarioDefinition().adwSlotValues[3], 1u);
+  EXPECT_EQ(fourth.adwSlotValues[7], 2u);
+  // Untouched slots keep theirs.
+  EXPECT_EQ(CPlayer::s_aTable[4].ScenarioDefinition().dwType, 6u);
+  EXPECT_EQ(CPlayer::s_aTable[5].ScenarioDefinition().dwType, 4u);
+  std::remove(path.c_str());
+}
+
+}  // namespace edplayerssheet
+
+namespace edplayerssheet {
+
+// The flag of hand-made relations comes with the block: a document that
+// lost it (a load before it was taken) still opens them as hand-made, and
+// OK keeps them.
+TEST_F(PlayersSheetTest, HandMadeRelationsOfTheBlockAreKeptWhateverTheDocumentsFlagSays) {
+  document->m_ucPlayerSetupOption = 0;
+  bool custom = false;
+  DWORD relation = 99;
+  Play([&](CPlayersPropertySheet& sheet, HWND dialog) {
+    custom = sheet.m_PlayersPage.m_Data.m_bCustomRelations;
+    relation = sheet.m_PlayersPage.m_Data.Setup(2).adwSlotValues[5];
+    SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+  });
+  RunCommand();
+  EXPECT_TRUE(custom);
+  EXPECT_EQ(relation, (2u + 5u) % 3u);
+  EXPECT_EQ(document->m_PlayerSetup, before);
+}
+
+}  // namespace edplayerssheet
