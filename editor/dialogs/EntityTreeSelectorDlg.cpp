@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "gamedata/entities/EntityType.h"
-#include "gamedata/entities/EntityTypeTable.h"
 #include "platform/win32/Win32CommonControls.h"
+#include "world/entities/EntityTypes.h"
 
 namespace {
 
@@ -33,6 +33,13 @@ XXX_END_MESSAGE_TABLE()
 
 CEntityTreeSelectorDlg::CEntityTreeSelectorDlg(CWnd* parent) : CDialog(kEntitySelectorDialog, parent) {}
 
+SEntityType* CEntityTreeSelectorDlg::TypeAt(int index) {
+  SEntityType* types = m_TypesGiven ? m_pTypes : g_pEntityTypes;
+  return types != nullptr && index >= 0 && index < TypeCount() ? &types[index] : nullptr;
+}
+
+int CEntityTreeSelectorDlg::TypeCount() const { return m_TypesGiven ? m_TypeCount : static_cast<int>(g_wEntityTypeCount); }
+
 INT_PTR CEntityTreeSelectorDlg::Run(bool showAll, int currentIndex) {
   m_ShowAll = showAll;
   m_Current = currentIndex;
@@ -47,9 +54,9 @@ void CEntityTreeSelectorDlg::DoDataExchange(CDataExchange* dx) {
 
 BOOL CEntityTreeSelectorDlg::OnInitDialog() {
   CDialog::OnInitDialog();
-  const int count = m_pTypes != nullptr ? m_pTypes->GetCount() : 0;
+  const int count = TypeCount();
   for (int i = kFirstSelectableEntityType; i < count; ++i) {
-    SEntityType* type = m_pTypes->GetAt(i);
+    SEntityType* type = TypeAt(i);
     if (type == nullptr || type->szShowName.IsEmpty() || type->bShowGroupInScenarioEditor == 0) continue;
     const std::string value = EntityTypeValueText(*type);
     HTREEITEM parent = TVI_ROOT;
@@ -102,7 +109,7 @@ void CEntityTreeSelectorDlg::OnTreeDoubleClick(NMHDR* /*header*/, LRESULT* resul
   const std::string own = m_Tree.GetItemText(selected).GetString();
   text = Underscored(text + own);
   if (own != kEntitySelectorAll) {
-    const SEntityType* type = m_pTypes != nullptr ? m_pTypes->GetAt(m_Chosen) : nullptr;
+    const SEntityType* type = TypeAt(m_Chosen);
     text += "-" + std::to_string(type != nullptr ? type->etiIndex.dwUniqueId : 0u);
   }
   m_Result = text;

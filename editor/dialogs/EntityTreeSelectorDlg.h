@@ -10,7 +10,6 @@
 #include "editor/controls/TriggerTree.h"
 #include "platform/mfc/MfcDialog.h"
 
-class CEntityTypeTable;
 struct SEntityType;
 
 inline constexpr UINT kEntitySelectorDialog = 369;
@@ -27,7 +26,13 @@ class CEntityTreeSelectorDlg : public CDialog {
  public:
   explicit CEntityTreeSelectorDlg(CWnd* parent = nullptr);
 
-  void SetEntityTypeTable(CEntityTypeTable* table) { m_pTypes = table; }
+  // The entity types (0 to 2 are never listed); without a call, the game
+  // data's global table.
+  void SetEntityTypes(SEntityType* types, int count) {
+    m_pTypes = types;
+    m_TypeCount = count;
+    m_TypesGiven = true;
+  }
   // Before Run: the value text to preselect.
   void SetCurrentValue(const char* text) { m_CurrentValue = text != nullptr ? text : ""; }
   // Sets the flag and the current index, clears the chosen index, runs.
@@ -45,7 +50,11 @@ class CEntityTreeSelectorDlg : public CDialog {
 
  private:
   CTreeCtrlEx m_Tree;
-  CEntityTypeTable* m_pTypes = nullptr;
+  SEntityType* m_pTypes = nullptr;
+  int m_TypeCount = 0;
+  bool m_TypesGiven = false;
+  SEntityType* TypeAt(int index);
+  int TypeCount() const;
   int m_Chosen = 0;
   int m_Current = 0;
   bool m_ShowAll = false;

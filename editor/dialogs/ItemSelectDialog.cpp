@@ -2,8 +2,8 @@
 
 #include "gamedata/entities/CombatShells.h"
 #include "gamedata/entities/EntityType.h"
-#include "gamedata/entities/EntityTypeTable.h"
 #include "platform/win32/Win32CommonControls.h"
+#include "world/entities/EntityTypes.h"
 
 namespace {
 
@@ -18,6 +18,13 @@ XXX_END_MESSAGE_TABLE()
 
 CItemSelectDialog::CItemSelectDialog(int mode, LPARAM currentValue, CWnd* parent)
     : CDialog(kItemSelectDialog, parent), m_Mode(mode), m_Current(currentValue) {}
+
+SEntityType* CItemSelectDialog::TypeAt(int index) {
+  SEntityType* types = m_TypesGiven ? m_pTypes : g_pEntityTypes;
+  return types != nullptr && index >= 0 && index < TypeCount() ? &types[index] : nullptr;
+}
+
+int CItemSelectDialog::TypeCount() const { return m_TypesGiven ? m_TypeCount : static_cast<int>(g_wEntityTypeCount); }
 
 void CItemSelectDialog::SetExtraEntry(const char* text, LPARAM value) {
   m_HasExtra = text != nullptr;
@@ -65,9 +72,8 @@ BOOL CItemSelectDialog::OnInitDialog() {
   CDialog::OnInitDialog();
   switch (ModeSlot()) {
     case kSelectWeapon: {
-      if (m_pTypes == nullptr) break;
-      for (int i = kFirstOfferedItemType; i < m_pTypes->GetCount(); ++i) {
-        SEntityType* type = m_pTypes->GetAt(i);
+      for (int i = kFirstOfferedItemType; i < TypeCount(); ++i) {
+        SEntityType* type = TypeAt(i);
         if (type == nullptr || type->strGroupName.IsEmpty() || type->bShowGroupInScenarioEditor == 0 ||
             type->AttackShell == nullptr || type->AttackShell->weapons.empty()) {
           continue;

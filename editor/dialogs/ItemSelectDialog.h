@@ -11,7 +11,7 @@
 #include "platform/mfc/MfcDialog.h"
 #include "platform/mfc/MfcTreeCtrl.h"
 
-class CEntityTypeTable;
+struct SEntityType;
 struct WeaponShell;
 
 inline constexpr UINT kItemSelectDialog = 383;
@@ -40,8 +40,13 @@ class CItemSelectDialog : public CDialog {
   // Before DoModal: an entry at the root after all items (the players page
   // passes "Default" with -1).
   void SetExtraEntry(const char* text, LPARAM value);
-  // The weapons' entity types (types 0 to 2 never count).
-  void SetEntityTypeTable(CEntityTypeTable* table) { m_pTypes = table; }
+  // The weapons' entity types (types 0 to 2 never count); without a call,
+  // the game data's global table.
+  void SetEntityTypes(SEntityType* types, int count) {
+    m_pTypes = types;
+    m_TypeCount = count;
+    m_TypesGiven = true;
+  }
   // The sounds, animations or icons of the game data.
   void SetEntries(std::vector<SItemSelectEntry> entries) { m_Entries = std::move(entries); }
 
@@ -71,7 +76,11 @@ class CItemSelectDialog : public CDialog {
   std::string m_ExtraText;
   LPARAM m_ExtraValue = 0;
   LPARAM m_Results[4] = {0, 0, 0, 0};
-  CEntityTypeTable* m_pTypes = nullptr;
+  SEntityType* m_pTypes = nullptr;
+  int m_TypeCount = 0;
+  bool m_TypesGiven = false;
+  SEntityType* TypeAt(int index);
+  int TypeCount() const;
   std::vector<SItemSelectEntry> m_Entries;
   CTreeCtrl m_Tree;
 };

@@ -134,7 +134,7 @@ class SelectorDialogsTest : public ::testing::Test {
 
 TEST_F(SelectorDialogsTest, WeaponsComeFromListedTypesFromIndex3AndEnterChoosesTheSelectedOne) {
   CItemSelectDialog dialog(kSelectWeapon, Weapon(3));
-  dialog.SetEntityTypeTable(&table_);
+  dialog.SetEntityTypes(table_.Types().data(), static_cast<int>(table_.Types().size()));
   std::vector<std::string> lines;
   std::string caption;
   std::string selected;
@@ -157,7 +157,7 @@ TEST_F(SelectorDialogsTest, WeaponsComeFromListedTypesFromIndex3AndEnterChoosesT
 
 TEST_F(SelectorDialogsTest, OkOnAFolderGives0AndEscapeLeavesEveryResult0) {
   CItemSelectDialog onFolder(kSelectWeapon, 0);
-  onFolder.SetEntityTypeTable(&table_);
+  onFolder.SetEntityTypes(table_.Types().data(), static_cast<int>(table_.Types().size()));
   EXPECT_EQ(Run(onFolder, {[&](HWND window) {
                   onFolder.GetTree().SelectItem(FindItem(onFolder.GetTree(), nullptr, "Units"));
                   Press(window, IDOK);
@@ -166,7 +166,7 @@ TEST_F(SelectorDialogsTest, OkOnAFolderGives0AndEscapeLeavesEveryResult0) {
   EXPECT_EQ(onFolder.GetWeapon(), nullptr);
 
   CItemSelectDialog cancelled(kSelectWeapon, Weapon(1));
-  cancelled.SetEntityTypeTable(&table_);
+  cancelled.SetEntityTypes(table_.Types().data(), static_cast<int>(table_.Types().size()));
   EXPECT_EQ(Run(cancelled, {[&](HWND) { XxxTestKey(VK_ESCAPE); }}), IDCANCEL);
   EXPECT_EQ(cancelled.GetWeapon(), nullptr);
 }
@@ -227,7 +227,7 @@ TEST_F(SelectorDialogsTest, SoundsSortIntoBuiltInAndCustomAndADoubleClickOnOneIs
 
 TEST_F(SelectorDialogsTest, EntityTypesAreLeavesBelowTheirGroupsFolders) {
   CEntityTreeSelectorDlg dialog;
-  dialog.SetEntityTypeTable(&table_);
+  dialog.SetEntityTypes(table_.Types().data(), static_cast<int>(table_.Types().size()));
   std::vector<std::string> lines;
   const INT_PTR result = Run(
       dialog,
@@ -267,7 +267,7 @@ TEST_F(SelectorDialogsTest, TheCurrentTextOrElseTheCurrentIndexIsPreselected) {
   };
   for (const SCase& c : cases) {
     CEntityTreeSelectorDlg dialog;
-    dialog.SetEntityTypeTable(&table_);
+    dialog.SetEntityTypes(table_.Types().data(), static_cast<int>(table_.Types().size()));
     dialog.SetCurrentValue(c.current);
     std::string selected = "(none)";
     Run(
@@ -286,7 +286,7 @@ TEST_F(SelectorDialogsTest, TheCurrentTextOrElseTheCurrentIndexIsPreselected) {
 
 TEST_F(SelectorDialogsTest, ADoubleClickOnAFolderKeepsTheDialogAndTheTextButClearsTheIndex) {
   CEntityTreeSelectorDlg dialog;
-  dialog.SetEntityTypeTable(&table_);
+  dialog.SetEntityTypes(table_.Types().data(), static_cast<int>(table_.Types().size()));
   bool stillOpen = false;
   int indexAfterFolder = -1;
   std::string textAfterFolder = "(unset)";
@@ -316,7 +316,7 @@ TEST_F(SelectorDialogsTest, ADoubleClickOnAFolderKeepsTheDialogAndTheTextButClea
 
 TEST_F(SelectorDialogsTest, WithoutItsFlagThereIsNoAllItemWhateverTheCurrentText) {
   CEntityTreeSelectorDlg dialog;
-  dialog.SetEntityTypeTable(&table_);
+  dialog.SetEntityTypes(table_.Types().data(), static_cast<int>(table_.Types().size()));
   dialog.SetCurrentValue("ALL");
   HTREEITEM all = reinterpret_cast<HTREEITEM>(1);
   Run(
