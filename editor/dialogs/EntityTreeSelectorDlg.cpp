@@ -38,7 +38,10 @@ SEntityType* CEntityTreeSelectorDlg::TypeAt(int index) {
   return types != nullptr && index >= 0 && index < TypeCount() ? &types[index] : nullptr;
 }
 
-int CEntityTreeSelectorDlg::TypeCount() const { return m_TypesGiven ? m_TypeCount : static_cast<int>(g_wEntityTypeCount); }
+int CEntityTreeSelectorDlg::TypeCount() const {
+  // The global table holds its count + 1 records (index 0 included).
+  return m_TypesGiven ? m_TypeCount : (g_pEntityTypes != nullptr ? static_cast<int>(g_wEntityTypeCount) + 1 : 0);
+}
 
 INT_PTR CEntityTreeSelectorDlg::Run(bool showAll, int currentIndex) {
   m_ShowAll = showAll;

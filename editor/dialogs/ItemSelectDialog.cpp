@@ -24,7 +24,10 @@ SEntityType* CItemSelectDialog::TypeAt(int index) {
   return types != nullptr && index >= 0 && index < TypeCount() ? &types[index] : nullptr;
 }
 
-int CItemSelectDialog::TypeCount() const { return m_TypesGiven ? m_TypeCount : static_cast<int>(g_wEntityTypeCount); }
+int CItemSelectDialog::TypeCount() const {
+  // The global table holds its count + 1 records (index 0 included).
+  return m_TypesGiven ? m_TypeCount : (g_pEntityTypes != nullptr ? static_cast<int>(g_wEntityTypeCount) + 1 : 0);
+}
 
 void CItemSelectDialog::SetExtraEntry(const char* text, LPARAM value) {
   m_HasExtra = text != nullptr;
