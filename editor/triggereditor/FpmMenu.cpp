@@ -132,7 +132,6 @@ bool CFpmMenu::AddItem(int flags, const char* text, float value, int command, in
   item.value = value;
   item.command = command;
   item.image = image;
-  if (m_Items.size() == m_Items.capacity()) m_Items.reserve(m_Items.size() + 32);
   m_Items.push_back(std::move(item));
   return true;
 }

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
+#include <string_view>
 
 #include "editor/triggereditor/TriggerText.h"
 
@@ -18,20 +20,26 @@ std::string Upper(std::string text) {
 
 bool SameNoCase(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
 
-// The quoted name of an item the paged menu lists; empty when it does not.
-std::string QualifyingName(const std::string& text, int image, int kind) {
+// Whether the paged menu lists the item; *name (when not null) gets its
+// quoted name. The name is only copied for the entries a page shows.
+bool Qualifies(const std::string& text, int image, int kind, std::string* name) {
   if (kind == kPagedTriggers) {
-    if (image != kTriggerImageTrigger && image != kTriggerImageDisabledTrigger) return "";
-    const std::string name = TriggerQuotedName(text);
-    if (name.empty() || SameNoCase(name, "\"unnamed\"")) return "";
-    if (name.find("\"Trigger on Team:") != std::string::npos) return "";
-    return name;
+    if (image != kTriggerImageTrigger && image != kTriggerImageDisabledTrigger) return false;
+  } else if (text.find(kind == kPagedQuests ? "CreateQuest" : "AddObjective") == std::string::npos) {
+    return false;
   }
-  const char* word = kind == kPagedQuests ? "CreateQuest" : "AddObjective";
-  if (text.find(word) == std::string::npos) return "";
-  const std::string name = TriggerQuotedName(text);
-  if (name.empty() || SameNoCase(name, "\"text\"")) return "";
-  return name;
+  const size_t first = text.find('"');
+  if (first == std::string::npos) return false;
+  const size_t second = text.find('"', first + 1);
+  if (second == std::string::npos) return false;
+  const std::string_view quoted(text.data() + first, second - first + 1);
+  const char* placeholder = kind == kPagedTriggers ? "\"unnamed\"" : "\"text\"";
+  if (quoted.size() == std::strlen(placeholder) && strncasecmp(quoted.data(), placeholder, quoted.size()) == 0) {
+    return false;
+  }
+  if (kind == kPagedTriggers && quoted.find("\"Trigger on Team:") != std::string_view::npos) return false;
+  if (name != nullptr) name->assign(quoted);
+  return true;
 }
 
 class COwnTracker : public ITriggerMenuTracker {
@@ -112,14 +120,14 @@ void TriggerArgumentMenus::FillPaged(CFpmMenu& menu, const SMenuState& state, IT
   }
   if (tree == nullptr) return;
   long long count = 0;
+  std::string name;
   tree->VisitItems([&](const std::string& text, int image) {
     if (count > 0 && count % kTriggerMenuPageSize == 0 && count > first) {
       menu.AddItem(kFpmSeparator, "", 0.0f, 0, -1);
       menu.AddItem(kFpmGrey, kTriggerMenuDown, 0.0f, kTriggerMenuDownCommand, -1);
       return false;
     }
-    const std::string name = QualifyingName(text, image, kind);
-    if (name.empty()) return true;
+    if (!Qualifies(text, image, kind, count >= first ? &name : nullptr)) return true;
     if (count >= first) menu.AddItem(0, name.c_str(), 0.0f, kTriggerMenuValueCommand, -1);
     ++count;
     return true;
