@@ -11,6 +11,7 @@
 #include "editor/triggereditor/FpmMenu.h"
 #include "platform/win32/Win32Input.h"
 #include "platform/win32/Win32Messages.h"
+#include "platform/win32/Win32Paint.h"
 #include "platform/win32/Win32Presenter.h"
 #include "platform/win32/Win32TestInput.h"
 #include "platform/win32/Win32Timers.h"
@@ -326,6 +327,30 @@ TEST_F(FpmMenuTest, WithoutModalTheChoiceIsPostedToTheOwner) {
   EXPECT_TRUE(posted);
   EXPECT_EQ(menu.GetWindow(), nullptr);
   DestroyWindow(owner);
+}
+
+TEST_F(FpmMenuTest, TheMenuDrawsItsFrameItemsSeparatorAndTheHotItem) {
+  CFpmMenu menu;
+  Fill(menu);
+  std::vector<DWORD> pixels;
+  int width = 0;
+  int height = 0;
+  Run(menu, 100, 100,
+      {[&] { XxxTestMouseMove(menu.GetWindow(), 12, FpmItemY(menu, 0)); },
+       [&] {
+         ASSERT_TRUE(XxxCaptureWindowPicture(menu.GetWindow(), &pixels, &width, &height));
+         XxxTestClick(menu.GetWindow(), -9, -9);
+       }});
+  ASSERT_EQ(width, menu.GetWidth());
+  ASSERT_EQ(height, 3 + 17 + 5 + 17 + 17 + 2);
+  auto at = [&](int x, int y) { return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)]; };
+  const int right = width - 4;
+  EXPECT_EQ(at(0, 0), 0x000000u);                                    // the frame
+  EXPECT_EQ(at(1, 10), 0xFFFFFFu);                                   // the light edge on the left
+  EXPECT_EQ(at(right, menu.GetItem(0).top + 2), 0x008A8Au);          // the hot item's highlight
+  EXPECT_EQ(at(right, menu.GetItem(3).top + 2), 0xD6D3CEu);          // a plain item on the background
+  EXPECT_EQ(at(5, menu.GetItem(1).top + 1), 0x424242u);              // the separator's dark line
+  EXPECT_EQ(at(5, menu.GetItem(1).top + 2), 0xFFFFFFu);              // and its light one
 }
 
 TEST_F(FpmMenuTest, AFailedWindowMakesTrackReturn0) {
