@@ -173,6 +173,11 @@ if(VORNA_BENCH)
   target_link_libraries(TriggerConvertBench PRIVATE vorna_editor benchmark::benchmark)
   target_compile_definitions(TriggerConvertBench PRIVATE VORNA_BENCH_CATALOGUE="${CMAKE_BINARY_DIR}/bench/commands.trig")
   vorna_editor_variant(TriggerConvertBench)
+  # The argument menus: 10,000 entity types and 1,000 triggers paged
+  # through, against appending the same texts to a vector of strings.
+  add_executable(ArgumentMenuBench ${CMAKE_SOURCE_DIR}/bench/ArgumentMenuBench.cpp)
+  target_link_libraries(ArgumentMenuBench PRIVATE vorna_editor benchmark::benchmark)
+  vorna_editor_variant(ArgumentMenuBench)
   # The editor's session on the built data set (the sample scenario of the
   # data stage), headless on the recording device.
   add_executable(EditorSessionBench ${CMAKE_SOURCE_DIR}/bench/EditorSessionBench.cpp)

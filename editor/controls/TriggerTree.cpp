@@ -575,3 +575,13 @@ void SetTriggerEditorFonts(HFONT first, HFONT second) {
   g_TriggerFonts[0] = first;
   g_TriggerFonts[1] = second;
 }
+
+void CTriggerMenuTree::VisitItems(const std::function<bool(const std::string& text, int image)>& visitor) {
+  if (m_pTree == nullptr || m_pTree->GetSafeHwnd() == nullptr) return;
+  for (HTREEITEM item = m_pTree->FirstTreeItem(); item != nullptr; item = m_pTree->NextTreeItem()) {
+    int image = 0;
+    int selected = 0;
+    m_pTree->GetItemImage(item, image, selected);
+    if (!visitor(m_pTree->GetItemText(item).GetString(), image)) return;
+  }
+}

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/triggereditor/TriggerArgumentMenus.h"
 #include "editor/triggereditor/TriggerCommands.h"
 #include "editor/triggereditor/TriggerText.h"
 #include "platform/mfc/MfcControls.h"
@@ -60,14 +61,8 @@ void CopyTreeItems(CTreeCtrl& source, HTREEITEM first, CTreeCtrl& target, HTREEI
 void CopyTreeItem(CTreeCtrl& source, HTREEITEM item, CTreeCtrl& target, HTREEITEM targetParent);
 void CopyTree(CTreeCtrl& source, CTreeCtrl& target);
 
-// The argument menus the catalogue's menu blocks fill.
-class ITriggerArgumentMenus {
- public:
-  virtual ~ITriggerArgumentMenus() = default;
-  // The number of the new menu.
-  virtual int CreateMenu(const std::string& name) = 0;
-  virtual void AddEntry(int menu, const std::string& text, int command, double value) = 0;
-};
+// The argument menus the catalogue's menu blocks fill: ITriggerArgumentMenus
+// (editor/triggereditor/TriggerArgumentMenus.h).
 
 inline constexpr char kTriggerCatalogueRoot[] = "Basic Commands";
 inline constexpr int kTriggerLinePieceLimit = 200;
@@ -153,6 +148,16 @@ class CColorLabel : public CStatic {
   COLORREF m_TextColor = 0;
   COLORREF m_BackColor = 0x00C0C0C0;
   CBrush m_BackBrush;
+};
+
+// The argument menus' view of a trigger tree: its items depth first.
+class CTriggerMenuTree : public ITriggerMenuTree {
+ public:
+  explicit CTriggerMenuTree(CTreeCtrlEx* tree) : m_pTree(tree) {}
+  void VisitItems(const std::function<bool(const std::string& text, int image)>& visitor) override;
+
+ private:
+  CTreeCtrlEx* m_pTree;
 };
 
 // The trigger editor's shared fonts (none until set).

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/errors/ResultCodes.h"
+#include "editor/main/EditorTriggerLists.h"
 #include "editor/shell/EditorWindows.h"
 #include "editor/triggereditor/TriggerEditorData.h"
 #include "platform/win32/Win32CommonDialogs.h"
@@ -109,10 +110,16 @@ std::vector<DWORD> CEditorProgramShell::TriggerSoundIds() {
 DWORD CEditorTriggerEditor::StartCore() {
   // A second start keeps the data made by the first.
   (void)CreateTriggerEditorData();
+  // Lines convert through, and the argument menus offer, the open
+  // scenario's and the game data's lists.
+  InstallEditorTriggerLists();
   return g_pTriggerEditorData != nullptr ? XXX_OK : XXX_E_OUTOFMEMORY;
 }
 
-void CEditorTriggerEditor::StopCore() { DestroyTriggerEditorData(); }
+void CEditorTriggerEditor::StopCore() {
+  UninstallEditorTriggerLists();
+  DestroyTriggerEditorData();
+}
 
 namespace {
 namespace edprogramshell {

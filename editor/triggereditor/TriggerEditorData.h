@@ -19,6 +19,7 @@
 #include "core/containers/XxxString.h"
 #include "editor/triggereditor/LanguageTextStore.h"
 #include "editor/triggereditor/NamedText.h"
+#include "editor/triggereditor/TriggerArgumentMenus.h"
 #include "editor/triggereditor/TriggerLineConverter.h"
 #include "editor/triggereditor/TriggerVariables.h"
 #include "platform/win32/Win32Types.h"
@@ -132,6 +133,12 @@ class TriggerEditorData {
   std::vector<DWORD>& GetUsedSounds() { return m_UsedSounds; }
   // What the last conversion pass met (unknown commands, replaced values).
   const STriggerConvertReport& GetConvertReport() const { return m_Report; }
+  // The argument menus the command catalogue's menu blocks make (empty,
+  // on page 0, until the catalogue is read into the dialog's tree); they
+  // live as long as the data. The start group names (one a line feed) are
+  // what "MSTARTTRIGGERGROUP" offers.
+  TriggerArgumentMenus& GetArgumentMenus() { return m_ArgumentMenus; }
+  CXxxString& GetStartGroupNames() { return m_StartGroupNames; }
 
  private:
   // The word conversion loop over text into output; stopAtTextData: a word
@@ -154,6 +161,7 @@ class TriggerEditorData {
   CXxxString m_TextData;
   std::vector<DWORD> m_UsedSounds;
   STriggerConvertReport m_Report;
+  TriggerArgumentMenus m_ArgumentMenus;
   // The working texts of the four conversion targets.
   CXxxString m_WorkScenario;
   CXxxString m_WorkUserDefined;

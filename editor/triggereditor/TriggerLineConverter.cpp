@@ -397,6 +397,8 @@ const char* TriggerLineConverter::ConvertColorValue(const char* value, int mode)
   if (g_pValueLists == nullptr) return result = given.c_str(), result.GetText();
   std::vector<SListItem> items;
   const std::vector<std::string> names = g_pValueLists->ColorNames();
+  // No colours to convert through (no game data yet): kept as written.
+  if (names.empty()) return result = given.c_str(), result.GetText();
   for (std::size_t i = 0; i < names.size(); ++i) items.push_back({std::to_string(i), UpperCase(names[i]), {}, 0});
   return TriggerConvertThroughList(result, items, given, mode, "-1", "DEFAULT", true, nullptr);
 }
@@ -406,6 +408,7 @@ const char* TriggerLineConverter::ConvertWorldValue(const char* value, int mode)
   if (g_pValueLists == nullptr) return result = given.c_str(), result.GetText();
   std::vector<SListItem> items;
   const std::vector<std::string> names = g_pValueLists->MapNames();
+  if (names.empty()) return result = given.c_str(), result.GetText();
   for (std::size_t i = 0; i < names.size(); ++i) {
     const std::string upper = UpperCase(names[i]);
     items.push_back({std::to_string(i), "\"" + upper + "\"", upper, 0});
@@ -424,6 +427,7 @@ const char* TriggerLineConverter::ConvertEntityTypeValue(const char* value, int 
     word += WithUnderscores(type.name) + "-" + std::to_string(type.uniqueId);
     items.push_back({std::to_string(type.uniqueId), std::move(word), {}, type.uniqueId});
   }
+  if (items.empty()) return result = given.c_str(), result.GetText();
   return TriggerConvertThroughList(result, items, given, mode, "0", "ALL", false, nullptr);
 }
 
@@ -437,6 +441,7 @@ const char* TriggerLineConverter::ConvertSoundValue(const char* value, int mode)
     word += WithUnderscores(sound.name);
     items.push_back({std::to_string(sound.id), std::move(word), {}, sound.id});
   }
+  if (items.empty()) return result = given.c_str(), result.GetText();
   return TriggerConvertThroughList(result, items, given, mode, "0", "SOUNDLIST", true, g_pUsedSounds);
 }
 

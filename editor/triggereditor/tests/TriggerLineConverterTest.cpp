@@ -181,6 +181,39 @@ TEST_F(TriggerLineConverterTest, WithoutListsListValuesStayAsWritten) {
   EXPECT_FALSE(converter.invalid);
 }
 
+// Lists installed but empty (a scenario open before its game data, say).
+class CEmptyLists : public ITriggerValueLists {
+ public:
+  std::vector<std::string> ColorNames() override { return {}; }
+  std::vector<std::string> MapNames() override { return {}; }
+  const std::vector<STriggerListedType>& EntityTypes() override { return types; }
+  const std::vector<STriggerListedSound>& Sounds() override { return sounds; }
+  bool FindLiveEntityTypeName(DWORD, std::string*) override { return false; }
+  std::vector<STriggerListedType> types;
+  std::vector<STriggerListedSound> sounds;
+};
+
+TEST_F(TriggerLineConverterTest, EmptyListsKeepValuesAsWrittenRatherThanDefaults) {
+  CEmptyLists empty;
+  SetTriggerValueLists(&empty);
+  TriggerLineConverter converter;
+  struct SCase {
+    const char* value;
+    int token;
+    int mode;
+  };
+  const SCase cases[] = {
+      {"12", kTokenEntityTypes, 0}, {"Human\\X-12", kTokenEntityTypes, 1}, {"7", kTokenSoundList, 0},
+      {"Battle\\Horn", kTokenSoundList, 1}, {"3", kTokenColorMenu, 0},      {"RED", kTokenColorMenu, 1},
+      {"1", kTokenWorlds, 0},             {"\"NORTH\"", kTokenWorlds, 1},
+  };
+  for (const SCase& c : cases) {
+    EXPECT_STREQ(converter.ConvertArgument(c.value, c.token, c.mode, catalogue), c.value) << c.value;
+  }
+  EXPECT_FALSE(converter.invalid);
+  EXPECT_TRUE(usedSounds.empty());
+}
+
 TEST_F(TriggerLineConverterTest, MenuBlocksAreFoundByWholeWords) {
   const std::string text(catalogue.text.GetText());
   const std::string block = FindTriggerMenuBlock(text, "MRELATION");

@@ -298,6 +298,47 @@ TEST_F(TriggerTreeTest, CatalogueMenusAndCommandsAreReadUnderBasicCommands) {
   EXPECT_EQ(commands.FindCommand("SetFlag")->kinds[2], kWordFirstMenu);
 }
 
+// Picks the first entry of the shown menu; records what was shown.
+class CFirstEntryTracker : public ITriggerMenuTracker {
+ public:
+  int Track(CFpmMenu& menu, int, int, std::string* chosenText) override {
+    shown.clear();
+    for (int i = 0; i < menu.GetItemCount(); ++i) shown.push_back(menu.GetItem(i).text);
+    if (menu.GetItemCount() == 0) return 0;
+    *chosenText = menu.GetItem(0).text;
+    return menu.GetItem(0).command;
+  }
+  std::vector<std::string> shown;
+};
+
+TEST_F(TriggerTreeTest, TheCataloguesMenusBecomeTheDatasArgumentMenusAndReadTheTreeWhenShown) {
+  TriggerEditorData data;
+  TriggerArgumentMenus& menus = data.GetArgumentMenus();
+  EXPECT_EQ(menus.GetCount(), 0);
+  EXPECT_EQ(menus.GetPage(), 0);
+  HTREEITEM root = Root(kTriggerCatalogueRoot);
+  TriggerCommandList commands;
+  CTreeBuildCursor cursor(&m_tree, &commands, &menus);
+  cursor.ReadText(root,
+                  "MENU MBOOLEAN TRUE 1\nTRUE 1\nFALSE 0\nMENU_END MBOOLEAN\n"
+                  "MENU MSTARTTRIGGER 'x'\n'x'\nMENU_END MSTARTTRIGGER\n");
+  ASSERT_EQ(menus.GetCount(), 2);
+  EXPECT_EQ(menus.FindMenu("MSTARTTRIGGER"), 1);
+  CFirstEntryTracker tracker;
+  menus.SetTracker(&tracker);
+  EXPECT_EQ(menus.ShowMenu(0, 0, 0, nullptr), "TRUE");
+  EXPECT_EQ(tracker.shown, (std::vector<std::string>{"TRUE", "FALSE"}));
+
+  CTreeCtrlEx scenario;
+  ASSERT_TRUE(scenario.Create(WS_VISIBLE | TVS_HASBUTTONS, CRect(0, 0, 200, 200), &m_parent, 42));
+  HTREEITEM folder = scenario.InsertTreeItem(TVI_ROOT, "Folder", TVI_LAST, 0, 0, 4);
+  scenario.InsertTreeItem(folder, "Trigger: \"Wave\"", TVI_LAST, kTriggerImageTrigger, kTriggerImageTrigger, 1);
+  scenario.InsertTreeItem(TVI_ROOT, "Trigger: \"Later\"", TVI_LAST, kTriggerImageTrigger, kTriggerImageTrigger, 1);
+  CTriggerMenuTree view(&scenario);
+  EXPECT_EQ(menus.ShowMenu(1, 0, 0, &view), "\"Wave\"");
+  EXPECT_EQ(tracker.shown, (std::vector<std::string>{"\"Wave\"", "\"Later\""}));
+}
+
 TEST_F(TriggerTreeTest, AMenuWithoutItsEndRunsToTheEndOfTheText) {
   HTREEITEM root = Root(kTriggerCatalogueRoot);
   TriggerCommandList commands;
