@@ -110,6 +110,15 @@ add_custom_command(OUTPUT ${VORNA_EDITOR_ERROR_MESSAGES_SOURCE}
 add_library(vorna_editor_resources OBJECT ${VORNA_EDITOR_PICTURES_SOURCE} ${VORNA_EDITOR_ERROR_MESSAGES_SOURCE})
 target_link_libraries(vorna_editor_resources PUBLIC vorna_platform)
 vorna_embed_window_layouts(vorna_editor_resources ${CMAKE_SOURCE_DIR}/data/editor/Editor.layouts.txt)
+# The editor dialogs' templates, a layout file per dialog.
+file(GLOB VORNA_EDITOR_DIALOG_LAYOUTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/editor/dialogs/*.layouts.txt)
+foreach(layout ${VORNA_EDITOR_DIALOG_LAYOUTS})
+  vorna_embed_window_layouts(vorna_editor_resources ${layout})
+  # Each generated source names its tables alike: none shares a unity file.
+  get_filename_component(layout_name ${layout} NAME_WE)
+  set_source_files_properties(${CMAKE_BINARY_DIR}/generated/vorna_editor_resources_${layout_name}_Layouts.cpp
+                              PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+endforeach()
 
 add_executable(Editor ${CMAKE_SOURCE_DIR}/editor/main/EditorEntry.cpp)
 target_link_libraries(Editor PRIVATE vorna_editor vorna_resources vorna_kit_resources vorna_editor_resources)

@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "core/errors/ResultCodes.h"
+#include "editor/dialogs/EntityPropertiesDlg.h"
+#include "editor/dialogs/TerrainStatisticDlg.h"
 #include "editor/shell/EditorWindows.h"
 #include "editor/triggereditor/TriggerEditorData.h"
 #include "platform/win32/Win32CommonDialogs.h"
@@ -240,4 +242,7 @@ void InstallEditorProgramShell() {
   SetEditorDocumentShell(&shell);
   SetEditorTriggerEditor(&triggerEditor);
   SetTriggerReferences(&EditorTriggerReferences());
+  // The dialogs of the unit and terrain tools.
+  SetEntityPropertiesDialog(&EntityPropertiesRunner());
+  SetTerrainStatisticDialog(&TerrainStatisticRunner());
 }
