@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/errors/ResultCodes.h"
+#include "editor/dialogs/BuildingBaseDlg.h"
 #include "editor/dialogs/EntityPropertiesDlg.h"
 #include "editor/dialogs/TerrainStatisticDlg.h"
 #include "editor/shell/EditorWindows.h"
@@ -245,4 +246,5 @@ void InstallEditorProgramShell() {
   // The dialogs of the unit and terrain tools.
   SetEntityPropertiesDialog(&EntityPropertiesRunner());
   SetTerrainStatisticDialog(&TerrainStatisticRunner());
+  SetEntityTreeDialogFactory(&MakeBuildingBaseDialog);
 }
