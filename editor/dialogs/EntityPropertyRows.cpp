@@ -28,14 +28,16 @@ constexpr SFlagRow kGarrisonRow{kEntityRowGarrison, "garrison", kEntityOverrideN
 
 using Units = std::vector<const SEntityPropertyValues*>;
 
-bool Every(const Units& units, const std::function<bool(const SEntityPropertyValues&)>& test) {
+template <class Test>
+bool Every(const Units& units, const Test& test) {
   for (const SEntityPropertyValues* unit : units)
     if (!test(*unit)) return false;
   return true;
 }
 
 // The common value of the units, or -1 when they differ.
-float Common(const Units& units, const std::function<float(const SEntityPropertyValues&)>& read) {
+template <class Read>
+float Common(const Units& units, const Read& read) {
   const float first = read(*units.front());
   for (const SEntityPropertyValues* unit : units)
     if (read(*unit) != first) return -1.0f;
