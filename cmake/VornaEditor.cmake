@@ -114,6 +114,15 @@ vorna_embed_window_layouts(vorna_editor_resources ${CMAKE_SOURCE_DIR}/data/edito
 # (Each layouts file's table has the same local names: one per unit.)
 set_source_files_properties(${CMAKE_BINARY_DIR}/generated/vorna_editor_resources_PlayerDialogs_Layouts.cpp
   PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+# The editor dialogs' templates, a layout file per dialog.
+file(GLOB VORNA_EDITOR_DIALOG_LAYOUTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/editor/dialogs/*.layouts.txt)
+foreach(layout ${VORNA_EDITOR_DIALOG_LAYOUTS})
+  vorna_embed_window_layouts(vorna_editor_resources ${layout})
+  # Each generated source names its tables alike: none shares a unity file.
+  get_filename_component(layout_name ${layout} NAME_WE)
+  set_source_files_properties(${CMAKE_BINARY_DIR}/generated/vorna_editor_resources_${layout_name}_Layouts.cpp
+                              PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+endforeach()
 
 add_executable(Editor ${CMAKE_SOURCE_DIR}/editor/main/EditorEntry.cpp)
 target_link_libraries(Editor PRIVATE vorna_editor vorna_resources vorna_kit_resources vorna_editor_resources)

@@ -7,6 +7,9 @@
 
 #include "core/errors/ResultCodes.h"
 #include "editor/main/EditorTriggerLists.h"
+#include "editor/dialogs/BuildingBaseDlg.h"
+#include "editor/dialogs/EntityPropertiesDlg.h"
+#include "editor/dialogs/TerrainStatisticDlg.h"
 #include "editor/shell/EditorWindows.h"
 #include "editor/triggereditor/TriggerEditorData.h"
 #include "platform/win32/Win32CommonDialogs.h"
@@ -247,4 +250,8 @@ void InstallEditorProgramShell() {
   SetEditorDocumentShell(&shell);
   SetEditorTriggerEditor(&triggerEditor);
   SetTriggerReferences(&EditorTriggerReferences());
+  // The dialogs of the unit and terrain tools.
+  SetEntityPropertiesDialog(&EntityPropertiesRunner());
+  SetTerrainStatisticDialog(&TerrainStatisticRunner());
+  SetEntityTreeDialogFactory(&MakeBuildingBaseDialog);
 }

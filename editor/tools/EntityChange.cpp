@@ -8,6 +8,8 @@
 #include "core/errors/XxxException.h"
 #include "core/errors/XxxLog.h"
 #include "editor/data/EditorDrawModes.h"
+#include "editor/data/EditorEntityList.h"
+#include "editor/data/EntityRecords.h"
 #include "editor/data/EditorEntityTypes.h"
 #include "editor/shell/DimensionGrid.h"
 #include "editor/shell/EditorDocument.h"
@@ -17,6 +19,7 @@
 #include "editor/tools/TerrainShapes.h"
 #include "files/ChunkArchive.h"
 #include "files/MemoryStream.h"
+#include "gamedata/entities/CombatShells.h"
 #include "gamedata/entities/EntityType.h"
 #include "world/entities/Entity.h"
 #include "world/map/Map.h"
@@ -43,7 +46,35 @@ constexpr DWORD kMostChildLinks = kEntityTableSize;
 constexpr DWORD kPropertyAreaBox = 7;
 constexpr DWORD kPropertyAreaBoxSize = 6 * sizeof(float) + 2;
 
+// The colour index (a signed byte, -1 for the owner's colour) and the
+// editor properties: flags, value and height offset (u32, u32, f32), then
+// the death resources (4 x f32), little-endian. Each is left out when it is
+// the default, which a block without it restores.
+constexpr DWORD kPropertyColour = 8;
+constexpr DWORD kPropertyEditorProps = 9;
+constexpr DWORD kPropertyEditorPropsSize = 3 * 4 + kDieResourceCount * 4;
+
 int g_iChangeMisses = 0;
+
+// The entity's editor properties as the document keeps them (null: none).
+SEntityEditorProps* ChangeEditorProps(const SEntity* entity) {
+  CEditorDocument* document = g_pActiveDocument;
+  if (entity == nullptr || document == nullptr || document->entityList == nullptr) return nullptr;
+  return &document->entityList->GetProps(*entity);
+}
+
+SEntityEditorProps ChangeDefaultProps(const SEntity* entity) {
+  SEntityEditorProps props;
+  const SEntityType* type = entity != nullptr ? entity->pType : nullptr;
+  if (type != nullptr && type->DieShell != nullptr)
+    for (int i = 0; i < kDieResourceCount; ++i) props.afDieResources[i] = type->DieShell->afGiveResource.af[i];
+  return props;
+}
+
+bool ChangeSameProps(const SEntityEditorProps& a, const SEntityEditorProps& b) {
+  return a.dwFlags == b.dwFlags && a.dwValue == b.dwValue && a.fHeightOffset == b.fHeightOffset &&
+         std::memcmp(a.afDieResources, b.afDieResources, sizeof a.afDieResources) == 0;
+}
 
 CMap* ChangeGridMap(const DimensionGrid* grid) { return grid != nullptr ? grid->GetMap() : nullptr; }
 
@@ -105,6 +136,17 @@ void ChangeWriteProperties(const SEntity* entity, bool all, CMemoryStream* strea
       ChangePutU32(bytes, link.uqId);
     }
     ar.WriteChunk(kPropertyChildren, bytes.data(), static_cast<DWORD>(bytes.size()));
+  }
+  if (all || entity->cColorIndex != -1) ar.WriteChunk(kPropertyColour, &entity->cColorIndex, 1);
+  if (const SEntityEditorProps* props = ChangeEditorProps(entity)) {
+    if (all || !ChangeSameProps(*props, ChangeDefaultProps(entity))) {
+      std::vector<BYTE> bytes;
+      ChangePutU32(bytes, props->dwFlags);
+      ChangePutU32(bytes, props->dwValue);
+      ChangePutF32(bytes, props->fHeightOffset);
+      for (float value : props->afDieResources) ChangePutF32(bytes, value);
+      ar.WriteChunk(kPropertyEditorProps, bytes.data(), kPropertyEditorPropsSize);
+    }
   }
   if (const CEntityAreaBox* box = g_pEditorWorld != nullptr ? g_pEditorWorld->GetAreaBox(entity) : nullptr) {
     std::vector<BYTE> bytes;
@@ -480,6 +522,9 @@ bool LoadEntityProperties(SEntity* entity, CMemoryStream* stream) {
   float hp = type != nullptr ? type->fP.Hp : entity->fHp;
   float mana = type != nullptr ? type->fP.Mana : entity->fMana;
   CXxxString name = type != nullptr ? type->szName : entity->strName;
+  signed char colour = -1;
+  SEntityEditorProps* props = ChangeEditorProps(entity);
+  SEntityEditorProps editorProps = ChangeDefaultProps(entity);
   // The child links are emptied first: a block without them leaves none.
   std::vector<EntityId> links;
   CEntityAreaBox area;
@@ -529,13 +574,32 @@ bool LoadEntityProperties(SEntity* entity, CMemoryStream* stream) {
           hasArea = true;
           break;
         }
+        case kPropertyColour: ar.ReadDataTo(&colour, 1); break;
+        case kPropertyEditorProps: {
+          if (ar.GetPendingSize() != kPropertyEditorPropsSize) {
+            ar.SkipChunk();
+            break;
+          }
+          BYTE bytes[kPropertyEditorPropsSize];
+          ar.ReadDataTo(bytes, kPropertyEditorPropsSize);
+          editorProps.dwFlags = ChangeGetU32(&bytes[0]);
+          editorProps.dwValue = ChangeGetU32(&bytes[4]);
+          editorProps.fHeightOffset = ChangeGetF32(&bytes[8]);
+          for (int i = 0; i < kDieResourceCount; ++i) editorProps.afDieResources[i] = ChangeGetF32(&bytes[12 + 4 * i]);
+          break;
+        }
         default: ar.SkipChunk(); break;
       }
     }
   } catch (const CXxxException&) {
     return false;
   }
+  // A new owner takes its own table's record of the type.
+  const bool ownerChanged = entity->Owner != owner;
   entity->Owner = owner;
+  if (ownerChanged && g_pEditorWorld != nullptr) g_pEditorWorld->SetEntityType(entity, entity->wTypeIndex);
+  entity->cColorIndex = colour;
+  if (props != nullptr) *props = editorProps;
   entity->fHp = hp;
   entity->fMana = mana;
   entity->strName = name;

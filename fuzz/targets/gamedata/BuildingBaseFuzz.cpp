@@ -48,5 +48,14 @@ VORNA_FUZZ_SEEDS(building_base) {
   table.Append(9);
   seeds.push_back(table.SaveToMemory());
   seeds.push_back(CBuildingBaseTable().SaveToMemory());
+  // As the building-base editor saves it: one item per painted building,
+  // cells from the placement cell row by row, a base of Horde ground.
+  CBuildingBaseTable edited;
+  item = edited.Append(301);
+  item->aSeasons[1].aLists[2].TerrainType = 0;
+  item->aSeasons[1].aLists[2].Cells = {{1, -1}, {0, 0}};
+  item = edited.Append(303);
+  item->aSeasons[0].aLists[0].Cells = {{-8, 8}};
+  seeds.push_back(edited.SaveToMemory());
   return seeds;
 }
