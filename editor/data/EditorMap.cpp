@@ -384,26 +384,29 @@ void CEditorMap::RecalcAllCells() {
   }
   const LONG row = w + 1;
   if (m_pCells != nullptr) {
-    m_CellNormals.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+    const std::size_t cellCount = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+    m_CellKinds.resize(cellCount);
+    m_CellNormals.resize(cellCount);
     for (LONG y = 0; y < h; ++y) {
       const SMapVertex* v = m_pVertices + y * row;
       const SMapCellRecord* cells = m_pCells + y * w;
+      BYTE* kinds = m_CellKinds.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
       SCellNormals* out = m_CellNormals.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
       for (LONG x = 0; x < w; ++x, ++v) {
-        SCellNormals& c = out[x];
         const BYTE flags = cells[x].ucFlags;
-        c.flags = flags;
+        const BYTE kind = static_cast<BYTE>(flags & (MAP_CELL_DIAGONAL | MAP_CELL_FLAT));
         if ((flags & (MAP_CELL_FLAT | MAP_CELL_FIXED_DIAGONAL)) != 0) {
-          c.up = true;
+          kinds[x] = static_cast<BYTE>(kind | kCellFacesUp);
           continue;
         }
         const float h00 = v[0].fHeight, h10 = v[1].fHeight, h01 = v[row].fHeight, h11 = v[row + 1].fHeight;
         const float a = h00 - h10, b = h11 - h10, d = h01 - h11, e = h01 - h00;
         if (a == 0.0f && b == 0.0f && d == 0.0f && e == 0.0f) {
-          c.up = true;
+          kinds[x] = static_cast<BYTE>(kind | kCellFacesUp);
           continue;
         }
-        c.up = false;
+        kinds[x] = kind;
+        SCellNormals& c = out[x];
         if ((flags & MAP_CELL_DIAGONAL) != 0) {
           c.n[0] = NormalizeLikeMap(Vec3{a, 1.0f, b});
           c.n[1] = NormalizeLikeMap(Vec3{d, 1.0f, e});
@@ -414,21 +417,19 @@ void CEditorMap::RecalcAllCells() {
       }
     }
     const Vec3 up{0.0f, 1.0f, 0.0f};
+    const BYTE* kinds = m_CellKinds.data();
     for (LONG vy = 0; vy <= h; ++vy)
       for (LONG vx = 0; vx <= w; ++vx) {
         // The cells around the vertex in the map's order, with the vertex's
-        // corner number in each.
-        const SCellNormals* around[4] = {nullptr, nullptr, nullptr, nullptr};
-        if (vy > 0 && vx > 0) around[0] = &m_CellNormals[static_cast<std::size_t>((vx - 1) + (vy - 1) * w)];
-        if (vy > 0 && vx < w) around[1] = &m_CellNormals[static_cast<std::size_t>(vx + (vy - 1) * w)];
-        if (vy < h && vx > 0) around[2] = &m_CellNormals[static_cast<std::size_t>((vx - 1) + vy * w)];
-        if (vy < h && vx < w) around[3] = &m_CellNormals[static_cast<std::size_t>(vx + vy * w)];
+        // corner number in each; -1 off the map.
+        const LONG around[4] = {vy > 0 && vx > 0 ? (vx - 1) + (vy - 1) * w : -1, vy > 0 && vx < w ? vx + (vy - 1) * w : -1,
+                                vy < h && vx > 0 ? (vx - 1) + vy * w : -1, vy < h && vx < w ? vx + vy * w : -1};
         BYTE* packed = m_pVertices[vx + vy * row].aNormal;
         bool allUp = true, level = false;
-        for (const SCellNormals* c : around) {
-          if (c == nullptr) continue;
-          allUp = allUp && c->up;
-          level = level || (c->flags & MAP_CELL_FLAT) != 0;
+        for (const LONG i : around) {
+          if (i < 0) continue;
+          allUp = allUp && (kinds[i] & kCellFacesUp) != 0;
+          level = level || (kinds[i] & MAP_CELL_FLAT) != 0;
         }
         // Every contribution (0, 1, 0), or a flat cell beside it: the
         // average and both normalisations give (0, 1, 0) exactly.
@@ -440,11 +441,11 @@ void CEditorMap::RecalcAllCells() {
         Vec3 sum{0.0f, 0.0f, 0.0f};
         int count = 0;
         for (int i = 0; i < 4; ++i) {
-          const SCellNormals* c = around[i];
-          if (c == nullptr) continue;
+          if (around[i] < 0) continue;
+          const BYTE kind = kinds[around[i]];
           for (int t = 0; t < 2; ++t) {
-            if (!TriangleHolds(c->flags, t, kCorner[i])) continue;
-            const Vec3& n = c->up ? up : c->n[t];
+            if (!TriangleHolds(kind, t, kCorner[i])) continue;
+            const Vec3& n = (kind & kCellFacesUp) != 0 ? up : m_CellNormals[static_cast<std::size_t>(around[i])].n[t];
             sum = {sum.x + n.x, sum.y + n.y, sum.z + n.z};
             ++count;
           }

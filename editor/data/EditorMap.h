@@ -212,12 +212,15 @@ class CEditorMap : public CMap {
  private:
   std::vector<SEntity*> m_WalkBuffer;
   std::vector<CellPos> m_FootprintBuffer;
-  // Scratch of the cell recomputations, kept between calls.
+  // Scratch of the cell recomputations, kept between calls: per cell its
+  // diagonal and flat bits with kCellFacesUp when both triangle normals are
+  // exactly (0, 1, 0) up to the sign of 0, and the two normals of the
+  // others.
+  static constexpr BYTE kCellFacesUp = 0x80;
   struct SCellNormals {
     Vec3 n[2];
-    BYTE flags;
-    bool up;  // both triangle normals exactly (0, 1, 0) up to the sign of 0
   };
+  std::vector<BYTE> m_CellKinds;
   std::vector<SCellNormals> m_CellNormals;
   std::vector<BYTE> m_VertexMoved;
 };
