@@ -97,55 +97,54 @@ void CEditorMap::WalkEntities(std::vector<SEntity*>& out) {
 
 int CEditorMap::RebuildHeights(bool recalcCells, const CellRect* rect, const float* previousHeights) {
   const DWORD count = m_dwVertexCount;
-  std::fill(m_BaseOffsets.begin(), m_BaseOffsets.end(), 0.0f);
-  std::fill(m_BaseLevels.begin(), m_BaseLevels.end(), 0.0f);
-  for (DWORD i = 0; i < count; ++i) m_pVertices[i].fHeight = m_BaseHeights[i];
-
   IEditorMapSite* site = g_pEditorMapSite;
+  // The walk only lists the entities; the layers are read after it.
   WalkEntities(m_WalkBuffer);
-  for (SEntity* entity : m_WalkBuffer) {
-    if (CEntityAreaBox* box = site->GetShapePlacement(entity)) {
-      box->fpCenter.z = GetLayeredGroundHeight(box->fpCenter.x * 0.5f, box->fpCenter.y * 0.5f);
-      continue;
-    }
-    const SEntityType* type = entity->pType;
-    const int direction = site->GetDirectionIndex(entity);
-    float ground;
-    if (site->HasBuildingBase(type))
-      ground = site->ApplyBuildingBase(*this, entity, entity->spPos.x, entity->spPos.y, direction, entity->fpPos.z);
-    else
-      ground = FlattenUnderFootprint(type, entity->spPos.x, entity->spPos.y, direction);
-    const SEditorEntityProps props = site->GetEditorProperties(entity);
-    if ((props.dwFlags & kEditorEntityKeepsHeight) == 0) site->SetEntityHeight(entity, ground + props.fHeightOffset);
-  }
-
   const bool levels = m_pVertexValues != nullptr && m_dwVertexValueCount >= count;
-  for (DWORD i = 0; i < count; ++i) {
-    m_pVertices[i].fHeight = m_pVertices[i].fHeight + m_BaseOffsets[i] + m_CliffHeights[i] + m_BaseLevels[i];
-    if (levels) m_pVertexValues[i] = m_CliffHeights[i] + m_BaseLevels[i];
+  if (m_WalkBuffer.empty()) {
+    // No entity flattens or lifts anything: the offset and level layers
+    // stay 0 and every vertex is summed in one pass, with the same terms.
+    std::fill(m_BaseOffsets.begin(), m_BaseOffsets.end(), 0.0f);
+    std::fill(m_BaseLevels.begin(), m_BaseLevels.end(), 0.0f);
+    const float* base = m_BaseHeights.data();
+    const float* cliff = m_CliffHeights.data();
+    for (DWORD i = 0; i < count; ++i) {
+      m_pVertices[i].fHeight = base[i] + 0.0f + cliff[i] + 0.0f;
+      if (levels) m_pVertexValues[i] = cliff[i] + 0.0f;
+    }
+  } else {
+    std::fill(m_BaseOffsets.begin(), m_BaseOffsets.end(), 0.0f);
+    std::fill(m_BaseLevels.begin(), m_BaseLevels.end(), 0.0f);
+    for (DWORD i = 0; i < count; ++i) m_pVertices[i].fHeight = m_BaseHeights[i];
+    for (SEntity* entity : m_WalkBuffer) {
+      if (CEntityAreaBox* box = site->GetShapePlacement(entity)) {
+        box->fpCenter.z = GetLayeredGroundHeight(box->fpCenter.x * 0.5f, box->fpCenter.y * 0.5f);
+        continue;
+      }
+      const SEntityType* type = entity->pType;
+      const int direction = site->GetDirectionIndex(entity);
+      float ground;
+      if (site->HasBuildingBase(type))
+        ground = site->ApplyBuildingBase(*this, entity, entity->spPos.x, entity->spPos.y, direction, entity->fpPos.z);
+      else
+        ground = FlattenUnderFootprint(type, entity->spPos.x, entity->spPos.y, direction);
+      const SEditorEntityProps props = site->GetEditorProperties(entity);
+      if ((props.dwFlags & kEditorEntityKeepsHeight) == 0) site->SetEntityHeight(entity, ground + props.fHeightOffset);
+    }
+    for (DWORD i = 0; i < count; ++i) {
+      m_pVertices[i].fHeight = m_pVertices[i].fHeight + m_BaseOffsets[i] + m_CliffHeights[i] + m_BaseLevels[i];
+      if (levels) m_pVertexValues[i] = m_CliffHeights[i] + m_BaseLevels[i];
+    }
   }
 
   if (recalcCells) {
     if (previousHeights != nullptr) {
-      const LONG row = m_iWidth + 1;
-      for (LONG y = 0; y < m_iHeight; ++y)
-        for (LONG x = 0; x < m_iWidth; ++x) {
-          const LONG at = x + y * row;
-          const LONG corners[4] = {at, at + 1, at + row, at + row + 1};
-          bool changed = false;
-          for (LONG c : corners) {
-            const float now = m_pVertices[c].fHeight;
-            const float before = previousHeights[c];
-            // A comparison with a NaN fails: such a corner counts as changed.
-            if (!(now == before)) changed = true;
-          }
-          if (changed) RecalcCell(GetVertex(x, y), &GetCellSummary(x, y)->fAvgHeight, x, y);
-        }
+      RecalcChangedCells(previousHeights);
     } else if (rect != nullptr) {
       const SMapCellRect r{rect->left, rect->top, rect->right, rect->bottom};
       RecalcCells(&r, nullptr);
     } else {
-      RecalcCells(nullptr, nullptr);
+      RecalcAllCells();
     }
   }
 
@@ -337,4 +336,176 @@ void CEditorMap::CheckLegacyCliffs(DWORD fileVersion) {
     }
   }
   m_pFootprints->Rebuild(*this);
+}
+
+// ---------------------------------------------------------------- cells
+//
+// The same summaries and normals as the map's own passes, in fewer steps.
+// Every float is worked out with the operations of those passes, in their
+// order, so the bytes are the same.
+
+namespace {
+
+
+Vec3 NormalizeLikeMap(const Vec3& v) {
+  const float length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+  if (length == 0.0f) return {0.0f, 0.0f, 0.0f};
+  return {v.x / length, v.y / length, v.z / length};
+}
+
+// The packed normal of a vertex whose triangles all face straight up.
+constexpr BYTE kUpNormal[4] = {128, 255, 128, 0};
+
+// Whether triangle t of a cell holds the corner numbered as the map's own
+// normal pass numbers them.
+bool TriangleHolds(BYTE flags, int t, int corner) {
+  return (flags & MAP_CELL_DIAGONAL) != 0 ? !((t == 1 && corner == 1) || (t == 0 && corner == 3))
+                                          : !((t == 1 && corner == 2) || (t == 0 && corner == 0));
+}
+
+BYTE SlopeOf(float high, float low, float* lastRise, BYTE* lastSlope) {
+  if (high == low) return 0;
+  const float rise = high - low;
+  // The same rise gives the same angle: the last one is kept.
+  if (rise == *lastRise) return *lastSlope;
+  const BYTE slope = static_cast<BYTE>(static_cast<float>(std::atan2(rise, 1.0f)) * 57.29578f);
+  *lastRise = rise;
+  *lastSlope = slope;
+  return slope;
+}
+
+}  // namespace
+
+void CEditorMap::RecalcAllCells() {
+  const LONG w = m_iWidth, h = m_iHeight;
+  if (m_pVertices == nullptr || m_pCellSummaries == nullptr || w <= 0 || h <= 0) {
+    m_bChanged = 1;
+    return;
+  }
+  const LONG row = w + 1;
+  if (m_pCells != nullptr) {
+    const std::size_t cellCount = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+    m_CellKinds.resize(cellCount);
+    m_CellNormals.resize(cellCount);
+    for (LONG y = 0; y < h; ++y) {
+      const SMapVertex* v = m_pVertices + y * row;
+      const SMapCellRecord* cells = m_pCells + y * w;
+      BYTE* kinds = m_CellKinds.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
+      SCellNormals* out = m_CellNormals.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
+      for (LONG x = 0; x < w; ++x, ++v) {
+        const BYTE flags = cells[x].ucFlags;
+        const BYTE kind = static_cast<BYTE>(flags & (MAP_CELL_DIAGONAL | MAP_CELL_FLAT));
+        if ((flags & (MAP_CELL_FLAT | MAP_CELL_FIXED_DIAGONAL)) != 0) {
+          kinds[x] = static_cast<BYTE>(kind | kCellFacesUp);
+          continue;
+        }
+        const float h00 = v[0].fHeight, h10 = v[1].fHeight, h01 = v[row].fHeight, h11 = v[row + 1].fHeight;
+        const float a = h00 - h10, b = h11 - h10, d = h01 - h11, e = h01 - h00;
+        if (a == 0.0f && b == 0.0f && d == 0.0f && e == 0.0f) {
+          kinds[x] = static_cast<BYTE>(kind | kCellFacesUp);
+          continue;
+        }
+        kinds[x] = kind;
+        SCellNormals& c = out[x];
+        if ((flags & MAP_CELL_DIAGONAL) != 0) {
+          c.n[0] = NormalizeLikeMap(Vec3{a, 1.0f, b});
+          c.n[1] = NormalizeLikeMap(Vec3{d, 1.0f, e});
+        } else {
+          c.n[0] = NormalizeLikeMap(Vec3{d, 1.0f, b});
+          c.n[1] = NormalizeLikeMap(Vec3{a, 1.0f, e});
+        }
+      }
+    }
+    const Vec3 up{0.0f, 1.0f, 0.0f};
+    const BYTE* kinds = m_CellKinds.data();
+    for (LONG vy = 0; vy <= h; ++vy)
+      for (LONG vx = 0; vx <= w; ++vx) {
+        // The cells around the vertex in the map's order, with the vertex's
+        // corner number in each; -1 off the map.
+        const LONG around[4] = {vy > 0 && vx > 0 ? (vx - 1) + (vy - 1) * w : -1, vy > 0 && vx < w ? vx + (vy - 1) * w : -1,
+                                vy < h && vx > 0 ? (vx - 1) + vy * w : -1, vy < h && vx < w ? vx + vy * w : -1};
+        BYTE* packed = m_pVertices[vx + vy * row].aNormal;
+        bool allUp = true, level = false;
+        for (const LONG i : around) {
+          if (i < 0) continue;
+          allUp = allUp && (kinds[i] & kCellFacesUp) != 0;
+          level = level || (kinds[i] & MAP_CELL_FLAT) != 0;
+        }
+        // Every contribution (0, 1, 0), or a flat cell beside it: the
+        // average and both normalisations give (0, 1, 0) exactly.
+        if (allUp || level) {
+          std::memcpy(packed, kUpNormal, sizeof(kUpNormal));
+          continue;
+        }
+        constexpr int kCorner[4] = {2, 3, 1, 0};
+        Vec3 sum{0.0f, 0.0f, 0.0f};
+        int count = 0;
+        for (int i = 0; i < 4; ++i) {
+          if (around[i] < 0) continue;
+          const BYTE kind = kinds[around[i]];
+          for (int t = 0; t < 2; ++t) {
+            if (!TriangleHolds(kind, t, kCorner[i])) continue;
+            const Vec3& n = (kind & kCellFacesUp) != 0 ? up : m_CellNormals[static_cast<std::size_t>(around[i])].n[t];
+            sum = {sum.x + n.x, sum.y + n.y, sum.z + n.z};
+            ++count;
+          }
+        }
+        Vec3 n{0.0f, 0.0f, 0.0f};
+        if (count != 0) {
+          const float k = static_cast<float>(count);
+          n = NormalizeLikeMap({sum.x / k, sum.y / k, sum.z / k});
+        }
+        PackNormal(NormalizeLikeMap(n), packed);
+      }
+  }
+  float lastRise = -1.0f;
+  BYTE lastSlope = 0;
+  for (LONG y = 0; y < h; ++y) {
+    const SMapVertex* v = m_pVertices + y * row;
+    SMapCellSummary* summary = m_pCellSummaries + y * w;
+    for (LONG x = 0; x < w; ++x, ++v) {
+      const float c[4] = {v[0].fHeight, v[1].fHeight, v[row].fHeight, v[row + 1].fHeight};
+      float low = c[0], high = c[0];
+      for (float f : c) {
+        low = f < low ? f : low;
+        high = f > high ? f : high;
+      }
+      summary[x].fAvgHeight = (c[0] + c[1] + c[2] + c[3]) * 0.25f;
+      if (low < m_fLowestHeight) m_fLowestHeight = low;
+      if (high > m_fHighestHeight) m_fHighestHeight = high;
+      summary[x].ucSlope = SlopeOf(high, low, &lastRise, &lastSlope);
+    }
+  }
+  m_bChanged = 1;
+}
+
+void CEditorMap::RecalcChangedCells(const float* previousHeights) {
+  const LONG w = m_iWidth, h = m_iHeight, row = w + 1;
+  if (m_pVertices == nullptr || previousHeights == nullptr || w <= 0 || h <= 0) return;
+  // Which vertices moved, and per vertex row whether any did.
+  const std::size_t vertices = static_cast<std::size_t>(row) * static_cast<std::size_t>(h + 1);
+  m_VertexMoved.resize(vertices + static_cast<std::size_t>(h + 1));
+  BYTE* moved = m_VertexMoved.data();
+  BYTE* rowMoved = moved + vertices;
+  for (LONG y = 0; y <= h; ++y) {
+    BYTE any = 0;
+    const SMapVertex* v = m_pVertices + y * row;
+    const float* before = previousHeights + y * row;
+    BYTE* m = moved + y * row;
+    for (LONG x = 0; x < row; ++x) {
+      // A comparison with a NaN fails: such a corner counts as changed.
+      const BYTE changed = !(v[x].fHeight == before[x]) ? 1 : 0;
+      m[x] = changed;
+      any |= changed;
+    }
+    rowMoved[y] = any;
+  }
+  for (LONG y = 0; y < h; ++y) {
+    if (rowMoved[y] == 0 && rowMoved[y + 1] == 0) continue;
+    const BYTE* top = moved + y * row;
+    const BYTE* bottom = top + row;
+    for (LONG x = 0; x < w; ++x)
+      if ((top[x] | top[x + 1] | bottom[x] | bottom[x + 1]) != 0)
+        RecalcCell(GetVertex(x, y), &GetCellSummary(x, y)->fAvgHeight, x, y);
+  }
 }

@@ -171,6 +171,14 @@ class CEditorMap : public CMap {
   // leaves the map and the document's history as they were.
   void Resize(IEditorMapDocument& document, LONG width, LONG height, LONG dx, LONG dy);
 
+  // The whole map's cell summaries and vertex normals, as
+  // RecalcCells(nullptr, nullptr) gives them, byte for byte; a cell whose
+  // triangles face straight up skips the square roots.
+  void RecalcAllCells();
+  // The cells with a corner whose height differs from the previous heights
+  // (a NaN on either side counts as different) recomputed, in row order.
+  void RecalcChangedCells(const float* previousHeights);
+
   // The entities the height rebuild walks, in slot order.
   void WalkEntities(std::vector<SEntity*>& out);
   // Whether the walk takes the entity.
@@ -204,4 +212,15 @@ class CEditorMap : public CMap {
  private:
   std::vector<SEntity*> m_WalkBuffer;
   std::vector<CellPos> m_FootprintBuffer;
+  // Scratch of the cell recomputations, kept between calls: per cell its
+  // diagonal and flat bits with kCellFacesUp when both triangle normals are
+  // exactly (0, 1, 0) up to the sign of 0, and the two normals of the
+  // others.
+  static constexpr BYTE kCellFacesUp = 0x80;
+  struct SCellNormals {
+    Vec3 n[2];
+  };
+  std::vector<BYTE> m_CellKinds;
+  std::vector<SCellNormals> m_CellNormals;
+  std::vector<BYTE> m_VertexMoved;
 };

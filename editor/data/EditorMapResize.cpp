@@ -311,7 +311,7 @@ void CEditorMap::Resize(IEditorMapDocument& document, LONG width, LONG height, L
   if (placement != nullptr) late.Run([&] { placement->ShiftMap(*this, oldWidth, oldHeight, dx, dy, made.stacks); });
   ResizeFree(made.stacks);
 
-  late.Run([&] { RecalcCells(nullptr, nullptr); });
+  late.Run([&] { RecalcAllCells(); });
 
   if (std::vector<SMapLocation>* locations = document.GetMapLocations()) {
     std::vector<SMapLocation>& list = *locations;

@@ -87,6 +87,13 @@ bool CCliffFitter::CellMasked(const BYTE* mask, LONG x, LONG y) const {
 }
 
 void CCliffFitter::MarkRampCells() {
+  const SCliffSquare* squares = m_iWidth > 0 && m_iHeight > 0 ? Square(0, 0) : nullptr;
+  if (squares != nullptr && m_pEditorMap->m_iWidth == m_iWidth && m_pEditorMap->m_iHeight == m_iHeight) {
+    // The map's squares in the fitter's own order, without the checks per cell.
+    const std::size_t cells = m_RampCells.size();
+    for (std::size_t i = 0; i < cells; ++i) m_RampCells[i] = IsRampSquare(squares[i]) ? 1 : 0;
+    return;
+  }
   for (LONG y = 0; y < m_iHeight; ++y)
     for (LONG x = 0; x < m_iWidth; ++x) {
       const SCliffSquare* s = Square(x, y);
@@ -98,6 +105,12 @@ void CCliffFitter::ComputeVertexOffsets() {
   if (MapCliffSquares(m_pMap) == nullptr) return;
   std::fill(m_Offsets.begin(), m_Offsets.end(), 0.0f);
   std::fill(m_VertexFlags.begin(), m_VertexFlags.end(), 0);
+  if (std::find_if(m_RampCells.begin(), m_RampCells.end(), [](BYTE r) { return r != 0; }) == m_RampCells.end()) {
+    // No ramp cell: no corner, no offset, nothing to smooth or lift.
+    PlaceRampObjects();
+    MarkWaterCells(0, 0, m_iWidth - 1, m_iHeight - 1);
+    return;
+  }
   const LONG s = m_iStride;
   auto ramp = [&](LONG x, LONG y) { return OnGrid(x, y) && m_RampCells[static_cast<std::size_t>(x + y * m_iWidth)] != 0; };
   // Corners and the least level count of the ramp cells at each.
@@ -205,9 +218,12 @@ void CCliffFitter::MarkWaterCells(LONG x0, LONG y0, LONG x1, LONG y1) {
   x0 = std::max<LONG>(x0, 0), y0 = std::max<LONG>(y0, 0);
   x1 = std::min<LONG>(x1, m_iWidth - 1), y1 = std::min<LONG>(y1, m_iHeight - 1);
   // Water cells under water levels and under sunken ramps.
+  const SCliffSquare* squares = m_iWidth > 0 && m_iHeight > 0 ? Square(0, 0) : nullptr;
+  const bool direct =
+      squares != nullptr && m_pEditorMap->m_iWidth == m_iWidth && m_pEditorMap->m_iHeight == m_iHeight;
   for (LONG y = y0; y <= y1; ++y)
     for (LONG x = x0; x <= x1; ++x) {
-      const SCliffSquare* cell = Square(x, y);
+      const SCliffSquare* cell = direct ? squares + x + y * m_iWidth : Square(x, y);
       const SLevel* t = cell->Top();
       bool water = cell->levelCount > 0 && t != nullptr && (t->dwFlags & kLevelWater) != 0;
       if (!water && ramp(x, y))

@@ -202,7 +202,9 @@ void KeepOnlyAltLook(CMap* map) {
   SCliffSquare* squares = MapCliffSquares(map);
   if (squares == nullptr) return;
   const std::size_t cells = static_cast<std::size_t>(map->m_iWidth) * static_cast<std::size_t>(map->m_iHeight);
-  for (std::size_t i = 0; i < cells; ++i) squares[i].flags &= kCliffSquareKeptFlags;
+  // Written only where a bit goes: most squares carry none.
+  for (std::size_t i = 0; i < cells; ++i)
+    if ((squares[i].flags & ~kCliffSquareKeptFlags) != 0) squares[i].flags &= kCliffSquareKeptFlags;
 }
 
 void AddFitterOffsets(CMap* map) {

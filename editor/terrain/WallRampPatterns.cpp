@@ -241,28 +241,47 @@ CPatternScan::CPatternScan(CMap* map, const CPatternTable& table) : m_pMap(map),
     m_PatternLevels.push_back(levels);
   }
   m_bFiltered = true;
+  // How many cells each named level tops, in one pass over the squares.
+  const std::size_t cells = static_cast<std::size_t>(m_iWidth) * static_cast<std::size_t>(m_iHeight);
+  std::vector<int> totals(named.size(), 0);
+  if (!named.empty())
+    for (std::size_t i = 0; i < cells; ++i) {
+      const SCliffSquare& square = squares[i];
+      const LevelHandle top = square.HandleAt(square.levelCount - 1);
+      if (top == kNoLevelHandle) continue;
+      for (std::size_t k = 0; k < named.size(); ++k)
+        if (top == named[k]) {
+          ++totals[k];
+          break;
+        }
+    }
+  // The rarest level first; a pattern naming a level no cell tops is out.
+  std::vector<bool> needed(named.size(), false);
+  for (std::size_t p = 0; p < m_PatternLevels.size(); ++p) {
+    std::vector<int>& levels = m_PatternLevels[p];
+    std::stable_sort(levels.begin(), levels.end(), [&](int a, int b) { return totals[static_cast<std::size_t>(a)] < totals[static_cast<std::size_t>(b)]; });
+    const bool out = !levels.empty() && totals[static_cast<std::size_t>(levels.front())] == 0;
+    if (out) continue;
+    m_Live.push_back(p);
+    for (int level : levels) needed[static_cast<std::size_t>(level)] = true;
+  }
+  // Prefix sums only for the levels a live pattern names: the others are
+  // never counted.
   const LONG s = m_iWidth + 1;
-  m_Sums.assign(named.size(), std::vector<int>(static_cast<std::size_t>(s) * static_cast<std::size_t>(m_iHeight + 1), 0));
+  m_Sums.assign(named.size(), {});
   for (std::size_t k = 0; k < named.size(); ++k) {
+    if (!needed[k]) continue;
     std::vector<int>& sums = m_Sums[k];
+    sums.assign(static_cast<std::size_t>(s) * static_cast<std::size_t>(m_iHeight + 1), 0);
     for (LONG y = 0; y < m_iHeight; ++y)
       for (LONG x = 0; x < m_iWidth; ++x) {
-        const SCliffSquare& square = squares[x + y * m_iWidth];
-        const LevelHandle top = square.HandleAt(square.levelCount - 1);
+        const std::size_t i = static_cast<std::size_t>(x + y * m_iWidth);
+        const LevelHandle top = squares[i].HandleAt(squares[i].levelCount - 1);
         const int marked = top != kNoLevelHandle && top == named[k] ? 1 : 0;
         sums[static_cast<std::size_t>((x + 1) + (y + 1) * s)] = marked + sums[static_cast<std::size_t>(x + (y + 1) * s)] +
                                                                 sums[static_cast<std::size_t>((x + 1) + y * s)] -
                                                                 sums[static_cast<std::size_t>(x + y * s)];
       }
-  }
-  // The rarest level first; a pattern naming a level no cell tops is out.
-  std::vector<int> totals(named.size());
-  for (std::size_t k = 0; k < named.size(); ++k) totals[k] = m_Sums[k].back();
-  for (std::size_t p = 0; p < m_PatternLevels.size(); ++p) {
-    std::vector<int>& levels = m_PatternLevels[p];
-    std::stable_sort(levels.begin(), levels.end(), [&](int a, int b) { return totals[static_cast<std::size_t>(a)] < totals[static_cast<std::size_t>(b)]; });
-    const bool out = !levels.empty() && totals[static_cast<std::size_t>(levels.front())] == 0;
-    if (!out) m_Live.push_back(p);
   }
 }
 

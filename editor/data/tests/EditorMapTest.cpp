@@ -5,12 +5,16 @@
 
 #include <bit>
 #include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "editor/data/EditorMap.h"
 #include "editor/data/EditorStatusText.h"
 #include "editor/data/tests/EditorMapFakes.h"
+#include "world/map/Map.h"
 #include "world/map/W3Minimap.h"
 
 namespace {
@@ -379,3 +383,150 @@ TEST_F(EditorMapTest, OldCliffsWarnAndTheLoadGoesOn) {
 }
 
 }  // namespace
+
+// The editor map's own cell recomputations against the map's plain passes:
+// on maps of random heights (flat patches, steps, signed zeros) and random
+// cell flags both must leave the same bytes in every vertex normal and cell
+// summary, and the same height range.
+namespace editor_map_cells {
+
+
+struct SShape {
+  LONG width, height;
+  unsigned seed;
+  bool nanBefore;  // a previous height that is NaN (counts as changed)
+};
+
+class EditorMapCellsTest : public ::testing::TestWithParam<SShape> {
+ protected:
+  // Heights: flat terraces with steps, a sloped band, signed zeros on the
+  // flat ground; cell flags: a random mix of the diagonal, the fixed
+  // diagonal and the flat bits.
+  static void Roughen(CEditorMap& map, unsigned seed) {
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> pick(0, 99);
+    const LONG row = map.m_iWidth + 1;
+    for (LONG y = 0; y <= map.m_iHeight; ++y)
+      for (LONG x = 0; x < row; ++x) {
+        float h = static_cast<float>((x / 7 + y / 5) % 3) * 1.5f;
+        if (x > map.m_iWidth / 2 && y > map.m_iHeight / 2) h += static_cast<float>(pick(random)) * 0.037f;
+        if (h == 0.0f && pick(random) < 30) h = -0.0f;
+        map.GetVertex(x, y)->fHeight = h;
+      }
+    for (DWORD i = 0; i < map.m_dwCellCount; ++i) {
+      BYTE flags = 0;
+      const int r = pick(random);
+      if (r < 40) flags |= MAP_CELL_DIAGONAL;
+      if (r >= 90) flags |= MAP_CELL_FLAT;
+      if (r >= 85 && r < 90) flags |= MAP_CELL_FIXED_DIAGONAL;
+      map.m_pCells[i].ucFlags = flags;
+    }
+  }
+
+  static void ExpectSameCells(const CEditorMap& a, const CEditorMap& b) {
+    for (LONG y = 0; y <= a.m_iHeight; ++y)
+      for (LONG x = 0; x <= a.m_iWidth; ++x)
+        ASSERT_EQ(0, std::memcmp(a.GetVertex(x, y)->aNormal, b.GetVertex(x, y)->aNormal, 4))
+            << "normal of vertex " << x << "," << y;
+    for (LONG y = 0; y < a.m_iHeight; ++y)
+      for (LONG x = 0; x < a.m_iWidth; ++x)
+        ASSERT_EQ(0, std::memcmp(a.GetCellSummary(x, y), b.GetCellSummary(x, y), sizeof(SMapCellSummary)))
+            << "summary of cell " << x << "," << y;
+    EXPECT_EQ(0, std::memcmp(&a.m_fLowestHeight, &b.m_fLowestHeight, sizeof(float)));
+    EXPECT_EQ(0, std::memcmp(&a.m_fHighestHeight, &b.m_fHighestHeight, sizeof(float)));
+  }
+
+  SEditorMapTestScenario scenario;
+};
+
+TEST_P(EditorMapCellsTest, WholeMapRecomputationEqualsTheMapsOwn) {
+  const SShape shape = GetParam();
+  CEditorMap fast(shape.width, shape.height, &scenario);
+  CEditorMap plain(shape.width, shape.height, &scenario);
+  Roughen(fast, shape.seed);
+  Roughen(plain, shape.seed);
+  fast.m_bChanged = 0;
+  fast.RecalcAllCells();
+  plain.RecalcCells(nullptr, nullptr);
+  EXPECT_EQ(fast.m_bChanged, 1);
+  ExpectSameCells(fast, plain);
+  // Flat ground somewhere, a slope somewhere: both paths were taken.
+  bool up = false, tilted = false;
+  for (DWORD i = 0; i < fast.m_dwVertexCount; ++i) {
+    const BYTE* n = fast.m_pVertices[i].aNormal;
+    if (n[0] == 128 && n[1] == 255 && n[2] == 128) up = true;
+    else tilted = true;
+  }
+  if (shape.width * shape.height >= 18) {
+    EXPECT_TRUE(up);
+    EXPECT_TRUE(tilted);
+  }
+}
+
+TEST_P(EditorMapCellsTest, ChangedCellsRecomputationEqualsTheCornerByCornerOne) {
+  const SShape shape = GetParam();
+  CEditorMap fast(shape.width, shape.height, &scenario);
+  CEditorMap plain(shape.width, shape.height, &scenario);
+  Roughen(fast, shape.seed);
+  Roughen(plain, shape.seed);
+  fast.RecalcCells(nullptr, nullptr);
+  plain.RecalcCells(nullptr, nullptr);
+  std::vector<float> previous(fast.m_dwVertexCount);
+  for (DWORD i = 0; i < fast.m_dwVertexCount; ++i) previous[i] = fast.m_pVertices[i].fHeight;
+  if (shape.nanBefore) previous[previous.size() / 2] = std::numeric_limits<float>::quiet_NaN();
+  // A few vertices move, one of them on the last row and one on the last
+  // column, and one zero changes its sign only.
+  const LONG row = shape.width + 1;
+  const DWORD moved[] = {static_cast<DWORD>(5 + 4 * row), static_cast<DWORD>(shape.width + 2 * row),
+                         static_cast<DWORD>(3 + shape.height * row), static_cast<DWORD>(row * (shape.height / 2) + 1)};
+  for (CEditorMap* map : {&fast, &plain})
+    for (DWORD v : moved) map->m_pVertices[v % map->m_dwVertexCount].fHeight += 2.25f;
+  for (CEditorMap* map : {&fast, &plain}) {
+    SMapVertex& zero = map->m_pVertices[0];
+    zero.fHeight = zero.fHeight == 0.0f ? -zero.fHeight : zero.fHeight;
+  }
+  fast.RecalcChangedCells(previous.data());
+  for (LONG y = 0; y < shape.height; ++y)
+    for (LONG x = 0; x < shape.width; ++x) {
+      const LONG at = x + y * row;
+      bool changed = false;
+      for (LONG c : {at, at + 1, at + row, at + row + 1})
+        if (!(plain.m_pVertices[c].fHeight == previous[static_cast<std::size_t>(c)])) changed = true;
+      if (changed) plain.RecalcCell(plain.GetVertex(x, y), &plain.GetCellSummary(x, y)->fAvgHeight, x, y);
+    }
+  ExpectSameCells(fast, plain);
+}
+
+INSTANTIATE_TEST_SUITE_P(Maps, EditorMapCellsTest,
+                         ::testing::Values(SShape{64, 64, 1u, false}, SShape{65, 47, 2u, true},
+                                           SShape{1, 1, 3u, false}, SShape{9, 2, 4u, false}));
+
+// The whole-map rebuild without entities: the layers summed once and the
+// cells as the map's own pass gives them.
+TEST(EditorMapCellsRebuildTest, RebuildWithoutEntitiesMatchesThePlainSumAndCells) {
+  SEditorMapTestScenario scenario;
+  CEditorMap map(40, 30, &scenario);
+  CEditorMap plain(40, 30, &scenario);
+  std::mt19937 random(7u);
+  std::uniform_int_distribution<int> pick(0, 9);
+  for (DWORD i = 0; i < map.m_dwVertexCount; ++i) {
+    const int r = pick(random);
+    map.m_BaseHeights[i] = r < 3 ? -0.0f : static_cast<float>(r) * 0.3f;
+    map.m_CliffHeights[i] = r == 5 ? -0.0f : static_cast<float>(r % 4) * 1.5f;
+    map.m_BaseOffsets[i] = 9.0f;  // stale: the rebuild clears them
+  }
+  map.RebuildHeights(true, nullptr, nullptr);
+  for (DWORD i = 0; i < map.m_dwVertexCount; ++i) {
+    const float sum = map.m_BaseHeights[i] + 0.0f + map.m_CliffHeights[i] + 0.0f;
+    ASSERT_EQ(0, std::memcmp(&sum, &map.m_pVertices[i].fHeight, sizeof(float))) << i;
+    plain.m_pVertices[i].fHeight = sum;
+    EXPECT_EQ(map.m_BaseOffsets[i], 0.0f);
+  }
+  plain.RecalcCells(nullptr, nullptr);
+  for (DWORD i = 0; i < map.m_dwVertexCount; ++i)
+    ASSERT_EQ(0, std::memcmp(map.m_pVertices[i].aNormal, plain.m_pVertices[i].aNormal, 4)) << i;
+  for (DWORD i = 0; i < map.m_dwCellCount; ++i)
+    ASSERT_EQ(0, std::memcmp(&map.m_pCellSummaries[i], &plain.m_pCellSummaries[i], sizeof(SMapCellSummary))) << i;
+}
+
+}  // namespace editor_map_cells
