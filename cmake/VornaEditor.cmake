@@ -146,6 +146,11 @@ if(VORNA_BENCH)
   add_executable(TriggerTreeBench ${CMAKE_SOURCE_DIR}/bench/TriggerTreeBench.cpp)
   target_link_libraries(TriggerTreeBench PRIVATE vorna_editor benchmark::benchmark)
   vorna_editor_variant(TriggerTreeBench)
+  # The map dialogs' minimap picture with the boundaries greyed, against the
+  # minimap renderer's own update of the same map.
+  add_executable(MinimapPreviewBench ${CMAKE_SOURCE_DIR}/bench/MinimapPreviewBench.cpp)
+  target_link_libraries(MinimapPreviewBench PRIVATE vorna_editor benchmark::benchmark)
+  vorna_editor_variant(MinimapPreviewBench)
   add_executable(LightToolBench ${CMAKE_SOURCE_DIR}/bench/LightToolBench.cpp)
   target_link_libraries(LightToolBench PRIVATE vorna_editor benchmark::benchmark)
   vorna_editor_variant(LightToolBench)

@@ -23,6 +23,7 @@
 #include "files/Packer.h"
 #include "game/gamefiles/CampaignFile.h"
 #include "game/gamefiles/GameFileArchive.h"
+#include "game/profile/PlayerProfile.h"
 #include "gamedata/tables/CampaignCatalogue.h"
 #include "platform/win32/Win32Menus.h"
 #include "platform/win32/Win32TreeView.h"
@@ -492,6 +493,47 @@ TEST_F(CampaignEditorTest, AFileThatIsNoPackageIsRefusedAndAMissingStageFailsThe
   ASSERT_GE(session.boxes.size(), 2u);
   EXPECT_EQ(session.boxes[0].text.rfind("Error at loading " + bad + ".\n", 0), 0u) << session.boxes[0].text;
   EXPECT_EQ(session.boxes[1].text.rfind("Error at saving " + target + ".\n", 0), 0u) << session.boxes[1].text;
+}
+
+TEST_F(CampaignEditorTest, APlayersProgressIsStillFoundAfterTheCampaignWasSavedAgain) {
+  const std::string path = Path("Road.cmp");
+  files_.answers = {{true, path, 0, {}}};
+  Run({[&](CCampaignEditorDlg& dialog) {
+    CCampaignStageTree& tree = dialog.m_Tree;
+    for (const char* file : {"Duel.scn", "Ford.scn"}) {
+      HTREEITEM stage = tree.InsertStage(file, tree.GetRootItem());
+      tree.SelectItem(stage);
+      SetDlgItemTextA(dialog.GetSafeHwnd(), kCampaignFile, file);
+    }
+    ASSERT_TRUE(dialog.Save());
+    Close(dialog);
+  }});
+  CCampaignEntry first;
+  ReadBack(path, first);
+  ASSERT_EQ(first.GetStageCount(), 2);
+  // The player finished stage 1 of the campaign.
+  CPlayerProfile profile;
+  CCampaignData* progress = profile.AddCampaignData(first.GetStage(0));
+  ASSERT_NE(progress, nullptr);
+  progress->StageCompleted = 0;
+  ASSERT_TRUE(profile.IsStageCompleted(first.GetStage(0)));
+  ASSERT_FALSE(profile.IsStageCompleted(first.GetStage(1)));
+  // The designer opens the campaign again, changes a subtitle and saves.
+  std::strcpy(recent_[0], path.c_str());
+  Run({[&](CCampaignEditorDlg& dialog) {
+    HTREEITEM stage = Child(dialog.m_Tree, dialog.m_Tree.GetRootItem(), 1);
+    dialog.m_Tree.SelectItem(stage);
+    SetDlgItemTextA(dialog.GetSafeHwnd(), kCampaignSubtitle, "the ford at dawn");
+    ASSERT_TRUE(dialog.Save());
+    Close(dialog);
+  }});
+  CCampaignEntry second;
+  ReadBack(path, second);
+  ASSERT_EQ(second.GetStageCount(), 2);
+  EXPECT_STREQ(second.GetStage(1)->GetSubtitle(), "the ford at dawn");
+  EXPECT_TRUE(profile.IsStageCompleted(second.GetStage(0)));
+  EXPECT_FALSE(profile.IsStageCompleted(second.GetStage(1)));
+  EXPECT_TRUE(profile.IsStageReached(second.GetStage(1)));
 }
 
 }  // namespace
