@@ -110,7 +110,11 @@ add_custom_command(OUTPUT ${VORNA_EDITOR_ERROR_MESSAGES_SOURCE}
 add_library(vorna_editor_resources OBJECT ${VORNA_EDITOR_PICTURES_SOURCE} ${VORNA_EDITOR_ERROR_MESSAGES_SOURCE})
 target_link_libraries(vorna_editor_resources PUBLIC vorna_platform)
 vorna_embed_window_layouts(vorna_editor_resources ${CMAKE_SOURCE_DIR}/data/editor/Editor.layouts.txt)
+# The file dialogs' panel, the minimap export and the campaign editor; kept
+# out of the unity batch, whose other layouts use the same names.
 vorna_embed_window_layouts(vorna_editor_resources ${CMAKE_SOURCE_DIR}/data/editor/EditorFileDialogs.layouts.txt)
+set_source_files_properties(${CMAKE_BINARY_DIR}/generated/vorna_editor_resources_EditorFileDialogs_Layouts.cpp
+                            PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 
 add_executable(Editor ${CMAKE_SOURCE_DIR}/editor/main/EditorEntry.cpp)
 target_link_libraries(Editor PRIVATE vorna_editor vorna_resources vorna_kit_resources vorna_editor_resources)

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <strings.h>
 
+#include <utility>
+
 #include "core/errors/ErrorMessages.h"
 #include "core/errors/XxxException.h"
 #include "editor/data/EditorScenarioFile.h"
@@ -80,6 +82,8 @@ CCampaignEditorDlg::~CCampaignEditorDlg() {
     for (; slot < kCampaignRecentCount; ++slot) (*m_pShellRecent)[slot][0] = 0;
   }
   if (m_hAccelerators != nullptr) DestroyAcceleratorTable(m_hAccelerators);
+  // The bar went with the dialog's window.
+  if (m_MenuBar.GetSafeHmenu() != nullptr && !IsMenu(m_MenuBar.GetSafeHmenu())) m_MenuBar.Detach();
 }
 
 void CCampaignEditorDlg::DoDataExchange(CDataExchange* dx) {
@@ -166,14 +170,14 @@ LRESULT CCampaignEditorDlg::OnInitMenuMessage(WPARAM wParam, LPARAM) {
   return 0;
 }
 
-void CCampaignEditorDlg::AddRecent(const std::string& path) {
+void CCampaignEditorDlg::AddRecent(std::string path) {
   for (auto it = m_Recent.begin(); it != m_Recent.end(); ++it)
     if (strcasecmp(it->c_str(), path.c_str()) == 0) {
       m_Recent.erase(it);
       break;
     }
   if (m_Recent.size() >= static_cast<size_t>(kCampaignRecentCount)) m_Recent.resize(kCampaignRecentCount - 1);
-  m_Recent.insert(m_Recent.begin(), path);
+  m_Recent.insert(m_Recent.begin(), std::move(path));
 }
 
 bool CCampaignEditorDlg::IsModified() const { return m_Tree.GetSafeHwnd() != nullptr && m_Tree.Snapshot() != m_strSaved; }
@@ -209,7 +213,7 @@ void CCampaignEditorDlg::OnRecent(UINT id) {
   Load(path, true);
 }
 
-bool CCampaignEditorDlg::Load(const std::string& path, bool fromRecent) {
+bool CCampaignEditorDlg::Load(std::string path, bool fromRecent) {
   auto archive = std::make_unique<CCampaignFile>();
   CCampaignEntry root;
   std::string failure;

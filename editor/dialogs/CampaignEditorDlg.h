@@ -68,7 +68,7 @@ class CCampaignEditorDlg : public CDialog {
 
   // The commands, as the menu and the keys give them.
   void New();
-  bool Load(const std::string& path, bool fromRecent);
+  bool Load(std::string path, bool fromRecent);
   bool Save();
   bool SaveAs();
   bool Write(const std::string& path);
@@ -79,7 +79,7 @@ class CCampaignEditorDlg : public CDialog {
   bool ConfirmDiscard();
   // The stage menu for the selected item, at a point of the tree.
   void StageMenu(CPoint point);
-  void AddRecent(const std::string& path);
+  void AddRecent(std::string path);
 
   const std::vector<std::string>& GetRecent() const { return m_Recent; }
   const std::string& GetCurrentPath() const { return m_strPath; }

@@ -21,7 +21,12 @@ int CampaignStageType(const char* file) {
   return EndsWithNoCase(file != nullptr ? file : "", kScenarioExtension) ? kCampaignScenarioStageType : 0;
 }
 
-std::string CampaignStagePath(const char* file) { return std::string(kCampaignPathPrefix) + (file != nullptr ? file : ""); }
+std::string CampaignStagePath(const char* file) {
+  // No file, no path: the package would look for a stage file named by the
+  // folder alone and refuse the save.
+  if (file == nullptr || *file == 0) return std::string();
+  return std::string(kCampaignPathPrefix) + file;
+}
 
 std::string CampaignStageFileOfPath(const char* path) {
   const std::string text = path != nullptr ? path : "";

@@ -77,8 +77,8 @@ class CCampaignStageTree : public CEditableTreeCtrl {
 };
 
 // A stage file's catalogue fields: Type 3 for a scenario file (".scn" in
-// any case), else 0; the Path with ".\" in front; the file text read back
-// from a Path (its leading ".\" dropped).
+// any case), else 0; the Path with ".\" in front (empty for no file); the
+// file text read back from a Path (its leading ".\" dropped).
 int CampaignStageType(const char* file);
 std::string CampaignStagePath(const char* file);
 std::string CampaignStageFileOfPath(const char* path);

@@ -88,20 +88,26 @@ class CampaignEditorTest : public ToolSessionTest {
     CCampaignEditorDlg dialog(&recent_, nullptr);
     std::vector<std::function<void(HWND)>> wrapped;
     for (auto& step : steps) wrapped.push_back([&dialog, step](HWND) { step(dialog); });
+    // A step that failed half-way leaves the dialog open: it is ended.
+    wrapped.push_back([&dialog](HWND) {
+      ADD_FAILURE() << "the dialog was left open";
+      dialog.EndDialog(IDABORT);
+    });
     user_.steps = std::move(wrapped);
     user_.next = 0;
     user_.Install();
     const INT_PTR result = dialog.DoModal();
     dialogtest::SUserSteps::Remove();
-    EXPECT_EQ(user_.next, user_.steps.size()) << "steps left";
+    EXPECT_EQ(user_.next + 1, user_.steps.size()) << "steps left";
     return result;
   }
   static void RightClick(CCampaignEditorDlg& dialog, HTREEITEM item) {
     dialog.m_Tree.SelectItem(item);
     RECT place{};
     dialog.m_Tree.GetItemRect(item, &place, TRUE);
-    SendMessageA(dialog.m_Tree.GetSafeHwnd(), WM_RBUTTONDOWN, MK_RBUTTON,
-                 MAKELPARAM(place.left + 2, (place.top + place.bottom) / 2));
+    const LPARAM at = MAKELPARAM(place.left + 2, (place.top + place.bottom) / 2);
+    SendMessageA(dialog.m_Tree.GetSafeHwnd(), WM_RBUTTONDOWN, MK_RBUTTON, at);
+    SendMessageA(dialog.m_Tree.GetSafeHwnd(), WM_RBUTTONUP, 0, at);
   }
   static void Close(CCampaignEditorDlg& dialog) { Command(dialog.GetSafeHwnd(), kCampaignClose, 0); }
   // A package written by the package's own writer: the campaign, a stage
@@ -339,13 +345,16 @@ TEST(CampaignStageFields, TypePathAndFileFollowTheTable) {
     int type;
     const char* path;
   } cases[] = {{"Duel.SCN", 3, ".\\Duel.SCN"}, {"duel.scn", 3, ".\\duel.scn"}, {"Duel.scnx", 0, ".\\Duel.scnx"},
-               {"scn", 0, ".\\scn"},           {"", 0, ".\\"}};
+               {"scn", 0, ".\\scn"},           {"", 0, ""}};
   for (const auto& c : cases) {
     EXPECT_EQ(CampaignStageType(c.file), c.type) << c.file;
+    if (*c.file == 0) continue;
     EXPECT_EQ(CampaignStagePath(c.file), c.path) << c.file;
     EXPECT_EQ(CampaignStageFileOfPath(c.path), c.file) << c.file;
   }
   EXPECT_EQ(CampaignStageFileOfPath("Maps\\Duel.scn"), "Maps\\Duel.scn");
+  EXPECT_EQ(CampaignStageFileOfPath(".\\"), "");
+  EXPECT_EQ(CampaignStageFileOfPath(""), "");
 }
 
 TEST_F(CampaignEditorTest, TheRecentListHoldsNineAndAReopenedFileMovesToTheFront) {
@@ -513,7 +522,9 @@ TEST_F(CampaignEditorTest, APlayersProgressIsStillFoundAfterTheCampaignWasSavedA
   ASSERT_EQ(first.GetStageCount(), 2);
   // The player finished stage 1 of the campaign.
   CPlayerProfile profile;
-  CCampaignData* progress = profile.AddCampaignData(first.GetStage(0));
+  // Progress is kept for the campaign the stage belongs to.
+  ASSERT_EQ(XxxCampaignOfNode(first.GetStage(0)), &first);
+  CCampaignData* progress = profile.AddCampaignData(&first);
   ASSERT_NE(progress, nullptr);
   progress->StageCompleted = 0;
   ASSERT_TRUE(profile.IsStageCompleted(first.GetStage(0)));

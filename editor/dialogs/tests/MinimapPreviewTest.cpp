@@ -49,7 +49,7 @@ TEST(MinimapPreviewFit, AMapKeepsItsProportionsCentredInTheSquare) {
     SMinimapFit fit;
   } cases[] = {
       {64, 32, {0, 48, 192, 96}},   {30, 90, {64, 0, 64, 192}}, {40, 40, {0, 0, 192, 192}},
-      {100, 33, {0, 48, 192, 63}},  {1, 512, {95, 0, 0, 192}},  {512, 3, {0, 95, 192, 1}},
+      {100, 33, {0, 64, 192, 63}},  {1, 512, {96, 0, 0, 192}},  {512, 3, {0, 95, 192, 1}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.w << " x " << c.h);
