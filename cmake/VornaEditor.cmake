@@ -123,6 +123,11 @@ foreach(layout ${VORNA_EDITOR_DIALOG_LAYOUTS})
   set_source_files_properties(${CMAKE_BINARY_DIR}/generated/vorna_editor_resources_${layout_name}_Layouts.cpp
                               PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 endforeach()
+# The file dialogs' panel, the minimap export and the campaign editor; kept
+# out of the unity batch, whose other layouts use the same names.
+vorna_embed_window_layouts(vorna_editor_resources ${CMAKE_SOURCE_DIR}/data/editor/EditorFileDialogs.layouts.txt)
+set_source_files_properties(${CMAKE_BINARY_DIR}/generated/vorna_editor_resources_EditorFileDialogs_Layouts.cpp
+                            PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 
 add_executable(Editor ${CMAKE_SOURCE_DIR}/editor/main/EditorEntry.cpp)
 target_link_libraries(Editor PRIVATE vorna_editor vorna_resources vorna_kit_resources vorna_editor_resources)
@@ -158,6 +163,11 @@ if(VORNA_BENCH)
   add_executable(TriggerTreeBench ${CMAKE_SOURCE_DIR}/bench/TriggerTreeBench.cpp)
   target_link_libraries(TriggerTreeBench PRIVATE vorna_editor benchmark::benchmark)
   vorna_editor_variant(TriggerTreeBench)
+  # The map dialogs' minimap picture with the boundaries greyed, against the
+  # minimap renderer's own update of the same map.
+  add_executable(MinimapPreviewBench ${CMAKE_SOURCE_DIR}/bench/MinimapPreviewBench.cpp)
+  target_link_libraries(MinimapPreviewBench PRIVATE vorna_editor benchmark::benchmark)
+  vorna_editor_variant(MinimapPreviewBench)
   add_executable(LightToolBench ${CMAKE_SOURCE_DIR}/bench/LightToolBench.cpp)
   target_link_libraries(LightToolBench PRIVATE vorna_editor benchmark::benchmark)
   vorna_editor_variant(LightToolBench)

@@ -10,6 +10,7 @@
 #include "editor/dialogs/BuildingBaseDlg.h"
 #include "editor/dialogs/EntityPropertiesDlg.h"
 #include "editor/dialogs/TerrainStatisticDlg.h"
+#include "editor/dialogs/ScenarioFileDialog.h"
 #include "editor/shell/EditorWindows.h"
 #include "editor/triggereditor/TriggerEditorData.h"
 #include "platform/win32/Win32CommonDialogs.h"
@@ -49,6 +50,15 @@ bool Ask(bool save, const char* filter, const char* defaultExtension, const char
   return true;
 }
 
+// The scenario dialog with its preview panel; false when cancelled.
+bool AskScenario(bool open, const char* proposed, std::string* chosen) {
+  CScenarioFileDialog dialog;
+  dialog.Prepare();
+  if (!dialog.RunScenarioFileDialog(open, proposed) || dialog.GetPath().empty()) return false;
+  *chosen = dialog.GetPath();
+  return true;
+}
+
 }  // namespace edprogramshell
 }  // namespace
 
@@ -64,11 +74,14 @@ std::string EditorDialogFilter(const char* filter) {
 
 bool CEditorProgramShell::ChooseSavePath(const char* filter, const char* defaultExtension, const char* proposed,
                                         std::string* chosen) {
+  // Scenarios are saved through the dialog with the preview panel.
+  if (filter != nullptr && std::strcmp(filter, kEditorScenarioFilter) == 0)
+    return edprogramshell::AskScenario(false, proposed, chosen);
   return edprogramshell::Ask(true, filter, defaultExtension, proposed, chosen);
 }
 
 bool CEditorProgramShell::ChooseOpenPath(const char* proposed, std::string* chosen) {
-  return edprogramshell::Ask(false, kEditorScenarioFilter, ".scn", proposed, chosen);
+  return edprogramshell::AskScenario(true, proposed, chosen);
 }
 
 std::string CEditorProgramShell::MeleeTriggerText() {

@@ -8,6 +8,7 @@
 
 #include "core/controlkit/ControlKit.h"
 #include "core/objects/XxxVersion.h"
+#include "editor/dialogs/EditorDialogCommands.h"
 #include "editor/shell/EditorCommands.h"
 #include "editor/shell/EditorDocument.h"
 #include "editor/shell/EditorMain.h"
@@ -115,6 +116,8 @@ void IEditorCommandTargets::RunCommand(UINT command) {
   if (command == kSoundEditorCommand) SoundEditorAction().Run(g_pActiveView);
   if (command == kImportMapCommand) ImportMapCommand(g_pActiveView);
   if (command == kImportWeatherCommand) ImportWeatherCommand(g_pActiveView);
+  if (command == kExportMinimapCommand) ExportMinimapCommand();
+  if (command == kCampaignEditorCommand) CampaignEditorCommand();
 }
 
 bool IEditorCommandTargets::HasStartLocation(int player) {

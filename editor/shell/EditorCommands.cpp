@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/controlkit/OwnerDrawnMenus.h"
+#include "editor/dialogs/EditorDialogCommands.h"
 #include "editor/data/EditorDrawModes.h"
 #include "editor/data/EditorStatusText.h"
 #include "editor/shell/EditorClipboard.h"
@@ -659,6 +660,9 @@ void CEditorMainWnd::OnCommand(WPARAM wParam, bool* notHandled) {
     case 40102:
       if (g_pActiveDocument != nullptr) EditorCommandTargets().RunCommand(command);
       return;
+    case kCampaignEditorCommand:
+      EditorCommandTargets().RunCommand(command);
+      return;
     case 40107:
       EditorSaveSettings();
       return;
@@ -904,6 +908,7 @@ void FillScenario(HMENU menu, bool view) {
   WXAppendSeparator(menu);
   AddMenuItem(menu, "Trigger &editor...", 40085, 0, view);
   AddMenuItem(menu, "&Sound editor...", 40190, 0, view);
+  AddMenuItem(menu, "&Campaign editor...", kCampaignEditorCommand, 0, true);
   WXAppendSeparator(menu);
   const int count = DocumentMapCount();
   HMENU maps = AddMenuPopup(menu, "&Map", 40115, view);

@@ -59,7 +59,7 @@ class CToolbarWnd : public CEditorWnd {
 };
 
 class CEditorView;
-class CMinimapPreview;
+class CMinimapToolPreview;
 class CW3Device;
 struct IDirect3DSwapChain9;
 class CW3Object;
@@ -116,7 +116,7 @@ class CMinimapWnd : public CEditorWnd {
   // A full refresh asked for while the preview was shown (or the bar
   // hidden), made when the map is drawn next.
   bool m_bFullPending = false;
-  CMinimapPreview* m_pPreview = nullptr;
+  CMinimapToolPreview* m_pPreview = nullptr;
   HWND m_hPreview = nullptr;
   bool m_bDragging = false;
   POINT m_ptLast{0, 0};

@@ -34,12 +34,12 @@
 #include "world/map/W3Minimap.h"
 
 // The preview's swap chain, kept through device resets.
-class CMinimapPreview final : public CW3DeviceResource {
+class CMinimapToolPreview final : public CW3DeviceResource {
  public:
-  CMinimapPreview(CW3Device* device, HWND window, int side) : device_(device), window_(window), side_(side) {
+  CMinimapToolPreview(CW3Device* device, HWND window, int side) : device_(device), window_(window), side_(side) {
     device_->AddResource(this);
   }
-  ~CMinimapPreview() {
+  ~CMinimapToolPreview() {
     ReleaseDeviceData();
     device_->RemoveResource(this);
   }
@@ -205,7 +205,7 @@ bool CMinimapWnd::CreatePreview() {
   m_pPreview = nullptr;
   CW3Device* device = CEditorView::Device();
   if (device == nullptr || m_hPreview == nullptr || m_nSide <= 0) return false;
-  auto* preview = new CMinimapPreview(device, m_hPreview, m_nSide);
+  auto* preview = new CMinimapToolPreview(device, m_hPreview, m_nSide);
   if (XxxFailed(preview->RestoreDeviceData())) {
     delete preview;
     return false;

@@ -49,6 +49,8 @@ class CCampaignFile {
   // The entry names of the package.
   std::vector<std::string> GetEntryNames() const;
   const char* GetPath() const { return m_strPath.GetText(); }
+  // The path the next write goes to (the stored files stay as they are).
+  void SetPath(const char* pszPath) { m_strPath = pszPath != nullptr ? pszPath : ""; }
 
   static DWORD ReadEntry(CCampaignEntry& entry, IPropertyArchive& archive) {
     return XxxReadCampaignEntry(entry, archive);
