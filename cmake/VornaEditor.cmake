@@ -110,6 +110,11 @@ add_custom_command(OUTPUT ${VORNA_EDITOR_ERROR_MESSAGES_SOURCE}
 add_library(vorna_editor_resources OBJECT ${VORNA_EDITOR_PICTURES_SOURCE} ${VORNA_EDITOR_ERROR_MESSAGES_SOURCE})
 target_link_libraries(vorna_editor_resources PUBLIC vorna_platform)
 vorna_embed_window_layouts(vorna_editor_resources ${CMAKE_SOURCE_DIR}/data/editor/Editor.layouts.txt)
+# The sound and weather dialogs' layouts, compiled apart from the others
+# (both generated sources name their tables alike).
+vorna_embed_window_layouts(vorna_editor_resources ${CMAKE_SOURCE_DIR}/data/editor/SoundWeatherDialogs.layouts.txt)
+set_source_files_properties(${CMAKE_BINARY_DIR}/generated/vorna_editor_resources_SoundWeatherDialogs_Layouts.cpp
+  PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 
 add_executable(Editor ${CMAKE_SOURCE_DIR}/editor/main/EditorEntry.cpp)
 target_link_libraries(Editor PRIVATE vorna_editor vorna_resources vorna_kit_resources vorna_editor_resources)
@@ -188,6 +193,9 @@ if(VORNA_TESTS)
     set_target_properties(editor_tests PROPERTIES UNITY_BUILD ON)
   endif()
   vorna_editor_variant(editor_tests)
+  # The sound pickers' tests encode their Ogg Vorbis file through libvorbisenc.
+  pkg_check_modules(VORNA_EDITOR_VORBISENC REQUIRED IMPORTED_TARGET vorbisenc vorbis ogg)
+  target_link_libraries(editor_tests PRIVATE PkgConfig::VORNA_EDITOR_VORBISENC)
   vorna_test_linker(editor_tests)
   # The program's own tests run the built Editor on the sample data set.
   add_dependencies(editor_tests vorna_data Editor)

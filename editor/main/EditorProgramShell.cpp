@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/errors/ResultCodes.h"
+#include "editor/dialogs/WeatherPresetsDlg.h"
 #include "editor/shell/EditorWindows.h"
 #include "editor/triggereditor/TriggerEditorData.h"
 #include "platform/win32/Win32CommonDialogs.h"
@@ -240,4 +241,5 @@ void InstallEditorProgramShell() {
   SetEditorDocumentShell(&shell);
   SetEditorTriggerEditor(&triggerEditor);
   SetTriggerReferences(&EditorTriggerReferences());
+  InstallWeatherPresetsDialog();
 }
