@@ -52,6 +52,7 @@ const char* SoundChannelTypeText(DWORD type) {
 
 XXX_BEGIN_MESSAGE_TABLE(CSoundTreeCtrl, CTreeListCtrl)
 XXX_ON_WM_KEYDOWN()
+XXX_ON_NOTIFY_REFLECT(LVN_ITEMCHANGED, OnItemChanged)
 XXX_END_MESSAGE_TABLE()
 
 void CSoundTreeCtrl::Fill(CSoundDescTable* table) {
@@ -194,6 +195,11 @@ void CSoundTreeCtrl::OnContextMenu(TLitem* item, int x, int y) {
     const int row = GetRowOfItem(item);
     if (row >= 0) CTreeListCtrl::CreateEditor(row, 0, item, 14, 0);
   }
+}
+
+void CSoundTreeCtrl::OnItemChanged(NMHDR* /*header*/, LRESULT* result) {
+  CheckSelectionChange();
+  if (result != nullptr) *result = 0;
 }
 
 void CSoundTreeCtrl::OnKeyDown(UINT key, UINT repeat, UINT flags) {
@@ -459,4 +465,9 @@ BOOL CSoundEditorDlg::OnInitDialog() {
   m_Tree.Fill(EditorSoundTable());
   m_Properties.Setup();
   return TRUE;
+}
+
+void RunSoundEditorDialog() {
+  CSoundEditorDlg dialog;
+  dialog.DoModal();
 }

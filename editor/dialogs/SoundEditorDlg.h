@@ -71,6 +71,8 @@ class CSoundTreeCtrl : public CTreeListCtrl {
   bool CanDrag(TLitem* /*item*/) override { return false; }
   void SortByColumn(int /*column*/) override {}
   void OnKeyDown(UINT key, UINT repeat, UINT flags);
+  // The list view's item-changed note: a new selection is shown.
+  void OnItemChanged(NMHDR* header, LRESULT* result);
 
   CSoundPropertyCtrl* m_pProperties = nullptr;
   CSoundDescTable* m_pTable = nullptr;
@@ -129,6 +131,10 @@ class CSoundEditorDlg : public CDialog {
   CSoundTreeCtrl m_Tree;
   CSoundPropertyCtrl m_Properties;
 };
+
+// Runs the sound editor modally over the editor's sound table (the sound
+// editor command's dialog).
+void RunSoundEditorDialog();
 
 // The channel type's text ("General (3d)" ...); "" for another value.
 const char* SoundChannelTypeText(DWORD type);

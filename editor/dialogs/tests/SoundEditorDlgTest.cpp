@@ -10,8 +10,13 @@
 #include <vector>
 
 #include "editor/controls/tests/TreeListTestFixture.h"
+#include "editor/dialogs/SoundPickers.h"
+#include "platform/win32/Win32Dialogs.h"
+#include "platform/win32/Win32Presenter.h"
+#include "platform/win32/Win32TestInput.h"
 #include "gamedata/sounds/SoundDescTable.h"
 #include "gamedata/sounds/SoundEventTable.h"
+#include "editor/triggereditor/TriggerEditorData.h"
 
 namespace edsoundeditor {
 
@@ -48,6 +53,9 @@ std::string Flag(bool set) {
 }
 
 class SoundEditorTest : public treelisttest::TreeListFixture {
+ public:
+  using TreeListFixture::RowY;
+
  protected:
   void SetUp() override {
     TreeListFixture::SetUp();
@@ -259,6 +267,59 @@ TEST_F(SoundEditorTest, ResetBringsTheNormalColoursBack) {
   EXPECT_FALSE(sound->IsModified());
   EXPECT_EQ(row->GetTextColor(0), normal);
   EXPECT_EQ(Row(kSoundPropFadeOut)->GetTextColor(0), normal);
+}
+
+TEST_F(SoundEditorTest, RenamesAndDeletesCarryIntoTheTriggerTexts) {
+  TriggerEditorData data;
+  ASSERT_EQ(data.SetCommandCatalogueText(""), 0);
+  TriggerEditorData* const previous = g_pTriggerEditorData;
+  g_pTriggerEditorData = &data;
+  data.GetDialog()->scenario = "PlaySound3D A\\Three 1\nPlaySound3D A\\Threes 1\n";
+  TLitem* three = tree.RowOfSound(table.GetByIndex(3));
+  ASSERT_NE(three, nullptr);
+  tree.SetCellText(three, 0, "Big Gong");
+  const std::string renamed = data.GetDialog()->scenario.GetText();
+  SoundDesc* mine = tree.AddSound();
+  tree.SetCellText(tree.RowOfSound(mine), 0, "My Sound");
+  data.GetDialog()->scenario = "PlaySound My_Sound 1\n";
+  ASSERT_TRUE(tree.DeleteSound(tree.RowOfSound(mine)));
+  const std::string deleted = data.GetDialog()->scenario.GetText();
+  g_pTriggerEditorData = previous;
+  EXPECT_EQ(renamed, "PlaySound3D A\\Big_Gong 1\nPlaySound3D A\\Threes 1\n");
+  EXPECT_EQ(deleted, "PlaySound SOUNDLIST 1\n");
+}
+
+CSoundEditorDlg* g_pRunning = nullptr;
+std::string g_Seen;
+int g_Step = 0;
+void LookAndClose(void*) {
+  if (g_pRunning == nullptr || XxxRunningModalDialog() == nullptr) return;
+  if (g_Step++ == 0) {
+    char caption[64] = "";
+    GetWindowTextA(XxxRunningModalDialog(), caption, sizeof(caption));
+    g_Seen = std::string(caption) + ": " + Tree(g_pRunning->m_Tree.GetRoot());
+    // A click on the second row ("Plain").
+    XxxTestClick(g_pRunning->m_Tree.GetSafeHwnd(), 30, SoundEditorTest::RowY(1));
+    return;
+  }
+  if (g_Step != 2) return;
+  const SoundDesc* shown = g_pRunning->m_Properties.m_pSound;
+  g_Seen += shown != nullptr ? " / shows " + std::string(shown->pszName.GetText()) : " / shows nothing";
+  PostMessageA(XxxRunningModalDialog(), WM_COMMAND, IDOK, 0);
+}
+
+TEST_F(SoundEditorTest, TheDialogFillsItsListsFromTheEditorsTableAndSelectingShowsTheSound) {
+  SetSoundDialogTables(&table, &events);
+  CSoundEditorDlg dialog;
+  g_pRunning = &dialog;
+  g_Seen.clear();
+  g_Step = 0;
+  XxxSetPumpHook(&LookAndClose, nullptr);
+  EXPECT_EQ(dialog.DoModal(), IDOK);
+  XxxSetPumpHook(nullptr, nullptr);
+  g_pRunning = nullptr;
+  SetSoundDialogTables(nullptr, nullptr);
+  EXPECT_EQ(g_Seen, "Sound editor: Built in[Plain A[B[One Two] Three]] Custom / shows Plain");
 }
 
 }  // namespace edsoundeditor
