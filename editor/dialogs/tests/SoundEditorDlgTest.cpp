@@ -12,6 +12,7 @@
 #include "editor/controls/tests/TreeListTestFixture.h"
 #include "editor/dialogs/SoundPickers.h"
 #include "platform/win32/Win32Dialogs.h"
+#include "platform/win32/Win32Menus.h"
 #include "platform/win32/Win32Presenter.h"
 #include "platform/win32/Win32TestInput.h"
 #include "gamedata/sounds/SoundDescTable.h"
@@ -287,6 +288,49 @@ TEST_F(SoundEditorTest, RenamesAndDeletesCarryIntoTheTriggerTexts) {
   g_pTriggerEditorData = previous;
   EXPECT_EQ(renamed, "PlaySound3D A\\Big_Gong 1\nPlaySound3D A\\Threes 1\n");
   EXPECT_EQ(deleted, "PlaySound SOUNDLIST 1\n");
+}
+
+// The items of each tracked menu ("Reset(grey) Rename"), and the command
+// the user picks.
+std::vector<std::string> g_Menus;
+UINT g_MenuPick = 0;
+UINT AnswerMenu(void*, HMENU menu, HWND, int, int) {
+  std::string items;
+  for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+    char text[64] = "";
+    GetMenuStringA(menu, static_cast<UINT>(i), text, sizeof(text), MF_BYPOSITION);
+    if (!items.empty()) items += " ";
+    items += text;
+    if ((GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION) & MF_GRAYED) != 0) items += "(grey)";
+  }
+  g_Menus.push_back(items);
+  return g_MenuPick;
+}
+
+TEST_F(SoundEditorTest, TheMenusOfferWhatApplies) {
+  g_Menus.clear();
+  XxxSetMenuAnswerer(&AnswerMenu, nullptr);
+  XxxSetMenuLogger([](void*, LPCSTR) {}, nullptr);
+  TLitem* plain = tree.m_pBuiltIn->GetChild(0);
+  g_MenuPick = 0;
+  tree.OnContextMenu(plain, 10, 10);
+  tree.OnContextMenu(tree.m_pBuiltIn->GetChild(1), 10, 10);  // a folder: no menu
+  g_MenuPick = kSoundMenuAdd;
+  tree.OnContextMenu(tree.m_pCustom, 10, 10);
+  ASSERT_EQ(tree.m_pCustom->GetChildCount(), 1);
+  TLitem* mine = tree.m_pCustom->GetChild(0);
+  g_MenuPick = 0;
+  tree.OnContextMenu(mine, 10, 10);
+  properties.ShowSound(static_cast<SoundDesc*>(plain->m_pValue));
+  ASSERT_TRUE(properties.CommitValue(Row(kSoundPropFadeIn), "50"));
+  g_MenuPick = kSoundMenuReset;
+  tree.OnContextMenu(plain, 10, 10);
+  XxxSetMenuAnswerer(nullptr, nullptr);
+  XxxSetMenuLogger(nullptr, nullptr);
+  EXPECT_EQ(g_Menus, (std::vector<std::string>{"Reset(grey) Rename(grey)", "Add", "Reset(grey) Rename",
+                                               "Reset Rename(grey)"}));
+  EXPECT_STREQ(mine->GetText(0).GetString(), "Unnamed sound");
+  EXPECT_FALSE(static_cast<SoundDesc*>(plain->m_pValue)->IsModified());
 }
 
 CSoundEditorDlg* g_pRunning = nullptr;
