@@ -21,17 +21,17 @@ FWeatherPresetFileReader& PresetFileReader() {
 }
 
 // Inside block 10: the environment block's record.
-void ReadPresetRecord(CChunkArchive& ar, std::vector<SMapWeather>& records) {
+void ReadPresetRecord(CChunkArchive& ar, std::vector<CMapObjectLists>& records) {
   MapChunkForEachChild(ar, [&](DWORD id, DWORD size) {
     if (id != kMapChunkEnvironment || !MapChunkIsBlock(ar, size)) return;
-    SMapWeather& weather = records.emplace_back();
+    CMapObjectLists& weather = records.emplace_back();
     weather.Read(ar);
   });
 }
 
 }  // namespace
 
-bool WriteWeatherPreset(const SMapWeather& weather, std::vector<BYTE>* bytes) {
+bool WriteWeatherPreset(const CMapObjectLists& weather, std::vector<BYTE>* bytes) {
   bytes->clear();
   CMemoryStream stream;
   CChunkArchive ar(&stream);
@@ -57,7 +57,7 @@ bool WriteWeatherPreset(const SMapWeather& weather, std::vector<BYTE>* bytes) {
   return written;
 }
 
-DWORD ReadWeatherPreset(const void* data, DWORD size, std::vector<SMapWeather>* records) {
+DWORD ReadWeatherPreset(const void* data, DWORD size, std::vector<CMapObjectLists>* records) {
   records->clear();
   if (data == nullptr || size <= 7 || size > kPresetMaxBytes) return XXX_E_BADFORMAT;
   CMemoryStream stream;

@@ -1,4 +1,5 @@
-// Weather presets: a map's weather stored under a name. A preset is a chunk
+// Weather presets: a map's weather (CMapObjectLists, the editor's
+// SMapWeather) stored under a name. A preset is a chunk
 // archive (magic 0xEDFE70CF, version 1) holding block 10 with one weather
 // record of a map inside (the map's environment block 0x9017000), then the
 // archive's end. User presets are REG_BINARY values of the editor's key
@@ -11,7 +12,7 @@
 #include <vector>
 
 #include "platform/win32/Win32Types.h"
-#include "editor/terrain/WeatherParameters.h"
+#include "world/map/MapObjectLists.h"
 
 // The block of one weather record.
 inline constexpr DWORD kWeatherPresetBlock = 10;
@@ -33,7 +34,7 @@ inline constexpr DWORD kPresetMaxBytes = 16u * 1024u * 1024u;
 
 // The weather record into a preset archive (cleared first); false when the
 // archive could not be written.
-bool WriteWeatherPreset(const SMapWeather& weather, std::vector<BYTE>* bytes);
+bool WriteWeatherPreset(const CMapObjectLists& weather, std::vector<BYTE>* bytes);
 
 // Reads every block-10 record of the archive into records (cleared first),
 // in archive order; other items are skipped. XXX_OK (possibly with no
@@ -41,7 +42,7 @@ bool WriteWeatherPreset(const SMapWeather& weather, std::vector<BYTE>* bytes);
 // fewer, another magic) or larger than kPresetMaxBytes, or the readers' code
 // for a record that is cut or malformed; on failure records is empty, so a
 // caller applies either the whole preset or nothing.
-DWORD ReadWeatherPreset(const void* data, DWORD size, std::vector<SMapWeather>* records);
+DWORD ReadWeatherPreset(const void* data, DWORD size, std::vector<CMapObjectLists>* records);
 
 // The names of "list.txt": each line trimmed of spaces at both ends, empty
 // lines skipped (a carriage return before a line's end is dropped).

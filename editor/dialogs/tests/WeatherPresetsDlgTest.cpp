@@ -426,6 +426,18 @@ TEST_F(WeatherPresetsTest, DeleteAsksRemovesUserPresetsAndRefusesBuiltInOnes) {
   EXPECT_TRUE(StoredPreset("Mine").empty());
 }
 
+TEST_F(WeatherPresetsTest, TheSampleDataOffersClearAndStormAndStormLoads) {
+  SetWeatherPresetFileReader(nullptr);
+  std::vector<std::string> rows;
+  Run({[&] { rows = Rows(); }, [] { Choose("[built in] Storm"); }, [] { Click(kPresetLoadButton); }});
+  EXPECT_EQ(rows, (std::vector<std::string>{"[built in] Clear", "[built in] Storm"}));
+  EXPECT_TRUE(g_Boxes.empty());
+  EXPECT_EQ(Weather().m_Fog[0].bEnable, 1);
+  EXPECT_FLOAT_EQ(Weather().m_Fog[0].fStart, 60.0f);
+  EXPECT_EQ(Weather().m_Weather23[0].Layer2.dwCount, 900u);
+  EXPECT_EQ(Weather().m_adwPhase[0], 40000u);
+}
+
 TEST_F(WeatherPresetsTest, TheRunnerOpensTheWeatherPresetsTemplate) {
   InstallWeatherPresetsDialog();
   std::string caption;
