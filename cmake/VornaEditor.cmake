@@ -110,24 +110,15 @@ add_custom_command(OUTPUT ${VORNA_EDITOR_ERROR_MESSAGES_SOURCE}
 add_library(vorna_editor_resources OBJECT ${VORNA_EDITOR_PICTURES_SOURCE} ${VORNA_EDITOR_ERROR_MESSAGES_SOURCE})
 target_link_libraries(vorna_editor_resources PUBLIC vorna_platform)
 vorna_embed_window_layouts(vorna_editor_resources ${CMAKE_SOURCE_DIR}/data/editor/Editor.layouts.txt)
-vorna_embed_window_layouts(vorna_editor_resources ${CMAKE_SOURCE_DIR}/data/editor/PlayerDialogs.layouts.txt)
-# (Each layouts file's table has the same local names: one per unit.)
-set_source_files_properties(${CMAKE_BINARY_DIR}/generated/vorna_editor_resources_PlayerDialogs_Layouts.cpp
-  PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-# The editor dialogs' templates, a layout file per dialog.
+# The dialogs' layouts, a file for a few dialogs each: every generated
+# source names its tables alike, so none shares a unity batch.
 file(GLOB VORNA_EDITOR_DIALOG_LAYOUTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/editor/dialogs/*.layouts.txt)
 foreach(layout ${VORNA_EDITOR_DIALOG_LAYOUTS})
   vorna_embed_window_layouts(vorna_editor_resources ${layout})
-  # Each generated source names its tables alike: none shares a unity file.
   get_filename_component(layout_name ${layout} NAME_WE)
   set_source_files_properties(${CMAKE_BINARY_DIR}/generated/vorna_editor_resources_${layout_name}_Layouts.cpp
                               PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 endforeach()
-# The file dialogs' panel, the minimap export and the campaign editor; kept
-# out of the unity batch, whose other layouts use the same names.
-vorna_embed_window_layouts(vorna_editor_resources ${CMAKE_SOURCE_DIR}/data/editor/EditorFileDialogs.layouts.txt)
-set_source_files_properties(${CMAKE_BINARY_DIR}/generated/vorna_editor_resources_EditorFileDialogs_Layouts.cpp
-                            PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 
 add_executable(Editor ${CMAKE_SOURCE_DIR}/editor/main/EditorEntry.cpp)
 target_link_libraries(Editor PRIVATE vorna_editor vorna_resources vorna_kit_resources vorna_editor_resources)
@@ -221,6 +212,9 @@ if(VORNA_TESTS)
     set_target_properties(editor_tests PROPERTIES UNITY_BUILD ON)
   endif()
   vorna_editor_variant(editor_tests)
+  # The sound pickers' tests encode their Ogg Vorbis file through libvorbisenc.
+  pkg_check_modules(VORNA_EDITOR_VORBISENC REQUIRED IMPORTED_TARGET vorbisenc vorbis ogg)
+  target_link_libraries(editor_tests PRIVATE PkgConfig::VORNA_EDITOR_VORBISENC)
   vorna_test_linker(editor_tests)
   # The program's own tests run the built Editor on the sample data set.
   add_dependencies(editor_tests vorna_data Editor)

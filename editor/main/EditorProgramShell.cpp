@@ -11,6 +11,7 @@
 #include "editor/dialogs/EntityPropertiesDlg.h"
 #include "editor/dialogs/TerrainStatisticDlg.h"
 #include "editor/dialogs/ScenarioFileDialog.h"
+#include "editor/dialogs/WeatherPresetsDlg.h"
 #include "editor/shell/EditorWindows.h"
 #include "editor/triggereditor/TriggerEditorData.h"
 #include "platform/win32/Win32CommonDialogs.h"
@@ -267,4 +268,5 @@ void InstallEditorProgramShell() {
   SetEntityPropertiesDialog(&EntityPropertiesRunner());
   SetTerrainStatisticDialog(&TerrainStatisticRunner());
   SetEntityTreeDialogFactory(&MakeBuildingBaseDialog);
+  InstallWeatherPresetsDialog();
 }

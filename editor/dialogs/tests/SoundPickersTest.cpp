@@ -1,0 +1,511 @@
+// The sound pickers run modally on the headless records with a pump hook
+// playing the user: the built-in samples' tree and what can be chosen from
+// it, importing WAV (written here from the format's byte layout) and Ogg
+// Vorbis (encoded here by libvorbisenc) files into the scenario's store,
+// the refusal of other formats, removing, and the sound list's paths.
+#include "editor/dialogs/SoundPickers.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+#include <vorbis/vorbisenc.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/memory/MemoryControl.h"
+#include "gamedata/sounds/SoundDescTable.h"
+#include "gamedata/sounds/SoundEventTable.h"
+#include "platform/win32/Win32CommonControls.h"
+#include "platform/win32/Win32CommonDialogs.h"
+#include "platform/win32/Win32Dialogs.h"
+#include "platform/win32/Win32ListControls.h"
+#include "platform/win32/Win32MessageBox.h"
+#include "platform/win32/Win32Presenter.h"
+#include "platform/win32/Win32TreeView.h"
+#include "platform/win32/Win32Windows.h"
+
+namespace fs = std::filesystem;
+
+namespace edsoundpickers {
+
+// A RIFF/WAVE file: "fmt " of 16 bytes (PCM) and a "data" chunk of
+// `frames` silent frames.
+std::vector<BYTE> Wave(WORD channels, DWORD rate, WORD bits, DWORD frames, BYTE fill = 0) {
+  std::vector<BYTE> bytes;
+  auto put32 = [&](DWORD v) {
+    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<BYTE>(v >> (8 * i)));
+  };
+  auto put16 = [&](WORD v) {
+    bytes.push_back(static_cast<BYTE>(v));
+    bytes.push_back(static_cast<BYTE>(v >> 8));
+  };
+  auto tag = [&](const char* t) { bytes.insert(bytes.end(), t, t + 4); };
+  const DWORD data = frames * channels * bits / 8;
+  tag("RIFF");
+  put32(4 + 8 + 16 + 8 + data);
+  tag("WAVE");
+  tag("fmt ");
+  put32(16);
+  put16(1);
+  put16(channels);
+  put32(rate);
+  put32(rate * channels * bits / 8);
+  put16(static_cast<WORD>(channels * bits / 8));
+  put16(bits);
+  tag("data");
+  put32(data);
+  bytes.resize(bytes.size() + data, fill);
+  return bytes;
+}
+
+// A short tone encoded by libvorbisenc.
+std::vector<BYTE> OggVorbis(int channels, long rate) {
+  std::vector<BYTE> out;
+  vorbis_info info;
+  vorbis_info_init(&info);
+  if (vorbis_encode_init_vbr(&info, channels, rate, 0.3f) != 0) return out;
+  vorbis_comment comment;
+  vorbis_comment_init(&comment);
+  vorbis_dsp_state dsp;
+  vorbis_block block;
+  vorbis_analysis_init(&dsp, &info);
+  vorbis_block_init(&dsp, &block);
+  ogg_stream_state stream;
+  ogg_stream_init(&stream, 1234);
+  ogg_packet header, commentPacket, codePacket;
+  vorbis_analysis_headerout(&dsp, &comment, &header, &commentPacket, &codePacket);
+  ogg_stream_packetin(&stream, &header);
+  ogg_stream_packetin(&stream, &commentPacket);
+  ogg_stream_packetin(&stream, &codePacket);
+  ogg_page page;
+  auto put = [&] {
+    out.insert(out.end(), page.header, page.header + page.header_len);
+    out.insert(out.end(), page.body, page.body + page.body_len);
+  };
+  while (ogg_stream_flush(&stream, &page) != 0) put();
+  const int frames = 2205;
+  float** buffer = vorbis_analysis_buffer(&dsp, frames);
+  for (int i = 0; i < frames; ++i)
+    for (int c = 0; c < channels; ++c) buffer[c][i] = 0.25f * std::sin(0.05f * static_cast<float>(i));
+  vorbis_analysis_wrote(&dsp, frames);
+  vorbis_analysis_wrote(&dsp, 0);
+  ogg_packet packet;
+  while (vorbis_analysis_blockout(&dsp, &block) == 1) {
+    vorbis_analysis(&block, nullptr);
+    vorbis_bitrate_addblock(&block);
+    while (vorbis_bitrate_flushpacket(&dsp, &packet) != 0) {
+      ogg_stream_packetin(&stream, &packet);
+      while (ogg_stream_pageout(&stream, &page) != 0) put();
+    }
+  }
+  while (ogg_stream_flush(&stream, &page) != 0) put();
+  ogg_stream_clear(&stream);
+  vorbis_block_clear(&block);
+  vorbis_dsp_clear(&dsp);
+  vorbis_comment_clear(&comment);
+  vorbis_info_clear(&info);
+  return out;
+}
+
+std::vector<std::function<void()>> g_Steps;
+std::size_t g_NextStep = 0;
+void RunNextStep(void*) {
+  if (g_NextStep < g_Steps.size()) g_Steps[g_NextStep++]();
+}
+std::vector<std::string> g_Boxes;
+int AnswerBox(void*, HWND, LPCSTR text, LPCSTR, UINT type) {
+  g_Boxes.push_back(std::string(text) + ((type & 0xF0u) == MB_ICONERROR ? " (error)" : ""));
+  return IDOK;
+}
+std::string g_ChosenFile;
+std::vector<std::string> g_FileDialogs;
+SXxxCommonDialogAnswer AnswerFile(void*, EXxxCommonDialog, const OPENFILENAMEA* file, const CHOOSECOLORA*) {
+  g_FileDialogs.push_back(std::string(file->lpstrFilter != nullptr ? "filter " : "") +
+                          (file->lpstrFile != nullptr ? file->lpstrFile : ""));
+  SXxxCommonDialogAnswer answer;
+  answer.chosen = !g_ChosenFile.empty();
+  answer.path = g_ChosenFile;
+  return answer;
+}
+
+HWND Running() { return XxxRunningModalDialog(); }
+HWND Item(int id) { return GetDlgItem(Running(), id); }
+
+HTREEITEM NextItem(HWND tree, HTREEITEM item, UINT code) {
+  return reinterpret_cast<HTREEITEM>(
+      SendMessageA(tree, TVM_GETNEXTITEM, code, reinterpret_cast<LPARAM>(item)));
+}
+HTREEITEM TreeView_GetRoot(HWND tree) { return NextItem(tree, nullptr, TVGN_ROOT); }
+HTREEITEM TreeView_GetNextSibling(HWND tree, HTREEITEM item) { return NextItem(tree, item, TVGN_NEXT); }
+HTREEITEM TreeView_GetChild(HWND tree, HTREEITEM item) { return NextItem(tree, item, TVGN_CHILD); }
+HTREEITEM TreeView_GetSelection(HWND tree) { return NextItem(tree, nullptr, TVGN_CARET); }
+void TreeView_SelectItem(HWND tree, HTREEITEM item) {
+  SendMessageA(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
+}
+void TreeView_GetItem(HWND tree, TVITEMA* item) { SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(item)); }
+
+// The tree as text: each item's text, children in brackets.
+std::string TreeText(HWND tree, HTREEITEM item) {
+  std::string text;
+  for (; item != nullptr; item = TreeView_GetNextSibling(tree, item)) {
+    char buffer[128] = "";
+    TVITEMA tv = {};
+    tv.mask = TVIF_TEXT;
+    tv.hItem = item;
+    tv.pszText = buffer;
+    tv.cchTextMax = sizeof(buffer);
+    TreeView_GetItem(tree, &tv);
+    if (!text.empty()) text += " ";
+    text += buffer;
+    if (HTREEITEM child = TreeView_GetChild(tree, item)) text += "[" + TreeText(tree, child) + "]";
+  }
+  return text;
+}
+std::string TreeText(int id) { return TreeText(Item(id), TreeView_GetRoot(Item(id))); }
+std::string ItemText(int id, HTREEITEM item) {
+  char buffer[128] = "";
+  TVITEMA tv = {};
+  tv.mask = TVIF_TEXT;
+  tv.hItem = item;
+  tv.pszText = buffer;
+  tv.cchTextMax = sizeof(buffer);
+  TreeView_GetItem(Item(id), &tv);
+  return item != nullptr ? buffer : "";
+}
+std::string SelectedText(int id) { return ItemText(id, TreeView_GetSelection(Item(id))); }
+// The item at the path of texts from the top.
+HTREEITEM Find(int id, std::vector<std::string> path) {
+  HTREEITEM item = TreeView_GetRoot(Item(id));
+  for (std::size_t level = 0; level < path.size(); ++level) {
+    while (item != nullptr && ItemText(id, item) != path[level]) item = TreeView_GetNextSibling(Item(id), item);
+    if (item == nullptr) return nullptr;
+    if (level + 1 < path.size()) item = TreeView_GetChild(Item(id), item);
+  }
+  return item;
+}
+void DoubleClick(int id) {
+  NMHDR header = {};
+  header.hwndFrom = Item(id);
+  header.idFrom = static_cast<UINT_PTR>(id);
+  header.code = NM_DBLCLK;
+  SendMessageA(Running(), WM_NOTIFY, static_cast<WPARAM>(id), reinterpret_cast<LPARAM>(&header));
+}
+void Ok() { SendMessageA(Running(), WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0); }
+void Click(int id) { SendDlgItemMessageA(Running(), id, BM_CLICK, 0, 0); }
+std::vector<std::string> Rows() {
+  std::vector<std::string> rows;
+  const LRESULT count = SendDlgItemMessageA(Running(), kSelectSoundList, LB_GETCOUNT, 0, 0);
+  for (LRESULT i = 0; i < count; ++i) {
+    char text[256] = "";
+    SendDlgItemMessageA(Running(), kSelectSoundList, LB_GETTEXT, static_cast<WPARAM>(i),
+                        reinterpret_cast<LPARAM>(text));
+    rows.emplace_back(text);
+  }
+  return rows;
+}
+void SelectRow(int row) {
+  SendDlgItemMessageA(Running(), kSelectSoundList, LB_SETCURSEL, static_cast<WPARAM>(row), 0);
+  SendMessageA(Running(), WM_COMMAND, MAKEWPARAM(kSelectSoundList, LBN_SELCHANGE),
+               reinterpret_cast<LPARAM>(Item(kSelectSoundList)));
+}
+bool RemoveEnabled() { return IsWindowEnabled(Item(kSelectSoundRemove)) != FALSE; }
+
+SoundDesc Desc(const char* group, const char* name, std::vector<DWORD> ids) {
+  SoundDesc desc;
+  desc.pszGroup = group;
+  desc.pszName = name;
+  for (DWORD id : ids) {
+    SSoundItem item;
+    item.dwUniqueId = id;
+    item.iSoundIndex = ("Sounds\\" + std::to_string(id) + ".wav").c_str();
+    item.strDisplayName = ("sample " + std::to_string(id)).c_str();
+    desc.AppendSound(item);
+  }
+  return desc;
+}
+
+class SoundPickersTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    events.Add(Desc("Ambient\\Bells", "Bell", {101, 102, 103}));
+    events.Add(Desc("", "Click", {200}));
+    events.Add(Desc("Ambient", "Wind", {}));
+    events.Add(Desc("Ambient", "Rain", {300}));
+    table.InitFromGameData(nullptr);
+    SetSoundDialogTables(&table, &events);
+    XxxSetMessageBoxAnswerer(&AnswerBox, nullptr);
+    XxxSetCommonDialogAnswerer(&AnswerFile, nullptr);
+    XxxSetCommonDialogLogger([](void*, LPCSTR) {}, nullptr);
+    g_Boxes.clear();
+    g_FileDialogs.clear();
+    g_ChosenFile.clear();
+    LastSoundImportPath().clear();
+    folder = fs::temp_directory_path() / ("vorna-sound-pickers-" + std::to_string(getpid()) + "-" +
+                                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(folder);
+    fs::create_directories(folder / "a");
+    fs::create_directories(folder / "b");
+  }
+  void TearDown() override {
+    XxxSetPumpHook(nullptr, nullptr);
+    XxxSetMessageBoxAnswerer(nullptr, nullptr);
+    XxxSetCommonDialogAnswerer(nullptr, nullptr);
+    XxxSetCommonDialogLogger(nullptr, nullptr);
+    SetSoundDialogTables(nullptr, nullptr);
+    LastSoundImportPath().clear();
+    g_Steps.clear();
+    fs::remove_all(folder);
+  }
+  std::string Write(const std::string& name, const std::vector<BYTE>& bytes) {
+    const fs::path path = folder / name;
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+    return path.string();
+  }
+  template <class Dialog>
+  INT_PTR Run(Dialog& dialog, std::vector<std::function<void()>> steps) {
+    g_Steps = std::move(steps);
+    g_NextStep = 0;
+    XxxSetPumpHook(&RunNextStep, nullptr);
+    const INT_PTR result = dialog.DoModal();
+    XxxSetPumpHook(nullptr, nullptr);
+    EXPECT_EQ(g_NextStep, g_Steps.size());
+    return result;
+  }
+  void Import(const std::string& path) {
+    g_ChosenFile = path;
+    Click(kSelectSoundImport);
+  }
+
+  CSoundEventTable events;
+  CSoundDescTable table{&events};
+  fs::path folder;
+};
+
+TEST_F(SoundPickersTest, SeveralSamplesMakeAParentThatCannotBeChosenAndOneSampleIsAnItem) {
+  CSelectSoundDlg dialog(nullptr);
+  std::string tree;
+  std::vector<std::string> stillOpen;
+  const INT_PTR result = Run(dialog, {[&] { tree = TreeText(kSelectSoundTree); },
+                                      [] {
+                                        TreeView_SelectItem(Item(kSelectSoundTree),
+                                                            Find(kSelectSoundTree, {"Ambient", "Bells", "Bell"}));
+                                        SetFocus(Item(kSelectSoundTree));
+                                        Ok();
+                                      },
+                                      [] { DoubleClick(kSelectSoundTree); },
+                                      [&] {
+                                        stillOpen.push_back(SelectedText(kSelectSoundTree));
+                                        TreeView_SelectItem(Item(kSelectSoundTree),
+                                                            Find(kSelectSoundTree, {"Ambient", "Bells", "Bell", "3"}));
+                                        DoubleClick(kSelectSoundTree);
+                                      }});
+  EXPECT_EQ(tree, "Ambient[Bells[Bell[1 2 3]] Rain] Click");
+  EXPECT_EQ(stillOpen, (std::vector<std::string>{"Bell"}));
+  ASSERT_EQ(result, IDOK);
+  EXPECT_EQ(dialog.m_Entry.dwUniqueId, 103u);
+  EXPECT_STREQ(dialog.m_Entry.iSoundIndex.GetText(), "Sounds\\103.wav");
+  EXPECT_STREQ(dialog.m_Entry.strDisplayName.GetText(), "sample 103");
+}
+
+TEST_F(SoundPickersTest, TheReplacedEntryIsSelectedAtOpeningAndOkOnTheTreeTakesTheSelection) {
+  SSoundItem current;
+  current.dwUniqueId = 102;
+  CSelectSoundDlg dialog(&current);
+  std::string selected;
+  const INT_PTR result = Run(dialog, {[&] {
+    selected = SelectedText(kSelectSoundTree);
+    SetFocus(Item(kSelectSoundTree));
+    Ok();
+  }});
+  EXPECT_EQ(selected, "2");
+  ASSERT_EQ(result, IDOK);
+  EXPECT_EQ(dialog.m_Entry.dwUniqueId, 102u);
+}
+
+TEST_F(SoundPickersTest, AnImportedOggFromAnyFolderIsARowThatGivesItsCustomEntry) {
+  const std::vector<BYTE> ogg = OggVorbis(2, 44100);
+  ASSERT_FALSE(ogg.empty());
+  const std::string path = Write("a/Boom.ogg", ogg);
+  CSelectSoundDlg dialog(nullptr);
+  std::vector<std::string> rows;
+  bool removeBefore = true;
+  bool removeAfter = false;
+  const INT_PTR result = Run(dialog, {[&] {
+                                        removeBefore = RemoveEnabled();
+                                        Import(path);
+                                      },
+                                      [&] {
+                                        rows = Rows();
+                                        SelectRow(0);
+                                        removeAfter = RemoveEnabled();
+                                        SetFocus(Item(kSelectSoundList));
+                                        Ok();
+                                      }});
+  EXPECT_FALSE(removeBefore);
+  EXPECT_TRUE(removeAfter);
+  EXPECT_EQ(rows, (std::vector<std::string>{"Boom.ogg"}));
+  ASSERT_EQ(result, IDOK);
+  EXPECT_EQ(dialog.m_Entry.dwUniqueId, 0u);
+  EXPECT_STREQ(dialog.m_Entry.iSoundIndex.GetText(), "cs\\Boom.ogg");
+  EXPECT_STREQ(dialog.m_Entry.strDisplayName.GetText(), "Boom.ogg");
+  const SCustomSoundFile* stored = table.FindCustomSound("CS\\boom.OGG");
+  ASSERT_NE(stored, nullptr);
+  EXPECT_EQ(stored->dwSize, ogg.size());
+  EXPECT_EQ(LastSoundImportPath(), path);
+  EXPECT_TRUE(g_Boxes.empty());
+}
+
+TEST_F(SoundPickersTest, TheSameNameTwiceKeepsOneRowWithTheSecondFilesBytes) {
+  const std::vector<BYTE> first = Wave(2, 44100, 16, 10, 0x11);
+  const std::vector<BYTE> second = Wave(1, 22050, 16, 30, 0x22);
+  const std::string a = Write("a/Step.wav", first);
+  const std::string b = Write("b/Step.wav", second);
+  CSelectSoundDlg dialog(nullptr);
+  std::vector<std::string> rows;
+  Run(dialog, {[&] { Import(a); }, [&] { Import(b); }, [&] {
+                 rows = Rows();
+                 SendMessageA(Running(), WM_COMMAND, IDCANCEL, 0);
+               }});
+  EXPECT_EQ(rows, (std::vector<std::string>{"Step.wav"}));
+  const SCustomSoundFile* stored = table.FindCustomSound("cs\\Step.wav");
+  ASSERT_NE(stored, nullptr);
+  ASSERT_EQ(stored->dwSize, second.size());
+  EXPECT_EQ(std::memcmp(stored->pData, second.data(), second.size()), 0);
+  // The second dialog proposed the first file's path.
+  ASSERT_EQ(g_FileDialogs.size(), 2u);
+  EXPECT_EQ(g_FileDialogs[0], "filter ");
+  EXPECT_EQ(g_FileDialogs[1], "filter " + a);
+}
+
+TEST_F(SoundPickersTest, OtherFormatsAreRefusedWithTheMessageAndTheListStays) {
+  const struct {
+    const char* name;
+    std::vector<BYTE> bytes;
+  } cases[] = {
+      {"Mono8.wav", Wave(1, 22050, 8, 20)},
+      {"Stereo22.wav", Wave(2, 22050, 16, 20)},
+      {"Mono44.ogg", OggVorbis(1, 44100)},
+      {"Text.wav", {'h', 'e', 'l', 'l', 'o'}},
+      {"Empty.wav", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_Boxes.clear();
+    const std::string path = Write(c.name, c.bytes);
+    CSelectSoundDlg dialog(nullptr);
+    std::vector<std::string> rows;
+    const INT_PTR result = Run(dialog, {[&] { Import(path); }, [&] {
+                                          rows = Rows();
+                                          SendMessageA(Running(), WM_COMMAND, IDCANCEL, 0);
+                                        }});
+    EXPECT_EQ(result, IDCANCEL);
+    EXPECT_TRUE(rows.empty());
+    EXPECT_EQ(g_Boxes, (std::vector<std::string>{std::string(kSoundImportRefused) + " (error)"}));
+    EXPECT_EQ(table.FindCustomSound((std::string("cs\\") + c.name).c_str()), nullptr);
+  }
+  // A cancelled file dialog imports nothing and says nothing.
+  g_Boxes.clear();
+  CSelectSoundDlg dialog(nullptr);
+  Run(dialog, {[this] { Import(""); }, [] { SendMessageA(Running(), WM_COMMAND, IDCANCEL, 0); }});
+  EXPECT_TRUE(g_Boxes.empty());
+}
+
+TEST_F(SoundPickersTest, RemoveTakesTheFileOutAndAKeyGoneFromTheStoreIsReported) {
+  for (const char* name : {"cs\\One.wav", "cs\\Two.wav"}) {
+    const std::vector<BYTE> wave = Wave(2, 44100, 16, 4);
+    BYTE* copy = static_cast<BYTE*>(XxxAlloc(static_cast<DWORD>(wave.size()), 0, "", __LINE__, nullptr, nullptr));
+    std::memcpy(copy, wave.data(), wave.size());
+    ASSERT_TRUE(table.AddCustomSoundData(name, copy, static_cast<DWORD>(wave.size())));
+  }
+  CSelectSoundDlg dialog(nullptr);
+  std::vector<std::string> opened, afterRemove, afterGone;
+  bool enabledAfter = true;
+  Run(dialog, {[&] {
+                 opened = Rows();
+                 SelectRow(0);
+                 Click(kSelectSoundRemove);
+               },
+               [&] {
+                 afterRemove = Rows();
+                 enabledAfter = RemoveEnabled();
+                 table.RemoveCustomSound("cs\\Two.wav");
+                 SelectRow(0);
+                 Click(kSelectSoundRemove);
+               },
+               [&] {
+                 afterGone = Rows();
+                 SendMessageA(Running(), WM_COMMAND, IDCANCEL, 0);
+               }});
+  EXPECT_EQ(opened, (std::vector<std::string>{"One.wav", "Two.wav"}));
+  EXPECT_EQ(afterRemove, (std::vector<std::string>{"Two.wav"}));
+  EXPECT_FALSE(enabledAfter);
+  EXPECT_EQ(afterGone, (std::vector<std::string>{"Two.wav"}));
+  EXPECT_EQ(g_Boxes, (std::vector<std::string>{"Error removing file! (error)"}));
+  EXPECT_EQ(table.FindCustomSound("cs\\One.wav"), nullptr);
+}
+
+TEST_F(SoundPickersTest, TheSoundListGivesGroupedAndCustomPathsWithUnderscores) {
+  table.GetByIndex(0)->pszName = "Big Bell";
+  SoundDesc* mine = table.CreateSound();
+  ASSERT_NE(mine, nullptr);
+  mine->pszName = "My Sound";
+  CSoundListDlg first;
+  first.m_strCurrent = "Ambient\\Bells\\Big_Bell";
+  std::string tree, selected;
+  std::vector<std::string> stillOpen;
+  INT_PTR result = Run(first, {[&] {
+                                 tree = TreeText(kSoundListTree);
+                                 selected = SelectedText(kSoundListTree);
+                                 TreeView_SelectItem(Item(kSoundListTree), Find(kSoundListTree, {"Built in", "Ambient"}));
+                                 DoubleClick(kSoundListTree);
+                               },
+                               [&] {
+                                 stillOpen.push_back(SelectedText(kSoundListTree));
+                                 TreeView_SelectItem(Item(kSoundListTree),
+                                                     Find(kSoundListTree, {"Built in", "Ambient", "Bells", "Big_Bell"}));
+                                 DoubleClick(kSoundListTree);
+                               }});
+  EXPECT_EQ(tree, "Built in[Ambient[Bells[Big_Bell] Wind Rain] Click] Custom[My_Sound]");
+  EXPECT_EQ(selected, "Big_Bell");
+  EXPECT_EQ(stillOpen, (std::vector<std::string>{"Ambient"}));
+  ASSERT_EQ(result, IDOK);
+  EXPECT_EQ(first.m_strResult.Str(), "Ambient\\Bells\\Big_Bell");
+
+  std::string chosen;
+  g_Steps.clear();
+  g_Steps = {[] {
+    TreeView_SelectItem(Item(kSoundListTree), Find(kSoundListTree, {"Custom", "My_Sound"}));
+    DoubleClick(kSoundListTree);
+  }};
+  g_NextStep = 0;
+  XxxSetPumpHook(&RunNextStep, nullptr);
+  EXPECT_TRUE(RunSoundListDialog(nullptr, "", &chosen));
+  XxxSetPumpHook(nullptr, nullptr);
+  EXPECT_EQ(chosen, "My_Sound");
+}
+
+TEST_F(SoundPickersTest, TopItemsWithoutChildrenAndCancelChooseNothing) {
+  CSoundEventTable none;
+  CSoundDescTable empty(&none);
+  SetSoundDialogTables(&empty, &none);
+  std::string chosen = "kept";
+  g_Steps = {[] {
+               TreeView_SelectItem(Item(kSoundListTree), Find(kSoundListTree, {"Custom"}));
+               DoubleClick(kSoundListTree);
+             },
+             [] { SendMessageA(Running(), WM_COMMAND, IDCANCEL, 0); }};
+  g_NextStep = 0;
+  XxxSetPumpHook(&RunNextStep, nullptr);
+  EXPECT_FALSE(RunSoundListDialog(nullptr, "", &chosen));
+  XxxSetPumpHook(nullptr, nullptr);
+  EXPECT_EQ(g_NextStep, 2u);
+  EXPECT_EQ(chosen, "kept");
+}
+
+}  // namespace edsoundpickers
