@@ -118,7 +118,8 @@ DWORD CCampaignFile::WriteCatalogue(int iBackups, const CCampaignEntry& entry, c
     archive.Close();
   }
   if (iBackups > 0 && FileExists(m_strPath.GetText())) CreateBackupFile(m_strPath.GetText(), iBackups);
-  if (FileExists(m_strPath.GetText())) DeleteFileForced(m_strPath.GetText());
+  // The old package stays until the new one replaces it in one rename: a
+  // write that fails on the way leaves it as it was.
   CXxxFileHeader header;
   header.appInfo = appInfo;
   XxxVersion version{};

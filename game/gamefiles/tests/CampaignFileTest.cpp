@@ -1,10 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
 #include "core/errors/ResultCodes.h"
 #include "core/errors/XxxException.h"
+#include "files/VrnFileException.h"
 #include "game/gamefiles/CampaignFile.h"
 #include "game/gamefiles/GameFile.h"
 #include "game/gamefiles/GameFileArchive.h"
@@ -180,6 +189,57 @@ TEST_F(CampaignFileTest, WritingKeepsNumberedBackupsOfTheOldPackage) {
   CCampaignEntry read;
   EXPECT_EQ(reopened.ReadCatalogue(read), XXX_OK);
   EXPECT_STREQ(read.GetTitle(), "Tale");
+}
+
+std::vector<char> FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST_F(CampaignFileTest, AWriteThatFailsLeavesTheOldPackageAsItWas) {
+  {
+    CCampaignFile package;
+    package.Open(path.c_str(), false);
+    ASSERT_EQ(package.WriteCatalogue(0, root, link.app), XXX_OK);
+  }
+  const std::vector<char> before = FileBytes(path);
+  ASSERT_FALSE(before.empty());
+  // A stage file of bytes that do not pack makes the new package larger
+  // than the writer may write.
+  const std::string stage = folder + "Large.scn";
+  {
+    std::ofstream out(stage, std::ios::binary);
+    std::uint32_t seed = 7;
+    for (int i = 0; i < 256 * 1024; ++i) {
+      seed = seed * 1664525u + 1013904223u;
+      out.put(static_cast<char>(seed >> 24));
+    }
+  }
+  const pid_t child = fork();
+  if (child == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    const rlim_t size = static_cast<rlim_t>(before.size()) + 4096;
+    const rlimit limit{size, size};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    int code = 1;
+    try {
+      CCampaignFile package;
+      package.Open(path.c_str(), false);
+      package.AddStageFile(stage.c_str());
+      package.WriteCatalogue(0, root, link.app);
+    } catch (const CVrnFileException&) {
+      code = 2;
+    } catch (...) {
+      code = 3;
+    }
+    _exit(code);
+  }
+  ASSERT_GT(child, 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 2);
+  EXPECT_EQ(FileBytes(path), before);
 }
 
 }  // namespace
