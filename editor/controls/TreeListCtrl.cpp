@@ -381,7 +381,9 @@ TLitem* CTreeListCtrl::InsertItemEx(TLitem* anchor, int mode, TLitem* item, cons
       }
     }
     InsertRow(row, item);
-    SetRowCount();
+    // In a bulk insertion the list view learns the count at its end (the
+    // first row, which is selected below, at once).
+    if (m_nBulkInserts == 0 || m_Rows.GetCount() == 1) SetRowCount();
   }
   ++m_nItemCount;
   if (first && m_nItemCount == 1 && m_Rows.GetCount() > 0 && m_hWnd != nullptr) {
@@ -391,6 +393,13 @@ TLitem* CTreeListCtrl::InsertItemEx(TLitem* anchor, int mode, TLitem* item, cons
   ++m_dwNextUnique;
   m_pLastInserted = item;
   return item;
+}
+
+void CTreeListCtrl::BeginBulkInsert() { ++m_nBulkInserts; }
+
+void CTreeListCtrl::EndBulkInsert() {
+  if (m_nBulkInserts == 0) return;
+  if (--m_nBulkInserts == 0) SetRowCount();
 }
 
 void CTreeListCtrl::DropRowsOf(TLitem* item) {

@@ -175,6 +175,11 @@ class CTreeListCtrl : public CListCtrl {
   void DeleteItem(TLitem* item, bool refresh, bool invalidate = true, bool clearSelection = false);
   void DeleteChildren(TLitem* item, bool refresh, bool invalidate = true, bool clearSelection = false);
   void DeleteAllItems();
+  // Around many insertions: the list view's row count is set once, at the
+  // last EndBulkInsert, instead of at every visible insertion. Rows,
+  // selection and the count afterwards are those of plain insertions.
+  void BeginBulkInsert();
+  void EndBulkInsert();
   void Refresh(bool invalidate = true, bool clearSelection = false);
   void Freeze(bool frozen) { m_bFrozen = frozen; }
   bool IsFrozen() const { return m_bFrozen; }
@@ -392,6 +397,7 @@ class CTreeListCtrl : public CListCtrl {
   // Freed items of the current column count, handed out again by NewItem.
   TLitemArray m_SpareItems;
   int m_nSpareColumns = 0;
+  int m_nBulkInserts = 0;
   TLitem* m_pDragItem = nullptr;
   TLitem* m_pToolTipItem = nullptr;
   CString m_ShownToolTip;

@@ -266,7 +266,14 @@ TLitem* CEntityTypePropertyList::AddRow(TLitem* parent, const char* text, int ki
 void CEntityTypePropertyList::ShowType(int index) {
   DeleteAllItems();
   m_iType = index;
-  if (index >= 0) BuildTypeRows();
+  if (index >= 0) {
+    struct SBulk {
+      CTreeListCtrl& list;
+      explicit SBulk(CTreeListCtrl& l) : list(l) { list.BeginBulkInsert(); }
+      ~SBulk() { list.EndBulkInsert(); }
+    } bulk(*this);
+    BuildTypeRows();
+  }
   Redraw();
 }
 
@@ -524,13 +531,16 @@ void CEntityTypePropertyList::ShowEffect(TLitem* parent, CSpellEffectKind* effec
     return;
   }
   TLitem* row = AddRow(parent, effect->GetName(), kTypeRowEffect, effect);
-  if (auto* array = dynamic_cast<CArrayEffectKind*>(effect)) {
-    for (int i = 0; i < array->GetCount(); ++i) ShowEffect(row, array->GetAt(i), depth + 1);
+  // An element with fields is never an array (the two kinds are siblings).
+  auto* fields = dynamic_cast<CFieldEffectKind*>(effect);
+  if (fields == nullptr) {
+    if (auto* array = dynamic_cast<CArrayEffectKind*>(effect)) {
+      for (int i = 0; i < array->GetCount(); ++i) ShowEffect(row, array->GetAt(i), depth + 1);
+    }
     return;
   }
-  auto* fields = dynamic_cast<CFieldEffectKind*>(effect);
   const SEffectRows* names = EffectRowsOf(effect->GetKindId());
-  if (fields == nullptr || names == nullptr) return;
+  if (names == nullptr) return;
   for (int i = 0; i < fields->GetFieldCount() && i < 6 && names->names[i] != nullptr; ++i) {
     SSpellEffectField& field = fields->m_aFields[i];
     const int kind = EffectFieldRow(effect->GetKindId(), i, fields->LayoutOf(i).eType);
@@ -560,7 +570,7 @@ void CEntityTypePropertyList::ShowEffect(TLitem* parent, CSpellEffectKind* effec
     }
     value->SetText(1, text.c_str());
   }
-  if (auto* special = dynamic_cast<CSpecialEffectKind*>(effect); special != nullptr && special->m_pNested != nullptr)
+  if (auto* special = dynamic_cast<CSpecialEffectKind*>(fields); special != nullptr && special->m_pNested != nullptr)
     ShowEffect(AddRow(row, "Action", kTypeRowEffect), special->m_pNested.get(), depth + 1);
 }
 

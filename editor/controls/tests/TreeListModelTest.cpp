@@ -374,4 +374,36 @@ TEST_F(TreeListModelTest, ANewItemIsEmptyWhateverTheDeletedOneHeld) {
   }
 }
 
+TEST_F(TreeListModelTest, ABulkInsertionEndsWithTheRowsCountAndSelectionOfPlainOnes) {
+  MakeList();
+  auto fill = [&]() {
+    TLitem* a = m_list.InsertItem(nullptr, "a", nullptr, true, 0, 0, nullptr);
+    m_list.InsertItem(nullptr, "a1", a, true, 0, 0, nullptr);
+    TLitem* b = m_list.InsertItem(nullptr, "b", nullptr, false, 0, 0, nullptr);
+    m_list.InsertItem(nullptr, "b1", b, true, 0, 0, nullptr);
+    m_list.InsertItemEx(a, TLINSERT_FIRST, nullptr, "a0", a, true, 0, 0, nullptr);
+    m_list.InsertItem(nullptr, "c", nullptr, true, 0, 0, nullptr);
+  };
+  fill();
+  const std::vector<std::string> plain = RowNames(m_list);
+  ASSERT_EQ(plain, (std::vector<std::string>{"a", "a0", "a1", "b", "c"}));
+  ASSERT_EQ(m_list.GetItemCount(), 5);
+  m_list.DeleteAllItems();
+  m_list.BeginBulkInsert();
+  m_list.BeginBulkInsert();
+  fill();
+  m_list.EndBulkInsert();
+  m_list.EndBulkInsert();
+  EXPECT_EQ(RowNames(m_list), plain);
+  EXPECT_EQ(m_list.GetItemCount(), 5);
+  int row = -1;
+  ASSERT_NE(m_list.GetSelectedItem(&row), nullptr);
+  EXPECT_EQ(row, 0);
+  EXPECT_STREQ(m_list.GetSelectedItem()->GetText(0), "a");
+  // An unmatched end changes nothing; later insertions set the count again.
+  m_list.EndBulkInsert();
+  m_list.InsertItem(nullptr, "d", nullptr, true, 0, 0, nullptr);
+  EXPECT_EQ(m_list.GetItemCount(), 6);
+}
+
 }  // namespace
