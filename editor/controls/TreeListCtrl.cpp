@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 
+#include "core/memory/MemoryPoison.h"
 #include "editor/controls/TreeListMemory.h"
 #include "platform/win32/Win32Keyboard.h"
 #include "platform/win32/Win32SystemInfo.h"
@@ -88,6 +89,7 @@ CTreeListCtrl::CTreeListCtrl() {
   m_Colors[8] = 0x00FFFF;
   m_DropTarget.m_pOwner = this;
   m_DroppedRecords.SetGrowStep(32);
+  m_SpareItems.SetGrowStep(256);
   EnterTable(this);
 }
 
@@ -98,6 +100,8 @@ CTreeListCtrl::~CTreeListCtrl() {
   m_DroppedRecords.DestroyAndFree();
   m_bFrozen = true;
   DeleteAllItems();
+  FreeSpareItems();
+  m_SpareItems.DestroyAndFree();
   m_Rows.DestroyAndFree();
   if (m_Header.GetSafeHwnd() != nullptr) m_Header.UnsubclassWindow();
   if (m_hWnd != nullptr) DestroyWindow();
@@ -195,40 +199,100 @@ void CTreeListCtrl::SetColors(COLORREF back, COLORREF text, COLORREF selBack, CO
 // ---------------------------------------------------------------------------
 // Items
 
+namespace {
+
+// Where the texts and the colours lie in an item's block.
+constexpr std::size_t AlignUp(std::size_t size, std::size_t alignment) {
+  return (size + alignment - 1) / alignment * alignment;
+}
+constexpr std::size_t kItemTextsOffset = AlignUp(sizeof(TLitem), alignof(CString));
+
+std::size_t ItemColoursOffset(int columns) {
+  return AlignUp(kItemTextsOffset + sizeof(CString) * static_cast<std::size_t>(columns), alignof(COLORREF));
+}
+
+// Freed items kept for the next ones, at most this many (a page that shows
+// one record after another makes about as many rows each time).
+constexpr int kMaxSpareItems = 4096;
+
+std::size_t ItemBlockSize(int columns) {
+  return ItemColoursOffset(columns) + 2 * sizeof(COLORREF) * static_cast<std::size_t>(columns);
+}
+
+}  // namespace
+
 TLitem* CTreeListCtrl::NewItem() {
-  void* block = TreeListAlloc(sizeof(TLitem), "TLitem");
-  auto* item = new (block) TLitem();
-  try {
-    const int n = m_iNumColumns;
+  const int n = m_iNumColumns;
+  if (m_SpareItems.GetCount() > 0 && m_nSpareColumns != n) FreeSpareItems();
+  TLitem* item = nullptr;
+  if (m_SpareItems.GetCount() > 0) {
+    item = m_SpareItems[m_SpareItems.GetCount() - 1];
+    m_SpareItems.RemoveAt(m_SpareItems.GetCount() - 1);
+    XxxUnpoisonBytes(item, ItemBlockSize(n));
+  } else {
+    // The item, its texts and its two colour arrays in one block.
+    void* block = TreeListAlloc(ItemBlockSize(n), "TLitem");
+    item = new (block) TLitem();
+    auto* bytes = static_cast<unsigned char*>(block);
     item->m_nNumTexts = n;
     if (n > 0) {
-      item->m_pTexts = static_cast<CString*>(TreeListAlloc(sizeof(CString) * n, "CString[m_iNumColumns]"));
+      item->m_pTexts = reinterpret_cast<CString*>(bytes + kItemTextsOffset);
       for (int i = 0; i < n; ++i) new (item->m_pTexts + i) CString();
-      item->m_pTextColors = static_cast<COLORREF*>(TreeListAlloc(sizeof(COLORREF) * n, "COLORREF[m_iNumColumns]"));
-      item->m_pBackColors = static_cast<COLORREF*>(TreeListAlloc(sizeof(COLORREF) * n, "COLORREF[m_iNumColumns]"));
-      for (int i = 0; i < n; ++i) {
-        item->m_pTextColors[i] = m_Colors[1];
-        item->m_pBackColors[i] = m_Colors[0];
-      }
+      item->m_pTextColors = reinterpret_cast<COLORREF*>(bytes + ItemColoursOffset(n));
+      item->m_pBackColors = item->m_pTextColors + n;
     }
-  } catch (...) {
-    FreeItem(item);
-    throw;
+    item->m_Children.SetGrowStep(32);
+  }
+  for (int i = 0; i < n; ++i) {
+    item->m_pTextColors[i] = m_Colors[1];
+    item->m_pBackColors[i] = m_Colors[0];
   }
   item->m_dwFlags = 0x00010101u;
-  item->m_Children.SetGrowStep(32);
   return item;
 }
 
 void CTreeListCtrl::FreeItem(TLitem* item) {
+  const int n = item->m_nNumTexts;
+  if (n != m_iNumColumns || m_SpareItems.GetCount() >= kMaxSpareItems) {
+    DestroyItem(item);
+    return;
+  }
+  if (m_SpareItems.GetCount() > 0 && m_nSpareColumns != n) FreeSpareItems();
+  // Back to the state NewItem hands out (the colours are set there); the
+  // texts and the child array keep their storage.
+  for (int i = 0; i < n; ++i) item->m_pTexts[i].Empty();
+  item->m_ToolTip.Empty();
+  item->m_wImage = 0;
+  item->m_bExpanded = 0;
+  item->m_nUserData = 0;
+  item->m_nKind = 0;
+  item->m_pValue = nullptr;
+  item->m_dwUniqueNumber = 0;
+  item->m_nDepth = 0;
+  item->m_dwFlags = 0;
+  item->m_Children.DestroyAll();
+  item->m_pParent = nullptr;
+  item->m_nTextCapacity = 0;
+  m_SpareItems.Add(item);
+  m_nSpareColumns = n;
+  // A read of a deleted item still shows in a checked build.
+  XxxPoisonBytes(item, ItemBlockSize(n));
+}
+
+void CTreeListCtrl::DestroyItem(TLitem* item) {
   if (item->m_pTexts != nullptr) {
     for (int i = 0; i < item->m_nNumTexts; ++i) item->m_pTexts[i].~CString();
-    TreeListFree(item->m_pTexts);
   }
-  TreeListFree(item->m_pTextColors);
-  TreeListFree(item->m_pBackColors);
   item->~TLitem();
   TreeListFree(item);
+}
+
+void CTreeListCtrl::FreeSpareItems() {
+  for (TLitem* item : m_SpareItems) {
+    XxxUnpoisonBytes(item, ItemBlockSize(m_nSpareColumns));
+    DestroyItem(item);
+  }
+  m_SpareItems.DestroyAll();
 }
 
 void CTreeListCtrl::LinkItem(TLitem* anchor, int mode, TLitem* item, TLitem* parent) {
@@ -317,7 +381,9 @@ TLitem* CTreeListCtrl::InsertItemEx(TLitem* anchor, int mode, TLitem* item, cons
       }
     }
     InsertRow(row, item);
-    SetRowCount();
+    // In a bulk insertion the list view learns the count at its end (the
+    // first row, which is selected below, at once).
+    if (m_nBulkInserts == 0 || m_Rows.GetCount() == 1) SetRowCount();
   }
   ++m_nItemCount;
   if (first && m_nItemCount == 1 && m_Rows.GetCount() > 0 && m_hWnd != nullptr) {
@@ -327,6 +393,13 @@ TLitem* CTreeListCtrl::InsertItemEx(TLitem* anchor, int mode, TLitem* item, cons
   ++m_dwNextUnique;
   m_pLastInserted = item;
   return item;
+}
+
+void CTreeListCtrl::BeginBulkInsert() { ++m_nBulkInserts; }
+
+void CTreeListCtrl::EndBulkInsert() {
+  if (m_nBulkInserts == 0) return;
+  if (--m_nBulkInserts == 0) SetRowCount();
 }
 
 void CTreeListCtrl::DropRowsOf(TLitem* item) {
@@ -368,17 +441,21 @@ void CTreeListCtrl::DropRowsOf(TLitem* item) {
   if (inside(m_pDragItem)) m_pDragItem = nullptr;
 }
 
+void CTreeListCtrl::FreeSubtree(TLitem* item) {
+  // Last child first, each subtree before its root; nothing is unlinked,
+  // the whole subtree goes.
+  for (int i = item->m_Children.GetCount() - 1; i >= 0; --i) FreeSubtree(item->m_Children[i]);
+  item->m_Children.DestroyAll();
+  --m_nItemCount;
+  FreeItem(item);
+}
+
 void CTreeListCtrl::DeleteSubtree(TLitem* item) {
-  while (item->m_Children.GetCount() > 0) {
-    TLitem* child = item->m_Children[item->m_Children.GetCount() - 1];
-    DeleteSubtree(child);
-  }
   if (item->m_pParent != nullptr) {
     const int index = IndexOfChild(item->m_pParent, item);
     if (index >= 0) item->m_pParent->m_Children.RemoveAt(index);
   }
-  --m_nItemCount;
-  FreeItem(item);
+  FreeSubtree(item);
 }
 
 void CTreeListCtrl::DeleteItem(TLitem* item, bool refresh, bool invalidate, bool clearSelection) {
@@ -391,18 +468,46 @@ void CTreeListCtrl::DeleteItem(TLitem* item, bool refresh, bool invalidate, bool
 void CTreeListCtrl::DeleteChildren(TLitem* item, bool refresh, bool invalidate, bool clearSelection) {
   if (item == nullptr) item = &m_Root;
   while (item->m_Children.GetCount() > 0) {
-    TLitem* child = item->m_Children[item->m_Children.GetCount() - 1];
+    const int last = item->m_Children.GetCount() - 1;
+    TLitem* child = item->m_Children[last];
     DropRowsOf(child);
-    DeleteSubtree(child);
+    item->m_Children.RemoveAt(last);
+    FreeSubtree(child);
   }
   if (refresh) Refresh(invalidate, clearSelection);
 }
 
 void CTreeListCtrl::DeleteAllItems() {
+  if (m_Root.m_Children.GetCount() == 0) return;
+  // What DropRowsOf does for each top-level item, for all rows at once.
+  if (m_Rows.GetCount() > 0) {
+    m_Rows.DestroyAll();
+    if (m_hWnd != nullptr) {
+      const int selected = GetNextItem(-1, LVNI_SELECTED);
+      SetRowCount();
+      if (selected >= 0) SetItemState(-1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+      if (m_iDropRow >= 0) SetDropHighlightRow(-1);
+      Invalidate(FALSE);
+    }
+  }
+  if (m_pHoverItem != nullptr) {
+    m_pHoverItem = nullptr;
+    if (m_nHoverTimer != 0 && m_hWnd != nullptr) KillTimer(1);
+    m_nHoverTimer = 0;
+  }
+  if (m_pToolTipItem != nullptr) {
+    m_pToolTipItem = nullptr;
+    m_ShownToolTip.Empty();
+    m_ToolTip.Hide(true, false);
+  }
+  m_pReportedSelection = nullptr;
+  m_pLastInserted = nullptr;
+  m_pDragItem = nullptr;
   while (m_Root.m_Children.GetCount() > 0) {
-    TLitem* child = m_Root.m_Children[m_Root.m_Children.GetCount() - 1];
-    DropRowsOf(child);
-    DeleteSubtree(child);
+    const int last = m_Root.m_Children.GetCount() - 1;
+    TLitem* child = m_Root.m_Children[last];
+    m_Root.m_Children.RemoveAt(last);
+    FreeSubtree(child);
   }
 }
 

@@ -31,8 +31,9 @@ class DefineFile;
 using TLitemArray = CXxxDArray<struct TLitem*>;
 
 // One item of the tree. Made by CTreeListCtrl::NewItem in one zero-filled
-// block; its text and colour arrays hold one element per column of the
-// control at that moment (m_nNumTexts).
+// block that holds its text and colour arrays too, one element per column
+// of the control at that moment (m_nNumTexts). A deleted item's block is
+// kept by its control and handed out again by NewItem, emptied.
 struct TLitem {
   CString* m_pTexts;
   CString m_ToolTip;
@@ -174,6 +175,11 @@ class CTreeListCtrl : public CListCtrl {
   void DeleteItem(TLitem* item, bool refresh, bool invalidate = true, bool clearSelection = false);
   void DeleteChildren(TLitem* item, bool refresh, bool invalidate = true, bool clearSelection = false);
   void DeleteAllItems();
+  // Around many insertions: the list view's row count is set once, at the
+  // last EndBulkInsert, instead of at every visible insertion. Rows,
+  // selection and the count afterwards are those of plain insertions.
+  void BeginBulkInsert();
+  void EndBulkInsert();
   void Refresh(bool invalidate = true, bool clearSelection = false);
   void Freeze(bool frozen) { m_bFrozen = frozen; }
   bool IsFrozen() const { return m_bFrozen; }
@@ -338,8 +344,12 @@ class CTreeListCtrl : public CListCtrl {
  private:
   friend class CTreeListHeader;
   friend class CTreeListDropTarget;
+  // Keeps the item for the next NewItem, or destroys it.
   void FreeItem(TLitem* item);
+  void DestroyItem(TLitem* item);
+  void FreeSpareItems();
   void DeleteSubtree(TLitem* item);
+  void FreeSubtree(TLitem* item);
   void DropRowsOf(TLitem* item);
   void LinkItem(TLitem* anchor, int mode, TLitem* item, TLitem* parent);
   void RebuildRows();
@@ -384,6 +394,10 @@ class CTreeListCtrl : public CListCtrl {
   int m_iDropRow = -1;
   TLitem* m_pLastInserted = nullptr;
   TLitemArray m_DroppedRecords;
+  // Freed items of the current column count, handed out again by NewItem.
+  TLitemArray m_SpareItems;
+  int m_nSpareColumns = 0;
+  int m_nBulkInserts = 0;
   TLitem* m_pDragItem = nullptr;
   TLitem* m_pToolTipItem = nullptr;
   CString m_ShownToolTip;

@@ -1,6 +1,7 @@
 #include "editor/dialogs/EntityTypePropertyList.h"
 
 #include <cfloat>
+#include <cmath>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -16,16 +17,58 @@
 
 namespace {
 
-std::string Format(const char* format, double value) {
+// A number's text as "%g" writes it, in a buffer of its own. Whole numbers
+// below a million (most values of the game data) are written digit by
+// digit; "%g" gives them as plain digits too. Every other value, -0 among
+// them, goes through snprintf (the C locale's point).
+struct SNumberText {
   char text[64];
-  std::snprintf(text, sizeof text, format, value);
-  return text;
+  const char* c_str() const { return text; }
+};
+
+// Writes a whole number's digits at out; the end.
+char* WriteWhole(long long value, char* out) {
+  unsigned long long magnitude = value < 0 ? 0ull - static_cast<unsigned long long>(value)
+                                           : static_cast<unsigned long long>(value);
+  if (value < 0) *out++ = '-';
+  char digits[24];
+  int count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  while (count > 0) *out++ = digits[--count];
+  *out = '\0';
+  return out;
 }
 
-std::string FormatInt(LONG value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%d", static_cast<int>(value));
-  return text;
+// Writes value as "%g" does into room characters at out.
+void WriteNumber(double value, char* out, std::size_t room) {
+  if (value == std::floor(value) && std::fabs(value) < 1e6 && !(value == 0.0 && std::signbit(value))) {
+    WriteWhole(static_cast<long long>(value), out);
+    return;
+  }
+  std::snprintf(out, room, "%g", value);
+}
+
+SNumberText Format(double value) {
+  SNumberText number;
+  WriteNumber(value, number.text, sizeof number.text);
+  return number;
+}
+
+SNumberText FormatWithPrefix(const char* prefix, double value) {
+  SNumberText number;
+  const std::size_t length = std::strlen(prefix);
+  std::memcpy(number.text, prefix, length);
+  WriteNumber(value, number.text + length, sizeof number.text - length);
+  return number;
+}
+
+SNumberText FormatInt(LONG value) {
+  SNumberText number;
+  WriteWhole(value, number.text);
+  return number;
 }
 
 struct SPropertyText {
@@ -223,7 +266,14 @@ TLitem* CEntityTypePropertyList::AddRow(TLitem* parent, const char* text, int ki
 void CEntityTypePropertyList::ShowType(int index) {
   DeleteAllItems();
   m_iType = index;
-  if (index >= 0) BuildTypeRows();
+  if (index >= 0) {
+    struct SBulk {
+      CTreeListCtrl& list;
+      explicit SBulk(CTreeListCtrl& l) : list(l) { list.BeginBulkInsert(); }
+      ~SBulk() { list.EndBulkInsert(); }
+    } bulk(*this);
+    BuildTypeRows();
+  }
   Redraw();
 }
 
@@ -266,10 +316,10 @@ void CEntityTypePropertyList::ShowValue(TLitem* row) {
     row->SetText(1, "?");
     Colour(row, kTypeRowChanged);
   } else {
-    row->SetText(1, Format("%g", value.fValue).c_str());
+    row->SetText(1, Format(value.fValue).c_str());
     Colour(row, value.fValue != value.fDefault ? kTypeRowChanged : Normal());
   }
-  row->m_ToolTip = Format("default value: %g", value.fDefault).c_str();
+  row->m_ToolTip = FormatWithPrefix("default value: ", value.fDefault).c_str();
 }
 
 void CEntityTypePropertyList::ShowForceLoadDynamic(TLitem* row) {
@@ -428,7 +478,7 @@ void CEntityTypePropertyList::ShowWeaponRows(TLitem* row, SWeaponOverride& recor
   tooltip->SetText(1, record.strTooltip.GetText());
   tooltip->m_ToolTip = record.strTooltip.GetText();
   auto floatRow = [&](int kind, const char* text) {
-    AddRow(row, text, kind)->SetText(1, Format("%g", *WeaponFloat(record, kind)).c_str());
+    AddRow(row, text, kind)->SetText(1, Format(*WeaponFloat(record, kind)).c_str());
   };
   floatRow(kTypeRowRange, "Range");
   floatRow(kTypeRowMinimumRange, "Minimum range");
@@ -481,21 +531,24 @@ void CEntityTypePropertyList::ShowEffect(TLitem* parent, CSpellEffectKind* effec
     return;
   }
   TLitem* row = AddRow(parent, effect->GetName(), kTypeRowEffect, effect);
-  if (auto* array = dynamic_cast<CArrayEffectKind*>(effect)) {
-    for (int i = 0; i < array->GetCount(); ++i) ShowEffect(row, array->GetAt(i), depth + 1);
+  // An element with fields is never an array (the two kinds are siblings).
+  auto* fields = dynamic_cast<CFieldEffectKind*>(effect);
+  if (fields == nullptr) {
+    if (auto* array = dynamic_cast<CArrayEffectKind*>(effect)) {
+      for (int i = 0; i < array->GetCount(); ++i) ShowEffect(row, array->GetAt(i), depth + 1);
+    }
     return;
   }
-  auto* fields = dynamic_cast<CFieldEffectKind*>(effect);
   const SEffectRows* names = EffectRowsOf(effect->GetKindId());
-  if (fields == nullptr || names == nullptr) return;
+  if (names == nullptr) return;
   for (int i = 0; i < fields->GetFieldCount() && i < 6 && names->names[i] != nullptr; ++i) {
     SSpellEffectField& field = fields->m_aFields[i];
     const int kind = EffectFieldRow(effect->GetKindId(), i, fields->LayoutOf(i).eType);
     TLitem* value = AddRow(row, names->names[i], kind, &field);
     std::string text;
     switch (kind) {
-      case kTypeRowEffectInt: text = FormatInt(field.iValue); break;
-      case kTypeRowEffectFloat: text = Format("%g", field.fValue); break;
+      case kTypeRowEffectInt: text = FormatInt(field.iValue).c_str(); break;
+      case kTypeRowEffectFloat: text = Format(field.fValue).c_str(); break;
       case kTypeRowDamageType: {
         const char* name = m_aLists[kTypeListDamageTypes].FindName(static_cast<int>(field.dwUniqueId));
         text = name != nullptr ? name : "";
@@ -517,7 +570,7 @@ void CEntityTypePropertyList::ShowEffect(TLitem* parent, CSpellEffectKind* effec
     }
     value->SetText(1, text.c_str());
   }
-  if (auto* special = dynamic_cast<CSpecialEffectKind*>(effect); special != nullptr && special->m_pNested != nullptr)
+  if (auto* special = dynamic_cast<CSpecialEffectKind*>(fields); special != nullptr && special->m_pNested != nullptr)
     ShowEffect(AddRow(row, "Action", kTypeRowEffect), special->m_pNested.get(), depth + 1);
 }
 

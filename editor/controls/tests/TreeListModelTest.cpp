@@ -309,4 +309,101 @@ TEST_F(TreeListModelTest, DeletingASubtreeLeavesNoRowOrReferenceToIt) {
   EXPECT_EQ(RowNames(m_list), (std::vector<std::string>{"keep", "after"}));
 }
 
+TEST_F(TreeListModelTest, DeletingAllItemsLeavesNoRowSelectionOrReference) {
+  MakeList();
+  m_list.InsertItem(nullptr, "first", nullptr, true, 0, 0, nullptr);
+  TLitem* second = m_list.InsertItem(nullptr, "second", nullptr, true, 0, 0, nullptr);
+  TLitem* child = m_list.InsertItem(nullptr, "child", second, true, 0, 0, nullptr);
+  child->m_ToolTip = "tip";
+  m_list.InsertItem(nullptr, "hidden", m_list.InsertItem(nullptr, "closed", nullptr, false, 0, 0, nullptr), true, 0, 0,
+                    nullptr);
+  ASSERT_EQ(RowNames(m_list), (std::vector<std::string>{"first", "second", "child", "closed"}));
+  m_list.SelectItem(child, false);
+  m_list.SetHoverItem(child);
+  m_list.SetDropHighlightRow(2);
+  XxxTestMouseMove(m_list, 50, RowY(2));
+  ASSERT_EQ(m_list.GetToolTipItem(), child);
+  m_list.DeleteAllItems();
+  EXPECT_EQ(m_list.GetRowCount(), 0);
+  EXPECT_EQ(m_list.GetItemCount(), 0);
+  EXPECT_EQ(m_list.GetItemCountTotal(), 0);
+  EXPECT_EQ(m_list.GetRoot()->GetChildCount(), 0);
+  EXPECT_EQ(m_list.GetSelectedItem(), nullptr);
+  EXPECT_EQ(m_list.GetNextItem(-1, LVNI_SELECTED), -1);
+  EXPECT_EQ(m_list.GetHoverItem(), nullptr);
+  EXPECT_EQ(m_list.GetToolTipItem(), nullptr);
+  EXPECT_EQ(m_list.GetDropHighlightRow(), -1);
+  // The list fills again as a new one does: the first item is selected.
+  TLitem* again = m_list.InsertItem(nullptr, "again", nullptr, true, 0, 0, nullptr);
+  EXPECT_EQ(m_list.GetSelectedItem(), again);
+  EXPECT_EQ(RowNames(m_list), (std::vector<std::string>{"again"}));
+}
+
+TEST_F(TreeListModelTest, ANewItemIsEmptyWhateverTheDeletedOneHeld) {
+  MakeList();
+  for (int round = 0; round < 2; ++round) {
+    TLitem* old = m_list.InsertItem(nullptr, "old", nullptr, true, 7, 2, &m_list);
+    old->SetText(1, "value");
+    old->m_ToolTip = "tip";
+    old->m_nUserData = 5;
+    old->m_nTextCapacity = 9;
+    old->SetTextColor(0, 0x123456);
+    old->SetBackColor(1, 0x654321);
+    m_list.InsertItem(nullptr, "child", old, true, 0, 0, nullptr);
+    m_list.DeleteItem(old, true);
+    TLitem* fresh = m_list.NewItem();
+    EXPECT_STREQ(fresh->GetText(0), "");
+    EXPECT_STREQ(fresh->GetText(1), "");
+    EXPECT_STREQ(fresh->m_ToolTip, "");
+    EXPECT_EQ(fresh->m_nNumTexts, m_list.GetNumColumns());
+    EXPECT_EQ(fresh->m_nKind, 0);
+    EXPECT_EQ(fresh->m_wImage, 0);
+    EXPECT_EQ(fresh->m_bExpanded, 0);
+    EXPECT_EQ(fresh->m_nUserData, 0);
+    EXPECT_EQ(fresh->m_nTextCapacity, 0);
+    EXPECT_EQ(fresh->m_pValue, nullptr);
+    EXPECT_EQ(fresh->m_pParent, nullptr);
+    EXPECT_EQ(fresh->GetChildCount(), 0);
+    EXPECT_EQ(fresh->m_dwFlags, 0x00010101u);
+    EXPECT_EQ(fresh->GetTextColor(0), m_list.GetTextColorOfControl());
+    EXPECT_EQ(fresh->GetBackColor(1), m_list.GetBackgroundColor());
+    // Linked as a new item is, it counts and shows.
+    m_list.InsertItem(fresh, "fresh", nullptr, true, 0, 0, nullptr);
+    EXPECT_EQ(m_list.GetItemCountTotal(), 1);
+    m_list.DeleteAllItems();
+  }
+}
+
+TEST_F(TreeListModelTest, ABulkInsertionEndsWithTheRowsCountAndSelectionOfPlainOnes) {
+  MakeList();
+  auto fill = [&]() {
+    TLitem* a = m_list.InsertItem(nullptr, "a", nullptr, true, 0, 0, nullptr);
+    m_list.InsertItem(nullptr, "a1", a, true, 0, 0, nullptr);
+    TLitem* b = m_list.InsertItem(nullptr, "b", nullptr, false, 0, 0, nullptr);
+    m_list.InsertItem(nullptr, "b1", b, true, 0, 0, nullptr);
+    m_list.InsertItemEx(a, TLINSERT_FIRST, nullptr, "a0", a, true, 0, 0, nullptr);
+    m_list.InsertItem(nullptr, "c", nullptr, true, 0, 0, nullptr);
+  };
+  fill();
+  const std::vector<std::string> plain = RowNames(m_list);
+  ASSERT_EQ(plain, (std::vector<std::string>{"a", "a0", "a1", "b", "c"}));
+  ASSERT_EQ(m_list.GetItemCount(), 5);
+  m_list.DeleteAllItems();
+  m_list.BeginBulkInsert();
+  m_list.BeginBulkInsert();
+  fill();
+  m_list.EndBulkInsert();
+  m_list.EndBulkInsert();
+  EXPECT_EQ(RowNames(m_list), plain);
+  EXPECT_EQ(m_list.GetItemCount(), 5);
+  int row = -1;
+  ASSERT_NE(m_list.GetSelectedItem(&row), nullptr);
+  EXPECT_EQ(row, 0);
+  EXPECT_STREQ(m_list.GetSelectedItem()->GetText(0), "a");
+  // An unmatched end changes nothing; later insertions set the count again.
+  m_list.EndBulkInsert();
+  m_list.InsertItem(nullptr, "d", nullptr, true, 0, 0, nullptr);
+  EXPECT_EQ(m_list.GetItemCount(), 6);
+}
+
 }  // namespace

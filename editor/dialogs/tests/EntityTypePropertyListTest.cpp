@@ -580,3 +580,53 @@ TEST_F(EntityTypePropertyListTest, NumberEditorsRefuseValuesOutsideTheirRange) {
 }
 
 }  // namespace
+
+TEST_F(EntityTypePropertyListTest, NumberRowsShowTheValuesAsPrintfGeneralFormat) {
+  // Whole numbers below a million take the short path; the rest, -0 among
+  // them, are formatted by the C library; both must read as "%g" does.
+  struct SCase {
+    float value;
+    const char* text;
+  };
+  const SCase cases[] = {
+      {0.0f, "0"},         {-0.0f, "-0"},          {26.0f, "26"},         {-3.0f, "-3"},
+      {999999.0f, "999999"}, {1000000.0f, "1e+06"}, {-999999.0f, "-999999"}, {6.5f, "6.5"},
+      {123456.7f, "123457"}, {1.5e-7f, "1.5e-07"}, {16777216.0f, "1.67772e+07"},
+  };
+  SWeaponOverride* record = m_Global[kSwordsman].AttackShell->overrides.chain[0].get();
+  for (const SCase& c : cases) {
+    record->fRange = c.value;
+    SelectAllAndShow(kSwordsman);
+    TLitem* range = Child(Weapon("Sword"), "Range");
+    ASSERT_NE(range, nullptr);
+    EXPECT_STREQ(range->GetText(1), c.text) << c.value;
+  }
+  // The per-player rows and their default text.
+  for (int slot = 0; slot < kTechTreeSlotCount; ++slot) Data().SetTypeValue(slot, kSwordsman, kTechMaxHp, 1000000.0f);
+  m_Global[kSwordsman].fP.MaxHp = 250.0f;
+  SelectAllAndShow(kSwordsman);
+  EXPECT_STREQ(Row(kTechMaxHp)->GetText(1), "1e+06");
+  EXPECT_STREQ(Row(kTechMaxHp)->m_ToolTip, "default value: 250");
+}
+
+TEST_F(EntityTypePropertyListTest, ShowingATypeAgainGivesTheSameRows) {
+  // The second showing is made of the first one's freed rows.
+  SelectAllAndShow(kSwordsman);
+  auto texts = [&]() {
+    std::vector<std::string> all;
+    TLitemArray items;
+    List().CollectSubtree(List().GetRoot(), items);
+    for (TLitem* item : items)
+      all.push_back(std::string(item->GetText(0).GetString()) + "|" + item->GetText(1).GetString() + "|" +
+                    item->m_ToolTip.GetString() + "|" + std::to_string(item->m_nKind) + "|" +
+                    std::to_string(item->m_wImage) + "|" + std::to_string(item->m_bExpanded) + "|" +
+                    std::to_string(item->GetTextColor(0)) + "|" + std::to_string(item->GetChildCount()));
+    return all;
+  };
+  const std::vector<std::string> first = texts();
+  const int count = List().GetItemCountTotal();
+  ASSERT_GT(count, 20);
+  List().ShowType(kSwordsman);
+  EXPECT_EQ(List().GetItemCountTotal(), count);
+  EXPECT_EQ(texts(), first);
+}
