@@ -17,6 +17,7 @@
 
 #include "VornaTestPaths.h"
 #include "editor/dialogs/PlayersPropertySheet.h"
+#include "editor/shell/EditorCommands.h"
 #include "engine/tests/GoldenPicture.h"
 #include "editor/tools/PropertyChanges.h"
 #include "editor/tools/tests/ToolSession.h"
