@@ -58,15 +58,16 @@ ninja -C "$build" -t commands \
 # taken before the skip list below leaves out the test sources. The desktop
 # layer (platform/wx/) is the one part that sees wxWidgets, and nothing of
 # the game sees it: its headers take the flags of its own tests. (The
-# editor's tests see it too, and the editor's build: not theirs.)
+# editor's tests see it too, and the editor's build: not theirs; the
+# trainer's tests see it and none of the game's libraries.)
 longest_test_command() {
   grep -E -- " -fsyntax-only $src/$1[^ ]*/tests/[^ ]*\.cpp$" "$check/commands.txt" \
-    | { if [ -n "${2:-}" ]; then grep -vF -- " -fsyntax-only $src/$2"; else cat; fi; } \
+    | { if [ -n "${2:-}" ]; then grep -vE -- " -fsyntax-only $src/($2)"; else cat; fi; } \
     | grep -vF -- "-DVORNA_EDITOR_BUILD=1" \
     | sed -E 's/ -fsyntax-only [^ ]+$//' | awk '{ print length($0) "\t" $0 }' | sort -t$'\t' -k1,1nr \
     | sed -n '1s/^[^\t]*\t//p'
 }
-header_command=$(longest_test_command "" "platform/wx/")
+header_command=$(longest_test_command "" "platform/wx/|trainer/")
 desktop_header_command=$(longest_test_command "platform/wx" || true)
 if [ -z "$header_command" ]; then
   echo "gcc-check: no test source among the compile commands" >&2
