@@ -11,7 +11,7 @@
 
 #include "world/entities/Entity.h"
 
-namespace {
+namespace edselectionmodel {
 
 constexpr int kTypes = 8;
 constexpr int kArcher = 5;
@@ -131,4 +131,4 @@ TEST_F(EntitySelectionModelTest, SlotsAndTypesBeyondTheTablesAreNotCounted) {
   EXPECT_EQ(model.PassingUnits().size(), 1u);
 }
 
-}  // namespace
+}  // namespace edselectionmodel
