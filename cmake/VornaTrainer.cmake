@@ -18,14 +18,42 @@ if(TARGET vorna_desktop)
 endif()
 vorna_fuzz_instrument(vorna_trainer)
 
+# The trainer's own resources: the form's background picture (bitmap 101)
+# and its icon (bitmap 102), drawn from the picture texts of data/trainer/
+# by modeltool and embedded as they stand. An object library, so that its
+# registrations are linked although nothing names them.
+set(VORNA_TRAINER_PICTURES ${CMAKE_BINARY_DIR}/generated/trainer)
+set(VORNA_TRAINER_PICTURE_FILES)
+set(VORNA_TRAINER_PICTURE_ARGUMENTS)
+foreach(entry "101;TrainerBackground" "102;TrainerIcon")
+  list(GET entry 0 picture_id)
+  list(GET entry 1 picture_name)
+  set(picture_source ${CMAKE_SOURCE_DIR}/data/trainer/${picture_name}.picture.txt)
+  set(picture_file ${VORNA_TRAINER_PICTURES}/${picture_name}.bmp)
+  add_custom_command(OUTPUT ${picture_file}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${VORNA_TRAINER_PICTURES}
+    COMMAND modeltool picture ${picture_source} ${picture_file}
+    DEPENDS modeltool ${picture_source}
+    COMMENT "Drawing the trainer's picture ${picture_name}")
+  list(APPEND VORNA_TRAINER_PICTURE_FILES ${picture_file})
+  list(APPEND VORNA_TRAINER_PICTURE_ARGUMENTS 2 ${picture_id} ${picture_file})
+endforeach()
+set(VORNA_TRAINER_PICTURES_SOURCE ${CMAKE_BINARY_DIR}/generated/TrainerPictures.cpp)
+add_custom_command(OUTPUT ${VORNA_TRAINER_PICTURES_SOURCE}
+  COMMAND EmbedResourceFiles ${VORNA_TRAINER_PICTURES_SOURCE} ${VORNA_TRAINER_PICTURE_ARGUMENTS}
+  DEPENDS EmbedResourceFiles ${VORNA_TRAINER_PICTURE_FILES}
+  COMMENT "Embedding the trainer's pictures")
+add_library(vorna_trainer_resources OBJECT ${VORNA_TRAINER_PICTURES_SOURCE})
+target_link_libraries(vorna_trainer_resources PUBLIC vorna_platform)
+
 add_executable(Vorna_Trainer ${CMAKE_SOURCE_DIR}/trainer/TrainerMain.cpp)
-target_link_libraries(Vorna_Trainer PRIVATE vorna_trainer)
+target_link_libraries(Vorna_Trainer PRIVATE vorna_trainer vorna_trainer_resources)
 
 if(VORNA_TESTS)
   file(GLOB VORNA_TRAINER_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/trainer/tests/*.cpp)
   add_executable(trainer_tests ${VORNA_TRAINER_TEST_SOURCES} ${CMAKE_SOURCE_DIR}/core/main/VornaTestMain.cpp)
   target_compile_definitions(trainer_tests PRIVATE VORNA_TEST_MAIN_WITHOUT_CORE)
-  target_link_libraries(trainer_tests PRIVATE vorna_trainer vorna_test_paths GTest::gtest GTest::gmock Threads::Threads)
+  target_link_libraries(trainer_tests PRIVATE vorna_trainer vorna_trainer_resources vorna_test_paths GTest::gtest GTest::gmock Threads::Threads)
   target_compile_options(trainer_tests PRIVATE ${VORNA_TEST_COMPILE_OPTIONS})
   vorna_test_linker(trainer_tests)
   if(TARGET vorna_desktop)

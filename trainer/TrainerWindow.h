@@ -11,6 +11,22 @@
 
 class frmMain;
 
+// The form's pictures among the program's resources (bitmaps): the
+// background of its client area and its icon, which the face shows on the
+// header band.
+inline constexpr WORD kTrainerBackgroundPicture = 101;
+inline constexpr WORD kTrainerIconPicture = 102;
+inline constexpr int kTrainerIconSize = 32;
+inline constexpr int kTrainerIconLeft = 12;
+inline constexpr int kTrainerIconTop = 12;
+// The hot keys as the face tells them, a line each from the top one down,
+// beside the background's signs.
+inline constexpr const char* kTrainerKeyLines[4] = {"Keypad 1: +1000 gold", "Keypad 2: +1000 wood",
+                                                     "Keypad 3: +1000 mana", "Keypad 4, 5, 6: +10 headroom maxima"};
+inline constexpr int kTrainerLineLeft = 56;
+inline constexpr int kTrainerFirstLineTop = 60;
+inline constexpr int kTrainerLineStep = 28;
+
 class CTrainerWindow {
  public:
   explicit CTrainerWindow(frmMain& form) : m_Form(form) {}

@@ -5,6 +5,7 @@
 #include <wx/dcclient.h>
 #include <wx/dialog.h>
 #include <wx/frame.h>
+#include <wx/icon.h>
 #include <wx/image.h>
 #include <wx/imagpng.h>
 #include <wx/mstream.h>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "platform/win32/Win32Dialogs.h"
+#include "platform/win32/Win32Gdi.h"
 #include "platform/win32/Win32Input.h"
 #include "platform/win32/Win32MessageBox.h"
 #include "platform/win32/Win32Paint.h"
@@ -387,6 +389,7 @@ class CXxxRecordWindow : public TBase, public CXxxRecordFrame {
   void FollowRecord() {
     const wxString caption = wxString::FromUTF8(RecordText(m_hRecord));
     if (this->GetTitle() != caption) this->SetTitle(caption);
+    FollowIcon();
     RECT outer{};
     RECT client{};
     if (::GetWindowRect(m_hRecord, &outer) && ::GetClientRect(m_hRecord, &client)) {
@@ -405,6 +408,30 @@ class CXxxRecordWindow : public TBase, public CXxxRecordFrame {
     // visibility follow.)
     if (m_pControls) m_pControls->PlaceAll();
     m_pSurface->MarkStale();
+  }
+
+  // The record's big icon (WM_SETICON; the records' icons are bitmaps) as
+  // the window's, taken again when the record names another. (Read where
+  // the default procedure keeps it: no message is sent while following.)
+  void FollowIcon() {
+    const HICON icon = reinterpret_cast<HICON>(::DefWindowProcA(m_hRecord, WM_GETICON, ICON_BIG, 0));
+    if (icon == m_hIcon) return;
+    m_hIcon = icon;
+    SXxxGdiPixels pixels;
+    if (icon == nullptr || !XxxGdiBitmapPixels(icon, &pixels) || pixels.width <= 0 || pixels.height <= 0) {
+      this->SetIcon(wxIcon());
+      return;
+    }
+    wxImage image(pixels.width, pixels.height, false);
+    for (LONG y = 0; y < pixels.height; ++y) {
+      for (LONG x = 0; x < pixels.width; ++x) {
+        const BYTE* pixel = pixels.Pixel(x, y);  // blue, green, red
+        image.SetRGB(x, y, pixel[2], pixel[1], pixel[0]);
+      }
+    }
+    wxIcon shown;
+    shown.CopyFromBitmap(wxBitmap(image));
+    this->SetIcon(shown);
   }
 
   void DrawNow() override {
@@ -451,6 +478,7 @@ class CXxxRecordWindow : public TBase, public CXxxRecordFrame {
   std::unique_ptr<CXxxRecordMenus> m_pMenus;
   std::unique_ptr<CXxxRecordControls> m_pControls;
   bool m_bFollowing = false;  // the window is being brought to the record's state
+  HICON m_hIcon = nullptr;     // the record's icon the window shows
 };
 
 CXxxRecordFrame* FrameOfRecord(HWND window);

@@ -45,7 +45,8 @@ struct SRun {
 // The program's process id goes to *started when asked, and the run is
 // then left to the caller (seconds 0): it waits for it itself.
 SRun RunProgram(const fs::path& home, const std::string& program, const std::vector<std::string>& arguments,
-                const std::string& keys, int seconds, bool display = false, pid_t* started = nullptr) {
+                const std::string& keys, int seconds, bool display = false, pid_t* started = nullptr,
+                const std::vector<std::pair<std::string, std::string>>& environment = {}) {
   const fs::path out = home / "out.txt", err = home / "err.txt";
   const pid_t pid = fork();
   if (pid == 0) {
@@ -68,6 +69,7 @@ SRun RunProgram(const fs::path& home, const std::string& program, const std::vec
       unsetenv("VORNA_TRAINER_KEYS");
     else
       setenv("VORNA_TRAINER_KEYS", keys.c_str(), 1);
+    for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
     const std::string path = std::string(VORNA_BUILD_DIR) + "/" + program;
     std::vector<char*> argv{const_cast<char*>(path.c_str())};
     for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
@@ -276,6 +278,95 @@ TEST_F(TrainerEndToEnd, KeypadPressOnTheDisplayReachesTheGame) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGKILL) << status;
   EXPECT_EQ(before, 250.0f);
   EXPECT_EQ(after, before + 1000.0f) << ReadText(m_Home / "err.txt");
+}
+
+// The desktop as a player has it: the game in its window on the sample
+// skirmish (its scripted session: Enter twice from the title screens into
+// the skirmish, then the HUD's figures into its record once a second of
+// passes at the game's pace), the trainer beside it started with -start
+// showing its form, and a keypad 1 press that another X client sends
+// through the X server: the gold the HUD shows goes from 250 to 1250 and
+// stays there.
+TEST_F(TrainerEndToEnd, KeypadPressOnTheDesktopRaisesTheGoldTheHudShows) {
+  const char* display = std::getenv("DISPLAY");
+  if (display == nullptr || *display == '\0') GTEST_SKIP() << "no display";
+  if (!X11KeyPressesAvailable(display)) GTEST_SKIP() << "the display has no XTest extension (or the build no libXtst)";
+  if (modMemory::PtraceScope() >= 3) GTEST_SKIP() << "the ptrace scope is 3";
+  std::string script = "100 key Return\n200 key Return\n228 hud\n229 pace 33\n";
+  for (int pass = 250; pass <= 1000; pass += 30) script += std::to_string(pass) + " hud\n";
+  script += "1010 end\n";
+  std::ofstream(m_Home / "session.txt") << script;
+  pid_t trainer = -1;
+  RunProgram(m_Home, "Vorna_Trainer", {"-start", "-data", std::string(VORNA_BUILD_DIR) + "/data", "-mi"}, "", 0, true,
+             &trainer,
+             {{"VORNA_TEST_SESSION", (m_Home / "session.txt").string()},
+              {"VORNA_TEST_SESSION_OUT", (m_Home / "record.txt").string()},
+              {"VORNA_TEST_SESSION_DRAW", "shots"},
+              {"VORNA_TEST_RACE_TACTICS", "0"},
+              {"SDL_AUDIODRIVER", "dummy"}});
+  ASSERT_GT(trainer, 0);
+  // The gold of each "hud top" line of the record so far.
+  auto golds = [&]() {
+    std::vector<int> seen;
+    const std::string record = ReadText(m_Home / "record.txt");
+    static const std::regex top("hud top (-?[0-9]+) ");
+    for (auto it = std::sregex_iterator(record.begin(), record.end(), top); it != std::sregex_iterator(); ++it)
+      seen.push_back(std::stoi((*it)[1]));
+    return seen;
+  };
+  auto published = [&]() {
+    for (const auto& entry : fs::directory_iterator(m_Home / "run")) {
+      STrainerFile file;
+      std::string reason;
+      if (ParseTrainerFile(ReadText(entry.path()), &file, &reason)) return true;
+    }
+    return false;
+  };
+  // The game runs (its first HUD line and its trainer file), then the press.
+  bool running = false;
+  for (int i = 0; i < 1200 && !running && waitpid(trainer, nullptr, WNOHANG) == 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    running = !golds().empty() && published();
+  }
+  bool pressed = false;
+  std::vector<int> seen;
+  if (running) {
+    const std::size_t before = golds().size();
+    // Held for 150 ms: one or two of the trainer's ticks see it, the
+    // cooldown keeps it to one press.
+    pressed = PressX11Key(display, "KP_1", 150);
+    // Two HUD lines after the press's own.
+    for (int i = 0; i < 600 && golds().size() < before + 3 && waitpid(trainer, nullptr, WNOHANG) == 0; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    seen = golds();
+  }
+  const std::string err = ReadText(m_Home / "err.txt");
+  kill(trainer, SIGTERM);
+  for (const auto& entry : fs::directory_iterator(m_Home / "run")) {
+    STrainerFile file;
+    std::string reason;
+    if (ParseTrainerFile(ReadText(entry.path()), &file, &reason)) kill(static_cast<pid_t>(file.dwProcessId), SIGKILL);
+  }
+  int status = 0;
+  pid_t ended = 0;
+  for (int i = 0; i < 200 && (ended = waitpid(trainer, &status, WNOHANG)) != trainer; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  if (ended != trainer) {
+    kill(trainer, SIGKILL);
+    waitpid(trainer, nullptr, 0);
+  }
+  ASSERT_TRUE(running) << "the game never showed its HUD with its trainer file published\n" << err;
+  ASSERT_TRUE(pressed);
+  ASSERT_GE(seen.size(), 3u) << err;
+  // 250 until the press, 1250 from the line after it on, never anything else.
+  EXPECT_EQ(seen.front(), 250);
+  EXPECT_EQ(seen.back(), 1250) << ::testing::PrintToString(seen) << "\n" << err;
+  EXPECT_EQ(seen[seen.size() - 2], 1250) << ::testing::PrintToString(seen);
+  bool raised = false;
+  for (int gold : seen) {
+    raised = raised || gold == 1250;
+    EXPECT_EQ(gold, raised ? 1250 : 250) << ::testing::PrintToString(seen);
+  }
 }
 
 }  // namespace

@@ -94,3 +94,60 @@ TEST(TrainerWindowRecord, CaptionSizeBorderAndPlaceAreTheForms) {
 }
 
 }  // namespace
+
+#include <vector>
+
+#include "platform/win32/Win32Paint.h"
+
+namespace {
+
+// The form's face as the record paints it, without a display: the
+// background picture (its frame, field and signs), the coin on the header
+// band and the hot key lines in light text; the coin is the window's icon.
+TEST(TrainerWindowRecord, FaceShowsTheBackgroundTheCoinAndTheKeyLines) {
+  frmMain form(modMemory::SGameLookup{});
+  CTrainerWindow window(form);
+  ASSERT_TRUE(window.Create());
+  const HWND hwnd = window.GetWindow();
+  UpdateWindow(hwnd);
+  std::vector<DWORD> pixels;
+  int width = 0, height = 0;
+  ASSERT_TRUE(XxxCaptureWindowPicture(hwnd, &pixels, &width, &height));
+  RECT outer{};
+  GetWindowRect(hwnd, &outer);
+  POINT origin{0, 0};
+  ClientToScreen(hwnd, &origin);
+  const int left = origin.x - outer.left, top = origin.y - outer.top;
+  ASSERT_GE(width, left + kTrainerClientWidth);
+  ASSERT_GE(height, top + kTrainerClientHeight);
+  auto at = [&](int x, int y) { return pixels[static_cast<std::size_t>(top + y) * width + left + x]; };
+  const struct {
+    const char* what;
+    int x, y;
+    DWORD colour;
+  } kPoints[] = {
+      {"frame, top left", 3, 3, 0xC8A050},        {"frame, right", 354, 120, 0xC8A050},
+      {"field", 300, 180, 0x1E2A38},              {"header band", 300, 40, 0x2C4460},
+      {"foot band", 300, 225, 0x16202C},          {"gold sign", 30, 62, 0xB07818},
+      {"mana sign", 31, 122, 0x4090E0},           {"headroom sign", 40, 150, 0x50B060},
+      {"coin's corner (header colour)", 12, 12, 0x2C4460},
+      {"coin's rim", 12 + 2, 12 + 16, 0xB07818},  {"coin's plus", 12 + 15, 12 + 15, 0x5A3A10},
+  };
+  for (const auto& point : kPoints) {
+    EXPECT_EQ(at(point.x, point.y), point.colour) << point.what << std::hex << " " << at(point.x, point.y);
+  }
+  // Each key line puts light text on the field beside its sign.
+  for (int line = 0; line < 4; ++line) {
+    int light = 0;
+    for (int y = kTrainerFirstLineTop + line * kTrainerLineStep; y < kTrainerFirstLineTop + line * kTrainerLineStep + 16; ++y)
+      for (int x = kTrainerLineLeft; x < kTrainerLineLeft + 120; ++x) light += (at(x, y) & 0xFF) > 0x90 ? 1 : 0;
+    EXPECT_GT(light, 20) << "line " << line;
+  }
+  // The coin is the window's icon, big and small.
+  const LRESULT big = SendMessageA(hwnd, WM_GETICON, ICON_BIG, 0);
+  EXPECT_NE(big, 0);
+  EXPECT_EQ(SendMessageA(hwnd, WM_GETICON, ICON_SMALL, 0), big);
+  window.Close();
+}
+
+}  // namespace
