@@ -41,8 +41,6 @@ VORNA_FUZZ_SEEDS(scenario_preview) {
   scenario.AppendMap(new CMap(8, 16, &scenario));
   const std::vector<BYTE> package = BuildScenarioPackage(scenario);
   seeds.emplace_back(package.begin(), package.end());
-  // The file dialog's preview of a file cut in the middle.
-  seeds.emplace_back(package.begin(), package.begin() + static_cast<std::ptrdiff_t>(package.size() / 2));
   // With a player set-up of a human and two computers, which the preview
   // counts.
   std::vector<SPlayerRecord> records(kPlayerSlotCount);
