@@ -109,6 +109,8 @@ DWORD TrainerFileNamePid(std::string_view name) {
 }
 
 bool ParseMapsLine(std::string_view line, SMapsLine* out) {
+  // One line: a line break inside would let a word run on into the next.
+  if (line.find('\n') != std::string_view::npos) return false;
   std::string_view rest = line;
   const std::string_view range = NextWord(&rest);
   const std::size_t dash = range.find('-');

@@ -9,6 +9,7 @@
 
 #include "core/errors/ResultCodes.h"
 #include "editor/dialogs/WeatherPresets.h"
+#include "editor/terrain/WeatherParameters.h"
 #include "fuzz/FuzzTarget.h"
 
 namespace {

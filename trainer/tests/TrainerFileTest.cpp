@@ -111,7 +111,9 @@ TEST(TrainerMaps, LinesAndWritableMappings) {
   EXPECT_EQ(line.end, 0x55d0c0a02000u);
   EXPECT_TRUE(line.readable && line.writable && line.priv);
   const char* bad[] = {"", "55d0c0a01000 rw-p 0 08:01 1", "1000-2000 rwxq 0 08:01 1", "1000-2000 rw-p zz 08:01 1",
-                       "1000-2000 rw-p 0 0801 1", "2000-1000 rw-p 0 08:01 1", "1000-2000 rw 0 08:01 1"};
+                       "1000-2000 rw-p 0 0801 1", "2000-1000 rw-p 0 08:01 1", "1000-2000 rw 0 08:01 1",
+                       // a device word that runs on past the line's end
+                       "1000-2000 rw-p 0 0\n08:01 1"};
   for (const char* text : bad) EXPECT_FALSE(ParseMapsLine(text, &line)) << text;
   struct SCase {
     ULONG_PTR address;
