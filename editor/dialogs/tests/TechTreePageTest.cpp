@@ -128,6 +128,9 @@ TEST_F(TechTreePageTest, OpeningSelectsTheFirstPlayerListsTwelveAndLeavesTheProp
     EXPECT_EQ(players.GetItemState(0, LVIS_SELECTED | LVIS_FOCUSED), static_cast<UINT>(LVIS_SELECTED | LVIS_FOCUSED));
     for (int slot = 0; slot < kTechTreeSlotCount; ++slot) EXPECT_EQ(Data().Slot(slot).bSelected, slot == 0) << slot;
     CRaceUnitList& races = page.m_Races;
+    // The four squares of bitmap 311 and the one column.
+    EXPECT_EQ(races.GetImageList().GetImageCount(), 4);
+    EXPECT_EQ(races.GetNumColumns(), 1);
     EXPECT_EQ(races.RowOfType(kKeep)->m_wImage, kTechCombinedNotAvailable);
     EXPECT_EQ(races.RowOfType(kPeasant)->m_wImage, kTechCombinedAvailable);
     EXPECT_EQ(page.m_Properties.GetShownType(), -1);
