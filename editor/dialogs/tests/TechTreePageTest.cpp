@@ -4,10 +4,13 @@
 // rename, and the sheet's Reset.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "VornaTestPaths.h"
 #include "editor/dialogs/PlayersPropertySheet.h"
 #include "editor/dialogs/TechTreePage.h"
 #include "editor/dialogs/tests/TechTreeFixture.h"
@@ -15,7 +18,9 @@
 #include "platform/win32/Win32Dialogs.h"
 #include "platform/win32/Win32Keyboard.h"
 #include "platform/win32/Win32Menus.h"
+#include "engine/tests/GoldenPicture.h"
 #include "platform/win32/Win32MessageBox.h"
+#include "platform/win32/Win32Paint.h"
 #include "platform/win32/Win32Presenter.h"
 
 namespace techtreepage {
@@ -303,6 +308,43 @@ TEST_F(TechTreePageTest, CancelledRenameEditorAndAClosedSheetKeepTheName) {
       IDCANCEL);
   EXPECT_EQ(result, IDCANCEL);
   EXPECT_STREQ(m_Global[kKeep].szShowName.GetText(), "Keep");
+}
+
+// Two players selected that differ in the keep and the forging, the
+// swordsman shown: the picture of the page as a person looked at it.
+TEST_F(TechTreePageTest, ThePageWithTwoPlayersSelectedLooksAsItsReferencePicture) {
+  SetState(1, kKeep, kTechNotAvailable);
+  SetState(0, kForging, kTechResearched);
+  SGoldenPicture picture;
+  Run([&](CTechTreePage& page, HWND dialog) {
+    page.m_Players.SetItemState(1, LVIS_SELECTED, LVIS_SELECTED);
+    CRaceUnitList& races = page.m_Races;
+    races.SetSubtreeExpanded(races.GetRoot()->GetChild(0));
+    races.EnsureItemVisible(races.RowOfType(kSwordsman), true);
+    races.CheckSelectionChange();
+    UpdateWindow(dialog);
+    for (HWND list : {page.m_Players.m_hWnd, races.m_hWnd, page.m_Properties.m_hWnd}) UpdateWindow(list);
+    std::vector<DWORD> pixels;
+    if (XxxCaptureWindowPicture(dialog, &pixels, &picture.width, &picture.height)) {
+      picture.bgra.reserve(pixels.size() * 4);
+      for (DWORD pixel : pixels) {
+        picture.bgra.push_back(static_cast<unsigned char>(pixel));
+        picture.bgra.push_back(static_cast<unsigned char>(pixel >> 8));
+        picture.bgra.push_back(static_cast<unsigned char>(pixel >> 16));
+        picture.bgra.push_back(255);
+      }
+    }
+  }, IDCANCEL);
+  ASSERT_GT(picture.width, 0);
+  const std::string reference = VornaSourcePath("/editor/dialogs/tests/fixtures/TechTreePage.tga");
+  const char* remake = std::getenv("VORNA_EDITOR_GOLDEN_REMAKE");
+  if (remake != nullptr && std::strcmp(remake, "1") == 0) {
+    ASSERT_TRUE(GoldenWriteTga(reference, picture, true));
+  } else {
+    const std::string difference =
+        GoldenCompare(picture, reference, std::string(VORNA_BUILD_DIR) + "/golden-kept", "TechTreePage");
+    EXPECT_TRUE(difference.empty()) << difference;
+  }
 }
 
 }  // namespace techtreepage
