@@ -167,6 +167,11 @@ if(VORNA_BENCH)
   add_executable(TechTreeBench ${CMAKE_SOURCE_DIR}/bench/TechTreeBench.cpp)
   target_link_libraries(TechTreeBench PRIVATE vorna_editor vorna_editor_resources benchmark::benchmark)
   vorna_editor_variant(TechTreeBench)
+  # The player properties sheet's tech tree page opened over 10,000 types
+  # and 12 players, one click and OK, against the undo snapshot alone.
+  add_executable(PlayerSheetBench ${CMAKE_SOURCE_DIR}/bench/PlayerSheetBench.cpp)
+  target_link_libraries(PlayerSheetBench PRIVATE vorna_editor vorna_editor_resources benchmark::benchmark)
+  vorna_editor_variant(PlayerSheetBench)
   # The whole-map snapshot's take and restore and a whole-map mirror, against
   # a copy of the same layers' raw bytes with and without zlib.
   add_executable(MapSnapshotBench ${CMAKE_SOURCE_DIR}/bench/MapSnapshotBench.cpp)
