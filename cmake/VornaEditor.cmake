@@ -79,7 +79,7 @@ set(VORNA_EDITOR_PICTURE_ARGUMENTS)
 # tools' cursors are 136 to 139 (move, zoom, rotate, field of view), the
 # height drag's 140, the unit tool's copy drag's 268.
 foreach(entry "2;105;MenuImages;bmp" "2;106;ButtonImages;bmp" "2;107;Loading;bmp" "2;109;PaletteTabs;bmp"
-              "2;110;OptionsTabs;bmp" "2;304;CheckBoxes;bmp" "2;368;TerrainStates;bmp" "2;309;RelationIcons;bmp" "1;136;MoveCursor;png" "1;137;ZoomCursor;png" "1;138;RotateCursor;png"
+              "2;110;OptionsTabs;bmp" "2;304;CheckBoxes;bmp" "2;368;TerrainStates;bmp" "2;309;RelationIcons;bmp" "2;311;TechTreeChecks;bmp" "1;136;MoveCursor;png" "1;137;ZoomCursor;png" "1;138;RotateCursor;png"
               "1;139;FieldOfViewCursor;png" "1;140;HeightDragCursor;png" "1;268;CopyCursor;png")
   list(GET entry 0 picture_kind)
   list(GET entry 1 picture_id)
@@ -167,6 +167,11 @@ if(VORNA_BENCH)
   add_executable(TechTreeBench ${CMAKE_SOURCE_DIR}/bench/TechTreeBench.cpp)
   target_link_libraries(TechTreeBench PRIVATE vorna_editor vorna_editor_resources benchmark::benchmark)
   vorna_editor_variant(TechTreeBench)
+  # The player properties sheet's tech tree page opened over 10,000 types
+  # and 12 players, one click and OK, against the undo snapshot alone.
+  add_executable(PlayerSheetBench ${CMAKE_SOURCE_DIR}/bench/PlayerSheetBench.cpp)
+  target_link_libraries(PlayerSheetBench PRIVATE vorna_editor vorna_editor_resources benchmark::benchmark)
+  vorna_editor_variant(PlayerSheetBench)
   # The whole-map snapshot's take and restore and a whole-map mirror, against
   # a copy of the same layers' raw bytes with and without zlib.
   add_executable(MapSnapshotBench ${CMAKE_SOURCE_DIR}/bench/MapSnapshotBench.cpp)

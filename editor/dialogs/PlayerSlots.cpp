@@ -12,6 +12,7 @@
 #include "game/players/PlayerSession.h"
 #include "gamedata/tables/ColorTable.h"
 #include "gamedata/tables/GameData.h"
+#include "world/entities/EntityTypeCopy.h"
 #include "world/map/Map.h"
 
 namespace {
@@ -199,6 +200,35 @@ CPlayerSheetData::CPlayerSheetData()
   m_Baseline = Write();
 }
 
+CPlayerSheetData::~CPlayerSheetData() {
+  for (int slot = 0; slot < static_cast<int>(m_OwnTypes.size()); ++slot) {
+    for (int t = 1; t <= m_wOwnTypeCount; ++t) ReleaseCopiedEntityType(m_OwnTypes[static_cast<size_t>(slot)][t]);
+    m_pRecords[slot].pEntityTypes = nullptr;
+  }
+}
+
+void CPlayerSheetData::OwnTypeTables(const SEntityType* types, WORD count) {
+  if (types == nullptr || count == 0 || OwnsTypeTables()) return;
+  m_wOwnTypeCount = count;
+  for (int slot = 0; slot < kPlayerSheetSlots; ++slot) {
+    auto& own = m_OwnTypes.emplace_back(new SEntityType[count + 1u]);
+    for (int t = 1; t <= count; ++t) AssignEntityType(own[t], types[t]);
+    SPlayerRecord& record = m_pRecords[slot];
+    record.pEntityTypes = own.get();
+    record.wEntityTypeCount = count;
+    record.adwTypeState.assign(count + 1u, 0);
+    record.dwFlags |= kPlayerFlagExisting;
+  }
+  if (!m_ReadBlock.empty()) {
+    const DWORD code = ReadPlayerSetup(nullptr, m_ReadBlock.data(), static_cast<DWORD>(m_ReadBlock.size()), m_Table,
+                                       kPlayerSetupApplyTypes);
+    if (XxxFailed(code)) XxxLog("player set-up: the entity-type changes read with code 0x%08X", code);
+  }
+  // The copies carry the changes now.
+  m_TypeChanges.assign(kPlayerSheetSlots, {});
+  MarkUnchanged();
+}
+
 DWORD CPlayerSheetData::Read(const std::vector<BYTE>& block) {
   for (int slot = 0; slot < kPlayerSheetSlots; ++slot) {
     m_pRecords[slot].setup = SPlayerSetup();
@@ -207,6 +237,7 @@ DWORD CPlayerSheetData::Read(const std::vector<BYTE>& block) {
   m_Table.ResetForces();
   m_TypeChanges.assign(kPlayerSheetSlots, {});
   m_ucBlockOption = 0;
+  m_ReadBlock.clear();
   DWORD code = XXX_OK;
   if (!block.empty()) {
     BYTE option = 0;
@@ -216,8 +247,9 @@ DWORD CPlayerSheetData::Read(const std::vector<BYTE>& block) {
       for (int slot = 0; slot < kPlayerSheetSlots; ++slot) m_pRecords[slot].setup = SPlayerSetup();
       m_Table.ResetForces();
     } else {
-      m_TypeChanges = CollectTypeChanges(block);
+      if (!OwnsTypeTables()) m_TypeChanges = CollectTypeChanges(block);
       m_ucBlockOption = option;
+      m_ReadBlock = block;
     }
   }
   MarkUnchanged();

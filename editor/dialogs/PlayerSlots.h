@@ -99,6 +99,7 @@ struct SPlayerSheetColour {
 class CPlayerSheetData {
  public:
   CPlayerSheetData();
+  ~CPlayerSheetData();
   CPlayerSheetData(const CPlayerSheetData&) = delete;
   CPlayerSheetData& operator=(const CPlayerSheetData&) = delete;
 
@@ -127,6 +128,13 @@ class CPlayerSheetData {
   // The automatic relations of every slot 0-11 from the start locations.
   void ComputeRelations();
 
+  // Gives each of the 14 slots its own copy of the game's entity types
+  // (count + 1 records) with the read block's changes for the slot applied;
+  // from then on Write writes the changes from the copies. The state at
+  // the call counts as unchanged.
+  void OwnTypeTables(const SEntityType* types, WORD count);
+  bool OwnsTypeTables() const { return !m_OwnTypes.empty(); }
+
   std::vector<std::string> m_Races;
   std::vector<SPlayerSheetColour> m_Colours;
   const CTextTable* m_pTexts = nullptr;
@@ -143,6 +151,10 @@ class CPlayerSheetData {
   std::vector<std::vector<BYTE>> m_TypeChanges;
   std::vector<BYTE> m_Baseline;
   bool m_bBaselineCustom = false;
+  // The block of the last Read and the slots' own type tables.
+  std::vector<BYTE> m_ReadBlock;
+  std::vector<std::unique_ptr<SEntityType[]>> m_OwnTypes;
+  WORD m_wOwnTypeCount = 0;
   BYTE m_ucBlockOption = 0;
 };
 

@@ -5,14 +5,18 @@
 
 #include "editor/dialogs/DlgAiDifficulty.h"
 #include "editor/dialogs/ScenarioInfo.h"
+#include "editor/dialogs/TechTreeData.h"
+#include "editor/dialogs/TechTreePage.h"
 #include "editor/shell/EditorDocument.h"
 #include "editor/shell/EditorView.h"
 #include "editor/shell/EditorWindows.h"
 #include "editor/tools/PropertyChanges.h"
+#include "gamedata/tables/GameData.h"
 #include "platform/mfc/MfcDialog.h"
 #include "platform/win32/Win32Dialogs.h"
 #include "platform/win32/Win32ListView.h"
 #include "platform/win32/Win32Windows.h"
+#include "world/entities/EntityTypes.h"
 
 namespace {
 
@@ -307,15 +311,31 @@ void CPlayersPage::SlotRenamed(int slot, const std::string& name) {
 // ---------------------------------------------------------------- the sheet
 
 CPlayersPropertySheet::CPlayersPropertySheet(CPlayerSheetData& data, SPlayerIconHooks hooks, LPCSTR caption,
-                                             CWnd* parent, UINT startPage)
-    : CPropertySheet(caption, parent, startPage), m_PlayersPage(data, std::move(hooks)), m_Data(data) {}
+                                             CWnd* parent, UINT startPage, CTechTreeData* techTree)
+    : CPropertySheet(caption, parent, startPage), m_PlayersPage(data, std::move(hooks)), m_Data(data) {
+  if (techTree != nullptr) m_pTechTreePage = std::make_unique<CTechTreePage>(techTree);
+}
+
+CPlayersPropertySheet::~CPlayersPropertySheet() = default;
 
 INT_PTR CPlayersPropertySheet::DoModal() {
   m_PlayersPage.m_psp.dwFlags &= ~PSP_HASHELP;
-  if (GetPageCount() == 0) AddPage(&m_PlayersPage);
+  if (GetPageCount() == 0) {
+    AddPage(&m_PlayersPage);
+    if (m_pTechTreePage != nullptr) {
+      m_pTechTreePage->m_psp.dwFlags &= ~PSP_HASHELP;
+      AddPage(m_pTechTreePage.get());
+    }
+  }
+  if (m_pTechTreePage != nullptr) {
+    CTechTreePage* page = m_pTechTreePage.get();
+    m_PlayersPage.m_SlotRenamed = [page](int slot, const std::string& name) { page->SetPlayerName(slot, name.c_str()); };
+  }
   m_psh.dwFlags &= ~PSH_HASHELP;
   m_psh.dwFlags |= PSH_NOAPPLYNOW;
   const INT_PTR result = CPropertySheet::DoModal();
+  if (result == IDOK && m_pTechTreePage != nullptr && m_pTechTreePage->m_pData != nullptr)
+    m_pTechTreePage->m_pData->NormaliseResearched();
   if (result == IDOK && m_AfterOk) m_AfterOk();
   return result;
 }
@@ -332,9 +352,12 @@ BOOL CPlayersPropertySheet::OnInitDialog() {
 BOOL CPlayersPropertySheet::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
   if (message == WM_COMMAND && LOWORD(wParam) == ID_HELP) return TRUE;
   if (message == WM_COMMAND && LOWORD(wParam) == kPlayerSheetResetButton && HIWORD(wParam) == BN_CLICKED) {
-    if (GetActivePage() == &m_PlayersPage &&
-        AfxMessageBox(kPlayerSheetResetQuestion, MB_YESNO | MB_ICONQUESTION) == IDYES)
-      m_PlayersPage.Reset();
+    CPropertyPage* active = GetActivePage();
+    if (active == &m_PlayersPage) {
+      if (AfxMessageBox(kPlayerSheetResetQuestion, MB_YESNO | MB_ICONQUESTION) == IDYES) m_PlayersPage.Reset();
+    } else if (active != nullptr && active == m_pTechTreePage.get()) {
+      if (AfxMessageBox(kPlayerSheetResetQuestion, MB_YESNO | MB_ICONQUESTION) == IDYES) m_pTechTreePage->ResetTechTree();
+    }
     if (result != nullptr) *result = 0;
     return TRUE;
   }
@@ -346,8 +369,30 @@ bool RunPlayersPropertySheet(CEditorView* view, const SPlayerIconHooks& hooks) {
   if (document == nullptr) return false;
   CPlayerSheetData data;
   FillPlayerSheetData(data, *document);
-  CPlayersPropertySheet sheet(data, hooks, kPlayerSheetCaption, CWnd::FromHandle(EditorMainWindow()), 0);
-  if (sheet.DoModal() != IDOK) return false;
+  std::unique_ptr<CTechTreeData> techTree;
+  CTechTreeSnapshot shared;
+  if (g_pEntityTypes != nullptr && g_wEntityTypeCount > 0) {
+    data.OwnTypeTables(g_pEntityTypes, g_wEntityTypeCount);
+    SPlayerRecord* records[kTechTreeSlotCount] = {};
+    DWORD colours[kTechTreeSlotCount] = {};
+    for (int slot = 0; slot < kTechTreeSlotCount; ++slot) {
+      records[slot] = &data.Slot(slot);
+      const LONG colour = data.Setup(slot).iColor;
+      const size_t entry = colour >= 0 && static_cast<size_t>(colour) < data.m_Colours.size() ? static_cast<size_t>(colour)
+                                                                                                : static_cast<size_t>(slot);
+      colours[slot] = entry < data.m_Colours.size() ? data.m_Colours[entry].rgb : 0;
+    }
+    techTree = std::make_unique<CTechTreeData>(&g_GameData.m_Races, records, nullptr, colours, g_pEntityTypes,
+                                               g_wEntityTypeCount + 1);
+    shared = CTechTreeSnapshot::Take(*techTree);
+  }
+  CPlayersPropertySheet sheet(data, hooks, kPlayerSheetCaption, CWnd::FromHandle(EditorMainWindow()), 0, techTree.get());
+  if (sheet.DoModal() != IDOK) {
+    // The slots' own tables go with the record; the global types' shared
+    // properties are the live ones.
+    if (techTree != nullptr) shared.Restore(*techTree);
+    return false;
+  }
   ApplyPlayerSheetData(data, *document);
   return true;
 }

@@ -1,7 +1,8 @@
 // The "Player properties" sheet: the players page (306, "Player
 // Properties") with the twelve-row grid of the player slots and the
 // start-location relations of the selected slot, and a "Reset" button of
-// the sheet's own (1100) that resets the active page after "Are you sure?".
+// the sheet's own (1100) that resets the active page after "Are you sure?",
+// and the "Techtree" page (TechTreePage.h) on the slots' own entity types.
 // The pages edit a CPlayerSheetData record; the opener applies it to the
 // document after OK as one undo step (the player properties action).
 #pragma once
@@ -20,6 +21,8 @@
 
 class CEditorView;
 class CPlayersPage;
+class CTechTreeData;
+class CTechTreePage;
 
 inline constexpr UINT kPlayersPageTemplate = 306;
 inline constexpr int kPlayerGrid = 1736;
@@ -109,15 +112,20 @@ class CPlayersPage final : public CPropertyPage, public IPlayerPageUser {
 
 class CPlayersPropertySheet final : public CPropertySheet {
  public:
+  // techTree: the record of the "Techtree" page (none: the sheet has only
+  // the players page).
   CPlayersPropertySheet(CPlayerSheetData& data, SPlayerIconHooks hooks, LPCSTR caption, CWnd* parent,
-                        UINT startPage);
+                        UINT startPage, CTechTreeData* techTree = nullptr);
+  ~CPlayersPropertySheet() override;
   INT_PTR DoModal() override;
   BOOL OnInitDialog() override;
   BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
   CPlayersPage m_PlayersPage;
+  std::unique_ptr<CTechTreePage> m_pTechTreePage;
   CButton m_Reset;
-  // Run after OK (the tech tree record's normalising of researched types).
+  // Run after OK, after the tech tree record normalised its researched
+  // researches.
   std::function<void()> m_AfterOk;
 
  private:
@@ -125,8 +133,10 @@ class CPlayersPropertySheet final : public CPropertySheet {
 };
 
 // The player properties command's sheet: the record filled from the view's
-// document, the sheet run, and after OK the record applied to the document.
-// True for OK.
+// document, every slot given its own copy of the game's entity types for
+// the tech tree page, the sheet run, and after OK the record applied to the
+// document; after Cancel the global types' shared properties the page
+// changed are taken back. True for OK.
 bool RunPlayersPropertySheet(CEditorView* view, const SPlayerIconHooks& hooks);
 // The icon hooks the player properties command gives its sheet (none: the
 // icon cell offers no choice).

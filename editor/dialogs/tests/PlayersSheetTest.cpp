@@ -18,6 +18,9 @@
 #include "VornaTestPaths.h"
 #include "editor/dialogs/PlayersPropertySheet.h"
 #include "editor/shell/EditorCommands.h"
+#include "editor/dialogs/TechTreeData.h"
+#include "editor/dialogs/TechTreePage.h"
+#include "world/entities/EntityTypes.h"
 #include "engine/tests/GoldenPicture.h"
 #include "editor/tools/PropertyChanges.h"
 #include "editor/tools/tests/ToolSession.h"
@@ -361,6 +364,129 @@ TEST_F(PlayersSheetTest, HandMadeRelationsOfTheBlockAreKeptWhateverTheDocumentsF
   RunCommand();
   EXPECT_TRUE(custom);
   EXPECT_EQ(relation, (2u + 5u) % 3u);
+  EXPECT_EQ(document->m_PlayerSetup, before);
+}
+
+}  // namespace edplayerssheet
+
+namespace edplayerssheet {
+
+// The first type of a kind in the game data's global table from index 3
+// on (the types the tech tree's resets cover).
+int FirstOfKind(BYTE kind) {
+  for (int index = 3; index <= g_wEntityTypeCount; ++index)
+    if (g_pEntityTypes[index].cType == kind) return index;
+  return -1;
+}
+
+TEST_F(PlayersSheetTest, TheTechtreePageFollowsThePlayersPageAndCancelTakesItsEditsBack) {
+  ASSERT_GT(g_wEntityTypeCount, 0);
+  const int unit = FirstOfKind(kTechKindUnit);
+  ASSERT_GT(unit, 0);
+  const std::string name = g_pEntityTypes[unit].szShowName.GetText() != nullptr ? g_pEntityTypes[unit].szShowName.GetText() : "";
+  int pages = 0;
+  std::string caption, renamed;
+  Play([&](CPlayersPropertySheet& sheet, HWND dialog) {
+    pages = sheet.GetPageCount();
+    ASSERT_NE(sheet.m_pTechTreePage, nullptr);
+    CTechTreePage& page = *sheet.m_pTechTreePage;
+    caption = page.GetRuntimeClass()->m_lpszClassName;
+    sheet.SetActivePage(1);
+    CTechTreeData& data = *page.m_pData;
+    data.SelectAll(true);
+    TLitem* row = page.m_Races.RowOfType(unit);
+    ASSERT_NE(row, nullptr);
+    page.m_Races.CycleRow(row);
+    EXPECT_EQ(data.GetAvailabilityOf(0, unit), kTechNotAvailable);
+    page.m_Races.SetCellText(row, 0, "Renamed type");
+    // A name typed on the players page reaches the tech tree's list.
+    EXPECT_TRUE(sheet.m_PlayersPage.m_Editor.EndNameEdit(1, "Lord %s"));
+    renamed = page.m_Players.GetItemText(1, 0).GetString();
+    SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+  });
+  RunCommand();
+  EXPECT_EQ(pages, 2);
+  EXPECT_EQ(caption, "CTechTreePage");
+  EXPECT_EQ(renamed, "Lord %s");
+  EXPECT_EQ(document->m_PlayerSetup, before);
+  EXPECT_EQ(document->undoCount, entries);
+  EXPECT_STREQ(g_pEntityTypes[unit].szShowName.GetText() != nullptr ? g_pEntityTypes[unit].szShowName.GetText() : "",
+               name.c_str());
+}
+
+TEST_F(PlayersSheetTest, OkAfterAnAvailabilityClickIsOneStepAndAResearchedResearchRunsItsFullCount) {
+  ASSERT_GT(g_wEntityTypeCount, 0);
+  const int research = FirstOfKind(kTechKindResearch);
+  ASSERT_GT(research, 0);
+  LONG count = -1, maximum = -2;
+  DWORD state = 99;
+  Play([&](CPlayersPropertySheet& sheet, HWND dialog) {
+    ASSERT_NE(sheet.m_pTechTreePage, nullptr);
+    CTechTreePage& page = *sheet.m_pTechTreePage;
+    sheet.SetActivePage(1);
+    CTechTreeData& data = *page.m_pData;
+    // Only the first player is selected on opening.
+    EXPECT_TRUE(data.Slot(0).bSelected);
+    EXPECT_FALSE(data.Slot(1).bSelected);
+    SEntityType* own = data.Slot(0).GetType(research);
+    ASSERT_NE(own, nullptr);
+    own->iRandomRotate_Delta = 4;
+    own->iRandomRotate_RangeMin = 1;
+    page.m_Races.CycleRow(page.m_Races.RowOfType(research));
+    CTechTreeData* record = &data;
+    sheet.m_AfterOk = [own, record, research, &count, &maximum, &state] {
+      count = own->iRandomRotate_RangeMin;
+      maximum = own->iRandomRotate_Delta;
+      state = record->GetAvailabilityOf(0, research);
+    };
+    SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+  });
+  RunCommand();
+  EXPECT_EQ(state, kTechResearched);
+  EXPECT_EQ(maximum, 4);
+  EXPECT_EQ(count, 4);
+  EXPECT_EQ(document->undoCount, entries + 1);
+  EXPECT_EQ(UndoName(), "&Undo: Player properties editing");
+  const std::vector<BYTE> after = document->m_PlayerSetup;
+  EXPECT_NE(after, before);
+  // The slots read back from the block keep the edit.
+  CPlayerSheetData read;
+  ASSERT_EQ(read.Read(after), XXX_OK);
+  read.OwnTypeTables(g_pEntityTypes, g_wEntityTypeCount);
+  EXPECT_EQ(read.Slot(0).adwTypeState[static_cast<size_t>(research)], kTechResearched);
+  EXPECT_EQ(read.Slot(1).adwTypeState[static_cast<size_t>(research)], kTechAvailable);
+  document->Undo();
+  EXPECT_EQ(document->m_PlayerSetup, before);
+  document->Redo();
+  EXPECT_EQ(document->m_PlayerSetup, after);
+}
+
+TEST_F(PlayersSheetTest, TheSheetsResetOnTheTechtreePageAsksAndResetsOnlyOnYes) {
+  ASSERT_GT(g_wEntityTypeCount, 0);
+  const int unit = FirstOfKind(kTechKindUnit);
+  ASSERT_GE(unit, 3);
+  std::vector<DWORD> states;
+  Play([&](CPlayersPropertySheet& sheet, HWND dialog) {
+    ASSERT_NE(sheet.m_pTechTreePage, nullptr);
+    CTechTreePage& page = *sheet.m_pTechTreePage;
+    sheet.SetActivePage(1);
+    CTechTreeData& data = *page.m_pData;
+    page.m_Races.CycleRow(page.m_Races.RowOfType(unit));
+    const LPARAM button = reinterpret_cast<LPARAM>(GetDlgItem(dialog, kPlayerSheetResetButton));
+    g_Answer = IDNO;
+    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(kPlayerSheetResetButton, BN_CLICKED), button);
+    states.push_back(data.GetAvailabilityOf(0, unit));
+    g_Answer = IDYES;
+    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(kPlayerSheetResetButton, BN_CLICKED), button);
+    states.push_back(data.GetAvailabilityOf(0, unit));
+    states.push_back(static_cast<DWORD>(page.m_Races.RowOfType(unit)->m_wImage));
+    SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+  });
+  RunCommand();
+  EXPECT_EQ(g_Boxes, (std::vector<std::string>{"Are you sure?", "Are you sure?"}));
+  // The players' own tables start from the game data's: the reset is back
+  // to available.
+  EXPECT_EQ(states, (std::vector<DWORD>{kTechNotAvailable, kTechAvailable, kTechCombinedAvailable}));
   EXPECT_EQ(document->m_PlayerSetup, before);
 }
 
