@@ -35,8 +35,11 @@ const GUID& VornaAppUuid() {
   return uuid;
 }
 
+// The one the scenario editor writes into the headers of its files
+// ({4C0C542C-301B-4694-B585-870E667926BC}): the game accepts a campaign
+// or scenario package by it.
 const GUID& VornaEditorUuid() {
-  static const GUID uuid = {0x0B7F3C19, 0x2E54, 0x4A8D, {0xB1, 0x6E, 0x93, 0x05, 0x7C, 0xD2, 0x48, 0xAF}};
+  static const GUID uuid = {0x4C0C542C, 0x301B, 0x4694, {0xB5, 0x85, 0x87, 0x0E, 0x66, 0x79, 0x26, 0xBC}};
   return uuid;
 }
 

@@ -339,6 +339,10 @@ TEST_F(StartupShutdown, ApplicationInformation) {
   EXPECT_STREQ(g_Startup.editorAppInfo.name.GetText(), "Morventa Scenario Editor");
   EXPECT_STREQ(g_Startup.editorAppInfo.shortName, "VornaScnEditor");
   EXPECT_NE(std::memcmp(&g_Startup.editorAppInfo.uuid, &g_Startup.appInfo.uuid, sizeof(GUID)), 0);
+  // The one the scenario editor writes into its files' headers: the game
+  // reads the editor's campaigns by it.
+  const GUID editor = {0x4C0C542C, 0x301B, 0x4694, {0xB5, 0x85, 0x87, 0x0E, 0x66, 0x79, 0x26, 0xBC}};
+  EXPECT_EQ(std::memcmp(&g_Startup.editorAppInfo.uuid, &editor, sizeof(GUID)), 0);
 }
 
 TEST_F(StartupShutdown, ConsoleAtStartUp) {

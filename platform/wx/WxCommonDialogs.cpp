@@ -12,6 +12,7 @@
 
 #include "platform/win32/Win32Clipboard.h"
 #include "platform/win32/Win32Files.h"
+#include "platform/win32/Win32Paint.h"
 #include "platform/win32/Win32Windows.h"
 #include "platform/wx/WxWindows.h"
 
@@ -85,8 +86,13 @@ class CXxxSelectionWatch : public wxTimer {
       : m_pDialog(dialog), m_pRequest(request), m_pEvents(events), m_Folder(dialog->GetDirectory()), m_bTypes(types),
         m_nType(types ? dialog->GetFilterIndex() : -1) {}
   void Notify() override {
-    // (The hook's child may have painted anew.)
-    if (wxWindow* extra = m_pDialog->GetExtraControl()) extra->Refresh(false);
+    // (The hook's child may have painted anew: its records' pending paints
+    // are carried out first, since wx's modal loop dispatches none of them.)
+    if (wxWindow* extra = m_pDialog->GetExtraControl()) {
+      if (HWND child = XxxFileDialogHookChild(m_pRequest); child != nullptr && IsWindow(child))
+        RedrawWindow(child, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+      extra->Refresh(false);
+    }
     // (The type first: picking one may change what is selected.)
     const int type = m_bTypes ? m_pDialog->GetFilterIndex() : -1;
     if (type >= 0 && type != m_nType) {

@@ -5,14 +5,21 @@
 // be read.
 #include "editor/dialogs/CampaignEditorDlg.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
+#include <thread>
 
+#include "VornaTestPaths.h"
 #include "core/errors/ErrorMessages.h"
 #include "core/errors/ResultCodes.h"
 #include "editor/data/EditorScenarioFile.h"
@@ -22,9 +29,13 @@
 #include "files/PackArchive.h"
 #include "files/Packer.h"
 #include "game/gamefiles/CampaignFile.h"
+#include "game/gamefiles/GameFile.h"
 #include "game/gamefiles/GameFileArchive.h"
 #include "game/profile/PlayerProfile.h"
+#include "game/settings/GameSessionLink.h"
+#include "game/startup/StartupState.h"
 #include "gamedata/tables/CampaignCatalogue.h"
+#include "menus/CustomGameList.h"
 #include "platform/win32/Win32Menus.h"
 #include "platform/win32/Win32TreeView.h"
 
@@ -545,6 +556,165 @@ TEST_F(CampaignEditorTest, APlayersProgressIsStillFoundAfterTheCampaignWasSavedA
   EXPECT_TRUE(profile.IsStageCompleted(second.GetStage(0)));
   EXPECT_FALSE(profile.IsStageCompleted(second.GetStage(1)));
   EXPECT_TRUE(profile.IsStageReached(second.GetStage(1)));
+}
+
+// The game's side of the folders: the install and save folders given, the
+// application records the game's own (filled as at its start-up).
+class CFolderSessionLink : public IGameSessionLink {
+ public:
+  std::string GetInstallFolder() const override { return install; }
+  std::string GetDataFolder() const override { return install; }
+  std::string GetSaveFolder() const override { return save; }
+  std::string GetProfileFolder() const override { return save; }
+  std::string install, save;
+};
+
+std::string FileBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The game program of the build run headless with its home (and the
+// documents' save folder) in `home`: its exit status (-1 when it did not
+// end in time) and its output.
+std::pair<int, std::string> RunGame(const fs::path& home, const std::vector<std::string>& arguments, int seconds) {
+  const fs::path output = home / "output.txt";
+  fs::create_directories(home / "run");
+  fs::permissions(home / "run", fs::perms::owner_all, fs::perm_options::replace);
+  fs::create_directories(home / "config");
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(fd, 1);
+    dup2(fd, 2);
+    if (chdir(home.c_str()) != 0) _exit(126);
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    setenv("HOME", home.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", (home / "run").c_str(), 1);
+    setenv("XDG_DATA_HOME", (home / "share").c_str(), 1);
+    setenv("XDG_DOCUMENTS_DIR", (home / "Documents").c_str(), 1);
+    setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+    const std::string program = std::string(VORNA_BUILD_DIR) + "/Vorna";
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+  for (int i = 0; i < seconds * 20; ++i) {
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == pid) return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, FileBytes(output)};
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  return {-1, FileBytes(output)};
+}
+
+// A campaign of two stages saved here, in a single-player campaign folder
+// of the game's save folder with its stage scenarios beside it: the game's
+// campaign list finds it by its identity, the game's reader takes it as a
+// campaign with both stages present and reads stage 1's scenario from the
+// package, and that scenario, given to the game's headless runner, plays.
+TEST_F(CampaignEditorTest, TheGameListsASavedCampaignAndItsFirstStagePlays) {
+  const fs::path save = folder_ / "save";
+  const fs::path campaigns = save / "Campaign" / "Singleplayer";
+  fs::create_directories(campaigns);
+  fs::create_directories(folder_ / "install");
+  const fs::path stages = fs::path(VORNA_BUILD_DIR) / "data-stage" / "Scenarios";
+  for (const char* name : {"CinderFord.scn", "Sample.scn"}) {
+    ASSERT_TRUE(fs::exists(stages / name)) << (stages / name);
+    fs::copy_file(stages / name, campaigns / name);
+  }
+  const std::string path = (campaigns / "Road.cmp").string();
+  files_.answers = {{true, path, 0, {}}};
+  Run({[&](CCampaignEditorDlg& dialog) {
+    CCampaignStageTree& tree = dialog.m_Tree;
+    tree.SetItemText(tree.GetRootItem(), "Road");
+    const std::pair<const char*, const char*> chosen[] = {{"The ford", "CinderFord.scn"}, {"The meadow", "Sample.scn"}};
+    for (const auto& [title, file] : chosen) {
+      HTREEITEM stage = tree.InsertStage(title, tree.GetRootItem());
+      tree.SelectItem(stage);
+      SetDlgItemTextA(dialog.GetSafeHwnd(), kCampaignFile, file);
+    }
+    ASSERT_TRUE(dialog.Save());
+    Close(dialog);
+  }});
+  EXPECT_TRUE(session.boxes.empty());
+  CCampaignEntry saved;
+  ReadBack(path, saved);
+  ASSERT_EQ(saved.GetStageCount(), 2);
+
+  // The game's records of its own and the editor's programs, as its
+  // start-up fills them; the folders this test's.
+  const CXxxAppInfo keptApp = g_Startup.appInfo;
+  const CXxxAppInfo keptEditor = g_Startup.editorAppInfo;
+  ObtainAppInfo();
+  CFolderSessionLink link;
+  link.install = (folder_ / "install").string() + "/";
+  link.save = save.string() + "/";
+  XxxSetGameSessionLink(&link);
+  CustomGameForgetOwnFiles();
+  char identity[64] = {};
+  XxxFormatGuid(saved.Uuid, identity, sizeof identity);
+  const std::string listed = CustomGameOwnFile(2, identity);
+  CCampaignEntry catalogue;
+  CGameFile campaign;
+  bool scenarioMissing = true, gameFileMissing = true, campaignMissing = true;
+  const DWORD read = campaign.Load(path.c_str(), nullptr, kGameFileScenario, -1, false, &catalogue, &scenarioMissing,
+                                   &gameFileMissing, &campaignMissing, true);
+  const bool isCampaign = campaign.IsCampaign();
+  const bool sameIdentity = SameGuid(campaign.GetCampaignUuid(), saved.Uuid);
+  const std::vector<bool> present = campaign.GetStagePresence();
+  CGameFile first;
+  const DWORD stageRead = first.Load(path.c_str(), nullptr, kGameFileScenario, 0, false, &catalogue, &scenarioMissing,
+                                     &gameFileMissing, &campaignMissing, true);
+  const bool fromPackage = first.IsScenarioFromCampaign();
+  // The stage's scenario as the game takes it out of the package.
+  std::string stageBytes;
+  CGameFileArchive reader;
+  try {
+    reader.ReadArchiveHeader(path.c_str());
+    reader.OpenBinaryEntry("CinderFord.scn", false);
+    stageBytes.assign(reader.GetEntryBytes().begin(), reader.GetEntryBytes().end());
+  } catch (CXxxException& e) {
+    ADD_FAILURE() << "the package's stage does not read: " << std::hex << e.GetCode();
+  }
+  reader.Close();
+  CustomGameForgetOwnFiles();
+  XxxSetGameSessionLink(nullptr);
+  g_Startup.appInfo = keptApp;
+  g_Startup.editorAppInfo = keptEditor;
+
+  std::error_code error;
+  EXPECT_TRUE(!listed.empty() && fs::equivalent(listed, path, error)) << "listed as \"" << listed << "\"";
+  ASSERT_EQ(read, kGameFileLoaded) << std::hex << read;
+  EXPECT_TRUE(isCampaign);
+  EXPECT_TRUE(sameIdentity);
+  ASSERT_EQ(catalogue.GetStageCount(), 2);
+  EXPECT_STREQ(catalogue.GetStage(0)->GetTitle(), "The ford");
+  EXPECT_STREQ(catalogue.GetStage(1)->GetTitle(), "The meadow");
+  EXPECT_EQ(present, (std::vector<bool>{true, true}));
+  EXPECT_EQ(stageRead, kGameFileLoaded) << std::hex << stageRead;
+  EXPECT_TRUE(fromPackage);
+  ASSERT_EQ(stageBytes, FileBytes(stages / "CinderFord.scn"));
+
+  // The first stage played headless by the game, among the user's own
+  // scenarios, for a few hundred frames.
+  const fs::path home = folder_ / "home";
+  const fs::path scenarios = home / "Documents" / "Morventa" / "Save" / "Scenario";
+  fs::create_directories(scenarios);
+  std::ofstream(scenarios / "RoadStage1.scn", std::ios::binary) << stageBytes;
+  const auto [status, output] =
+      RunGame(home, {"-data", std::string(VORNA_BUILD_DIR) + "/data", "-simulate", "RoadStage1.scn", "-frames", "300"},
+              300);
+  EXPECT_EQ(status, 0) << output;
+  EXPECT_EQ(output.find("simulate:"), std::string::npos) << output;
+  // It ran to the last frame with the stage's two players.
+  EXPECT_NE(output.find("\nstate 300: player 0 units "), std::string::npos) << output;
+  EXPECT_NE(output.find("; player 1 units "), std::string::npos) << output;
 }
 
 }  // namespace
