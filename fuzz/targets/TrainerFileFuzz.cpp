@@ -2,9 +2,9 @@
 // folder and the lines of /proc/<pid>/maps. The first byte chooses the
 // reader. A file that parses has a process id from 1 to 2^31 - 1, an
 // absolute executable path, a slot from 0 to 14 and six non-zero aligned
-// addresses, and parses to the same fields again when written back; a maps
-// line that parses has its end after its start, and an address check
-// agrees with the parsed line.
+// addresses, and parses to the same fields again when written back; the
+// first line of a maps text that parses has its end after its start, an
+// address check agrees with it, and two lines never parse as one.
 #include <cstdlib>
 #include <string>
 
@@ -51,13 +51,16 @@ bool TrainerFileRun(const std::uint8_t* data, std::size_t size) {
     (void)TrainerFileNamePid(text);
     return true;
   }
+  // A maps text: its first line parsed alone, the whole text searched.
+  const std::string first = text.substr(0, text.find('\n'));
   SMapsLine line;
-  const bool parsed = ParseMapsLine(text, &line);
+  const bool parsed = ParseMapsLine(first, &line);
   if (parsed) {
     Check(line.end > line.start);
-    const bool inside = AddressInPrivateWritableMapping(text, line.start, 4);
+    const bool inside = AddressInPrivateWritableMapping(first, line.start, 4);
     Check(inside == (line.readable && line.writable && line.priv && line.end - line.start >= 4));
   }
+  Check(!ParseMapsLine(first + "\n" + first, &line));
   (void)AddressInPrivateWritableMapping(text, static_cast<ULONG_PTR>(size) * 4096, 4);
   return parsed;
 }
