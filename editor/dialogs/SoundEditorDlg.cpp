@@ -1,9 +1,11 @@
 #include "editor/dialogs/SoundEditorDlg.h"
 
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "editor/dialogs/SoundPickers.h"
+#include "editor/tools/PropertyChanges.h"
 #include "editor/triggereditor/TriggerEditorData.h"
 #include "gamedata/sounds/SoundDescTable.h"
 #include "platform/win32/Win32Keyboard.h"
@@ -352,7 +354,8 @@ bool CSoundPropertyCtrl::CommitValue(TLitem* row, const char* text) {
     case kSoundPropMinDistance:
     case kSoundPropMaxDistance:
     case kSoundPropCutoffDistance: {
-      float value = 0.0f;
+      // NaN until read: a text that is no number fails the range check.
+      float value = std::numeric_limits<float>::quiet_NaN();
       const float low = id == kSoundPropVolume ? 0.0f : 1.0f;
       const float high = id == kSoundPropVolume ? 1.0f : 10000.0f;
       if (!ParseCellValue(text, 10, &value) || !(value >= low && value <= high)) return false;
@@ -471,3 +474,5 @@ void RunSoundEditorDialog() {
   CSoundEditorDlg dialog;
   dialog.DoModal();
 }
+
+void IPropertySheets::SoundEditor(CEditorView* /*view*/) { RunSoundEditorDialog(); }
