@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "gameserver/players/PlayerRecords.h"
+#include "platform/win32/Win32Gdi.h"
 #include "platform/win32/Win32Types.h"
 #include "world/scenario/PlayerSetup.h"
 #include "world/scenario/Scenario.h"
