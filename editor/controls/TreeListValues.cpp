@@ -140,7 +140,10 @@ bool ParseCellValue(const char* text, int kind, void* value, int capacity) {
       if (ReadInteger(text, &number)) *static_cast<int*>(value) = static_cast<int>(static_cast<DWORD>(number));
       return true;
     case 7:
-      if (ReadInteger(text, &number)) *static_cast<DWORD*>(value) = static_cast<DWORD>(number);
+      // A text that is no number is refused and the value left as it was:
+      // the callers take true for a number read.
+      if (!ReadInteger(text, &number)) return false;
+      *static_cast<DWORD*>(value) = static_cast<DWORD>(number);
       return true;
     case 10: {
       float read = 0;

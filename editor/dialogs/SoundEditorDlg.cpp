@@ -1,9 +1,13 @@
 #include "editor/dialogs/SoundEditorDlg.h"
 
 #include <cstring>
+#include <limits>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include "editor/dialogs/SoundPickers.h"
+#include "editor/tools/PropertyChanges.h"
 #include "editor/triggereditor/TriggerEditorData.h"
 #include "gamedata/sounds/SoundDescTable.h"
 #include "platform/win32/Win32Keyboard.h"
@@ -64,10 +68,34 @@ void CSoundTreeCtrl::Fill(CSoundDescTable* table) {
   m_pBuiltIn = InsertItem(nullptr, "Built in", nullptr, true, kSoundRowFolder, 1, nullptr);
   m_pCustom = InsertItem(nullptr, "Custom", nullptr, true, kSoundRowCustomRoot, 1, nullptr);
   if (table != nullptr) {
+    // The folders made so far by their path from "Built in" ("A", "A\B"):
+    // the list is new, so a path not met yet needs a new folder, as
+    // FindOrAddFolderPath would make it.
+    std::unordered_map<std::string, TLitem*> folders;
+    auto folderOf = [&](const char* group) {
+      TLitem* parent = m_pBuiltIn;
+      if (group == nullptr || *group == '\0') return parent;
+      const std::string_view path = group;
+      const auto whole = folders.find(std::string(path));
+      if (whole != folders.end()) return whole->second;
+      std::size_t start = 0;
+      for (;;) {
+        const std::size_t end = path.find('\\', start);
+        const std::string prefix(path.substr(0, end));
+        auto [it, added] = folders.try_emplace(prefix, nullptr);
+        if (added) {
+          const std::string part = prefix.substr(start);
+          it->second = InsertItem(nullptr, part.c_str(), parent, false, kSoundRowFolder, 0, nullptr);
+        }
+        parent = it->second;
+        if (end == std::string_view::npos) return parent;
+        start = end + 1;
+      }
+    };
     for (int i = 0; i < table->GetCount(); ++i) {
       SoundDesc* sound = table->GetByIndex(i);
       if (sound == nullptr) continue;
-      TLitem* parent = sound->bMadeInScenario ? m_pCustom : FindOrAddFolderPath(m_pBuiltIn, sound->pszGroup.GetText());
+      TLitem* parent = sound->bMadeInScenario ? m_pCustom : folderOf(sound->pszGroup.GetText());
       TLitem* row = InsertItem(nullptr, sound->pszName.GetText(), parent, false, kSoundRowSound, 0, sound);
       row->SetTextColor(0, sound->IsModified() ? kSoundModifiedColour : GetTextColorOfControl());
     }
@@ -85,7 +113,8 @@ TLitem* CSoundTreeCtrl::FindOrAddFolderPath(TLitem* parent, const char* path) {
     TLitem* found = nullptr;
     for (int i = 0; i < parent->GetChildCount() && found == nullptr; ++i) {
       TLitem* child = parent->GetChild(i);
-      if (child->GetText(0).Str() == part && child->m_nKind == kSoundRowFolder) found = child;
+      if (child->m_nKind == kSoundRowFolder && std::strcmp(child->GetText(0).GetString(), part.c_str()) == 0)
+        found = child;
     }
     if (found == nullptr) found = InsertItem(nullptr, part.c_str(), parent, false, kSoundRowFolder, 0, nullptr);
     parent = found;
@@ -352,7 +381,8 @@ bool CSoundPropertyCtrl::CommitValue(TLitem* row, const char* text) {
     case kSoundPropMinDistance:
     case kSoundPropMaxDistance:
     case kSoundPropCutoffDistance: {
-      float value = 0.0f;
+      // NaN until read: a text that is no number fails the range check.
+      float value = std::numeric_limits<float>::quiet_NaN();
       const float low = id == kSoundPropVolume ? 0.0f : 1.0f;
       const float high = id == kSoundPropVolume ? 1.0f : 10000.0f;
       if (!ParseCellValue(text, 10, &value) || !(value >= low && value <= high)) return false;
@@ -471,3 +501,5 @@ void RunSoundEditorDialog() {
   CSoundEditorDlg dialog;
   dialog.DoModal();
 }
+
+void IPropertySheets::SoundEditor(CEditorView* /*view*/) { RunSoundEditorDialog(); }

@@ -101,7 +101,9 @@ class IPropertySheets {
   virtual bool ScenarioSheet(CEditorView* /*view*/, ScenarioPropertySet& /*set*/, bool /*infoPage*/) {
     return false;
   }
-  virtual void SoundEditor(CEditorView* /*view*/) {}
+  // "Sound editor": the default runs the editor's dialog
+  // (editor/dialogs/SoundEditorDlg.h).
+  virtual void SoundEditor(CEditorView* view);
   // The item prefix of the player's entries in the trigger editor's tree.
   virtual std::string PlayerItemPrefix(int /*slot*/) { return "Players"; }
   // The trigger editor's renames: an item path, and "<" references.

@@ -175,13 +175,14 @@ bool SoundDesc::IsFieldModified(const char* pszField) const {
 }
 
 bool SoundDesc::IsModified() const {
-  static const char* const kFields[] = {"fVolume",      "dwFadeIn",        "dwFadeOut",          "bLoop",
-                                        "bLoopDependOnTime", "ChannelType", "fMinDistance",      "fMaxDistance",
-                                        "fCutoffDistance",   "bMuteAtMaxDistance", "sounds"};
-  for (const char* field : kFields) {
-    if (IsFieldModified(field)) return true;
-  }
-  return false;
+  // The fields IsFieldModified knows, compared directly: the sound editor
+  // asks this of every sound it lists.
+  const SoundDesc& base = GetTemplate();
+  return fVolume != base.fVolume || dwFadeIn != base.dwFadeIn || dwFadeOut != base.dwFadeOut ||
+         bLoop != base.bLoop || bLoopDependOnTime != base.bLoopDependOnTime || ChannelType != base.ChannelType ||
+         fMinDistance != base.fMinDistance || fMaxDistance != base.fMaxDistance ||
+         fCutoffDistance != base.fCutoffDistance || bMuteAtMaxDistance != base.bMuteAtMaxDistance ||
+         AreSoundsModified();
 }
 
 void SoundDesc::WriteChanges(CChunkArchive& archive) const {

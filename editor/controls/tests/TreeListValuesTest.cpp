@@ -52,6 +52,24 @@ TEST(TreeListValuesTest, TextsThatAreNoNumberLeaveSignedAndFloatValuesAlone) {
   }
 }
 
+TEST(TreeListValuesTest, AnUnsignedCellRefusesATextThatIsNoNumber) {
+  struct Case {
+    const char* text;
+    bool read;
+    DWORD value;
+  };
+  const Case cases[] = {
+      {"many", false, 77}, {"", false, 77},    {"-", false, 77},     {"+", false, 77},
+      {" x1", false, 77},  {" 12", true, 12},  {"12many", true, 12}, {"0", true, 0},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.text);
+    DWORD value = 77;
+    EXPECT_EQ(ParseCellValue(test.text, 7, &value), test.read);
+    EXPECT_EQ(value, test.value);
+  }
+}
+
 TEST(TreeListValuesTest, AKindFourteenTextIsCutToItsArrayCapacity) {
   char buffer[10];
   std::memset(buffer, 'x', sizeof(buffer));

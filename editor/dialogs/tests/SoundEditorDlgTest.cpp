@@ -11,6 +11,8 @@
 
 #include "editor/controls/tests/TreeListTestFixture.h"
 #include "editor/dialogs/SoundPickers.h"
+#include "editor/shell/EditorCommands.h"
+#include "editor/tools/PropertyChanges.h"
 #include "platform/win32/Win32Dialogs.h"
 #include "platform/win32/Win32Menus.h"
 #include "platform/win32/Win32Presenter.h"
@@ -223,6 +225,24 @@ TEST_F(SoundEditorTest, FadesAndVolumeAreRefusedPastTheirLimits) {
   EXPECT_FLOAT_EQ(sound->fMaxDistance, 10000.0f);
 }
 
+TEST_F(SoundEditorTest, AValueThatIsNoNumberIsRefusedAndChangesNothing) {
+  SoundDesc* sound = Show(0);
+  ASSERT_TRUE(properties.CommitValue(Row(kSoundPropFadeIn), "250"));
+  ASSERT_TRUE(properties.CommitValue(Row(kSoundPropVolume), "0.5"));
+  for (int row : {kSoundPropFadeIn, kSoundPropFadeOut, kSoundPropVolume, kSoundPropMaxDistance}) {
+    for (const char* text : {"many", "", "-"}) {
+      SCOPED_TRACE(std::to_string(row) + " '" + text + "'");
+      const std::string shown = Value(row);
+      EXPECT_FALSE(properties.CommitValue(Row(row), text));
+      EXPECT_EQ(Value(row), shown);
+    }
+  }
+  EXPECT_EQ(sound->dwFadeIn, 250u);
+  EXPECT_EQ(sound->dwFadeOut, 300u);
+  EXPECT_FLOAT_EQ(sound->fVolume, 0.5f);
+  EXPECT_FLOAT_EQ(sound->fMaxDistance, 10000.0f);
+}
+
 TEST_F(SoundEditorTest, ASampleOnTheNewRowAddsAnEntryAndDeletingAnEntryRemovesExactlyIt) {
   SoundDesc* sound = Show(1);  // "One" with two takes
   EXPECT_EQ(SampleValues(), (std::vector<std::string>{"take 1", "take 2", "..."}));
@@ -364,6 +384,31 @@ TEST_F(SoundEditorTest, TheDialogFillsItsListsFromTheEditorsTableAndSelectingSho
   g_pRunning = nullptr;
   SetSoundDialogTables(nullptr, nullptr);
   EXPECT_EQ(g_Seen, "Sound editor: Built in[Plain A[B[One Two] Three]] Custom / shows Plain");
+}
+
+// The menu's command with no sheets of a test's own: the editor's dialog
+// comes up modal over the editor's table and Cancel closes it.
+std::string g_Opened;
+void SeeAndCancel(void*) {
+  const HWND dialog = XxxRunningModalDialog();
+  if (dialog == nullptr || !g_Opened.empty()) return;
+  char caption[64] = "";
+  GetWindowTextA(dialog, caption, sizeof(caption));
+  const HWND list = GetDlgItem(dialog, kSoundEditorTree);
+  g_Opened = std::string(caption) + (list != nullptr ? " with its sound list" : " without a sound list");
+  PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+}
+
+TEST_F(SoundEditorTest, TheSoundEditorCommandOpensTheDialog) {
+  SetPropertySheets(nullptr);
+  SetSoundDialogTables(&table, &events);
+  g_Opened.clear();
+  XxxSetPumpHook(&SeeAndCancel, nullptr);
+  EditorCommandTargets().RunCommand(kSoundEditorCommand);
+  XxxSetPumpHook(nullptr, nullptr);
+  SetSoundDialogTables(nullptr, nullptr);
+  EXPECT_EQ(g_Opened, "Sound editor with its sound list");
+  EXPECT_EQ(XxxRunningModalDialog(), nullptr);
 }
 
 }  // namespace edsoundeditor

@@ -14,10 +14,18 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "core/errors/ResultCodes.h"
 #include "core/memory/MemoryControl.h"
+#include "editor/data/EditorMap.h"
+#include "editor/data/EditorScenarioFile.h"
+#include "files/FileMemory.h"
+#include "files/MemoryStream.h"
+#include "files/PackArchiveReader.h"
+#include "files/Packer.h"
 #include "gamedata/sounds/SoundDescTable.h"
 #include "gamedata/sounds/SoundEventTable.h"
 #include "platform/win32/Win32CommonControls.h"
@@ -28,6 +36,8 @@
 #include "platform/win32/Win32Presenter.h"
 #include "platform/win32/Win32TreeView.h"
 #include "platform/win32/Win32Windows.h"
+#include "world/scenario/Scenario.h"
+#include "world/scenario/ScenarioPackage.h"
 
 namespace fs = std::filesystem;
 
@@ -506,6 +516,96 @@ TEST_F(SoundPickersTest, TopItemsWithoutChildrenAndCancelChooseNothing) {
   XxxSetPumpHook(nullptr, nullptr);
   EXPECT_EQ(g_NextStep, 2u);
   EXPECT_EQ(chosen, "kept");
+}
+
+// The package's entry by name; empty when it holds none.
+std::vector<BYTE> PackageEntry(const std::vector<BYTE>& package, const char* name) {
+  if (package.empty()) return {};
+  CPackArchiveReader reader(kScenarioPackageKey1, kScenarioPackageKey2, "");
+  CZlibPacker zlib;
+  reader.AddPacker(&zlib);
+  CMemoryStream stream;
+  stream.OpenRead(package.data(), static_cast<int>(package.size()));
+  reader.SetStream(&stream);
+  reader.ReadDirectory();
+  if (reader.Find(name) == nullptr) return {};
+  DWORD size = 0;
+  void* bytes = reader.ReadFile(name, &size);
+  std::vector<BYTE> out(static_cast<BYTE*>(bytes), static_cast<BYTE*>(bytes) + size);
+  XxxFileFree(bytes);
+  return out;
+}
+
+// An Ogg file imported through the picker into a new custom sound, the
+// scenario saved by the editor and opened again by the game's reader with
+// a sound table of its own: the package holds the file, and the custom
+// sound's entry names bytes the game's table has.
+TEST_F(SoundPickersTest, AnImportedSoundIsSavedInThePackageAndTheGamesReaderResolvesItsEntry) {
+  const std::vector<BYTE> ogg = OggVorbis(2, 44100);
+  ASSERT_FALSE(ogg.empty());
+  const std::string source = Write("b/Boom.ogg", ogg);
+  const std::string saved = (folder / "Boom test.scn").string();
+  // The scenarios' table and the editor's source are put back however the
+  // test ends.
+  struct SRestore {
+    CSoundDescTable* table = GetScenarioSoundTable();
+    IEditorScenarioSource* source = GetEditorScenarioSource();
+    ~SRestore() {
+      SetScenarioSoundTable(table);
+      SetEditorScenarioSource(source);
+    }
+  } restore;
+  SetEditorScenarioSource(nullptr);
+  SetScenarioSoundTable(&table);
+  {
+    CScenario scenario(true);
+    ASSERT_EQ(table.m_pOwner, &scenario);
+    scenario.AppendMap(new CEditorMap(16, 16, &scenario));
+    CSelectSoundDlg dialog(nullptr);
+    ASSERT_EQ(Run(dialog, {[&] { Import(source); },
+                           [&] {
+                             SelectRow(0);
+                             SetFocus(Item(kSelectSoundList));
+                             Ok();
+                           }}),
+              IDOK);
+    SoundDesc* mine = table.CreateSound();
+    mine->pszName = "Explosion";
+    mine->fVolume = 0.5f;
+    mine->AppendSound(dialog.m_Entry);
+    ASSERT_EQ(scenario.SaveToFile(saved.c_str()), XXX_OK);
+  }
+  std::vector<BYTE> package;
+  {
+    std::ifstream in(saved, std::ios::binary);
+    package.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  EXPECT_EQ(PackageEntry(package, "cs\\Boom.ogg"), ogg);
+
+  CSoundEventTable gameEvents;
+  gameEvents.Add(Desc("Ambient\\Bells", "Bell", {101, 102, 103}));
+  CSoundDescTable gameTable(&gameEvents);
+  SetScenarioSoundTable(&gameTable);
+  {
+    CScenario game(true);
+    ASSERT_EQ(game.LoadFromFile(saved.c_str(), nullptr, 1033), XXX_OK);
+    const SCustomSoundFile* stored = gameTable.FindCustomSound("cs\\Boom.ogg");
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(std::vector<BYTE>(stored->pData, stored->pData + stored->dwSize), ogg);
+    const SoundDesc* read = nullptr;
+    for (int i = 0; i < gameTable.GetCount(); ++i) {
+      const SoundDesc* desc = gameTable.GetByIndex(i);
+      if (desc->bMadeInScenario && std::strcmp(desc->pszName.GetText(), "Explosion") == 0) read = desc;
+    }
+    ASSERT_NE(read, nullptr);
+    EXPECT_FLOAT_EQ(read->fVolume, 0.5f);
+    ASSERT_EQ(read->sounds.GetCount(), 1);
+    const SSoundItem& entry = read->sounds[0];
+    EXPECT_EQ(entry.dwUniqueId, 0u);
+    EXPECT_STREQ(entry.iSoundIndex.GetText(), "cs\\Boom.ogg");
+    EXPECT_STREQ(entry.strDisplayName.GetText(), "Boom.ogg");
+    EXPECT_EQ(gameTable.FindCustomSound(entry.iSoundIndex.GetText()), stored);
+  }
 }
 
 }  // namespace edsoundpickers

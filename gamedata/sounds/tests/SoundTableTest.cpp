@@ -198,3 +198,44 @@ TEST_F(SoundTable, CustomSoundFilesAreReadAndChecked) {
   table.InitFromGameData(nullptr);
   EXPECT_EQ(table.FindCustomSound("ok.wav"), nullptr);
 }
+
+namespace {
+
+// Each field the editor compares with the game's record makes the copy
+// modified on its own, and says so by its name; the name does not.
+TEST(SoundDescModified, EachComparedFieldAloneMakesTheCopyModified) {
+  SoundDesc game;
+  SSoundItem item;
+  item.dwUniqueId = 7;
+  game.AppendSound(item);
+  struct Case {
+    const char* field;
+    void (*change)(SoundDesc&);
+  };
+  const Case cases[] = {
+      {"fVolume", [](SoundDesc& d) { d.fVolume = 0.5f; }},
+      {"dwFadeIn", [](SoundDesc& d) { d.dwFadeIn = 1; }},
+      {"dwFadeOut", [](SoundDesc& d) { d.dwFadeOut = 301; }},
+      {"bLoop", [](SoundDesc& d) { d.bLoop = !d.bLoop; }},
+      {"bLoopDependOnTime", [](SoundDesc& d) { d.bLoopDependOnTime = !d.bLoopDependOnTime; }},
+      {"ChannelType", [](SoundDesc& d) { d.ChannelType = d.ChannelType + 1; }},
+      {"fMinDistance", [](SoundDesc& d) { d.fMinDistance = 1.0f; }},
+      {"fMaxDistance", [](SoundDesc& d) { d.fMaxDistance = 1.0f; }},
+      {"fCutoffDistance", [](SoundDesc& d) { d.fCutoffDistance = 1.0f; }},
+      {"bMuteAtMaxDistance", [](SoundDesc& d) { d.bMuteAtMaxDistance = !d.bMuteAtMaxDistance; }},
+      {"sounds", [](SoundDesc& d) { d.sounds[0].dwUniqueId = 8; }},
+      {"sounds", [](SoundDesc& d) { d.AppendSound(SSoundItem{}); }},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.field);
+    SoundDesc copy = game;
+    copy.pTemplate = &game;
+    copy.pszName = "Renamed";
+    EXPECT_FALSE(copy.IsModified());
+    test.change(copy);
+    EXPECT_TRUE(copy.IsModified());
+    EXPECT_TRUE(copy.IsFieldModified(test.field));
+  }
+}
+
+}  // namespace
