@@ -6,6 +6,7 @@
 #include "platform/win32/Win32Gdi.h"
 #include "platform/win32/Win32Bitmaps.h"
 #include "platform/win32/Win32GdiDraw.h"
+#include "platform/win32/Win32Input.h"
 #include "platform/win32/Win32Messages.h"
 #include "platform/win32/Win32Paint.h"
 #include "platform/win32/Win32Resources.h"
