@@ -218,8 +218,7 @@ if(VORNA_TESTS)
   endif()
   vorna_editor_variant(editor_tests)
   # The sound pickers' tests encode their Ogg Vorbis file through libvorbisenc.
-  pkg_check_modules(VORNA_EDITOR_VORBISENC REQUIRED IMPORTED_TARGET vorbisenc vorbis ogg)
-  target_link_libraries(editor_tests PRIVATE PkgConfig::VORNA_EDITOR_VORBISENC)
+  target_link_libraries(editor_tests PRIVATE PkgConfig::VORNA_VORBISENC)
   vorna_test_linker(editor_tests)
   # The program's own tests run the built Editor on the sample data set.
   add_dependencies(editor_tests vorna_data Editor)
