@@ -7,8 +7,8 @@
 // eighth. Goal: the count takes at most 2 times the plain loop.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
-#include <memory>
 #include <vector>
 
 #include "editor/data/EditorMap.h"
