@@ -159,6 +159,11 @@ if(VORNA_BENCH)
   add_executable(MinimapPreviewBench ${CMAKE_SOURCE_DIR}/bench/MinimapPreviewBench.cpp)
   target_link_libraries(MinimapPreviewBench PRIVATE vorna_editor benchmark::benchmark)
   vorna_editor_variant(MinimapPreviewBench)
+  # The terrain statistic's count of a 256 x 256 map's vertex types, against
+  # a plain loop over the same records' terrain entries.
+  add_executable(TerrainStatisticBench ${CMAKE_SOURCE_DIR}/bench/TerrainStatisticBench.cpp)
+  target_link_libraries(TerrainStatisticBench PRIVATE vorna_editor benchmark::benchmark)
+  vorna_editor_variant(TerrainStatisticBench)
   add_executable(LightToolBench ${CMAKE_SOURCE_DIR}/bench/LightToolBench.cpp)
   target_link_libraries(LightToolBench PRIVATE vorna_editor benchmark::benchmark)
   vorna_editor_variant(LightToolBench)

@@ -1,5 +1,6 @@
 #include "editor/dialogs/EntityPropertyAccess.h"
 
+#include "editor/data/EditorEntityTypes.h"
 #include "editor/data/EntityRecords.h"
 #include "gamedata/entities/EntityType.h"
 #include "gamedata/entities/CombatShells.h"
@@ -49,6 +50,8 @@ SEntityPropertyValues ReadEntityPropertyValues(const SEntity& entity, const SEnt
     v.typeMana = type->fP.Mana;
     v.hasMana = type->fP.MaxHp != 0.0f && type->fP.MaxMana != 0.0f;
     v.building = type->cType == 2;
+    v.levelCount = static_cast<int>(GetLevelCount(*type));
+    v.fixedLevel = type->dwRaceUniqueId == kEntityFixedLevelRace;
     v.hasGarrison = type->OnGarrisonShell != nullptr && type->OnGarrisonShell->cNumMaxGarrisoner != 0;
     if (type->DieShell != nullptr) {
       v.hasDieShell = true;

@@ -202,7 +202,7 @@ CScenarioFileDialog::~CScenarioFileDialog() {
 bool CScenarioFileDialog::Prepare() {
   m_nCurrentMap = 0;
   m_Info.Reset(false);
-  if (m_hBitmap != nullptr) return false;
+  if (m_hBitmap != nullptr) return true;
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
   info.bmiHeader.biWidth = kMinimapPreviewSide;
@@ -213,7 +213,7 @@ bool CScenarioFileDialog::Prepare() {
   void* bits = nullptr;
   m_hBitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
   m_pBits = static_cast<DWORD*>(bits);
-  return m_hBitmap == nullptr;
+  return m_hBitmap != nullptr;
 }
 
 bool CScenarioFileDialog::RunScenarioFileDialog(bool open, const char* initialPath) {

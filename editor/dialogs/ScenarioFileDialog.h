@@ -92,8 +92,8 @@ class CScenarioFileDialog : public CHookFileDialog {
   CScenarioFileDialog();
   ~CScenarioFileDialog() override;
 
-  // The current map 0, the summary reset, the picture made; true when the
-  // picture could not be made (the dialog still runs).
+  // The current map 0, the summary reset, the picture made; false when the
+  // picture could not be made (the dialog still runs, without a preview).
   bool Prepare();
   // The Open (open) or Save dialog of scenario files; a final ".scn" of the
   // initial path is dropped first.

@@ -1,8 +1,66 @@
 #include "editor/dialogs/ScenarioFileSummary.h"
 
+#include <new>
+
 #include "core/errors/ResultCodes.h"
 #include "core/errors/XxxException.h"
+#include "editor/dialogs/MinimapPreview.h"
+#include "game/interface/WorldFrame.h"
+#include "platform/d3d9/D3D9Types.h"
+#include "world/map/Map.h"
+#include "world/map/W3Minimap.h"
+#include "world/scenario/Scenario.h"
 #include "world/scenario/ScenarioPreview.h"
+
+namespace {
+
+// One map's picture over its playable rectangle as the scenario writer
+// draws the stored one (the rectangle in cells: the map's units over the
+// cell scale), X8R8G8B8 into 192 x 192 pixels; false when the ground
+// could not be drawn.
+bool DrawPlayablePicture(CMap& map, DWORD* pixels) {
+  W3Minimap minimap;
+  if (minimap.Create(&map, kMinimapPreviewSide, kMinimapPreviewSide, 1) != XXX_OK) return false;
+  minimap.SetCoarseToFine(false);
+  minimap.SetIncremental(false);
+  minimap.Invalidate();
+  const SMinimapRect view = {map.m_PlayRect.x0 / kMapCellScale, map.m_PlayRect.y0 / kMapCellScale,
+                             map.m_PlayRect.x1 / kMapCellScale, map.m_PlayRect.y1 / kMapCellScale};
+  const bool inside = view.x0 >= 0 && view.y0 >= 0 && view.x1 > view.x0 && view.y1 > view.y0 &&
+                      view.x1 <= map.m_iWidth && view.y1 <= map.m_iHeight;
+  minimap.SetViewRect(inside ? &view : nullptr);
+  // Drawing a preview must not move the environment's time line.
+  const DWORD flags = (map.m_dwPreviewRenderFlags | MINIMAP_TERRAIN) & ~(MINIMAP_ENVIRONMENT | MINIMAP_STORED);
+  if (minimap.Update(pixels, kMinimapPreviewSide, kMinimapPreviewSide, kMinimapPreviewSide * 4, D3DFMT_X8R8G8B8,
+                     flags, nullptr) != XXX_OK)
+    return false;
+  return !minimap.IsScanActive();
+}
+
+// The maps' pictures drawn afresh from the scenario read whole, with the
+// ground the open document's view gives a map: a package's stored picture
+// may come from a writer that never had the cells' terrain textures (the
+// land black). A map whose ground cannot be drawn (no texture source, a
+// texture that cannot be locked) keeps its stored picture.
+void DrawLoadedPictures(const char* path, std::vector<SScenarioInfoMap>& maps) {
+  CScenario scenario(false);
+  if (static_cast<LONG>(scenario.LoadFromFile(path)) < 0) return;
+  std::vector<DWORD> pixels(static_cast<size_t>(kMinimapPreviewPixelCount));
+  size_t index = 0;
+  for (CMap* map = scenario.pFirstMap; map != nullptr && index < maps.size(); map = map->m_pNextMap, ++index) {
+    // (A map whose cells carry no layer is covered with the first terrain
+    // of the tile sets, as the game and the editor's view show it.)
+    WorldFramePrepareMap(*map);
+    if (!DrawPlayablePicture(*map, pixels.data())) continue;
+    SScenarioInfoMap& entry = maps[index];
+    entry.imageWidth = kMinimapPreviewSide;
+    entry.imageHeight = kMinimapPreviewSide;
+    entry.pixels.resize(pixels.size());
+    for (size_t i = 0; i < pixels.size(); ++i) entry.pixels[i] = pixels[i] & 0x00FFFFFFu;
+  }
+}
+
+}  // namespace
 
 void CScenarioInfo::Reset(bool images) {
   failed = true;
@@ -38,7 +96,11 @@ bool CScenarioInfo::Load(const char* path) {
       }
       maps.push_back(std::move(entry));
     }
+    if (images) DrawLoadedPictures(path, maps);
   } catch (CXxxException&) {
+    Reset(images);
+    return false;
+  } catch (std::bad_alloc&) {
     Reset(images);
     return false;
   }

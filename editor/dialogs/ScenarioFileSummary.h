@@ -1,6 +1,8 @@
 // The summary of a scenario file that is not open: its name, description,
 // suggested players and author, and its maps with their sizes and, when
-// asked for, their minimap pictures fitted into 192 x 192 pixels.
+// asked for, their minimap pictures fitted into 192 x 192 pixels (drawn
+// from the maps read whole where the minimap can draw their ground, else
+// the pictures the file stores).
 #pragma once
 
 #include <string>

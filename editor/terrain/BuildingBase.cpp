@@ -111,6 +111,15 @@ CBuildingBaseTool& BuildingBaseTool() { return g_BuildingBaseTool; }
 
 void SetEntityTreeDialogFactory(PFN_MakeEntityTreeDialog make) { g_pfnMakeEntityTreeDialog = make; }
 
+void ClampPanelToScreen(LONG* x, LONG* y, LONG width, LONG height, LONG screenWidth, LONG screenHeight) {
+  const auto clamp = [](LONG at, LONG size, LONG screen) {
+    if (at + size > screen) at = screen - size;
+    return at < 0 ? 0 : at;
+  };
+  *x = clamp(*x, width, screenWidth);
+  *y = clamp(*y, height, screenHeight);
+}
+
 IBuildingBaseWorld& DefaultBuildingBaseWorld() {
   static CEditorBuildingBaseWorld world;
   return world;
@@ -192,13 +201,16 @@ void CBuildingBaseTool::Activate(CEditorView* view, bool active) {
     ClientToScreen(main, &topLeft);
     ClientToScreen(main, &bottomRight);
   }
+  RECT own{};
+  GetWindowRect(dialog_->Window(), &own);
   LONG x = topLeft.x;
-  if (main != nullptr && (GetWindowLongA(main, GWL_EXSTYLE) & kLayoutRightToLeft) != 0) {
-    RECT own{};
-    GetWindowRect(dialog_->Window(), &own);
+  LONG y = topLeft.y;
+  if (main != nullptr && (GetWindowLongA(main, GWL_EXSTYLE) & kLayoutRightToLeft) != 0)
     x = bottomRight.x - (own.right - own.left);
-  }
-  SetWindowPos(dialog_->Window(), nullptr, x, topLeft.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  // A main window partly off the screen would carry the panel with it.
+  ClampPanelToScreen(&x, &y, own.right - own.left, own.bottom - own.top, GetSystemMetrics(SM_CXSCREEN),
+                     GetSystemMetrics(SM_CYSCREEN));
+  SetWindowPos(dialog_->Window(), nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
   ShowWindow(dialog_->Window(), SW_SHOW);
 }
 

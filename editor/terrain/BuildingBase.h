@@ -56,6 +56,10 @@ class CEntityTreeDialog {
 // document's terrain set; null when there is none to make.
 using PFN_MakeEntityTreeDialog = std::unique_ptr<CEntityTreeDialog> (*)(LONG width, LONG height, int terrainSet);
 void SetEntityTreeDialogFactory(PFN_MakeEntityTreeDialog make);
+// The panel's top-left corner (x, y) moved so that a panel of width x
+// height lies wholly inside the screen of screenWidth x screenHeight; a
+// panel larger than the screen keeps its top-left edge on the screen.
+void ClampPanelToScreen(LONG* x, LONG* y, LONG width, LONG height, LONG screenWidth, LONG screenHeight);
 
 // Where the tool puts and finds its building. The default places through
 // the current editor world on the first map's grid; tests replace it.

@@ -11,10 +11,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/errors/ResultCodes.h"
+#include "editor/shell/EditorWindows.h"
+#include "editor/terrain/BuildingBase.h"
 #include "editor/tools/tests/ToolSession.h"
 #include "gamedata/entities/EntityType.h"
 #include "gamedata/tables/BuildingBaseTable.h"
@@ -173,6 +176,41 @@ TEST_F(BuildingBaseDlgTest, ClosingWithoutSaveStillRebuildsTheTable) {
   EXPECT_EQ(list.Cells[0].x, -1);
   EXPECT_EQ(list.Cells[0].y, 0);
   EXPECT_FALSE(fs::exists(folder / kBuildingBaseFileName));
+}
+
+CEntityTreeDialog* g_pBasePanelMade = nullptr;
+std::unique_ptr<CEntityTreeDialog> MakeWatchedBasePanel(LONG width, LONG height, int terrainSet) {
+  std::unique_ptr<CEntityTreeDialog> made = MakeBuildingBaseDialog(width, height, terrainSet);
+  g_pBasePanelMade = made.get();
+  return made;
+}
+
+// The tool's panel at the main window's free client area stays on the
+// screen when the main window reaches past the screen's corner.
+TEST_F(BuildingBaseDlgTest, ThePanelOfAMainWindowPastTheScreensCornerStaysOnTheScreen) {
+  dialog.reset();
+  HWND main = EditorMainWindow();
+  ASSERT_NE(main, nullptr);
+  RECT before{};
+  GetWindowRect(main, &before);
+  const LONG screenWidth = GetSystemMetrics(SM_CXSCREEN);
+  const LONG screenHeight = GetSystemMetrics(SM_CYSCREEN);
+  MoveWindow(main, screenWidth - 60, screenHeight - 40, 800, 600, TRUE);
+  g_pBasePanelMade = nullptr;
+  SetEntityTreeDialogFactory(&MakeWatchedBasePanel);
+  BuildingBaseTool().Activate(view, true);
+  HWND panel = g_pBasePanelMade != nullptr ? g_pBasePanelMade->Window() : nullptr;
+  RECT place{};
+  const bool shown = panel != nullptr && GetWindowRect(panel, &place) != FALSE;
+  BuildingBaseTool().Activate(view, false);
+  SetEntityTreeDialogFactory(nullptr);
+  MoveWindow(main, before.left, before.top, before.right - before.left, before.bottom - before.top, TRUE);
+  ASSERT_TRUE(shown);
+  EXPECT_GT(place.right - place.left, 0);
+  EXPECT_GE(place.left, 0);
+  EXPECT_GE(place.top, 0);
+  EXPECT_LE(place.right, screenWidth);
+  EXPECT_LE(place.bottom, screenHeight);
 }
 
 }  // namespace buildingbasedlg

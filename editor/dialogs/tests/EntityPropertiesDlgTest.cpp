@@ -11,7 +11,10 @@
 #include <utility>
 #include <vector>
 
+#include "editor/dialogs/EntityPropertyAccess.h"
 #include "editor/tools/tests/UnitToolSession.h"
+#include "gamedata/entities/CombatShells.h"
+#include "gamedata/entities/EntityType.h"
 #include "platform/win32/Win32Dialogs.h"
 #include "platform/win32/Win32ListView.h"
 #include "platform/win32/Win32MessageBox.h"
@@ -184,6 +187,41 @@ TEST_F(EntityPropertiesDlgTest, AnOwnerChangeMovesThePlayerFilterToTheNewOwnerAl
   });
   // Cancel gives the unit back to its owner.
   EXPECT_EQ(a->Owner, 1);
+}
+
+// The level row follows the placed unit's own type: its attack shell's
+// level-ups + 1 levels (one without a shell), and a level entered past them
+// stores the top level.
+TEST_F(EntityPropertiesDlgTest, TheLevelRowTakesTheLevelCountOfTheUnitsType) {
+  SEntityType* type = const_cast<SEntityType*>(a->pType);
+  ASSERT_NE(type, nullptr);
+  if (type->AttackShell == nullptr) GTEST_SKIP() << "the sample unit has no attack shell";
+  const std::vector<SLevelUp> kept = type->AttackShell->levelUps;
+  const DWORD race = type->dwRaceUniqueId;
+  struct SCase {
+    std::size_t levelUps;
+    int count;
+    bool row;
+  } cases[] = {{0, 1, false}, {2, 3, true}};
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.levelUps);
+    type->AttackShell->levelUps.assign(c.levelUps, SLevelUp{});
+    SEntityPropertyValues values = ReadEntityPropertyValues(*a, nullptr, 0.0f);
+    EXPECT_EQ(values.levelCount, c.count);
+    EXPECT_FALSE(values.fixedLevel);
+    Edit({a}, [&](CEntityPropertiesDlg& d) {
+      EXPECT_EQ(d.m_Properties.FindRow(kEntityRowLevel) != nullptr, c.row);
+      d.EndDialog(IDCANCEL);
+    });
+    if (c.row) {
+      SetUnitValue(values, kEntityRowLevel, 7.0f);
+      EXPECT_EQ(values.level, c.count - 1);
+    }
+  }
+  type->dwRaceUniqueId = kEntityFixedLevelRace;
+  EXPECT_TRUE(ReadEntityPropertyValues(*a, nullptr, 0.0f).fixedLevel);
+  type->dwRaceUniqueId = race;
+  type->AttackShell->levelUps = kept;
 }
 
 }  // namespace entityproperties

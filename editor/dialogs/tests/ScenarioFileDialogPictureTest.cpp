@@ -120,7 +120,7 @@ TEST_F(ScenarioFileDialogPictureTest, ThePanelWithTheSamplesPreviewLooksAsItsRef
   const fs::path path = folder_ / "CinderFord.scn";
   fs::copy_file(sample, path);
   CCountingDialog dialog;
-  ASSERT_FALSE(dialog.Prepare());  // (true: the picture could not be made)
+  ASSERT_TRUE(dialog.Prepare());  // (false: the picture could not be made)
   CSelectAndShoot act(dialog, path.string());
   EXPECT_FALSE(dialog.RunScenarioFileDialog(true, nullptr));
   ASSERT_GT(dialog.selections, 0);

@@ -15,8 +15,12 @@
 #include "editor/dialogs/MinimapPreview.h"
 #include "editor/dialogs/tests/DialogTestSupport.h"
 #include "editor/tools/tests/ToolSession.h"
+#include "gamedata/tables/GameData.h"
 #include "platform/win32/Win32ListControls.h"
+#include "world/map/W3Minimap.h"
 #include "world/scenario/Scenario.h"
+#include "world/scenario/ScenarioPreview.h"
+#include "world/terrain/Terrain.h"
 
 namespace fs = std::filesystem;
 using dialogtest::Text;
@@ -292,6 +296,84 @@ TEST(ScenarioPreviewPicture, ASmallerImageIsCentredOnTheFaceColour) {
   info.failed = true;
   EXPECT_FALSE(ComposeScenarioPreview(info, 0, face, out.data()));
   EXPECT_EQ(out[0], face);
+}
+
+// A package whose stored pictures were drawn before the cells had their
+// terrain textures (the land black): the summary draws its maps afresh,
+// and the land has the colour the open map's minimap gives the same ground.
+TEST_F(ScenarioFileDialogTest, ThePreviewOfAFileNotOpenDrawsItsLandInTheGroundsColour) {
+  CMap* open = document->GetCurrentMap();
+  ASSERT_NE(open, nullptr);
+  std::vector<DWORD> shown(kMinimapPreviewPixelCount, 0);
+  ASSERT_TRUE(DrawMinimapPicture(*open, shown.data(), kMinimapPreviewSide, kMinimapPreviewSide, MINIMAP_TERRAIN,
+                                 nullptr, false));
+  const DWORD land = shown[96 * kMinimapPreviewSide + 96] & 0x00FFFFFFu;
+  ASSERT_NE(land, 0u);
+
+  const STerrain* ground = g_GameData.m_Tilesets.GetTerrain(0);
+  ASSERT_NE(ground, nullptr);
+  const auto scnFileMean = [](const std::vector<DWORD>& pixels, int shift) {
+    double sum = 0;
+    for (DWORD pixel : pixels) sum += static_cast<double>((pixel >> shift) & 0xFF);
+    return sum / static_cast<double>(pixels.size());
+  };
+  // A map painted with the ground, and a bare one (no layer on any vertex:
+  // shown covered with the first terrain, as the open map would be).
+  const std::string path = Path("Ground.scn");
+  for (bool painted : {true, false}) {
+    SCOPED_TRACE(painted ? "painted" : "bare");
+    {
+      CScenario scenario(false);
+      scenario.m_strName = "Ground";
+      auto* map = new CEditorMap(64, 64, &scenario);
+      map->SetName("Field");
+      ASSERT_NE(map->m_pTerrain, nullptr);
+      if (painted) map->m_pTerrain->FillWithTerrain(ground);
+      scenario.AppendMap(map);
+      ASSERT_EQ(scenario.SaveToFile(path.c_str()), XXX_OK);
+    }
+    // (The file's own picture: the land black.)
+    CScenarioPreview stored;
+    stored.Reset(1, nullptr, 0);
+    ASSERT_EQ(stored.ScanFile(path.c_str()), XXX_OK);
+    ASSERT_EQ(stored.m_Maps.size(), 1u);
+    ASSERT_EQ(stored.m_Maps[0].picture.size(), static_cast<size_t>(kPreviewPicturePixels));
+    EXPECT_EQ(stored.m_Maps[0].picture[96 * kPreviewPictureSide + 96], 0u);
+
+    CScenarioInfo info;
+    info.Reset(true);
+    ASSERT_TRUE(info.Load(path.c_str()));
+    ASSERT_EQ(info.maps.size(), 1u);
+    const SScenarioInfoMap& entry = info.maps[0];
+    ASSERT_EQ(entry.pixels.size(), static_cast<size_t>(kMinimapPreviewPixelCount));
+    EXPECT_EQ(entry.imageWidth, kMinimapPreviewSide);
+    EXPECT_EQ(entry.imageHeight, kMinimapPreviewSide);
+    // The ground's texture varies from texel to texel: single pixels are
+    // not black, and the picture's mean colour is the open map's.
+    for (int at : {96 * kMinimapPreviewSide + 96, 10 * kMinimapPreviewSide + 10, 180 * kMinimapPreviewSide + 150})
+      EXPECT_NE(entry.pixels[static_cast<size_t>(at)] & 0x00FFFFFFu, 0u) << at;
+    EXPECT_EQ(entry.pixels[96 * kMinimapPreviewSide + 96], land);
+    for (int shift : {0, 8, 16}) EXPECT_NEAR(scnFileMean(entry.pixels, shift), scnFileMean(shown, shift), 4.0) << shift;
+    // The dialog shows that picture.
+    std::vector<DWORD> out(kMinimapPreviewPixelCount, 0);
+    ASSERT_TRUE(ComposeScenarioPreview(info, 0, 0x00C0C0C0u, out.data()));
+    EXPECT_EQ(out[96 * kMinimapPreviewSide + 96], land);
+  }
+
+  CScenarioInfo info;
+  // Without images asked for, nothing is drawn.
+  info.Reset(false);
+  ASSERT_TRUE(info.Load(path.c_str()));
+  ASSERT_EQ(info.maps.size(), 1u);
+  EXPECT_TRUE(info.maps[0].pixels.empty());
+}
+
+TEST_F(ScenarioFileDialogTest, PrepareAnswersTrueOnceThePictureIsMadeAndAgainWhenItIsThere) {
+  CScenarioFileDialog dialog;
+  EXPECT_TRUE(dialog.Prepare());
+  EXPECT_TRUE(dialog.Prepare());
+  EXPECT_EQ(dialog.GetCurrentMap(), 0);
+  EXPECT_TRUE(dialog.GetInfo().failed);
 }
 
 }  // namespace

@@ -29,6 +29,27 @@ TEST(BuildingBaseCells, PositionsRoundDownUnlessJustBelowTheNextCell) {
   for (const auto& c : cases) EXPECT_EQ(CellFloor(c.first), c.second) << c.first;
 }
 
+TEST(BuildingBasePanelPlace, ThePanelIsMovedWhollyOntoTheScreen) {
+  struct Case {
+    LONG x, y, w, h;
+    LONG wantX, wantY;
+  } cases[] = {
+      {100, 80, 300, 400, 100, 80},       // inside: kept
+      {1620, 680, 300, 400, 1620, 680},   // touching the right and bottom edges: kept
+      {1621, 681, 300, 400, 1620, 680},   // one past them: moved back
+      {1800, 900, 300, 400, 1620, 680},   // past both edges
+      {-50, -20, 300, 400, 0, 0},         // above and left of the screen
+      {500, 200, 2000, 1200, 0, 0},       // larger than the screen: its top-left on it
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x << ", " << c.y << " " << c.w << " x " << c.h);
+    LONG x = c.x, y = c.y;
+    ClampPanelToScreen(&x, &y, c.w, c.h, 1920, 1080);
+    EXPECT_EQ(x, c.wantX);
+    EXPECT_EQ(y, c.wantY);
+  }
+}
+
 TEST(BuildingBaseRecords, MarksAndRecordsConvertOnlyFullMarks) {
   BrushWeightMap mask(2, 1);
   const BYTE record[6] = {0, 1, 7, 0, 255, 0};
