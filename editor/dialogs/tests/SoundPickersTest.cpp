@@ -31,6 +31,10 @@
 #include "editor/dialogs/WeatherPresetsDlg.h"
 #include "editor/main/EditorProgramShell.h"
 #include "editor/shell/EditorTriggerFiles.h"
+#include "editor/terrain/BuildingBase.h"
+#include "editor/terrain/Weather.h"
+#include "editor/tools/TerrainReplace.h"
+#include "editor/tools/UnitTool.h"
 #include "editor/triggers/TriggerReferences.h"
 #include "editor/shell/EditorDocument.h"
 #include "editor/tools/tests/ToolSession.h"
@@ -697,6 +701,11 @@ class SoundsInTheGameTest : public ToolSessionTest {
     SetEditorTriggerEditor(nullptr);
     SetEditorDocumentShell(nullptr);
     EditorResetTriggerFiles();
+    // And the program's dialogs the shell installed.
+    SetEntityPropertiesDialog(nullptr);
+    SetTerrainStatisticDialog(nullptr);
+    SetEntityTreeDialogFactory(nullptr);
+    SetWeatherPresetsDialog(nullptr);
     ToolSessionTest::TearDown();
     SetScenarioSoundTable(nullptr);
     fs::remove_all(folder);
