@@ -128,7 +128,10 @@ bool ParseCellValue(const char* text, int kind, void* value, int capacity) {
   long long number = 0;
   switch (kind) {
     case 1:
-      if (ReadInteger(text, &number)) *static_cast<BYTE*>(value) = static_cast<int>(number) != 0 ? 1 : 0;
+      // An on/off cell refuses a text that is no number and keeps its
+      // value, so that such a text never reads as off.
+      if (!ReadInteger(text, &number)) return false;
+      *static_cast<BYTE*>(value) = static_cast<int>(number) != 0 ? 1 : 0;
       return true;
     case 2: case 3:
       if (ReadInteger(text, &number)) *static_cast<BYTE*>(value) = static_cast<BYTE>(number & 0xFF);

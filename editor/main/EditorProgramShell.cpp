@@ -14,7 +14,10 @@
 #include "editor/dialogs/WeatherPresetsDlg.h"
 #include "editor/shell/EditorWindows.h"
 #include "editor/triggereditor/TriggerEditorData.h"
+#include "gamedata/sounds/SoundDescTable.h"
+#include "gamedata/tables/GameData.h"
 #include "platform/win32/Win32CommonDialogs.h"
+#include "world/scenario/Scenario.h"
 
 namespace {
 namespace edprogramshell {
@@ -261,6 +264,12 @@ CEditorTriggerReferences& EditorTriggerReferences() {
 void InstallEditorProgramShell() {
   static CEditorProgramShell shell;
   static CEditorTriggerEditor triggerEditor;
+  // The scenarios' sound descriptions: each document opened or made takes
+  // the table over (its custom sounds, their files and the changes to the
+  // game data's sounds are read and saved with it), and the sound editor
+  // and pickers work on it.
+  static CSoundDescTable sounds(&g_GameData.m_SoundEvents);
+  SetScenarioSoundTable(&sounds);
   SetEditorDocumentShell(&shell);
   SetEditorTriggerEditor(&triggerEditor);
   SetTriggerReferences(&EditorTriggerReferences());

@@ -217,7 +217,8 @@ DWORD EditorLoadTypeResources(SScenarioResourceSetup& setup);
 
 class CEditorDocument : public CScenario {
  public:
-  CEditorDocument() : CScenario(false) {}
+  // A document takes over the scenarios' sound table when one is installed.
+  CEditorDocument() : CScenario(true) {}
   CEditorDocument(const CEditorDocument&) = delete;
   CEditorDocument& operator=(const CEditorDocument&) = delete;
   virtual ~CEditorDocument();

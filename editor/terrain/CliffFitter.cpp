@@ -107,7 +107,6 @@ void CCliffFitter::ComputeVertexOffsets() {
   std::fill(m_VertexFlags.begin(), m_VertexFlags.end(), 0);
   if (std::find_if(m_RampCells.begin(), m_RampCells.end(), [](BYTE r) { return r != 0; }) == m_RampCells.end()) {
     // No ramp cell: no corner, no offset, nothing to smooth or lift.
-    PlaceRampObjects();
     MarkWaterCells(0, 0, m_iWidth - 1, m_iHeight - 1);
     return;
   }
@@ -160,7 +159,6 @@ void CCliffFitter::ComputeVertexOffsets() {
         m_Offsets[v] = offset;
       }
     }
-  PlaceRampObjects();
   // Interior smoothing: four sweeps carry the edge values inwards.
   std::vector<float> weight(m_Offsets.size(), 0.0f), total(m_Offsets.size(), 0.0f);
   auto visit = [&](LONG x, LONG y, int& k, float& e) {

@@ -49,7 +49,8 @@ class CCliffFitter {
   // ramp cells and offsets as they stand.
   void MarkWaterCells(LONG x0, LONG y0, LONG x1, LONG y1);
   // Every ramp piece of the map removed, then one laid per tile whose ramp
-  // pattern fits.
+  // pattern fits. The offsets do not place them: each cliff rebuild calls
+  // this once, after its tiles are shaped.
   void PlaceRampObjects();
 
   CMap* Map() const { return m_pMap; }

@@ -18,13 +18,15 @@ namespace {
 // The help button's command, which the window swallows.
 constexpr int kHelpCommand = 9;
 
-class CCameraAnimationWindow final : public ICameraAnimationWindow {
+// The camera path preview: the player's panel, made modeless from its
+// template, destroyed with the object.
+class CCameraPreviewDlg final : public ICameraAnimationWindow {
  public:
-  CCameraAnimationWindow() {
+  CCameraPreviewDlg() {
     dialog_ = CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(kCameraAnimationDialog), nullptr,
-                                 &CCameraAnimationWindow::Proc, reinterpret_cast<LPARAM>(this));
+                                 &CCameraPreviewDlg::Proc, reinterpret_cast<LPARAM>(this));
   }
-  ~CCameraAnimationWindow() override {
+  ~CCameraPreviewDlg() override {
     if (dialog_ != nullptr) {
       SetWindowLongPtrA(dialog_, DWLP_USER, 0);
       DestroyWindow(dialog_);
@@ -42,11 +44,6 @@ class CCameraAnimationWindow final : public ICameraAnimationWindow {
     SetWindowPos(dialog_, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     ShowWindow(dialog_, SW_SHOWNOACTIVATE);
   }
-
- private:
-  static CCameraAnimationTool& Player() { return CameraAnimationTool(); }
-
-  void Enable(int id, bool on) { EnableWindow(GetDlgItem(dialog_, id), on ? TRUE : FALSE); }
 
   // The texts and the enabling: the file's controls only with an animation
   // loaded, "Pause" and "Stop" only while playing.
@@ -70,6 +67,11 @@ class CCameraAnimationWindow final : public ICameraAnimationWindow {
     SendDlgItemMessageA(dialog_, kCameraAnimationSlider, TBM_SETRANGEMIN, FALSE, 0);
     SendDlgItemMessageA(dialog_, kCameraAnimationSlider, TBM_SETRANGEMAX, FALSE, static_cast<LPARAM>(player.total));
   }
+
+ private:
+  static CCameraAnimationTool& Player() { return CameraAnimationTool(); }
+
+  void Enable(int id, bool on) { EnableWindow(GetDlgItem(dialog_, id), on ? TRUE : FALSE); }
 
   void OnStop() {
     Player().Stop();
@@ -131,13 +133,13 @@ class CCameraAnimationWindow final : public ICameraAnimationWindow {
 
   static INT_PTR Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_INITDIALOG) {
-      auto* self = reinterpret_cast<CCameraAnimationWindow*>(lParam);
+      auto* self = reinterpret_cast<CCameraPreviewDlg*>(lParam);
       SetWindowLongPtrA(dialog, DWLP_USER, lParam);
       self->dialog_ = dialog;
       self->UpdateControls(false);
       return TRUE;
     }
-    auto* self = reinterpret_cast<CCameraAnimationWindow*>(GetWindowLongPtrA(dialog, DWLP_USER));
+    auto* self = reinterpret_cast<CCameraPreviewDlg*>(GetWindowLongPtrA(dialog, DWLP_USER));
     if (self == nullptr) return FALSE;
     if (message == WM_COMMAND) return self->Command(LOWORD(wParam), HIWORD(wParam));
     if (message == WM_HSCROLL && reinterpret_cast<HWND>(lParam) == GetDlgItem(dialog, kCameraAnimationSlider)) {
@@ -162,12 +164,12 @@ std::string FormatAnimationTime(DWORD milliseconds) {
 }
 
 std::unique_ptr<ICameraAnimationWindow> MakeCameraAnimationWindow() {
-  auto window = std::make_unique<CCameraAnimationWindow>();
+  auto window = std::make_unique<CCameraPreviewDlg>();
   if (!window->Made()) return nullptr;
   return window;
 }
 
 HWND CameraAnimationWindowHandle(const ICameraAnimationWindow* window) {
-  const auto* own = dynamic_cast<const CCameraAnimationWindow*>(window);
+  const auto* own = dynamic_cast<const CCameraPreviewDlg*>(window);
   return own != nullptr ? own->Handle() : nullptr;
 }

@@ -1,5 +1,6 @@
-// The camera animation player's window (1276): a small modeless window
-// without a caption, placed by the player at the work area's corner. It
+// The camera path preview (CCameraPreviewDlg, template 1276), the camera
+// animation player's window: a small modeless window without a caption,
+// placed by the player at the work area's corner. It
 // shows the loaded file's name, its length and the play time ("%ds %dms")
 // and a slider over the length; "Load" asks for a ".gobj" file and plays
 // it, "Play", "Pause" and "Stop" drive the player, a slider move sets the
@@ -29,8 +30,8 @@ inline constexpr int kCameraAnimationClose = 1913;
 // "%ds %dms" of the milliseconds.
 std::string FormatAnimationTime(DWORD milliseconds);
 
-// The window made from its layout, hidden until the player places it
-// (null when the layout cannot be made).
+// The preview window (a CCameraPreviewDlg) made from its layout, hidden
+// until the player places it (null when the layout cannot be made).
 std::unique_ptr<ICameraAnimationWindow> MakeCameraAnimationWindow();
 // The window's handle (null for another window kind or none).
 HWND CameraAnimationWindowHandle(const ICameraAnimationWindow* window);

@@ -80,8 +80,14 @@ std::string RenameInLines(const std::string& text, const std::vector<const char*
     const bool marked =
         std::any_of(markers.begin(), markers.end(), [&](const char* m) { return line.find(m) != std::string::npos; });
     if (marked && !oldText.empty()) {
-      const std::size_t at = line.find(oldText);
-      if (at != std::string::npos) line.replace(at, oldText.size(), newText);
+      // A word at the end of the line is followed by a blank as one
+      // inside it is (the sound of "PlaySound <sound>" comes last).
+      std::string padded = line + " ";
+      const std::size_t at = padded.find(oldText);
+      if (at != std::string::npos) {
+        padded.replace(at, oldText.size(), newText);
+        line = padded.substr(0, padded.size() - 1);
+      }
     }
     out += line;
     out.push_back('\n');

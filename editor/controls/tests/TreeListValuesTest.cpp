@@ -70,6 +70,26 @@ TEST(TreeListValuesTest, AnUnsignedCellRefusesATextThatIsNoNumber) {
   }
 }
 
+TEST(TreeListValuesTest, AnOnOffCellRefusesATextThatIsNoNumber) {
+  struct Case {
+    const char* text;
+    bool read;
+    BYTE value;
+  };
+  // The cell starts on: a refused text must not turn it off.
+  const Case cases[] = {
+      {"off", false, 1}, {"", false, 1},   {"-", false, 1},    {" x0", false, 1},
+      {"0", true, 0},    {" 0", true, 0},  {"0abc", true, 0},  {"1", true, 1},
+      {"7", true, 1},    {"-1", true, 1},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.text);
+    BYTE value = 1;
+    EXPECT_EQ(ParseCellValue(test.text, 1, &value), test.read);
+    EXPECT_EQ(value, test.value);
+  }
+}
+
 TEST(TreeListValuesTest, AKindFourteenTextIsCutToItsArrayCapacity) {
   char buffer[10];
   std::memset(buffer, 'x', sizeof(buffer));

@@ -5,7 +5,10 @@
 // the refusal of other formats, removing, and the sound list's paths.
 #include "editor/dialogs/SoundPickers.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vorbis/vorbisenc.h>
 
@@ -16,12 +19,26 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/errors/ResultCodes.h"
+#include "VornaTestPaths.h"
 #include "core/memory/MemoryControl.h"
 #include "editor/data/EditorMap.h"
 #include "editor/data/EditorScenarioFile.h"
+#include "editor/dialogs/SoundEditorDlg.h"
+#include "editor/dialogs/WeatherPresetsDlg.h"
+#include "editor/main/EditorProgramShell.h"
+#include "editor/shell/EditorTriggerFiles.h"
+#include "editor/terrain/BuildingBase.h"
+#include "editor/terrain/Weather.h"
+#include "editor/tools/TerrainReplace.h"
+#include "editor/tools/UnitTool.h"
+#include "editor/triggers/TriggerReferences.h"
+#include "editor/shell/EditorDocument.h"
+#include "editor/tools/tests/ToolSession.h"
+#include "editor/triggereditor/TriggerEditorData.h"
 #include "files/FileMemory.h"
 #include "files/MemoryStream.h"
 #include "files/PackArchiveReader.h"
@@ -36,6 +53,8 @@
 #include "platform/win32/Win32Presenter.h"
 #include "platform/win32/Win32TreeView.h"
 #include "platform/win32/Win32Windows.h"
+#include "gamedata/tables/GameData.h"
+#include "world/map/Map.h"
 #include "world/scenario/Scenario.h"
 #include "world/scenario/ScenarioPackage.h"
 
@@ -606,6 +625,235 @@ TEST_F(SoundPickersTest, AnImportedSoundIsSavedInThePackageAndTheGamesReaderReso
     EXPECT_STREQ(entry.strDisplayName.GetText(), "Boom.ogg");
     EXPECT_EQ(gameTable.FindCustomSound(entry.iSoundIndex.GetText()), stored);
   }
+}
+
+}  // namespace edsoundpickers
+
+// ---- The game plays what the editor saved.
+
+namespace edsoundpickers {
+
+// The game program of the build run headless with its home in `home`: its
+// exit status (-1 when it did not end in time) and its output.
+std::pair<int, std::string> SoundGameRun(const fs::path& home, const std::vector<std::string>& arguments,
+                                         int seconds) {
+  const fs::path output = home / "output.txt";
+  for (const char* folder : {"run", "config", "share"}) fs::create_directories(home / folder);
+  fs::permissions(home / "run", fs::perms::owner_all, fs::perm_options::replace);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(fd, 1);
+    dup2(fd, 2);
+    if (chdir(home.c_str()) != 0) _exit(126);
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    setenv("HOME", home.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", (home / "run").c_str(), 1);
+    setenv("XDG_DATA_HOME", (home / "share").c_str(), 1);
+    setenv("XDG_DOCUMENTS_DIR", (home / "Documents").c_str(), 1);
+    setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+    const std::string program = std::string(VORNA_BUILD_DIR) + "/Vorna";
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+  auto bytes = [&] {
+    std::ifstream in(output, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  // The child's end is awaited; the limit only keeps a hung program from
+  // holding the run.
+  for (int i = 0; i < seconds * 20; ++i) {
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == pid) return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, bytes()};
+    usleep(50 * 1000);
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  return {-1, bytes()};
+}
+
+class SoundsInTheGameTest : public ToolSessionTest {
+ protected:
+  void SetUp() override {
+    ToolSessionTest::SetUp();
+    if (HasFatalFailure()) return;
+    folder = fs::temp_directory_path() / ("vorna-sounds-game-" + std::to_string(getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder / "import");
+    fs::create_directories(folder / "scenario");
+    LastSoundImportPath().clear();
+    // The program's shell: the trigger editor's data and its command
+    // catalogue, read when the scenario opens.
+    EditorResetTriggerFiles();
+    InstallEditorProgramShell();
+  }
+  void TearDown() override {
+    XxxSetPumpHook(nullptr, nullptr);
+    LastSoundImportPath().clear();
+    g_Steps.clear();
+    if (IEditorTriggerEditor* triggers = GetEditorTriggerEditor()) triggers->StopCore();
+    SetTriggerReferences(nullptr);
+    SetEditorTriggerEditor(nullptr);
+    SetEditorDocumentShell(nullptr);
+    EditorResetTriggerFiles();
+    // And the program's dialogs the shell installed.
+    SetEntityPropertiesDialog(nullptr);
+    SetTerrainStatisticDialog(nullptr);
+    SetEntityTreeDialogFactory(nullptr);
+    SetWeatherPresetsDialog(nullptr);
+    ToolSessionTest::TearDown();
+    SetScenarioSoundTable(nullptr);
+    fs::remove_all(folder);
+  }
+  template <class Dialog>
+  INT_PTR RunModal(Dialog& dialog, std::vector<std::function<void()>> steps) {
+    g_Steps = std::move(steps);
+    g_NextStep = 0;
+    XxxSetPumpHook(&RunNextStep, nullptr);
+    const INT_PTR result = dialog.DoModal();
+    XxxSetPumpHook(nullptr, nullptr);
+    EXPECT_EQ(g_NextStep, g_Steps.size());
+    return result;
+  }
+  fs::path folder;
+};
+
+// A scenario of the sample data opened in the editor: an Ogg file imported
+// through the picker, a new custom sound playing it renamed in the sound
+// editor after a trigger line named it (the rename reaches the line), and
+// the map's weather loaded from the built-in preset "Storm"; saved by the
+// editor. The package holds the file; the game's reader finds the renamed
+// sound with its entry, the trigger line naming it by its identifier and
+// the preset's weather on the map; and the game's headless runner plays
+// the saved scenario.
+TEST_F(SoundsInTheGameTest, ASavedCustomSoundTriggerAndPresetWeatherReachTheGame) {
+  const fs::path original = fs::path(VORNA_BUILD_DIR) / "data-stage" / "Scenarios" / "CinderFord.scn";
+  ASSERT_TRUE(fs::exists(original)) << original;
+  const fs::path path = folder / "scenario" / "Chimes.scn";
+  fs::copy_file(original, path);
+  ASSERT_EQ(EditorOpenScenario(path.string().c_str()), 0);
+  CEditorDocument* opened = g_pActiveDocument;
+  ASSERT_NE(opened, nullptr);
+  ASSERT_NE(g_pTriggerEditorData, nullptr);
+  TriggerEditorDialogTexts* texts = g_pTriggerEditorData->GetDialog();
+  ASSERT_NE(texts, nullptr);
+  CEditorView* shown = opened->GetView();
+  ASSERT_NE(shown, nullptr);
+  // The document keeps its sounds in the program's table.
+  ASSERT_NE(EditorSoundTable(), nullptr);
+  EXPECT_EQ(EditorSoundTable()->m_pOwner, opened);
+
+  // The Ogg file imported from a folder of its own through the picker.
+  const std::vector<BYTE> ogg = OggVorbis(2, 44100);
+  ASSERT_FALSE(ogg.empty());
+  const fs::path source = folder / "import" / "Boom.ogg";
+  std::ofstream(source, std::ios::binary)
+      .write(reinterpret_cast<const char*>(ogg.data()), static_cast<std::streamsize>(ogg.size()));
+  session.openPath = source.string();
+  CSelectSoundDlg picker(nullptr);
+  ASSERT_EQ(RunModal(picker, {[] { Click(kSelectSoundImport); },
+                              [] {
+                                SelectRow(0);
+                                SetFocus(Item(kSelectSoundList));
+                                Ok();
+                              }}),
+            IDOK);
+  session.openPath.clear();
+  EXPECT_STREQ(picker.m_Entry.iSoundIndex.GetText(), "cs\\Boom.ogg");
+
+  // A new custom sound with the imported entry, a trigger line naming it,
+  // then the sound renamed in the sound editor.
+  DWORD identifier = 0;
+  std::string line;
+  CSoundEditorDlg editor;
+  ASSERT_EQ(RunModal(editor, {[&] {
+                                SoundDesc* mine = editor.m_Tree.AddSound();
+                                ASSERT_NE(mine, nullptr);
+                                identifier = mine->dwUniqueId;
+                                mine->AppendSound(picker.m_Entry);
+                                std::string text = texts->scenario.GetText();
+                                text +=
+                                    "TRIGGER_START \"Chime\" Chimes\nCONDITION_START AND CONDITION\n"
+                                    "AND (GAMETIME) >= 2\nCONDITION_END AND CONDITION\nACTION_START\n"
+                                    "PlaySound Unnamed_sound\nACTION_END\nTRIGGER_END\n";
+                                texts->scenario = text.c_str();
+                                editor.m_Tree.SetCellText(editor.m_Tree.RowOfSound(mine), 0, "Blast");
+                                const std::string after = texts->scenario.GetText();
+                                const std::size_t at = after.find("PlaySound ");
+                                if (at != std::string::npos) line = after.substr(at, after.find('\n', at) - at);
+                              },
+                              [] { Ok(); }}),
+            IDOK);
+  EXPECT_EQ(line, "PlaySound Blast");
+  ASSERT_NE(identifier, 0u);
+
+  // The weather of the map from the built-in "Storm".
+  CWeatherPresetsDlg presets(shown, nullptr);
+  ASSERT_EQ(RunModal(presets, {[] {
+                                 const LRESULT index = SendDlgItemMessageA(
+                                     Running(), kPresetList, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                     reinterpret_cast<LPARAM>("[built in] Storm"));
+                                 ASSERT_GE(index, 0);
+                                 SendDlgItemMessageA(Running(), kPresetList, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
+                                 Click(kPresetLoadButton);
+                               },
+                               [] { Ok(); }}),
+            IDOK);
+  ASSERT_EQ(shown->GetMap()->m_Tracks.m_adwPhase[0], 40000u);
+
+  // Saved by the editor (the question about the player settings answered
+  // with its default).
+  ASSERT_TRUE(opened->Save(false));
+  std::vector<BYTE> package;
+  {
+    std::ifstream in(path, std::ios::binary);
+    package.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  EXPECT_EQ(PackageEntry(package, "cs\\Boom.ogg"), ogg);
+
+  // The game's reader with a sound table of its own.
+  CSoundDescTable gameTable(&g_GameData.m_SoundEvents);
+  CSoundDescTable* const installed = GetScenarioSoundTable();
+  SetScenarioSoundTable(&gameTable);
+  {
+    CScenario game(true);
+    const DWORD code = game.LoadFromFile(path.string().c_str(), nullptr, 1033);
+    ASSERT_EQ(code, XXX_OK);
+    const SoundDesc* blast = gameTable.FindByUniqueId(identifier);
+    ASSERT_NE(blast, nullptr);
+    EXPECT_TRUE(blast->bMadeInScenario);
+    EXPECT_STREQ(blast->pszName.GetText(), "Blast");
+    ASSERT_EQ(blast->sounds.GetCount(), 1);
+    EXPECT_STREQ(blast->sounds[0].iSoundIndex.GetText(), "cs\\Boom.ogg");
+    ASSERT_NE(gameTable.FindCustomSound("cs\\Boom.ogg"), nullptr);
+    const std::string script = game.GetTriggerScript() != nullptr ? game.GetTriggerScript() : "";
+    EXPECT_NE(script.find("TRIGGER_START \"Chime\""), std::string::npos);
+    EXPECT_NE(script.find("PlaySound " + std::to_string(identifier) + "\n"), std::string::npos) << script;
+    ASSERT_GE(game.GetMapCount(), 1);
+    const CMapObjectLists& weather = game.GetMap(0)->m_Tracks;
+    EXPECT_EQ(weather.m_adwPhase[0], 40000u);
+    EXPECT_EQ(weather.m_Fog[0].bEnable, 1);
+    EXPECT_FLOAT_EQ(weather.m_Fog[0].fStart, 60.0f);
+    EXPECT_EQ(weather.m_Weather23[0].Layer2.dwCount, 900u);
+  }
+  SetScenarioSoundTable(installed);
+
+  // The game plays it headless from the user's scenarios, past the
+  // trigger's time.
+  const fs::path home = folder / "home";
+  const fs::path scenarios = home / "Documents" / "Morventa" / "Save" / "Scenario";
+  fs::create_directories(scenarios);
+  fs::copy_file(path, scenarios / "Chimes.scn");
+  const auto [status, output] = SoundGameRun(
+      home, {"-data", std::string(VORNA_BUILD_DIR) + "/data", "-simulate", "Chimes.scn", "-frames", "120"}, 300);
+  EXPECT_EQ(status, 0) << output;
+  EXPECT_EQ(output.find("simulate:"), std::string::npos) << output;
+  EXPECT_NE(output.find("\nstate 120: player 0 units "), std::string::npos) << output;
 }
 
 }  // namespace edsoundpickers

@@ -14,6 +14,7 @@
 #include "editor/tools/tests/ToolSession.h"
 #include "editor/triggereditor/TriggerEditorData.h"
 #include "editor/triggers/TriggerReferences.h"
+#include "world/scenario/Scenario.h"
 
 namespace {
 
@@ -216,9 +217,12 @@ TEST(EditorProgramWiringTest, TheProgramShellInstallsTheTriggerReferences) {
   SetTriggerReferences(nullptr);
   InstallEditorProgramShell();
   EXPECT_EQ(TriggerReferences(), &EditorTriggerReferences());
+  // And the scenarios' sound table the documents take over.
+  EXPECT_NE(GetScenarioSoundTable(), nullptr);
   SetTriggerReferences(nullptr);
   SetEditorTriggerEditor(nullptr);
   SetEditorDocumentShell(nullptr);
+  SetScenarioSoundTable(nullptr);
 }
 
 }  // namespace

@@ -546,6 +546,9 @@ TEST_F(TriggerTreeTest, RenamesFollowTheirLinesTable) {
       {"sound twice", "PlaySound 1 Bell Bell 2\n", "PlaySound 1 Gong Bell 2\n"},
       {"longer name", "PlaySound 1 Bells 2\nStopSound Bell 0\n", "PlaySound 1 Bells 2\nStopSound Gong 0\n"},
       {"no sound command", "WriteSimpleText Bell Bell \n", "WriteSimpleText Bell Bell \n"},
+      {"last word", "PlaySound Bell\nPlaySound Bells\nPlaySound Bell \n", "PlaySound Gong\nPlaySound Bells\nPlaySound Gong \n"},
+      {"grouped last", "PlaySound Ambient\\Bell\n", "PlaySound Ambient\\Big_Bell\n"},
+      {"entity type last", "Delay Type: Foot_Soldier\n", "Delay Type: Pike_Man\n"},
       {"grouped", "PlaySound3D Ambient\\Bell 1\n", "PlaySound3D Ambient\\Big_Bell 1\n"},
       {"deleted", "ResetSound Bell 1\n", "ResetSound SOUNDLIST 1\n"},
       {"entity type", "Create Type: Foot_Soldier 2\nDelay Foot_Soldier 2\n", "Create Type: Pike_Man 2\nDelay Foot_Soldier 2\n"},
@@ -556,11 +559,12 @@ TEST_F(TriggerTreeTest, RenamesFollowTheirLinesTable) {
     data.GetDialog()->scenario = c.before;
     data.GetDialog()->melee = c.before;
     const std::string what = c.what;
-    if (what == "sound twice" || what == "longer name" || what == "no sound command")
+    if (what == "sound twice" || what == "longer name" || what == "no sound command" || what == "last word")
       data.RenameSoundInTriggers(bell, &gong);
-    else if (what == "grouped") data.RenameSoundInTriggers(grouped, &groupedNew);
+    else if (what == "grouped" || what == "grouped last") data.RenameSoundInTriggers(grouped, &groupedNew);
     else if (what == "deleted") data.RenameSoundInTriggers(bell, nullptr);
-    else if (what == "entity type") data.RenameEntityTypeInTriggers("Foot Soldier", "Pike Man");
+    else if (what == "entity type" || what == "entity type last")
+      data.RenameEntityTypeInTriggers("Foot Soldier", "Pike Man");
     else if (what == "camera") data.RenameCameraInTriggers("North", "South");
     else data.RenameLocationInTriggers("Ford", "Ferry");
     EXPECT_STREQ(data.GetDialog()->scenario.GetText(), c.after) << what;
