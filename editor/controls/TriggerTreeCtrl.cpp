@@ -569,6 +569,9 @@ void CTriggerTreeCtrl::OnLButtonDown(UINT /*flags*/, CPoint point) {
     Default();
     return;
   }
+  // The word row belongs to the line under the point (a press without a
+  // move before it finds the row of another line).
+  HoverAt(point);
   const std::string line = EditClickedWord(this, item);
   if (!line.empty()) {
     SetItemText(item, line.c_str());

@@ -420,7 +420,9 @@ TEST_F(TriggerTreeWindowTest, OnlyAnEditableWordUnderTheMouseTurnsRed) {
   EXPECT_EQ(words.GetHoveredWord(), nullptr);
   EXPECT_EQ(words.GetWordWindow(0)->GetTextColor(), RGB(0, 0, 0));
   EXPECT_EQ(words.GetWordWindow(1)->GetTextColor(), kLineWordEditable);
+  EXPECT_EQ(GetCursor(), TriggerTreeCursor(0));
   HoverWord(trigger, 1);
+  EXPECT_EQ(GetCursor(), TriggerTreeCursor(kTriggerCursorWord));
   EXPECT_EQ(words.GetHoveredWord(), words.GetWordWindow(1));
   EXPECT_EQ(words.GetWordWindow(1)->GetTextColor(), kLineWordHovered);
   EXPECT_EQ(words.GetWordWindow(1)->GetBackColor(), kLineWordBackground);
@@ -678,6 +680,14 @@ TEST_F(TriggerTreeWindowTest, TheTextEditorWritesATextValueAndEscapeRestoresTheL
   XxxTestKey(VK_ESCAPE);
   EXPECT_EQ(m_Owner.inlineEditState, kInlineEditNone);
   EXPECT_EQ(Text(m_Tree, trigger), "Trigger: \"Rock   [Roll]\"");
+}
+
+TEST(TriggerTreeWindowValues, TheTreesCursorsAreTheEditorsOwnPictures) {
+  const HCURSOR arrow = TriggerTreeCursor(0);
+  ASSERT_NE(arrow, nullptr);
+  for (int id : {kTriggerCursorDrop, kTriggerCursorNoDrop, kTriggerCursorImage, kTriggerCursorWord}) {
+    EXPECT_NE(TriggerTreeCursor(id), arrow) << id;
+  }
 }
 
 TEST(TriggerTreeWindowValues, ConfirmedValuesAreWrittenInTheirStoredForms) {
