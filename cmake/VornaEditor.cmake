@@ -156,6 +156,11 @@ if(VORNA_BENCH)
   add_executable(TriggerTreeBench ${CMAKE_SOURCE_DIR}/bench/TriggerTreeBench.cpp)
   target_link_libraries(TriggerTreeBench PRIVATE vorna_editor benchmark::benchmark)
   vorna_editor_variant(TriggerTreeBench)
+  # The trigger tree window's hover layout and undo snapshot on 1,000
+  # triggers, against one copy of the same tree.
+  add_executable(TriggerTreeWindowBench ${CMAKE_SOURCE_DIR}/bench/TriggerTreeWindowBench.cpp)
+  target_link_libraries(TriggerTreeWindowBench PRIVATE vorna_editor vorna_editor_resources benchmark::benchmark)
+  vorna_editor_variant(TriggerTreeWindowBench)
   # The map dialogs' minimap picture with the boundaries greyed, against the
   # minimap renderer's own update of the same map.
   add_executable(MinimapPreviewBench ${CMAKE_SOURCE_DIR}/bench/MinimapPreviewBench.cpp)
