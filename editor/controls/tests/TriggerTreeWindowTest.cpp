@@ -12,6 +12,7 @@
 #include "editor/controls/LineWordEditor.h"
 #include "editor/controls/TriggerTreeCtrl.h"
 #include "editor/controls/TriggerWordEditing.h"
+#include "editor/triggereditor/TriggerEditorData.h"
 #include "gamedata/entities/EntityType.h"
 #include "platform/mfc/MfcApp.h"
 #include "platform/mfc/MfcWnd.h"
@@ -590,6 +591,28 @@ TEST_F(TriggerTreeWindowTest, TheLanguageTextAndDataFileWordsAskTheirChoosers) {
   EXPECT_EQ(Text(m_Tree, line), "Say \"hi\" \"INTRO_2\" maps\\intro.dat");
 }
 
+TEST_F(TriggerTreeWindowTest, AnArgumentMenuWordTakesTheChosenEntryAndNoChoiceLeavesTheLine) {
+  TriggerArgumentMenus menus;
+  for (const char* name : {"MENTITYTYPES", "MSOUNDLIST", "MBOOLEAN"}) menus.CreateMenu(name);
+  menus.AddEntry(2, "TRUE", 1, 1.0);
+  menus.AddEntry(2, "FALSE", 1, 0.0);
+  menus.SetTracker(&m_Menu);
+  SetWordArgumentMenus(&menus);
+  m_CommandList.BuildCommand("Flag MBOOLEAN", kTriggerItemActionLine,
+                             {{"MENTITYTYPES", "ALL"}, {"MSOUNDLIST", "SOUNDLIST"}, {"MBOOLEAN", "TRUE"}});
+  HTREEITEM line = Add(m_Tree, m_Root, "Flag TRUE", kTriggerItemActionLine);
+  HoverWord(line, 2);
+  EXPECT_EQ(TheLineWordEditor().GetWordKind(2), kWordFirstMenu + 2);
+  m_Menu.choose.clear();
+  ClickWord(line, 2);
+  EXPECT_EQ(m_Menu.shown, (std::vector<std::string>{"TRUE", "FALSE"}));
+  EXPECT_EQ(Text(m_Tree, line), "Flag TRUE");
+  m_Menu.choose = "FALSE";
+  ClickWord(line, 2);
+  EXPECT_EQ(Text(m_Tree, line), "Flag FALSE");
+  SetWordArgumentMenus(nullptr);
+}
+
 // ---------------------------------------------------------------------------
 // The inline editors
 
@@ -638,6 +661,20 @@ TEST_F(TriggerTreeWindowTest, TheNumberEditorsKeyFilterTakesWhatANumberMayHold) 
     EXPECT_EQ(Text(m_Tree, line), c.written);
     m_Tree.DeleteItem(line);
   }
+}
+
+TEST_F(TriggerTreeWindowTest, AConfirmedNumberGivesTheLinesVariablesTheirSlotsText) {
+  ASSERT_EQ(CreateTriggerEditorData(), 0);
+  g_pTriggerEditorData->GetVariables().RegisterVariableReference("ScenarioVariable[ 3 ] {Hoard}", false, false);
+  HTREEITEM line = Add(m_Tree, m_Root, "(ScenarioVariable[ 3 ] {Gold}) + 5", kTriggerItemActionLine);
+  ClickWord(line, 6);
+  ASSERT_EQ(m_Owner.inlineEditState, kInlineEditNumber);
+  XxxTestKeyDown('7');
+  XxxTestType("7");
+  XxxTestKeyUp('7');
+  XxxTestKey(VK_RETURN);
+  EXPECT_EQ(Text(m_Tree, line), "(ScenarioVariable[ 3 ] {Hoard}) + 7");
+  DestroyTriggerEditorData();
 }
 
 TEST_F(TriggerTreeWindowTest, AClickInTheTreeConfirmsTheOpenNumberEditor) {
