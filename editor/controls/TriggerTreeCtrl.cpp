@@ -205,19 +205,14 @@ HTREEITEM CTriggerTreeCtrl::AddActionBlock(HTREEITEM parent) {
   return item;
 }
 
-HTREEITEM CTriggerTreeCtrl::AddNewTrigger(HTREEITEM parent) {
-  HTREEITEM trigger = AddTriggerItem(parent, kTriggerNewTrigger);
-  if (trigger == nullptr) return nullptr;
-  AddConditionBlock(trigger);
-  AddActionBlock(trigger);
-  if (parent != nullptr) Expand(parent, TVE_EXPAND);
-  Expand(trigger, TVE_EXPAND);
-  SelectItem(trigger);
-  return trigger;
-}
+HTREEITEM CTriggerTreeCtrl::AddNewTrigger(HTREEITEM parent) { return AddTriggerTemplate(parent, kTriggerNewTrigger); }
 
 HTREEITEM CTriggerTreeCtrl::AddNewTeamTrigger(HTREEITEM parent) {
-  HTREEITEM trigger = AddTriggerItem(parent, kTriggerNewTeamTrigger);
+  return AddTriggerTemplate(parent, kTriggerNewTeamTrigger);
+}
+
+HTREEITEM CTriggerTreeCtrl::AddTriggerTemplate(HTREEITEM parent, const char* text) {
+  HTREEITEM trigger = AddTriggerItem(parent, text);
   if (trigger == nullptr) return nullptr;
   AddConditionBlock(trigger);
   AddActionBlock(trigger);

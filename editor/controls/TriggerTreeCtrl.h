@@ -155,6 +155,8 @@ class CTriggerTreeCtrl : public CTreeCtrlEx {
 
  private:
   void HoverAt(CPoint point);
+  // A trigger with a condition and an action block, opened and selected.
+  HTREEITEM AddTriggerTemplate(HTREEITEM parent, const char* text);
   void DeleteSelected(HTREEITEM item);
   HTREEITEM DeepestLastConditionLike(HTREEITEM trigger);
   HTREEITEM LastActionLikeChild(HTREEITEM trigger);

@@ -17,6 +17,7 @@
 #include "editor/controls/InlineValueEditors.h"
 #include "editor/controls/LineWordEditor.h"
 #include "editor/controls/TriggerTreeCtrl.h"
+#include "editor/controls/tests/TriggerWordFontsForTest.h"
 #include "engine/tests/GoldenPicture.h"
 #include "platform/mfc/MfcApp.h"
 #include "platform/mfc/MfcWnd.h"
@@ -39,12 +40,7 @@ class TriggerTreeWindowPictureTest : public ::testing::Test {
     m_Frame.GetClientRect(&client);
     m_Tree.MoveWindow(0, 0, client.right, client.bottom);
     m_Owner.scenarioTree = &m_Tree;
-    m_Font = CreateFontA(-11, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, "");
-    m_DC = CreateCompatibleDC(nullptr);
-    SetTriggerEditorFonts(m_Font, m_Font);
-    TheTriggerTextMeasure().SetFont(m_Font);
-    TheTriggerTextMeasure().SetDC(m_DC);
-    m_Tree.SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(m_Font), FALSE);
+    m_Fonts.Apply(m_Tree);
     m_Commands.BuildCommand("GetUnits DWORD TEXT", kTriggerItemConditionLine);
     m_Commands.BuildCommand("Wait FLOAT seconds", kTriggerItemActionLine);
     TheLineWordEditor().SetCommands(&m_Commands);
@@ -54,12 +50,7 @@ class TriggerTreeWindowPictureTest : public ::testing::Test {
     if (TheValueEditDlg().GetSafeHwnd() != nullptr) TheValueEditDlg().OnCancel();
     TheValueEditDlg().m_pTree = nullptr;
     TheLineWordEditor().SetCommands(nullptr);
-    TheTriggerTextMeasure().SetFont(nullptr);
-    TheTriggerTextMeasure().SetDC(nullptr);
-    SetTriggerEditorFonts(nullptr, nullptr);
     m_Frame.DestroyWindow();
-    DeleteDC(m_DC);
-    DeleteObject(m_Font);
     XxxTestPumpMessages();
     XxxMfcFreeTemporaryObjects();
   }
@@ -82,8 +73,7 @@ class TriggerTreeWindowPictureTest : public ::testing::Test {
   CTriggerTreeOwner m_Owner;
   CTriggerTreeCtrl m_Tree{"ScenarioTree"};
   TriggerCommandList m_Commands;
-  HFONT m_Font = nullptr;
-  HDC m_DC = nullptr;
+  CTriggerWordFontsForTest m_Fonts;
 };
 
 TEST_F(TriggerTreeWindowPictureTest, AHoveredLineWithItsWordsAndTheNumberEditorLookAsTheirReferencePicture) {

@@ -11,6 +11,7 @@
 #include "editor/controls/InlineValueEditors.h"
 #include "editor/controls/LineWordEditor.h"
 #include "editor/controls/TriggerTreeCtrl.h"
+#include "editor/controls/tests/TriggerWordFontsForTest.h"
 #include "editor/controls/TriggerWordEditing.h"
 #include "editor/triggereditor/TriggerEditorData.h"
 #include "gamedata/entities/EntityType.h"
@@ -86,12 +87,7 @@ class TriggerTreeWindowTest : public ::testing::Test {
     m_Owner.scenarioTree = &m_Tree;
     m_Owner.commandTree = &m_Commands;
     m_Owner.clipboardTree = &m_Clipboard;
-    m_Font = CreateFontA(-11, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, "");
-    m_DC = CreateCompatibleDC(nullptr);
-    SetTriggerEditorFonts(m_Font, m_Font);
-    TheTriggerTextMeasure().SetFont(m_Font);
-    TheTriggerTextMeasure().SetDC(m_DC);
-    m_Tree.SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(m_Font), FALSE);
+    m_Fonts.Apply(m_Tree);
     m_CommandList.BuildCommand("GetUnits DWORD TEXT", kTriggerItemConditionLine);
     m_CommandList.BuildCommand("Wait FLOAT seconds", kTriggerItemActionLine);
     m_CommandList.BuildCommand("Spawn MENTITYTYPES", kTriggerItemActionLine, {{"MENTITYTYPES", "ALL"}});
@@ -112,12 +108,7 @@ class TriggerTreeWindowTest : public ::testing::Test {
     XxxSetPumpHook(nullptr, nullptr);
     XxxSetMessageBoxAnswerer(nullptr, nullptr);
     TheLineWordEditor().SetCommands(nullptr);
-    TheTriggerTextMeasure().SetFont(nullptr);
-    TheTriggerTextMeasure().SetDC(nullptr);
-    SetTriggerEditorFonts(nullptr, nullptr);
     m_Parent.DestroyWindow();
-    DeleteDC(m_DC);
-    DeleteObject(m_Font);
     XxxMfcFreeTemporaryObjects();
   }
 
@@ -178,8 +169,7 @@ class TriggerTreeWindowTest : public ::testing::Test {
   CTriggerTreeCtrl m_Clipboard{"copytree"};
   TriggerCommandList m_CommandList;
   CMenuAnswer m_Menu;
-  HFONT m_Font = nullptr;
-  HDC m_DC = nullptr;
+  CTriggerWordFontsForTest m_Fonts;
   HTREEITEM m_Root = nullptr;
   int m_ClickShift = 0;
 };
