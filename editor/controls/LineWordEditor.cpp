@@ -78,7 +78,10 @@ void LineWordEditor::Create(CWnd* parent) {
 }
 
 void LineWordEditor::AttachTo(CWnd* window) {
-  if (!IsCreated() || window == nullptr || window->GetSafeHwnd() == nullptr) return;
+  if (window == nullptr || window->GetSafeHwnd() == nullptr) return;
+  // The windows went with a tree that is gone: made again on this one.
+  if (!IsCreated()) Create(window);
+  if (!IsCreated()) return;
   if (::GetParent(m_Words[0].GetSafeHwnd()) == window->GetSafeHwnd()) return;
   for (CColorLabel& word : m_Words) ::SetParent(word.GetSafeHwnd(), window->GetSafeHwnd());
   m_pParent = window;

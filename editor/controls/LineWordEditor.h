@@ -61,6 +61,7 @@ class LineWordEditor {
   // parent's font and the 99 word windows, children of parent.
   void Create(CWnd* parent);
   bool IsCreated() const;
+  // (Makes the windows again when they went with their parent.)
   void AttachTo(CWnd* window);
   void HideAll();
   void HideFrom(int index);

@@ -421,6 +421,23 @@ TEST_F(TriggerTreeWindowTest, OnlyAnEditableWordUnderTheMouseTurnsRed) {
   EXPECT_FALSE(words.GetWordWindow(2)->IsWindowVisible());
 }
 
+TEST_F(TriggerTreeWindowTest, TheWordRowOutlivesTheTreeItWasOn) {
+  LineWordEditor& words = TheLineWordEditor();
+  words.AttachTo(&m_Commands);
+  ASSERT_EQ(::GetParent(words.GetWordWindow(0)->GetSafeHwnd()), m_Commands.GetSafeHwnd());
+  EXPECT_EQ(words.GetWordWindow(98)->GetDlgCtrlID(), kLineWordFirstId + 98);
+  m_Commands.DestroyWindow();
+  EXPECT_FALSE(words.IsCreated());
+  HTREEITEM trigger = m_Tree.AddTriggerItem(m_Root, "Trigger: \"Intro\"");
+  CRect text;
+  ASSERT_TRUE(m_Tree.GetItemRect(trigger, &text, TRUE));
+  XxxTestMouseMove(m_Tree.GetSafeHwnd(), text.left + 2, text.top + 3);
+  EXPECT_TRUE(words.IsCreated());
+  HoverWord(trigger, 1);
+  EXPECT_EQ(::GetParent(words.GetWordWindow(0)->GetSafeHwnd()), m_Tree.GetSafeHwnd());
+  EXPECT_EQ(words.GetHoveredIndex(), 1);
+}
+
 TEST_F(TriggerTreeWindowTest, LongLinesLayOutAtMost94WordsWithinTheWindows) {
   LineWordEditor& words = TheLineWordEditor();
   std::string hundred;
