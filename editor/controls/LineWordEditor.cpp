@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "editor/triggereditor/TriggerEditorData.h"
 #include "platform/win32/Win32Controls.h"
 #include "platform/win32/Win32Messages.h"
 #include "platform/win32/Win32Windows.h"
@@ -164,7 +165,9 @@ void LineWordEditor::SetLine(const std::string& line, int itemKind, POINT origin
       AddWord(text.substr(plain), kWordText);
     } else if (text.compare(0, team, kLineTeamTriggerPrefix) == 0) {
       AddWord(kLineTeamTriggerPrefix, kWordLiteral);
-      AddWord(text.substr(team), m_TeamMenu >= 0 ? kWordFirstMenu + m_TeamMenu : kWordLiteral);
+      int menu = m_TeamMenu;
+      if (menu < 0 && g_pTriggerEditorData != nullptr) menu = g_pTriggerEditorData->GetArgumentMenus().FindMenu(kLineTeamMenu);
+      AddWord(text.substr(team), menu >= 0 ? kWordFirstMenu + menu : kWordLiteral);
     }
     HideFrom(m_Count);
     return;

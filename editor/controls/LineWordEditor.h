@@ -52,7 +52,8 @@ class LineWordEditor {
   LineWordEditor& operator=(const LineWordEditor&) = delete;
 
   // The catalogue's commands the lines are laid out by (null: none known)
-  // and the menu number of the team menu (-1: unknown).
+  // and the menu number of the team menu (-1: the trigger editor data's
+  // menu of that name).
   void SetCommands(TriggerCommandList* commands) { m_pCommands = commands; }
   TriggerCommandList* GetCommands() const { return m_pCommands; }
   void SetTeamMenu(int menu) { m_TeamMenu = menu; }

@@ -388,6 +388,11 @@ TEST_F(TriggerTreeWindowTest, LinesShowTheWordsOfTheirKinds) {
     EXPECT_EQ(Words(), c.words) << c.line;
     EXPECT_EQ(words.GetLineText(), c.line);
   }
+  // A team trigger's team is a word of the team menu.
+  words.SetTeamMenu(4);
+  words.SetLine("\"Trigger on Team: 2\"", kTriggerItemTrigger, POINT{10, 20});
+  EXPECT_EQ(Words(), (std::vector<std::string>{"\"Trigger on Team: /1", "2\"/105"}));
+  words.SetTeamMenu(-1);
   words.SetLine("(Nope a b)", kTriggerItemConditionLine, POINT{10, 20});
   EXPECT_EQ(words.GetWordWindow(1)->GetTextColor(), kLineWordHovered);
   EXPECT_EQ(words.GetWordWindow(1)->GetBackColor(), kLineWordUnknownBack);
