@@ -77,10 +77,12 @@ set(VORNA_EDITOR_PICTURE_ARGUMENTS)
 # Each entry: the resource kind (2 a bitmap, 1 a cursor), its id, the
 # picture text's name and the drawn file's extension. The camera navigation
 # tools' cursors are 136 to 139 (move, zoom, rotate, field of view), the
-# height drag's 140, the unit tool's copy drag's 268.
+# height drag's 140, the unit tool's copy drag's 268, the trigger trees'
+# 315, 316, 347 and 351 (drop, no drop, over an image, over a word).
 foreach(entry "2;105;MenuImages;bmp" "2;106;ButtonImages;bmp" "2;107;Loading;bmp" "2;109;PaletteTabs;bmp"
               "2;110;OptionsTabs;bmp" "2;304;CheckBoxes;bmp" "2;368;TerrainStates;bmp" "2;309;RelationIcons;bmp" "2;311;TechTreeChecks;bmp" "1;136;MoveCursor;png" "1;137;ZoomCursor;png" "1;138;RotateCursor;png"
-              "1;139;FieldOfViewCursor;png" "1;140;HeightDragCursor;png" "1;268;CopyCursor;png")
+              "1;139;FieldOfViewCursor;png" "1;140;HeightDragCursor;png" "1;268;CopyCursor;png"
+              "1;315;TreeDropCursor;png" "1;316;TreeNoDropCursor;png" "1;347;TreeImageCursor;png" "1;351;TreeWordCursor;png")
   list(GET entry 0 picture_kind)
   list(GET entry 1 picture_id)
   list(GET entry 2 picture_name)
@@ -154,6 +156,11 @@ if(VORNA_BENCH)
   add_executable(TriggerTreeBench ${CMAKE_SOURCE_DIR}/bench/TriggerTreeBench.cpp)
   target_link_libraries(TriggerTreeBench PRIVATE vorna_editor benchmark::benchmark)
   vorna_editor_variant(TriggerTreeBench)
+  # The trigger tree window's hover layout and undo snapshot on 1,000
+  # triggers, against one copy of the same tree.
+  add_executable(TriggerTreeWindowBench ${CMAKE_SOURCE_DIR}/bench/TriggerTreeWindowBench.cpp)
+  target_link_libraries(TriggerTreeWindowBench PRIVATE vorna_editor vorna_editor_resources benchmark::benchmark)
+  vorna_editor_variant(TriggerTreeWindowBench)
   # The map dialogs' minimap picture with the boundaries greyed, against the
   # minimap renderer's own update of the same map.
   add_executable(MinimapPreviewBench ${CMAKE_SOURCE_DIR}/bench/MinimapPreviewBench.cpp)
