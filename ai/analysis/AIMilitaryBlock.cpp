@@ -14,6 +14,7 @@
 #include "ai/objects/AISave.h"
 #include "ai/player/AIEntityRecord.h"
 #include "ai/player/AIPlayer.h"
+#include "world/math/Prefetch.h"
 #include "core/errors/ResultCodes.h"
 #include "core/errors/XxxException.h"
 #include "core/objects/XxxMemStream.h"
@@ -304,6 +305,13 @@ void CAIP_MilitaryEB::Register(CAIE_World* world, const EntityId& map, const Cel
     grid.AddNode(at.x, at.y, node);
     m_NodesInUse.push_back(node);
   }
+}
+
+void CAIP_MilitaryEB::PrefetchPlace() const {
+  PrefetchForRead(&m_Center.m_Timer);
+  PrefetchForRead(&m_Center.m_NearestPos);
+  PrefetchForRead(&m_pWorld);
+  PrefetchForRead(&m_CoarseCell);
 }
 
 void CAIP_MilitaryEB::UpdateGridPosition() {

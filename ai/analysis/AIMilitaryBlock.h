@@ -117,6 +117,9 @@ class CAIP_MilitaryEB : public CAIP {
   // ---- Place.
   // Registers the block again when its world or coarse cell changed.
   void UpdateGridPosition();
+  // Asks for the memory UpdateGridPosition reads first (the centre's timer
+  // and answers, the grid's world and cell), ahead of the call.
+  void PrefetchPlace() const;
   void UnregisterGrid();
   MapPos* GetMapPos(MapPos* out) const override;
   CellPos* xmGetPos(CellPos* out) const override;

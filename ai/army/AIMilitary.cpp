@@ -2,6 +2,7 @@
 
 #include <clocale>
 #include <cstdio>
+#include <cstddef>
 #include <cstring>
 #include <locale.h>
 #include <vector>
@@ -313,10 +314,18 @@ void CAIP_Military::Think() {
   // The enemy blocks follow their units on the powers-in-range grid at
   // every pass, so that the armies' next questions find them where they
   // stand.
-  for (_VElement* node = m_EnemyBlocks.head; node != nullptr;) {
-    _VElement* next = node->next;
-    if (CAIP_MilitaryEB* block = BlockOf(node)) block->UpdateGridPosition();
-    node = next;
+  // The blocks are taken in the list's order first (nothing in a move adds
+  // or drops a block), so that each block's centre and grid fields can be
+  // asked for a few blocks ahead: the pass waits on their memory, not on
+  // its work.
+  std::vector<CAIP_MilitaryEB*>& blocks = m_PassBlocks;
+  blocks.clear();
+  for (_VElement* node = m_EnemyBlocks.head; node != nullptr; node = node->next)
+    if (CAIP_MilitaryEB* block = BlockOf(node)) blocks.push_back(block);
+  constexpr std::size_t kAhead = 4;
+  for (std::size_t i = 0; i < blocks.size(); ++i) {
+    if (i + kAhead < blocks.size()) blocks[i + kAhead]->PrefetchPlace();
+    blocks[i]->UpdateGridPosition();
   }
 }
 

@@ -183,6 +183,8 @@ class CAIP_Military : public CAIP {
   CAILinkChain m_ArmyChain;
   CAILinkChain m_AlliedBlocks;
   CAILinkChain m_EnemyBlocks;
+  // The enemy blocks of the pass's move, kept for its room (not saved).
+  std::vector<CAIP_MilitaryEB*> m_PassBlocks;
   CAITimer m_Timer1000;
   struct SPlayerPower {
     MapPos mpBlock;

@@ -18,6 +18,7 @@
 #include "ai/AIPlayerHolder.h"
 #include "ai/analysis/AIMilitaryBlock.h"
 #include "ai/analysis/AIRaceTables.h"
+#include "ai/analysis/AIWorldElement.h"
 #include "ai/army/AIArmy.h"
 #include "ai/army/AIArmyElement.h"
 #include "ai/army/AIMilitary.h"
@@ -30,6 +31,7 @@
 #include "ai/objects/AIThink.h"
 #include "ai/player/AIEntityRecord.h"
 #include "ai/player/AIPlayer.h"
+#include "ai/player/tests/AIRecordTestSupport.h"
 #include "ai/production/AIDropOffRegister.h"
 #include "ai/production/AIResMgr.h"
 #include "core/containers/XxxDArrayBase.h"
@@ -1084,6 +1086,66 @@ TEST_F(AIMilitary, EveryPassTheEnemyBlocksAndOnlyThoseFollowTheirUnitsToTheirCoa
   military.Think();
   EXPECT_EQ(ownBlock->GetCoarseCell().x, 56 / 8);
   EXPECT_EQ(ownBlock->GetCoarseCell().y, 48 / 8);
+}
+
+TEST_F(AIMilitary, OnePassMovesTheEnemyBlocksThatLeftTheirCoarseCellInTheListsOrder) {
+  CAIP_Military& military = Military();
+  // The refresh and the army step are not due: only the pass's move runs.
+  military.m_Timer1000.m_dwLast = Player().m_dwClock;
+  military.m_StepTimer.m_dwLast = Player().m_dwClock;
+  // The map's world element, whose grid the blocks are listed on.
+  SEntity* mapEntity = game.w.World().MapEntity();
+  SAIEntity& mapRecord = AIBindTestRecord(Player(), mapEntity);
+  mapRecord.apElements[eAIElementWorld] = AICreateWorldElement(Player(), mapRecord, mapEntity);
+  m_Bound.push_back(mapEntity);
+  // Seven blocks by hand (more than the pass looks ahead), all centred in
+  // one coarse cell; their centres stay as placed (their timers not due).
+  std::vector<CAIP_MilitaryEB*> blocks;
+  for (int i = 0; i < 7; ++i) blocks.push_back(Block(military.GetEnemyBlocks(), kMilitaryEnemySlot, 20, 20, 1.0f));
+  // A position on the units' map, its cell given.
+  const MapPos onMap = m_Bound.back()->mpPos;
+  auto placeAt = [&onMap](CAIP_MilitaryEB* block, SHORT x, SHORT y) {
+    block->m_Center.m_Center = CellPos{x, y, 0};
+    block->m_Center.m_NearestPos = onMap;
+    block->m_Center.m_NearestPos.sp = CellPos{x, y, 0};
+    block->m_Center.m_NearestPos.FloatFromCell();
+  };
+  for (CAIP_MilitaryEB* block : blocks) placeAt(block, 20, 20);
+  // The blocks listed at the grid entry of a coarse cell, in its order.
+  auto listedAt = [&](LONG x, LONG y) {
+    std::vector<int> out;
+    CAIE_World* world = blocks.front()->GetGridWorld();
+    if (world == nullptr) return out;
+    CAIE_World::CPowersInRange::SEntry* entry = world->GetPowersInRange().EntryAt(x, y);
+    if (entry == nullptr) return out;
+    for (const _VElement* node = entry->Nodes.head; node != nullptr; node = node->next) {
+      const auto* grid = static_cast<const CAIE_World::CPowersInRange::CNode*>(node);
+      for (int i = 0; i < static_cast<int>(blocks.size()); ++i)
+        if (grid->m_pBlock == static_cast<CAIMassObject*>(blocks[i])) out.push_back(i);
+    }
+    return out;
+  };
+  const struct {
+    std::vector<int> moved;  // placed at (100, 100), in this order
+    std::vector<int> back;   // placed at (20, 20) again, in this order
+    std::vector<int> at2;    // listed at coarse cell (2, 2) after the pass
+    std::vector<int> at12;   // listed at coarse cell (12, 12) after the pass
+  } steps[] = {
+      {{}, {}, {0, 1, 2, 3, 4, 5, 6}, {}},
+      {{6, 4, 1}, {}, {0, 2, 3, 5}, {1, 4, 6}},
+      {{}, {}, {0, 2, 3, 5}, {1, 4, 6}},
+      {{0}, {4}, {2, 3, 5, 4}, {1, 6, 0}},
+      {{}, {6, 1, 0}, {2, 3, 5, 4, 0, 1, 6}, {}},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(testing::Message() << "step with " << step.moved.size() << " moved, " << step.back.size() << " back");
+    for (int i : step.moved) placeAt(blocks[static_cast<size_t>(i)], 100, 100);
+    for (int i : step.back) placeAt(blocks[static_cast<size_t>(i)], 20, 20);
+    military.Think();
+    ASSERT_NE(blocks.front()->GetGridWorld(), nullptr);
+    EXPECT_EQ(listedAt(20 / 8, 20 / 8), step.at2);
+    EXPECT_EQ(listedAt(100 / 8, 100 / 8), step.at12);
+  }
 }
 
 TEST_F(AIMilitary, TheWholeRecordOfAManagerWithoutArmiesOrBlocksByHand) {
