@@ -592,6 +592,16 @@ TEST_F(PlayersSheetTest, OkRefreshesThePlayersLiveTypesAndASaveCarriesThem) {
     for (WORD i = 1; i <= count; ++i) ReleaseCopiedEntityType(tables[static_cast<size_t>(slot)][i]);
   EXPECT_EQ(firstRead, standard + 100.0f);
   EXPECT_EQ(secondRead, standard);
+
+  // A block cut short: its code, and the first slot's change read before
+  // the cut is in the live table.
+  const std::vector<BYTE> cut(document->m_PlayerSetup.begin(), document->m_PlayerSetup.end() - 3);
+  EXPECT_EQ(ApplyEditorPlayerTypeChanges(cut), 0x80048001u);
+  EXPECT_EQ(first->fP.MaxHp, standard + 100.0f);
+  EXPECT_EQ(second->fP.MaxHp, standard);
+  // An empty block: every player has the game's values.
+  EXPECT_EQ(ApplyEditorPlayerTypeChanges({}), XXX_OK);
+  EXPECT_EQ(first->fP.MaxHp, standard);
 }
 
 }  // namespace edplayerssheet
