@@ -2,17 +2,24 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
+#include "core/errors/ResultCodes.h"
 #include "gamedata/entities/CombatShells.h"
 #include "gamedata/entities/Requirement.h"
+#include "gameserver/players/PlayerRecords.h"
 #include "gameserver/server/SyncRand.h"
 #include "world/entities/EntityTypeCopy.h"
 #include "world/entities/EntityTypes.h"
+#include "world/scenario/PlayerSetup.h"
 
 namespace {
 
 struct SEditorPlayerTables {
   std::vector<std::unique_ptr<SEntityType[]>> tables;
+  // Per slot the availability state word of every type (count + 1), as the
+  // scenario's player set-up gives them.
+  std::vector<std::vector<DWORD>> states;
   WORD wCount = 0;
 };
 
@@ -89,6 +96,7 @@ void InitEditorPlayerTypeTables() {
       AssignEntityType(table[i], g_pEntityTypes[i]);
     }
     own.tables.push_back(std::move(table));
+    own.states.emplace_back(static_cast<size_t>(count) + 1, 0);
   }
 }
 
@@ -115,6 +123,7 @@ void ReleaseEditorPlayerTypeTables() {
     for (WORD i = 1; i <= own.wCount; ++i) ReleaseCopiedEntityType(table[i]);
   }
   own.tables.clear();
+  own.states.clear();
   own.wCount = 0;
 }
 
@@ -122,4 +131,38 @@ SEntityType* GetEditorPlayerEntityType(int slot, int index) {
   SEditorPlayerTables& own = PlayerTables();
   if (slot < 0 || slot >= static_cast<int>(own.tables.size()) || index <= 0 || index > own.wCount) return nullptr;
   return &own.tables[static_cast<size_t>(slot)][static_cast<size_t>(index)];
+}
+
+DWORD ApplyEditorPlayerTypeChanges(const std::vector<BYTE>& block) {
+  SEditorPlayerTables& own = PlayerTables();
+  if (g_pEntityTypes == nullptr || own.tables.empty()) return XXX_OK;
+  const WORD count = std::min(own.wCount, g_wEntityTypeCount);
+  // Scratch records that point at the tables: the reader takes a record's
+  // own table and state words from it.
+  std::vector<SPlayerRecord> records(static_cast<size_t>(std::max(kEditorPlayerTableCount, kPlayerSetupReadPlayers)));
+  for (int slot = 0; slot < static_cast<int>(records.size()); ++slot) {
+    SPlayerRecord& record = records[static_cast<size_t>(slot)];
+    record.ucSlot = static_cast<BYTE>(slot);
+    if (slot >= static_cast<int>(own.tables.size())) continue;
+    record.pEntityTypes = own.tables[static_cast<size_t>(slot)].get();
+    record.wEntityTypeCount = count;
+    record.adwTypeState.assign(count + 1u, 0);
+    record.dwFlags |= kPlayerFlagExisting;
+    for (WORD i = 3; i <= count; ++i) CopyTypeChanges(record, i, record.pEntityTypes[i], g_pEntityTypes[i], 0);
+  }
+  DWORD code = XXX_OK;
+  if (!block.empty()) {
+    SPlayerSetupTable table(records.data());
+    code = ReadPlayerSetup(nullptr, block.data(), static_cast<DWORD>(block.size()), table, kPlayerSetupApplyTypes);
+  }
+  for (size_t slot = 0; slot < own.tables.size() && slot < own.states.size(); ++slot)
+    own.states[slot] = records[slot].adwTypeState;
+  return code;
+}
+
+DWORD GetEditorPlayerTypeState(int slot, int index) {
+  const SEditorPlayerTables& own = PlayerTables();
+  if (slot < 0 || slot >= static_cast<int>(own.states.size()) || index < 0) return 0;
+  const std::vector<DWORD>& states = own.states[static_cast<size_t>(slot)];
+  return static_cast<size_t>(index) < states.size() ? states[static_cast<size_t>(index)] : 0;
 }

@@ -62,6 +62,15 @@ void ReleaseEditorPlayerTypeTables();
 // made (visual sets and pictures) copied into every player's record of
 // the type, which is the record an entity of the player draws with.
 void RefreshEditorPlayerTypeGraphics();
+// The per-player values and availability of the players' tables set from a
+// scenario's player-setup block: every type from index 3 on first takes the
+// global type's values and availability 0, then each slot's type changes of
+// the block are applied (an empty block leaves the defaults). The read code of the block; a damaged block leaves the tables
+// with the changes read before the damage.
+DWORD ApplyEditorPlayerTypeChanges(const std::vector<BYTE>& block);
+// A type's availability for a player as the last applied block gave it (0
+// available, 1 researched, 2 not available); 0 outside the tables.
+DWORD GetEditorPlayerTypeState(int slot, int index);
 // A record of a player's table; null outside the tables or before they
 // are made.
 SEntityType* GetEditorPlayerEntityType(int slot, int index);

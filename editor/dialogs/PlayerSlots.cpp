@@ -5,6 +5,7 @@
 
 #include "core/errors/ResultCodes.h"
 #include "core/errors/XxxLog.h"
+#include "editor/data/EditorEntityTypes.h"
 #include "editor/shell/EditorDocument.h"
 #include "files/ChunkArchive.h"
 #include "files/TextTable.h"
@@ -326,6 +327,10 @@ bool ApplyPlayerSheetData(const CPlayerSheetData& data, CEditorDocument& documen
   document.m_PlayerSetup = data.Write();
   document.m_ucPlayerSetupOption = data.m_bCustomRelations ? 1 : 0;
   CPlayer::ReadScenarioSetup(document.m_PlayerSetup);
+  // The players' live tables (what placed entities and the checks read)
+  // take the block's type values.
+  if (const DWORD code = ApplyEditorPlayerTypeChanges(document.m_PlayerSetup); XxxFailed(code))
+    XxxLog("player set-up: the players' types read with code 0x%08X", code);
   return true;
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
+#include <memory>
 
 #include "game/players/Player.h"
 #include "gamedata/entities/Requirement.h"
@@ -104,7 +106,6 @@ CTechTreeData::CTechTreeData(const CRaceTable* races, SPlayerRecord* const (&rec
     slot.pRecord = records[i];
     slot.pPlayer = players != nullptr ? players[i] : nullptr;
     slot.dwColour = colours != nullptr ? colours[i] & 0x00FFFFFFu : 0;
-    slot.pExperience = &slot.lOwnExperience;
     // Every type of the table has its state word.
     if (slot.pRecord != nullptr && slot.pRecord->adwTypeState.size() < static_cast<size_t>(m_iTypeCount))
       slot.pRecord->adwTypeState.resize(static_cast<size_t>(m_iTypeCount), kTechAvailable);
@@ -169,7 +170,7 @@ namespace {
 
 // The value of a record as stored, without the availability rule of the
 // research times.
-float ReadStored(SEntityType& type, int property, LONG experience) {
+float ReadStored(SEntityType& type, int property) {
   float* buildTime = nullptr;
   SResourceValues* cost = CostOf(type, &buildTime);
   switch (property) {
@@ -189,7 +190,7 @@ float ReadStored(SEntityType& type, int property, LONG experience) {
                  ? type.OnProduceShell->runTimeResources.af[kCostSlot[property - kTechGoldCostModifier]]
                  : 0.0f;
     case kTechBuildTimeModifier: return ReadBuildTimeModifier(type);
-    case kTechExperience: return static_cast<float>(experience);
+    case kTechExperience: return type.fExtraAmount;
     default: return 0.0f;
   }
 }
@@ -203,7 +204,7 @@ float CTechTreeData::GetTypeValue(int slot, int index, int property) const {
   if (type == nullptr || !HasProperty(*type, property)) return 0.0f;
   if (property == kTechResearchTimes && GetAvailabilityOf(slot, index) == kTechResearched)
     return static_cast<float>(type->iRandomRotate_Delta);
-  return ReadStored(*type, property, s.pExperience != nullptr ? *s.pExperience : 0);
+  return ReadStored(*type, property);
 }
 
 void CTechTreeData::SetTypeValue(int slot, int index, int property, float value) {
@@ -248,9 +249,7 @@ void CTechTreeData::SetTypeValue(int slot, int index, int property, float value)
       type->OnProduceShell->runTimeResources.af[kCostSlot[property - kTechGoldCostModifier]] = value;
       break;
     case kTechBuildTimeModifier: WriteBuildTimeModifier(*type, value); break;
-    case kTechExperience:
-      if (s.pExperience != nullptr) *s.pExperience = Whole(value);
-      break;
+    case kTechExperience: type->fExtraAmount = static_cast<float>(Whole(value)); break;
     default: break;
   }
 }
@@ -258,7 +257,7 @@ void CTechTreeData::SetTypeValue(int slot, int index, int property, float value)
 STechValue CTechTreeData::GetValueForSelected(int index, int property) const {
   STechValue result;
   if (SEntityType* def = GetGlobalType(index); def != nullptr && HasProperty(*def, property))
-    result.fDefault = ReadStored(*def, property, 0);
+    result.fDefault = ReadStored(*def, property);
   for (int i = 0; i < kTechTreeSlotCount; ++i) {
     if (!m_aSlots[i].IsListable() || !m_aSlots[i].bSelected) continue;
     const float value = GetTypeValue(i, index, property);
@@ -393,8 +392,7 @@ void CTechTreeData::CopyPerPlayerValues(int slot, int index) {
   }
   type->iRandomRotate_Delta = def->iRandomRotate_Delta;
   type->iRandomRotate_RangeMin = def->iRandomRotate_RangeMin;
-  if (def->etiIndex.dwUniqueId == kTechExperienceTypeId && m_aSlots[slot].pExperience != nullptr)
-    *m_aSlots[slot].pExperience = 0;
+  type->fExtraAmount = 0.0f;
 }
 
 void CTechTreeData::ResetTypes(const std::vector<int>& indices) {
@@ -438,7 +436,6 @@ CTechTreeSnapshot CTechTreeSnapshot::Take(const CTechTreeData& data) {
   snapshot.m_Values.resize(static_cast<size_t>(kTechTreeSlotCount) * static_cast<size_t>(count));
   for (int slot = 0; slot < kTechTreeSlotCount; ++slot) {
     const STechTreeSlot& s = data.Slot(slot);
-    snapshot.m_alExperience[slot] = s.pExperience != nullptr ? *s.pExperience : 0;
     for (int index = 0; index < count; ++index) {
       SEntityType* type = s.GetType(index);
       if (type == nullptr) continue;
@@ -459,26 +456,11 @@ CTechTreeSnapshot CTechTreeSnapshot::Take(const CTechTreeData& data) {
       }
       v.aiResearch[0] = type->iRandomRotate_Delta;
       v.aiResearch[1] = type->iRandomRotate_RangeMin;
+      v.fExperience = type->fExtraAmount;
       v.dwState = data.GetAvailabilityOf(slot, index);
     }
   }
-  snapshot.m_Types.resize(static_cast<size_t>(count));
-  for (int index = 0; index < count; ++index) {
-    SEntityType* type = data.GetGlobalType(index);
-    SShared& shared = snapshot.m_Types[static_cast<size_t>(index)];
-    shared.strName = type->szShowName;
-    shared.bForceLoadDynamic = type->bDwFlagsBit25;
-    if (const BuildNeedList* current = GetRequirements(*type)) {
-      shared.bHasRequirements = true;
-      shared.dwRequirementFlags = current->dwFlags;
-      shared.requirements = current->items;
-    }
-    if (type->AttackShell != nullptr) {
-      shared.bHasWeapons = true;
-      for (const std::unique_ptr<SWeaponOverride>& record : type->AttackShell->overrides.chain)
-        if (record != nullptr) shared.weapons.push_back(*record);
-    }
-  }
+  snapshot.m_Shared = CTechTreeSharedSettings::Take(data.GetGlobalType(0), count);
   return snapshot;
 }
 
@@ -486,7 +468,6 @@ void CTechTreeSnapshot::Restore(CTechTreeData& data) const {
   const int count = std::min(m_iTypeCount, data.GetTypeCount());
   for (int slot = 0; slot < kTechTreeSlotCount; ++slot) {
     STechTreeSlot& s = data.Slot(slot);
-    if (s.pExperience != nullptr) *s.pExperience = m_alExperience[slot];
     for (int index = 0; index < count; ++index) {
       SEntityType* type = s.GetType(index);
       if (type == nullptr) continue;
@@ -507,12 +488,65 @@ void CTechTreeSnapshot::Restore(CTechTreeData& data) const {
       }
       type->iRandomRotate_Delta = v.aiResearch[0];
       type->iRandomRotate_RangeMin = v.aiResearch[1];
+      type->fExtraAmount = v.fExperience;
       if (s.pRecord != nullptr && static_cast<size_t>(index) < s.pRecord->adwTypeState.size())
         s.pRecord->adwTypeState[static_cast<size_t>(index)] = v.dwState;
     }
   }
+  m_Shared.Restore(data.GetGlobalType(0), count);
+}
+
+// ---------------------------------------------------------------- shared settings
+
+namespace {
+
+bool SameText(const CXxxString& a, const CXxxString& b) {
+  const char* x = a.GetText() != nullptr ? a.GetText() : "";
+  const char* y = b.GetText() != nullptr ? b.GetText() : "";
+  return std::strcmp(x, y) == 0;
+}
+
+bool SameWeaponRecord(const SWeaponOverride& a, const SWeaponOverride& b) {
+  return a.pBase == b.pBase && a.dwFlags == b.dwFlags && SameText(a.szName, b.szName) &&
+         SameText(a.strTooltip, b.strTooltip) && a.fRange == b.fRange && a.fMinRange == b.fMinRange &&
+         a.cBreakMedia == b.cBreakMedia && a.cAutoTargetType == b.cAutoTargetType && a.fReloadTime == b.fReloadTime &&
+         a.fAttackTime == b.fAttackTime && a.fLaunchTime == b.fLaunchTime && a.fShotAngle == b.fShotAngle &&
+         a.fMana == b.fMana && std::equal(std::begin(a.afResourceCost), std::end(a.afResourceCost), b.afResourceCost) &&
+         a.dwLaunchSoundId == b.dwLaunchSoundId && a.dwHitSoundId == b.dwHitSoundId && a.pButton == b.pButton &&
+         a.cButtonPosition == b.cButtonPosition && a.items == b.items &&
+         (a.pTargetAction == nullptr) == (b.pTargetAction == nullptr);
+}
+
+}  // namespace
+
+CTechTreeSharedSettings CTechTreeSharedSettings::Take(const SEntityType* types, int count) {
+  CTechTreeSharedSettings settings;
+  if (types == nullptr || count <= 0) return settings;
+  settings.m_Types.resize(static_cast<size_t>(count));
   for (int index = 0; index < count; ++index) {
-    SEntityType* type = data.GetGlobalType(index);
+    const SEntityType& type = types[index];
+    SShared& shared = settings.m_Types[static_cast<size_t>(index)];
+    shared.strName = type.szShowName;
+    shared.bForceLoadDynamic = type.bDwFlagsBit25;
+    if (const BuildNeedList* current = GetRequirements(const_cast<SEntityType&>(type))) {
+      shared.bHasRequirements = true;
+      shared.dwRequirementFlags = current->dwFlags;
+      shared.requirements = current->items;
+    }
+    if (type.AttackShell != nullptr) {
+      shared.bHasWeapons = true;
+      for (const std::unique_ptr<SWeaponOverride>& record : type.AttackShell->overrides.chain)
+        if (record != nullptr) shared.weapons.push_back(*record);
+    }
+  }
+  return settings;
+}
+
+void CTechTreeSharedSettings::Restore(SEntityType* types, int count) const {
+  if (types == nullptr) return;
+  count = std::min(count, static_cast<int>(m_Types.size()));
+  for (int index = 0; index < count; ++index) {
+    SEntityType* type = &types[index];
     const SShared& shared = m_Types[static_cast<size_t>(index)];
     type->szShowName = shared.strName;
     type->bDwFlagsBit25 = shared.bForceLoadDynamic;
@@ -534,4 +568,19 @@ void CTechTreeSnapshot::Restore(CTechTreeData& data) const {
       }
     }
   }
+}
+
+bool CTechTreeSharedSettings::operator==(const CTechTreeSharedSettings& other) const {
+  if (m_Types.size() != other.m_Types.size()) return false;
+  for (size_t i = 0; i < m_Types.size(); ++i) {
+    const SShared& a = m_Types[i];
+    const SShared& b = other.m_Types[i];
+    if (!SameText(a.strName, b.strName) || a.bForceLoadDynamic != b.bForceLoadDynamic ||
+        a.bHasRequirements != b.bHasRequirements || a.dwRequirementFlags != b.dwRequirementFlags ||
+        !(a.requirements == b.requirements) || a.bHasWeapons != b.bHasWeapons || a.weapons.size() != b.weapons.size())
+      return false;
+    for (size_t w = 0; w < a.weapons.size(); ++w)
+      if (!SameWeaponRecord(a.weapons[w], b.weapons[w])) return false;
+  }
+  return true;
 }

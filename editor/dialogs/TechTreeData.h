@@ -17,6 +17,8 @@
 
 #include <vector>
 
+#include "core/containers/XxxString.h"
+
 #include "gamedata/entities/EntityType.h"
 #include "gamedata/entities/WeaponOverride.h"
 #include "gameserver/players/PlayerRecords.h"
@@ -78,10 +80,6 @@ struct STechTreeSlot {
   SPlayerRecord* pRecord = nullptr;
   // The slot's entry of the colour table (0x00RRGGBB).
   DWORD dwColour = 0;
-  // The experience counter of the player's type 87; by default the slot's
-  // own word.
-  LONG* pExperience = nullptr;
-  LONG lOwnExperience = 0;
   bool bSelected = false;
 
   BYTE GetNumber() const;
@@ -169,16 +167,41 @@ class CTechTreeData {
   int m_iActiveCount = 0;
 };
 
+// The shared properties of every global type (name, "Force load dynamic",
+// requirements, weapons) as they stand: what the sheet's Cancel and the
+// player properties action's undo step give back.
+class CTechTreeSharedSettings {
+ public:
+  // types: the global table of count records (index 0 included).
+  static CTechTreeSharedSettings Take(const SEntityType* types, int count);
+  void Restore(SEntityType* types, int count) const;
+  bool IsEmpty() const { return m_Types.empty(); }
+  // Same names, flags, requirement lists and weapon records.
+  bool operator==(const CTechTreeSharedSettings& other) const;
+
+ private:
+  struct SShared {
+    CXxxString strName;
+    BYTE bForceLoadDynamic = 0;
+    bool bHasRequirements = false;
+    DWORD dwRequirementFlags = 0;
+    std::vector<SEntityTypeRef> requirements;
+    bool bHasWeapons = false;
+    std::vector<SWeaponOverride> weapons;
+  };
+  std::vector<SShared> m_Types;
+};
+
 // What the record's editors can change, taken before the sheet opens: the
-// per-player values and availability of every type in all 14 slots, the
-// experience counters, and the shared properties of every global type.
-// Restoring it takes every edit back (Cancel, or the undo of the sheet's
-// one undo step).
+// per-player values and availability of every type in all 14 slots (the
+// experience counter included), and the shared properties of every global
+// type. Restoring it takes every edit back (Cancel, or the undo of the
+// sheet's one undo step).
 class CTechTreeSnapshot {
  public:
   static CTechTreeSnapshot Take(const CTechTreeData& data);
   void Restore(CTechTreeData& data) const;
-  bool IsEmpty() const { return m_Types.empty(); }
+  bool IsEmpty() const { return m_Shared.IsEmpty(); }
 
  private:
   struct SPerPlayer {
@@ -189,21 +212,12 @@ class CTechTreeSnapshot {
     float afModifier[3] = {};
     DWORD dwRunWord = 0;
     LONG aiResearch[2] = {};  // maximum count, count
+    float fExperience = 0;
     DWORD dwState = 0;
-  };
-  struct SShared {
-    CXxxString strName;
-    BYTE bForceLoadDynamic = 0;
-    bool bHasRequirements = false;
-    DWORD dwRequirementFlags = 0;
-    std::vector<SEntityTypeRef> requirements;
-    bool bHasWeapons = false;
-    std::vector<SWeaponOverride> weapons;
   };
   int m_iTypeCount = 0;
   std::vector<SPerPlayer> m_Values;  // slot x type
-  LONG m_alExperience[kTechTreeSlotCount] = {};
-  std::vector<SShared> m_Types;
+  CTechTreeSharedSettings m_Shared;
 };
 
 // Value helpers of the per-player rows (shared with the property list).

@@ -10,6 +10,8 @@
 #include "platform/win32/Win32Menus.h"
 #include "platform/win32/Win32Types.h"
 
+struct SEntityType;
+
 class CEditorView;
 
 // The flags the view keeps for the commands that toggle them.
@@ -69,6 +71,17 @@ struct SScenarioTotals {
   std::int64_t resourceAmount[4] = {};
   std::int32_t resourceCount[4] = {};
 };
+// The unique ids of the type whose supply grows with a research, and of
+// that research; the growth of each of its supply values.
+inline constexpr DWORD kScenarioSupplyBonusType = 37;
+inline constexpr DWORD kScenarioSupplyBonusResearch = 0x1036D974u;
+inline constexpr std::int64_t kScenarioSupplyBonus = 5;
+// One entity of the owner counted into the totals: each positive supply
+// value of its type adds to the owner's supply (plus the bonus when the
+// type is the bonus type and bonusResearched), each other value its
+// negation to the used supply; a resource adds its amount (truncated) and
+// one to its kind 0, 1 or 3. Owners outside the 16 slots count no supply.
+void CountScenarioEntity(const SEntityType& type, int owner, bool bonusResearched, SScenarioTotals* totals);
 
 // What the commands reach outside the shell. The program installs the
 // targets as their parts exist; the defaults hand the view's options to the
@@ -140,8 +153,9 @@ class IEditorCommandTargets {
   virtual bool NewMapDialog(SEditorNewScenario* values);
   // The default reads the active view's document.
   virtual bool HasStartLocation(int player);
-  // The scenario's totals; the "Scenario Info" sheet shows them.
-  virtual void ComputeScenarioTotals(SScenarioTotals* /*totals*/) {}
+  // The scenario's totals; the "Scenario Info" sheet shows them. The
+  // default counts every entity of the editor's world.
+  virtual void ComputeScenarioTotals(SScenarioTotals* totals);
   // The default shows the "Scenario Info" sheet (editor/dialogs/ScenarioInfo.h).
   virtual void ShowScenarioInfo(const SScenarioTotals& totals);
 };

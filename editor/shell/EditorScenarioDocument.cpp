@@ -13,6 +13,7 @@
 #include "core/errors/ErrorMessages.h"
 #include "core/errors/ResultCodes.h"
 #include "editor/data/EditorEntityList.h"
+#include "editor/data/EditorEntityTypes.h"
 #include "editor/data/EditorLights.h"
 #include "editor/data/EditorMap.h"
 #include "editor/data/EditorScenarioFile.h"
@@ -362,6 +363,9 @@ DWORD CEditorDocument::Load(const char* fileName) {
   // The scenario's players (kinds, races, colours, names) into the table
   // the editor's checks and bars read.
   if (const DWORD code = CPlayer::ReadScenarioSetup(m_PlayerSetup); Failed(code)) return code;
+  // The players' own types with the scenario's changes (the tables were
+  // made with the world).
+  if (const DWORD code = ApplyEditorPlayerTypeChanges(m_PlayerSetup); Failed(code)) return code;
   // The block's own option byte: whether its start-location relations are
   // hand-made (then they are not computed again below).
   if (!m_PlayerSetup.empty()) {

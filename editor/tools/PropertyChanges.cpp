@@ -8,6 +8,7 @@
 #include "core/errors/XxxException.h"
 #include "core/objects/XxxMemStream.h"
 #include "editor/data/EditorEntityTypes.h"
+#include "editor/dialogs/TechTreeData.h"
 #include "editor/shell/EditorDocument.h"
 #include "editor/shell/EditorView.h"
 #include "editor/shell/EditorWindows.h"
@@ -97,6 +98,8 @@ BYTE* CopyBytes(const std::vector<BYTE>& bytes) {
 void FreeStreams(SPlayerUndoHeader& header) {
   delete[] header.playerBytes;
   delete[] header.forceBytes;
+  delete header.pShared;
+  header.pShared = nullptr;
   header.playerBytes = header.forceBytes = nullptr;
   header.playerLength = header.forceLength = 0;
 }
@@ -106,8 +109,10 @@ void FreeStreams(SPlayerUndoHeader& header) {
 void StoreStreams(SPlayerUndoHeader& header, const PlayerSnapshot& snapshot) {
   header.playerBytes = CopyBytes(snapshot.playerStream);
   header.forceBytes = CopyBytes(snapshot.forceStream);
+  if (snapshot.shared != nullptr) header.pShared = new (std::nothrow) CTechTreeSharedSettings(*snapshot.shared);
   const bool whole = (header.playerBytes != nullptr || snapshot.playerStream.empty()) &&
-                     (header.forceBytes != nullptr || snapshot.forceStream.empty());
+                     (header.forceBytes != nullptr || snapshot.forceStream.empty()) &&
+                     (header.pShared != nullptr || snapshot.shared == nullptr);
   if (!whole) {
     FreeStreams(header);
     return;
@@ -280,7 +285,16 @@ PlayerSnapshot PlayerSnapshot::Take(const CEditorDocument& document) {
   for (int slot = 0; slot < kPlayerPropertySlots; ++slot)
     CopySetupFields(CPlayer::s_aTable[slot].ScenarioDefinition(), snapshot.forceStream, nullptr);
   snapshot.forceStream.insert(snapshot.forceStream.end(), document.m_PlayerSetup.begin(), document.m_PlayerSetup.end());
+  if (g_pEntityTypes != nullptr && g_wEntityTypeCount > 0)
+    snapshot.shared = std::make_shared<const CTechTreeSharedSettings>(
+        CTechTreeSharedSettings::Take(g_pEntityTypes, g_wEntityTypeCount + 1));
   return snapshot;
+}
+
+bool PlayerSnapshot::operator==(const PlayerSnapshot& other) const {
+  if (playerStream != other.playerStream || forceStream != other.forceStream) return false;
+  if (shared == nullptr || other.shared == nullptr) return shared == other.shared;
+  return *shared == *other.shared;
 }
 
 bool PlayerSnapshot::Restore(CEditorDocument& document) const {
@@ -300,6 +314,9 @@ bool PlayerSnapshot::Restore(CEditorDocument& document) const {
     }
     if (stream.GetRemaining() != 0) return false;
   }
+  // The players' live tables from the block of the snapshot, then the
+  // hit points and mana they had.
+  ApplyEditorPlayerTypeChanges(std::vector<BYTE>(forceStream.begin() + 2 + static_cast<std::ptrdiff_t>(setups), forceStream.end()));
   const BYTE* at = playerStream.data() + records.size();
   for (int slot = 0; slot < kPlayerPropertySlots; ++slot)
     for (int index = 0; index <= g_wEntityTypeCount; ++index, at += 8) {
@@ -316,6 +333,7 @@ bool PlayerSnapshot::Restore(CEditorDocument& document) const {
     CopySetupFields(CPlayer::s_aTable[slot].ScenarioDefinition(), unused, from);
   }
   document.m_PlayerSetup.assign(forceStream.begin() + 2 + static_cast<std::ptrdiff_t>(setups), forceStream.end());
+  if (shared != nullptr && g_pEntityTypes != nullptr) shared->Restore(g_pEntityTypes, g_wEntityTypeCount + 1);
   return true;
 }
 
@@ -435,6 +453,7 @@ bool CPlayerPropertiesAction::ApplyUndoData(CEditorView* view, void* data, std::
       PlayerSnapshot stored;
       stored.playerStream.assign(header->playerBytes, header->playerBytes + header->playerLength);
       stored.forceStream.assign(header->forceBytes, header->forceBytes + header->forceLength);
+      if (header->pShared != nullptr) stored.shared = std::make_shared<const CTechTreeSharedSettings>(*header->pShared);
       const PlayerSnapshot now = PlayerSnapshot::Take(*document);
       if (stored.Restore(*document)) {
         FreeStreams(*header);

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@
 #include "world/entities/WorldAccess.h"
 
 class CEditorDocument;
+class CTechTreeSharedSettings;
 class CMap;
 struct STilesetRecord;
 
@@ -115,19 +117,20 @@ void SetPropertySheets(IPropertySheets* sheets);
 IPropertySheets& PropertySheets();
 
 // The player state: the player records of the 14 slots with the maxima of
-// their entity types, and the scenario's player settings. Equal when both
-// streams hold the same bytes.
+// their entity types, the scenario's player settings, and the shared
+// settings of the global entity types the tech tree page edits (names,
+// "Force load dynamic", requirements, weapons). Equal when both streams hold
+// the same bytes and the shared settings are the same.
 struct PlayerSnapshot {
   std::vector<BYTE> playerStream;
   std::vector<BYTE> forceStream;
+  std::shared_ptr<const CTechTreeSharedSettings> shared;
 
   static PlayerSnapshot Take(const CEditorDocument& document);
   // The players and settings put back; false (nothing changed) for a
   // damaged stream.
   bool Restore(CEditorDocument& document) const;
-  bool operator==(const PlayerSnapshot& other) const {
-    return playerStream == other.playerStream && forceStream == other.forceStream;
-  }
+  bool operator==(const PlayerSnapshot& other) const;
 };
 
 // One rescaled entity of the player block: 12 bytes.
@@ -147,6 +150,8 @@ struct SPlayerUndoHeader {
   BYTE* playerBytes = nullptr;
   std::uint32_t forceLength = 0;
   BYTE* forceBytes = nullptr;
+  // The shared type settings of the snapshot (owned; none: left as they are).
+  CTechTreeSharedSettings* pShared = nullptr;
   std::uint32_t count = 0;
   SGaugeRecord* Records() { return reinterpret_cast<SGaugeRecord*>(this + 1); }
 };

@@ -114,6 +114,10 @@ struct SEntityType {
   LONG iRandomRotate_Delta = 1;
   LONG iRandomRotate_RangeMin = 0;
   LONG iRandomRotate_RangeMax = 0;
+  // A player's own copy only: the extra amount the scenario's player set-up
+  // carries for the type (the experience counter of the type with unique id
+  // 87); 0 in the game's table.
+  float fExtraAmount = 0.0f;
   WORD wAmbientSound1 = 0;
   WORD wAmbientSound2 = 0;
   WORD wAmbientSound3 = 0;

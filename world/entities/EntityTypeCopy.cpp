@@ -99,6 +99,7 @@ void CopyPlainFields(SEntityType& to, const SEntityType& from) {
   to.iRandomRotate_Delta = from.iRandomRotate_Delta;
   to.iRandomRotate_RangeMin = from.iRandomRotate_RangeMin;
   to.iRandomRotate_RangeMax = from.iRandomRotate_RangeMax;
+  to.fExtraAmount = from.fExtraAmount;
   to.wAmbientSound1 = from.wAmbientSound1;
   to.wAmbientSound2 = from.wAmbientSound2;
   to.wAmbientSound3 = from.wAmbientSound3;

@@ -164,6 +164,7 @@ void WriteTypeChange(CChunkArchive& ar, const SPlayerRecord& record, int index, 
     MapChunkWriteValue(ar, kChangeRotateDelta, static_cast<WORD>(type.iRandomRotate_Delta));
   if (type.iRandomRotate_RangeMin != game.iRandomRotate_RangeMin)
     MapChunkWriteValue(ar, kChangeRotateMin, static_cast<WORD>(type.iRandomRotate_RangeMin));
+  if (type.fExtraAmount != 0.0f) MapChunkWriteValue(ar, kChangeExtraAmount, type.fExtraAmount);
   ar.EndBlock();
 }
 
@@ -349,7 +350,7 @@ bool TypeDiffersFromDefault(const SPlayerRecord& record, int index, const SEntit
     if (run->dwRunTime != gameRun->dwRunTime) return true;
   }
   return type.iRandomRotate_Delta != game.iRandomRotate_Delta ||
-         type.iRandomRotate_RangeMin != game.iRandomRotate_RangeMin;
+         type.iRandomRotate_RangeMin != game.iRandomRotate_RangeMin || type.fExtraAmount != 0.0f;
 }
 
 void CopyTypeChanges(SPlayerRecord& record, int index, SEntityType& type, const SEntityType& source,
@@ -374,6 +375,7 @@ void CopyTypeChanges(SPlayerRecord& record, int index, SEntityType& type, const 
   }
   type.iRandomRotate_Delta = source.iRandomRotate_Delta;
   type.iRandomRotate_RangeMin = source.iRandomRotate_RangeMin;
+  type.fExtraAmount = 0.0f;
 }
 
 void ReadTypeChanges(CChunkArchive& ar, SPlayerRecord& record, SEntityType* types, WORD count,
@@ -448,10 +450,12 @@ void ReadTypeChanges(CChunkArchive& ar, SPlayerRecord& record, SEntityType* type
       case kChangeRotateMin: type->iRandomRotate_RangeMin = ReadSetupValue<WORD>(ar); break;
       case kChangeExtraAmount: {
         const float amount = ReadSetupValue<float>(ar);
-        if (pfnExtraAmount == nullptr) break;
-        // The amount goes with the player's own copy of type 87.
+        // The amount goes with the player's own copy of type 87, which
+        // keeps it for the next writing of the set-up.
         const WORD at = GetEntityTypeIndexByUniqueId(kSetupExtraAmountType);
-        pfnExtraAmount(record, at >= 1 && at <= count ? &types[at] : nullptr, amount);
+        SEntityType* own = at >= 1 && at <= count ? &types[at] : nullptr;
+        if (own != nullptr && HasOwnTypes(record)) own->fExtraAmount = amount;
+        if (pfnExtraAmount != nullptr) pfnExtraAmount(record, own, amount);
         break;
       }
       default: break;

@@ -16,11 +16,15 @@
 #include <vector>
 
 #include "VornaTestPaths.h"
+#include "editor/data/EditorEntityTypes.h"
 #include "editor/dialogs/PlayersPropertySheet.h"
 #include "editor/shell/EditorCommands.h"
 #include "editor/dialogs/TechTreeData.h"
 #include "editor/dialogs/TechTreePage.h"
+#include "world/entities/EntityTypeCopy.h"
 #include "world/entities/EntityTypes.h"
+#include "world/scenario/PlayerSetup.h"
+#include "world/scenario/Scenario.h"
 #include "engine/tests/GoldenPicture.h"
 #include "editor/tools/PropertyChanges.h"
 #include "editor/tools/tests/ToolSession.h"
@@ -488,6 +492,116 @@ TEST_F(PlayersSheetTest, TheSheetsResetOnTheTechtreePageAsksAndResetsOnlyOnYes) 
   // to available.
   EXPECT_EQ(states, (std::vector<DWORD>{kTechNotAvailable, kTechAvailable, kTechCombinedAvailable}));
   EXPECT_EQ(document->m_PlayerSetup, before);
+}
+
+}  // namespace edplayerssheet
+
+namespace edplayerssheet {
+
+// The shared settings of a global type (its name, "Force load dynamic")
+// changed on the tech tree page and OK: one undo step although the set-up
+// block is as it was; undo gives the old settings back, redo the new.
+TEST_F(PlayersSheetTest, TheTechtreePagesSharedSettingsArePartOfTheUndoStep) {
+  ASSERT_GT(g_wEntityTypeCount, 0);
+  const int unit = FirstOfKind(kTechKindUnit);
+  ASSERT_GT(unit, 0);
+  SEntityType& global = g_pEntityTypes[unit];
+  const std::string name = global.szShowName.GetText() != nullptr ? global.szShowName.GetText() : "";
+  const BYTE dynamic = global.bDwFlagsBit25;
+  Play([&](CPlayersPropertySheet& sheet, HWND dialog) {
+    ASSERT_NE(sheet.m_pTechTreePage, nullptr);
+    CTechTreePage& page = *sheet.m_pTechTreePage;
+    sheet.SetActivePage(1);
+    page.m_pData->SelectAll(true);
+    TLitem* row = page.m_Races.RowOfType(unit);
+    ASSERT_NE(row, nullptr);
+    page.m_Races.SetCellText(row, 0, "Renamed type");
+    global.bDwFlagsBit25 = dynamic != 0 ? 0 : 1;
+    SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+  });
+  RunCommand();
+  auto shownName = [&] { return std::string(global.szShowName.GetText() != nullptr ? global.szShowName.GetText() : ""); };
+  EXPECT_EQ(document->m_PlayerSetup, before);
+  EXPECT_EQ(document->undoCount, entries + 1);
+  EXPECT_EQ(UndoName(), "&Undo: Player properties editing");
+  EXPECT_EQ(shownName(), "Renamed type");
+  document->Undo();
+  EXPECT_EQ(shownName(), name);
+  EXPECT_EQ(global.bDwFlagsBit25, dynamic);
+  document->Redo();
+  EXPECT_EQ(shownName(), "Renamed type");
+  EXPECT_NE(global.bDwFlagsBit25, dynamic);
+  document->Undo();
+  EXPECT_EQ(shownName(), name);
+}
+
+// A per-player value changed on the tech tree page reaches the players'
+// live tables (what placed entities are drawn and checked with) after OK,
+// follows undo and redo, and a save of the scenario gives it to the game's
+// reader of the set-up for that player alone.
+TEST_F(PlayersSheetTest, OkRefreshesThePlayersLiveTypesAndASaveCarriesThem) {
+  ASSERT_GT(g_wEntityTypeCount, 0);
+  const int unit = FirstOfKind(kTechKindUnit);
+  ASSERT_GT(unit, 0);
+  const float standard = g_pEntityTypes[unit].fP.MaxHp;
+  SEntityType* first = GetEditorPlayerEntityType(0, unit);
+  SEntityType* second = GetEditorPlayerEntityType(1, unit);
+  ASSERT_TRUE(first != nullptr && second != nullptr);
+  ASSERT_EQ(first->fP.MaxHp, standard);
+  Play([&](CPlayersPropertySheet& sheet, HWND dialog) {
+    ASSERT_NE(sheet.m_pTechTreePage, nullptr);
+    sheet.SetActivePage(1);
+    CTechTreeData& data = *sheet.m_pTechTreePage->m_pData;
+    ASSERT_TRUE(data.Slot(0).bSelected);
+    data.SetValueForSelected(kTechMaxHp, unit, standard + 100.0f);
+    SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+  });
+  RunCommand();
+  EXPECT_EQ(document->undoCount, entries + 1);
+  EXPECT_EQ(first->fP.MaxHp, standard + 100.0f);
+  EXPECT_EQ(second->fP.MaxHp, standard);
+  document->Undo();
+  EXPECT_EQ(first->fP.MaxHp, standard);
+  document->Redo();
+  EXPECT_EQ(first->fP.MaxHp, standard + 100.0f);
+
+  const std::string path = ::testing::TempDir() + "PlayersSheetTypes.scn";
+  ASSERT_EQ(document->SaveToFile(path.c_str()), XXX_OK);
+  CScenario loaded(false);
+  ASSERT_EQ(loaded.LoadFromFile(path.c_str()), XXX_OK);
+  std::remove(path.c_str());
+  // A game start's tables: each slot its own copy of the game's types,
+  // then the scenario's changes.
+  const WORD count = g_wEntityTypeCount;
+  std::vector<std::unique_ptr<SEntityType[]>> tables;
+  auto records = std::make_unique<SPlayerRecord[]>(kPlayerSlotCount);
+  for (int slot = 0; slot < kPlayerSlotCount; ++slot) {
+    tables.emplace_back(new SEntityType[count + 1u]);
+    for (WORD i = 1; i <= count; ++i) AssignEntityType(tables.back()[i], g_pEntityTypes[i]);
+    records[slot].ucSlot = static_cast<BYTE>(slot);
+    records[slot].pEntityTypes = tables.back().get();
+    records[slot].wEntityTypeCount = count;
+    records[slot].adwTypeState.assign(count + 1u, 0);
+    records[slot].dwFlags = kPlayerFlagActive | kPlayerFlagExisting;
+  }
+  SPlayerSetupTable table(records.get());
+  EXPECT_EQ(loaded.ReadPlayerSetupInto(table, kPlayerSetupApplyTypes), XXX_OK);
+  const float firstRead = records[0].pEntityTypes[unit].fP.MaxHp;
+  const float secondRead = records[1].pEntityTypes[unit].fP.MaxHp;
+  for (int slot = 0; slot < kPlayerSlotCount; ++slot)
+    for (WORD i = 1; i <= count; ++i) ReleaseCopiedEntityType(tables[static_cast<size_t>(slot)][i]);
+  EXPECT_EQ(firstRead, standard + 100.0f);
+  EXPECT_EQ(secondRead, standard);
+
+  // A block cut short: its code, and the first slot's change read before
+  // the cut is in the live table.
+  const std::vector<BYTE> cut(document->m_PlayerSetup.begin(), document->m_PlayerSetup.end() - 3);
+  EXPECT_EQ(ApplyEditorPlayerTypeChanges(cut), 0x80048001u);
+  EXPECT_EQ(first->fP.MaxHp, standard + 100.0f);
+  EXPECT_EQ(second->fP.MaxHp, standard);
+  // An empty block: every player has the game's values.
+  EXPECT_EQ(ApplyEditorPlayerTypeChanges({}), XXX_OK);
+  EXPECT_EQ(first->fP.MaxHp, standard);
 }
 
 }  // namespace edplayerssheet

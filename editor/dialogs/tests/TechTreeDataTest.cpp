@@ -6,6 +6,8 @@
 #include <cmath>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <unistd.h>
 
@@ -262,7 +264,7 @@ TEST_F(TechTreeResetTest, ResetSelectedPlayersLeavesOthersAndTheFirstThreeTypes)
 TEST_F(TechTreeResetTest, ResetAllPlayersResetsUnselectedSlotsButNotTheFirstThreeTypes) {
   Change();
   Own(5, kVeteran).fP.MaxHp = 1.0f;
-  *Data().Slot(5).pExperience = 40;
+  Own(5, kVeteran).fExtraAmount = 40.0f;
   Data().ResetAllPlayers();
   for (int slot = 0; slot < kTechTreeSlotCount; ++slot) {
     EXPECT_TRUE(PerPlayerReset(slot)) << slot;
@@ -270,7 +272,7 @@ TEST_F(TechTreeResetTest, ResetAllPlayersResetsUnselectedSlotsButNotTheFirstThre
     EXPECT_EQ(Own(slot, kKeep).OnBuildShell->fBuildTime, 1.0f) << slot;
   }
   EXPECT_EQ(Own(5, kVeteran).fP.MaxHp, 50.0f);
-  EXPECT_EQ(*Data().Slot(5).pExperience, 0);
+  EXPECT_EQ(Own(5, kVeteran).fExtraAmount, 0.0f);
   ExpectSharedReset(kSwordsman);
 }
 
@@ -278,7 +280,7 @@ TEST_F(TechTreeResetTest, ASnapshotTakesEveryEditBack) {
   Own(4, kSwordsman).fP.MaxHp = 220.0f;
   const CTechTreeSnapshot before = CTechTreeSnapshot::Take(Data());
   SWeaponOverride* sword = m_Global[kSwordsman].AttackShell->overrides.chain[0].get();
-  *Data().Slot(0).pExperience = 5;
+  Own(0, kVeteran).fExtraAmount = 5.0f;
   Change();
   sword->dwFlags |= kOverrideSetFlag100;
   Data().SelectAll(true);
@@ -299,7 +301,7 @@ TEST_F(TechTreeResetTest, ASnapshotTakesEveryEditBack) {
     EXPECT_TRUE(PerPlayerReset(slot) || slot == 4) << slot;
     EXPECT_EQ(m_Records[slot].adwTypeState[kSwordsman], kTechAvailable) << slot;
   }
-  EXPECT_EQ(*Data().Slot(0).pExperience, 0);
+  EXPECT_EQ(Own(0, kVeteran).fExtraAmount, 0.0f);
   ExpectSharedReset(kSwordsman);
   ExpectSharedReset(kPeasant);
   // The edit took a record away, so the chain is made anew from the saved
@@ -340,6 +342,7 @@ TEST_F(TechTreeSaveTest, ChangedValuesOfTwoPlayersSurviveASaveAndTheGamesRead) {
   Data().SetValueForSelected(kTechMaxResearchTimes, kForging, 3.0f);
   Data().SetValueForSelected(kTechResearchTimes, kForging, 2.0f);
   Data().SetValueForSelected(kTechBuildTimeModifier, kForging, 0.25f);
+  Data().SetValueForSelected(kTechExperience, kVeteran, 40.0f);
   Data().CycleAvailability(kTactics, Data().GetAvailability(kTactics));
   Data().Select(2, false);
   Data().CycleAvailability(kTower, Data().GetAvailability(kTower));
@@ -385,7 +388,14 @@ TEST_F(TechTreeSaveTest, ChangedValuesOfTwoPlayersSurviveASaveAndTheGamesRead) {
   InitPlayerEntityTypes();
   SPlayerRecord* fresh = g_aPlayerRecords;
   SPlayerSetupTable read(fresh);
+  // The experience counters as the game's OnBuild controller is handed them.
+  static std::vector<std::pair<int, float>> handed;
+  handed.clear();
+  read.pfnExtraAmount = [](SPlayerRecord& record, SEntityType* type, float amount) {
+    if (type != nullptr) handed.emplace_back(static_cast<int>(&record - g_aPlayerRecords), amount);
+  };
   EXPECT_EQ(loaded.ReadPlayerSetupInto(read, kPlayerSetupApplyTypes), XXX_OK);
+  EXPECT_EQ(handed, (std::vector<std::pair<int, float>>{{0, 40.0f}, {2, 40.0f}}));
   SEntityType* tables[kTechTreeSlotCount];
   for (int i = 0; i < kTechTreeSlotCount; ++i) tables[i] = fresh[i].pEntityTypes;
   ASSERT_NE(tables[0], m_Global.data());
@@ -399,6 +409,7 @@ TEST_F(TechTreeSaveTest, ChangedValuesOfTwoPlayersSurviveASaveAndTheGamesRead) {
     EXPECT_EQ(t[kForging].iRandomRotate_RangeMin, 2) << slot;
     EXPECT_EQ(ReadBuildTimeModifier(t[kForging]), 0.25f) << slot;
     EXPECT_EQ(fresh[slot].adwTypeState[kTactics], kTechResearched) << slot;
+    EXPECT_EQ(t[kVeteran].fExtraAmount, 40.0f) << slot;
   }
   EXPECT_EQ(fresh[0].adwTypeState[kTower], kTechNotAvailable);
   EXPECT_EQ(fresh[2].adwTypeState[kTower], kTechAvailable);
@@ -409,6 +420,7 @@ TEST_F(TechTreeSaveTest, ChangedValuesOfTwoPlayersSurviveASaveAndTheGamesRead) {
     EXPECT_EQ(t[kTower].OnBuildShell->resources.af[0], 100.0f) << slot;
     EXPECT_EQ(t[kForging].iRandomRotate_Delta, 5) << slot;
     EXPECT_EQ(fresh[slot].adwTypeState[kTactics], kTechAvailable) << slot;
+    EXPECT_EQ(t[kVeteran].fExtraAmount, 0.0f) << slot;
   }
   ReleasePlayerEntityTypes();
   ResetPlayerRecords();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
 #include <string>
@@ -426,6 +427,8 @@ TEST_F(PlayerTypeChangeTest, TypeIndexOutsideTheTableSelectsNothing) {
   EXPECT_EQ(Own(4).fP.MaxHp, 200.0f);
 }
 
+constexpr DWORD kSetupTypeChangeBlock = 40;
+
 std::vector<std::pair<SEntityType*, float>> g_SetupExtraAmounts;
 
 // An extra amount goes to the OnBuild controller with the player's copy of
@@ -448,6 +451,28 @@ TEST_F(PlayerTypeChangeTest, ExtraAmountGoesWithThePlayersType87) {
   g_SetupExtraAmounts.clear();
   ASSERT_EQ(Read(bytes, kPlayerSetupApplyTypes), XXX_OK);
   EXPECT_EQ(g_SetupExtraAmounts, (Taken{{&Own(3), 12.5f}, {&Own(3), 3.0f}}));
+}
+
+// Leaf 151 of a type change: written last when the player's copy carries an
+// amount, read back into that copy, and cleared by a copy of the game's values.
+TEST_F(PlayerTypeChangeTest, ExtraAmountIsWrittenAsLeaf151AndReadBack) {
+  m_Types[3].etiIndex.dwUniqueId = kSetupExtraAmountType;
+  SetGlobalEntityTypes(m_Types.data(), 4);
+  InitPlayerEntityTypes();
+  Own(3).fExtraAmount = 12.0f;
+  const std::vector<BYTE> written = WritePlayerSetup(nullptr, m_Table, 0);
+  // Block 40 of 15 bytes: leaf 10 index 3, leaf 151 the float 12.0, the end.
+  const std::vector<BYTE> change{0x31, 40,   0x0F, 0x00, 0x00, 0x00, 0x00, 10,   4,    3,    0,
+                                 0,    0,    0x00, 151,  4,    0x00, 0x00, 0x40, 0x41, 0x02};
+  EXPECT_NE(std::search(written.begin(), written.end(), change.begin(), change.end()), written.end());
+  EXPECT_EQ(CountSetupIds(SetupIdsOf(written).firstPlayer, kSetupTypeChangeBlock), 1u);
+  Own(3).fExtraAmount = 0.0f;
+  ASSERT_EQ(Read(written, kPlayerSetupApplyTypes), XXX_OK);
+  EXPECT_EQ(Own(3).fExtraAmount, 12.0f);
+  CopyTypeChanges(m_pRecords[0], 3, Own(3), m_Types[3], 0);
+  EXPECT_EQ(Own(3).fExtraAmount, 0.0f);
+  // Without an amount the type is as the game's: no block at all.
+  EXPECT_EQ(CountSetupIds(SetupIdsOf(WritePlayerSetup(nullptr, m_Table, 0)).firstPlayer, kSetupTypeChangeBlock), 0u);
 }
 
 TEST_F(PlayerTypeChangeTest, AvailabilityFlagsSetTheTypeState) {
