@@ -355,7 +355,10 @@ void TextEditorTreeCtrl::OnMouseMove(UINT flags, CPoint point) {
   }
   const bool band = point.x > left - kTextTreeBandFrom && point.x < left - kTextTreeBandTo;
   drag.ShowCursor(band ? ETreeDragCursor::Grab : ETreeDragCursor::Arrow);
-  if (GetFocus() != this) SetFocus();
+  // (Not while a dialog of its own runs above the tree's: a disabled
+  // window gives up the focus it is given.)
+  CWnd* holder = GetParent();
+  if (GetFocus() != this && (holder == nullptr || holder->IsWindowEnabled())) SetFocus();
 }
 
 void TextEditorTreeCtrl::OnLButtonDown(UINT flags, CPoint point) {
@@ -374,8 +377,8 @@ void TextEditorTreeCtrl::OnLButtonUp(UINT flags, CPoint point) {
   if (drag.IsDragging()) {
     drag.Drop(this, HitTest(point), kTreeDropTexts);
     drag.ShowCursor(ETreeDragCursor::Arrow);
-    return;
+  } else if (drag.IsPending()) {
+    drag.Reset();
   }
-  if (drag.IsPending()) drag.Reset();
   Default();
 }

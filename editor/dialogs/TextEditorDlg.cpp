@@ -432,6 +432,7 @@ void TextEditorDlg::OnFind() {
 void TextEditorDlg::OnImport() {
   TheTreeDragDrop().Reset();
   CImportTextsDlg dialog(this, this);
+  dialog.m_strProposedPath = ScenarioPath();
   dialog.DoModal();
 }
 
@@ -446,8 +447,6 @@ bool TextEditorDlg::Export(const char* scenarioPath) {
   try {
     CTextTable table;
     ExportTexts(table);
-    std::vector<char> workbook;
-    table.ExportExcelXmlToMemory(workbook, false);
     std::string tree = GetHolderText();
     if (tree.empty()) {
       for (const LanguageText* entry = GetStore().GetFirst(); entry != nullptr;
@@ -456,19 +455,10 @@ bool TextEditorDlg::Export(const char* scenarioPath) {
         tree.push_back('\n');
       }
     }
-    // Both files are made beside their targets first: a folder that takes
-    // neither gets neither.
-    CAtomicFile tableFile(tablePath.c_str());
-    tableFile.Open();
-    tableFile.GetStream()->Write(workbook.data(), static_cast<int>(workbook.size()));
+    // Each file is replaced whole or not at all.
+    table.ExportExcelXml(tablePath.c_str(), false);
     failed = treePath;
-    CAtomicFile treeFile(treePath.c_str());
-    treeFile.Open();
-    treeFile.GetStream()->Write(tree.data(), static_cast<int>(tree.size()));
-    failed = tablePath;
-    tableFile.Commit();
-    failed = treePath;
-    treeFile.Commit();
+    XxxWriteFileAtomic(treePath.c_str(), tree.data(), static_cast<int>(tree.size()));
   } catch (const CXxxException&) {
     CString text;
     text.Format(kTextEditorCannotWrite, failed.c_str());
