@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -20,9 +22,11 @@
 #include "editor/dialogs/RenameDlg.h"
 #include "editor/dialogs/tests/DialogTestSupport.h"
 #include "editor/triggereditor/TextEditorTexts.h"
+#include "engine/tests/GoldenPicture.h"
 #include "files/TextTable.h"
 #include "platform/win32/Win32Dialogs.h"
 #include "platform/win32/Win32MessageBox.h"
+#include "platform/win32/Win32Paint.h"
 #include "platform/win32/Win32Presenter.h"
 
 namespace texteditordlg {
@@ -398,6 +402,44 @@ TEST_F(TextEditorDlgTest, TheGroupRenameKeepsOneLeadingStarOnlyWhenItHadOne) {
     EXPECT_EQ(rename.Run(c.group), IDOK);
     EXPECT_EQ(shown, std::string(c.group).substr(c.group[0] == '*' ? 1 : 0));
     EXPECT_STREQ(data.GetTriggerGroupName().GetText(), c.result);
+  }
+}
+
+// The dialog as the records draw it, a folder tree with a two-line text
+// selected, against the reference picture (made once and looked at;
+// remade only with VORNA_EDITOR_GOLDEN_REMAKE=1).
+TEST_F(TextEditorDlgTest, TheTextEditorLooksAsItsReferencePicture) {
+  Commit(("Intro<N>Welcome to the ford." + M + "\r\nHold the bridge!<F><B>Hint<N>Hurry<F><B>Outro<N>Bye<F><B>").c_str());
+  TextEditorDlg dialog(&data);
+  dialog.SetTreeData("folder_start Quests\nIntro\nHint\nfolder_end Quests\nOutro\n");
+  dialog.SetChosenId("Intro");
+  SGoldenPicture picture;
+  Run(dialog, {[&](TextEditorDlg& d) {
+        HWND window = d.GetSafeHwnd();
+        UpdateWindow(window);
+        UpdateWindow(d.GetTree().GetSafeHwnd());
+        UpdateWindow(GetDlgItem(window, kTextEditorEdit));
+        std::vector<DWORD> pixels;
+        if (XxxCaptureWindowPicture(window, &pixels, &picture.width, &picture.height)) {
+          picture.bgra.reserve(pixels.size() * 4);
+          for (DWORD pixel : pixels) {
+            picture.bgra.push_back(static_cast<unsigned char>(pixel));
+            picture.bgra.push_back(static_cast<unsigned char>(pixel >> 8));
+            picture.bgra.push_back(static_cast<unsigned char>(pixel >> 16));
+            picture.bgra.push_back(255);
+          }
+        }
+        Click(d, kTextEditorCancel);
+      }});
+  ASSERT_GT(picture.width, 0);
+  const std::string reference = VornaSourcePath("/editor/dialogs/tests/fixtures/TextEditor.tga");
+  const char* remake = std::getenv("VORNA_EDITOR_GOLDEN_REMAKE");
+  if (remake != nullptr && std::strcmp(remake, "1") == 0) {
+    ASSERT_TRUE(GoldenWriteTga(reference, picture, true));
+  } else {
+    const std::string difference =
+        GoldenCompare(picture, reference, std::string(VORNA_BUILD_DIR) + "/golden-kept", "TextEditor");
+    EXPECT_TRUE(difference.empty()) << difference;
   }
 }
 
