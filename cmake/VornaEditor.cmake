@@ -170,6 +170,11 @@ if(VORNA_BENCH)
   vorna_editor_variant(TechTreeBench)
   # The player properties sheet's tech tree page opened over 10,000 types
   # and 12 players, one click and OK, against the undo snapshot alone.
+  # The text editor's export and import of 10,000 texts against the text
+  # table alone, and its opening against a plain tree insertion.
+  add_executable(TextEditorBench ${CMAKE_SOURCE_DIR}/bench/TextEditorBench.cpp)
+  target_link_libraries(TextEditorBench PRIVATE vorna_editor vorna_editor_resources benchmark::benchmark)
+  vorna_editor_variant(TextEditorBench)
   add_executable(PlayerSheetBench ${CMAKE_SOURCE_DIR}/bench/PlayerSheetBench.cpp)
   target_link_libraries(PlayerSheetBench PRIVATE vorna_editor vorna_editor_resources benchmark::benchmark)
   vorna_editor_variant(PlayerSheetBench)

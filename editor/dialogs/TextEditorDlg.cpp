@@ -4,6 +4,8 @@
 
 #include <memory>
 #include <new>
+#include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "core/errors/XxxException.h"
@@ -16,6 +18,18 @@
 #include "files/VrnFileException.h"
 #include "platform/win32/Win32Controls.h"
 #include "platform/win32/Win32MessageBox.h"
+
+namespace {
+
+std::string FoldedId(const char* id) {
+  std::string folded = id != nullptr ? id : "";
+  for (char& c : folded) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return folded;
+}
+
+}  // namespace
 
 XXX_BEGIN_MESSAGE_TABLE(TextEditorDlg, CDialog)
 XXX_ON_BN_CLICKED(kTextEditorOk, OnConfirm)
@@ -140,10 +154,16 @@ void TextEditorDlg::FillTree() {
     m_Tree.DeleteChildItems(m_hRoot);
     CTreeBuildCursor cursor(&m_Tree);
     cursor.ReadTextTree(m_hRoot, m_pHolder->GetText());
+    // The store's ids, case folded, so that each item is looked up once.
+    std::unordered_set<std::string> known;
+    for (const LanguageText* entry = store.GetFirst(); entry != nullptr; entry = LanguageTextStore::GetNext(entry)) {
+      known.insert(FoldedId(entry->id.GetText()));
+    }
     for (HTREEITEM item = m_Tree.FirstTreeItem(); item != nullptr; item = m_Tree.NextTreeItem()) {
       if (m_Tree.GetItemData(item) == static_cast<DWORD_PTR>(kTriggerItemFolder)) continue;
       const CString name = m_Tree.GetItemText(item);
-      if (store.Find(name) == nullptr) store.Add(name);
+      if (!known.insert(FoldedId(name)).second) continue;
+      store.Add(name);
     }
     m_pData->SetTreeData(m_pHolder->GetText());
   }
