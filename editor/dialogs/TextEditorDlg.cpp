@@ -139,7 +139,7 @@ BOOL TextEditorDlg::OnInitDialog() {
   LayOut();
   m_strTreeDataAtOpening = m_pData->GetTreeData().GetText();
   m_bFilling = false;
-  ShowText(GetStore().GetText(SelectedName()));
+  ShowText(GetStore().GetText(m_Tree.GetItemText(m_hSelected)));
   return TRUE;
 }
 
@@ -149,6 +149,7 @@ void TextEditorDlg::FillTree() {
   LanguageTextStore& store = GetStore();
   m_hRoot = m_Tree.InsertRoot();
   m_hSelected = m_hRoot;
+  HTREEITEM chosen = nullptr;
   const bool treeData = m_pHolder != nullptr && !m_pHolder->text.IsEmpty();
   if (m_pHolder != nullptr) {
     m_Tree.DeleteChildItems(m_hRoot);
@@ -159,22 +160,32 @@ void TextEditorDlg::FillTree() {
     for (const LanguageText* entry = store.GetFirst(); entry != nullptr; entry = LanguageTextStore::GetNext(entry)) {
       known.insert(FoldedId(entry->id.GetText()));
     }
+    // One walk finds the items without an entry and the chosen one.
+    const std::string chosenFolded = FoldedId(m_strChosenId);
     for (HTREEITEM item = m_Tree.FirstTreeItem(); item != nullptr; item = m_Tree.NextTreeItem()) {
-      if (m_Tree.GetItemData(item) == static_cast<DWORD_PTR>(kTriggerItemFolder)) continue;
-      const CString name = m_Tree.GetItemText(item);
-      if (!known.insert(FoldedId(name)).second) continue;
-      store.Add(name);
+      char name[1024] = "";
+      TVITEMA fields{};
+      fields.mask = TVIF_TEXT | TVIF_PARAM;
+      fields.hItem = item;
+      fields.pszText = name;
+      fields.cchTextMax = static_cast<int>(sizeof name);
+      if (!m_Tree.GetItem(&fields)) continue;
+      const std::string folded = FoldedId(name);
+      if (chosen == nullptr && folded == chosenFolded) chosen = item;
+      if (fields.lParam == kTriggerItemFolder) continue;
+      if (known.insert(folded).second) store.Add(name);
     }
     m_pData->SetTreeData(m_pHolder->GetText());
   }
   if (!treeData) {
     for (const LanguageText* entry = store.GetFirst(); entry != nullptr; entry = LanguageTextStore::GetNext(entry)) {
-      m_Tree.InsertTreeItem(m_hRoot, entry->id.GetText(), TVI_LAST, kTriggerImageTextItem, kTriggerImageTextItem,
-                            kTriggerItemActionLine);
+      HTREEITEM item = m_Tree.InsertTreeItem(m_hRoot, entry->id.GetText(), TVI_LAST, kTriggerImageTextItem,
+                                             kTriggerImageTextItem, kTriggerItemActionLine);
+      if (chosen == nullptr && strcasecmp(entry->id.GetText(), m_strChosenId) == 0) chosen = item;
     }
   }
   m_Tree.Expand(m_hRoot, TVE_EXPAND);
-  HTREEITEM chosen = m_Tree.FindItemNamed(m_strChosenId);
+  if (chosen == nullptr && strcasecmp(kTextEditorRootName, m_strChosenId) == 0) chosen = m_hRoot;
   m_hSelected = chosen != nullptr ? chosen : m_hRoot;
   m_Tree.SelectItem(m_hSelected);
   m_bFilling = filling;
@@ -182,7 +193,7 @@ void TextEditorDlg::FillTree() {
 
 void TextEditorDlg::RebuildTree() {
   FillTree();
-  ShowText(GetStore().GetText(SelectedName()));
+  ShowText(GetStore().GetText(m_Tree.GetItemText(m_hSelected)));
 }
 
 void TextEditorDlg::LayOut() {
