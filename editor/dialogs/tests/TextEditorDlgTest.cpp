@@ -179,6 +179,49 @@ TEST_F(TextEditorDlgTest, RenamesChainedBeforeOkReachTheTriggerLinesAsOne) {
   EXPECT_EQ(std::string(dialog.GetChosenId()), "C");
 }
 
+TEST_F(TextEditorDlgTest, ADoubleClickOnATextChoosesItAndCommitsAsOkDoes) {
+  TextEditorDlg dialog(&data);
+  const INT_PTR result = Run(dialog, {[](TextEditorDlg& d) {
+                               TextEditorTreeCtrl& tree = d.GetTree();
+                               HTREEITEM outro = tree.FindItemNamed("Outro");
+                               tree.SelectItem(outro);
+                               SetDlgItemTextA(d.GetSafeHwnd(), kTextEditorEdit, "Farewell");
+                               EXPECT_TRUE(tree.ApplyRename(outro, "Last"));
+                               NMHDR note{tree.GetSafeHwnd(), static_cast<UINT_PTR>(kTextEditorTree), NM_DBLCLK};
+                               SendMessageA(d.GetSafeHwnd(), WM_NOTIFY, kTextEditorTree, reinterpret_cast<LPARAM>(&note));
+                             }});
+  EXPECT_EQ(result, IDOK);
+  EXPECT_EQ(std::string(dialog.GetChosenId()), "Last");
+  EXPECT_STREQ(data.GetTextData().GetText(), "Intro<N>Hello<F><B>Last<N>Farewell<F><B>");
+  EXPECT_STREQ(data.GetTreeData().GetText(), "Intro\nLast\n");
+}
+
+TEST_F(TextEditorDlgTest, ClosingTheWindowDiscardsTheTextsButKeepsTheMark) {
+  TextEditorDlg dialog(&data);
+  dialog.SetChosenId("Intro");
+  const INT_PTR result = Run(dialog, {[](TextEditorDlg& d) {
+                               SetDlgItemTextA(d.GetSafeHwnd(), kTextEditorEdit, "Changed");
+                               d.GetTree().AddNewText(d.GetTree().GetRootItem());
+                               SendMessageA(d.GetSafeHwnd(), WM_CLOSE, 0, 0);
+                             }});
+  EXPECT_EQ(result, IDCANCEL);
+  EXPECT_EQ(Saved(), "Intro=Hello;Outro=Bye;");
+  EXPECT_TRUE(data.GetDialog()->modified);
+}
+
+TEST_F(TextEditorDlgTest, TheEditorsOwnDialogAnswersTheIdentifierChosen) {
+  dialogtest::SUserSteps user;
+  user.steps = {[](HWND running) { dialogtest::Command(running, kTextEditorOk); },
+                [](HWND running) { dialogtest::Command(running, kTextEditorCancel); }};
+  user.Install();
+  EXPECT_EQ(RunTextEditorDialog("outro"), "Outro");
+  // The same object, kept with the data, between its openings.
+  TextEditorDlg* kept = TheTextEditorDlg();
+  EXPECT_EQ(kept, data.GetTextEditorPart());
+  EXPECT_EQ(RunTextEditorDialog("intro"), "intro");
+  EXPECT_EQ(TheTextEditorDlg(), kept);
+}
+
 TEST_F(TextEditorDlgTest, TheEditFieldKeepsItsLineBreaksMarked) {
   Commit(("Intro<N>A" + M + "\r\nB<F><B>").c_str());
   TextEditorDlg dialog(&data);
