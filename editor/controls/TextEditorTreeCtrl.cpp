@@ -134,26 +134,25 @@ bool TextEditorTreeCtrl::ApplyRename(HTREEITEM item, const char* newName) {
   return true;
 }
 
-HTREEITEM TextEditorTreeCtrl::AddNewFolder(HTREEITEM item) {
+HTREEITEM TextEditorTreeCtrl::AddNewItem(HTREEITEM item, const char* name, int image, int kind) {
   if (item == nullptr) return nullptr;
   HTREEITEM parent = IsFolder(*this, item) ? item : GetParentItem(item);
-  const CString name = MakeTextUnique(kTextEditorNewFolder);
-  HTREEITEM added =
-      InsertTreeItem(parent, name, TVI_LAST, kTriggerImageFolder, kTriggerImageFolder, kTriggerItemFolder);
-  if (added != nullptr) SelectItem(added);
+  const CString unique = MakeTextUnique(name);
+  HTREEITEM added = InsertTreeItem(parent, unique, TVI_LAST, image, image, kind);
+  if (added == nullptr) return nullptr;
+  if (kind == kTriggerItemActionLine) {
+    if (LanguageTextStore* store = GetStore()) store->Add(unique);
+  }
+  SelectItem(added);
   return added;
 }
 
+HTREEITEM TextEditorTreeCtrl::AddNewFolder(HTREEITEM item) {
+  return AddNewItem(item, kTextEditorNewFolder, kTriggerImageFolder, kTriggerItemFolder);
+}
+
 HTREEITEM TextEditorTreeCtrl::AddNewText(HTREEITEM item) {
-  if (item == nullptr) return nullptr;
-  HTREEITEM parent = IsFolder(*this, item) ? item : GetParentItem(item);
-  const CString name = MakeTextUnique(kTextEditorNewText);
-  HTREEITEM added =
-      InsertTreeItem(parent, name, TVI_LAST, kTriggerImageTextItem, kTriggerImageTextItem, kTriggerItemActionLine);
-  if (added == nullptr) return nullptr;
-  if (LanguageTextStore* store = GetStore()) store->Add(name);
-  SelectItem(added);
-  return added;
+  return AddNewItem(item, kTextEditorNewText, kTriggerImageTextItem, kTriggerItemActionLine);
 }
 
 void TextEditorTreeCtrl::Cut(HTREEITEM item) {

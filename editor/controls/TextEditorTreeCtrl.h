@@ -119,6 +119,9 @@ class TextEditorTreeCtrl : public CTreeCtrlEx {
   XXX_DECLARE_MESSAGE_TABLE()
 
  private:
+  // A folder or a text appended under the item's folder, named uniquely,
+  // selected (a text with its entry).
+  HTREEITEM AddNewItem(HTREEITEM item, const char* name, int image, int kind);
   HTREEITEM CopyItems(TextEditorTreeCtrl& source, HTREEITEM s, HTREEITEM parent, HTREEITEM after, bool rename);
   // Removes the item; the root is made again (and the store emptied).
   void RemoveItem(HTREEITEM item, bool keepTexts);
