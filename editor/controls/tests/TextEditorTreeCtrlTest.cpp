@@ -79,7 +79,6 @@ class TextEditorTreeCtrlTest : public ::testing::Test {
   }
   std::string Saved() {
     CXxxString out;
-    LanguageTextStore copy;
     for (const LanguageText* e = store.GetFirst(); e != nullptr; e = LanguageTextStore::GetNext(e)) {
       out.Append(e->id.GetText(), e->id.GetLength());
       out.Append("=", 1);

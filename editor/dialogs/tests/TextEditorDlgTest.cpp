@@ -91,7 +91,6 @@ class TextEditorDlgTest : public ::testing::Test {
   std::string Saved() {
     CXxxString out;
     LanguageTextStore& store = data.GetLanguageTexts();
-    LanguageTextStore copy;
     for (const LanguageText* e = store.GetFirst(); e != nullptr; e = LanguageTextStore::GetNext(e)) {
       out.Append(e->id.GetText(), e->id.GetLength());
       out.Append("=", 1);
