@@ -82,7 +82,8 @@ set(VORNA_EDITOR_PICTURE_ARGUMENTS)
 foreach(entry "2;105;MenuImages;bmp" "2;106;ButtonImages;bmp" "2;107;Loading;bmp" "2;109;PaletteTabs;bmp"
               "2;110;OptionsTabs;bmp" "2;304;CheckBoxes;bmp" "2;368;TerrainStates;bmp" "2;309;RelationIcons;bmp" "2;311;TechTreeChecks;bmp" "1;136;MoveCursor;png" "1;137;ZoomCursor;png" "1;138;RotateCursor;png"
               "1;139;FieldOfViewCursor;png" "1;140;HeightDragCursor;png" "1;268;CopyCursor;png"
-              "1;315;TreeDropCursor;png" "1;316;TreeNoDropCursor;png" "1;347;TreeImageCursor;png" "1;351;TreeWordCursor;png")
+              "1;315;TreeDropCursor;png" "1;316;TreeNoDropCursor;png" "1;347;TreeImageCursor;png" "1;351;TreeWordCursor;png"
+              "2;336;TextTreeFolders;bmp" "2;379;TextTreeTexts;bmp")
   list(GET entry 0 picture_kind)
   list(GET entry 1 picture_id)
   list(GET entry 2 picture_name)
@@ -181,6 +182,11 @@ if(VORNA_BENCH)
   vorna_editor_variant(TechTreeBench)
   # The player properties sheet's tech tree page opened over 10,000 types
   # and 12 players, one click and OK, against the undo snapshot alone.
+  # The text editor's export and import of 10,000 texts against the text
+  # table alone, and its opening against a plain tree insertion.
+  add_executable(TextEditorBench ${CMAKE_SOURCE_DIR}/bench/TextEditorBench.cpp)
+  target_link_libraries(TextEditorBench PRIVATE vorna_editor vorna_editor_resources benchmark::benchmark)
+  vorna_editor_variant(TextEditorBench)
   add_executable(PlayerSheetBench ${CMAKE_SOURCE_DIR}/bench/PlayerSheetBench.cpp)
   target_link_libraries(PlayerSheetBench PRIVATE vorna_editor vorna_editor_resources benchmark::benchmark)
   vorna_editor_variant(PlayerSheetBench)

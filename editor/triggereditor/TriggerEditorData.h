@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "core/containers/XxxString.h"
@@ -64,6 +65,13 @@ struct TriggerEditorDialogTexts {
   CXxxString campaign;
   bool modified = false;
   bool textEditorModified = false;
+};
+
+// A part of the trigger editor that lives as long as its data and is made
+// by a layer above (the text editor's dialog).
+class TriggerEditorPart {
+ public:
+  virtual ~TriggerEditorPart() = default;
 };
 
 class TriggerEditorData {
@@ -139,6 +147,13 @@ class TriggerEditorData {
   // what "MSTARTTRIGGERGROUP" offers.
   TriggerArgumentMenus& GetArgumentMenus() { return m_ArgumentMenus; }
   CXxxString& GetStartGroupNames() { return m_StartGroupNames; }
+  // The committed language texts (the store's serialised form).
+  void SetTextData(const char* text) { m_TextData = text != nullptr ? text : ""; }
+  // The text editor's dialog, kept between its openings (null until made).
+  TriggerEditorPart* GetTextEditorPart() const { return m_pTextEditor.get(); }
+  void SetTextEditorPart(std::unique_ptr<TriggerEditorPart> part) { m_pTextEditor = std::move(part); }
+  // The name of the trigger group being edited (a tab of the dialog).
+  CXxxString& GetTriggerGroupName() { return m_TriggerGroupName; }
 
  private:
   // The word conversion loop over text into output; stopAtTextData: a word
@@ -167,6 +182,8 @@ class TriggerEditorData {
   CXxxString m_WorkUserDefined;
   CXxxString m_WorkMelee;
   CXxxString m_WorkCampaign;
+  // Destroyed first: the text editor's dialog reads the rest.
+  std::unique_ptr<TriggerEditorPart> m_pTextEditor;
 };
 
 // The object (null before creation and after teardown), and its store of
