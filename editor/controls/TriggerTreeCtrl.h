@@ -10,6 +10,7 @@
 
 #include "core/containers/XxxLinkChain.h"
 #include "core/containers/XxxString.h"
+#include "editor/controls/TreeDragDrop.h"
 #include "editor/controls/TriggerTree.h"
 #include "editor/triggereditor/TriggerText.h"
 #include "platform/mfc/MfcGdi.h"
@@ -43,10 +44,10 @@ inline constexpr int kInlineEditText = 2;
 
 // The cursors (the editor's own pictures): a drag that may drop, one that
 // may not, over an item's image, over a word that a click edits.
-inline constexpr int kTriggerCursorDrop = 315;
-inline constexpr int kTriggerCursorNoDrop = 316;
-inline constexpr int kTriggerCursorImage = 347;
-inline constexpr int kTriggerCursorWord = 351;
+inline constexpr int kTriggerCursorDrop = kTreeDragCursorDrag;
+inline constexpr int kTriggerCursorNoDrop = kTreeDragCursorNoDrop;
+inline constexpr int kTriggerCursorImage = kTreeDragCursorGrab;
+inline constexpr int kTriggerCursorWord = kTreeDragCursorWord;
 
 // What the trees ask of the dialog that owns them. The defaults serve a
 // tree without a dialog: the paste check allows, pasting and dropping

@@ -10,6 +10,8 @@
 #include "editor/dialogs/BuildingBaseDlg.h"
 #include "editor/dialogs/EntityPropertiesDlg.h"
 #include "editor/dialogs/TerrainStatisticDlg.h"
+#include "editor/dialogs/TextEditorDlg.h"
+#include "editor/controls/TriggerWordEditing.h"
 #include "editor/dialogs/ScenarioFileDialog.h"
 #include "editor/dialogs/WeatherPresetsDlg.h"
 #include "editor/shell/EditorWindows.h"
@@ -261,6 +263,18 @@ CEditorTriggerReferences& EditorTriggerReferences() {
   return references;
 }
 
+namespace {
+
+// A "LANGUAGETEXT" word of a trigger line opens the text editor with the
+// line's identifier chosen; the identifier it ends on is the word's new value.
+bool ChooseLanguageTextInTextEditor(const std::string& current, std::string* chosen) {
+  if (TheTextEditorDlg() == nullptr) return false;
+  *chosen = RunTextEditorDialog(current.c_str());
+  return true;
+}
+
+}  // namespace
+
 void InstallEditorProgramShell() {
   static CEditorProgramShell shell;
   static CEditorTriggerEditor triggerEditor;
@@ -278,4 +292,5 @@ void InstallEditorProgramShell() {
   SetTerrainStatisticDialog(&TerrainStatisticRunner());
   SetEntityTreeDialogFactory(&MakeBuildingBaseDialog);
   InstallWeatherPresetsDialog();
+  SetLanguageTextChooser(&ChooseLanguageTextInTextEditor);
 }

@@ -3,6 +3,7 @@
 // it, importing WAV (written here from the format's byte layout) and Ogg
 // Vorbis (encoded here by libvorbisenc) files into the scenario's store,
 // the refusal of other formats, removing, and the sound list's paths.
+#include "editor/controls/TriggerWordEditing.h"
 #include "editor/dialogs/SoundPickers.h"
 
 #include <fcntl.h>
@@ -706,6 +707,7 @@ class SoundsInTheGameTest : public ToolSessionTest {
     SetTerrainStatisticDialog(nullptr);
     SetEntityTreeDialogFactory(nullptr);
     SetWeatherPresetsDialog(nullptr);
+    SetLanguageTextChooser(nullptr);
     ToolSessionTest::TearDown();
     SetScenarioSoundTable(nullptr);
     fs::remove_all(folder);

@@ -7,10 +7,15 @@
 #include <array>
 #include <string>
 
+#include "editor/controls/TriggerWordEditing.h"
 #include "editor/main/EditorProgramShell.h"
 #include "editor/shell/EditorTriggerFiles.h"
+#include "editor/terrain/BuildingBase.h"
+#include "editor/terrain/Weather.h"
 #include "editor/tools/CameraList.h"
 #include "editor/tools/MapLocations.h"
+#include "editor/tools/TerrainReplace.h"
+#include "editor/tools/UnitTool.h"
 #include "editor/tools/tests/ToolSession.h"
 #include "editor/triggereditor/TriggerEditorData.h"
 #include "editor/triggers/TriggerReferences.h"
@@ -223,6 +228,11 @@ TEST(EditorProgramWiringTest, TheProgramShellInstallsTheTriggerReferences) {
   SetEditorTriggerEditor(nullptr);
   SetEditorDocumentShell(nullptr);
   SetScenarioSoundTable(nullptr);
+  SetEntityPropertiesDialog(nullptr);
+  SetTerrainStatisticDialog(nullptr);
+  SetEntityTreeDialogFactory(nullptr);
+  SetWeatherPresetsDialog(nullptr);
+  SetLanguageTextChooser(nullptr);
 }
 
 }  // namespace
