@@ -5,11 +5,14 @@
 // game's modules do. The platform's test program has no core to start.
 // Tests of start-up itself run again in a child whose environment holds
 // VORNA_TEST_WITHOUT_START_UP (core/tests/TestProcess.h); there the core
-// stays unstarted.
+// stays unstarted. With VORNA_TEST_CPU_FILE set, each test's processor time
+// is appended to that file (core/main/TestCpuTimes.h).
 #include <cstdio>
 #include <cstdlib>
 
 #include <gtest/gtest.h>
+
+#include "core/main/TestCpuTimes.h"
 
 #ifndef VORNA_TEST_MAIN_WITHOUT_CORE
 #include "core/memory/MemoryControl.h"
@@ -17,6 +20,7 @@
 #endif
 
 int main(int argc, char** argv) {
+  vorna_test_cpu::AddTestCpuTimesFromEnvironment(argc, argv);
   testing::InitGoogleTest(&argc, argv);
 #ifndef VORNA_TEST_MAIN_WITHOUT_CORE
   if (std::getenv("VORNA_TEST_WITHOUT_START_UP") != nullptr) return RUN_ALL_TESTS();

@@ -44,19 +44,32 @@ inline DWORD ColorFromFloats(const float c[4]) {
   return (ChannelByte(c[3]) << 24) | (ChannelByte(c[0]) << 16) | (ChannelByte(c[1]) << 8) | ChannelByte(c[2]);
 }
 
-// The vertex normals of a cell's four corners interpolated at (fx, fy).
-Vec3 CellNormal(const CMap& map, LONG cx, LONG cy, float fx, float fy) {
-  Vec3 n00, n10, n01, n11;
-  map.GetVertexNormal(&n00, cx, cy, 0);
-  map.GetVertexNormal(&n10, cx + 1, cy, 0);
-  map.GetVertexNormal(&n01, cx, cy + 1, 0);
-  map.GetVertexNormal(&n11, cx + 1, cy + 1, 0);
+}  // namespace
+
+Vec3 W3Minimap::VertexNormal(LONG vx, LONG vy) const {
+  if (m_dwNormalStamp == 0 || vx < 0 || vy < 0 || vx >= m_iNormalRow ||
+      static_cast<std::size_t>(vy) * static_cast<std::size_t>(m_iNormalRow) + static_cast<std::size_t>(vx) >=
+          m_VertexNormals.size()) {
+    Vec3 direct;
+    m_pMap->GetVertexNormal(&direct, vx, vy, 0);
+    return direct;
+  }
+  SVertexNormal& entry =
+      m_VertexNormals[static_cast<std::size_t>(vy) * static_cast<std::size_t>(m_iNormalRow) + static_cast<std::size_t>(vx)];
+  if (entry.stamp != m_dwNormalStamp) {
+    m_pMap->GetVertexNormal(&entry.normal, vx, vy, 0);
+    entry.stamp = m_dwNormalStamp;
+  }
+  return entry.normal;
+}
+
+Vec3 W3Minimap::CellNormal(LONG cx, LONG cy, float fx, float fy) const {
+  const Vec3 n00 = VertexNormal(cx, cy), n10 = VertexNormal(cx + 1, cy);
+  const Vec3 n01 = VertexNormal(cx, cy + 1), n11 = VertexNormal(cx + 1, cy + 1);
   const float gx = 1.0f - fx, gy = 1.0f - fy;
   auto mix = [&](float a, float b, float c, float d) { return (a * gx + b * fx) * gy + (c * gx + d * fx) * fy; };
   return {mix(n00.x, n10.x, n01.x, n11.x), mix(n00.y, n10.y, n01.y, n11.y), mix(n00.z, n10.z, n01.z, n11.z)};
 }
-
-}  // namespace
 
 IMinimapTextureSource* SetMinimapTextureSource(IMinimapTextureSource* source) {
   IMinimapTextureSource* before = g_pMinimapTextureSource;
@@ -261,11 +274,24 @@ DWORD W3Minimap::Update(void* pixels, LONG width, LONG height, LONG pitch, DWORD
                  MmClamp(static_cast<LONG>(oy + sy * static_cast<float>(height)), m_ViewRect.y0, m_ViewRect.y1 - 1)};
 
   SetupLight(flags);
+  // The map's heights stay as they are for the update: each vertex normal
+  // is worked out once in it (the stamp of the first entry of a resized
+  // cache is 0, never an update's).
+  m_iNormalRow = m_pMap->m_iWidth + 1;
+  const std::size_t vertices = m_pMap->m_iWidth >= 0 && m_pMap->m_iHeight >= 0
+                                   ? static_cast<std::size_t>(m_iNormalRow) * static_cast<std::size_t>(m_pMap->m_iHeight + 1)
+                                   : 0;
+  if (m_VertexNormals.size() != vertices) m_VertexNormals.assign(vertices, SVertexNormal{{0.0f, 0.0f, 0.0f}, 0});
+  m_dwLastNormalStamp = m_dwLastNormalStamp == 0xFFFFFFFFu ? 1 : m_dwLastNormalStamp + 1;
+  if (m_dwLastNormalStamp == 1)
+    for (SVertexNormal& entry : m_VertexNormals) entry.stamp = 0;
+  m_dwNormalStamp = m_dwLastNormalStamp;
   if ((flags & MINIMAP_SLOT2) != 0 && m_bSlot2Dirty != 0) BuildSlot2Layer(flags);
   if ((flags & MINIMAP_TERRAIN) != 0 && m_bScanActive != 0) ScanTerrain(flags);
   if ((flags & MINIMAP_SHADING) != 0 && m_bShadingDirty != 0) BuildShadingLayer();
   if ((flags & MINIMAP_FOG) != 0 && m_bFogDirty != 0) BuildFogLayer();
   if ((flags & (MINIMAP_OBJECTS | MINIMAP_TILESET_OBJECTS)) != 0 && m_bObjectsDirty != 0) BuildObjectsLayer(flags);
+  m_dwNormalStamp = 0;
   DrawMarkers(flags);
   Composite(static_cast<BYTE*>(pixels), width, height, pitch, format, flags, stored);
   return XXX_OK;
@@ -306,7 +332,7 @@ bool W3Minimap::CellInView(LONG cx, LONG cy) const {
 DWORD W3Minimap::LightFactor(LONG cx, LONG cy, float fx, float fy, DWORD flags) const {
   DWORD factor = 0xFFFFFFFFu;
   if ((flags & MINIMAP_LIGHT) != 0) {
-    const Vec3 n = CellNormal(*m_pMap, cx, cy, fx, fy);
+    const Vec3 n = CellNormal(cx, cy, fx, fy);
     const float dot = n.x * m_afLightDir[0] + n.y * m_afLightDir[1] + n.z * m_afLightDir[2];
     LONG i = static_cast<LONG>(255.0f * dot);
     if (i > 255) i = 255;
@@ -443,7 +469,7 @@ void W3Minimap::BuildShadingLayer() {
       const LONG cx = MmFloor(mx), cy = MmFloor(my);
       DWORD pixel = kMinimapShadingOutside;
       if (cx >= 0 && cy >= 0 && cx < m_iMapWidth && cy < m_iMapHeight) {
-        const Vec3 n = CellNormal(*m_pMap, cx, cy, mx - static_cast<float>(cx), my - static_cast<float>(cy));
+        const Vec3 n = CellNormal(cx, cy, mx - static_cast<float>(cx), my - static_cast<float>(cy));
         auto channel = [](float c) { return static_cast<DWORD>(MmClamp(static_cast<LONG>(127.0f * c + 128.0f), 0, 255)); };
         pixel = (channel(n.x) << 16) | (channel(n.y) << 8) | channel(n.z);
       }

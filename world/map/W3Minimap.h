@@ -15,6 +15,7 @@
 #include "platform/win32/Win32Types.h"
 #include "world/map/MinimapMarkers.h"
 #include "world/map/MinimapPixels.h"
+#include "world/math/Vectors.h"
 
 class CMap;
 class CW3Device;
@@ -275,6 +276,11 @@ class W3Minimap {
   // be locked.
   bool GroundColor(float mx, float my, DWORD flags, DWORD* out);
   DWORD LightFactor(LONG cx, LONG cy, float fx, float fy, DWORD flags) const;
+  // The vertex normals of a cell's four corners interpolated at (fx, fy).
+  Vec3 CellNormal(LONG cx, LONG cy, float fx, float fy) const;
+  // The map's vertex normal, worked out once an update: the layers ask for
+  // each vertex once for every picture position around it.
+  Vec3 VertexNormal(LONG vx, LONG vy) const;
   bool CellInView(LONG cx, LONG cy) const;
   const SMinimapTexels* LockTexture(const STerrainTexture* texture);
   void UnlockTextures();
@@ -328,6 +334,16 @@ class W3Minimap {
   SMinimapRect m_QueryRect = {0, 0, 0, 0};
   std::vector<SLockedTexture> m_Locked;
   std::vector<LONG> m_FogColumns;
+  // The vertex normals of the update in progress: an entry holds when its
+  // stamp is the update's (m_dwNormalStamp, 0 outside an update).
+  struct SVertexNormal {
+    Vec3 normal;
+    DWORD stamp;
+  };
+  mutable std::vector<SVertexNormal> m_VertexNormals;
+  LONG m_iNormalRow = 0;
+  DWORD m_dwNormalStamp = 0;
+  DWORD m_dwLastNormalStamp = 0;
   SMinimapStart m_aStarts[kMinimapStartCount];
   std::vector<SMinimapCluster> m_Clusters;
   float m_afViewCorners[4][2] = {};

@@ -91,14 +91,14 @@ class MinimapWaterTest : public ::testing::Test {
       XxxSetHeadlessScreenSize(width_, height_);
     }
   }
-  // A full refresh asked for, then frames until the minimap's scan of the
-  // ground has ended.
+  // A full refresh asked for and a frame drawn, then the minimap window's
+  // updates that the following frames would make, until its scan of the
+  // ground has ended (the view's software-rendered frames between them
+  // change nothing the minimap reads).
   void RefreshMinimap() {
     g_pActiveDocument->RedrawViews(true);
-    for (int i = 0; i < 200; ++i) {
-      ASSERT_EQ(view->Render(true), XXX_OK);
-      if (!map->GetMinimap().IsScanActive()) break;
-    }
+    ASSERT_EQ(view->Render(true), XXX_OK);
+    for (int i = 1; i < 200 && map->GetMinimap().IsScanActive(); ++i) EditorMinimap().Update(view, false);
     ASSERT_FALSE(map->GetMinimap().IsScanActive());
   }
   // The mean of blue less red over the minimap rows of the map's cell rows

@@ -196,6 +196,29 @@ TEST(W3Minimap, LightFactorFollowsTheNormals) {
   }
 }
 
+// The normals an update works out are its own: heights changed between two
+// updates of one minimap light and shade it as a fresh minimap of the
+// changed map does.
+TEST(W3Minimap, HeightsChangedBetweenUpdatesLightAndShadeAsAFreshMinimap) {
+  CMap map(8, 8, nullptr);
+  CFakeTextureSource source;
+  PaintCells(map, source.AddPlain(0xFF808040u));
+  W3Minimap kept;
+  kept.Create(&map, 16, 16, 1);
+  const std::vector<DWORD> flat = Composite(kept, MINIMAP_TERRAIN | MINIMAP_LIGHT);
+  Composite(kept, MINIMAP_SHADING);
+  for (LONG y = 0; y <= 8; ++y)
+    for (LONG x = 0; x <= 8; ++x) map.GetVertex(x, y)->fHeight = static_cast<float>(x * y % 5);
+  kept.Invalidate();
+  const std::vector<DWORD> lit = Composite(kept, MINIMAP_TERRAIN | MINIMAP_LIGHT);
+  const std::vector<DWORD> shaded = Composite(kept, MINIMAP_SHADING);
+  W3Minimap fresh;
+  fresh.Create(&map, 16, 16, 1);
+  EXPECT_EQ(lit, Composite(fresh, MINIMAP_TERRAIN | MINIMAP_LIGHT));
+  EXPECT_EQ(shaded, Composite(fresh, MINIMAP_SHADING));
+  EXPECT_NE(lit, flat);
+}
+
 // With flag 0x400 the light comes from the map environment's light set:
 // ambient = material diffuse + ambient + emissive per channel (at most 1)
 // x 255; the factor = diffuse light x white, plus the additive light
