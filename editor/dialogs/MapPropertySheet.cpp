@@ -158,12 +158,15 @@ void PreviewPictureSize(DWORD width, DWORD height, DWORD* outWidth, DWORD* outHe
   if (*outHeight == 0) *outHeight = 1;
 }
 
+bool IsPreviewPictureSizeRead(DWORD width, DWORD height) {
+  return width != 0 && height != 0 && width <= kPreviewImageMaxSide && height <= kPreviewImageMaxSide;
+}
+
 DWORD LoadMapPreviewPicture(const char* path, CW3Device* device, CW3Image* image) {
   if (path == nullptr || image == nullptr || device == nullptr) return XXX_E_FAIL;
   D3DXIMAGE_INFO info{};
   if (FAILED(D3DXGetImageInfoFromFileA(path, &info))) return XXX_E_FAIL;
-  if (info.Width == 0 || info.Height == 0 || info.Width > kPreviewImageMaxSide || info.Height > kPreviewImageMaxSide)
-    return XXX_E_FAIL;
+  if (!IsPreviewPictureSizeRead(info.Width, info.Height)) return XXX_E_FAIL;
   DWORD width = 0, height = 0;
   PreviewPictureSize(info.Width, info.Height, &width, &height);
   CW3Image loaded;

@@ -111,6 +111,8 @@ SPlayableRect PlayableOfMargins(const LONG margins[4], LONG width, LONG height);
 // The preview picture's stored size: the longer side 192, the shorter in
 // proportion (truncated); zero sizes give 0 x 0.
 void PreviewPictureSize(DWORD width, DWORD height, DWORD* outWidth, DWORD* outHeight);
+// A picture of these sides is read: 1 to 8192 each.
+bool IsPreviewPictureSizeRead(DWORD width, DWORD height);
 // A picture file as the map's preview: its size read, scaled and loaded in
 // DXT1 through the device. XXX_OK with the image filled; on failure (a
 // file that does not decode, a side of 0 or over 8192, no device) a failure
