@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "VornaTestPaths.h"
 #include "editor/data/EditorMap.h"
 #include "editor/dialogs/MapPropertySheet.h"
 #include "editor/dialogs/tests/DialogTestSupport.h"
@@ -22,10 +24,12 @@
 #include "editor/tools/PropertyChanges.h"
 #include "editor/tools/tests/ToolSession.h"
 #include "editor/triggers/TriggerReferences.h"
+#include "engine/tests/GoldenPicture.h"
 #include "platform/d3d9/D3D9Types.h"
 #include "platform/mfc/MfcWnd.h"
 #include "platform/tests/ImageFileFixtures.h"
 #include "platform/win32/Win32MessageBox.h"
+#include "platform/win32/Win32Paint.h"
 #include "world/map/Map.h"
 
 namespace edmapsheet {
@@ -469,6 +473,47 @@ TEST_F(MapPropertySheetTest, AHundredTwentyEightSquareMapOpensTheSizePageAtItsOw
     dialogtest::Command(dialog, IDCANCEL);
   });
   RunCommand();
+}
+
+}  // namespace edmapsheet
+
+namespace edmapsheet {
+
+// The "Map size" page as the records draw it, the map made 16 cells wider
+// on the left, against the reference picture (made once and looked at;
+// remade only with VORNA_EDITOR_GOLDEN_REMAKE=1).
+TEST_F(MapPropertySheetTest, TheMapSizePageLooksAsItsReferencePicture) {
+  SGoldenPicture picture;
+  Play([&](CMapPropertySheet& sheet, HWND dialog) {
+    ShowPage(sheet, 1);
+    CMapSizePage& size = sheet.m_SizePage;
+    size.m_Horizontal.SetValues(size.m_Horizontal.GetLow() - 2, size.m_Horizontal.GetHigh());
+    size.m_Horizontal.UpdateSpinButtons();
+    size.Change();
+    RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    std::vector<DWORD> pixels;
+    if (XxxCaptureWindowPicture(dialog, &pixels, &picture.width, &picture.height)) {
+      picture.bgra.reserve(pixels.size() * 4);
+      for (DWORD pixel : pixels) {
+        picture.bgra.push_back(static_cast<unsigned char>(pixel));
+        picture.bgra.push_back(static_cast<unsigned char>(pixel >> 8));
+        picture.bgra.push_back(static_cast<unsigned char>(pixel >> 16));
+        picture.bgra.push_back(255);
+      }
+    }
+    dialogtest::Command(dialog, IDCANCEL);
+  });
+  RunCommand();
+  ASSERT_GT(picture.width, 0);
+  const std::string reference = VornaSourcePath("/editor/dialogs/tests/fixtures/MapSizePage.tga");
+  const char* remake = std::getenv("VORNA_EDITOR_GOLDEN_REMAKE");
+  if (remake != nullptr && std::strcmp(remake, "1") == 0) {
+    ASSERT_TRUE(GoldenWriteTga(reference, picture, true));
+  } else {
+    const std::string difference =
+        GoldenCompare(picture, reference, std::string(VORNA_BUILD_DIR) + "/golden-kept", "MapSizePage");
+    EXPECT_TRUE(difference.empty()) << difference;
+  }
 }
 
 }  // namespace edmapsheet
