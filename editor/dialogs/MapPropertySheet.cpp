@@ -292,10 +292,10 @@ void CMapSizePage::Change() {
   m_iOffsetX = across.offset;
   m_iHeight = down.size;
   m_iOffsetY = down.offset;
+  m_Preview.ShowResize(m_iWidth, m_iHeight, m_iOffsetX, m_iOffsetY);
   if (m_hWnd == nullptr) return;
   const SMapSliderPageIds& ids = kMapSizeIds;
   SetDlgItemTextA(m_hWnd, ids.secondValue, SizeText(m_iWidth, m_iHeight).c_str());
-  m_Preview.ShowResize(m_iWidth, m_iHeight, m_iOffsetX, m_iOffsetY);
   SetNumber(m_hWnd, ids.numberLeft, m_iOffsetX);
   SetNumber(m_hWnd, ids.numberRight, m_iWidth - m_iOffsetX - oldWidth);
   SetNumber(m_hWnd, ids.numberTop, m_iOffsetY);
