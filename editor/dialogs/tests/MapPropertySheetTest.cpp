@@ -31,6 +31,7 @@
 #include "platform/win32/Win32MessageBox.h"
 #include "platform/win32/Win32Paint.h"
 #include "world/map/Map.h"
+#include "world/scenario/Scenario.h"
 
 namespace edmapsheet {
 
@@ -514,6 +515,54 @@ TEST_F(MapPropertySheetTest, TheMapSizePageLooksAsItsReferencePicture) {
         GoldenCompare(picture, reference, std::string(VORNA_BUILD_DIR) + "/golden-kept", "MapSizePage");
     EXPECT_TRUE(difference.empty()) << difference;
   }
+}
+
+}  // namespace edmapsheet
+
+namespace edmapsheet {
+
+// The sheet's record applied as the action does it (a resize with its
+// offset, a new name, new boundaries and a PNG preview), saved through the
+// data layer's writer and read back by the scenario reader the game loads
+// with.
+TEST_F(MapPropertySheetTest, AResizedRenamedMapWithItsPreviewReadsBackAsItWasSaved) {
+  using namespace image_fixtures;
+  const fs::path picture = folder / "preview.png";
+  WriteMapSheetFile(picture, Png(100, 400, MapSheetRgb(100, 400, 4)));
+  CMapPropertiesData data = MapPropertySet::FromMap(map);
+  data.width = 96;
+  data.height = 80;
+  data.offsetX = 16;
+  data.offsetY = 8;
+  data.name = "Cinder Shallows";
+  ASSERT_EQ(LoadMapPreviewPicture(picture.string().c_str(), CEditorView::Device(), &data.previewImage), XXX_OK);
+  ApplyMapProperties(data, view);
+  ASSERT_EQ(map->m_iWidth, 96);
+  // The boundaries are a step of their own once the size is applied.
+  CMapPropertiesData bounds = MapPropertySet::FromMap(map);
+  bounds.playableArea = SPlayableRect{10, 6, 90, 70};
+  ApplyMapProperties(bounds, view);
+  const fs::path saved = folder / "resized.scn";
+  ASSERT_EQ(document->SaveScenarioFile(saved.string().c_str()), XXX_OK);
+
+  CScenario scenario(false);
+  ASSERT_EQ(scenario.LoadFromFile(saved.string().c_str()), XXX_OK);
+  const CMap* read = scenario.GetFirstMap();
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(read->m_iWidth, 96);
+  EXPECT_EQ(read->m_iHeight, 80);
+  EXPECT_STREQ(read->m_szName, "Cinder Shallows");
+  EXPECT_EQ(read->m_PlayRect.x0, 10);
+  EXPECT_EQ(read->m_PlayRect.y0, 6);
+  EXPECT_EQ(read->m_PlayRect.x1, 90);
+  EXPECT_EQ(read->m_PlayRect.y1, 70);
+  EXPECT_EQ(read->m_MinimapPicture.m_dwWidth, 48u);
+  EXPECT_EQ(read->m_MinimapPicture.m_dwHeight, 192u);
+  EXPECT_EQ(read->m_MinimapPicture.m_dwFormat, static_cast<DWORD>(D3DFMT_DXT1));
+  ASSERT_EQ(read->m_MinimapPicture.m_dwSize, map->m_MinimapPicture.m_dwSize);
+  EXPECT_EQ(std::memcmp(read->m_MinimapPicture.m_pPixels, map->m_MinimapPicture.m_pPixels,
+                        read->m_MinimapPicture.m_dwSize),
+            0);
 }
 
 }  // namespace edmapsheet
