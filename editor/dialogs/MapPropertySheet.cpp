@@ -495,11 +495,15 @@ bool ResizeEditorMapOfSet(CEditorView* view, const CMapPropertiesData& data) {
   auto* map = dynamic_cast<CEditorMap*>(data.map);
   if (document == nullptr || map == nullptr) return false;
   CDocumentResizeSide side(*document);
+  // A resize that cannot get its memory leaves the map as it was, and says
+  // so.
   try {
     map->Resize(side, data.width, data.height, data.offsetX, data.offsetY);
   } catch (CXxxException&) {
+    EditorErrorBox(XXX_E_OUTOFMEMORY);
     return false;
   } catch (std::bad_alloc&) {
+    EditorErrorBox(XXX_E_OUTOFMEMORY);
     return false;
   }
   document->RedrawViews(true);

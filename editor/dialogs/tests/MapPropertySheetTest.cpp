@@ -566,3 +566,27 @@ TEST_F(MapPropertySheetTest, AResizedRenamedMapWithItsPreviewReadsBackAsItWasSav
 }
 
 }  // namespace edmapsheet
+
+namespace edmapsheet {
+
+// A resize whose memory cannot be had leaves the map as it was and shows
+// the out-of-memory box.
+TEST_F(MapPropertySheetTest, AResizeWithoutMemoryLeavesTheMapAndSaysSo) {
+  g_MapSheetAnswer = IDYES;
+  Play([](CMapPropertySheet& sheet, HWND dialog) {
+    ShowPage(sheet, 1);
+    CMapSizePage& size = sheet.m_SizePage;
+    size.m_Vertical.SetValues(size.m_Vertical.GetLow(), size.m_Vertical.GetHigh() + 2);
+    size.Change();
+    dialogtest::Command(dialog, IDOK);
+  });
+  SetEditorMapAllocFailure(1);
+  RunCommand();
+  SetEditorMapAllocFailure(0);
+  EXPECT_EQ(map->m_iHeight, 64);
+  EXPECT_EQ(map->m_iWidth, 64);
+  ASSERT_EQ(g_MapSheetBoxes.size(), 2u);  // the resize question, then the failure
+  EXPECT_NE(g_MapSheetBoxes[1], g_MapSheetBoxes[0]);
+}
+
+}  // namespace edmapsheet
