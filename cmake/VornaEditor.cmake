@@ -172,6 +172,11 @@ if(VORNA_BENCH)
   add_executable(TerrainStatisticBench ${CMAKE_SOURCE_DIR}/bench/TerrainStatisticBench.cpp)
   target_link_libraries(TerrainStatisticBench PRIVATE vorna_editor benchmark::benchmark)
   vorna_editor_variant(TerrainStatisticBench)
+  # The map size page's slider dragged through 32 steps with its preview
+  # redrawn, against 32 minimap updates of the same map.
+  add_executable(MapSheetBench ${CMAKE_SOURCE_DIR}/bench/MapSheetBench.cpp)
+  target_link_libraries(MapSheetBench PRIVATE vorna_editor benchmark::benchmark)
+  vorna_editor_variant(MapSheetBench)
   add_executable(LightToolBench ${CMAKE_SOURCE_DIR}/bench/LightToolBench.cpp)
   target_link_libraries(LightToolBench PRIVATE vorna_editor benchmark::benchmark)
   vorna_editor_variant(LightToolBench)

@@ -13,6 +13,7 @@
 #include "editor/dialogs/TextEditorDlg.h"
 #include "editor/controls/TriggerWordEditing.h"
 #include "editor/dialogs/ScenarioFileDialog.h"
+#include "editor/dialogs/ScenarioPropertySheet.h"
 #include "editor/dialogs/WeatherPresetsDlg.h"
 #include "editor/shell/EditorWindows.h"
 #include "editor/triggereditor/TriggerEditorData.h"
@@ -257,6 +258,8 @@ void CEditorTriggerReferences::RestoreTexts(const std::string& texts) {
   for (std::size_t i = 0; i < targets.size(); ++i)
     targets[i]->Assign(read[i].data(), static_cast<int>(read[i].size()));
 }
+
+bool CEditorProgramShell::AuthorUnknownChangeLater(CEditorDocument& document) { return !WarnUnknownAuthor(document); }
 
 CEditorTriggerReferences& EditorTriggerReferences() {
   static CEditorTriggerReferences references;

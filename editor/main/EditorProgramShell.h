@@ -22,6 +22,8 @@ class CEditorProgramShell : public IEditorDocumentShell {
   DWORD TriggerLoadText(const char* text) override;
   std::string TriggerStoreText() override;
   std::vector<DWORD> TriggerSoundIds() override;
+  // The author warning of the scenario sheet.
+  bool AuthorUnknownChangeLater(CEditorDocument& document) override;
 };
 
 // The trigger files' view of the trigger editor's data: the core start

@@ -239,6 +239,9 @@ class CEditorView final : public CW3DeviceResource {
   void RestoreCameraRecord(const SViewCameraRecord& record);
   void AddMapRecord(int index, CMap* map);
   int FindMapRecord(const CMap* map) const;
+  // The map records put in the order of the maps (records of maps not
+  // listed keep their places after the listed ones).
+  void OrderMapRecords(const std::vector<CMap*>& order);
   // False (nothing changes) for an index without a record.
   bool SelectMap(int index, bool saveCurrent, bool force, bool shareCamera);
   void SyncMapRecords(const std::vector<CMap*>& order, bool keep);

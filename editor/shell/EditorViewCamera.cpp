@@ -119,6 +119,16 @@ int CEditorView::FindMapRecord(const CMap* map) const {
   return -1;
 }
 
+void CEditorView::OrderMapRecords(const std::vector<CMap*>& order) {
+  std::vector<SViewCameraRecord> sorted;
+  sorted.reserve(records_.size());
+  for (CMap* map : order)
+    if (const int at = FindMapRecord(map); at >= 0) sorted.push_back(records_[static_cast<std::size_t>(at)]);
+  for (const SViewCameraRecord& record : records_)
+    if (std::find(order.begin(), order.end(), record.map) == order.end()) sorted.push_back(record);
+  records_.swap(sorted);
+}
+
 bool CEditorView::SelectMap(int index, bool saveCurrent, bool force, bool shareCamera) {
   // An index without a record is refused rather than read past the list.
   if (index < 0 || index >= static_cast<int>(records_.size())) return false;

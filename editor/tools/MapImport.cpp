@@ -31,6 +31,7 @@
 #include "editor/triggereditor/TriggerEditorData.h"
 #include "editor/triggers/TriggerReferences.h"
 #include "platform/win32/Win32Kernel.h"
+#include "platform/win32/Win32MessageBox.h"
 #include "world/map/Map.h"
 #include "world/map/MapEnvironment.h"
 #include "world/scenario/Scenario.h"
@@ -106,6 +107,10 @@ class CImportedTriggers {
 
   void Apply(bool overwrite) {
     if (!m_bWanted) return;
+    if (overwrite && !HasText(m_pData->GetImportText().GetText()) &&
+        MessageBoxA(EditorMainWindow(), kImportMapNoTriggersQuestion, kImportMapCaption,
+                    MB_YESNO | MB_ICONQUESTION) != IDYES)
+      return;
     if (g_pfnImportTriggers != nullptr) {
       g_pfnImportTriggers(m_pData->GetImportText().GetText(), overwrite);
     } else if (m_Own.has_value()) {
@@ -120,6 +125,12 @@ class CImportedTriggers {
     const STriggerEntityReference reference{id, entity.typeName.c_str(), static_cast<std::int16_t>(entity.x),
                                             static_cast<std::int16_t>(entity.y)};
     m_pData->RemapEntityReference(reference, from);
+  }
+  // Anything but blanks and line ends.
+  static bool HasText(const char* text) {
+    for (; text != nullptr && *text != 0; ++text)
+      if (*text != ' ' && *text != '\t' && *text != '\r' && *text != '\n') return true;
+    return false;
   }
   bool Referenced(DWORD id) const {
     const std::string prefix = "<" + std::to_string(static_cast<unsigned>(id)) + "-";

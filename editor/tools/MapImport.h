@@ -17,6 +17,9 @@ class CScenario;
 
 inline constexpr int kImportMapCommand = 40111;
 inline constexpr char kImportMapCaption[] = "Importing map";
+// Asked before an imported map without triggers empties the scenario's.
+inline constexpr char kImportMapNoTriggersQuestion[] =
+    "The imported map has no triggers. Remove the scenario's triggers?";
 inline constexpr char kImportMapRefusedTitle[] = "Can't import map";
 inline constexpr char kImportMapLoadErrorTitle[] = "Error at loading scenario";
 

@@ -1,6 +1,8 @@
 #include "editor/tools/PropertyChanges.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -8,12 +10,14 @@
 #include "core/errors/XxxException.h"
 #include "core/objects/XxxMemStream.h"
 #include "editor/data/EditorEntityTypes.h"
+#include "editor/data/EditorMap.h"
 #include "editor/dialogs/TechTreeData.h"
 #include "editor/shell/EditorDocument.h"
 #include "editor/shell/EditorView.h"
 #include "editor/shell/EditorWindows.h"
 #include "editor/shell/EditorWorld.h"
 #include "editor/tools/UndoRecording.h"
+#include "editor/triggers/TriggerReferences.h"
 #include "game/players/Player.h"
 #include "gamedata/entities/EntityType.h"
 #include "platform/win32/Win32Paint.h"
@@ -129,6 +133,10 @@ float TypeMaximumMana(const SEntity* entity) {
 }  // namespace
 
 void SetPropertySheets(IPropertySheets* sheets) { g_pSheets = sheets; }
+
+void IPropertySheets::RenameMapInTriggerTexts(const std::string& from, const std::string& to) {
+  if (ITriggerReferences* references = TriggerReferences()) references->RenameQuotedLocation(from, to);
+}
 IPropertySheets& PropertySheets() { return g_pSheets != nullptr ? *g_pSheets : g_DefaultSheets; }
 
 float RescaleGauge(float value, float oldMaximum, float newMaximum) {
@@ -173,11 +181,31 @@ void ApplyMapProperties(const MapPropertySet& set, CEditorView* view) {
     PropertySheets().MapSheetResize(view, set);
   else
     map->m_PlayRect = set.playableArea;
+  const bool frameBefore = (map->m_dwFlags & MAP_FLAG_NO_BLACK_FRAME) == 0;
   map->m_dwFlags = set.flags;
+  const bool frameNow = (map->m_dwFlags & MAP_FLAG_NO_BLACK_FRAME) == 0;
+  if (frameBefore != frameNow) {
+    if (auto* editorMap = dynamic_cast<CEditorMap*>(map)) {
+      if (frameNow)
+        editorMap->ApplyEdgeFrame();
+      else
+        editorMap->ClearEdgeFrame(map->m_pVertexColors, map->m_iWidth + 1, map->m_iHeight + 1, true);
+    }
+    map->UpdateVertexColors(nullptr, nullptr);
+    if (view != nullptr && view->GetDocument() != nullptr) view->GetDocument()->RedrawViews(true);
+  }
+  const std::string oldName(map->m_szName, strnlen(map->m_szName, sizeof map->m_szName));
   std::memset(map->m_szName, 0, sizeof map->m_szName);
   std::strncpy(map->m_szName, set.name.c_str(), sizeof map->m_szName - 1);
   map->m_strCameraName = set.cameraName;
   map->m_dwPreviewRenderFlags = set.previewOptions;
+  if (oldName != map->m_szName) {
+    PropertySheets().RenameMapInTriggerTexts(oldName, map->m_szName);
+    if (view != nullptr) {
+      view->FillMapCombo();
+      view->SelectMapInCombo();
+    }
+  }
   map->m_MinimapPicture = set.previewImage;
   map->m_bChanged = 1;
   if (set.tileset != map->m_pTileset) {
@@ -201,8 +229,10 @@ ScenarioPropertySet ScenarioPropertySet::FromDocument(const CEditorDocument& doc
   set.suggestedPlayers = document.m_strSuggestedPlayers;
   set.author = document.m_strAuthor;
   for (int i = 0; i < document.GetMapCount(); ++i)
-    if (const CMap* map = document.GetMap(i))
+    if (const CMap* map = document.GetMap(i)) {
       set.maps.push_back(static_cast<std::uint64_t>(map->m_dwMapId) | static_cast<std::uint64_t>(i) << 32);
+      set.mapNames.emplace_back(map->m_szName, strnlen(map->m_szName, sizeof map->m_szName));
+    }
   return set;
 }
 
@@ -210,8 +240,55 @@ bool ScenarioPropertiesDiffer(const ScenarioPropertySet& a, const ScenarioProper
   return a.season != b.season || a.developerOnly != b.developerOnly || a.useScenarioSettings != b.useScenarioSettings ||
          a.type != b.type || a.options != b.options || !SameText(a.name, b.name) ||
          !SameText(a.loadingTitle, b.loadingTitle) || !SameText(a.description, b.description) ||
-         !SameText(a.suggestedPlayers, b.suggestedPlayers) || !SameText(a.author, b.author) || a.maps != b.maps;
+         !SameText(a.suggestedPlayers, b.suggestedPlayers) || !SameText(a.author, b.author) || a.maps != b.maps ||
+         a.mapNames != b.mapNames;
 }
+
+namespace {
+
+// The maps in the set's order (a map the set does not name keeps its place
+// after the named ones) and with its names.
+void ApplyScenarioMaps(const ScenarioPropertySet& set, CEditorDocument& document, CEditorView* view) {
+  std::vector<CMap*> order;
+  for (std::uint64_t entry : set.maps)
+    if (CMap* map = document.FindMapById(static_cast<DWORD>(entry & 0xFFFFFFFFu)))
+      if (std::find(order.begin(), order.end(), map) == order.end()) order.push_back(map);
+  for (CMap* map = document.pFirstMap; map != nullptr; map = map->m_pNextMap)
+    if (std::find(order.begin(), order.end(), map) == order.end()) order.push_back(map);
+  bool reordered = false;
+  {
+    CMap* at = document.pFirstMap;
+    for (CMap* map : order) {
+      if (at != map) reordered = true;
+      at = at != nullptr ? at->m_pNextMap : nullptr;
+    }
+  }
+  if (reordered && !order.empty()) {
+    document.pFirstMap = order.front();
+    for (std::size_t i = 0; i < order.size(); ++i) {
+      order[i]->m_pNextMap = i + 1 < order.size() ? order[i + 1] : nullptr;
+      order[i]->m_iMapIndex = static_cast<int>(i);
+    }
+  }
+  bool renamed = false;
+  for (std::size_t i = 0; i < set.maps.size() && i < set.mapNames.size(); ++i) {
+    CMap* map = document.FindMapById(static_cast<DWORD>(set.maps[i] & 0xFFFFFFFFu));
+    if (map == nullptr) continue;
+    const std::string oldName(map->m_szName, strnlen(map->m_szName, sizeof map->m_szName));
+    std::memset(map->m_szName, 0, sizeof map->m_szName);
+    std::snprintf(map->m_szName, sizeof map->m_szName, "%s", set.mapNames[i].c_str());
+    if (oldName == map->m_szName) continue;
+    PropertySheets().RenameMapInTriggerTexts(oldName, map->m_szName);
+    renamed = true;
+  }
+  if ((reordered || renamed) && view != nullptr) {
+    if (reordered) view->OrderMapRecords(order);
+    view->FillMapCombo();
+    view->SelectMapInCombo();
+  }
+}
+
+}  // namespace
 
 void ApplyScenarioProperties(const ScenarioPropertySet& set, CEditorView* view) {
   CEditorDocument* document = view != nullptr ? view->GetDocument() : nullptr;
@@ -228,6 +305,7 @@ void ApplyScenarioProperties(const ScenarioPropertySet& set, CEditorView* view) 
   document->m_strSuggestedPlayers = set.suggestedPlayers;
   document->m_strAuthor = set.author;
   if (newSeason) CPaletteWnd::NotifyScenarioPropertiesChanged(view);
+  ApplyScenarioMaps(set, *document, view);
 }
 
 // ---------------------------------------------------------------- player snapshot

@@ -78,13 +78,18 @@ struct ScenarioPropertySet {
   CXxxString description;
   CXxxString suggestedPlayers;
   CXxxString author;
-  // One entry per map in the scenario's order: its id and its index.
+  // One entry per map in the scenario's order: its id and its index; and
+  // the name each of them gets.
   std::vector<std::uint64_t> maps;
+  std::vector<std::string> mapNames;
 
   static ScenarioPropertySet FromDocument(const CEditorDocument& document);
 };
 bool ScenarioPropertiesDiffer(const ScenarioPropertySet& a, const ScenarioPropertySet& b);
 // Writes the set to the view's document; a new season tells the palette.
+// The maps follow the set's order and take its names (cut to 31
+// characters); a renamed map is renamed in the trigger texts and the map
+// selector is filled again.
 void ApplyScenarioProperties(const ScenarioPropertySet& set, CEditorView* view);
 
 // The dialogs and the trigger editor the actions use. The defaults show
@@ -92,17 +97,18 @@ void ApplyScenarioProperties(const ScenarioPropertySet& set, CEditorView* view);
 class IPropertySheets {
  public:
   virtual ~IPropertySheets() = default;
-  // "Map properties" on the set: true for OK.
-  virtual bool MapSheet(CEditorView* /*view*/, MapPropertySet& /*set*/) { return false; }
-  // The map resized to the set's size and offsets (the data layer's resize).
-  virtual void MapSheetResize(CEditorView* /*view*/, const MapPropertySet& /*set*/) {}
+  // "Map properties" on the set: true for OK. The default runs the
+  // editor's sheet (editor/dialogs/MapPropertySheet.h).
+  virtual bool MapSheet(CEditorView* view, MapPropertySet& set);
+  // The map resized to the set's size and offsets (the data layer's
+  // resize); the default resizes the editor's map.
+  virtual void MapSheetResize(CEditorView* view, const MapPropertySet& set);
   // "Player properties": changes the players directly; true for OK. The
   // default runs the editor's sheet (editor/dialogs/PlayersPropertySheet.h).
   virtual bool PlayersSheet(CEditorView* view);
-  // "Scenario properties" on the set, on its third page when asked.
-  virtual bool ScenarioSheet(CEditorView* /*view*/, ScenarioPropertySet& /*set*/, bool /*infoPage*/) {
-    return false;
-  }
+  // "Scenario properties" on the set, on its third page when asked. The
+  // default runs the editor's sheet (editor/dialogs/ScenarioPropertySheet.h).
+  virtual bool ScenarioSheet(CEditorView* view, ScenarioPropertySet& set, bool infoPage);
   // "Sound editor": the default runs the editor's dialog
   // (editor/dialogs/SoundEditorDlg.h).
   virtual void SoundEditor(CEditorView* view);
@@ -112,6 +118,9 @@ class IPropertySheets {
   virtual void RenameTriggerItem(const std::string& /*from*/, const std::string& /*to*/) {}
   virtual void RenameTriggerReferences(const std::vector<std::string>& /*from*/,
                                        const std::vector<std::string>& /*to*/) {}
+  // A map renamed: 'old' becomes 'new' in every trigger text. The default
+  // tells the installed trigger editor (editor/triggers/TriggerReferences.h).
+  virtual void RenameMapInTriggerTexts(const std::string& from, const std::string& to);
 };
 void SetPropertySheets(IPropertySheets* sheets);
 IPropertySheets& PropertySheets();

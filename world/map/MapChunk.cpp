@@ -734,8 +734,12 @@ struct SMapReader {
       if (id == 50 && !MapChunkIsBlock(ar, size)) pixels = ReadPending(ar);
     });
     // The pixel bytes must hold the rows the description names (or, for a
-    // compressed picture, the stated size).
-    const unsigned long long rowsBytes = static_cast<unsigned long long>(values[2]) * values[1];
+    // compressed picture, the stated size); a compressed picture's rows are
+    // rows of 4 x 4 blocks.
+    CW3Image described;
+    described.m_dwFormat = values[3];
+    const unsigned long long rows = described.IsCompressed() ? (values[1] + 3ull) / 4 : values[1];
+    const unsigned long long rowsBytes = static_cast<unsigned long long>(values[2]) * rows;
     if (pixels.empty() || (rowsBytes != pixels.size() && values[2] != pixels.size())) return;
     map->m_MinimapPicture.Set(values[0], values[1], values[2], values[3], pixels.data(),
                               static_cast<DWORD>(pixels.size()));

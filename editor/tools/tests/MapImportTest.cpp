@@ -511,3 +511,43 @@ TEST_F(MapImportTest, AFileThatCannotBeLoadedIsReportedAndChangesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+int g_iNoTriggersAnswer = IDNO;
+int AnswerNoTriggersBox(void*, HWND, LPCSTR text, LPCSTR caption, UINT) {
+  g_Questions.push_back(std::string(caption) + ": " + text);
+  return std::strcmp(text, kImportMapNoTriggersQuestion) == 0 ? g_iNoTriggersAnswer : IDYES;
+}
+
+// Overwriting the scenario's triggers with a map that has none is asked
+// first: No keeps them, Yes empties them.
+TEST_F(MapImportTest, AMapWithoutTriggersAsksBeforeTheScenariosTriggersGo) {
+  WriteSource({}, {}, {}, "");
+  XxxSetMessageBoxAnswerer(&AnswerNoTriggersBox, nullptr);
+  for (int answer : {IDNO, IDYES}) {
+    g_iNoTriggersAnswer = answer;
+    g_Questions.clear();
+    g_TriggerImports.clear();
+    Choose(true, false, false, true, -1);
+    g_Chosen.overwrite = true;
+    ImportMapCommand(view);
+    ASSERT_EQ(g_Questions.size(), 2u) << answer;
+    EXPECT_EQ(g_Questions[1], std::string(kImportMapCaption) + ": " + kImportMapNoTriggersQuestion);
+    if (answer == IDNO) {
+      EXPECT_TRUE(g_TriggerImports.empty());
+    } else {
+      ASSERT_EQ(g_TriggerImports.size(), 1u);
+      EXPECT_EQ(g_TriggerImports[0].text, "");
+      EXPECT_TRUE(g_TriggerImports[0].overwrite);
+    }
+  }
+  // Appended, nothing is asked.
+  g_Questions.clear();
+  Choose(true, false, false, true, 0);
+  g_Chosen.overwrite = false;
+  ImportMapCommand(view);
+  EXPECT_EQ(g_Questions.size(), 1u);
+}
+
+}  // namespace

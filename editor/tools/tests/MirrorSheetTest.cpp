@@ -136,6 +136,9 @@ TEST_F(MirrorSheetTest, ANonSquareMapGetsNoTrianglePageAndTheBoxesFollowTheWords
     EXPECT_FALSE(Checked(mirror, kMirrorTurnRadios[0]));
     EXPECT_FALSE(Checked(mirror, kMirrorFlipBoxes[0]));
     EXPECT_TRUE(Checked(mirror, kMirrorFlipBoxes[1]));
+    char centralLabel[32] = "";
+    GetDlgItemTextA(mirror, kMirrorTypeRadios[2], centralLabel, sizeof centralLabel);
+    EXPECT_STREQ(centralLabel, "Central");
     // The rectangle page with its stored corner; OK there runs it even
     // though the mirror page was changed.
     Click(mirror, kMirrorQuarterBoxes[1]);

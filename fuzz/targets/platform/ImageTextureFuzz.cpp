@@ -149,6 +149,12 @@ VORNA_FUZZ_SEEDS(image_texture) {
       fx::Dds(8, 8, 2, fx::DdsFourCC("DXT3"), {fx::Repeat(fx::Dxt3Solid(0x1234, 7), 4), fx::Dxt3Solid(0x4321, 9)}),
       fx::Dds(4, 4, 0, fx::DdsFourCC("DXT5"), {fx::Dxt5Solid(0xABCD, 0x60)}),
       fx::Dds(2, 2, 0, fx::DdsArgb32(), {fx::Bytes(16, 0x5A)}),
+      // Map preview pictures, wider than high and higher than wide.
+      fx::Bmp24(40, 10, fx::Bytes(40 * 10 * 3, 90)),
+      fx::Bmp24(10, 40, fx::Bytes(10 * 40 * 3, 150)),
+      fx::Png(40, 10, fx::Bytes(40 * 10 * 4, 210)),
+      fx::Tga(2, 24, 0x20, 10, 40, fx::Bytes(10 * 40 * 3, 60)),
+      fx::Jpeg(40, 10, fx::Bytes(40 * 10 * 3, 120)),
   };
   FuzzSeeds seeds;
   const std::uint8_t modes[] = {0x00, 0x03, 0x09, 0x14};

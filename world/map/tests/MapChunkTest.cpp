@@ -306,6 +306,40 @@ TEST(MapChunk, MinimapLayersKeptOnlyWhole) {
   }
 }
 
+// The map's own preview picture: its leaves 10 to 40 (width, height, pitch,
+// format) and the bytes of leaf 50, which must fill the rows (of 4 x 4
+// blocks for a DXT picture) or the stated size.
+TEST(MapChunk, PreviewPictureKeptOnlyWithItsRows) {
+  struct Case {
+    DWORD width, height, pitch, format, bytes;
+    bool kept;
+  } cases[] = {
+      {8, 6, 16, 0x31545844u, 32, true},   // DXT1: 2 rows of blocks of 16 bytes
+      {8, 8, 16, 0x31545844u, 32, true},   // 8 high: 2 rows of blocks as well
+      {8, 6, 16, 0x31545844u, 31, false},  // a byte short
+      {8, 6, 16, 0x31545844u, 96, false},  // the pixel rows' size is no DXT picture's
+      {2, 3, 8, 21, 24, true},             // A8R8G8B8: 3 rows of 8 bytes
+      {2, 3, 8, 21, 16, false},
+  };
+  for (const Case& c : cases) {
+    std::unique_ptr<CMap> back;
+    ASSERT_EQ(ReadMap(HandMadeMap(8, 8, [&](CChunkArchive& ar) {
+                        ar.BeginBlock(kMapChunkMinimapPicture);
+                        ar.WriteChunk(10, &c.width, 4);
+                        ar.WriteChunk(20, &c.height, 4);
+                        ar.WriteChunk(30, &c.pitch, 4);
+                        ar.WriteChunk(40, &c.format, 4);
+                        const std::vector<BYTE> pixels(c.bytes, 0x5A);
+                        ar.WriteChunk(50, pixels.data(), c.bytes);
+                        ar.EndBlock();
+                      }),
+                      &back),
+              XXX_OK);
+    EXPECT_EQ(back->m_MinimapPicture.IsComplete(), c.kept) << c.width << "x" << c.height << " " << c.bytes;
+    if (c.kept) EXPECT_EQ(back->m_MinimapPicture.m_dwSize, c.bytes);
+  }
+}
+
 // The first create record makes the map; a later one changes nothing.
 TEST(MapChunk, SecondCreateRecordIsIgnored) {
   std::unique_ptr<CMap> back;
