@@ -27,7 +27,7 @@ bool SameNoCase(const std::string& a, const std::string& b) {
   return true;
 }
 
-std::string TextOf(const CXxxString& text) {
+std::string ScenarioSheetText(const CXxxString& text) {
   const char* value = text;
   return value != nullptr ? value : "";
 }
@@ -240,11 +240,11 @@ XXX_END_MESSAGE_TABLE()
 
 CScenarioInfoPage::CScenarioInfoPage(CScenarioSettings& settings)
     : CPropertyPage(kScenarioInfoPage), m_Settings(settings) {
-  m_aTexts[0] = TextOf(settings.name).c_str();
-  m_aTexts[1] = TextOf(settings.loadingTitle).c_str();
-  m_aTexts[2] = TextOf(settings.description).c_str();
-  m_aTexts[3] = TextOf(settings.suggestedPlayers).c_str();
-  m_aTexts[4] = TextOf(settings.author).c_str();
+  m_aTexts[0] = ScenarioSheetText(settings.name).c_str();
+  m_aTexts[1] = ScenarioSheetText(settings.loadingTitle).c_str();
+  m_aTexts[2] = ScenarioSheetText(settings.description).c_str();
+  m_aTexts[3] = ScenarioSheetText(settings.suggestedPlayers).c_str();
+  m_aTexts[4] = ScenarioSheetText(settings.author).c_str();
 }
 
 void CScenarioInfoPage::DoDataExchange(CDataExchange* dx) {
@@ -300,7 +300,7 @@ bool RunScenarioPropertySheet(CEditorView* /*view*/, CScenarioSettings& settings
 }
 
 bool WarnUnknownAuthor(CEditorDocument& document) {
-  if (TextOf(document.m_strAuthor) != kUnknownAuthor) return false;
+  if (ScenarioSheetText(document.m_strAuthor) != kUnknownAuthor) return false;
   CAuthorWarningDialog warning(CWnd::FromHandle(EditorMainWindow()));
   if (warning.DoModal() != IDOK) return false;
   ScenarioPropertiesAction().Run(document.GetView(), true);
