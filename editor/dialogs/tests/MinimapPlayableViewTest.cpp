@@ -31,7 +31,9 @@ TEST(MinimapPlayableView, TheViewIsThePlayableRectangleInCells) {
     map.SetPlayableRect(c.cells);
     SMinimapRect out = {-1, -1, -1, -1};
     EXPECT_EQ(W3Minimap::PlayableViewRect(map, &out), c.some) << c.cells.x0 << "," << c.cells.x1;
-    if (c.some) EXPECT_EQ(out, c.view) << c.cells.x0 << "," << c.cells.x1;
+    if (c.some) {
+      EXPECT_EQ(out, c.view) << c.cells.x0 << "," << c.cells.x1;
+    }
   }
 }
 
