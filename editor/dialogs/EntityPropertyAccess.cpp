@@ -5,7 +5,9 @@
 #include "gamedata/entities/EntityType.h"
 #include "gamedata/entities/CombatShells.h"
 #include "gamedata/entities/EconomyShells.h"
+#include "world/attributes/movement/EntityArea.h"
 #include "world/entities/Entity.h"
+#include "world/shapes/EntityAreaBox.h"
 
 namespace {
 
@@ -23,9 +25,25 @@ bool IsHeightAdjustableType(const SEntityType& type) {
   return (type.cType == 2 || type.cType == 3) && !IsFreeHeightType(type);
 }
 
+int EntityGateOf(const SEntity& entity, const CEntityAreaBox* piece) {
+  if (piece == nullptr) return -1;
+  if (piece->ucKind == kEntityPieceGateKind) return 0;
+  return entity.pType != nullptr && entity.pType->etiIndex.dwUniqueId == kEntitySwitchableWallTypeId ? 1 : -1;
+}
+
+DWORD EntityPieceTypeId(const CEntityAreaBox& piece, bool gate) {
+  // (The world's piece record picks the type from the same table.)
+  CEntityArea area;
+  area.style = piece.ucStyle;
+  area.kind = gate ? kEntityAreaGate : kEntityAreaWall;
+  area.length = piece.fLength;
+  return area.GetTypeId();
+}
+
 SEntityPropertyValues ReadEntityPropertyValues(const SEntity& entity, const SEntityEditorProps* props,
-                                               float heightPosition) {
+                                               float heightPosition, const CEntityAreaBox* piece) {
   SEntityPropertyValues v;
+  v.gate = EntityGateOf(entity, piece);
   v.owner = entity.Owner;
   v.colour = static_cast<BYTE>(entity.cColorIndex);
   const char* name = entity.strName.GetText();

@@ -4,6 +4,7 @@
 
 #include "editor/dialogs/EntityPropertyRows.h"
 
+struct CEntityAreaBox;
 struct SEntity;
 struct SEntityType;
 struct SEntityEditorProps;
@@ -19,10 +20,24 @@ bool IsFreeHeightType(const SEntityType& type);
 // cType 2 or 3 and not of free height.
 bool IsHeightAdjustableType(const SEntityType& type);
 
-// heightPosition: the unit's height position as the dialog keeps it.
+// The wall piece that switches between a wall and a gate: a piece of the
+// gate kind, or a piece whose type is the long wall (as long as a gate).
+inline constexpr BYTE kEntityPieceGateKind = 3;
+inline constexpr BYTE kEntityPieceWallKind = 1;
+inline constexpr DWORD kEntitySwitchableWallTypeId = 0x0723B2FE;
+
+// The unit's gate value: -1 without a switching piece, 0 a gate, 1 a wall.
+int EntityGateOf(const SEntity& entity, const CEntityAreaBox* piece);
+// The unique id of the entity type of the piece as a gate or a wall (its
+// style's table, its length for a wall).
+DWORD EntityPieceTypeId(const CEntityAreaBox& piece, bool gate);
+
+// heightPosition: the unit's height position as the dialog keeps it; piece:
+// the unit's wall piece record, or null.
 SEntityPropertyValues ReadEntityPropertyValues(const SEntity& entity, const SEntityEditorProps* props,
-                                               float heightPosition);
-// Everything but the owner (an owner change is its own step) and the height
-// position (heightPosition takes it; the caller places the unit again).
+                                               float heightPosition, const CEntityAreaBox* piece = nullptr);
+// Everything but the owner (an owner change is its own step), the gate (a
+// switch of the piece and its type, also its own) and the height position
+// (heightPosition takes it; the caller places the unit again).
 void WriteEntityPropertyValues(const SEntityPropertyValues& values, SEntity& entity, SEntityEditorProps* props,
                                float* heightPosition);

@@ -16,6 +16,7 @@
 #include "gamedata/tables/GameData.h"
 #include "world/entities/Entity.h"
 #include "world/entities/EntityTypes.h"
+#include "world/shapes/EntityAreaBox.h"
 
 namespace {
 
@@ -45,6 +46,15 @@ SEntityPropertyServices DefaultEntityPropertyServices() {
     if (GetPlayerEntityType(entity.wTypeIndex, owner) == nullptr) return false;
     entity.Owner = static_cast<BYTE>(owner);
     return g_pEditorWorld->SetEntityType(&entity, entity.wTypeIndex);
+  };
+  s.piece = [](SEntity& entity) { return g_pEditorWorld != nullptr ? g_pEditorWorld->GetAreaBox(&entity) : nullptr; };
+  s.switchPiece = [](SEntity& entity, int gate) {
+    CEntityAreaBox* piece = g_pEditorWorld != nullptr ? g_pEditorWorld->GetAreaBox(&entity) : nullptr;
+    if (piece == nullptr || gate < 0 || gate > 1) return false;
+    const WORD index = GetEntityTypeIndexByUniqueId(EntityPieceTypeId(*piece, gate == 0));
+    if (index == 0 || !g_pEditorWorld->SetEntityType(&entity, index)) return false;
+    piece->ucKind = gate == 0 ? kEntityPieceGateKind : kEntityPieceWallKind;
+    return true;
   };
   s.otherMaps = [](const std::function<void(const SEntity&)>& visit) {
     if (g_pEditorWorld == nullptr) return;
@@ -128,12 +138,16 @@ void CEntityPropertyList::Setup() {
 
 SEntityPropertyValues CEntityPropertyList::ValuesOf(SEntityModelUnit& unit) {
   SEntityEditorProps* props = services_.props ? services_.props(*unit.entity) : nullptr;
-  return ReadEntityPropertyValues(*unit.entity, props, unit.height);
+  const CEntityAreaBox* piece = services_.piece ? services_.piece(*unit.entity) : nullptr;
+  return ReadEntityPropertyValues(*unit.entity, props, unit.height, piece);
 }
 
 void CEntityPropertyList::Store(SEntityModelUnit& unit, const SEntityPropertyValues& values) {
   SEntityEditorProps* props = services_.props ? services_.props(*unit.entity) : nullptr;
   WriteEntityPropertyValues(values, *unit.entity, props, &unit.height);
+  const CEntityAreaBox* piece = services_.piece ? services_.piece(*unit.entity) : nullptr;
+  if (values.gate >= 0 && services_.switchPiece && EntityGateOf(*unit.entity, piece) != values.gate)
+    services_.switchPiece(*unit.entity, values.gate);
 }
 
 void CEntityPropertyList::Snapshot(SEntityModelUnit& unit) {

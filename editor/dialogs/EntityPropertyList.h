@@ -17,6 +17,7 @@
 #include "editor/dialogs/EntitySelectionModel.h"
 
 class CMemoryStream;
+struct CEntityAreaBox;
 class CPlayerFilterList;
 class CEntityFilterList;
 struct SEntityEditorProps;
@@ -31,6 +32,11 @@ struct SEntityPropertyServices {
   // The unit given to another player: its type becomes the same index of
   // that player's table; false when it cannot.
   std::function<bool(SEntity&, int owner)> changeOwner;
+  // The unit's wall piece record (null: none).
+  std::function<CEntityAreaBox*(SEntity&)> piece;
+  // The unit's piece switched to a gate (0) or a wall (1), its type with
+  // it; false when it cannot.
+  std::function<bool(SEntity&, int gate)> switchPiece;
   // The colour table (names and 0x00RRGGBB values by index).
   std::vector<std::string> colourNames;
   std::vector<DWORD> colourValues;

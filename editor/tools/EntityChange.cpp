@@ -21,7 +21,9 @@
 #include "files/MemoryStream.h"
 #include "gamedata/entities/CombatShells.h"
 #include "gamedata/entities/EntityType.h"
+#include "world/attributes/movement/EntityArea.h"
 #include "world/entities/Entity.h"
+#include "world/entities/EntityTypes.h"
 #include "world/map/Map.h"
 #include "world/shapes/EntityAreaBox.h"
 
@@ -605,8 +607,21 @@ bool LoadEntityProperties(SEntity* entity, CMemoryStream* stream) {
   entity->strName = name;
   if (g_pEditorWorld != nullptr) g_pEditorWorld->SetChildLinks(entity, links);
   if (hasArea && g_pEditorWorld != nullptr) {
+    // A piece switched between a wall and a gate since takes the type of
+    // the kind it comes back to.
+    const CEntityAreaBox* now = g_pEditorWorld->GetAreaBox(entity);
+    const bool switched = now != nullptr && now->ucKind != area.ucKind &&
+                          (now->ucKind == kEntityAreaGate || area.ucKind == kEntityAreaGate);
     area.pWorld = static_cast<SWorld*>(entity->pWorldPlace);
     g_pEditorWorld->SetAreaBox(entity, area);
+    if (switched) {
+      CEntityArea piece;
+      piece.style = area.ucStyle;
+      piece.kind = area.ucKind;
+      piece.length = area.fLength;
+      const WORD index = GetEntityTypeIndexByUniqueId(piece.GetTypeId());
+      if (index != 0) g_pEditorWorld->SetEntityType(entity, index);
+    }
   }
   if (entity->Dir != facing && g_pEditorWorld != nullptr) g_pEditorWorld->SetEntityFacing(entity, facing);
   return true;

@@ -225,8 +225,10 @@ void W3Minimap::SetViewRect(const SMinimapRect* rect) {
 }
 
 bool W3Minimap::PlayableViewRect(const CMap& map, SMinimapRect* out) {
-  const SMinimapRect cells = {map.m_PlayRect.x0 / 2, map.m_PlayRect.y0 / 2, map.m_PlayRect.x1 / 2,
-                              map.m_PlayRect.y1 / 2};
+  // (The rectangle is kept per kMapCellScale: half cells in the game, cells
+  // in the editor.)
+  const SMinimapRect cells = {map.m_PlayRect.x0 / kMapCellScale, map.m_PlayRect.y0 / kMapCellScale,
+                              map.m_PlayRect.x1 / kMapCellScale, map.m_PlayRect.y1 / kMapCellScale};
   if (cells.x0 <= 4 && cells.y0 <= 4 && cells.x1 >= map.m_iWidth - 4 && cells.y1 >= map.m_iHeight - 4) return false;
   *out = cells;
   return true;

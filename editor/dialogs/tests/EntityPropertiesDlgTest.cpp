@@ -19,6 +19,9 @@
 #include "platform/win32/Win32ListView.h"
 #include "platform/win32/Win32MessageBox.h"
 #include "platform/win32/Win32Presenter.h"
+#include "editor/shell/EditorWorld.h"
+#include "world/entities/EntityTypes.h"
+#include "world/shapes/EntityAreaBox.h"
 
 namespace entityproperties {
 
@@ -222,6 +225,78 @@ TEST_F(EntityPropertiesDlgTest, TheLevelRowTakesTheLevelCountOfTheUnitsType) {
   EXPECT_TRUE(ReadEntityPropertyValues(*a, nullptr, 0.0f).fixedLevel);
   type->dwRaceUniqueId = race;
   type->AttackShell->levelUps = kept;
+}
+
+// The gate row reads the unit's own wall piece: a piece of the gate kind is
+// a gate, a piece whose type is the long wall a wall; no piece, or
+// a piece of another wall type, gives no value.
+TEST_F(EntityPropertiesDlgTest, TheGateValueComesFromTheUnitsWallPiece) {
+  const WORD wall = GetEntityTypeIndexByUniqueId(kEntitySwitchableWallTypeId);
+  if (wall == 0) GTEST_SKIP() << "the sample data has no long wall";
+  SEntity* piece = Place(wall, 10.0f, 10.0f, 1);
+  ASSERT_NE(piece, nullptr);
+  CEntityAreaBox box;
+  box.ucStyle = 0;
+  box.fLength = 10.0f;
+  struct SCase {
+    bool hasPiece;
+    BYTE kind;
+    SEntity* entity;
+    int gate;
+  } const cases[] = {
+      {false, 0, piece, -1}, {true, kEntityPieceGateKind, piece, 0}, {true, kEntityPieceWallKind, piece, 1},
+      {true, kEntityPieceGateKind, a, 0}, {true, kEntityPieceWallKind, a, -1},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << int(c.kind) << (c.entity == a ? " on a unit" : " on the wall"));
+    box.ucKind = c.kind;
+    EXPECT_EQ(ReadEntityPropertyValues(*c.entity, nullptr, 0.0f, c.hasPiece ? &box : nullptr).gate, c.gate);
+  }
+  // The world's pieces as the dialog reads them: a gate shows "Gate"; a
+  // unit without a piece takes the row away.
+  box.ucKind = kEntityPieceGateKind;
+  g_pEditorWorld->SetAreaBox(piece, box);
+  Edit({piece}, [&](CEntityPropertiesDlg& d) {
+    TLitem* row = d.m_Properties.FindRow(kEntityRowGate);
+    ASSERT_NE(row, nullptr);
+    const SEntityPropertyRow* shown = nullptr;
+    for (const SEntityPropertyRow& r : d.m_Properties.Rows())
+      if (r.kind == kEntityRowGate) shown = &r;
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->text, "Gate");
+    d.EndDialog(IDCANCEL);
+  });
+  Edit({piece, a}, [&](CEntityPropertiesDlg& d) {
+    EXPECT_EQ(d.m_Properties.FindRow(kEntityRowGate), nullptr);
+    d.EndDialog(IDCANCEL);
+  });
+}
+
+// A gate switched to a wall takes the wall's type and kind; Cancel gives
+// the piece back its gate kind.
+TEST_F(EntityPropertiesDlgTest, AGateSwitchedToAWallTakesTheWallsTypeAndCancelPutsItBack) {
+  const WORD wall = GetEntityTypeIndexByUniqueId(kEntitySwitchableWallTypeId);
+  if (wall == 0) GTEST_SKIP() << "the sample data has no long wall";
+  CEntityAreaBox box;
+  box.ucStyle = 0;
+  box.fLength = 10.0f;
+  box.ucKind = kEntityPieceGateKind;
+  EXPECT_EQ(EntityPieceTypeId(box, false), kEntitySwitchableWallTypeId);
+  SEntity* piece = Place(wall, 10.0f, 10.0f, 1);
+  ASSERT_NE(piece, nullptr);
+  // (A gate of a type the sample lacks: the wall's own type stands in.)
+  g_pEditorWorld->SetAreaBox(piece, box);
+  Edit({piece}, [&](CEntityPropertiesDlg& d) {
+    TLitem* row = d.m_Properties.FindRow(kEntityRowGate);
+    ASSERT_NE(row, nullptr);
+    d.m_Properties.TakeValue(row, "Wall:-1");
+    ASSERT_NE(g_pEditorWorld->GetAreaBox(piece), nullptr);
+    EXPECT_EQ(g_pEditorWorld->GetAreaBox(piece)->ucKind, kEntityPieceWallKind);
+    EXPECT_EQ(piece->pType->etiIndex.dwUniqueId, kEntitySwitchableWallTypeId);
+    d.EndDialog(IDCANCEL);
+  });
+  ASSERT_NE(g_pEditorWorld->GetAreaBox(piece), nullptr);
+  EXPECT_EQ(g_pEditorWorld->GetAreaBox(piece)->ucKind, kEntityPieceGateKind);
 }
 
 }  // namespace entityproperties
