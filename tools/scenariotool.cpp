@@ -5,12 +5,13 @@
 // With -data the tilesets of that game data are the maps' look-up, so that
 // every map of the package names the data set's first tileset, and the
 // terrain textures those tilesets name are read from the folder of that
-// Game.orc ("default\<name>", where the data build stages them): a map whose
-// cells carry no ground is covered with the first terrain, as the game
-// readies it, and the pictures the package stores (the preview, the minimap
-// layers) show that ground. Without -data, or when a texture cannot be read,
-// the tool says so and the pictures show the bare cells (black land); with
-// -require-textures a texture that cannot be read fails the build instead.
+// Game.orc ("default\<name>", where the data build stages them): each map's
+// preview is drawn from a copy of the map readied as the game readies it
+// (bare cells covered with the first terrain), so that it shows that ground;
+// the maps themselves are written as built. Without -data, or when a texture
+// cannot be read, the tool says so and the previews show the bare cells
+// (black land); with -require-textures a texture that cannot be read fails
+// the build instead.
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -28,6 +29,7 @@
 #include "gamedata/tables/GameDataTables.h"
 #include "tools/scenario/ScenarioTerrainTextures.h"
 #include "world/map/Map.h"
+#include "world/map/MapChunk.h"
 #include "world/map/MapGameData.h"
 #include "world/map/MapGameDataTables.h"
 #include "world/scenario/ScenarioDescription.h"
@@ -56,6 +58,44 @@ bool ScenariotoolReadTextures(CGameDataTables& tables, const char* gameData, CSc
     std::fprintf(stderr, "scenariotool: cannot read the terrain texture %s\n", problem.c_str());
   if (!required) std::fprintf(stderr, "scenariotool: the maps' pictures show no ground\n");
   return false;
+}
+
+// Each map's preview drawn from a copy of the scenario whose maps are
+// readied as the game readies them before it draws them (bare cells covered
+// with the first terrain), then given to the scenario's own map, which is
+// written as it was built: only its preview shows the ground. False when a
+// preview could not be drawn (the maps keep theirs).
+bool ScenariotoolDrawPreviews(const std::string& text, CGameDataTables& tables, CScenarioTerrainTextures& textures,
+                              CScenario& scenario) {
+  CTilesetTable* const before = SetTerrainTypeTable(&tables.m_Tilesets);
+  struct SRestore {
+    CTilesetTable* before;
+    CScenarioTerrainTextures& textures;
+    ~SRestore() {
+      textures.Uninstall();
+      SetTerrainTypeTable(before);
+    }
+  } restore{before, textures};
+  CScenario readied(false);
+  std::string error;
+  if (!BuildScenarioFromDescription(text.c_str(), readied, &error) ||
+      readied.GetMapCount() != scenario.GetMapCount())
+    return false;
+  textures.Install();
+  std::vector<std::vector<BYTE>> previews;
+  for (int i = 0; i < readied.GetMapCount(); ++i) {
+    CMap* map = readied.GetMap(i);
+    if (map == nullptr) return false;
+    WorldFramePrepareMap(*map, tables.m_Tilesets.GetTerrain(0));
+    previews.emplace_back();
+    if (!DrawMapPreviewPicture(*map, previews.back())) return false;
+  }
+  for (int i = 0; i < scenario.GetMapCount(); ++i) {
+    CMap* map = scenario.GetMap(i);
+    if (map == nullptr || map->m_pStoredChunks == nullptr) return false;
+  }
+  for (int i = 0; i < scenario.GetMapCount(); ++i) scenario.GetMap(i)->m_pStoredChunks->preview = std::move(previews[i]);
+  return true;
 }
 
 int Build(const char* source, const char* target, const char* gameData, bool requireTextures) {
@@ -101,19 +141,9 @@ int Build(const char* source, const char* target, const char* gameData, bool req
   }
   if (gameData == nullptr)
     std::fprintf(stderr, "scenariotool: %s: no game data (-data): the maps' pictures show no ground\n", source);
-  struct STerrainTable {
-    CTilesetTable* before;
-    bool on;
-    ~STerrainTable() {
-      if (on) SetTerrainTypeTable(before);
-    }
-  } terrainTable{nullptr, ground};
-  if (ground) {
-    // The maps readied as the game readies them before it draws them.
-    terrainTable.before = SetTerrainTypeTable(&tables.m_Tilesets);
-    textures.Install();
-    for (int i = 0; i < scenario.GetMapCount(); ++i)
-      if (CMap* map = scenario.GetMap(i)) WorldFramePrepareMap(*map, tables.m_Tilesets.GetTerrain(0));
+  if (ground && !ScenariotoolDrawPreviews(text.str(), tables, textures, scenario)) {
+    std::fprintf(stderr, "scenariotool: %s: the maps' previews cannot be drawn: they show no ground\n", source);
+    if (requireTextures) return 1;
   }
   CreateFoldersForPath(target);
   SaveScenarioPackage(scenario, target);

@@ -15,6 +15,8 @@
 
 #include "core/errors/ResultCodes.h"
 #include "tools/tests/ToolsTestSupport.h"
+#include "world/map/MapChunk.h"
+#include "world/scenario/ScenarioPackage.h"
 #include "world/scenario/ScenarioPreview.h"
 
 namespace {
@@ -170,4 +172,36 @@ TEST(ScenariotoolPreview, WithoutTheTexturesTheToolSaysSoAndKeepsTheBareCells) {
     EXPECT_EQ(picture[96 * 192 + 96], 0u);
     EXPECT_TRUE(ScenariotoolIsWater(picture[20 * 192 + 20])) << std::hex << picture[20 * 192 + 20];
   }
+}
+
+TEST(ScenariotoolPreview, OnlyThePreviewOfTheWrittenMapsTakesTheGround) {
+  // The maps are written as built: the chunk stream with the textures and
+  // without them differs only within one preview's bytes.
+  CScenariotoolScratch with, without;
+  ASSERT_NO_FATAL_FAILURE(ScenariotoolMakeData(with, true));
+  ASSERT_NO_FATAL_FAILURE(ScenariotoolMakeData(without, false));
+  std::vector<BYTE> entries[2];
+  int index = 0;
+  for (const CScenariotoolScratch* folder : {&with, &without}) {
+    ScenariotoolMakeDescription(*folder);
+    int status = -1;
+    const std::string output =
+        ToolsRunCommand(ToolsProgram("scenariotool") + " build -data '" + (*folder / "data/Game.orc") + "' '" +
+                            (*folder / "Pond.txt") + "' '" + (*folder / "Pond.scn") + "'",
+                        &status);
+    ASSERT_EQ(status, 0) << output;
+    std::vector<BYTE> bytes;
+    LoadFileToBuffer((*folder / "Pond.scn").c_str(), bytes);
+    ASSERT_TRUE(OpenScenarioPackage(bytes.data(), static_cast<DWORD>(bytes.size()), entries[index], nullptr, nullptr, 0));
+    ++index;
+  }
+  ASSERT_EQ(entries[0].size(), entries[1].size());
+  std::size_t first = entries[0].size(), last = 0;
+  for (std::size_t i = 0; i < entries[0].size(); ++i) {
+    if (entries[0][i] == entries[1][i]) continue;
+    if (first > i) first = i;
+    last = i;
+  }
+  ASSERT_LT(first, entries[0].size());
+  EXPECT_LT(last - first, static_cast<std::size_t>(kMapPreviewChunkSize));
 }
