@@ -130,13 +130,14 @@ bool TerrainHoldsLayers(const CTerrain& terrain) {
 
 }  // namespace
 
-void WorldFramePrepareMap(CMap& map) {
+void WorldFramePrepareMap(CMap& map) { WorldFramePrepareMap(map, g_GameData.m_Tilesets.GetTerrain(0)); }
+
+void WorldFramePrepareMap(CMap& map, const STerrain* ground) {
   map.UpdateVertexColors(nullptr, nullptr);
   for (DWORD i = 0; i < map.m_dwCellCount; ++i)
     if (map.m_pCells[i].wTexCount != 0) return;
   if (map.m_pTerrain == nullptr) return;
   if (!TerrainHoldsLayers(*map.m_pTerrain)) {
-    const STerrain* ground = g_GameData.m_Tilesets.GetTerrain(0);
     if (ground == nullptr) return;
     map.m_pTerrain->FillWithTerrain(ground);
   }

@@ -29,6 +29,7 @@ class CW3Camera;
 class CW3Device;
 class CW3Texture;
 struct STerrainTexture;
+struct STerrain;
 class CWorldRenderer;
 struct SPlayerRecord;
 
@@ -87,6 +88,10 @@ int WorldFrameBindTypeModels(CW3Device* device, CResourceSource* files, CResourc
 // map's minimap then scans that ground afresh (a ground picture stored with
 // the map shows the bare cells it was drawn from).
 void WorldFramePrepareMap(CMap& map);
+// The same with the terrain that covers a map whose records name none
+// (null: such a map keeps its bare cells), for a caller whose tilesets are
+// not the game data's.
+void WorldFramePrepareMap(CMap& map, const STerrain* ground);
 
 // "gfx_Fogshader", on by default; registered on the game console when it
 // does not hold it yet. 0 when it is there afterwards, else the console's

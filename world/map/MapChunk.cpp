@@ -303,6 +303,8 @@ bool WriteDrawnMinimapLayers(CChunkArchive& ar, CMap& map) {
 
 }  // namespace
 
+bool DrawMapPreviewPicture(CMap& map, std::vector<BYTE>& out) { return DrawPreviewPicture(map, out); }
+
 namespace {
 
 // The cells written with a map hold only the two mixed ground layers and no

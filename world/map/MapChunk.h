@@ -4,6 +4,8 @@
 // is smaller.
 #pragma once
 
+#include <vector>
+
 #include "platform/win32/Win32Types.h"
 
 class CChunkArchive;
@@ -86,6 +88,14 @@ IMapChunkExtension* GetMapChunkExtension();
 
 // Writes the map as one block 0x9010000.
 void WriteMapChunk(CChunkArchive& ar, CMap& map);
+
+// The preview a map's package stores, drawn afresh by a temporary minimap:
+// u16 width and height, then 192 x 192 R5G6B5 pixels over the playable
+// rectangle (kMapPreviewChunkSize bytes); false when its ground could not
+// be drawn (a terrain texture that cannot be locked). A map whose stored
+// chunks hold such a preview writes it again (a tool that draws the preview
+// from a readied copy of the map gives it to the map it writes).
+bool DrawMapPreviewPicture(CMap& map, std::vector<BYTE>& out);
 
 // Reads the contents of a block 0x9010000 whose header was just read and
 // returns the new map of the scenario, or null when the block holds no
