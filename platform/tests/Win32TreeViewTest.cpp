@@ -16,6 +16,7 @@
 #include "platform/win32/Win32TestInput.h"
 #include "platform/win32/Win32Timers.h"
 #include "platform/win32/Win32WindowClass.h"
+#include "platform/win32/Win32Windows.h"
 
 namespace {
 
@@ -463,6 +464,36 @@ TEST_F(Win32TreeViewTest, AStatePictureStandsBeforeTheLabelWhereItsItemNamesOne)
   SendMessageA(plain, TVM_SETIMAGELIST, TVSIL_STATE, 0);
   ImageList_Destroy(states);
   DestroyWindow(plain);
+}
+
+
+// The vertical bar shows while the items are more than a page, and goes
+// when they fit again; TVS_NOSCROLL never shows it.
+TEST_F(Win32TreeViewTest, TheVerticalBarShowsWhileTheItemsAreMoreThanAPage) {
+  for (const DWORD style : {DWORD{0}, TVS_NOSCROLL}) {
+    SCOPED_TRACE(style);
+    HWND tree = CreateWindowExA(0, "SysTreeView32", "", WS_CHILD | WS_VISIBLE | style, 0, 0, 200,
+                                4 * XXX_TREEVIEW_ITEM_HEIGHT, m_parent, nullptr, nullptr, nullptr);
+    ASSERT_NE(tree, nullptr);
+    const auto barShown = [tree] { return (static_cast<DWORD>(GetWindowLongA(tree, GWL_STYLE)) & WS_VSCROLL) != 0; };
+    std::vector<HTREEITEM> items;
+    for (int i = 0; i < 5; ++i) {
+      TVINSERTSTRUCTA insert{};
+      insert.hParent = TVI_ROOT;
+      insert.hInsertAfter = TVI_LAST;
+      insert.item.mask = TVIF_TEXT;
+      insert.item.pszText = const_cast<LPSTR>("item");
+      items.push_back(reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&insert))));
+      EXPECT_EQ(barShown(), style == 0 && i == 4) << i;  // (four rows fit)
+    }
+    RECT client{};
+    GetClientRect(tree, &client);
+    EXPECT_EQ(client.right, style == 0 ? 200 - XXX_HEADLESS_SCROLLBAR_SIZE : 200);
+    EXPECT_EQ(client.bottom, 4 * XXX_TREEVIEW_ITEM_HEIGHT);
+    SendMessageA(tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(items.back()));
+    EXPECT_FALSE(barShown());
+    DestroyWindow(tree);
+  }
 }
 
 }  // namespace

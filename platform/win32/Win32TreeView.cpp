@@ -140,6 +140,9 @@ void UpdateScrollBar(HWND window) {
   });
   SCROLLINFO info{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS, 0, std::max(0, count - 1), static_cast<UINT>(page), top, 0};
   SetScrollInfo(window, SB_VERT, &info, FALSE);
+  // The bar shows while the items are more than a page (its width taken
+  // from the client area leaves the page's height as it is).
+  if ((Style(window) & TVS_NOSCROLL) == 0) ShowScrollBar(window, SB_VERT, count > page ? TRUE : FALSE);
 }
 
 void ScrollTo(HWND window, int top) {

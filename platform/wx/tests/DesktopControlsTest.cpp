@@ -915,6 +915,36 @@ TEST_F(DesktopControlsTest, ATreeRowsItemRectangleIsWhereTheRowIsDrawn) {
   EXPECT_FALSE(lit(row.left, row.bottom));
 }
 
+// A tree of more items than fit shows the record's own bar, and a real
+// click on its lower arrow scrolls the rows by one.
+TEST_F(DesktopControlsTest, ATallTreesBarIsTheRecordsAndARealClickOnItsArrowScrollsARow) {
+  HWND tree = Child("SysTreeView32", TVS_HASLINES | TVS_LINESATROOT, "", 54, 20, 20, 200, 100);
+  ASSERT_NE(tree, nullptr);
+  std::vector<HTREEITEM> items;
+  for (int i = 0; i < 30; ++i) items.push_back(AddTreeItem(tree, TVI_ROOT, ("Item " + std::to_string(i)).c_str()));
+  ASSERT_NE(static_cast<DWORD>(GetWindowLongA(tree, GWL_STYLE)) & WS_VSCROLL, 0u);
+  XxxDesktopSettle(20);
+  const auto firstVisible = [tree] {
+    return reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_FIRSTVISIBLE, 0));
+  };
+  ASSERT_EQ(firstVisible(), items[0]);
+  RECT client{};
+  GetClientRect(tree, &client);
+  g_ControlNotes.clear();
+  ASSERT_TRUE(XxxDesktopClick(tree, client.right + XXX_HEADLESS_SCROLLBAR_SIZE / 2, client.bottom - 3));
+  XxxDesktopSettle(10);
+  EXPECT_EQ(firstVisible(), items[1]);
+  // The rows drawn are where the record says: a click on the first row
+  // shown picks the item scrolled to the top.
+  RECT row{};
+  *reinterpret_cast<HTREEITEM*>(&row) = items[1];
+  ASSERT_NE(SendMessageA(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&row)), 0);
+  EXPECT_EQ(row.top, 0);
+  ASSERT_TRUE(XxxDesktopClick(tree, (row.left + row.right) / 2, (row.top + row.bottom) / 2));
+  XxxDesktopSettle(10);
+  EXPECT_EQ(reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CARET, 0)), items[1]);
+}
+
 // A check box tree's checks and label edits: a real click on a row's check
 // box toggles it; the record's label edit is its own edit, shown
 // natively, ending with the record's TVN_ENDLABELEDIT.
