@@ -8,12 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32/Win32Gdi.h"
+#include "platform/win32/Win32GdiDraw.h"
 #include "platform/win32/Win32Input.h"
 #include "platform/win32/Win32Keyboard.h"
 #include "platform/win32/Win32Paint.h"
 #include "platform/win32/Win32TestInput.h"
 #include "platform/win32/Win32Timers.h"
 #include "platform/win32/Win32WindowClass.h"
+#include "platform/win32/Win32Windows.h"
 
 namespace {
 
@@ -379,6 +382,118 @@ TEST_F(Win32TreeViewTest, WithTrackSelectTheItemUnderTheCursorIsDrawnHot) {
   InvalidateRect(tracking, nullptr, TRUE);
   UpdateWindow(tracking);
   EXPECT_TRUE(g_TreeHotDrawn.empty());
+}
+
+
+// A state image list: an item that names a state picture shows it before
+// its label (which moves right by the picture's width) and a point on it
+// hits its state icon; an item naming none keeps its label at the start.
+TEST_F(Win32TreeViewTest, AStatePictureStandsBeforeTheLabelWhereItsItemNamesOne) {
+  HWND plain = CreateWindowExA(0, "SysTreeView32", "", WS_CHILD | WS_VISIBLE, 0, 10 * XXX_TREEVIEW_ITEM_HEIGHT, 200,
+                               4 * XXX_TREEVIEW_ITEM_HEIGHT, m_parent, nullptr, nullptr, nullptr);
+  ASSERT_NE(plain, nullptr);
+  constexpr int kSide = 10;
+  const COLORREF colours[3] = {RGB(255, 255, 255), RGB(220, 0, 0), RGB(0, 180, 0)};
+  HIMAGELIST states = ImageList_Create(kSide, kSide, ILC_COLOR24 | ILC_MASK, 3, 0);
+  ASSERT_NE(states, nullptr);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = kSide * 3;
+  info.bmiHeader.biHeight = -kSide;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HBITMAP strip = CreateDIBSection(nullptr, &info, 0, &bits, nullptr, 0);
+  ASSERT_NE(strip, nullptr);
+  auto* pixels = static_cast<DWORD*>(bits);
+  for (int y = 0; y < kSide; ++y)
+    for (int x = 0; x < kSide * 3; ++x) {
+      const COLORREF c = colours[x / kSide];
+      pixels[y * kSide * 3 + x] = (DWORD{GetRValue(c)} << 16) | (DWORD{GetGValue(c)} << 8) | GetBValue(c);
+    }
+  ASSERT_EQ(ImageList_AddMasked(states, strip, RGB(255, 0, 255)), 0);
+  DeleteObject(strip);
+  SendMessageA(plain, TVM_SETIMAGELIST, TVSIL_STATE, reinterpret_cast<LPARAM>(states));
+  HTREEITEM items[2] = {};
+  for (int i = 0; i < 2; ++i) {
+    TVINSERTSTRUCTA insert{};
+    insert.hParent = TVI_ROOT;
+    insert.hInsertAfter = TVI_LAST;
+    insert.item.mask = TVIF_TEXT | TVIF_STATE;
+    insert.item.pszText = const_cast<LPSTR>("item");
+    insert.item.stateMask = TVIS_STATEIMAGEMASK;
+    insert.item.state = i == 0 ? 2u << 12 : 0u;  // the green picture; none
+    items[i] = reinterpret_cast<HTREEITEM>(SendMessageA(plain, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&insert)));
+    ASSERT_NE(items[i], nullptr);
+  }
+  RECT labels[2] = {};
+  for (int i = 0; i < 2; ++i) {
+    std::memcpy(&labels[i], &items[i], sizeof items[i]);
+    ASSERT_NE(SendMessageA(plain, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&labels[i])), 0);
+  }
+  EXPECT_EQ(labels[0].left, labels[1].left + kSide);
+  struct Case {
+    int x;
+    int row;
+    HTREEITEM item;
+    UINT flags;
+  };
+  const Case cases[] = {
+      {0, 0, items[0], TVHT_ONITEMSTATEICON},
+      {kSide - 1, 0, items[0], TVHT_ONITEMSTATEICON},
+      {kSide + 1, 0, items[0], TVHT_ONITEMLABEL},
+      {0, 1, items[1], TVHT_ONITEMLABEL},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.x);
+    TVHITTESTINFO hit{};
+    hit.pt = POINT{c.x, c.row * XXX_TREEVIEW_ITEM_HEIGHT + 4};
+    SendMessageA(plain, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit));
+    EXPECT_EQ(hit.hItem, c.item);
+    EXPECT_EQ(hit.flags, c.flags);
+  }
+  // Drawn there: the first row starts green, the second does not.
+  InvalidateRect(plain, nullptr, TRUE);
+  UpdateWindow(plain);
+  std::vector<DWORD> shown;
+  int width = 0, height = 0;
+  ASSERT_TRUE(XxxCaptureWindowPicture(plain, &shown, &width, &height));
+  ASSERT_GT(height, XXX_TREEVIEW_ITEM_HEIGHT + 4);
+  EXPECT_EQ(shown[static_cast<size_t>(4 * width + 4)], 0x00B400u);
+  EXPECT_NE(shown[static_cast<size_t>((XXX_TREEVIEW_ITEM_HEIGHT + 4) * width + 4)], 0x00B400u);
+  SendMessageA(plain, TVM_SETIMAGELIST, TVSIL_STATE, 0);
+  ImageList_Destroy(states);
+  DestroyWindow(plain);
+}
+
+
+// The vertical bar shows while the items are more than a page, and goes
+// when they fit again; TVS_NOSCROLL never shows it.
+TEST_F(Win32TreeViewTest, TheVerticalBarShowsWhileTheItemsAreMoreThanAPage) {
+  for (const DWORD style : {DWORD{0}, TVS_NOSCROLL}) {
+    SCOPED_TRACE(style);
+    HWND tree = CreateWindowExA(0, "SysTreeView32", "", WS_CHILD | WS_VISIBLE | style, 0, 0, 200,
+                                4 * XXX_TREEVIEW_ITEM_HEIGHT, m_parent, nullptr, nullptr, nullptr);
+    ASSERT_NE(tree, nullptr);
+    const auto barShown = [tree] { return (static_cast<DWORD>(GetWindowLongA(tree, GWL_STYLE)) & WS_VSCROLL) != 0; };
+    std::vector<HTREEITEM> items;
+    for (int i = 0; i < 5; ++i) {
+      TVINSERTSTRUCTA insert{};
+      insert.hParent = TVI_ROOT;
+      insert.hInsertAfter = TVI_LAST;
+      insert.item.mask = TVIF_TEXT;
+      insert.item.pszText = const_cast<LPSTR>("item");
+      items.push_back(reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&insert))));
+      EXPECT_EQ(barShown(), style == 0 && i == 4) << i;  // (four rows fit)
+    }
+    RECT client{};
+    GetClientRect(tree, &client);
+    EXPECT_EQ(client.right, style == 0 ? 200 - XXX_HEADLESS_SCROLLBAR_SIZE : 200);
+    EXPECT_EQ(client.bottom, 4 * XXX_TREEVIEW_ITEM_HEIGHT);
+    SendMessageA(tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(items.back()));
+    EXPECT_FALSE(barShown());
+    DestroyWindow(tree);
+  }
 }
 
 }  // namespace

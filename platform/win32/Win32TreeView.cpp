@@ -140,6 +140,9 @@ void UpdateScrollBar(HWND window) {
   });
   SCROLLINFO info{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS, 0, std::max(0, count - 1), static_cast<UINT>(page), top, 0};
   SetScrollInfo(window, SB_VERT, &info, FALSE);
+  // The bar shows while the items are more than a page (its width taken
+  // from the client area leaves the page's height as it is).
+  if ((Style(window) & TVS_NOSCROLL) == 0) ShowScrollBar(window, SB_VERT, count > page ? TRUE : FALSE);
 }
 
 void ScrollTo(HWND window, int top) {
@@ -165,13 +168,31 @@ struct SLayout {
 
 bool RootLines(HWND window) { return (Style(window) & TVS_LINESATROOT) != 0 && (Style(window) & (TVS_HASLINES | TVS_HASBUTTONS)) != 0; }
 
+// The item's state image: the index of its picture in the state list
+// (TVIS_STATEIMAGEMASK; 0 shows none).
+int StateImageIndex(const SNode& n) { return static_cast<int>((n.state & TVIS_STATEIMAGEMASK) >> 12); }
+
+// The width of the item's state picture: one of the program's state images
+// where it gave a list and the item names one, else a check box tree's
+// own box.
+LONG StateWidth(HWND window, STree& t, HTREEITEM item) {
+  if (t.stateImages != nullptr) {
+    const SNode* n = Find(t, item);
+    if (n == nullptr || StateImageIndex(*n) == 0) return 0;
+    int width = 0, height = 0;
+    ImageList_GetIconSize(t.stateImages, &width, &height);
+    return width;
+  }
+  return (Style(window) & TVS_CHECKBOXES) != 0 ? kCheckBoxWidth : 0;
+}
+
 SLayout Layout(HWND window, STree& t, HTREEITEM item, const std::string& text) {
   SLayout l;
   const int level = Level(t, item) + (RootLines(window) ? 1 : 0);
   const LONG start = static_cast<LONG>(level) * t.indent;
   l.button = start - t.indent;
   l.check = start;
-  l.image = l.check + ((Style(window) & TVS_CHECKBOXES) != 0 ? kCheckBoxWidth : 0);
+  l.image = l.check + StateWidth(window, t, item);
   int width = 0, height = 0;
   if (t.images != nullptr) ImageList_GetIconSize(t.images, &width, &height);
   l.label = l.image + width;
@@ -624,7 +645,9 @@ void DrawItemDefault(HWND window, HDC dc, STree& copy, HTREEITEM item, const REC
     SelectObject(dc, old);
     DeleteObject(pen);
   }
-  if ((style & TVS_CHECKBOXES) != 0) {
+  if (copy.stateImages != nullptr) {
+    if (l.image > l.check) ImageList_Draw(copy.stateImages, StateImageIndex(n), dc, l.check, row.top, ILD_TRANSPARENT);
+  } else if ((style & TVS_CHECKBOXES) != 0) {
     RECT box{l.check, row.top, l.image, row.bottom};
     DrawFrameControl(dc, &box, DFC_BUTTON, DFCS_BUTTONCHECK | ((n.state >> 12) == 2 ? DFCS_CHECKED : 0u));
   }

@@ -8,15 +8,12 @@
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
 #include <wx/dc.h>
-#include <wx/dcmemory.h>
 #include <wx/gauge.h>
 #include <wx/image.h>
-#include <wx/imaglist.h>
 #include <wx/listbox.h>
 #include <wx/notebook.h>
 #include <wx/odcombo.h>
 #include <wx/radiobut.h>
-#include <wx/renderer.h>
 #include <wx/scrolbar.h>
 #include <wx/slider.h>
 #include <wx/spinbutt.h>
@@ -24,7 +21,6 @@
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
-#include <wx/treectrl.h>
 
 #include <algorithm>
 #include <map>
@@ -43,7 +39,6 @@
 #include "platform/win32/Win32Presenter.h"
 #include "platform/win32/Win32ScrollBar.h"
 #include "platform/win32/Win32TabControl.h"
-#include "platform/win32/Win32TreeView.h"
 #include "platform/win32/Win32WindowClass.h"
 #include "platform/win32/Win32Windows.h"
 #include "platform/wx/WxGlCanvas.h"
@@ -168,24 +163,6 @@ wxString FromRecord(const std::string& windows1252) {
   return wxString::FromUTF8(XxxWindows1252ToUtf8(windows1252.c_str()));
 }
 
-// A check box tree's state images, in the theme's look: the empty box and
-// the checked one.
-wxImageList* CheckBoxImages(wxWindow* tree) {
-  const wxSize size = wxRendererNative::Get().GetCheckBoxSize(tree);
-  auto* images = new wxImageList(size.x, size.y, true);
-  for (const int flags : {0, static_cast<int>(wxCONTROL_CHECKED)}) {
-    wxBitmap box(size.x, size.y);
-    {
-      wxMemoryDC dc(box);
-      dc.SetBackground(wxBrush(tree->GetBackgroundColour()));
-      dc.Clear();
-      wxRendererNative::Get().DrawCheckBox(tree, dc, wxRect(size), flags);
-    }
-    images->Add(box);
-  }
-  return images;
-}
-
 std::string RecordText(HWND window) {
   std::string text;
   XxxGetWindowTextUtf8(window, &text);
@@ -274,6 +251,11 @@ EXxxWxControlKind XxxWxControlKindOf(HWND window) {
     }
   }
   if (ClassIs(window, "Static")) {
+    // (A text laid over a tree's row, such as a word of a line the owner
+    // colours, is part of the row the record draws: placed by the item
+    // rectangle, in the tree's font and the owner's colours.)
+    const HWND parent = GetParent(window);
+    if (parent != nullptr && ClassIs(parent, "SysTreeView32")) return EXxxWxControlKind::None;
     const DWORD type = style & SS_TYPEMASK;
     const bool text = type == SS_LEFT || type == SS_CENTER || type == SS_RIGHT || type == SS_SIMPLE ||
                       type == SS_LEFTNOWORDWRAP;
@@ -303,9 +285,10 @@ EXxxWxControlKind XxxWxControlKindOf(HWND window) {
         (style & (TCS_BOTTOM | TCS_BUTTONS | TCS_MULTILINE | TCS_OWNERDRAWFIXED | TCS_FIXEDWIDTH)) == 0;
     return plain ? EXxxWxControlKind::TabStrip : EXxxWxControlKind::None;
   }
-  if (ClassIs(window, "SysTreeView32")) {
-    return EXxxWxControlKind::Tree;
-  }
+  // (A tree view is the record's own: its owners place windows over its
+  // rows and hit-test points by the records' item rectangles, draw items
+  // of their own and show item and state pictures, none of which GTK's
+  // rows, of its own height, indent and scroll position, would match.)
   return EXxxWxControlKind::None;
 }
 
@@ -570,7 +553,6 @@ class CXxxNativeControl {
         }
         break;
       }
-      case EXxxWxControlKind::Tree: FollowTree(); break;
       case EXxxWxControlKind::TabStrip: FollowTabs(); break;
       case EXxxWxControlKind::GlCanvas:  // (the device draws it)
       case EXxxWxControlKind::None: break;
@@ -593,7 +575,7 @@ class CXxxNativeControl {
     return m_Kind == EXxxWxControlKind::ComboBox || m_Kind == EXxxWxControlKind::OwnerDrawnComboBox ||
            m_Kind == EXxxWxControlKind::Edit ||
            m_Kind == EXxxWxControlKind::ScrollBar || m_Kind == EXxxWxControlKind::Spin ||
-           m_Kind == EXxxWxControlKind::Tree || m_Kind == EXxxWxControlKind::TabStrip;
+           m_Kind == EXxxWxControlKind::TabStrip;
   }
 
   // The user moved the scroll bar's thumb in GTK: the parent is told as
@@ -756,22 +738,6 @@ class CXxxNativeControl {
         m_pWidget = new wxNotebook(surface, wxID_ANY);
         m_pWidget->Bind(wxEVT_NOTEBOOK_PAGE_CHANGING, &CXxxNativeControl::OnTabChanging, this);
         break;
-      case EXxxWxControlKind::Tree: {
-        long flags = wxTR_HIDE_ROOT | wxTR_SINGLE;
-        flags |= (style & TVS_HASBUTTONS) != 0 ? wxTR_HAS_BUTTONS : wxTR_NO_BUTTONS;
-        if ((style & TVS_HASLINES) == 0) flags |= wxTR_NO_LINES;
-        if ((style & TVS_LINESATROOT) != 0) flags |= wxTR_LINES_AT_ROOT;
-        if ((style & TVS_EDITLABELS) != 0) flags |= wxTR_EDIT_LABELS;
-        auto* tree = new wxTreeCtrl(surface, wxID_ANY, wxDefaultPosition, wxDefaultSize, flags);
-        m_pWidget = tree;
-        if ((style & TVS_CHECKBOXES) != 0) tree->AssignStateImageList(wxcontrols::CheckBoxImages(tree));
-        m_pWidget->Bind(wxEVT_TREE_SEL_CHANGING, &CXxxNativeControl::OnTreeSelect, this);
-        m_pWidget->Bind(wxEVT_TREE_STATE_IMAGE_CLICK, &CXxxNativeControl::OnTreeCheck, this);
-        m_pWidget->Bind(wxEVT_TREE_BEGIN_LABEL_EDIT, &CXxxNativeControl::OnTreeEditLabel, this);
-        m_pWidget->Bind(wxEVT_TREE_ITEM_EXPANDING, &CXxxNativeControl::OnTreeExpand, this);
-        m_pWidget->Bind(wxEVT_TREE_ITEM_COLLAPSING, &CXxxNativeControl::OnTreeExpand, this);
-        break;
-      }
       case EXxxWxControlKind::GlCanvas: m_pWidget = XxxWxMakeGlCanvas(surface, m_hRecord); break;
       case EXxxWxControlKind::None: m_pWidget = new wxWindow(surface, wxID_ANY); break;
     }
@@ -915,92 +881,6 @@ class CXxxNativeControl {
     }
   }
 
-  // A tree's items as the record holds them, in order, each after its
-  // parent.
-  struct STreeNode {
-    HTREEITEM item = nullptr;
-    HTREEITEM parent = nullptr;
-    std::string text;  // Windows-1252
-    bool operator==(const STreeNode& other) const {
-      return item == other.item && parent == other.parent && text == other.text;
-    }
-  };
-
-  void ReadTree(HTREEITEM parent, int depth, std::vector<STreeNode>* nodes) const {
-    HTREEITEM item = reinterpret_cast<HTREEITEM>(SendMessageA(
-        m_hRecord, TVM_GETNEXTITEM, parent == nullptr ? TVGN_ROOT : TVGN_CHILD, reinterpret_cast<LPARAM>(parent)));
-    // (At most 64 levels and 100,000 items are shown.)
-    while (item != nullptr && depth < 64 && nodes->size() < 100000) {
-      char text[260] = "";
-      TVITEMA info{};
-      info.mask = TVIF_TEXT | TVIF_HANDLE;
-      info.hItem = item;
-      info.pszText = text;
-      info.cchTextMax = sizeof text;
-      SendMessageA(m_hRecord, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&info));
-      nodes->push_back(STreeNode{item, parent, text});
-      ReadTree(item, depth + 1, nodes);
-      item = reinterpret_cast<HTREEITEM>(
-          SendMessageA(m_hRecord, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(item)));
-    }
-  }
-
-  UINT TreeState(HTREEITEM item) const {
-    TVITEMA info{};
-    info.mask = TVIF_STATE | TVIF_HANDLE;
-    info.hItem = item;
-    info.stateMask = TVIS_EXPANDED | TVIS_SELECTED | TVIS_STATEIMAGEMASK;
-    SendMessageA(m_hRecord, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&info));
-    return info.state;
-  }
-
-  void FollowTree() {
-    auto* tree = static_cast<wxTreeCtrl*>(m_pWidget);
-    std::vector<STreeNode> nodes;
-    ReadTree(nullptr, 0, &nodes);
-    if (nodes != m_TreeNodes || !m_TreeRoot.IsOk()) {
-      m_TreeNodes = std::move(nodes);
-      tree->DeleteAllItems();
-      m_TreeIds.clear();
-      m_TreeItems.clear();
-      m_TreeRoot = tree->AddRoot(wxString());
-      for (const STreeNode& node : m_TreeNodes) {
-        auto parent = m_TreeIds.find(node.parent);
-        const wxTreeItemId id =
-            tree->AppendItem(parent != m_TreeIds.end() ? parent->second : m_TreeRoot, wxcontrols::FromRecord(node.text));
-        m_TreeIds[node.item] = id;
-        m_TreeItems[id.GetID()] = node.item;
-      }
-    }
-    // (Parents first: a child opens in an open parent.)
-    HTREEITEM selected = nullptr;
-    for (const STreeNode& node : m_TreeNodes) {
-      const UINT state = TreeState(node.item);
-      const wxTreeItemId id = m_TreeIds[node.item];
-      const bool expanded = (state & TVIS_EXPANDED) != 0 && tree->ItemHasChildren(id);
-      if (tree->ItemHasChildren(id) && tree->IsExpanded(id) != expanded) {
-        if (expanded) {
-          tree->Expand(id);
-        } else {
-          tree->Collapse(id);
-        }
-      }
-      if ((state & TVIS_SELECTED) != 0) selected = node.item;
-      // A check box tree's state image 1 is the empty box, 2 the checked
-      // one (the widget's state images 0 and 1).
-      if (tree->GetStateImageList() != nullptr) {
-        const int check = (state & TVIS_STATEIMAGEMASK) == 0x2000u ? 1 : 0;
-        if (tree->GetItemState(id) != check) tree->SetItemState(id, check);
-      }
-    }
-    if (selected != nullptr) {
-      const wxTreeItemId id = m_TreeIds[selected];
-      if (tree->GetSelection() != id) tree->SelectItem(id);
-    } else if (tree->GetSelection().IsOk()) {
-      tree->UnselectAll();
-    }
-  }
-
   // The tabs' texts and the current one; the strip is as high as GTK's
   // tabs (the pages below it are the program's own records).
   void FollowTabs() {
@@ -1051,87 +931,6 @@ class CXxxNativeControl {
     XxxDeliverInput(input);
     input.kind = EXxxInputKind::ButtonUp;
     XxxDeliverInput(input);
-  }
-
-  HTREEITEM TreeItemOf(const wxTreeItemId& id) const {
-    auto found = m_TreeItems.find(id.GetID());
-    return found != m_TreeItems.end() ? found->second : nullptr;
-  }
-
-  // The record's rectangle of the item's text, in view; false when it has
-  // none.
-  bool TreeTextRect(HTREEITEM item, RECT* rect) {
-    SendMessageA(m_hRecord, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(item));
-    *reinterpret_cast<HTREEITEM*>(rect) = item;
-    return SendMessageA(m_hRecord, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(rect)) != FALSE;
-  }
-
-  // The user picks a row in GTK's tree: a click on the record's own row of
-  // the item (which selects it and tells the parent, TVC_BYMOUSE).
-  void OnTreeSelect(wxTreeEvent& event) {
-    if (m_bGuard) return;
-    event.Veto();
-    HTREEITEM item = TreeItemOf(event.GetItem());
-    RECT rect{};
-    if (item == nullptr || !TreeTextRect(item, &rect)) return;
-    ClickRecordAt(POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2});
-  }
-
-  // The user clicks an item's check box in GTK's tree: a click on the
-  // record's check box of the item (which toggles it and tells the
-  // parent); the widget shows what the record then holds.
-  void OnTreeCheck(wxTreeEvent& event) {
-    event.Veto();
-    if (m_bGuard) return;
-    HTREEITEM item = TreeItemOf(event.GetItem());
-    RECT rect{};
-    if (item == nullptr || !TreeTextRect(item, &rect)) return;
-    const LONG y = (rect.top + rect.bottom) / 2;
-    for (LONG x = rect.left - 1; x >= 0 && x > rect.left - 1200; --x) {
-      TVHITTESTINFO hit{};
-      hit.pt = POINT{x, y};
-      SendMessageA(m_hRecord, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit));
-      if (hit.hItem == item && (hit.flags & TVHT_ONITEMSTATEICON) != 0) {
-        ClickRecordAt(POINT{x, y});
-        break;
-      }
-    }
-    Follow();
-  }
-
-  // GTK's tree would edit a label: the record edits it instead (its
-  // TVN_BEGINLABELEDIT may refuse), with its own edit over the item's
-  // text, shown natively; Enter or Escape there ends it with the record's
-  // TVN_ENDLABELEDIT.
-  void OnTreeEditLabel(wxTreeEvent& event) {
-    event.Veto();
-    if (m_bGuard) return;
-    HTREEITEM item = TreeItemOf(event.GetItem());
-    if (item != nullptr) SendMessageA(m_hRecord, TVM_EDITLABELA, 0, reinterpret_cast<LPARAM>(item));
-  }
-
-  // The user opens or closes an item in GTK's tree: a click on the
-  // record's button of the item (TVN_ITEMEXPANDING, which may refuse, then
-  // TVN_ITEMEXPANDED), or a double click on its text without buttons.
-  void OnTreeExpand(wxTreeEvent& event) {
-    if (m_bGuard) return;
-    event.Veto();
-    HTREEITEM item = TreeItemOf(event.GetItem());
-    RECT rect{};
-    if (item == nullptr || !TreeTextRect(item, &rect)) return;
-    const LONG y = (rect.top + rect.bottom) / 2;
-    for (LONG x = rect.left - 1; x >= 0 && x > rect.left - 1200; --x) {
-      TVHITTESTINFO hit{};
-      hit.pt = POINT{x, y};
-      SendMessageA(m_hRecord, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit));
-      if (hit.hItem == item && (hit.flags & TVHT_ONITEMBUTTON) != 0) {
-        ClickRecordAt(POINT{x, y});
-        return;
-      }
-    }
-    // (No button: the record toggles an item on a double click.)
-    ClickRecordAt(POINT{(rect.left + rect.right) / 2, y});
-    ClickRecordAt(POINT{(rect.left + rect.right) / 2, y});
   }
 
   // The record's point on the records' screen of a point in the widget
@@ -1215,7 +1014,7 @@ class CXxxNativeControl {
   // their rows); for the others the records take every key.
   bool GtkOwnsKey(int code) const {
     if (m_Kind != EXxxWxControlKind::ComboBox && m_Kind != EXxxWxControlKind::OwnerDrawnComboBox &&
-        m_Kind != EXxxWxControlKind::ListBox && m_Kind != EXxxWxControlKind::Tree) {
+        m_Kind != EXxxWxControlKind::ListBox) {
       return false;
     }
     return code != WXK_TAB && code != WXK_RETURN && code != WXK_NUMPAD_ENTER && code != WXK_ESCAPE;
@@ -1303,10 +1102,6 @@ class CXxxNativeControl {
   bool m_bItemsUnread = true;
   bool m_bItemsToCheck = false;
   bool m_bChanged = false;
-  std::vector<STreeNode> m_TreeNodes;  // a tree's items as shown
-  std::map<HTREEITEM, wxTreeItemId> m_TreeIds;
-  std::map<void*, HTREEITEM> m_TreeItems;
-  wxTreeItemId m_TreeRoot;
 };
 
 CXxxRecordControls::CXxxRecordControls(wxWindow* surface, HWND top) : m_pSurface(surface), m_hTop(top) {}

@@ -5,12 +5,10 @@
 // wxStaticText; "Edit" as a wxTextCtrl; "ComboBox" as a wxComboBox;
 // "ListBox" as a wxListBox; "msctls_progress32" as a wxGauge;
 // "msctls_trackbar32" as a wxSlider; "msctls_updown32" as a wxSpinButton;
-// "ScrollBar" as a wxScrollBar; "SysTreeView32" as a wxTreeCtrl (a check
-// box tree's checks as its state images; a label the user would edit there
-// is edited by the record, in its own edit); "SysTabControl32" (one row of text tabs at the top,
+// "ScrollBar" as a wxScrollBar; "SysTabControl32" (one row of text tabs at the top,
 // not of a fixed width) as a wxNotebook strip of its items over the page records; a class marked as an OpenGL surface
-// as a wxGLCanvas. The owner-drawn forms and every other class stay in the
-// record's painted picture under them.
+// as a wxGLCanvas. The owner-drawn forms and every other class, tree views
+// among them, stay in the record's painted picture under them.
 //
 // The control's state lives in the record. Every change the watcher hears
 // of brings the widget up to date, under a guard, so that the widget's own
@@ -25,8 +23,8 @@
 // while the user acts (an open combo list, a list's rows, an edit's
 // selection under the pointer), the end result is told to the record as
 // its messages: CBN_DROPDOWN, the selection with CBN_SELCHANGE and
-// CBN_CLOSEUP; the clicked row of a list or tree (or a tree's expander) as
-// a click on the record's own row (or button); EM_SETSEL.
+// CBN_CLOSEUP; the clicked row of a list as a click on the record's own
+// row; EM_SETSEL.
 #pragma once
 
 #include <map>
@@ -54,7 +52,6 @@ enum class EXxxWxControlKind {
   Slider,
   Spin,       // an up-down control
   ScrollBar,
-  Tree,
   TabStrip,  // a tab control's row of tabs (the pages are the program's records)
   GlCanvas,  // a class marked as an OpenGL surface (WxGlCanvas.h)
 };

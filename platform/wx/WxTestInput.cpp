@@ -57,6 +57,16 @@ bool XxxDesktopClick(HWND record, int x, int y) {
   return true;
 }
 
+bool XxxDesktopMovePointer(HWND record, int x, int y) {
+  wxPoint at;
+  wxWindow* surface = wxtestinput::SurfacePoint(record, x, y, &at);
+  if (surface == nullptr) return false;
+  wxUIActionSimulator simulator;
+  simulator.MouseMove(surface->ClientToScreen(at));
+  XxxDesktopSettle();
+  return true;
+}
+
 bool XxxDesktopType(HWND record, const char* text) {
   if (text == nullptr) return false;
   for (const char* c = text; *c != '\0'; ++c) {

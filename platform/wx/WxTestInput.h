@@ -10,6 +10,10 @@
 // and the records' queue until the click has come through. False when the
 // presenter shows no window for the record or the point is outside it.
 bool XxxDesktopClick(HWND record, int x, int y);
+// Moves the pointer (no button) to the record's client point, then runs
+// the toolkit and the records' queue until the move has come through.
+// False as XxxDesktopClick.
+bool XxxDesktopMovePointer(HWND record, int x, int y);
 // Types the text (Windows-1252; its printable ASCII characters, the others
 // have no key to type them with) with the pointer over the record's window
 // and the records' focus on the record. False as XxxDesktopClick, or for

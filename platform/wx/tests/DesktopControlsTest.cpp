@@ -22,7 +22,6 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/imaglist.h>
-#include <wx/treectrl.h>
 #include <wx/uiaction.h>
 
 #include <cstdio>
@@ -160,8 +159,8 @@ TEST(DesktopControlKinds, TheStandardAndCommonClassesAreNativeAndTheOwnerDrawnOn
       {"msctls_trackbar32", TBS_AUTOTICKS, EXxxWxControlKind::Slider},
       {"msctls_updown32", UDS_ARROWKEYS, EXxxWxControlKind::Spin},
       {"ScrollBar", SBS_VERT, EXxxWxControlKind::ScrollBar},
-      {"SysTreeView32", TVS_HASBUTTONS, EXxxWxControlKind::Tree},
-      {"SysTreeView32", TVS_CHECKBOXES | TVS_EDITLABELS, EXxxWxControlKind::Tree},
+      {"SysTreeView32", TVS_HASBUTTONS, EXxxWxControlKind::None},
+      {"SysTreeView32", TVS_CHECKBOXES | TVS_EDITLABELS, EXxxWxControlKind::None},
       {"SysTabControl32", 0, EXxxWxControlKind::TabStrip},
       {"SysTabControl32", TCS_BUTTONS, EXxxWxControlKind::None},
       {"SysTabControl32", TCS_OWNERDRAWFIXED, EXxxWxControlKind::None},
@@ -181,6 +180,13 @@ TEST(DesktopControlKinds, TheStandardAndCommonClassesAreNativeAndTheOwnerDrawnOn
   ASSERT_NE(frame, nullptr);
   EXPECT_EQ(XxxWxControlKindOf(frame), EXxxWxControlKind::None);
   DestroyWindow(frame);
+  // A text laid over a tree's row is part of the tree's picture.
+  HWND tree = CreateWindowExA(0, "SysTreeView32", "", WS_CHILD, 0, 0, 100, 100, parent, nullptr, nullptr, nullptr);
+  ASSERT_NE(tree, nullptr);
+  HWND word = CreateWindowExA(0, "Static", "Wait", WS_CHILD | SS_SIMPLE, 0, 0, 30, 13, tree, nullptr, nullptr, nullptr);
+  ASSERT_NE(word, nullptr);
+  EXPECT_EQ(XxxWxControlKindOf(word), EXxxWxControlKind::None);
+  DestroyWindow(tree);
   DestroyWindow(parent);
   XxxSetDesktopHeadless(false);
 }
@@ -811,118 +817,168 @@ HTREEITEM AddTreeItem(HWND tree, HTREEITEM parent, const char* text) {
   return reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&insert)));
 }
 
-TEST_F(DesktopControlsTest, ATreesItemsFollowTheRecordAndTheUsersPicksAreClicksOnTheRecordsRows) {
-  HWND tree = Child("SysTreeView32", TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | WS_BORDER, "", 51, 20, 20,
-                    250, 220);
+// A tree view is the record's own on the desktop: its rows are where the
+// record's item rectangles say, so that a real click on the third row
+// picks the third item, its button opens and closes the item and its keys
+// move the selection.
+TEST_F(DesktopControlsTest, ATreeIsTheRecordsOwnAndARealClickOnTheThirdRowPicksTheThirdItem) {
+  HWND tree = Child("SysTreeView32", TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS | WS_BORDER,
+                    "", 51, 20, 20, 250, 220);
   ASSERT_NE(tree, nullptr);
   HTREEITEM units = AddTreeItem(tree, TVI_ROOT, "Units");
   HTREEITEM peasant = AddTreeItem(tree, units, "Peasant");
   HTREEITEM swordsman = AddTreeItem(tree, units, "Swordsman");
-  AddTreeItem(tree, TVI_ROOT, "Buildings");
+  HTREEITEM buildings = AddTreeItem(tree, TVI_ROOT, "Buildings");
   SendMessageA(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(units));
   SendMessageA(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(peasant));
-  auto* shown = dynamic_cast<wxTreeCtrl*>(XxxWxWidgetOf(tree));
-  ASSERT_NE(shown, nullptr);
-  EXPECT_EQ(shown->GetCount(), 4u);
-  wxTreeItemIdValue cookie;
-  const wxTreeItemId first = shown->GetFirstChild(shown->GetRootItem(), cookie);
-  ASSERT_TRUE(first.IsOk());
-  EXPECT_EQ(shown->GetItemText(first).utf8_string(), "Units");
-  EXPECT_TRUE(shown->IsExpanded(first));
-  ASSERT_TRUE(shown->GetSelection().IsOk());
-  EXPECT_EQ(shown->GetItemText(shown->GetSelection()).utf8_string(), "Peasant");
-  ASSERT_TRUE(Settle(shown));
+  EXPECT_EQ(XxxWxWidgetOf(tree), nullptr);  // no GTK tree over it
+  XxxDesktopSettle(20);
   g_ControlNotes.clear();
-  // A real click on "Swordsman" as GTK shows it: the record's row is
-  // clicked, which selects it by the mouse.
-  wxTreeItemIdValue at;
-  wxTreeItemId second = shown->GetFirstChild(first, at);
-  second = shown->GetNextChild(first, at);
-  wxRect row;
-  ASSERT_TRUE(shown->GetBoundingRect(second, row, true));
-  wxUIActionSimulator simulator;
-  simulator.MouseMove(shown->ClientToScreen(row.GetPosition() + wxPoint(row.width / 2, row.height / 2)));
-  XxxDesktopSettle(2);
-  simulator.MouseClick();
+  RECT third{};
+  *reinterpret_cast<HTREEITEM*>(&third) = swordsman;
+  ASSERT_NE(SendMessageA(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&third)), 0);
+  ASSERT_TRUE(XxxDesktopClick(tree, (third.left + third.right) / 2, (third.top + third.bottom) / 2));
   XxxDesktopSettle(10);
   EXPECT_EQ(reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CARET, 0)), swordsman);
-  EXPECT_EQ(Notes("selchanged 1"), 1);  // TVC_BYMOUSE
-  ASSERT_EQ(XxxWxWidgetOf(tree), shown);
-  EXPECT_EQ(shown->GetItemText(shown->GetSelection()).utf8_string(), "Swordsman");
-  // Closing "Units" in GTK's tree: a click on the record's button.
+  EXPECT_EQ(g_ControlNotes, std::vector<std::string>{"selchanged 1"});  // TVC_BYMOUSE
+  // The key below the selection picks the next row.
   g_ControlNotes.clear();
-  wxTreeEvent closing(wxEVT_TREE_ITEM_COLLAPSING, shown, first);
-  shown->ProcessWindowEvent(closing);
-  XxxDesktopSettle(5);
+  wxUIActionSimulator keys;
+  keys.Char(WXK_DOWN);
+  XxxDesktopSettle(10);
+  EXPECT_EQ(reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CARET, 0)), buildings);
+  EXPECT_EQ(Notes("selchanged 2"), 1);  // TVC_BYKEYBOARD
+  // A click on the button of "Units" closes it.
+  g_ControlNotes.clear();
+  RECT first{};
+  *reinterpret_cast<HTREEITEM*>(&first) = units;
+  ASSERT_NE(SendMessageA(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&first)), 0);
+  const int middle = (first.top + first.bottom) / 2;
+  int button = -1;
+  for (int x = first.left - 1; x >= 0 && button < 0; --x) {
+    TVHITTESTINFO hit{};
+    hit.pt = POINT{x, middle};
+    SendMessageA(tree, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit));
+    if (hit.hItem == units && (hit.flags & TVHT_ONITEMBUTTON) != 0) button = x;
+  }
+  ASSERT_GE(button, 0);
+  ASSERT_TRUE(XxxDesktopClick(tree, button, middle));
+  XxxDesktopSettle(10);
   EXPECT_EQ(Notes("expanded 1"), 1);  // TVE_COLLAPSE
-  ASSERT_EQ(XxxWxWidgetOf(tree), shown);
-  EXPECT_FALSE(shown->IsExpanded(first));
-  // An item the record adds shows too.
-  AddTreeItem(tree, TVI_ROOT, "Doodads");
-  ASSERT_EQ(XxxWxWidgetOf(tree), shown);
-  EXPECT_EQ(shown->GetCount(), 5u);
+  EXPECT_EQ(SendMessageA(tree, TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(units), TVIS_EXPANDED), 0);
+  EXPECT_EQ(XxxWxWidgetOf(tree), nullptr);
 }
 
-// A check box tree: the record's checks show as the native tree's state
-// images, a click on one is a click on the record's check box; and a label
-// the native tree would edit is edited by the record, in its own edit shown
+// Where the record says a row is, the screen shows it: the selected row's
+// highlight fills the item's text rectangle and stops at its edges.
+TEST_F(DesktopControlsTest, ATreeRowsItemRectangleIsWhereTheRowIsDrawn) {
+  HWND tree = Child("SysTreeView32", TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS, "", 53,
+                    30, 40, 240, 200);
+  ASSERT_NE(tree, nullptr);
+  HTREEITEM units = AddTreeItem(tree, TVI_ROOT, "Units");
+  AddTreeItem(tree, units, "Peasant");
+  HTREEITEM swordsman = AddTreeItem(tree, units, "Swordsman");
+  AddTreeItem(tree, TVI_ROOT, "Buildings");
+  SendMessageA(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(units));
+  SendMessageA(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(swordsman));
+  XxxDesktopSettle(20);
+  RECT row{};
+  *reinterpret_cast<HTREEITEM*>(&row) = swordsman;
+  ASSERT_NE(SendMessageA(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&row)), 0);
+  ASSERT_GT(row.bottom - row.top, 4);
+  ASSERT_GT(row.right - row.left, 4);
+  MapWindowPoints(tree, m_hParent, reinterpret_cast<POINT*>(&row), 2);
+
+  const std::string shot = std::string(VORNA_BUILD_DIR) + "/desktop-tree." + std::to_string(getpid()) + ".tga";
+  ASSERT_TRUE(XxxDesktopScreenshot(m_hParent, shot.c_str()));
+  SGoldenPicture shown;
+  const bool read = GoldenReadTga(shot, &shown);
+  std::remove(shot.c_str());
+  ASSERT_TRUE(read);
+  ASSERT_LT(row.right + 1, shown.width);
+  ASSERT_LT(row.bottom + 1, shown.height);
+  const COLORREF highlight = GetSysColor(COLOR_HIGHLIGHT);
+  const auto lit = [&](LONG x, LONG y) {
+    const std::size_t at =
+        (static_cast<std::size_t>(y) * static_cast<std::size_t>(shown.width) + static_cast<std::size_t>(x)) * 4;
+    return shown.bgra[at + 2] == GetRValue(highlight) && shown.bgra[at + 1] == GetGValue(highlight) &&
+           shown.bgra[at + 0] == GetBValue(highlight);
+  };
+  // The rectangle's corners (inside) are lit; one pixel outside each edge is not.
+  EXPECT_TRUE(lit(row.left, row.top));
+  EXPECT_TRUE(lit(row.right - 1, row.top));
+  EXPECT_TRUE(lit(row.left, row.bottom - 1));
+  EXPECT_TRUE(lit(row.right - 1, row.bottom - 1));
+  EXPECT_FALSE(lit(row.left - 1, row.top));
+  EXPECT_FALSE(lit(row.right, row.top));
+  EXPECT_FALSE(lit(row.left, row.top - 1));
+  EXPECT_FALSE(lit(row.left, row.bottom));
+}
+
+// A tree of more items than fit shows the record's own bar, and a real
+// click on its lower arrow scrolls the rows by one.
+TEST_F(DesktopControlsTest, ATallTreesBarIsTheRecordsAndARealClickOnItsArrowScrollsARow) {
+  HWND tree = Child("SysTreeView32", TVS_HASLINES | TVS_LINESATROOT, "", 54, 20, 20, 200, 100);
+  ASSERT_NE(tree, nullptr);
+  std::vector<HTREEITEM> items;
+  for (int i = 0; i < 30; ++i) items.push_back(AddTreeItem(tree, TVI_ROOT, ("Item " + std::to_string(i)).c_str()));
+  ASSERT_NE(static_cast<DWORD>(GetWindowLongA(tree, GWL_STYLE)) & WS_VSCROLL, 0u);
+  XxxDesktopSettle(20);
+  const auto firstVisible = [tree] {
+    return reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_FIRSTVISIBLE, 0));
+  };
+  ASSERT_EQ(firstVisible(), items[0]);
+  RECT client{};
+  GetClientRect(tree, &client);
+  g_ControlNotes.clear();
+  ASSERT_TRUE(XxxDesktopClick(tree, client.right + XXX_HEADLESS_SCROLLBAR_SIZE / 2, client.bottom - 3));
+  XxxDesktopSettle(10);
+  EXPECT_EQ(firstVisible(), items[1]);
+  // The rows drawn are where the record says: a click on the first row
+  // shown picks the item scrolled to the top.
+  RECT row{};
+  *reinterpret_cast<HTREEITEM*>(&row) = items[1];
+  ASSERT_NE(SendMessageA(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&row)), 0);
+  EXPECT_EQ(row.top, 0);
+  ASSERT_TRUE(XxxDesktopClick(tree, (row.left + row.right) / 2, (row.top + row.bottom) / 2));
+  XxxDesktopSettle(10);
+  EXPECT_EQ(reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CARET, 0)), items[1]);
+}
+
+// A check box tree's checks and label edits: a real click on a row's check
+// box toggles it; the record's label edit is its own edit, shown
 // natively, ending with the record's TVN_ENDLABELEDIT.
 TEST_F(DesktopControlsTest, ACheckBoxTreesChecksAndLabelEditsAreTheRecords) {
   HWND tree = Child("SysTreeView32", TVS_CHECKBOXES | TVS_EDITLABELS | TVS_HASBUTTONS | TVS_LINESATROOT, "", 52,
                     20, 20, 250, 200);
   ASSERT_NE(tree, nullptr);
   HTREEITEM units = AddTreeItem(tree, TVI_ROOT, "Units");
-  HTREEITEM buildings = AddTreeItem(tree, TVI_ROOT, "Buildings");
+  AddTreeItem(tree, TVI_ROOT, "Buildings");
   const auto checkOf = [tree](HTREEITEM item) {
     return static_cast<UINT>(SendMessageA(tree, TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(item), TVIS_STATEIMAGEMASK));
   };
-  TVITEMA check{};
-  check.mask = TVIF_STATE | TVIF_HANDLE;
-  check.hItem = buildings;
-  check.stateMask = TVIS_STATEIMAGEMASK;
-  check.state = 0x2000u;  // (the checked box)
-  SendMessageA(tree, TVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&check));
-  auto* shown = dynamic_cast<wxTreeCtrl*>(XxxWxWidgetOf(tree));
-  ASSERT_NE(shown, nullptr);
-  ASSERT_NE(shown->GetStateImageList(), nullptr);
-  EXPECT_EQ(shown->GetStateImageList()->GetImageCount(), 2);
-  wxTreeItemIdValue cookie;
-  const wxTreeItemId first = shown->GetFirstChild(shown->GetRootItem(), cookie);
-  const wxTreeItemId second = shown->GetNextChild(shown->GetRootItem(), cookie);
-  ASSERT_TRUE(second.IsOk());
-  EXPECT_EQ(shown->GetItemState(first), 0);
-  EXPECT_EQ(shown->GetItemState(second), 1);
-  ASSERT_TRUE(Settle(shown));
-  // The user clicks the check box of "Units" in GTK's tree (left of its
-  // text).
-  g_ControlNotes.clear();
-  wxRect label;
-  ASSERT_TRUE(shown->GetBoundingRect(first, label, true));
-  const int box = shown->GetStateImageList()->GetSize().x;
-  int hitFlags = 0;
-  const wxPoint onBox(label.x - 2 - box / 2, label.y + label.height / 2);
-  shown->HitTest(onBox, hitFlags);
-  ASSERT_NE(hitFlags & wxTREE_HITTEST_ONITEMSTATEICON, 0) << hitFlags;
-  wxUIActionSimulator clicker;
-  clicker.MouseMove(shown->ClientToScreen(onBox));
-  XxxDesktopSettle(2);
-  clicker.MouseClick();
+  EXPECT_EQ(XxxWxWidgetOf(tree), nullptr);
+  XxxDesktopSettle(20);
+  RECT label{};
+  *reinterpret_cast<HTREEITEM*>(&label) = units;
+  ASSERT_NE(SendMessageA(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&label)), 0);
+  const int middle = (label.top + label.bottom) / 2;
+  int box = -1;
+  for (int x = label.left - 1; x >= 0 && box < 0; --x) {
+    TVHITTESTINFO hit{};
+    hit.pt = POINT{x, middle};
+    SendMessageA(tree, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit));
+    if (hit.hItem == units && (hit.flags & TVHT_ONITEMSTATEICON) != 0) box = x;
+  }
+  ASSERT_GE(box, 0);
+  const UINT before = checkOf(units);
+  ASSERT_TRUE(XxxDesktopClick(tree, box, middle));
   XxxDesktopSettle(10);
-  EXPECT_EQ(checkOf(units), 0x2000u);
-  ASSERT_EQ(XxxWxWidgetOf(tree), shown);
-  EXPECT_EQ(shown->GetItemState(first), 1);
-  // The record unchecks it: the widget follows.
-  check.hItem = units;
-  check.state = 0x1000u;
-  SendMessageA(tree, TVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&check));
-  ASSERT_EQ(XxxWxWidgetOf(tree), shown);
-  EXPECT_EQ(shown->GetItemState(first), 0);
-  // GTK's tree would edit the label of "Units": the record does.
+  EXPECT_NE(checkOf(units), before);
+  EXPECT_EQ(checkOf(units), 0x2000u);  // (the checked box)
+  // The record edits the label of "Units" in its own edit.
   g_ControlNotes.clear();
-  wxTreeEvent editing(wxEVT_TREE_BEGIN_LABEL_EDIT, shown, first);
-  shown->ProcessWindowEvent(editing);
-  EXPECT_FALSE(editing.IsAllowed());  // (not GTK's own editor)
-  XxxDesktopSettle(5);
+  SendMessageA(tree, TVM_EDITLABELA, 0, reinterpret_cast<LPARAM>(units));
   EXPECT_EQ(Notes("beginedit"), 1);
   HWND edit = reinterpret_cast<HWND>(SendMessageA(tree, TVM_GETEDITCONTROL, 0, 0));
   ASSERT_NE(edit, nullptr);
@@ -943,11 +999,6 @@ TEST_F(DesktopControlsTest, ACheckBoxTreesChecksAndLabelEditsAreTheRecords) {
   read.cchTextMax = sizeof text;
   SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&read));
   EXPECT_STREQ(text, "Troops");
-  // (The new text rebuilt the widget's items.)
-  ASSERT_EQ(XxxWxWidgetOf(tree), shown);
-  const wxTreeItemId renamed = shown->GetFirstChild(shown->GetRootItem(), cookie);
-  ASSERT_TRUE(renamed.IsOk());
-  EXPECT_EQ(shown->GetItemText(renamed).utf8_string(), "Troops");
 }
 
 }  // namespace
