@@ -11,6 +11,7 @@
 #include "ai/bases/AIBase.h"
 #include "ai/bases/AIBaseList.h"
 #include "ai/economy/AIHarvesterList.h"
+#include "ai/economy/AIProducer.h"
 #include "ai/economy/AIResourceElements.h"
 #include "ai/objects/AIE.h"
 #include "ai/objects/AIPartCast.h"
@@ -168,10 +169,9 @@ bool CAIP_DebugView::WriteBaseInfo(const SEntity* selected) {
   if (const CAIP_BaseList* bases = AIGetBaseList(m_pAIPlayer))
     for (const CAIP_Base* base : bases->GetBases()) {
       if (base == nullptr || !ChainHoldsEntity(base->GetElements(), selected)) continue;
-      char line[256];
-      std::snprintf(line, sizeof(line), "%s Members %u\n", base->GetClassName(),
-                    static_cast<unsigned>(base->GetMemberCount()));
-      Print(line);
+      std::string page;
+      base->DescribeThreats(page, true);
+      Print(page);
       return true;
     }
   ClearPage();
@@ -185,9 +185,9 @@ bool CAIP_DebugView::WriteSecondBaseInfo() {
     ClearPage();
     return false;
   }
-  char line[256];
-  std::snprintf(line, sizeof(line), "%s Members %u\n", base->GetClassName(), static_cast<unsigned>(base->GetMemberCount()));
-  Print(line);
+  std::string page;
+  base->DescribeThreats(page, true);
+  Print(page);
   return true;
 }
 
@@ -231,15 +231,17 @@ std::string CAIP_DebugView::BrainLine() const {
 
 void CAIP_DebugView::WriteBrainInfo() {
   std::string page = BrainLine();
-  // The producers: their class names (they keep no debug text of their
-  // own).
+  // A line per producer: its class name and its own text.
   if (const CAIP* production = m_pAIPlayer->m_pProduction)
     for (const _VElement* node = production->GetElements().head; node != nullptr; node = node->next) {
       const CAIE* element = static_cast<const CAIElementLink*>(node)->m_pElement;
       if (element == nullptr) continue;
-      page += " ";
+      const auto* producer = dynamic_cast<const CAIE_Producer*>(element);
+      page += ' ';
       page += element->GetClassName();
-      page += " \n";
+      page += ' ';
+      if (producer != nullptr) page += producer->GetDebugText();
+      page += '\n';
     }
   Print(page);
 }

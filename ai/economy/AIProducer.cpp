@@ -1,5 +1,7 @@
 #include "ai/economy/AIProducer.h"
 
+#include <cstdio>
+
 #include "ai/bases/AIBaseList.h"
 #include "ai/economy/AIEconomyFacts.h"
 #include "ai/economy/AIPlanProduce.h"
@@ -20,6 +22,13 @@ CAIE_Producer::CAIE_Producer(CAIPlayer* player, SAIEntity* record, SEntity* enti
   m_pRecord = record;
   m_pEntity = entity;
   if (CAIP_Production* production = AIEnsureProduction(player)) production->AddElement(this);
+}
+
+std::string CAIE_Producer::GetDebugText() const {
+  char text[96];
+  std::snprintf(text, sizeof(text), "Dedicated %u Waiting %u", static_cast<unsigned>(m_dwDedicated),
+                static_cast<unsigned>(m_Waiting.size()));
+  return text;
 }
 
 CAIE_Producer::~CAIE_Producer() {

@@ -4,6 +4,7 @@
 // choice reads; and the rally point it keeps at its base's front.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "ai/economy/AIEconomyFacts.h"
@@ -58,6 +59,8 @@ class CAIE_Producer : public CAIE {
   // The produce orders of the player's event list for this building that
   // have not run yet.
   DWORD CountPendingOrders() const;
+  // The debug view's text: the dedicated type and the plans waiting.
+  std::string GetDebugText() const;
 
   static constexpr float kPendingOrderTime = 60000.0f;
 
