@@ -7,6 +7,7 @@
 // new state. Goal: each at most 3 times its baseline.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -171,6 +172,65 @@ void BM_PropertyListRowsBaseline(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_PropertyListRowsBaseline)->Unit(benchmark::kMicrosecond);
+
+// Not a goal's baseline: what writing the plain loop's values as the rows'
+// texts costs by itself. Every field read above becomes a label and the
+// value's "%g" text in an array of rows, without any tree or window: the
+// least a list that shows these values has to do.
+struct STechBenchRowText {
+  const char* label;
+  char text[32];
+};
+
+void TechBenchAddText(std::vector<STechBenchRowText>& rows, const char* label, double value) {
+  STechBenchRowText& row = rows.emplace_back();
+  row.label = label;
+  std::snprintf(row.text, sizeof row.text, "%g", value);
+}
+
+void BM_PropertyListRowsTexts(benchmark::State& state) {
+  static SWorld world(16);
+  if (world.global[4].AttackShell == nullptr) world.ArmType(4);
+  std::vector<STechBenchRowText> rows;
+  rows.reserve(1024);
+  for (auto _ : state) {
+    rows.clear();
+    for (int p = 0; p < kPlayers; ++p) {
+      const SEntityType& t = world.records[p].pEntityTypes[4];
+      TechBenchAddText(rows, "max. hp", t.fP.MaxHp);
+      TechBenchAddText(rows, "max. mana", t.fP.MaxMana);
+      TechBenchAddText(rows, "gold cost", t.OnProduceShell->resources.af[0]);
+      TechBenchAddText(rows, "wood cost", t.OnProduceShell->resources.af[1]);
+      TechBenchAddText(rows, "gem cost", t.OnProduceShell->resources.af[3]);
+      TechBenchAddText(rows, "build time", t.OnProduceShell->fBuildTime);
+    }
+    for (const auto& record : world.global[4].AttackShell->overrides.chain) {
+      TechBenchAddText(rows, "Range", record->fRange);
+      TechBenchAddText(rows, "Minimum range", record->fMinRange);
+      TechBenchAddText(rows, "Reload time", record->fReloadTime);
+      TechBenchAddText(rows, "Attack time", record->fAttackTime);
+      TechBenchAddText(rows, "Launch time", record->fLaunchTime);
+      TechBenchAddText(rows, "Shot angle", record->fShotAngle);
+      TechBenchAddText(rows, "Mana", record->fMana);
+      for (float cost : record->afResourceCost) TechBenchAddText(rows, "cost", cost);
+      TechBenchAddText(rows, "Launch sound", static_cast<double>(record->dwLaunchSoundId));
+      TechBenchAddText(rows, "Hit sound", static_cast<double>(record->dwHitSoundId));
+      TechBenchAddText(rows, "Break media", record->cBreakMedia);
+      TechBenchAddText(rows, "Auto target type", record->cAutoTargetType);
+      TechBenchAddText(rows, "Icon position", record->cButtonPosition);
+      for (const CSpellEffectKind* kind = WeaponActionRoot(*record); kind != nullptr;) {
+        const auto* fields = dynamic_cast<const CFieldEffectKind*>(kind);
+        for (int f = 0; fields != nullptr && f < fields->GetFieldCount(); ++f)
+          TechBenchAddText(rows, "field", fields->m_aFields[f].fValue + static_cast<float>(fields->m_aFields[f].iValue));
+        const auto* special = dynamic_cast<const CSpecialEffectKind*>(kind);
+        kind = special != nullptr ? special->m_pNested.get() : nullptr;
+      }
+    }
+    benchmark::DoNotOptimize(rows.data());
+  }
+  state.counters["rows"] = static_cast<double>(rows.size());
+}
+BENCHMARK(BM_PropertyListRowsTexts)->Unit(benchmark::kMicrosecond);
 
 void BM_AvailabilityCycle(benchmark::State& state) {
   static SWorld world(kManyTypes + 1);

@@ -20,6 +20,11 @@ const CString& TreeListEmptyText() {
 
 // Inserts a pointer at index of an array of pointers.
 void InsertPointerAt(TLitemArray& array, int index, TLitem* item) {
+  // Appending (most insertions) moves nothing.
+  if (index >= array.GetCount()) {
+    array.Add(item);
+    return;
+  }
   array.Add(nullptr);
   TLitem** data = array.GetData();
   const int count = array.GetCount();

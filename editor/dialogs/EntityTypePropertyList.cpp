@@ -545,30 +545,36 @@ void CEntityTypePropertyList::ShowEffect(TLitem* parent, CSpellEffectKind* effec
     SSpellEffectField& field = fields->m_aFields[i];
     const int kind = EffectFieldRow(effect->GetKindId(), i, fields->LayoutOf(i).eType);
     TLitem* value = AddRow(row, names->names[i], kind, &field);
-    std::string text;
+    // Only the entity type's text is put together; the others are set
+    // straight from their buffer or list.
+    SNumberText number;
+    const char* text = "";
+    std::string joined;
     switch (kind) {
-      case kTypeRowEffectInt: text = FormatInt(field.iValue).c_str(); break;
-      case kTypeRowEffectFloat: text = Format(field.fValue).c_str(); break;
+      case kTypeRowEffectInt: number = FormatInt(field.iValue); text = number.c_str(); break;
+      case kTypeRowEffectFloat: number = Format(field.fValue); text = number.c_str(); break;
       case kTypeRowDamageType: {
         const char* name = m_aLists[kTypeListDamageTypes].FindName(static_cast<int>(field.dwUniqueId));
-        text = name != nullptr ? name : "";
+        if (name != nullptr) text = name;
         break;
       }
       case kTypeRowEntityType: {
         const SEntityType* type = nullptr;
         for (int t = 0; m_pData != nullptr && t < m_pData->GetTypeCount() && field.dwUniqueId != 0; ++t)
           if (m_pData->GetGlobalType(t)->etiIndex.dwUniqueId == field.dwUniqueId) type = m_pData->GetGlobalType(t);
-        if (type != nullptr)
-          text = std::string(type->strGroupName.GetText()) + "\\" + type->szShowName.GetText();
+        if (type != nullptr) {
+          joined = std::string(type->strGroupName.GetText()) + "\\" + type->szShowName.GetText();
+          text = joined.c_str();
+        }
         break;
       }
       default: {
         const char* name = m_aLists[EffectListOf(kind)].FindName(static_cast<int>(field.iValue));
-        text = name != nullptr ? name : "";
+        if (name != nullptr) text = name;
         break;
       }
     }
-    value->SetText(1, text.c_str());
+    value->SetText(1, text);
   }
   if (auto* special = dynamic_cast<CSpecialEffectKind*>(fields); special != nullptr && special->m_pNested != nullptr)
     ShowEffect(AddRow(row, "Action", kTypeRowEffect), special->m_pNested.get(), depth + 1);
