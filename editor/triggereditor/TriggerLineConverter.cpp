@@ -434,12 +434,15 @@ const char* TriggerLineConverter::ConvertEntityTypeValue(const char* value, int 
 const char* TriggerLineConverter::ConvertSoundValue(const char* value, int mode) {
   const std::string given(TrimLow(value != nullptr ? value : ""));
   if (g_pValueLists == nullptr) return result = given.c_str(), result.GetText();
+  // The stored value of a sound is its number in the scenario's sound
+  // list (from 1), the number the game's sound actions look the sound up
+  // by; the used-sound list keeps the sound's identifier.
   std::vector<SListItem> items;
   for (const STriggerListedSound& sound : g_pValueLists->Sounds()) {
     std::string word = WithUnderscores(sound.group);
     if (!word.empty()) word += "\\";
     word += WithUnderscores(sound.name);
-    items.push_back({std::to_string(sound.id), std::move(word), {}, sound.id});
+    items.push_back({std::to_string(items.size() + 1), std::move(word), {}, sound.id});
   }
   if (items.empty()) return result = given.c_str(), result.GetText();
   return TriggerConvertThroughList(result, items, given, mode, "0", "SOUNDLIST", true, g_pUsedSounds);

@@ -39,6 +39,8 @@ class ITriggerValueLists {
   virtual std::vector<std::string> ColorNames() = 0;
   virtual std::vector<std::string> MapNames() = 0;
   virtual const std::vector<STriggerListedType>& EntityTypes() = 0;
+  // Every sound of the scenario's sound list, in the list's order: a
+  // sound's position (from 1) is its value in stored trigger lines.
   virtual const std::vector<STriggerListedSound>& Sounds() = 0;
   // The type name of the live entity with this identifier; false when
   // there is none.

@@ -247,7 +247,14 @@ void CGameControl::StartGameSteps() {
     Progress(2);
     std::vector<BYTE> item;
     bool haveItem = false;
-    GameControlGuard("Create scenario", [&] { m_pScenario = new CScenario(false); });
+    GameControlGuard("Create scenario", [&] {
+      // The scenario attaches itself to the game data's sound table: it
+      // takes the scenario's own sound descriptors and the custom sound
+      // files its package carries (a program that installed a table of its
+      // own keeps it).
+      if (GetScenarioSoundTable() == nullptr) SetScenarioSoundTable(&g_GameData.m_ScenarioSounds);
+      m_pScenario = new CScenario(true);
+    });
     GameControlGuard("Get from savedgame/replay file", [&] {
       if (fromFile) haveItem = TakeEntry(reader, "Scenario.scn", item);
     });

@@ -18,10 +18,12 @@
 #include "gamedata/entities/VisualSet.h"
 #include "gamedata/preload/GamePreload.h"
 #include "gamedata/preload/tests/FakePreloadServices.h"
+#include "gamedata/sounds/SoundDescTable.h"
 #include "gamedata/tables/GameData.h"
 #include "sound/events/SoundEventHandler.h"
 #include "world/entities/EntityTypes.h"
 #include "world/entities/NeededTypes.h"
+#include "world/scenario/Scenario.h"
 
 namespace {
 
@@ -121,6 +123,12 @@ TEST(SimulationPreload, TheSkirmishStartLoadsEachFileOfItsTypesOnceWithTheThreeP
         h.m_dwNoFood,  h.m_dwNoGem,        h.m_dwNoGold,      h.m_dwNoWood,       h.m_dwUpgradeDone,
         h.m_dwResearchDone, h.m_dwCompleted, h.m_dwUnderAttack, h.m_dwCannotBuild};
     for (int slot = 0; slot < kPreloadRaceSoundSlots; ++slot) CHILD_CHECK(ids[slot] == g_adwPreloadRaceSounds[slot][0]);
+    // The fake's sample handles are no samples: the game's end, which
+    // releases the samples of the scenario's sound table, must not see them.
+    if (CSoundDescTable* table = GetScenarioSoundTable(); table != nullptr) {
+      for (int i = 0; i < table->GetCount(); ++i)
+        for (SSoundItem& item : table->GetByIndex(i)->sounds) item.pSample = nullptr;
+    }
     return 0;
   });
   EXPECT_EQ(answer, 0);

@@ -13,6 +13,7 @@
 #include "gamedata/tables/GameDataTables.h"
 #include "gamedata/resources/ResourceRoot.h"
 #include "gamedata/resources/ResourceSources.h"
+#include "gamedata/sounds/SoundDescTable.h"
 
 class CResourceCollector;
 class IPreloadServices;
@@ -124,6 +125,10 @@ class CGameData : public CGameDataTables {
   // The built-in campaign catalogue, read with the tables: its stages are
   // the campaigns. Empty when the data has no catalogue.
   CCampaignEntry m_CampaignRoot;
+  // The sound descriptors of the running game's scenario (its own copies
+  // of the sound events and the sounds it made) and its custom sound
+  // files; the game installs it as the scenario sound table.
+  CSoundDescTable m_ScenarioSounds{&m_SoundEvents};
 
  private:
   DWORD ReadGameOrc(DWORD dwLoadFlags);

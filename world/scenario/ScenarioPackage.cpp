@@ -39,8 +39,13 @@ class CNameList : public CFileVisitor {
 };
 
 // Hands every non-empty "cs\" entry to the sound description table under
-// its full entry name.
+// its full entry name. The game also hands a copy of each to the game
+// data's preloaded files (emptied first: one scenario's files at a time),
+// from which the resource root serves the custom names when the sound
+// engine loads their samples.
 void AddCustomFiles(CPackArchiveReader& reader, CSoundDescTable& table) {
+  CResourcePreloadSet* preloaded = kXxxEditorBuild ? nullptr : &g_GameData.GetPreloaded();
+  if (preloaded != nullptr) preloaded->RemoveAll();
   CNameList list;
   reader.EnumFiles(kScenarioCustomFolder, 3, "*", 1, &list);
   for (const std::string& name : list.names) {
@@ -51,6 +56,7 @@ void AddCustomFiles(CPackArchiveReader& reader, CSoundDescTable& table) {
       XxxFileFree(bytes);
       continue;
     }
+    if (preloaded != nullptr) preloaded->AddPreloaded(full.c_str(), bytes, static_cast<int>(size));
     table.AddCustomSoundData(full.c_str(), static_cast<BYTE*>(bytes), size);
   }
 }

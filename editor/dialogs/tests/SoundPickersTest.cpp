@@ -13,12 +13,14 @@
 #include <unistd.h>
 #include <vorbis/vorbisenc.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -44,6 +46,7 @@
 #include "files/MemoryStream.h"
 #include "files/PackArchiveReader.h"
 #include "files/Packer.h"
+#include "game/interface/GameTriggerPresentation.h"
 #include "gamedata/sounds/SoundDescTable.h"
 #include "gamedata/sounds/SoundEventTable.h"
 #include "platform/win32/Win32CommonControls.h"
@@ -54,6 +57,11 @@
 #include "platform/win32/Win32Presenter.h"
 #include "platform/win32/Win32TreeView.h"
 #include "platform/win32/Win32Windows.h"
+#include "sound/SoundInterface.h"
+#include "triggers/TriggerTransmission.h"
+#include "triggers/elements/ParamCursor.h"
+#include "triggers/elements/TriggerElement.h"
+#include "triggers/elements/TriggerRegistry.h"
 #include "gamedata/tables/GameData.h"
 #include "world/map/Map.h"
 #include "world/scenario/Scenario.h"
@@ -782,7 +790,7 @@ TEST_F(SoundsInTheGameTest, ASavedCustomSoundTriggerAndPresetWeatherReachTheGame
                                 text +=
                                     "TRIGGER_START \"Chime\" Chimes\nCONDITION_START AND CONDITION\n"
                                     "AND (GAMETIME) >= 2\nCONDITION_END AND CONDITION\nACTION_START\n"
-                                    "PlaySound Unnamed_sound\nACTION_END\nTRIGGER_END\n";
+                                    "PlaySound Unnamed_sound InGameAnim: 0\nACTION_END\nTRIGGER_END\n";
                                 texts->scenario = text.c_str();
                                 editor.m_Tree.SetCellText(editor.m_Tree.RowOfSound(mine), 0, "Blast");
                                 const std::string after = texts->scenario.GetText();
@@ -791,7 +799,7 @@ TEST_F(SoundsInTheGameTest, ASavedCustomSoundTriggerAndPresetWeatherReachTheGame
                               },
                               [] { Ok(); }}),
             IDOK);
-  EXPECT_EQ(line, "PlaySound Blast");
+  EXPECT_EQ(line, "PlaySound Blast InGameAnim: 0");
   ASSERT_NE(identifier, 0u);
 
   // The weather of the map from the built-in "Storm".
@@ -835,7 +843,31 @@ TEST_F(SoundsInTheGameTest, ASavedCustomSoundTriggerAndPresetWeatherReachTheGame
     ASSERT_NE(gameTable.FindCustomSound("cs\\Boom.ogg"), nullptr);
     const std::string script = game.GetTriggerScript() != nullptr ? game.GetTriggerScript() : "";
     EXPECT_NE(script.find("TRIGGER_START \"Chime\""), std::string::npos);
-    EXPECT_NE(script.find("PlaySound " + std::to_string(identifier) + "\n"), std::string::npos) << script;
+    // The line names the sound by its number in the game's sound list,
+    // which the game's sound actions find it by.
+    const int number = gameTable.FindIndexById(identifier);
+    ASSERT_GT(number, 0);
+    const std::string stored = "PlaySound " + std::to_string(number) + " InGameAnim: 0";
+    EXPECT_NE(script.find(stored + "\n"), std::string::npos) << script;
+    EXPECT_EQ(FindTriggerSound(number), blast);
+    EXPECT_EQ(game.m_ExtraSoundIds, std::vector<DWORD>{identifier});
+    // The game's action read from the stored line (as the game's reader
+    // upper-cases it) plays that sound, once, by its identifier.
+    std::string upper = stored;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::string keyword = upper.substr(0, upper.find(' '));
+    std::unique_ptr<ActionLine> action(CreateTriggerAction(TriggerKeywordToType(keyword.c_str())));
+    ASSERT_NE(action, nullptr);
+    ParamCursor cursor(upper.c_str() + keyword.size());
+    action->ParseParams(cursor);
+    EXPECT_TRUE(cursor.IsAtEnd()) << cursor.GetPosition();
+    EXPECT_FALSE(cursor.IsKeyMissing());
+    StartGameTriggerPresentation();
+    se::g_Interface.ResetScenarioSounds();
+    action->Execute();
+    EXPECT_EQ(se::g_Interface.GetRecordedCalls(), std::vector<std::string>{"play " + std::to_string(identifier) + " 0"});
+    se::g_Interface.ResetScenarioSounds();
+    EndGameTriggerPresentation();
     ASSERT_GE(game.GetMapCount(), 1);
     const CMapObjectLists& weather = game.GetMap(0)->m_Tracks;
     EXPECT_EQ(weather.m_adwPhase[0], 40000u);

@@ -125,12 +125,19 @@ TEST_F(TriggerLineConverterTest, ValuesConvertByTypeAndMode) {
       {kTokenEntityTypes, 1, "12", "12", false},
       {kTokenEntityTypes, 2, "12", "Human\\Units\\Foot_Soldier-12", false},
       {kTokenEntityTypes, 1, "13", "0", false},
-      {kTokenSoundList, 1, "7", "7", false},
+      // A sound's stored value is its position in the sound list (from
+      // 1), not its identifier: 7 names no entry of the two.
+      {kTokenSoundList, 1, "1", "1", false},
+      {kTokenSoundList, 1, "7", "0", false},
       {kTokenWorlds, 2, "1", "\"CINDER FORD\"", false},
       {kTokenSoundList, 0, "0", "SOUNDLIST", false},
       {kTokenSoundList, 1, "SOUNDLIST", "0", false},
-      {kTokenSoundList, 0, "7", "Battle\\Horn_Call", false},
-      {kTokenSoundList, 1, "Bell", "9", false},
+      {kTokenSoundList, 0, "1", "Battle\\Horn_Call", false},
+      {kTokenSoundList, 0, "2", "Bell", false},
+      {kTokenSoundList, 0, "3", "SOUNDLIST", false},
+      {kTokenSoundList, 0, "9", "SOUNDLIST", false},
+      {kTokenSoundList, 1, "Bell", "2", false},
+      {kTokenSoundList, 2, "2", "Bell", false},
       {kTokenWorlds, 0, "1", "\"CINDER FORD\"", false},
       {kTokenWorlds, 1, "\"cinder ford\"", "1", false},
       {kTokenWorlds, 1, "North", "0", false},
@@ -166,8 +173,9 @@ TEST_F(TriggerLineConverterTest, ValuesConvertByTypeAndMode) {
         << "type " << c.type << " mode " << c.mode << " value " << c.value;
     EXPECT_EQ(converter.invalid, c.invalid) << "type " << c.type << " mode " << c.mode << " value " << c.value;
   }
-  // Sounds found by number or name are the ones the scenario uses.
-  EXPECT_EQ(usedSounds, (std::vector<DWORD>{7, 9}));
+  // Sounds found by number or name are the ones the scenario uses, by
+  // their identifiers.
+  EXPECT_EQ(usedSounds, (std::vector<DWORD>{7, 9, 9}));
 }
 
 TEST_F(TriggerLineConverterTest, WithoutListsListValuesStayAsWritten) {
@@ -241,8 +249,8 @@ TEST_F(TriggerLineConverterTest, LinesConvertWordByWord) {
       // A bad menu word gives the default; a missing argument its default.
       {1, "SetPlayerRelation 1 2 friends\n", "SetPlayerRelation 1 2 0 1\n"},
       {1, "Delay\n", "Delay 0\n"},
-      {0, "CreateEntity 12 1 7 1\n", "CreateEntity Human\\Units\\Foot_Soldier-12 BLUE Battle\\Horn_Call \"CINDER FORD\"\n"},
-      {1, "CreateEntity Human\\Units\\Foot_Soldier-12 BLUE Battle\\Horn_Call \"CINDER FORD\"\n", "CreateEntity 12 1 7 1\n"},
+      {0, "CreateEntity 12 1 1 1\n", "CreateEntity Human\\Units\\Foot_Soldier-12 BLUE Battle\\Horn_Call \"CINDER FORD\"\n"},
+      {1, "CreateEntity Human\\Units\\Foot_Soldier-12 BLUE Battle\\Horn_Call \"CINDER FORD\"\n", "CreateEntity 12 1 1 1\n"},
       {1, "WriteSimpleText \"two words\"\n", "WriteSimpleText \"two words\"\n"},
       {0, "PlaySound a.wav 00FF00FF <5-Foot_Soldier at 40,17> 'Ford Crossing'\n",
        "PlaySound a.wav 00FF00FF <5-Foot_Soldier_Two at 40,17> 'Ford Crossing'\n"},
@@ -339,6 +347,32 @@ void LastChoice(const std::string& block, std::string* word, std::string* value)
   }
 }
 
+// A stored trigger text made by hand as the game reads it: sounds by their
+// number in the sound list (1 the horn call, 2 the bell), each sound line
+// ending with the animation-only value. It loads to the sounds' words
+// with the program's catalogue, and stores back to the same numbers; a
+// number past the list names no sound.
+TEST_F(TriggerLineConverterTest, StoredSoundLinesCarryTheSoundsNumberInTheList) {
+  catalogue.text = ReadFixture("/data/editor/commands.trig").c_str();
+  const std::string stored =
+      "PlaySound 2 InGameAnim: 0\n"
+      "StopSound Sound: 1 Immediately: 1 InGameAnim: 1\n"
+      "SetSoundVolume Sound: 2 Volume: 40 % InGameAnim: 0\n"
+      "ResetChannelVolume Channel: 3 InGameAnim: 0\n";
+  const std::string edited =
+      "PlaySound Bell InGameAnim: 0\n"
+      "StopSound Sound: Battle\\Horn_Call Immediately: TRUE InGameAnim: 1\n"
+      "SetSoundVolume Sound: Bell Volume: 40 % InGameAnim: 0\n"
+      "ResetChannelVolume Channel: 3 InGameAnim: 0\n";
+  EXPECT_EQ(Convert(stored, kTriggerConvertLoad), edited);
+  EXPECT_EQ(Convert(edited, kTriggerConvertStore), stored);
+  EXPECT_EQ(Convert("PlaySound 3 InGameAnim: 0\n", kTriggerConvertLoad), "PlaySound SOUNDLIST InGameAnim: 0\n");
+  EXPECT_EQ(Convert("PlaySound SOUNDLIST InGameAnim: 0\n", kTriggerConvertStore), "PlaySound 0 InGameAnim: 0\n");
+  // A line written before the animation-only value gets its default.
+  EXPECT_EQ(Convert("PlaySound Bell\n", kTriggerConvertStore), "PlaySound 2 InGameAnim: 0\n");
+  EXPECT_EQ(TriggerConvertReport().unknownLines, 0);
+}
+
 // Every signature of the program's catalogue: a line with a sample value
 // for each argument (the last choice of each menu, an entry of each list)
 // stores to the numbers the game reads and loads back to itself, and the
@@ -392,7 +426,7 @@ TEST_F(TriggerLineConverterTest, EverySignatureOfTheProgramsCatalogueRoundTrips)
         }
         case kTokenEntityTypes: add("Human\\Units\\Foot_Soldier-12", "12"); break;
         case kTokenColorMenu: add("BLUE", "1"); break;
-        case kTokenSoundList: add("Battle\\Horn_Call", "7"); break;
+        case kTokenSoundList: add("Battle\\Horn_Call", "1"); break;
         case kTokenWorlds: add("\"CINDER FORD\"", "1"); break;
         default: {
           ASSERT_TRUE(type >= kTokenBoolean && type <= kTokenLastMenu) << first << " names token type " << type;

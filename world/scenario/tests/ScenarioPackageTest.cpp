@@ -14,6 +14,7 @@
 #include "files/TextTable.h"
 #include "gamedata/sounds/SoundDescTable.h"
 #include "gamedata/sounds/SoundEventTable.h"
+#include "gamedata/tables/GameData.h"
 #include "VornaTestPaths.h"
 #include "world/scenario/PackageSource.h"
 #include "world/scenario/PlayerSetup.h"
@@ -130,6 +131,45 @@ TEST(ScenarioPackage, CustomFilesGoToTheAttachedScenarioOnly) {
   }
   CScenario second(true);  // a second attached scenario empties them
   EXPECT_EQ(table.FindCustomSound("cs\\a.wav"), nullptr);
+  SetScenarioSoundTable(nullptr);
+}
+
+// The game's resource root serves the custom names from the game data's
+// preloaded files: an attached scenario's package replaces what a former
+// one left there with its own non-empty "cs\" files; a scenario that is
+// not attached leaves them alone.
+TEST(ScenarioPackage, TheGameHandsTheAttachedScenariosCustomFilesToThePreloadedSet) {
+  CSoundEventTable events;
+  CSoundDescTable table(&events);
+  SetScenarioSoundTable(&table);
+  CResourcePreloadSet& preloaded = g_GameData.GetPreloaded();
+  preloaded.RemoveAll();
+  preloaded.AddPreloaded("cs\\former.wav", "old", 3);
+  const std::vector<BYTE> wave = Wave();
+  const std::vector<BYTE> package =
+      Package({{"Scenario.scn", SmallStream()}, {"cs\\a.wav", wave}, {"cs\\b.wav", wave}, {"cs\\e.wav", {}}});
+  {
+    CScenario other(false);
+    ASSERT_EQ(other.LoadFromMemory(package.data(), static_cast<DWORD>(package.size()), nullptr, 1033), XXX_OK);
+    EXPECT_EQ(preloaded.GetCount(), 1);
+    EXPECT_TRUE(preloaded.HasPreloaded("cs\\former.wav"));
+  }
+  {
+    CScenario attached(true);
+    ASSERT_EQ(attached.LoadFromMemory(package.data(), static_cast<DWORD>(package.size()), nullptr, 1033), XXX_OK);
+    EXPECT_EQ(preloaded.GetCount(), 2);
+    EXPECT_FALSE(preloaded.HasPreloaded("cs\\former.wav"));
+    EXPECT_TRUE(preloaded.HasPreloaded("cs\\b.wav"));
+    EXPECT_FALSE(preloaded.HasPreloaded("cs\\e.wav"));
+    BYTE* data = nullptr;
+    int size = 0;
+    ASSERT_TRUE(preloaded.TakePreloaded("cs\\a.wav", &data, &size));
+    EXPECT_EQ(std::vector<BYTE>(data, data + size), wave);
+    XxxFileFree(data);
+    // The sound table keeps its own copy for the scenario's descriptors.
+    EXPECT_NE(table.FindCustomSound("cs\\a.wav"), nullptr);
+  }
+  preloaded.RemoveAll();
   SetScenarioSoundTable(nullptr);
 }
 
