@@ -123,6 +123,69 @@ TEST_F(VertexColourControlsTest, AClickSetsItsSetting) {
   EXPECT_EQ(VertexColorOptions().opacity, 100);
 }
 
+TEST_F(VertexColourControlsTest, TheSpinnersAndTheLevelKeepTheirRangesAtAndOnePastEachEnd) {
+  struct SLimitCase {
+    int id;
+    float value;
+    float kept;
+    const char* shown;
+  };
+  const SLimitCase cases[] = {
+      {kVertexBrightnessSpin, 1.0f, 1.0f, "1.00"},  {kVertexBrightnessSpin, 0.99f, 1.0f, "1.00"},
+      {kVertexBrightnessSpin, 2.0f, 2.0f, "2.00"},  {kVertexBrightnessSpin, 2.01f, 2.0f, "2.00"},
+      {kVertexOpacitySpin, 0.0f, 0.0f, "0"},        {kVertexOpacitySpin, -1.0f, 0.0f, "0"},
+      {kVertexOpacitySpin, 100.0f, 100.0f, "100"},  {kVertexOpacitySpin, 101.0f, 100.0f, "100"},
+  };
+  for (const SLimitCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.id << " " << c.value);
+    float value = c.value;
+    SendMessageA(Control(c.id), WX_SPIN_SETVALUE, 3, reinterpret_cast<LPARAM>(&value));
+    if (c.id == kVertexBrightnessSpin) {
+      EXPECT_FLOAT_EQ(VertexColorOptions().brightness, c.kept);
+      EXPECT_EQ(TextOf(Control(kVertexBrightnessEdit)), c.shown);
+    } else {
+      EXPECT_EQ(VertexColorOptions().opacity, static_cast<int>(c.kept));
+      EXPECT_EQ(TextOf(Control(kVertexOpacityEdit)), c.shown);
+    }
+  }
+  // The smooth level: 0 and 4 are kept, -1 and 5 end at the nearer end.
+  HWND bar = Control(kVertexSmoothLevelBar);
+  const int levels[][2] = {{0, 0}, {-1, 0}, {4, 4}, {5, 4}};
+  for (const auto& level : levels) {
+    SendMessageA(bar, TBM_SETPOS, TRUE, level[0]);
+    SendMessageA(GetParent(bar), WM_HSCROLL, MAKEWPARAM(TB_ENDTRACK, 0), reinterpret_cast<LPARAM>(bar));
+    EXPECT_EQ(VertexColorOptions().smoothLevel, level[1]) << level[0];
+  }
+  // The tool's page state shows the level it keeps.
+  VertexColorOptions().smoothLevel = 3;
+  VertexColorSmoothTool().UpdatePalette();
+  EXPECT_EQ(SendMessageA(bar, TBM_GETPOS, 0, 0), 3);
+}
+
+TEST_F(VertexColourControlsTest, APickShowsThePickedValuesInTheGroup) {
+  CMap* map = view->GetMap();
+  ASSERT_NE(map->m_pVertexColors, nullptr);
+  SMapVertexColor& vertex = map->m_pVertexColors[12 + 12 * (map->m_iWidth + 1)];
+  const SMapVertexColor kept = vertex;
+  vertex.dwColor = 0x102030;
+  vertex.ucIntensity = 175;
+  vertex.ucBlend = 64;
+  VertexColorPickTool().Activate(view, true);
+  EXPECT_EQ(VertexColorTool().PaletteMode(), 1);
+  EXPECT_FALSE(Enabled(kVertexColorMixRadio));
+  EXPECT_TRUE(Enabled(kVertexColorSwatch));
+  ASSERT_TRUE(VertexColorPickTool().PickAt(view, 12, 12));
+  EXPECT_EQ(TextOf(Control(kVertexBrightnessEdit)), "1.75");
+  EXPECT_EQ(TextOf(Control(kVertexOpacityEdit)), "64");
+  const auto* swatch = reinterpret_cast<const SWXControlBinding*>(GetWindowLongPtrA(Control(198), GWLP_USERDATA));
+  ASSERT_NE(swatch, nullptr);
+  EXPECT_EQ(swatch->colour, 0x302010u);
+  VertexColorPickTool().Activate(view, false);
+  EXPECT_EQ(VertexColorTool().PaletteMode(), 0);
+  EXPECT_TRUE(Enabled(kVertexColorMixRadio));
+  vertex = kept;
+}
+
 TEST_F(VertexColourControlsTest, EachPaletteModeEnablesWhatItUses) {
   struct SCase {
     int mode;

@@ -363,4 +363,82 @@ TEST_F(VertexColourTest, APaintStrokeColoursTheVerticesUnderTheBrushAndTheirComp
   tool.Activate(view, false);
 }
 
+// Each painting and smoothing form, undone and redone: the colour table
+// (all eight bytes of every record) and the computed colours come back
+// byte for byte.
+TEST_F(VertexColourTest, EachFormUndoesAndRedoesToTheExactColoursAndComputedColours) {
+  enum class EVertexColourForm { PaintStroke, SmoothStroke, PaintSelection, ClearSelection, SmoothSelection };
+  const EVertexColourForm forms[] = {EVertexColourForm::PaintStroke, EVertexColourForm::SmoothStroke,
+                                     EVertexColourForm::PaintSelection, EVertexColourForm::ClearSelection,
+                                     EVertexColourForm::SmoothSelection};
+  const std::size_t count = static_cast<std::size_t>(map->m_iWidth + 1) * (map->m_iHeight + 1);
+  auto colours = [&] {
+    return std::vector<SMapVertexColor>(map->m_pVertexColors, map->m_pVertexColors + count);
+  };
+  auto computed = [&] {
+    std::vector<DWORD> out;
+    for (std::size_t i = 0; i < count; ++i) {
+      out.push_back(map->m_pVertices[i].dwColor);
+      out.push_back(map->m_pVertices[i].dwAlpha);
+    }
+    return out;
+  };
+  auto same = [&](const std::vector<SMapVertexColor>& a) {
+    return std::memcmp(a.data(), map->m_pVertexColors, count * sizeof(SMapVertexColor)) == 0;
+  };
+  for (const EVertexColourForm form : forms) {
+    SCOPED_TRACE(static_cast<int>(form));
+    // A patterned patch, with the unused bytes 6 and 7 set as well.
+    for (LONG y = 12; y <= 28; ++y)
+      for (LONG x = 12; x <= 28; ++x) {
+        SMapVertexColor c = Rec(static_cast<DWORD>((x * 37 + y * 11) & 0xFF) << 16 | static_cast<DWORD>(x * 5) << 8 |
+                                    static_cast<DWORD>(y * 7),
+                                static_cast<BYTE>(100 + (x + y) % 100), static_cast<BYTE>((x * y) % 101));
+        reinterpret_cast<BYTE*>(&c)[6] = static_cast<BYTE>(x);
+        reinterpret_cast<BYTE*>(&c)[7] = static_cast<BYTE>(y);
+        At(x, y) = c;
+      }
+    map->UpdateVertexColors(nullptr, nullptr);
+    VertexColorOptions().color = 0x00336699;
+    VertexColorOptions().opacityMode = kOpacityAdd;
+    VertexColorOptions().smoothLevel = 1;
+    selection->Clear(true);
+    for (LONG y = 16; y <= 24; ++y)
+      for (LONG x = 16; x <= 24; ++x) selection->Set(x, y, static_cast<BYTE>(x == 16 ? 1 : 40 + 20 * (y - 16)));
+    const auto coloursBefore = colours();
+    const auto computedBefore = computed();
+    const std::uint32_t actions = document->actionCount;
+    switch (form) {
+      case EVertexColourForm::PaintStroke:
+      case EVertexColourForm::SmoothStroke: {
+        CHeightToolBase& tool = form == EVertexColourForm::PaintStroke
+                                    ? static_cast<CHeightToolBase&>(VertexColorTool())
+                                    : static_cast<CHeightToolBase&>(VertexColorSmoothTool());
+        tool.Activate(view, true);
+        ASSERT_TRUE(tool.OnLButtonDown(view, 19, 20, kEditKeyLeftButton));
+        tool.OnMouseMove(view, 20, 20, 1, 0, kEditKeyLeftButton, true);
+        tool.OnMouseMove(view, 21, 21, 1, 1, kEditKeyLeftButton, true);
+        tool.OnLButtonUp(view, 21, 21, 0, true);
+        tool.Activate(view, false);
+        break;
+      }
+      case EVertexColourForm::PaintSelection: ASSERT_TRUE(VertexColorTool().ModifySelection(view)); break;
+      case EVertexColourForm::ClearSelection: ASSERT_TRUE(VertexColorTool().ClearSelectionColors(view)); break;
+      case EVertexColourForm::SmoothSelection: ASSERT_TRUE(VertexColorSmoothTool().SmoothSelection(view)); break;
+    }
+    ASSERT_EQ(document->actionCount, actions + 1);
+    ASSERT_FALSE(same(coloursBefore));
+    const auto coloursAfter = colours();
+    const auto computedAfter = computed();
+    ASSERT_NE(computedAfter, computedBefore);
+    document->Undo();
+    EXPECT_TRUE(same(coloursBefore));
+    EXPECT_EQ(computed(), computedBefore);
+    document->Redo();
+    EXPECT_TRUE(same(coloursAfter));
+    EXPECT_EQ(computed(), computedAfter);
+    selection->Clear(true);
+  }
+}
+
 }  // namespace
