@@ -145,9 +145,9 @@ CNullSurface::CNullSurface(CCoreDevice* device, const D3DSURFACE_DESC& desc, UIN
   if (XxxD3DIsDepthFormat(desc.Format)) {
     m_depth.assign(static_cast<size_t>(desc.Width) * desc.Height, 1.0f);
     m_stencil.assign(static_cast<size_t>(desc.Width) * desc.Height, 0);
-    const float far = 1.0f;
+    const float farthest = 1.0f;
     m_depthFilled = m_stencilFilled = true;
-    std::memcpy(&m_depthFilledBits, &far, sizeof(far));
+    std::memcpy(&m_depthFilledBits, &farthest, sizeof(farthest));
     if (LockableDepth(desc.Format)) {
       m_image = XxxMakeNullImage(desc.Format, desc.Width, desc.Height, 0);
       m_lockable = true;

@@ -836,8 +836,8 @@ TEST_F(D3D9NullTest, ARepeatedClearAfterWritesOrAPartClearWritesEveryValueAgain)
     ASSERT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, z, 0), D3D_OK);
     D3DLOCKED_RECT values;
     ASSERT_EQ(depth->LockRect(&values, nullptr, 0), D3D_OK);
-    const float near = 0.5f;
-    std::memcpy(static_cast<BYTE*>(values.pBits) + 2 * values.Pitch + 3 * 4, &near, 4);
+    const float nearer = 0.5f;
+    std::memcpy(static_cast<BYTE*>(values.pBits) + 2 * values.Pitch + 3 * 4, &nearer, 4);
     depth->UnlockRect();
     EXPECT_EQ(depthAt(3, 2), 0.5f);
     ASSERT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, z, 0), D3D_OK);
