@@ -524,7 +524,13 @@ void CCoreDevice::FillCleared(const LONG area[4], DWORD flags, D3DCOLOR colour, 
     XxxD3DWritePixel(pixel, target->m_desc.Format, colour);
     XxxD3DWritePixel(probe, target->m_desc.Format, colour);
     const bool whole = bytes >= 1 && bytes <= 4 && std::memcmp(pixel, probe, bytes) == 0;
-    if (area[0] < right && area[1] < bottom && whole) {
+    // Every pixel holding these bytes already (the same clear as the last,
+    // nothing written since), the fill would change nothing.
+    const bool unchanged = whole && target->m_image.filled && std::memcmp(target->m_image.filledPixel, pixel, bytes) == 0;
+    const bool everyPixel = area[0] <= 0 && area[1] <= 0 && right >= static_cast<LONG>(target->m_desc.Width) &&
+                            bottom >= static_cast<LONG>(target->m_desc.Height);
+    if (unchanged) {
+    } else if (area[0] < right && area[1] < bottom && whole) {
       // The first row is filled by doubling what it holds, the others are
       // copies of it.
       const size_t rowBytes = static_cast<size_t>(right - area[0]) * bytes;
@@ -547,16 +553,34 @@ void CCoreDevice::FillCleared(const LONG area[4], DWORD flags, D3DCOLOR colour, 
         }
       }
     }
+    if (!unchanged && whole && everyPixel) {
+      target->m_image.filled = true;
+      std::memcpy(target->m_image.filledPixel, pixel, bytes);
+    }
   }
   if (flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) {
     const D3DSURFACE_DESC& desc = m_depthStencil->m_desc;
     const LONG right = std::min<LONG>(area[2], static_cast<LONG>(desc.Width));
     const LONG bottom = std::min<LONG>(area[3], static_cast<LONG>(desc.Height));
+    const bool everyValue =
+        area[0] <= 0 && area[1] <= 0 && right >= static_cast<LONG>(desc.Width) && bottom >= static_cast<LONG>(desc.Height);
+    CNullSurface& depth = *m_depthStencil;
     if (flags & D3DCLEAR_ZBUFFER) {
-      FillPlane(m_depthStencil->m_depth.data(), desc.Width, area[0], area[1], right, bottom, z);
+      DWORD zBits = 0;
+      std::memcpy(&zBits, &z, sizeof(z));
+      if (!depth.m_depthFilled || depth.m_depthFilledBits != zBits) {
+        FillPlane(depth.m_depth.data(), desc.Width, area[0], area[1], right, bottom, z);
+        depth.m_depthFilled = everyValue;
+        depth.m_depthFilledBits = zBits;
+      }
     }
     if (flags & D3DCLEAR_STENCIL) {
-      FillPlane(m_depthStencil->m_stencil.data(), desc.Width, area[0], area[1], right, bottom, static_cast<BYTE>(stencil));
+      const auto value = static_cast<BYTE>(stencil);
+      if (!depth.m_stencilFilled || depth.m_stencilFilledValue != value) {
+        FillPlane(depth.m_stencil.data(), desc.Width, area[0], area[1], right, bottom, value);
+        depth.m_stencilFilled = everyValue;
+        depth.m_stencilFilledValue = value;
+      }
     }
   }
 }

@@ -123,9 +123,18 @@ struct SNullImage {
   // cannot be locked have none).
   bool Exists() const { return pitch != 0; }
   size_t Bytes() const { return static_cast<size_t>(pitch) * rows; }
-  // The block, made (zeros) when it was not there.
+  // The block, made (zeros) when it was not there. Whoever takes it may
+  // write it, so the fill below is no longer known.
   BYTE* Bits();
-  void Release() { std::vector<BYTE>().swap(bits); }
+  void Release() {
+    std::vector<BYTE>().swap(bits);
+    filled = false;
+  }
+  // Set by a clear of every pixel: each one holds the bytes of filledPixel
+  // (the pitch's padding aside), so that the same clear again changes
+  // nothing and is skipped.
+  bool filled = false;
+  BYTE filledPixel[4] = {0, 0, 0, 0};
 };
 // An image of the layout without its block (see SNullImage).
 SNullImage XxxMakeNullImage(D3DFORMAT format, UINT width, UINT height, UINT padding);
@@ -172,6 +181,14 @@ class CNullSurface : public TNullObject<IDirect3DSurface9> {
   // Depth and stencil values of a depth-stencil surface.
   std::vector<float> m_depth;
   std::vector<BYTE> m_stencil;
+  // Whether every depth (stencil) value is known to be the one given (the
+  // float's bits), as made or as cleared last: a clear to the same value
+  // is then skipped. Whoever writes the values otherwise forgets them.
+  bool m_depthFilled = false;
+  DWORD m_depthFilledBits = 0;
+  bool m_stencilFilled = false;
+  BYTE m_stencilFilledValue = 0;
+  void ForgetFills() { m_image.filled = m_depthFilled = m_stencilFilled = false; }
 };
 
 class CNullTexture : public TNullObject<IDirect3DTexture9> {

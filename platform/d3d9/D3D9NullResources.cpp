@@ -122,6 +122,7 @@ void CNullTracked::DeleteIfUnused() {
 // Images
 
 BYTE* SNullImage::Bits() {
+  filled = false;
   if (bits.empty() && Exists()) XxxD3DXZeroedBlock(&bits, Bytes());
   return bits.data();
 }
@@ -144,6 +145,9 @@ CNullSurface::CNullSurface(CCoreDevice* device, const D3DSURFACE_DESC& desc, UIN
   if (XxxD3DIsDepthFormat(desc.Format)) {
     m_depth.assign(static_cast<size_t>(desc.Width) * desc.Height, 1.0f);
     m_stencil.assign(static_cast<size_t>(desc.Width) * desc.Height, 0);
+    const float farthest = 1.0f;
+    m_depthFilled = m_stencilFilled = true;
+    std::memcpy(&m_depthFilledBits, &farthest, sizeof(farthest));
     if (LockableDepth(desc.Format)) {
       m_image = XxxMakeNullImage(desc.Format, desc.Width, desc.Height, 0);
       m_lockable = true;
@@ -180,6 +184,8 @@ HRESULT CNullSurface::LockImage(D3DLOCKED_RECT* locked, const RECT* rect) {
     }
   }
   BYTE* bits = m_image.Bits();
+  // What is written through the lock comes back into the values.
+  ForgetFills();
   if (m_device != nullptr) m_device->SurfaceLocking(this);
   if (!m_depth.empty()) DepthToImage(m_depth, &m_image);
   locked->Pitch = static_cast<INT>(m_image.pitch);
@@ -191,6 +197,7 @@ HRESULT CNullSurface::LockImage(D3DLOCKED_RECT* locked, const RECT* rect) {
 HRESULT CNullSurface::UnlockImage() {
   if (!m_locked) return D3DERR_INVALIDCALL;
   m_locked = false;
+  ForgetFills();
   if (!m_depth.empty()) ImageToDepth(m_image, &m_depth);
   if (m_device != nullptr) m_device->SurfaceUnlocked(this);
   if (!m_keepsImage) m_image.Release();
@@ -207,6 +214,7 @@ bool CNullSurface::TakeImage(std::vector<BYTE>* bits) {
   m_locked = true;
   if (m_device != nullptr) m_device->Settle();
   m_image.bits.swap(*bits);
+  ForgetFills();
   m_locked = false;
   if (m_device != nullptr) m_device->SurfaceUnlocked(this);
   if (!m_keepsImage) m_image.Release();

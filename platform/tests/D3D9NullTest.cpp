@@ -775,6 +775,79 @@ TEST_F(D3D9NullTest, ClearOfOneRectangleChangesExactlyThosePixels) {
   EXPECT_EQ(m_device->Clear(1, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0), D3DERR_INVALIDCALL);
 }
 
+// A clear that repeats the last one is skipped while nothing wrote the
+// pixels or values since: after a lock's writes or a clear of a part to
+// another value, the same clear writes every one of them again.
+TEST_F(D3D9NullTest, ARepeatedClearAfterWritesOrAPartClearWritesEveryValueAgain) {
+  SXxxD3DNullConfig config = XxxD3DNullDefaultConfig();
+  config.depthFormats.push_back(D3DFMT_D32F_LOCKABLE);
+  XxxD3DNullConfigure(config);
+  CreateDefault();
+  IDirect3DSurface9* backBuffer = nullptr;
+  ASSERT_EQ(m_device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &backBuffer), D3D_OK);
+  const auto pixelAt = [&](int x, int y) {
+    D3DLOCKED_RECT locked;
+    EXPECT_EQ(backBuffer->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+    DWORD pixel = 0;
+    std::memcpy(&pixel, static_cast<const BYTE*>(locked.pBits) + y * locked.Pitch + x * 4, 4);
+    backBuffer->UnlockRect();
+    return pixel;
+  };
+  ASSERT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF112233u, 1.0f, 0), D3D_OK);
+  D3DLOCKED_RECT locked;
+  ASSERT_EQ(backBuffer->LockRect(&locked, nullptr, 0), D3D_OK);
+  const DWORD written = 0xFFABCDEFu;
+  std::memcpy(static_cast<BYTE*>(locked.pBits) + 2 * locked.Pitch + 3 * 4, &written, 4);
+  backBuffer->UnlockRect();
+  EXPECT_EQ(pixelAt(3, 2), written);
+  ASSERT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF112233u, 1.0f, 0), D3D_OK);
+  EXPECT_EQ(pixelAt(3, 2), 0xFF112233u);
+  const D3DRECT part{1, 1, 5, 4};
+  ASSERT_EQ(m_device->Clear(1, &part, D3DCLEAR_TARGET, 0xFF445566u, 1.0f, 0), D3D_OK);
+  EXPECT_EQ(pixelAt(4, 3), 0xFF445566u);
+  ASSERT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF112233u, 1.0f, 0), D3D_OK);
+  EXPECT_EQ(pixelAt(4, 3), 0xFF112233u);
+  backBuffer->Release();
+
+  // The depth of a lockable surface, written through a lock; the stencil
+  // of the automatic one, cleared in part.
+  IDirect3DSurface9* autoDepth = nullptr;
+  ASSERT_EQ(m_device->GetDepthStencilSurface(&autoDepth), D3D_OK);
+  auto* autoValues = static_cast<CNullSurface*>(autoDepth);
+  ASSERT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_STENCIL, 0, 1.0f, 0), D3D_OK);
+  ASSERT_EQ(m_device->Clear(1, &part, D3DCLEAR_STENCIL, 0, 1.0f, 7), D3D_OK);
+  EXPECT_EQ(autoValues->m_stencil[3 * 64 + 4], 7);
+  ASSERT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_STENCIL, 0, 1.0f, 0), D3D_OK);
+  EXPECT_EQ(autoValues->m_stencil[3 * 64 + 4], 0);
+  IDirect3DSurface9* depth = nullptr;
+  ASSERT_EQ(m_device->CreateDepthStencilSurface(64, 32, D3DFMT_D32F_LOCKABLE, D3DMULTISAMPLE_NONE, 0, FALSE, &depth,
+                                                nullptr),
+            D3D_OK);
+  ASSERT_EQ(m_device->SetDepthStencilSurface(depth), D3D_OK);
+  const auto depthAt = [&](int x, int y) {
+    D3DLOCKED_RECT values;
+    EXPECT_EQ(depth->LockRect(&values, nullptr, D3DLOCK_READONLY), D3D_OK);
+    float z = 0;
+    std::memcpy(&z, static_cast<const BYTE*>(values.pBits) + y * values.Pitch + x * 4, 4);
+    depth->UnlockRect();
+    return z;
+  };
+  for (const float z : {1.0f, 0.25f}) {
+    ASSERT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, z, 0), D3D_OK);
+    D3DLOCKED_RECT values;
+    ASSERT_EQ(depth->LockRect(&values, nullptr, 0), D3D_OK);
+    const float nearer = 0.5f;
+    std::memcpy(static_cast<BYTE*>(values.pBits) + 2 * values.Pitch + 3 * 4, &nearer, 4);
+    depth->UnlockRect();
+    EXPECT_EQ(depthAt(3, 2), 0.5f);
+    ASSERT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, z, 0), D3D_OK);
+    EXPECT_EQ(depthAt(3, 2), z) << z;
+  }
+  ASSERT_EQ(m_device->SetDepthStencilSurface(autoDepth), D3D_OK);
+  depth->Release();
+  autoDepth->Release();
+}
+
 // A clear of a rectangle of odd width in each target format the device
 // can be told to accept, against the bytes of the colour written by hand: the pixels
 // inside have them, those outside keep the first clear's.

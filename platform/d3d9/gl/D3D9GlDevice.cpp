@@ -1014,6 +1014,7 @@ class CGlDevice final : public CCoreDevice {
   // first, as every target is stored).
   void ReadBackDepth(CNullSurface* depth) {
     if (!m_ready || depth->m_depth.empty()) return;
+    depth->m_depthFilled = depth->m_stencilFilled = false;
     MakeCurrent();
     ForgetGlState();
     if (depth == m_autoDepth.get()) AutoDepthInWindow(false);
