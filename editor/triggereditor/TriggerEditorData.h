@@ -139,6 +139,8 @@ class TriggerEditorData {
   // what "MSTARTTRIGGERGROUP" offers.
   TriggerArgumentMenus& GetArgumentMenus() { return m_ArgumentMenus; }
   CXxxString& GetStartGroupNames() { return m_StartGroupNames; }
+  // The name of the trigger group being renamed or switched.
+  CXxxString& GetTriggerGroupName() { return m_TriggerGroupName; }
 
  private:
   // The word conversion loop over text into output; stopAtTextData: a word
