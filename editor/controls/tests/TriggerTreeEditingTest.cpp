@@ -11,14 +11,17 @@
 
 #include "editor/controls/DataFileDialog.h"
 #include "editor/controls/InlineValueEditors.h"
+#include "editor/controls/LineWordEditor.h"
 #include "editor/controls/TriggerTreeCtrl.h"
 #include "editor/controls/TriggerTreeDrop.h"
 #include "editor/controls/TriggerTreeMenus.h"
 #include "editor/controls/TriggerValueChecks.h"
 #include "editor/controls/TriggerWordEditing.h"
+#include "editor/controls/tests/TriggerWordFontsForTest.h"
 #include "editor/dialogs/tests/DialogTestSupport.h"
 #include "editor/triggereditor/FpmMenu.h"
 #include "editor/triggereditor/LanguageTextStore.h"
+#include "editor/triggereditor/TriggerCommands.h"
 #include "editor/triggereditor/TriggerEditorData.h"
 #include "platform/mfc/MfcApp.h"
 #include "platform/mfc/MfcWnd.h"
@@ -333,6 +336,41 @@ TEST_F(TriggerTreeEditingTest, CutAndDeleteTakeAnUndoStep) {
   EXPECT_EQ(Text(m_A, root), kTriggerRootFolder);
   EXPECT_EQ(m_A.GetChildItem(root), nullptr);
   EXPECT_EQ(m_A.GetItemData(root), static_cast<DWORD_PTR>(kTriggerItemFolder));
+}
+
+TEST_F(TriggerTreeEditingTest, DeleteOnALineTakesTheClickedArgumentGroupOut) {
+  CTriggerWordFontsForTest fonts;
+  fonts.Apply(m_A);
+  TriggerCommandList commands;
+  commands.BuildCommand("GetUnits DWORD TEXT", kTriggerItemConditionLine);
+  LineWordEditor& words = TheLineWordEditor();
+  words.SetCommands(&commands);
+  const std::string line = "(GetUnits 5 \"a\") AND (GetUnits 6 \"b\")";
+  const auto hitSecondCommand = [&] {
+    words.SetLine(line, kTriggerItemConditionLine, POINT{0, 0});
+    CRect word;
+    words.GetWordWindow(11)->GetWindowRect(&word);
+    m_A.ScreenToClient(&word);
+    words.SetLine(line, kTriggerItemConditionLine, POINT{0, 0}, word.left + 1);
+    return words.GetHitIndex();
+  };
+  ASSERT_EQ(hitSecondCommand(), 11);
+  m_A.SetItemText(clineA, line.c_str());
+  g_EditingChoose = "Delete";
+  EXPECT_EQ(ShowItemMenu(0, 0, m_A, clineA), kTreeMenuDelete);
+  EXPECT_EQ(Text(m_A, clineA), "(GetUnits 5 \"a\")");
+  EXPECT_EQ(std::string(m_A.GetUndoLabel().GetString()), "Undo Delete '" + line + "'");
+  // With nothing of more than 5 characters left the line goes.
+  ASSERT_EQ(hitSecondCommand(), 11);
+  words.SetLine("(GetUnits 6 \"b\")", kTriggerItemConditionLine, POINT{0, 0});
+  CRect word;
+  words.GetWordWindow(1)->GetWindowRect(&word);
+  m_A.ScreenToClient(&word);
+  words.SetLine("(GetUnits 6 \"b\")", kTriggerItemConditionLine, POINT{0, 0}, word.left + 1);
+  ASSERT_EQ(words.GetHitIndex(), 1);
+  ShowItemMenu(0, 0, m_A, clineA);
+  EXPECT_EQ(m_A.GetChildItem(condA), nullptr);
+  words.SetCommands(nullptr);
 }
 
 TEST_F(TriggerTreeEditingTest, SwitchingOffChangesOnlyTheImages) {
