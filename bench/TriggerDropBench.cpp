@@ -17,7 +17,7 @@ namespace {
 
 // The goal's size is 1,000 triggers and 1,000 drops; the drops grow much
 // faster than the tree (each walks the whole target tree for its names),
-// so the sizes run here are 100 and 300 (BM_DropTriggers/1000 takes hours).
+// so the sizes run here are 100 and 300.
 
 HTREEITEM AddDropTrigger(CTreeCtrlEx& tree, HTREEITEM parent, const std::string& name) {
   HTREEITEM trigger = tree.InsertTreeItem(parent, ("Trigger: \"" + name + "\"").c_str(), TVI_LAST, 15, 15, 1);

@@ -432,7 +432,11 @@ HTREEITEM Next(HWND window, HTREEITEM item, UINT code) {
     if (code == TVGN_ROOT) return t.roots.empty() ? nullptr : t.roots.front();
     if (code == TVGN_CARET) return t.selected;
     if (code == TVGN_DROPHILITE) return t.drop;
-    const std::vector<HTREEITEM> visible = Visible(t);
+    // (The visible rows only for the codes that ask for them: a walk by
+    // child and sibling stays linear in the tree.)
+    const bool byRows = code == TVGN_FIRSTVISIBLE || code == TVGN_LASTVISIBLE || code == TVGN_NEXTVISIBLE ||
+                        code == TVGN_PREVIOUSVISIBLE;
+    const std::vector<HTREEITEM> visible = byRows ? Visible(t) : std::vector<HTREEITEM>();
     if (code == TVGN_FIRSTVISIBLE) return t.top < static_cast<int>(visible.size()) ? visible[static_cast<size_t>(t.top)] : nullptr;
     if (code == TVGN_LASTVISIBLE) return visible.empty() ? nullptr : visible.back();
     if (code == TVGN_CHILD && IsRoot(item)) return t.roots.empty() ? nullptr : t.roots.front();
