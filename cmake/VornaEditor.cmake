@@ -162,6 +162,11 @@ if(VORNA_BENCH)
   add_executable(TriggerTreeWindowBench ${CMAKE_SOURCE_DIR}/bench/TriggerTreeWindowBench.cpp)
   target_link_libraries(TriggerTreeWindowBench PRIVATE vorna_editor vorna_editor_resources benchmark::benchmark)
   vorna_editor_variant(TriggerTreeWindowBench)
+  # 1,000 drops of a trigger with 10 lines into a tree of 1,000 triggers,
+  # against inserting the same subtree with the tree copy alone.
+  add_executable(TriggerDropBench ${CMAKE_SOURCE_DIR}/bench/TriggerDropBench.cpp)
+  target_link_libraries(TriggerDropBench PRIVATE vorna_editor vorna_editor_resources benchmark::benchmark)
+  vorna_editor_variant(TriggerDropBench)
   # The map dialogs' minimap picture with the boundaries greyed, against the
   # minimap renderer's own update of the same map.
   add_executable(MinimapPreviewBench ${CMAKE_SOURCE_DIR}/bench/MinimapPreviewBench.cpp)

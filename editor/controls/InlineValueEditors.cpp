@@ -36,6 +36,8 @@ void SetOwnerState(CTriggerTreeCtrl* tree, int state) {
   if (tree != nullptr && tree->GetOwner() != nullptr) tree->GetOwner()->inlineEditState = state;
 }
 
+}  // namespace
+
 // Each variable reference of the line registered, its display text made
 // the one its slot keeps.
 std::string RegisterLineVariables(std::string line) {
@@ -63,8 +65,6 @@ std::string RegisterLineVariables(std::string line) {
   }
   return line;
 }
-
-}  // namespace
 
 void SetTextValueChecker(PFNCHECKTEXTVALUE check) { InlineHooks().check = check; }
 void SetTextValueRenamer(PFNPROPAGATERENAME rename) { InlineHooks().rename = rename; }

@@ -66,6 +66,14 @@ class CTextEditDlg : public CDialog {
   void OnCancel() override;
   BOOL OnInitDialog() override;
 
+  // The checks and renames of a confirmed value (TriggerValueChecks.cpp).
+  // true: the edit is rejected (its message was shown).
+  bool CheckConfirmedValue(const std::string& newLine, const std::string& oldLine, std::string value);
+  // typeWord: "MSTARTTRIGGER", "MQUEST" or "MOBJECTIVE".
+  void PropagateRename(const std::string& newLine, const std::string& openingLine, const std::string& value,
+                       const char* typeWord);
+  static void ReplaceDisplayTextInTree(CTreeCtrlEx& tree, const std::string& oldText, const std::string& newText);
+
   CEdit m_Edit;
   CString m_strValue;
   CString m_strOpeningLine;
@@ -92,6 +100,10 @@ std::string WrapTextValue(const std::string& text, int wrapping);
 // A confirmed number: a whole value in decimal ("7.0" is "7", no number
 // "0"), anything else as typed.
 std::string NormalizeNumberValue(const std::string& text);
+
+// Each variable reference of the line registered with the trigger editor
+// data's variables, its display text made the one its slot keeps.
+std::string RegisterLineVariables(std::string line);
 
 // The checks and renames a confirmed text value goes through (new line,
 // old line, the value); false rejects the edit. Without a checker every

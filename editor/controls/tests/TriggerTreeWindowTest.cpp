@@ -12,6 +12,7 @@
 #include "editor/controls/LineWordEditor.h"
 #include "editor/controls/TriggerTreeCtrl.h"
 #include "editor/controls/tests/TriggerWordFontsForTest.h"
+#include "editor/controls/TriggerValueChecks.h"
 #include "editor/controls/TriggerWordEditing.h"
 #include "editor/triggereditor/TriggerEditorData.h"
 #include "gamedata/entities/EntityType.h"
@@ -729,6 +730,37 @@ TEST_F(TriggerTreeWindowTest, TheTextEditorWritesATextValueAndEscapeRestoresTheL
   XxxTestKey(VK_ESCAPE);
   EXPECT_EQ(m_Owner.inlineEditState, kInlineEditNone);
   EXPECT_EQ(Text(m_Tree, trigger), "Trigger: \"Rock   [Roll]\"");
+}
+
+TEST_F(TriggerTreeWindowTest, AConfirmedTriggerNameIsCheckedAndFollowsIntoItsStartLines) {
+  ASSERT_EQ(CreateTriggerEditorData(), 0);
+  g_pTriggerEditorData->SetCommandCatalogueText("StartTrigger MSTARTTRIGGER\n");
+  InstallTextValueChecks();
+  std::vector<std::string> boxes;
+  XxxSetMessageBoxAnswerer(
+      [](void* context, HWND, LPCSTR text, LPCSTR, UINT) {
+        static_cast<std::vector<std::string>*>(context)->emplace_back(text);
+        return IDOK;
+      },
+      &boxes);
+  HTREEITEM trigger = m_Tree.AddTriggerItem(m_Root, "Trigger: \"Intro\"");
+  m_Tree.AddTriggerItem(m_Root, "Trigger: \"Other\"");
+  HTREEITEM start = m_Tree.InsertTreeItem(m_Root, "StartTrigger \"Intro\"", TVI_LAST, 0, 0, kTriggerItemActionLine);
+  ClickWord(trigger, 1);
+  XxxTestType("Other");
+  XxxTestKey(VK_RETURN);
+  EXPECT_EQ(boxes, std::vector<std::string>{"Trigger: \"Other\" is in use!"});
+  EXPECT_EQ(Text(m_Tree, trigger), "Trigger: \"Intro\"");
+  EXPECT_EQ(Text(m_Tree, start), "StartTrigger \"Intro\"");
+  ClickWord(trigger, 1);
+  XxxTestType("Boss");
+  XxxTestKey(VK_RETURN);
+  EXPECT_EQ(Text(m_Tree, trigger), "Trigger: \"Boss\"");
+  EXPECT_EQ(Text(m_Tree, start), "StartTrigger \"Boss\"");
+  EXPECT_EQ(boxes.size(), 1u);
+  SetTextValueChecker(nullptr);
+  SetTextValueRenamer(nullptr);
+  DestroyTriggerEditorData();
 }
 
 TEST(TriggerTreeWindowValues, TheTreesCursorsAreTheEditorsOwnPictures) {
