@@ -11,7 +11,11 @@
 #include "editor/dialogs/EntityPropertiesDlg.h"
 #include "editor/dialogs/TerrainStatisticDlg.h"
 #include "editor/dialogs/TextEditorDlg.h"
+#include "editor/controls/DataFileDialog.h"
+#include "editor/controls/TriggerTreeMenus.h"
+#include "editor/controls/TriggerValueChecks.h"
 #include "editor/controls/TriggerWordEditing.h"
+#include "editor/dialogs/RenameDlg.h"
 #include "editor/dialogs/ScenarioFileDialog.h"
 #include "editor/dialogs/ScenarioPropertySheet.h"
 #include "editor/dialogs/WeatherPresetsDlg.h"
@@ -276,6 +280,17 @@ bool ChooseLanguageTextInTextEditor(const std::string& current, std::string* cho
   return true;
 }
 
+// A trigger group's "Rename" menu entry asks for the new name in the group
+// rename dialog, which hands it to the trigger editor's data (its star kept).
+bool RenameTriggerGroupInDialog(const std::string& name, std::string* newName) {
+  if (g_pTriggerEditorData == nullptr) return false;
+  CRenameGroupDlg dialog(nullptr, g_pTriggerEditorData);
+  if (dialog.Run(name.c_str()) != IDOK) return false;
+  const char* chosen = g_pTriggerEditorData->GetTriggerGroupName();
+  *newName = chosen != nullptr ? chosen : "";
+  return true;
+}
+
 }  // namespace
 
 void InstallEditorProgramShell() {
@@ -296,4 +311,9 @@ void InstallEditorProgramShell() {
   SetEntityTreeDialogFactory(&MakeBuildingBaseDialog);
   InstallWeatherPresetsDialog();
   SetLanguageTextChooser(&ChooseLanguageTextInTextEditor);
+  // The trigger trees' checks after a confirmed value, the data file word
+  // and the group rename.
+  InstallTextValueChecks();
+  InstallDataFileChooser();
+  SetTriggerGroupRenamer(&RenameTriggerGroupInDialog);
 }

@@ -3,6 +3,9 @@
 // it, importing WAV (written here from the format's byte layout) and Ogg
 // Vorbis (encoded here by libvorbisenc) files into the scenario's store,
 // the refusal of other formats, removing, and the sound list's paths.
+#include "editor/controls/DataFileDialog.h"
+#include "editor/controls/InlineValueEditors.h"
+#include "editor/controls/TriggerTreeMenus.h"
 #include "editor/controls/TriggerWordEditing.h"
 #include "editor/dialogs/SoundPickers.h"
 
@@ -716,6 +719,10 @@ class SoundsInTheGameTest : public ToolSessionTest {
     SetEntityTreeDialogFactory(nullptr);
     SetWeatherPresetsDialog(nullptr);
     SetLanguageTextChooser(nullptr);
+    SetTextValueChecker(nullptr);
+    SetTextValueRenamer(nullptr);
+    SetDataFileChooser(nullptr);
+    SetTriggerGroupRenamer(nullptr);
     ToolSessionTest::TearDown();
     SetScenarioSoundTable(nullptr);
     fs::remove_all(folder);

@@ -7,6 +7,9 @@
 #include <array>
 #include <string>
 
+#include "editor/controls/DataFileDialog.h"
+#include "editor/controls/InlineValueEditors.h"
+#include "editor/controls/TriggerTreeMenus.h"
 #include "editor/controls/TriggerWordEditing.h"
 #include "editor/main/EditorProgramShell.h"
 #include "editor/shell/EditorTriggerFiles.h"
@@ -233,6 +236,10 @@ TEST(EditorProgramWiringTest, TheProgramShellInstallsTheTriggerReferences) {
   SetEntityTreeDialogFactory(nullptr);
   SetWeatherPresetsDialog(nullptr);
   SetLanguageTextChooser(nullptr);
+  SetTextValueChecker(nullptr);
+  SetTextValueRenamer(nullptr);
+  SetDataFileChooser(nullptr);
+  SetTriggerGroupRenamer(nullptr);
 }
 
 }  // namespace
