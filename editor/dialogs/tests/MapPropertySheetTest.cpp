@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "VornaTestPaths.h"
+#include "editor/dialogs/tests/DialogPictures.h"
 #include "editor/data/EditorMap.h"
 #include "editor/dialogs/MapPropertySheet.h"
 #include "editor/dialogs/tests/DialogTestSupport.h"
@@ -492,29 +493,12 @@ TEST_F(MapPropertySheetTest, TheMapSizePageLooksAsItsReferencePicture) {
     size.m_Horizontal.UpdateSpinButtons();
     size.Change();
     RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-    std::vector<DWORD> pixels;
-    if (XxxCaptureWindowPicture(dialog, &pixels, &picture.width, &picture.height)) {
-      picture.bgra.reserve(pixels.size() * 4);
-      for (DWORD pixel : pixels) {
-        picture.bgra.push_back(static_cast<unsigned char>(pixel));
-        picture.bgra.push_back(static_cast<unsigned char>(pixel >> 8));
-        picture.bgra.push_back(static_cast<unsigned char>(pixel >> 16));
-        picture.bgra.push_back(255);
-      }
-    }
+    dialogtest::CaptureDialogPicture(dialog, &picture);
     dialogtest::Command(dialog, IDCANCEL);
   });
   RunCommand();
   ASSERT_GT(picture.width, 0);
-  const std::string reference = VornaSourcePath("/editor/dialogs/tests/fixtures/MapSizePage.tga");
-  const char* remake = std::getenv("VORNA_EDITOR_GOLDEN_REMAKE");
-  if (remake != nullptr && std::strcmp(remake, "1") == 0) {
-    ASSERT_TRUE(GoldenWriteTga(reference, picture, true));
-  } else {
-    const std::string difference =
-        GoldenCompare(picture, reference, std::string(VORNA_BUILD_DIR) + "/golden-kept", "MapSizePage");
-    EXPECT_TRUE(difference.empty()) << difference;
-  }
+  dialogtest::ExpectReferencePicture(picture, "MapSizePage");
 }
 
 }  // namespace edmapsheet

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "VornaTestPaths.h"
+#include "editor/dialogs/tests/DialogPictures.h"
 #include "editor/data/EditorEntityTypes.h"
 #include "editor/dialogs/PlayersPropertySheet.h"
 #include "editor/shell/EditorCommands.h"
@@ -284,29 +285,12 @@ TEST_F(PlayersSheetTest, ThePlayersPageLooksAsItsReferencePicture) {
     UpdateWindow(dialog);
     UpdateWindow(sheet.m_PlayersPage.m_Relations.m_hWnd);
     UpdateWindow(sheet.m_PlayersPage.m_Grid.m_hWnd);
-    std::vector<DWORD> pixels;
-    if (XxxCaptureWindowPicture(dialog, &pixels, &picture.width, &picture.height)) {
-      picture.bgra.reserve(pixels.size() * 4);
-      for (DWORD pixel : pixels) {
-        picture.bgra.push_back(static_cast<unsigned char>(pixel));
-        picture.bgra.push_back(static_cast<unsigned char>(pixel >> 8));
-        picture.bgra.push_back(static_cast<unsigned char>(pixel >> 16));
-        picture.bgra.push_back(255);
-      }
-    }
+    dialogtest::CaptureDialogPicture(dialog, &picture);
     SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
   });
   RunCommand();
   ASSERT_GT(picture.width, 0);
-  const std::string reference = VornaSourcePath("/editor/dialogs/tests/fixtures/PlayersPage.tga");
-  const char* remake = std::getenv("VORNA_EDITOR_GOLDEN_REMAKE");
-  if (remake != nullptr && std::strcmp(remake, "1") == 0) {
-    ASSERT_TRUE(GoldenWriteTga(reference, picture, true));
-  } else {
-    const std::string difference =
-        GoldenCompare(picture, reference, std::string(VORNA_BUILD_DIR) + "/golden-kept", "PlayersPage");
-    EXPECT_TRUE(difference.empty()) << difference;
-  }
+  dialogtest::ExpectReferencePicture(picture, "PlayersPage");
 }
 
 }  // namespace edplayerssheet

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "VornaTestPaths.h"
+#include "editor/dialogs/tests/DialogPictures.h"
 #include "editor/dialogs/ScenarioFileDialog.h"
 #include "editor/tools/tests/ToolSession.h"
 #include "engine/tests/GoldenPicture.h"
@@ -130,15 +131,7 @@ TEST_F(ScenarioFileDialogPictureTest, ThePanelWithTheSamplesPreviewLooksAsItsRef
   const SGoldenPicture& picture = act.picture;
   ASSERT_GT(picture.width, 192);
   ASSERT_GT(picture.height, 192);
-  const std::string reference = VornaSourcePath("/editor/dialogs/tests/fixtures/ScenarioFilePanel.tga");
-  const char* remake = std::getenv("VORNA_EDITOR_GOLDEN_REMAKE");
-  if (remake != nullptr && std::strcmp(remake, "1") == 0) {
-    ASSERT_TRUE(GoldenWriteTga(reference, picture, true));
-  } else {
-    const std::string difference =
-        GoldenCompare(picture, reference, std::string(VORNA_BUILD_DIR) + "/golden-kept", "ScenarioFilePanel");
-    EXPECT_TRUE(difference.empty()) << difference;
-  }
+  dialogtest::ExpectReferencePicture(picture, "ScenarioFilePanel");
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "VornaTestPaths.h"
+#include "editor/dialogs/tests/DialogPictures.h"
 #include "editor/dialogs/PlayersPropertySheet.h"
 #include "editor/dialogs/TechTreePage.h"
 #include "editor/dialogs/tests/TechTreeFixture.h"
@@ -324,27 +325,10 @@ TEST_F(TechTreePageTest, ThePageWithTwoPlayersSelectedLooksAsItsReferencePicture
     races.CheckSelectionChange();
     UpdateWindow(dialog);
     for (HWND list : {page.m_Players.m_hWnd, races.m_hWnd, page.m_Properties.m_hWnd}) UpdateWindow(list);
-    std::vector<DWORD> pixels;
-    if (XxxCaptureWindowPicture(dialog, &pixels, &picture.width, &picture.height)) {
-      picture.bgra.reserve(pixels.size() * 4);
-      for (DWORD pixel : pixels) {
-        picture.bgra.push_back(static_cast<unsigned char>(pixel));
-        picture.bgra.push_back(static_cast<unsigned char>(pixel >> 8));
-        picture.bgra.push_back(static_cast<unsigned char>(pixel >> 16));
-        picture.bgra.push_back(255);
-      }
-    }
+    dialogtest::CaptureDialogPicture(dialog, &picture);
   }, IDCANCEL);
   ASSERT_GT(picture.width, 0);
-  const std::string reference = VornaSourcePath("/editor/dialogs/tests/fixtures/TechTreePage.tga");
-  const char* remake = std::getenv("VORNA_EDITOR_GOLDEN_REMAKE");
-  if (remake != nullptr && std::strcmp(remake, "1") == 0) {
-    ASSERT_TRUE(GoldenWriteTga(reference, picture, true));
-  } else {
-    const std::string difference =
-        GoldenCompare(picture, reference, std::string(VORNA_BUILD_DIR) + "/golden-kept", "TechTreePage");
-    EXPECT_TRUE(difference.empty()) << difference;
-  }
+  dialogtest::ExpectReferencePicture(picture, "TechTreePage");
 }
 
 }  // namespace techtreepage

@@ -3,6 +3,7 @@
 // chosen identifier, "Cancel" discarding, renames reaching the trigger
 // lines, the line break markers in the edit field, the export pinned by
 // hand-made files, and the import of a table and tree pair.
+#include "editor/dialogs/tests/DialogPictures.h"
 #include "editor/dialogs/TextEditorDlg.h"
 
 #include <gtest/gtest.h>
@@ -461,28 +462,11 @@ TEST_F(TextEditorDlgTest, TheTextEditorLooksAsItsReferencePicture) {
         UpdateWindow(window);
         UpdateWindow(d.GetTree().GetSafeHwnd());
         UpdateWindow(GetDlgItem(window, kTextEditorEdit));
-        std::vector<DWORD> pixels;
-        if (XxxCaptureWindowPicture(window, &pixels, &picture.width, &picture.height)) {
-          picture.bgra.reserve(pixels.size() * 4);
-          for (DWORD pixel : pixels) {
-            picture.bgra.push_back(static_cast<unsigned char>(pixel));
-            picture.bgra.push_back(static_cast<unsigned char>(pixel >> 8));
-            picture.bgra.push_back(static_cast<unsigned char>(pixel >> 16));
-            picture.bgra.push_back(255);
-          }
-        }
+        dialogtest::CaptureDialogPicture(window, &picture);
         Click(d, kTextEditorCancel);
       }});
   ASSERT_GT(picture.width, 0);
-  const std::string reference = VornaSourcePath("/editor/dialogs/tests/fixtures/TextEditor.tga");
-  const char* remake = std::getenv("VORNA_EDITOR_GOLDEN_REMAKE");
-  if (remake != nullptr && std::strcmp(remake, "1") == 0) {
-    ASSERT_TRUE(GoldenWriteTga(reference, picture, true));
-  } else {
-    const std::string difference =
-        GoldenCompare(picture, reference, std::string(VORNA_BUILD_DIR) + "/golden-kept", "TextEditor");
-    EXPECT_TRUE(difference.empty()) << difference;
-  }
+  dialogtest::ExpectReferencePicture(picture, "TextEditor");
 }
 
 }  // namespace texteditordlg
