@@ -44,6 +44,9 @@ class TerrainStatisticDlgTest : public ToolSessionTest {
   void SetUp() override {
     ToolSessionTest::SetUp();
     if (HasFatalFailure()) return;
+    // The tool runs the program's statistic dialog (another test may have
+    // left none installed).
+    SetTerrainStatisticDialog(&TerrainStatisticRunner());
     struct SDef {
       const char* name;
       DWORD id;
