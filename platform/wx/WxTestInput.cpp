@@ -1,8 +1,10 @@
 #include "platform/wx/WxTestInput.h"
 
+#include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/menu.h>
 #include <wx/uiaction.h>
+#include <wx/utils.h>
 #include <wx/window.h>
 
 #include <cstdio>
@@ -63,6 +65,22 @@ bool XxxDesktopMovePointer(HWND record, int x, int y) {
   if (surface == nullptr) return false;
   wxUIActionSimulator simulator;
   simulator.MouseMove(surface->ClientToScreen(at));
+  XxxDesktopSettle();
+  return true;
+}
+
+bool XxxDesktopPointerOnScreen(int* x, int* y) {
+  if (x == nullptr || y == nullptr || wxTheApp == nullptr) return false;
+  const wxPoint at = wxGetMousePosition();
+  *x = at.x;
+  *y = at.y;
+  return true;
+}
+
+bool XxxDesktopMovePointerOnScreen(int x, int y) {
+  if (wxTheApp == nullptr) return false;
+  wxUIActionSimulator simulator;
+  simulator.MouseMove(wxPoint(x, y));
   XxxDesktopSettle();
   return true;
 }

@@ -14,6 +14,11 @@ bool XxxDesktopClick(HWND record, int x, int y);
 // the toolkit and the records' queue until the move has come through.
 // False as XxxDesktopClick.
 bool XxxDesktopMovePointer(HWND record, int x, int y);
+// The pointer's place on the screen, and a move of it (no button) to a
+// point of the screen: a test that moves the pointer puts it back, so that
+// a later program on the same display is not shown hovered.
+bool XxxDesktopPointerOnScreen(int* x, int* y);
+bool XxxDesktopMovePointerOnScreen(int x, int y);
 // Types the text (Windows-1252; its printable ASCII characters, the others
 // have no key to type them with) with the pointer over the record's window
 // and the records' focus on the record. False as XxxDesktopClick, or for

@@ -87,6 +87,15 @@ TEST_F(TriggerTreeWindowDesktopPictureTest, AHoveredLinesWordsStandOnItsRowAsThe
   words.GetWordWindow(2)->GetWindowRect(&number);
   m_Tree.ScreenToClient(&number);
   words.HideAll();
+  // (Put back where it was at the end: a program shown later on this
+  // display must not find the pointer over its window.)
+  struct SPointerBack {
+    int x = 0, y = 0;
+    bool kept = XxxDesktopPointerOnScreen(&x, &y);
+    ~SPointerBack() {
+      if (kept) XxxDesktopMovePointerOnScreen(x, y);
+    }
+  } pointerBack;
   ASSERT_TRUE(XxxDesktopMovePointer(m_Tree.GetSafeHwnd(), number.left + 3, text.top + text.Height() / 2));
   XxxDesktopSettle(10);
   CColorLabel* hovered = words.GetHoveredWord();
