@@ -1,7 +1,8 @@
 #include "editor/dialogs/EntityTreeSelectorDlg.h"
 
-#include <strings.h>
-
+#include <cctype>
+#include <map>
+#include <utility>
 #include <vector>
 
 #include "gamedata/entities/EntityType.h"
@@ -12,6 +13,14 @@ namespace {
 
 constexpr int kFirstSelectableEntityType = 3;
 constexpr char kNullEntityName[] = "Null Entity";
+
+// The text as the case-blind comparison of the items' texts sees it: every
+// byte through the locale's tolower, as strcasecmp compares them.
+std::string CaseBlindKey(const std::string& text) {
+  std::string key = text;
+  for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return key;
+}
 
 std::string Underscored(std::string text) {
   for (char& c : text) {
@@ -57,6 +66,17 @@ void CEntityTreeSelectorDlg::DoDataExchange(CDataExchange* dx) {
 
 BOOL CEntityTreeSelectorDlg::OnInitDialog() {
   CDialog::OnInitDialog();
+  // Every item the fill makes, by its parent and case-blind text: a part of
+  // a group path is found below its parent as the first child of that text
+  // in any case (a folder or a type's leaf), else made. The tree is the
+  // fill's alone, so that the first item made of a text is the first such
+  // child; one look-up a part instead of a walk over the children.
+  std::map<std::pair<HTREEITEM, std::string>, HTREEITEM> made;
+  const auto insert = [&](HTREEITEM parent, const std::string& text, LPARAM data) {
+    HTREEITEM item = m_Tree.InsertTreeItem(parent, text.c_str(), TVI_LAST, 0, 0, data);
+    if (item != nullptr) made.emplace(std::make_pair(parent, CaseBlindKey(text)), item);
+    return item;
+  };
   const int count = TypeCount();
   for (int i = kFirstSelectableEntityType; i < count; ++i) {
     SEntityType* type = TypeAt(i);
@@ -71,15 +91,8 @@ BOOL CEntityTreeSelectorDlg::OnInitDialog() {
         size_t end = m_Path.find('\\', start);
         if (end == std::string::npos) end = m_Path.size();
         const std::string part = m_Path.substr(start, end - start);
-        HTREEITEM found = nullptr;
-        for (HTREEITEM child = m_Tree.GetChildItem(parent == TVI_ROOT ? nullptr : parent); child != nullptr;
-             child = m_Tree.GetNextSiblingItem(child)) {
-          if (strcasecmp(m_Tree.GetItemText(child).GetString(), part.c_str()) == 0) {
-            found = child;
-            break;
-          }
-        }
-        if (found == nullptr) found = m_Tree.InsertTreeItem(parent, part.c_str(), TVI_LAST, 0, 0, 0);
+        const auto known = made.find(std::make_pair(parent, CaseBlindKey(part)));
+        HTREEITEM found = known != made.end() ? known->second : insert(parent, part, 0);
         if (found == nullptr) break;
         parent = found;
         start = end + 1;
@@ -87,7 +100,7 @@ BOOL CEntityTreeSelectorDlg::OnInitDialog() {
     } else if (std::string(type->szShowName.GetText()) == kNullEntityName) {
       continue;
     }
-    HTREEITEM leaf = m_Tree.InsertTreeItem(parent, type->szShowName.GetText(), TVI_LAST, 0, 0, i);
+    HTREEITEM leaf = insert(parent, type->szShowName.GetText(), i);
     if (leaf != nullptr && (i == m_Current || value == m_CurrentValue)) m_Tree.SelectItem(leaf);
   }
   if (m_ShowAll) {
