@@ -30,30 +30,9 @@
 namespace {
 
 using cliff_bench::kSide;
+using cliff_bench::kStrokeSteps;
 using cliff_bench::SBenchLevels;
-constexpr int kSteps = 40;
-constexpr int kBrushSize = 3;
-
-// The terraced map with its heights built, and its squares as they start.
-struct SBenchMap : cliff_bench::STerracedMap {
-  std::vector<SCliffSquare> start;
-  SBenchMap() {
-    RebuildCliffHeights(map.get());
-    start = map->m_CliffSquares;
-  }
-};
-
-// The cursor of step i: along row 100 across the outer terrace's left edge
-// (at column 28), two cells a step.
-POINT StepPoint(int i) { return {static_cast<LONG>(8 + 2 * i), 100}; }
-
-void StampStep(BrushWeightMap& weights, int i) {
-  weights.Clear(true);
-  SCliffBrushState state;
-  state.levelMode = kCliffIncreaseLevel;
-  const POINT p = StepPoint(i);
-  StampCliffWeights(weights, p.x, p.y, kBrushSize, kBrushCircle, state, nullptr);
-}
+using SBenchMap = cliff_bench::SStrokeMap;
 
 void BM_CliffStroke(benchmark::State& state) {
   SBenchLevels levels;
@@ -61,22 +40,15 @@ void BM_CliffStroke(benchmark::State& state) {
   CMap* map = bench.map.get();
   BrushWeightMap weights(kSide, kSide);
   SCliffStrokeBuffers buffers;
-  SCliffStrokeSettings settings;
-  settings.levelMode = kCliffIncreaseLevel;
   for (auto _ : state) {
     state.PauseTiming();
     bench.map->m_CliffSquares = bench.start;
-    const SCliffSquare brush = PrepareCliffBrushSquare(*MapCliffSquare(map, 9, 101), levels.table.GetLevel(0),
-                                                       kCliffIncreaseLevel);
+    const SCliffSquare brush = cliff_bench::StrokeBrushSquare(map, levels);
     state.ResumeTiming();
-    for (int i = 0; i < kSteps; ++i) {
-      StampStep(weights, i);
-      buffers.squares.assign(bench.map->m_CliffSquares.begin(), bench.map->m_CliffSquares.end());
-      RebuildAfterStroke(map, brush, weights.Data(), settings, buffers.savedHeights, buffers.squares.data());
-    }
+    for (int i = 0; i < kStrokeSteps; ++i) cliff_bench::CliffStrokeStep(bench, brush, weights, buffers, i);
     benchmark::DoNotOptimize(bench.map->m_CliffSquares.data());
   }
-  state.counters["step_ms"] = benchmark::Counter(static_cast<double>(kSteps) * 1000.0,
+  state.counters["step_ms"] = benchmark::Counter(static_cast<double>(kStrokeSteps) * 1000.0,
                                                  benchmark::Counter::kIsIterationInvariantRate |
                                                      benchmark::Counter::kInvert);
 }
@@ -87,19 +59,9 @@ void BM_CliffStrokeBaseline(benchmark::State& state) {
   SBenchMap bench;
   CMap* map = bench.map.get();
   BrushWeightMap weights(kSide, kSide);
-  const SCliffSquare brush =
-      PrepareCliffBrushSquare(*MapCliffSquare(map, 9, 101), levels.table.GetLevel(0), kCliffIncreaseLevel);
-  const LONG stride = kSide + 1;
+  const SCliffSquare brush = cliff_bench::StrokeBrushSquare(map, levels);
   for (auto _ : state) {
-    for (int i = 0; i < kSteps; ++i) {
-      StampStep(weights, i);
-      const BYTE* mask = weights.Data();
-      for (LONG y = 1; y < kSide; y += 2)
-        for (LONG x = 1; x < kSide; x += 2)
-          if (mask[x + y * stride] > 100 && mask[x + 1 + y * stride] > 100 && mask[x + (y + 1) * stride] > 100 &&
-              mask[x + 1 + (y + 1) * stride] > 100)
-            *MapCliffSquare(map, x, y) = brush;
-    }
+    for (int i = 0; i < kStrokeSteps; ++i) cliff_bench::CliffStrokeBaselineStep(map, brush, weights, i);
     benchmark::DoNotOptimize(bench.map->m_CliffSquares.data());
   }
 }

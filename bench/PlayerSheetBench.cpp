@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/TechTreeBenchWorld.h"
 #include "editor/dialogs/TechTreeData.h"
 #include "editor/dialogs/TechTreePage.h"
 #include "gamedata/tables/RaceTable.h"
@@ -20,57 +21,7 @@
 
 namespace {
 
-constexpr int kTypes = 10000;
-constexpr DWORD kRaceId = 0x0CB88AD1u;
-
-struct SWorld {
-  CRaceTable races;
-  std::vector<SEntityType> global;
-  SPlayerRecord records[kTechTreeSlotCount];
-  SPlayerRecord* pointers[kTechTreeSlotCount] = {};
-  std::vector<std::unique_ptr<SEntityType[]>> tables;
-  std::unique_ptr<CTechTreeData> data;
-
-  SWorld() {
-    races.Add(SRace{"Humans", kRaceId});
-    global.resize(kTypes + 1);
-    const BYTE kinds[3] = {kTechKindUnit, kTechKindBuilding, kTechKindResearch};
-    for (int i = 1; i <= kTypes; ++i) {
-      SEntityType& t = global[static_cast<size_t>(i)];
-      t.etiIndex = {i, 1000u + static_cast<DWORD>(i)};
-      t.cType = kinds[i % 3];
-      t.dwRaceUniqueId = kRaceId;
-      t.szShowName = "Type";
-      t.fP = {10.0f, 20.0f, 1.0f, 2.0f};
-      if (t.cType == kTechKindBuilding) {
-        t.OnBuildShell = std::make_unique<OnBuildShell>();
-      } else {
-        t.OnProduceShell = std::make_unique<OnProduceShell>();
-      }
-      t.iRandomRotate_Delta = 3;
-    }
-    for (int i = 0; i < kTechTreeSlotCount; ++i) {
-      tables.emplace_back(new SEntityType[kTypes + 1]);
-      for (int t = 1; t <= kTypes; ++t) {
-        SEntityType& own = tables.back()[t];
-        const SEntityType& from = global[static_cast<size_t>(t)];
-        own.etiIndex = from.etiIndex;
-        own.cType = from.cType;
-        own.fP = from.fP;
-        if (from.OnBuildShell != nullptr) own.OnBuildShell = std::make_unique<OnBuildShell>();
-        if (from.OnProduceShell != nullptr) own.OnProduceShell = std::make_unique<OnProduceShell>();
-        own.iRandomRotate_Delta = 3;
-      }
-      records[i].ucSlot = static_cast<BYTE>(i);
-      std::snprintf(records[i].setup.szName, sizeof records[i].setup.szName, "Player %d", i + 1);
-      records[i].pEntityTypes = tables.back().get();
-      records[i].wEntityTypeCount = kTypes;
-      records[i].adwTypeState.assign(kTypes + 1, 0);
-      pointers[i] = &records[i];
-    }
-    data = std::make_unique<CTechTreeData>(&races, pointers, nullptr, nullptr, global.data(), kTypes + 1);
-  }
-};
+using namespace techtree_bench;
 
 SWorld& World() {
   static SWorld world;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/TextEditorBenchTexts.h"
 #include "editor/controls/TriggerTree.h"
 #include "editor/dialogs/ImportTextsDlg.h"
 #include "editor/dialogs/TextEditorDlg.h"
@@ -23,43 +24,7 @@
 
 namespace {
 
-constexpr int kTexts = 10000;
-constexpr int kPerFolder = 100;
-
-std::string TextId(int i) { return "Text" + std::to_string(10000 + i); }
-
-std::string MakeTexts() {
-  std::string out;
-  for (int i = 0; i < kTexts; ++i) {
-    out += TextId(i) + "<N>Line " + std::to_string(i) + "\xAB\r\nand the second line<F><B>";
-  }
-  return out;
-}
-
-std::string MakeTree() {
-  std::string tree;
-  for (int i = 0; i < kTexts; ++i) {
-    if (i % kPerFolder == 0) tree += "folder_start Folder " + std::to_string(i / kPerFolder) + "\n";
-    tree += TextId(i) + "\n";
-    if (i % kPerFolder == kPerFolder - 1) tree += "folder_end Folder " + std::to_string(i / kPerFolder) + "\n";
-  }
-  return tree;
-}
-
-struct SBenchData {
-  TriggerEditorData data;
-  std::string texts = MakeTexts();
-  std::string tree = MakeTree();
-  std::vector<char> workbook;
-  SBenchData() {
-    data.SetTextData(texts.c_str());
-    data.GetLanguageTexts().Load(texts.c_str());
-    data.SetTreeData(tree.c_str());
-    CTextTable table;
-    ExportLanguageTexts(table, data.GetLanguageTexts(), "");
-    table.ExportExcelXmlToMemory(workbook, false);
-  }
-};
+using namespace text_bench;
 
 SBenchData& Bench() {
   static SBenchData bench;
@@ -134,20 +99,13 @@ void BM_OpenTheDialog(benchmark::State& state) {
 BENCHMARK(BM_OpenTheDialog)->Unit(benchmark::kMillisecond);
 
 void BM_InsertItemsBaseline(benchmark::State& state) {
-  std::vector<std::string> names;
-  for (int i = 0; i < kTexts; ++i) names.push_back(TextId(i));
+  const std::vector<std::string> names = TextNames();
   CWnd parent;
   parent.CreateEx(0, AfxRegisterWndClass(0), "", WS_OVERLAPPED, 0, 0, 400, 400, nullptr, nullptr);
   CTreeCtrlEx tree;
   tree.Create(WS_VISIBLE | TVS_HASBUTTONS, CRect(0, 0, 200, 200), &parent, 70);
   for (auto _ : state) {
-    tree.DeleteAllItems();
-    HTREEITEM root = tree.InsertTreeItem(TVI_ROOT, "TextEditorTree", TVI_LAST, 0, 0, 4);
-    HTREEITEM folder = nullptr;
-    for (int i = 0; i < kTexts; ++i) {
-      if (i % kPerFolder == 0) folder = tree.InsertTreeItem(root, "Folder", TVI_LAST, 0, 0, 4);
-      tree.InsertTreeItem(folder, names[static_cast<std::size_t>(i)].c_str(), TVI_LAST, 3, 3, 8);
-    }
+    InsertTextItems(tree, names);
     benchmark::DoNotOptimize(tree.GetCount());
   }
 }

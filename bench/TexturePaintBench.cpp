@@ -18,6 +18,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/TexturePaintStrokes.h"
 #include "editor/data/EditorMap.h"
 #include "editor/terrain/Passability.h"
 #include "editor/terrain/Texturing.h"
@@ -30,40 +31,7 @@
 
 namespace {
 
-constexpr LONG kSide = 256;
-constexpr int kSteps = 200;
-constexpr int kBrushSize = 8;
-constexpr int kRadius = 8;
-
-struct SBenchScenario : SMapChainOwner {};
-
-// The cursor positions: a line across the map, a cell or so a step.
-POINT StrokePoint(int i) { return {static_cast<LONG>(20 + i), static_cast<LONG>(30 + i * 9 / 10)}; }
-
-class CBenchGround {
- public:
-  CBenchGround() : map_(kSide, kSide, &scenario_), terrain_(*map_.m_pTerrain) {
-    const BYTE layers[] = {1, 1, 1};
-    STerrain* types[] = {&grass_, &rock_, &sand_};
-    for (int i = 0; i < 3; ++i) {
-      types[i]->dwId = DWORD(8101 + i);
-      types[i]->ucLayer = layers[i];
-      types[i]->wIndex = WORD(i + 1);
-    }
-    terrain_.FillWithTerrain(&grass_);
-  }
-  CEditorMap& Map() { return map_; }
-  CTerrain& Terrain() { return terrain_; }
-  const STerrain* Rock() const { return &rock_; }
-  const STerrain* Sand() const { return &sand_; }
-  const STerrain* Grass() const { return &grass_; }
-
- private:
-  SBenchScenario scenario_;
-  CEditorMap map_;
-  CTerrain& terrain_;
-  STerrain grass_, rock_, sand_;
-};
+using namespace texture_bench;
 
 void BM_TextureStroke(benchmark::State& state) {
   CBenchGround ground;
@@ -71,16 +39,7 @@ void BM_TextureStroke(benchmark::State& state) {
   std::vector<BYTE> mask;
   std::vector<BYTE> record;
   for (auto _ : state) {
-    for (int i = 0; i < kSteps; ++i) {
-      const POINT p = StrokePoint(i);
-      weights.Clear();
-      StampTextureWeights(weights, p.x, p.y, kBrushSize, 4, kBrushCircle, kTexturingBorderRadius);
-      if (!SetTextureAreaOfWeights(ground.Terrain(), weights)) continue;
-      record.assign(ground.Terrain().SaveAreaSize(), 0);
-      ground.Terrain().SaveArea(record.data(), record.size());
-      PaintTextureArea(ground.Terrain(), weights, (i & 1) != 0 ? ground.Rock() : ground.Sand(), false, mask);
-      benchmark::DoNotOptimize(record.data());
-    }
+    for (int i = 0; i < kSteps; ++i) TextureStep(ground, weights, mask, record, i);
   }
   // Seconds a step (the interactive budget is 4 ms).
   state.counters["step_s"] = benchmark::Counter(
@@ -91,15 +50,7 @@ void BM_TextureStrokeBaseline(benchmark::State& state) {
   CBenchGround ground;
   CTerrain& t = ground.Terrain();
   // The rectangles of the stroke's steps, found before the loop.
-  BrushWeightMap weights(kSide, kSide);
-  std::vector<SBrushRect> rects;
-  for (int i = 0; i < kSteps; ++i) {
-    const POINT p = StrokePoint(i);
-    weights.Clear();
-    StampTextureWeights(weights, p.x, p.y, kBrushSize, 4, kBrushCircle, kTexturingBorderRadius);
-    if (SetTextureAreaOfWeights(t, weights))
-      rects.push_back({t.m_iUpdateX0, t.m_iUpdateY0, t.m_iUpdateX1, t.m_iUpdateY1});
-  }
+  const std::vector<SBrushRect> rects = TextureStrokeRects(ground);
   for (auto _ : state) {
     for (const SBrushRect& r : rects)
       for (LONG x = r.left; x <= r.right + 1; ++x)
@@ -112,26 +63,13 @@ void BM_TextureStrokeBaseline(benchmark::State& state) {
 void BM_PassabilityStroke(benchmark::State& state) {
   CBenchGround ground;
   CMap& map = ground.Map();
-  BYTE* bytes = PassabilityBytes(&map);
-  std::vector<SPassabilityRecord> records;
-  std::vector<LONG> cells;
-  std::vector<BYTE> block;
+  SPassabilityScratch scratch;
   for (auto _ : state) {
     // The press's clearing of every cell's mark is measured on its own.
     state.PauseTiming();
-    for (LONG i = 0; i < kSide * kSide; ++i) map.m_pCells[i].ucFlags &= static_cast<BYTE>(~kCellPassabilityRecorded);
+    ClearPassabilityMarks(map);
     state.ResumeTiming();
-    for (int i = 0; i < kSteps; ++i) {
-      const POINT p = StrokePoint(i);
-      CollectPassabilityCircle(map, p.x, p.y, kRadius, records, cells);
-      if (!records.empty()) {
-        block.resize(PassabilityRecordBlockSize(records.size()));
-        WritePassabilityRecords(block.data(), records);
-        MarkPassabilityRecorded(map, records);
-      }
-      ApplyPassabilityCells(bytes, cells, kPassNotGround, (i & 1) != 0);
-      benchmark::DoNotOptimize(block.data());
-    }
+    for (int i = 0; i < kSteps; ++i) PassabilityStep(map, scratch, i);
   }
 }
 
@@ -139,7 +77,7 @@ void BM_PassabilityStrokeStart(benchmark::State& state) {
   CBenchGround ground;
   CMap& map = ground.Map();
   for (auto _ : state) {
-    for (LONG i = 0; i < kSide * kSide; ++i) map.m_pCells[i].ucFlags &= static_cast<BYTE>(~kCellPassabilityRecorded);
+    ClearPassabilityMarks(map);
     benchmark::DoNotOptimize(map.m_pCells);
   }
 }

@@ -221,6 +221,14 @@ if(VORNA_BENCH)
   add_executable(ArgumentMenuBench ${CMAKE_SOURCE_DIR}/bench/ArgumentMenuBench.cpp)
   target_link_libraries(ArgumentMenuBench PRIVATE vorna_editor benchmark::benchmark)
   vorna_editor_variant(ArgumentMenuBench)
+  # The tool families side by side on 256 x 256 maps, and the dialogs'
+  # lists of 10,000 entries, each against a plain loop or insertion.
+  add_executable(EditorToolsBench ${CMAKE_SOURCE_DIR}/bench/EditorToolsBench.cpp)
+  target_link_libraries(EditorToolsBench PRIVATE vorna_editor benchmark::benchmark)
+  vorna_editor_variant(EditorToolsBench)
+  add_executable(EditorDialogListsBench ${CMAKE_SOURCE_DIR}/bench/EditorDialogListsBench.cpp)
+  target_link_libraries(EditorDialogListsBench PRIVATE vorna_editor vorna_editor_resources benchmark::benchmark)
+  vorna_editor_variant(EditorDialogListsBench)
   # The editor's session on the built data set (the sample scenario of the
   # data stage), headless on the recording device.
   add_executable(EditorSessionBench ${CMAKE_SOURCE_DIR}/bench/EditorSessionBench.cpp)
