@@ -24,10 +24,13 @@
 // "budget_ms": 4 for the heights' and texturing pages' steps, 16 for a
 // cliff step, 5 for an entity brush step, 1,500 for the mirror; none for
 // the snapshot and the paste).
+// With VORNA_BENCH_SMOKE set (the test build's smoke check) the fixed
+// iteration counts are 1.
 #include <benchmark/benchmark.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -51,6 +54,11 @@
 namespace {
 
 constexpr LONG kToolsSide = 256;
+
+// The smoke check's run (VORNA_BENCH_SMOKE set): one round of everything.
+bool ToolsSmokeRun() { return std::getenv("VORNA_BENCH_SMOKE") != nullptr; }
+// A fixed iteration count, or 1 in the smoke check's run.
+int ToolsIterations(int count) { return ToolsSmokeRun() ? 1 : count; }
 
 // The entity types of every family that places entities: type 3 the tree.
 SEditorBenchTypes& ToolsBenchTypes() {
@@ -307,7 +315,7 @@ void BM_MirrorWholeMap(benchmark::State& state) {
   state.counters["changed"] = static_cast<double>(changed) / static_cast<double>(state.iterations());
   ReportStep(state, 1, 1500.0);
 }
-BENCHMARK(BM_MirrorWholeMap)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_MirrorWholeMap)->Unit(benchmark::kMillisecond)->Iterations(ToolsIterations(3));
 
 void BM_MirrorWholeMapBaseline(benchmark::State& state) {
   snapshot_bench::SSnapshotWorld& world = ToolsWorld();
@@ -387,7 +395,7 @@ void BM_CopyPaste64(benchmark::State& state) {
   snapshot_bench::SSnapshotWorld& world = ToolsWorld();
   const std::vector<BYTE> mask = CopyMask();
   CMapSnapshot start;
-  start.Take(world.map, kSnapshotAll);
+  if (!ToolsSmokeRun()) start.Take(world.map, kSnapshotAll);
   std::size_t entities = 0;
   for (auto _ : state) {
     entities = CopyAndPaste(world.map, mask);
@@ -395,7 +403,9 @@ void BM_CopyPaste64(benchmark::State& state) {
       state.SkipWithError("nothing pasted");
       break;
     }
-    // The map goes back as it was before the next round, untimed.
+    // The map goes back as it was before the next round, untimed (the
+    // smoke check's single round leaves it).
+    if (ToolsSmokeRun()) continue;
     state.PauseTiming();
     start.Restore(world.map);
     state.ResumeTiming();
@@ -403,7 +413,7 @@ void BM_CopyPaste64(benchmark::State& state) {
   state.counters["entities"] = static_cast<double>(entities);
   ReportStep(state, 1, 0.0);
 }
-BENCHMARK(BM_CopyPaste64)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_CopyPaste64)->Unit(benchmark::kMillisecond)->Iterations(ToolsIterations(20));
 
 // The same cells' and vertices' layers (terrain heights, texture records,
 // colours, cliff squares and passability) written at the paste's place

@@ -264,6 +264,24 @@ if(VORNA_TESTS)
   endif()
   gtest_discover_tests(editor_tests DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=1" LABELS gtest)
+  # The tool families' and the dialogs' lists' benchmarks run once in the
+  # ctest phase as smoke checks: every benchmark one round
+  # (VORNA_BENCH_SMOKE: fixed iteration counts become 1), on the test
+  # build's library; their figures come from the release build.
+  find_package(benchmark QUIET)
+  if(benchmark_FOUND)
+    foreach(smoke_bench IN ITEMS EditorToolsBench EditorDialogListsBench)
+      if(NOT TARGET ${smoke_bench})
+        add_executable(${smoke_bench} ${CMAKE_SOURCE_DIR}/bench/${smoke_bench}.cpp)
+        target_link_libraries(${smoke_bench} PRIVATE vorna_editor vorna_editor_resources benchmark::benchmark)
+        vorna_editor_variant(${smoke_bench})
+        vorna_test_linker(${smoke_bench})
+      endif()
+      add_test(NAME ${smoke_bench}_smoke COMMAND ${smoke_bench} --benchmark_min_time=0)
+      set_tests_properties(${smoke_bench}_smoke PROPERTIES
+        ENVIRONMENT "VORNA_BENCH_SMOKE=1;ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=1" LABELS bench_smoke)
+    endforeach()
+  endif()
 endif()
 
 # The editor's fuzz program: its targets (fuzz/editor/) with the fuzz
