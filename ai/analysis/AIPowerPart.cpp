@@ -17,6 +17,7 @@
 #include "world/entities/Entity.h"
 #include "world/entities/EntityManager.h"
 #include "world/entities/EntityWorldAccess.h"
+#include "world/math/Prefetch.h"
 #include "world/shapes/GridShape.h"
 #include "world/shapes/ShapeIterator.h"
 
@@ -139,6 +140,7 @@ CAIP_Power::~CAIP_Power() {
       }
     }
   }
+  m_TrackedIndex.clear();
   // The world elements leave with the part base (they stay).
 }
 
@@ -146,6 +148,8 @@ void CAIP_Power::TrackPower(CAIE_WorldUnit* unit) {
   if (unit == nullptr || unit->m_bTracked != 0) return;
   unit->m_bTracked = 1;
   Append(m_TrackedUnits, unit->m_TrackLink);
+  unit->m_dwTrackIndex = static_cast<DWORD>(m_TrackedIndex.size());
+  m_TrackedIndex.push_back(unit);
 }
 
 void CAIP_Power::UntrackPower(CAIE_WorldUnit* unit) {
@@ -154,6 +158,15 @@ void CAIP_Power::UntrackPower(CAIE_WorldUnit* unit) {
     if (CAIE_World* world = AIGetWorldElementOfMap(m_pAIPlayer, unit->m_Applied.eidWorld)) world->RemoveUnitPower(unit);
   unit->m_bTracked = 0;
   Unlink(unit->m_TrackLink);
+  // The last unit of the array takes the place of the one that leaves.
+  const DWORD index = unit->m_dwTrackIndex;
+  if (index < m_TrackedIndex.size() && m_TrackedIndex[index] == unit) {
+    CAIE_WorldUnit* last = m_TrackedIndex.back();
+    m_TrackedIndex[index] = last;
+    last->m_dwTrackIndex = index;
+    m_TrackedIndex.pop_back();
+  }
+  unit->m_dwTrackIndex = 0;
 }
 
 void CAIP_Power::Watch(CAIE_WorldUnit* unit) {
@@ -169,11 +182,32 @@ void CAIP_Power::Unwatch(CAIE_WorldUnit* unit) {
 }
 
 void CAIP_Power::DropLeftUnits() {
-  for (_VElement* at = m_TrackedUnits.head; at != nullptr;) {
-    auto* unit = static_cast<CAIE_WorldUnit*>(static_cast<CAIElementLink*>(at)->m_pElement);
-    at = at->next;
-    if (!IsSavedUnit(unit, m_pAIPlayer)) UntrackPower(unit);
+  // Whether a unit left reads its own entity and record alone, and letting
+  // a unit go changes no other unit's answer; the grids' cells and counts
+  // are sums, which come out the same whichever unit leaves them first. So
+  // the tracked units are asked over the array first, their elements asked
+  // for sixteen units ahead and their entities' and records' memory eight
+  // ahead (where the element has come), and those that left go after.
+  std::vector<CAIE_WorldUnit*>& left = m_LeftUnits;
+  left.clear();
+  const std::size_t count = m_TrackedIndex.size();
+  constexpr std::size_t kElementAhead = 16;
+  constexpr std::size_t kEntityAhead = 8;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i + kElementAhead < count) PrefetchForRead(m_TrackedIndex[i + kElementAhead]);
+    if (i + kEntityAhead < count) {
+      const CAIE_WorldUnit* ahead = m_TrackedIndex[i + kEntityAhead];
+      if (const SEntity* entity = ahead->GetEntity()) {
+        PrefetchForRead(&entity->Id);
+        PrefetchForRead(&entity->DeadTime);
+        PrefetchForRead(&entity->apData[ED_ONWORLD]);
+      }
+      PrefetchForRead(ahead->GetRecord());
+    }
+    CAIE_WorldUnit* unit = m_TrackedIndex[i];
+    if (!IsSavedUnit(unit, m_pAIPlayer)) left.push_back(unit);
   }
+  for (CAIE_WorldUnit* unit : left) UntrackPower(unit);
   for (_VElement* at = m_WatchList.head; at != nullptr;) {
     auto* unit = static_cast<CAIE_WorldUnit*>(static_cast<CAIElementLink*>(at)->m_pElement);
     at = at->next;
