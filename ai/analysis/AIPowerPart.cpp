@@ -63,13 +63,15 @@ CAIE_WorldUnit* ReadSavedUnit(CXxxMemStream& stream, CAIPlayer* player) {
 // entity died or left the game since the player's last think is not saved
 // (its id would name nothing in the loaded game); the next think drops it
 // from the lists before any power is read.
-bool IsSavedUnit(const CAIE_WorldUnit* unit, const CAIPlayer* player) {
-  SEntity* entity = unit->GetEntity();
-  const SAIEntity* record = unit->GetRecord();
+bool IsSavedUnitOf(SEntity* entity, const SAIEntity* record, const CAIPlayer* player) {
   if (entity == nullptr || record == nullptr || player == nullptr) return false;
   if (record->pEntity != entity || !record->IsCurrent() || player->GetEntityRecord(entity) != record) return false;
   if (entity->Id.wId == 0 || entity->Id.wId >= kEntityTableSize || entity->Id.Resolve() != entity) return false;
   return AISetUpGivesElement(entity, eAIElementWorldUnit);
+}
+
+bool IsSavedUnit(const CAIE_WorldUnit* unit, const CAIPlayer* player) {
+  return IsSavedUnitOf(unit->GetEntity(), unit->GetRecord(), player);
 }
 
 // The units of a list that are saved, in its order.
@@ -149,7 +151,7 @@ void CAIP_Power::TrackPower(CAIE_WorldUnit* unit) {
   unit->m_bTracked = 1;
   Append(m_TrackedUnits, unit->m_TrackLink);
   unit->m_dwTrackIndex = static_cast<DWORD>(m_TrackedIndex.size());
-  m_TrackedIndex.push_back(unit);
+  m_TrackedIndex.push_back({unit, unit->GetEntity(), unit->GetRecord()});
 }
 
 void CAIP_Power::UntrackPower(CAIE_WorldUnit* unit) {
@@ -160,10 +162,10 @@ void CAIP_Power::UntrackPower(CAIE_WorldUnit* unit) {
   Unlink(unit->m_TrackLink);
   // The last unit of the array takes the place of the one that leaves.
   const DWORD index = unit->m_dwTrackIndex;
-  if (index < m_TrackedIndex.size() && m_TrackedIndex[index] == unit) {
-    CAIE_WorldUnit* last = m_TrackedIndex.back();
+  if (index < m_TrackedIndex.size() && m_TrackedIndex[index].pUnit == unit) {
+    const STrackedUnit last = m_TrackedIndex.back();
     m_TrackedIndex[index] = last;
-    last->m_dwTrackIndex = index;
+    last.pUnit->m_dwTrackIndex = index;
     m_TrackedIndex.pop_back();
   }
   unit->m_dwTrackIndex = 0;
@@ -185,27 +187,25 @@ void CAIP_Power::DropLeftUnits() {
   // Whether a unit left reads its own entity and record alone, and letting
   // a unit go changes no other unit's answer; the grids' cells and counts
   // are sums, which come out the same whichever unit leaves them first. So
-  // the tracked units are asked over the array first, their elements asked
-  // for sixteen units ahead and their entities' and records' memory eight
-  // ahead (where the element has come), and those that left go after.
+  // the tracked units are asked over the array first, their entities' and
+  // records' memory asked for eight units ahead, and those that left go
+  // after.
   std::vector<CAIE_WorldUnit*>& left = m_LeftUnits;
   left.clear();
   const std::size_t count = m_TrackedIndex.size();
-  constexpr std::size_t kElementAhead = 16;
-  constexpr std::size_t kEntityAhead = 8;
+  constexpr std::size_t kAhead = 8;
   for (std::size_t i = 0; i < count; ++i) {
-    if (i + kElementAhead < count) PrefetchForRead(m_TrackedIndex[i + kElementAhead]);
-    if (i + kEntityAhead < count) {
-      const CAIE_WorldUnit* ahead = m_TrackedIndex[i + kEntityAhead];
-      if (const SEntity* entity = ahead->GetEntity()) {
+    if (i + kAhead < count) {
+      const STrackedUnit& ahead = m_TrackedIndex[i + kAhead];
+      if (const SEntity* entity = ahead.pEntity) {
         PrefetchForRead(&entity->Id);
         PrefetchForRead(&entity->DeadTime);
         PrefetchForRead(&entity->apData[ED_ONWORLD]);
       }
-      PrefetchForRead(ahead->GetRecord());
+      PrefetchForRead(ahead.pRecord);
     }
-    CAIE_WorldUnit* unit = m_TrackedIndex[i];
-    if (!IsSavedUnit(unit, m_pAIPlayer)) left.push_back(unit);
+    const STrackedUnit& entry = m_TrackedIndex[i];
+    if (!IsSavedUnitOf(entry.pEntity, entry.pRecord, m_pAIPlayer)) left.push_back(entry.pUnit);
   }
   for (CAIE_WorldUnit* unit : left) UntrackPower(unit);
   for (_VElement* at = m_WatchList.head; at != nullptr;) {

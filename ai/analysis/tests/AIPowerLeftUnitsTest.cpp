@@ -59,13 +59,17 @@ class AIPowerLeftUnits : public AITest {
   // place in it.
   static void ExpectIndexMatchesList(const CAIP_Power& power) {
     const std::vector<CAIE_WorldUnit*> list = ListOf(power);
-    const std::vector<CAIE_WorldUnit*>& index = power.GetTrackedIndex();
+    const std::vector<CAIP_Power::STrackedUnit>& index = power.GetTrackedIndex();
     ASSERT_EQ(index.size(), list.size());
-    EXPECT_EQ(std::set<CAIE_WorldUnit*>(index.begin(), index.end()), std::set<CAIE_WorldUnit*>(list.begin(), list.end()));
+    std::set<CAIE_WorldUnit*> inIndex;
     for (std::size_t i = 0; i < index.size(); ++i) {
-      EXPECT_TRUE(index[i]->IsTracked());
-      EXPECT_EQ(index[i]->m_dwTrackIndex, i);
+      inIndex.insert(index[i].pUnit);
+      EXPECT_TRUE(index[i].pUnit->IsTracked());
+      EXPECT_EQ(index[i].pUnit->m_dwTrackIndex, i);
+      EXPECT_EQ(index[i].pEntity, index[i].pUnit->GetEntity());
+      EXPECT_EQ(index[i].pRecord, index[i].pUnit->GetRecord());
     }
+    EXPECT_EQ(inIndex, std::set<CAIE_WorldUnit*>(list.begin(), list.end()));
   }
 
   CAITestWorld world;
