@@ -17,6 +17,7 @@
 #include "world/entities/Entity.h"
 #include "world/entities/EntityManager.h"
 #include "world/entities/EntityWorldAccess.h"
+#include "world/math/Prefetch.h"
 #include "world/shapes/GridShape.h"
 #include "world/shapes/ShapeIterator.h"
 
@@ -62,13 +63,15 @@ CAIE_WorldUnit* ReadSavedUnit(CXxxMemStream& stream, CAIPlayer* player) {
 // entity died or left the game since the player's last think is not saved
 // (its id would name nothing in the loaded game); the next think drops it
 // from the lists before any power is read.
-bool IsSavedUnit(const CAIE_WorldUnit* unit, const CAIPlayer* player) {
-  SEntity* entity = unit->GetEntity();
-  const SAIEntity* record = unit->GetRecord();
+bool IsSavedUnitOf(SEntity* entity, const SAIEntity* record, const CAIPlayer* player) {
   if (entity == nullptr || record == nullptr || player == nullptr) return false;
   if (record->pEntity != entity || !record->IsCurrent() || player->GetEntityRecord(entity) != record) return false;
   if (entity->Id.wId == 0 || entity->Id.wId >= kEntityTableSize || entity->Id.Resolve() != entity) return false;
   return AISetUpGivesElement(entity, eAIElementWorldUnit);
+}
+
+bool IsSavedUnit(const CAIE_WorldUnit* unit, const CAIPlayer* player) {
+  return IsSavedUnitOf(unit->GetEntity(), unit->GetRecord(), player);
 }
 
 // The units of a list that are saved, in its order.
@@ -139,6 +142,7 @@ CAIP_Power::~CAIP_Power() {
       }
     }
   }
+  m_TrackedIndex.clear();
   // The world elements leave with the part base (they stay).
 }
 
@@ -146,6 +150,8 @@ void CAIP_Power::TrackPower(CAIE_WorldUnit* unit) {
   if (unit == nullptr || unit->m_bTracked != 0) return;
   unit->m_bTracked = 1;
   Append(m_TrackedUnits, unit->m_TrackLink);
+  unit->m_dwTrackIndex = static_cast<DWORD>(m_TrackedIndex.size());
+  m_TrackedIndex.push_back({unit, unit->GetEntity(), unit->GetRecord()});
 }
 
 void CAIP_Power::UntrackPower(CAIE_WorldUnit* unit) {
@@ -154,6 +160,15 @@ void CAIP_Power::UntrackPower(CAIE_WorldUnit* unit) {
     if (CAIE_World* world = AIGetWorldElementOfMap(m_pAIPlayer, unit->m_Applied.eidWorld)) world->RemoveUnitPower(unit);
   unit->m_bTracked = 0;
   Unlink(unit->m_TrackLink);
+  // The last unit of the array takes the place of the one that leaves.
+  const DWORD index = unit->m_dwTrackIndex;
+  if (index < m_TrackedIndex.size() && m_TrackedIndex[index].pUnit == unit) {
+    const STrackedUnit last = m_TrackedIndex.back();
+    m_TrackedIndex[index] = last;
+    last.pUnit->m_dwTrackIndex = index;
+    m_TrackedIndex.pop_back();
+  }
+  unit->m_dwTrackIndex = 0;
 }
 
 void CAIP_Power::Watch(CAIE_WorldUnit* unit) {
@@ -169,11 +184,30 @@ void CAIP_Power::Unwatch(CAIE_WorldUnit* unit) {
 }
 
 void CAIP_Power::DropLeftUnits() {
-  for (_VElement* at = m_TrackedUnits.head; at != nullptr;) {
-    auto* unit = static_cast<CAIE_WorldUnit*>(static_cast<CAIElementLink*>(at)->m_pElement);
-    at = at->next;
-    if (!IsSavedUnit(unit, m_pAIPlayer)) UntrackPower(unit);
+  // Whether a unit left reads its own entity and record alone, and letting
+  // a unit go changes no other unit's answer; the grids' cells and counts
+  // are sums, which come out the same whichever unit leaves them first. So
+  // the tracked units are asked over the array first, their entities' and
+  // records' memory asked for eight units ahead, and those that left go
+  // after.
+  std::vector<CAIE_WorldUnit*>& left = m_LeftUnits;
+  left.clear();
+  const std::size_t count = m_TrackedIndex.size();
+  constexpr std::size_t kAhead = 8;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i + kAhead < count) {
+      const STrackedUnit& ahead = m_TrackedIndex[i + kAhead];
+      if (const SEntity* entity = ahead.pEntity) {
+        PrefetchForRead(&entity->Id);
+        PrefetchForRead(&entity->DeadTime);
+        PrefetchForRead(&entity->apData[ED_ONWORLD]);
+      }
+      PrefetchForRead(ahead.pRecord);
+    }
+    const STrackedUnit& entry = m_TrackedIndex[i];
+    if (!IsSavedUnitOf(entry.pEntity, entry.pRecord, m_pAIPlayer)) left.push_back(entry.pUnit);
   }
+  for (CAIE_WorldUnit* unit : left) UntrackPower(unit);
   for (_VElement* at = m_WatchList.head; at != nullptr;) {
     auto* unit = static_cast<CAIE_WorldUnit*>(static_cast<CAIElementLink*>(at)->m_pElement);
     at = at->next;

@@ -8,6 +8,8 @@
 // element while it lives.
 #pragma once
 
+#include <vector>
+
 #include "ai/analysis/AIWorldElement.h"
 #include "ai/objects/AIP.h"
 #include "ai/objects/AITimer.h"
@@ -15,6 +17,8 @@
 
 class CAIE_WorldUnit;
 class CXxxMemStream;
+struct SAIEntity;
+struct SEntity;
 
 // The refresh interval of the power grids (ms of the AI clock).
 inline constexpr DWORD kAIPowerInterval = 2000;
@@ -52,6 +56,16 @@ class CAIP_Power : public CAIP {
   // game and the uninterrupted one have the same lists and grids from the
   // next think on. Each think runs it before the power is read.
   void DropLeftUnits();
+  // A tracked unit with its entity and record (an element's entity and
+  // record are fixed from its making on).
+  struct STrackedUnit {
+    CAIE_WorldUnit* pUnit;
+    SEntity* pEntity;
+    SAIEntity* pRecord;
+  };
+  // The tracked units as the array of DropLeftUnits holds them (the same
+  // units as the tracked list, in the order of their comings and goings).
+  const std::vector<STrackedUnit>& GetTrackedIndex() const { return m_TrackedIndex; }
   // When the timer is due: the blocks around every watched unit are marked
   // dirty, every world rescans its dirty blocks, and every tracked unit's
   // power is refreshed.
@@ -88,6 +102,14 @@ class CAIP_Power : public CAIP {
   void MarkAroundWatched(CAIE_WorldUnit* unit);
 
   CAILinkChain m_TrackedUnits;
+  // The tracked units again, in an array: each unit knows its place in it
+  // (m_dwTrackIndex), so that it leaves it in one step. Whether a unit left
+  // is asked over the array, whose entities' and records' memory can be
+  // asked for ahead, where a walk of the list waits on each unit for the
+  // next.
+  std::vector<STrackedUnit> m_TrackedIndex;
+  // The units a DropLeftUnits found gone (room kept from think to think).
+  std::vector<CAIE_WorldUnit*> m_LeftUnits;
   CAILinkChain m_WatchList;
   CAITimer m_Timer;
   CDebugGfxElement m_DebugElement{"EMPBlock_DebugShow", nullptr, true};

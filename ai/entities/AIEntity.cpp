@@ -202,6 +202,9 @@ bool AISetUpGivesElement(const SEntity* entity, EAIEntityElement kind) {
   if (entity == nullptr || kind < 0 || kind >= kAIEntityElementCount || AIIsDeadEntity(entity) ||
       AISetUpLeavesAlone(entity))
     return false;
+  // The power part asks this of every unit it tracks at every think: the
+  // world-unit slot's one test, without the others'.
+  if (kind == eAIElementWorldUnit) return entity->apData[ED_ONWORLD] != nullptr;
   return (AINeededElements(entity) & (1u << kind)) != 0;
 }
 

@@ -79,6 +79,9 @@ class CAIE_WorldUnit : public CAIE {
   BYTE m_bQueued = 0;
   BYTE m_bTracked = 0;
   BYTE m_bWatched = 0;
+  // The unit's place in its power part's array of tracked units, while
+  // tracked.
+  DWORD m_dwTrackIndex = 0;
   // The links of the world's registered units, the tracked list and the
   // watch list.
   CAIElementLink m_GridLink;
