@@ -20,6 +20,7 @@ class BrushControlsTest : public ToolSessionTest {
  protected:
   void SetUp() override {
     ToolSessionTest::SetUp();
+    if (HasFatalFailure()) return;
     ResetBrushOptions();
     ResetHeightOptions();
     palette = &EditorPalette();
