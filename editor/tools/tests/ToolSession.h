@@ -17,6 +17,7 @@
 #include <memory>
 
 #include "editor/shell/EditorDocument.h"
+#include "core/controlkit/BoundControls.h"
 #include "editor/shell/EditorSettingsArchive.h"
 #include "editor/shell/EditorView.h"
 #include "editor/shell/EditorWindows.h"
@@ -67,6 +68,7 @@ class ToolSessionTest : public ::testing::Test {
       ASSERT_TRUE(session.Start());
     } else {
       ResetSettingsAsAtStart();
+      ShowOptionsAsAtStart();
     }
     ASSERT_EQ(g_pActiveDocument, nullptr);
     // The default tool runs without its terrain selection stroke, which
@@ -163,6 +165,16 @@ class ToolSessionTest : public ::testing::Test {
     g_UndoLimits.maxActions = EditorSetting(30, 10)->number;
     g_UndoLimits.limitByMemory = EditorSetting(30, 20)->number != 0;
     g_UndoLimits.memoryKilobytes = EditorSetting(30, 30)->number;
+  }
+  // The windows' controls show the options and settings as a start shows
+  // them (the last test's tear-down put its tools' options back): the
+  // palette's bound spinners and boxes, each window's own controls.
+  static void ShowOptionsAsAtStart() {
+    for (CEditorWnd* const* window = EditorWindowList(); *window != nullptr; ++window) {
+      if ((*window)->m_hWnd == nullptr) continue;
+      (*window)->UpdateControls();
+      WXShowBoundValues((*window)->m_hWnd);
+    }
   }
   static void StopSharedSession() {
     if (!s_bStarted) return;
