@@ -1288,10 +1288,21 @@ TEST_F(ScriptedSessionRun, TheOnlineTourReachesItsScreensAsPinned) {
       ++count;
     return count;
   };
+  // A third player's copy that ended first ends the tour (its match and
+  // game would never come): the checks below say why.
+  const auto hostEnded = [&] {
+    siginfo_t state{};
+    return waitid(P_PID, static_cast<id_t>(host.pid), &state, WEXITED | WNOHANG | WNOWAIT) == 0 && state.si_pid != 0;
+  };
   int raw = 0;
   bool told = false;
   while (waitpid(tour.pid, &raw, WNOHANG) == 0) {
     if (!told && visits() >= 2) told = chatter.SayTo("Ranger`3", "Search a match");
+    if (hostEnded()) {
+      kill(tour.pid, SIGKILL);
+      waitpid(tour.pid, &raw, 0);
+      break;
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   tour.pid = 0;

@@ -492,10 +492,21 @@ TEST_F(InternetMainChatWndTest, TheChatServerGoingAwayLeavesTheRoomAndTheRelogon
   EXPECT_TRUE(menu.GetDisconnectBox().IsOpen());
 
   // Back on the same port: the next attempt logs on and enters the room.
+  // An attempt the service turns down (on a loaded machine its end of the
+  // old session may come after it) leaves the relogon pending for the
+  // menu's next attempt: the menu's clock moves on to that one whenever
+  // the menu says one is pending, so the wait is for the lobby's answers.
   ASSERT_TRUE(m_pChat->Start());
-  now += INTERNETMAINMENU_RELOGON_MS + 1;
-  menu.OnMenuTick();
-  ASSERT_TRUE(Pump([&] { return m_pAlda->GetRoom()->HasJoined(); })) << testing::PrintToString(Lines(*room));
+  const auto nextAttempt = [&] {
+    if (!menu.IsRelogonPending()) return;
+    now += INTERNETMAINMENU_RELOGON_MS + 1;
+    menu.OnMenuTick();
+  };
+  nextAttempt();
+  ASSERT_TRUE(Pump([&] {
+    nextAttempt();
+    return m_pAlda->GetRoom()->HasJoined();
+  })) << testing::PrintToString(Lines(*room));
   EXPECT_TRUE(m_pAlda->IsOnline());
   EXPECT_FALSE(menu.IsRelogonPending());
   EXPECT_FALSE(menu.GetDisconnectBox().IsOpen());

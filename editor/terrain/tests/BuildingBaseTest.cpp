@@ -133,6 +133,7 @@ class BuildingBaseTest : public ToolSessionTest {
  protected:
   void SetUp() override {
     ToolSessionTest::SetUp();
+    if (HasFatalFailure()) return;
     g_DialogLog = SFakeDialogLog{};
     SetEntityTreeDialogFactory(&MakeFakeDialog);
     SetBuildingBaseWorld(&world);

@@ -17,6 +17,7 @@ class CliffSelectionTest : public ToolSessionTest {
  protected:
   void SetUp() override {
     ToolSessionTest::SetUp();
+    if (HasFatalFailure()) return;
     ResetBrushOptions();
     CliffSelectionTool().ResetOptions();
     map = view->GetMap();

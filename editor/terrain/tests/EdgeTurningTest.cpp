@@ -71,6 +71,7 @@ class EdgeTurningTest : public ToolSessionTest {
  protected:
   void SetUp() override {
     ToolSessionTest::SetUp();
+    if (HasFatalFailure()) return;
     ResetBrushOptions();
     map = view->GetMap();
     ASSERT_NE(map, nullptr);

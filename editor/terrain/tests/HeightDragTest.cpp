@@ -46,6 +46,7 @@ class HeightDragTest : public ToolSessionTest {
  protected:
   void SetUp() override {
     ToolSessionTest::SetUp();
+    if (HasFatalFailure()) return;
     ResetBrushOptions();
     ResetHeightOptions();
     SetEditCameraHeight(false);
@@ -253,6 +254,7 @@ class HeightDragSelectionTest : public HeightDragTest {
  protected:
   void SetUp() override {
     HeightDragTest::SetUp();
+    if (HasFatalFailure()) return;
     SetTerrainSelectStroke(&TerrainSelectToolStroke());
     BrushOptions().terrainSize = 1;
   }

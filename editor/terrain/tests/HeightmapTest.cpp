@@ -33,6 +33,7 @@ class HeightmapTest : public ToolSessionTest {
  protected:
   void SetUp() override {
     ToolSessionTest::SetUp();
+    if (HasFatalFailure()) return;
     ResetBrushOptions();
     ResetHeightOptions();
     SetEditCameraHeight(false);

@@ -82,6 +82,7 @@ class PassabilityTest : public ToolSessionTest {
  protected:
   void SetUp() override {
     ToolSessionTest::SetUp();
+    if (HasFatalFailure()) return;
     ResetPassabilityOptions();
     map = view->GetMap();
     ASSERT_NE(map, nullptr);

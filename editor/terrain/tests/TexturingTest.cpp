@@ -63,6 +63,7 @@ class TexturingTest : public ToolSessionTest {
  protected:
   void SetUp() override {
     ToolSessionTest::SetUp();
+    if (HasFatalFailure()) return;
     ResetTexturingOptions();
     struct SDef {
       const char* name;

@@ -24,6 +24,7 @@ class VertexColourControlsTest : public ToolSessionTest {
  protected:
   void SetUp() override {
     ToolSessionTest::SetUp();
+    if (HasFatalFailure()) return;
     ResetVertexColorOptions();
     palette = &EditorPalette();
     ShowWindow(palette->m_hWnd, SW_SHOW);

@@ -81,6 +81,7 @@ class VertexColourTest : public ToolSessionTest {
  protected:
   void SetUp() override {
     ToolSessionTest::SetUp();
+    if (HasFatalFailure()) return;
     ResetVertexColorOptions();
     map = view->GetMap();
     ASSERT_NE(map, nullptr);

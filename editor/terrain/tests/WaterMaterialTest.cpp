@@ -52,6 +52,7 @@ class WaterMaterialTest : public ToolSessionTest {
  protected:
   void SetUp() override {
     ToolSessionTest::SetUp();
+    if (HasFatalFailure()) return;
     action = &WaterMaterialAction();
     materials = &document->m_WaterMaterials;
     SetWaterColorChooser(&ScriptedChooser);

@@ -246,6 +246,7 @@ class WeatherActionTest : public ToolSessionTest {
  protected:
   void SetUp() override {
     ToolSessionTest::SetUp();
+    if (HasFatalFailure()) return;
     ResetWeatherPanel();
     action = &WeatherEditAction();
     action->OnViewActivated(view, nullptr);

@@ -17,9 +17,18 @@
 namespace {
 
 class BrushControlsTest : public ToolSessionTest {
+ public:
+  // The tests read the palette's boxes as a start makes them (a box no
+  // option sets keeps its template's state): the editor starts for each.
+  static void SetUpTestSuite() {
+    ToolSessionTest::SetUpTestSuite();
+    FreshSessionEachTest();
+  }
+
  protected:
   void SetUp() override {
     ToolSessionTest::SetUp();
+    if (HasFatalFailure()) return;
     ResetBrushOptions();
     ResetHeightOptions();
     palette = &EditorPalette();
@@ -27,7 +36,7 @@ class BrushControlsTest : public ToolSessionTest {
     palette->Enable(true);
   }
   void TearDown() override {
-    palette->SelectSheet(0);
+    if (palette != nullptr) palette->SelectSheet(0);
     ResetBrushOptions();
     ResetHeightOptions();
     BuildBrushProfile(false);

@@ -25,6 +25,7 @@ class BrushViewTest : public ToolSessionTest {
  protected:
   void SetUp() override {
     ToolSessionTest::SetUp();
+    if (HasFatalFailure()) return;
     ResetBrushOptions();
     weights = ViewBrushWeights(view);
     ASSERT_NE(weights, nullptr);

@@ -26,6 +26,7 @@ class CliffLevelModeBoxesTest : public ToolSessionTest {
  protected:
   void SetUp() override {
     ToolSessionTest::SetUp();
+    if (HasFatalFailure()) return;
     // The height page's selection tool hands its boxes to the terrain
     // selection through its stroke, as the program installs it.
     SetTerrainSelectStroke(&TerrainSelectToolStroke());

@@ -22,6 +22,7 @@ class EditableViewTest : public ToolSessionTest {
  protected:
   void SetUp() override {
     ToolSessionTest::SetUp();
+    if (HasFatalFailure()) return;
     ResetBrushOptions();
     const LONG* v = view->VisibleRange();
     cx = std::clamp<LONG>((v[0] + v[2]) / 2, 4, 58);

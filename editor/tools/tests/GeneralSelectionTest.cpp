@@ -161,6 +161,7 @@ class GeneralSelectionToolTest : public ToolSessionTest {
  protected:
   void SetUp() override {
     ToolSessionTest::SetUp();
+    if (HasFatalFailure()) return;
     ResetBrushOptions();
     GeneralSelectionTool().ResetOptions();
     map = view->GetMap();

@@ -19,6 +19,7 @@ class MapCameraPageTest : public ToolSessionTest {
  protected:
   void SetUp() override {
     ToolSessionTest::SetUp();
+    if (HasFatalFailure()) return;
     map = view->GetMap();
     ASSERT_NE(map, nullptr);
     const float values[6] = {4.0f, 1.0f, 12.0f, 2.0f, 0.0f, 3.0f};

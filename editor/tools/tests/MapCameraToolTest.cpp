@@ -23,6 +23,7 @@ class MapCameraToolTest : public ToolSessionTest {
  protected:
   void SetUp() override {
     ToolSessionTest::SetUp();
+    if (HasFatalFailure()) return;
     map = view->GetMap();
     ASSERT_NE(map, nullptr);
     const float values[6] = {4.5f, 1.25f, 20.0f, 1.75f, 0.5f, 3.0f};
@@ -163,6 +164,7 @@ class MapCameraSpinnerTest : public MapCameraToolTest {
  protected:
   void SetUp() override {
     MapCameraToolTest::SetUp();
+    if (HasFatalFailure()) return;
     group_ = XxxCreateHeadlessWindow(nullptr, WS_POPUP | WS_VISIBLE, 0, RECT{700, 100, 900, 200}, GroupProc);
     ASSERT_NE(group_, nullptr);
     edit_ = CreateWindowExA(0, "Edit", "", WS_CHILD | WS_VISIBLE, 10, 10, 60, 22, group_,

@@ -37,6 +37,7 @@ class PlacementPreviewTest : public ToolSessionTest {
  protected:
   void SetUp() override {
     ToolSessionTest::SetUp();
+    if (HasFatalFailure()) return;
     ResetBrushOptions();
     grid = EditorMapGrid(view->GetMap(), true);
     ASSERT_NE(grid, nullptr);
@@ -89,6 +90,7 @@ class PlacementModelTest : public PlacementPreviewTest {
  protected:
   void SetUp() override {
     PlacementPreviewTest::SetUp();
+    if (HasFatalFailure()) return;
     const SEntityType* type = GetEditorPlayerEntityType(1, object);
     const CW3ObjectInstance* instance = type != nullptr ? type->vsDefault.GetItem(0) : nullptr;
     model = instance != nullptr ? instance->pObject : nullptr;

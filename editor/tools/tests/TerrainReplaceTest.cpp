@@ -34,6 +34,7 @@ class TerrainReplaceTest : public ToolSessionTest {
  protected:
   void SetUp() override {
     ToolSessionTest::SetUp();
+    if (HasFatalFailure()) return;
     for (STerrain* type : {&grass, &rock, &moss}) type->ucLayer = 1;
     grass.dwId = 501;
     rock.dwId = 502;

@@ -36,6 +36,7 @@ class TerrainSelectionTest : public ToolSessionTest {
  protected:
   void SetUp() override {
     ToolSessionTest::SetUp();
+    if (HasFatalFailure()) return;
     ResetBrushOptions();
     TerrainSelectTool().ResetOptions();
     selection = TerrainSelection(view);

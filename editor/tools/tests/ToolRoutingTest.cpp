@@ -70,6 +70,7 @@ class ToolRoutingTest : public ToolSessionTest {
  protected:
   void SetUp() override {
     ToolSessionTest::SetUp();
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(SetRegisteredTool(kRoutedButton, &tool));
     SelectEditTool(kRoutedButton);
     ASSERT_EQ(g_pCurrentEditTool, &tool);

@@ -2,11 +2,23 @@
 // in a 640 by 480 window and the palette's own objects in their rows: the
 // tools' tests drive the real view, palette and document through it. The
 // tear-down puts the shell's input state and the registry's rows back.
+//
+// The editor is started once a suite (its windows, palette and minimap are
+// the costly part of a start); each test then gets a new document (its
+// maps, undo list, selection and view with its camera), the session's
+// answers emptied and the tools, hooks and input state as a start leaves
+// them. A suite whose tests need the editor started for each of them (a
+// count that begins at a fresh start, say) says so in its own
+// SetUpTestSuite with FreshSessionEachTest().
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "editor/shell/EditorDocument.h"
+#include "core/controlkit/BoundControls.h"
+#include "editor/shell/EditorSettingsArchive.h"
 #include "editor/shell/EditorView.h"
 #include "editor/shell/EditorWindows.h"
 #include "editor/shell/ToolPalette.h"
@@ -23,6 +35,20 @@
 #include "platform/win32/Win32Windows.h"
 
 class ToolSessionTest : public ::testing::Test {
+ public:
+  static void SetUpTestSuite() {
+    s_pSession = std::make_unique<CEditorSession>();
+    s_bFreshEachTest = false;
+  }
+  static void TearDownTestSuite() {
+    if (s_pSession == nullptr) return;
+    StopSharedSession();
+    s_pSession.reset();
+  }
+  // For a suite's SetUpTestSuite: the editor is started and stopped for
+  // every test of the suite.
+  static void FreshSessionEachTest() { s_bFreshEachTest = true; }
+
  protected:
   void SetUp() override {
     screenWidth_ = GetSystemMetrics(SM_CXSCREEN);
@@ -31,7 +57,20 @@ class ToolSessionTest : public ::testing::Test {
     cursorCount_ = XxxCursorShowCount();
     ResetPlaceholderTools();
     g_pCurrentEditTool = nullptr;
-    ASSERT_TRUE(session.Start());
+    session.boxAnswers.clear();
+    session.boxes.clear();
+    session.savePath.clear();
+    session.openPath.clear();
+    session.failures.clear();
+    if (!s_bStarted) {
+      s_bStarted = true;
+      session.quit_ = false;
+      ASSERT_TRUE(session.Start());
+    } else {
+      ResetSettingsAsAtStart();
+      ShowOptionsAsAtStart();
+    }
+    ASSERT_EQ(g_pActiveDocument, nullptr);
     // The default tool runs without its terrain selection stroke, which
     // would stamp its own brush at the pointer into the weights the tests
     // count (a test that wants it sets it; the tear-down installs it again).
@@ -60,7 +99,15 @@ class ToolSessionTest : public ::testing::Test {
   void TearDown() override {
     for (UINT key : {VK_LEFT, VK_RIGHT, VK_UP, VK_DOWN}) XxxSetKeyDown(key, false);
     if (GetCapture() != nullptr) ReleaseCapture();
-    session.Stop();
+    // A test that failed half-way, or a suite that asks for it, stops the
+    // editor: the next test starts it again from its defaults.
+    if (s_bFreshEachTest || HasFailure() || !SessionStillUsable()) {
+      StopSharedSession();
+    } else if (g_pActiveDocument != nullptr) {
+      // The test's document goes without a question, as at the editor's
+      // end (its undo actions may name the test's own objects).
+      g_pActiveDocument->QuerySaveChanges(true, false, true);
+    }
     g_pCurrentEditTool = nullptr;
     g_bLeftDrag = g_bRightDrag = false;
     g_pPickLock = nullptr;
@@ -104,7 +151,41 @@ class ToolSessionTest : public ::testing::Test {
     SendMessageA(GetDlgItem(EditorStatusBar().m_hWnd, id), BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0);
   }
 
-  CEditorSession session;
+  // The editor is still up with nothing left that the next test's new
+  // document would not replace (no modal dialog running, no quit taken).
+  bool SessionStillUsable() const {
+    return s_bStarted && !session.quit_ && EditorMainWindow() != nullptr && GetCapture() == nullptr;
+  }
+  // The settings as a start with no stored settings reads them (the
+  // defaults, the key bindings without duplicates, the undo limits copied).
+  static void ResetSettingsAsAtStart() {
+    EditorSettingsDefaults();
+    EditorReadSettingsArchive(nullptr, 0);
+    DropDuplicateKeyBindings();
+    g_UndoLimits.maxActions = EditorSetting(30, 10)->number;
+    g_UndoLimits.limitByMemory = EditorSetting(30, 20)->number != 0;
+    g_UndoLimits.memoryKilobytes = EditorSetting(30, 30)->number;
+  }
+  // The windows' controls show the options and settings as a start shows
+  // them (the last test's tear-down put its tools' options back): the
+  // palette's bound spinners and boxes, each window's own controls.
+  static void ShowOptionsAsAtStart() {
+    for (CEditorWnd* const* window = EditorWindowList(); *window != nullptr; ++window) {
+      if ((*window)->m_hWnd == nullptr) continue;
+      (*window)->UpdateControls();
+      WXShowBoundValues((*window)->m_hWnd);
+    }
+  }
+  static void StopSharedSession() {
+    if (!s_bStarted) return;
+    s_bStarted = false;
+    s_pSession->Stop();
+  }
+
+  static inline std::unique_ptr<CEditorSession> s_pSession;
+  static inline bool s_bStarted = false;
+  static inline bool s_bFreshEachTest = false;
+  CEditorSession& session = *s_pSession;
   CEditorDocument* document = nullptr;
   CEditorView* view = nullptr;
   HWND window = nullptr;

@@ -185,6 +185,7 @@ class WeatherImportTest : public ToolSessionTest {
  protected:
   void SetUp() override {
     ToolSessionTest::SetUp();
+    if (HasFatalFailure()) return;
     ResetWeatherPanel();
     SetWeatherImportDialog(&ScriptedDialog);
     SetWeatherImportErrorReport(&RecordReport);
@@ -342,6 +343,7 @@ class WeatherImportDialogTest : public WeatherImportTest {
  protected:
   void SetUp() override {
     WeatherImportTest::SetUp();
+    if (HasFatalFailure()) return;
     SetWeatherImportDialog(nullptr);
     g_UserRan = false;
     XxxSetPumpHook(&PlayUser, nullptr);

@@ -2,10 +2,13 @@
 // is read by the game messages' reader, and an accepted one is handed, as
 // every peer hands it, to the chat of a computer player of slot 1 whose
 // leader is the allied human of slot 0, which then thinks (a record the
-// reader let through must never make the chat read past its block). The
-// seeds hold one record of each order code but the signal (no map stands
-// here for its position); the saved regressions hold them cut short and
-// with a byte flipped, and the signal.
+// reader let through must never make the chat read past its block). Each
+// input gets a small map of its own, made before the record is read and
+// taken down after it, so that a signal's position can lie on it and no
+// state of another target (the replay program runs them all in one
+// process) stands in for it. The seeds hold one record of each order code,
+// the signal at two cells of that map among them; the saved regressions
+// hold them cut short, with a byte flipped and off the map.
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -14,13 +17,76 @@
 #include "ai/chat/AIChat.h"
 #include "ai/player/AIPlayer.h"
 #include "fuzz/FuzzSupport.h"
+#include "gamedata/entities/EntityType.h"
+#include "gameserver/grid/MapGrid.h"
 #include "gameserver/players/PlayerRecords.h"
+#include "gameserver/server/GameServer.h"
+#include "gameserver/server/GameServerGlobals.h"
 #include "net/NetGameMessages.h"
+#include "world/entities/Entity.h"
+#include "world/entities/EntityManager.h"
+#include "world/entities/EntityTypes.h"
+#include "world/entities/EntityWorldAccess.h"
+#include "world/map/Map.h"
 
 namespace {
 
 constexpr BYTE kChatFuzzSlot = 1;
 constexpr BYTE kChatFuzzLeader = 0;
+
+// An entity table whose map entity shelters a map of 8 x 8 cells (a grid
+// of 16 x 16): the reader takes a signal's position only when it lies on
+// the grid of a living map entity. Made for one input and taken down after
+// it, the globals it set put back to none; a fresh table numbers its map
+// entity alike every time, so the seeds' positions name it.
+class CAIChatFuzzMap {
+ public:
+  CAIChatFuzzMap() : m_Types(2) {
+    NGameServerGlobals::Init();
+    m_pServer = std::make_unique<GameServer>("GameServerMain", nullptr, 0, nullptr);
+    m_Types[1].fP.MaxHp = m_Types[1].fP.Hp = 50.0f;
+    SetGlobalEntityTypes(m_Types.data(), 1);
+    m_Manager.Init();
+    SEntity* root = &m_Manager.GetTable()[1];
+    m_pMap = m_Manager.NewEntityOf(root, 1, 12);
+    InstallGameMapSide();
+    m_pShelterMap = std::make_unique<CMap>(8, 8, nullptr);
+    if (m_pMap == nullptr) return;
+    m_pShelterMap->m_eidOwn = m_pMap->Id;
+    m_pGrid = std::make_unique<CMapGrid>(m_pShelterMap.get());
+    m_Shelter = SOnShelterData{m_pShelterMap.get(), m_pGrid.get(), EntityId(), EntityId()};
+    m_pMap->apData[ED_ONSHELTER] = &m_Shelter;
+  }
+  ~CAIChatFuzzMap() {
+    if (m_pMap != nullptr) m_pMap->apData[ED_ONSHELTER] = nullptr;
+    m_Manager.Release();
+    m_pGrid.reset();
+    m_pShelterMap.reset();
+    RemoveGameMapSide();
+    m_pServer.reset();
+    SetGlobalEntityTypes(nullptr, 0);
+    NGameServerGlobals::Release();
+  }
+  CAIChatFuzzMap(const CAIChatFuzzMap&) = delete;
+  CAIChatFuzzMap& operator=(const CAIChatFuzzMap&) = delete;
+  // A cell of the map's grid.
+  MapPos Cell(SHORT x, SHORT y) const {
+    MapPos pos;
+    if (m_pMap != nullptr) pos.eidMap = m_pMap->Id;
+    pos.sp = {x, y, 0};
+    pos.FloatFromCell();
+    return pos;
+  }
+
+ private:
+  std::vector<SEntityType> m_Types;
+  std::unique_ptr<GameServer> m_pServer;
+  CEntityManager m_Manager;
+  SEntity* m_pMap = nullptr;
+  std::unique_ptr<CMap> m_pShelterMap;
+  std::unique_ptr<CMapGrid> m_pGrid;
+  SOnShelterData m_Shelter{};
+};
 
 struct SAIChatFuzzPlayer {
   SAIChatFuzzPlayer() {
@@ -40,6 +106,7 @@ struct SAIChatFuzzPlayer {
 };
 
 bool AIChatFuzzRun(const std::uint8_t* data, std::size_t size) {
+  const CAIChatFuzzMap map;
   SNetMsgAIChat message;
   if (NetDecode(data, static_cast<DWORD>(size), message) != 0) return false;
   SAIChatFuzzPlayer world;
@@ -86,6 +153,12 @@ VORNA_FUZZ_SEEDS(ai_chat_message) {
     out.push_back(0);
     return out;
   };
+  const CAIChatFuzzMap map;
+  auto signal = [&map](SHORT x, SHORT y) {
+    std::vector<BYTE> out;
+    AIChatPutPos(out, map.Cell(x, y));
+    return out;
+  };
   std::vector<std::vector<BYTE>> records = {
       AIChatFuzzRecord(kChatFuzzLeader, 1, word(kChatFuzzLeader)),
       AIChatFuzzRecord(kChatFuzzLeader, 2, {}),
@@ -95,6 +168,8 @@ VORNA_FUZZ_SEEDS(ai_chat_message) {
       AIChatFuzzRecord(kChatFuzzLeader, 6, name(1, "Rush")),
       AIChatFuzzRecord(kChatFuzzLeader, 6, name(3, "Rush\nExit")),
       AIChatFuzzRecord(kChatFuzzLeader, 7, {}),
+      AIChatFuzzRecord(kChatFuzzLeader, 8, signal(3, 5)),
+      AIChatFuzzRecord(kChatFuzzLeader, 8, signal(15, 15)),
       AIChatFuzzRecord(kChatFuzzLeader, 17, {0}),
       AIChatFuzzRecord(2, 2, {}),
   };
