@@ -15,9 +15,9 @@
 
 namespace {
 
-// The goal's size is 1,000 triggers and 1,000 drops; the drops grow much
-// faster than the tree (each walks the whole target tree for its names),
-// so the sizes run here are 100 and 300.
+// The goal's size is 1,000 triggers and 1,000 drops; 100 and 300 show how
+// the cost grows with the tree (the target keeps its names from drop to
+// drop, so only the first drop of a run walks the whole tree).
 
 HTREEITEM AddDropTrigger(CTreeCtrlEx& tree, HTREEITEM parent, const std::string& name) {
   HTREEITEM trigger = tree.InsertTreeItem(parent, ("Trigger: \"" + name + "\"").c_str(), TVI_LAST, 15, 15, 1);
@@ -70,7 +70,7 @@ void BM_DropTriggers(benchmark::State& state) {
     benchmark::DoNotOptimize(trees.target.GetCount());
   }
 }
-BENCHMARK(BM_DropTriggers)->Arg(100)->Arg(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DropTriggers)->Arg(100)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 void BM_CopySubtreeBaseline(benchmark::State& state) {
   SDropTrees& trees = DropTrees();
@@ -82,7 +82,7 @@ void BM_CopySubtreeBaseline(benchmark::State& state) {
     benchmark::DoNotOptimize(trees.target.GetCount());
   }
 }
-BENCHMARK(BM_CopySubtreeBaseline)->Arg(100)->Arg(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopySubtreeBaseline)->Arg(100)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

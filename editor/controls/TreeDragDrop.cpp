@@ -1,7 +1,9 @@
 #include "editor/controls/TreeDragDrop.h"
 
-#include <cstring>
+#include <iterator>
 #include <string>
+
+#include "editor/controls/TriggerTreeCtrl.h"
 
 #include "platform/win32/Win32Input.h"
 #include "platform/win32/Win32Kernel.h"
@@ -23,8 +25,7 @@ bool OnConditionSide(int kind) { return kind == kTriggerItemConditionLine || kin
 
 bool StartsWith(const std::string& text, const char* word) { return text.rfind(word, 0) == 0; }
 
-bool Parenthesised(const CTreeCtrl& tree, HTREEITEM item) {
-  const std::string text = ItemText(tree, item);
+bool Parenthesised(const CTreeCtrl& tree, HTREEITEM item, const std::string& text) {
   const bool operatorWord =
       StartsWith(text, "AND") || StartsWith(text, "OR") || StartsWith(text, "NAND") || StartsWith(text, "NOR");
   if (!operatorWord && text.find('(') != std::string::npos && text.find(')') != std::string::npos) return true;
@@ -50,6 +51,149 @@ bool AndNearStart(const std::string& text) {
   const std::size_t at = text.find("AND");
   return at != std::string::npos && at <= 10;
 }
+
+// The catalogue tree: a trigger tree made with its name, or any tree whose
+// window carries it.
+bool IsCommandTree(const CTreeCtrl& tree) {
+  const auto* trigger = dynamic_cast<const CTriggerTreeCtrl*>(&tree);
+  if (trigger != nullptr && trigger->GetName() == CString(kCommandTreeName)) return true;
+  return TreeControlName(tree) == kCommandTreeName;
+}
+
+// One drop (or paste) to be judged: the two items with their kinds, and
+// the texts and tests the rows ask for, each worked out once when first
+// asked.
+class CTreeDropCase {
+ public:
+  CTreeDropCase(CTreeCtrl* sourceTree, HTREEITEM source, CTreeCtrl* targetTree, HTREEITEM target, int dropMode)
+      : S(sourceTree), s(source), T(targetTree), t(target), mode(dropMode) {}
+
+  CTreeCtrl* const S;
+  const HTREEITEM s;
+  CTreeCtrl* const T;
+  const HTREEITEM t;
+  const int mode;
+
+  int SourceKind() const { return Cached(m_SourceKind, [&] { return ItemKind(*S, s); }); }
+  int TargetKind() const { return Cached(m_TargetKind, [&] { return ItemKind(*T, t); }); }
+  int TargetParentKind() const { return Cached(m_TargetParentKind, [&] { return ItemKind(*T, T->GetParentItem(t)); }); }
+  const std::string& SourceText() const {
+    if (!m_HaveSourceText) {
+      m_SourceText = ItemText(*S, s);
+      m_HaveSourceText = true;
+    }
+    return m_SourceText;
+  }
+  bool SourceParenthesised() const {
+    return Cached(m_SourceParenthesised, [&] { return Parenthesised(*S, s, SourceText()) ? 1 : 0; }) != 0;
+  }
+  bool TargetParenthesised() const {
+    return Cached(m_TargetParenthesised, [&] { return Parenthesised(*T, t, ItemText(*T, t)) ? 1 : 0; }) != 0;
+  }
+
+ private:
+  template <typename F>
+  static int Cached(int& slot, F work) {
+    if (slot == kUnknown) slot = work();
+    return slot;
+  }
+  static constexpr int kUnknown = -2;
+  mutable int m_SourceKind = kUnknown;
+  mutable int m_TargetKind = kUnknown;
+  mutable int m_TargetParentKind = kUnknown;
+  mutable int m_SourceParenthesised = kUnknown;
+  mutable int m_TargetParenthesised = kUnknown;
+  mutable std::string m_SourceText;
+  mutable bool m_HaveSourceText = false;
+};
+
+// A row of the rules: when it applies, its verdict decides.
+struct STreeDropRule {
+  bool (*applies)(const CTreeDropCase& c);
+  bool (*verdict)(const CTreeDropCase& c);
+};
+
+bool DropAccepted(const CTreeDropCase& /*c*/) { return true; }
+bool DropRefused(const CTreeDropCase& /*c*/) { return false; }
+
+// The rules of both tree families, tried in order; the first row that
+// applies decides. Kinds: 0 the catalogue's root, 1 trigger, 2 condition
+// block, 3 action block, 4 folder, 5 library root, 6 foreign, 7 condition
+// line, 8 action line (in the text tree 4 folder, 8 text), 9 continuation.
+constexpr STreeDropRule kTreeDropRules[] = {
+    // 1: a missing item or tree, a tree without a window, an item on itself.
+    {[](const CTreeDropCase& c) {
+       return c.S == nullptr || c.T == nullptr || c.s == nullptr || c.t == nullptr || c.S->GetSafeHwnd() == nullptr ||
+              c.T->GetSafeHwnd() == nullptr || (c.S == c.T && c.s == c.t);
+     },
+     DropRefused},
+    // 2: into its own subtree.
+    {[](const CTreeDropCase& c) { return c.S == c.T && IsAncestor(*c.S, c.s, c.t); }, DropRefused},
+    // 3, 4: the text tree takes anything but a folder on a text.
+    {[](const CTreeDropCase& c) {
+       return c.mode == kTreeDropTexts && c.SourceKind() == kTriggerItemFolder &&
+              c.TargetKind() == kTriggerItemActionLine;
+     },
+     DropRefused},
+    {[](const CTreeDropCase& c) { return c.mode == kTreeDropTexts; }, DropAccepted},
+    // 5: folders onto folders and library roots.
+    {[](const CTreeDropCase& c) {
+       return c.SourceKind() == kTriggerItemFolder &&
+              (c.TargetKind() == kTriggerItemFolder || c.TargetKind() == kTriggerItemLibraryRoot);
+     },
+     DropAccepted},
+    // 6, 7: nothing into "Basic Commands", only lines out of it.
+    {[](const CTreeDropCase& c) { return IsCommandTree(*c.T) && HasAncestorText(*c.T, c.t, kTriggerCatalogueRoot); },
+     DropRefused},
+    {[](const CTreeDropCase& c) {
+       return c.SourceKind() < kTriggerItemConditionLine && HasAncestorText(*c.S, c.s, kTriggerCatalogueRoot);
+     },
+     DropRefused},
+    // 8 to 12: conditions and actions kept apart.
+    {[](const CTreeDropCase& c) {
+       return c.SourceKind() == kTriggerItemConditionLine && OnActionSide(c.TargetKind()) &&
+              c.SourceText().find("AND") != std::string::npos;
+     },
+     DropRefused},
+    {[](const CTreeDropCase& c) { return c.SourceParenthesised() && OnConditionSide(c.TargetParentKind()); },
+     DropRefused},
+    {[](const CTreeDropCase& c) { return c.SourceParenthesised() && OnConditionSide(c.TargetKind()); }, DropRefused},
+    {[](const CTreeDropCase& c) { return c.TargetParenthesised() && AndNearStart(c.SourceText()); }, DropRefused},
+    {[](const CTreeDropCase& c) {
+       return c.SourceKind() == kTriggerItemActionLine && OnConditionSide(c.TargetParentKind());
+     },
+     DropRefused},
+    // 13, 14: lines onto lines.
+    {[](const CTreeDropCase& c) {
+       return c.SourceKind() == kTriggerItemConditionLine && c.TargetKind() == kTriggerItemConditionLine;
+     },
+     DropAccepted},
+    {[](const CTreeDropCase& c) {
+       return c.SourceKind() >= kTriggerItemConditionLine && c.TargetKind() >= kTriggerItemConditionLine;
+     },
+     DropAccepted},
+    // 15 to 17: the catalogue's root and folders stay; library roots go.
+    {[](const CTreeDropCase& c) { return c.SourceKind() == kTriggerItemCatalogueRoot; }, DropRefused},
+    {[](const CTreeDropCase& c) { return c.SourceKind() == kTriggerItemFolder; }, DropRefused},
+    {[](const CTreeDropCase& c) { return c.SourceKind() == kTriggerItemLibraryRoot; }, DropAccepted},
+    // 18 to 22: blocks and triggers into their holders.
+    {[](const CTreeDropCase& c) { return c.TargetKind() == kTriggerItemTrigger; },
+     [](const CTreeDropCase& c) {
+       return c.SourceKind() == kTriggerItemCondition || c.SourceKind() == kTriggerItemAction;
+     }},
+    {[](const CTreeDropCase& c) { return c.TargetKind() == kTriggerItemCondition; },
+     [](const CTreeDropCase& c) {
+       return c.SourceKind() == kTriggerItemCondition || c.SourceKind() == kTriggerItemConditionLine;
+     }},
+    {[](const CTreeDropCase& c) { return c.TargetKind() == kTriggerItemAction; },
+     [](const CTreeDropCase& c) { return c.SourceKind() == kTriggerItemAction || c.SourceKind() > kTriggerItemForeign; }},
+    {[](const CTreeDropCase& c) {
+       return c.TargetKind() == kTriggerItemFolder || c.TargetKind() == kTriggerItemLibraryRoot;
+     },
+     [](const CTreeDropCase& c) { return c.SourceKind() == kTriggerItemTrigger; }},
+    {[](const CTreeDropCase& /*c*/) { return true; }, DropRefused},
+};
+static_assert(std::size(kTreeDropRules) == 22);
 
 HCURSOR CursorOf(ETreeDragCursor cursor) {
   HINSTANCE program = GetModuleHandleA(nullptr);
@@ -110,43 +254,11 @@ bool TreeDragDrop::Check(CTreeCtrl* targetTree, HTREEITEM targetItem, int mode) 
 }
 
 bool TreeDragDrop::Accepts(CTreeCtrl* S, HTREEITEM s, CTreeCtrl* T, HTREEITEM t, int mode) {
-  // 1, 2: the item itself, a missing one, and a drop into its own subtree.
-  if (S == nullptr || T == nullptr || s == nullptr || t == nullptr) return false;
-  if (S->GetSafeHwnd() == nullptr || T->GetSafeHwnd() == nullptr) return false;
-  if (S == T && s == t) return false;
-  if (S == T && IsAncestor(*S, s, t)) return false;
-  const int sk = ItemKind(*S, s);
-  const int tk = ItemKind(*T, t);
-  // 3, 4: the text tree.
-  if (mode == kTreeDropTexts) return !(sk == kTriggerItemFolder && tk == kTriggerItemActionLine);
-  // 5: folders onto folders and library roots.
-  if (sk == kTriggerItemFolder && (tk == kTriggerItemFolder || tk == 5)) return true;
-  // 6, 7: the catalogue's "Basic Commands" part.
-  if (TreeControlName(*T) == kCommandTreeName && HasAncestorText(*T, t, kTriggerCatalogueRoot)) return false;
-  if (sk < kTriggerItemConditionLine && HasAncestorText(*S, s, kTriggerCatalogueRoot)) return false;
-  const std::string sourceText = ItemText(*S, s);
-  const int targetParentKind = ItemKind(*T, T->GetParentItem(t));
-  // 8 to 12: conditions and actions kept apart.
-  if (sk == kTriggerItemConditionLine && OnActionSide(tk) && sourceText.find("AND") != std::string::npos) return false;
-  const bool sourceParenthesised = Parenthesised(*S, s);
-  if (sourceParenthesised && OnConditionSide(targetParentKind)) return false;
-  if (sourceParenthesised && OnConditionSide(tk)) return false;
-  if (Parenthesised(*T, t) && AndNearStart(sourceText)) return false;
-  if (sk == kTriggerItemActionLine && OnConditionSide(targetParentKind)) return false;
-  // 13, 14: lines onto lines.
-  if (sk == kTriggerItemConditionLine && tk == kTriggerItemConditionLine) return true;
-  if (sk >= kTriggerItemConditionLine && tk >= kTriggerItemConditionLine) return true;
-  // 15 to 22: blocks into their holders.
-  if (sk == 0 || sk == kTriggerItemFolder) return false;
-  if (sk == 5) return true;
-  switch (tk) {
-    case kTriggerItemTrigger: return sk == kTriggerItemCondition || sk == kTriggerItemAction;
-    case kTriggerItemCondition: return sk == kTriggerItemCondition || sk == kTriggerItemConditionLine;
-    case kTriggerItemAction: return sk == kTriggerItemAction || sk > 6;
-    case kTriggerItemFolder:
-    case 5: return sk == kTriggerItemTrigger;
-    default: return false;
+  const CTreeDropCase drop(S, s, T, t, mode);
+  for (const STreeDropRule& rule : kTreeDropRules) {
+    if (rule.applies(drop)) return rule.verdict(drop);
   }
+  return false;
 }
 
 void TreeDragDrop::SetInsert(int mode, PFNTREEDROPINSERT insert) {

@@ -548,7 +548,12 @@ void CTreeBuildCursor::ReadTextTreeLine(const std::string& line) {
   }
   m_pTree->InsertItem(TVIF_TEXT | TVIF_IMAGE | TVIF_PARAM | TVIF_SELECTEDIMAGE, line.c_str(), kTriggerImageTextItem,
                       kTriggerImageTextItem, 0, 0, kTriggerItemActionLine, OrRoot(m_Current), TVI_LAST);
-  if (m_Current != nullptr) m_pTree->Expand(m_Current, m_Expand ? TVE_EXPAND : TVE_COLLAPSE);
+  // (Asked again for the same item the same way, it would change nothing.)
+  if (m_Current != nullptr && (m_Current != m_Shown || m_Expand != m_ShownOpen)) {
+    m_pTree->Expand(m_Current, m_Expand ? TVE_EXPAND : TVE_COLLAPSE);
+    m_Shown = m_Current;
+    m_ShownOpen = m_Expand;
+  }
 }
 
 // ---------------------------------------------------------------------------

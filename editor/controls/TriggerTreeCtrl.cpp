@@ -11,6 +11,7 @@
 #include "platform/win32/Win32Input.h"
 #include "platform/win32/Win32Kernel.h"
 #include "platform/win32/Win32Keyboard.h"
+#include "platform/win32/Win32TreeView.h"
 #include "platform/win32/Win32Resources.h"
 #include "platform/win32/Win32Windows.h"
 
@@ -323,61 +324,120 @@ std::string CTriggerTreeCtrl::MakeTextUnique(const char* text, HTREEITEM except)
   return current;
 }
 
+bool CTriggerTreeCtrl::IsNamedItem(const std::string& text, int kind) {
+  if (kind == kTriggerItemTrigger) {
+    return text.find("Trigger: ") != std::string::npos && !SameTextNoCase(NameBetweenQuotes(text), "unnamed");
+  }
+  if (kind == kTriggerItemActionLine) {
+    const std::string name = NameBetweenQuotes(text);
+    return (text.find("CreateQuest") != std::string::npos && !SameTextNoCase(name, "text")) ||
+           (text.find("AddObjective") != std::string::npos && !SameTextNoCase(name, "unnamed"));
+  }
+  return false;
+}
+
 void CTriggerTreeCtrl::CollectNames() {
   for (HTREEITEM item = FirstTreeItem(); item != nullptr; item = NextTreeItem()) {
     const std::string text = GetItemText(item).GetString();
     const int kind = GetItemKind(item);
-    const std::string name = NameBetweenQuotes(text);
-    bool take = false;
-    if (kind == kTriggerItemTrigger) {
-      take = text.find("Trigger: ") != std::string::npos && !SameTextNoCase(name, "unnamed");
-    } else if (kind == kTriggerItemActionLine) {
-      take = (text.find("CreateQuest") != std::string::npos && !SameTextNoCase(name, "text")) ||
-             (text.find("AddObjective") != std::string::npos && !SameTextNoCase(name, "unnamed"));
-    }
-    if (take) m_Names.AddTail(new TriggerNameEntry(text.c_str(), kind));
+    if (!IsNamedItem(text, kind)) continue;
+    m_Names.AddTail(new TriggerNameEntry(text.c_str(), kind));
+    m_NameIndex.Add(text, kind);
   }
 }
 
+void CTriggerTreeCtrl::ClearNames() {
+  m_Names.DeleteAll();
+  m_NameIndex.Clear();
+}
+
+bool CTriggerTreeCtrl::BeginDropNames() {
+  if (m_Names.GetCount() != 0 || !m_NameIndex.IsEmpty()) {
+    CollectNames();
+    return false;
+  }
+  const unsigned long long stamp = XxxTreeViewContentStamp(GetSafeHwnd());
+  if (stamp != 0 && stamp == m_KeptStamp) {
+    std::swap(m_NameIndex, m_KeptNames);
+  } else {
+    const auto take = [](const SXxxTreeItemFacts& facts, void* index) {
+      const int kind = static_cast<int>(facts.data);
+      if (kind != kTriggerItemTrigger && kind != kTriggerItemActionLine) return true;
+      const std::string text = facts.text;
+      if (IsNamedItem(text, kind)) static_cast<TriggerNameIndex*>(index)->Add(text, kind);
+      return true;
+    };
+    if (!XxxTreeViewVisitItems(GetSafeHwnd(), take, &m_NameIndex)) {
+      for (HTREEITEM item = FirstTreeItem(); item != nullptr; item = NextTreeItem()) {
+        const int kind = GetItemKind(item);
+        if (kind != kTriggerItemTrigger && kind != kTriggerItemActionLine) continue;
+        const std::string text = GetItemText(item).GetString();
+        if (IsNamedItem(text, kind)) m_NameIndex.Add(text, kind);
+      }
+    }
+  }
+  m_KeptNames.Clear();
+  m_KeptStamp = 0;
+  m_DropStartStamp = stamp;
+  return stamp != 0;
+}
+
+void CTriggerTreeCtrl::EndDropNames(bool noted, const NamedItems& removed, const NamedItems& added,
+                                    unsigned changes) {
+  if (noted) {
+    // The names the search added while the drop ran give way to the
+    // inserted items themselves.
+    for (CXxxLinkItem* link = m_Names.GetHead(); link != nullptr; link = link->next) {
+      const auto* entry = static_cast<TriggerNameEntry*>(link);
+      m_NameIndex.Remove(entry->fullText.GetText(), entry->kind);
+    }
+    for (const auto& [text, kind] : removed) {
+      if (IsNamedItem(text, kind)) m_NameIndex.Remove(text, kind);
+    }
+    for (const auto& [text, kind] : added) {
+      if (IsNamedItem(text, kind)) m_NameIndex.Add(text, kind);
+    }
+    const unsigned long long stamp = XxxTreeViewContentStamp(GetSafeHwnd());
+    if (stamp != 0 && stamp == m_DropStartStamp + changes) {
+      std::swap(m_KeptNames, m_NameIndex);
+      m_KeptStamp = stamp;
+    }
+  }
+  ClearNames();
+}
+
 std::string CTriggerTreeCtrl::UniqueTextForPaste(HTREEITEM item, CTriggerTreeCtrl& target) {
-  std::string text = GetItemText(item).GetString();
+  return UniqueTextForPaste(GetItemText(item).GetString(), GetItemKind(item), target);
+}
+
+std::string CTriggerTreeCtrl::UniqueTextForPaste(std::string text, int kind, CTriggerTreeCtrl& target) {
   HTREEITEM root = target.GetRootItem();
   if (root == nullptr || target.GetItemKind(root) != kTriggerItemFolder) return text;
-  const int kind = GetItemKind(item);
-  CXxxLinkChain& names = target.GetNames();
+  TriggerNameIndex& names = target.GetNameIndex();
   if (kind == kTriggerItemTrigger && text.find("Trigger: ") != std::string::npos) {
+    // The first of the name itself, "name#1", "name#2" ... (the name cut
+    // at its first "#") that no listed trigger's text contains.
     const std::string oldName = NameBetweenQuotes(text);
     std::string candidate = oldName;
-    int n = 0;
-    bool clash = true;
-    while (clash) {
-      clash = false;
-      for (CXxxLinkItem* link = names.GetHead(); link != nullptr; link = link->next) {
-        const auto* entry = static_cast<TriggerNameEntry*>(link);
-        if (entry->kind != kTriggerItemTrigger) continue;
-        if (std::strstr(entry->fullText.GetText(), candidate.c_str()) == nullptr) continue;
-        if (const std::size_t hash = candidate.find('#'); hash != std::string::npos) candidate.erase(hash);
-        candidate += "#" + std::to_string(++n);
-        clash = true;
-        break;
-      }
+    if (names.AnyTriggerContains(oldName)) {
+      const std::string stem = oldName.substr(0, oldName.find('#'));
+      candidate = stem + "#" + std::to_string(names.FirstFreeCounter(stem));
     }
     if (candidate != oldName && !oldName.empty()) {
       const std::size_t at = text.find(oldName);
       if (at != std::string::npos) text.replace(at, oldName.size(), candidate);
     }
-    if (candidate != oldName) names.AddTail(new TriggerNameEntry(text.c_str(), kTriggerItemTrigger));
+    if (candidate != oldName) {
+      target.GetNames().AddTail(new TriggerNameEntry(text.c_str(), kTriggerItemTrigger));
+      names.Add(text, kTriggerItemTrigger);
+    }
     return text;
   }
   if (kind == kTriggerItemActionLine &&
       (text.find("CreateQuest") != std::string::npos || text.find("AddObjective") != std::string::npos)) {
-    bool anyLine = false;
-    for (CXxxLinkItem* link = names.GetHead(); link != nullptr; link = link->next) {
-      if (static_cast<TriggerNameEntry*>(link)->kind == kTriggerItemActionLine) anyLine = true;
-    }
     const char kId[] = "ID: \"";
     const std::size_t at = text.find(kId);
-    if (anyLine && at != std::string::npos) {
+    if (names.HasLineEntry() && at != std::string::npos) {
       const std::size_t from = at + std::strlen(kId);
       const std::size_t end = text.find('"', from);
       if (end != std::string::npos) text.replace(at, end + 1 - at, "ID: \"text\"");

@@ -7,10 +7,13 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/containers/XxxLinkChain.h"
 #include "core/containers/XxxString.h"
 #include "editor/controls/TreeDragDrop.h"
+#include "editor/controls/TriggerNameIndex.h"
 #include "editor/controls/TriggerTree.h"
 #include "editor/triggereditor/TriggerText.h"
 #include "platform/mfc/MfcGdi.h"
@@ -118,11 +121,31 @@ class CTriggerTreeCtrl : public CTreeCtrlEx {
   HTREEITEM FindLastTrigger();
   bool IsTextUsed(const char* text, HTREEITEM except);
   std::string MakeTextUnique(const char* text, HTREEITEM except);
+  // The names list: the tree's named triggers, quests and objectives
+  // (appended to the list), and the list emptied. UniqueTextForPaste reads
+  // the list's index, which these and UniqueTextForPaste keep with it.
   void CollectNames();
-  void ClearNames() { m_Names.DeleteAll(); }
+  void ClearNames();
   CXxxLinkChain& GetNames() { return m_Names; }
+  TriggerNameIndex& GetNameIndex() { return m_NameIndex; }
   // The text item (of this tree) gets when pasted into target.
   std::string UniqueTextForPaste(HTREEITEM item, CTriggerTreeCtrl& target);
+  // The same for an item whose text and kind were read already.
+  static std::string UniqueTextForPaste(std::string text, int kind, CTriggerTreeCtrl& target);
+  // Whether an item with this text and kind is one of the names.
+  static bool IsNamedItem(const std::string& text, int kind);
+
+  // The names of one drop into this tree. Begin gives the index the tree's
+  // names, those kept by the last drop when nothing has changed the tree
+  // since, else from a walk (with names already listed, it collects as
+  // CollectNames does), and tells whether the drop's changes are to be
+  // noted. End takes the noted changes into the index (the items taken
+  // away and those added, as text and kind, and how many changes the tree
+  // saw) and keeps it for the next drop when the tree changed by exactly
+  // that many steps; the names list is empty afterwards.
+  using NamedItems = std::vector<std::pair<std::string, int>>;
+  bool BeginDropNames();
+  void EndDropNames(bool noted, const NamedItems& removed, const NamedItems& added, unsigned changes);
 
   // A click on a catalogue entry of the command tree.
   void AddCatalogueEntry(HTREEITEM entry);
@@ -171,6 +194,12 @@ class CTriggerTreeCtrl : public CTreeCtrlEx {
   CTreeCtrlEx m_RedoTree;
   CTriggerTreeOwner* m_pOwner = nullptr;
   CXxxLinkChain m_Names;
+  TriggerNameIndex m_NameIndex;
+  // The names as the last drop left them, and the contents' stamp they
+  // belong to (0: none kept).
+  TriggerNameIndex m_KeptNames;
+  unsigned long long m_KeptStamp = 0;
+  unsigned long long m_DropStartStamp = 0;
   int m_LastHoverX = -1;
   int m_LastHoverY = -1;
   unsigned char m_Role = kTriggerRoleTriggers;

@@ -2,18 +2,13 @@
 
 #include <strings.h>
 
-#include <cstring>
 #include <string>
+#include <utility>
 
 #include "editor/controls/InlineValueEditors.h"
 #include "editor/controls/TriggerTree.h"
 
 namespace {
-
-int DropKindOf(CTreeCtrl* tree, HTREEITEM item) {
-  if (tree == nullptr || item == nullptr) return -1;
-  return static_cast<int>(tree->GetItemData(item));
-}
 
 std::string DropTextOf(CTreeCtrl* tree, HTREEITEM item) {
   if (tree == nullptr || item == nullptr) return std::string();
@@ -21,38 +16,6 @@ std::string DropTextOf(CTreeCtrl* tree, HTREEITEM item) {
 }
 
 bool DropContains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
-
-bool DropActionSide(int kind) { return kind == kTriggerItemActionLine || kind == kTriggerItemAction; }
-bool DropConditionSide(int kind) { return kind == kTriggerItemConditionLine || kind == kTriggerItemCondition; }
-
-bool DropParenthesised(CTreeCtrl* tree, HTREEITEM item) {
-  const std::string text = DropTextOf(tree, item);
-  bool operatorFirst = false;
-  for (const char* word : {"AND", "OR", "NAND", "NOR"}) {
-    if (text.compare(0, std::strlen(word), word) == 0) operatorFirst = true;
-  }
-  if (!operatorFirst && DropContains(text, "(") && DropContains(text, ")")) return true;
-  return DropActionSide(DropKindOf(tree, tree->GetParentItem(item)));
-}
-
-bool DropBelowCatalogue(CTreeCtrl* tree, HTREEITEM item) {
-  for (HTREEITEM at = tree->GetParentItem(item); at != nullptr; at = tree->GetParentItem(at)) {
-    if (tree->GetItemText(at) == CString(kTriggerCatalogueRoot)) return true;
-  }
-  return false;
-}
-
-bool DropIsAncestor(CTreeCtrl* tree, HTREEITEM ancestor, HTREEITEM item) {
-  for (HTREEITEM at = tree->GetParentItem(item); at != nullptr; at = tree->GetParentItem(at)) {
-    if (at == ancestor) return true;
-  }
-  return false;
-}
-
-bool DropAndNearStart(const std::string& text) {
-  const std::size_t at = text.find("AND");
-  return at != std::string::npos && at <= 10;
-}
 
 bool DropHasOperator(const std::string& text) { return DropContains(text, "AND") || DropContains(text, "OR"); }
 
@@ -63,73 +26,70 @@ void DropImagesOf(CTreeCtrl& tree, HTREEITEM item, int* image, int* selected) {
   if (tree.GetImageList(TVSIL_NORMAL) != nullptr) tree.GetItemImage(item, *image, *selected);
 }
 
+// What one drop did to the target's items, for the target's names: the
+// items added and taken away (as text and kind) and how many changes.
+struct SDropChanges {
+  bool noted = false;
+  CTriggerTreeCtrl::NamedItems added;
+  CTriggerTreeCtrl::NamedItems removed;
+  unsigned count = 0;
+};
+
 HTREEITEM DropInsert(CTreeCtrlEx& tree, HTREEITEM parent, HTREEITEM after, const std::string& text, int image,
-                     int selected, int kind) {
-  return tree.InsertTreeItem(parent != nullptr ? parent : TVI_ROOT, text.c_str(), after, selected, image,
-                             static_cast<LPARAM>(kind));
+                     int selected, int kind, SDropChanges& changes) {
+  HTREEITEM made = tree.InsertTreeItem(parent != nullptr ? parent : TVI_ROOT, text.c_str(), after, selected, image,
+                                       static_cast<LPARAM>(kind));
+  if (made != nullptr && changes.noted) {
+    changes.added.emplace_back(text, kind);
+    ++changes.count;
+  }
+  return made;
+}
+
+// The named items of item's subtree (item first, then depth first).
+void DropNamedItemsOf(CTriggerTreeCtrl& tree, HTREEITEM item, CTriggerTreeCtrl::NamedItems* out) {
+  const int kind = tree.GetItemKind(item);
+  if (kind == kTriggerItemTrigger || kind == kTriggerItemActionLine) out->emplace_back(DropTextOf(&tree, item), kind);
+  for (HTREEITEM child = tree.GetChildItem(item); child != nullptr; child = tree.GetNextSiblingItem(child)) {
+    DropNamedItemsOf(tree, child, out);
+  }
 }
 
 // The children of from copied under to, in order and recursively; stops
 // at stop (the copy's own top item when it lies inside the copied part).
-void DropCopyChildren(CTriggerTreeCtrl& S, HTREEITEM from, CTriggerTreeCtrl& T, HTREEITEM to, HTREEITEM stop) {
+// images: S has an image list (else the copies get images 0 and 0).
+void DropCopyChildren(CTriggerTreeCtrl& S, HTREEITEM from, CTriggerTreeCtrl& T, HTREEITEM to, HTREEITEM stop,
+                      bool images, SDropChanges& changes) {
   for (HTREEITEM child = S.GetChildItem(from); child != nullptr; child = S.GetNextSiblingItem(child)) {
     if (&S == &T && child == stop) return;
-    const std::string text = &S == &T ? DropTextOf(&S, child) : S.UniqueTextForPaste(child, T);
-    int image = 0, selected = 0;
-    DropImagesOf(S, child, &image, &selected);
-    HTREEITEM copy = DropInsert(T, to, TVI_LAST, text, image, selected, DropKindOf(&S, child));
+    TVITEMA fields{};
+    fields.mask = TVIF_HANDLE | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_STATE | TVIF_PARAM;
+    fields.hItem = child;
+    fields.stateMask = 0xFFu;
+    if (!S.GetItem(&fields)) fields = TVITEMA{};
+    const int kind = static_cast<int>(fields.lParam);
+    std::string text = DropTextOf(&S, child);
+    if (&S != &T) text = CTriggerTreeCtrl::UniqueTextForPaste(std::move(text), kind, T);
+    HTREEITEM copy = DropInsert(T, to, TVI_LAST, text, images ? fields.iImage : 0, images ? fields.iSelectedImage : 0,
+                                kind, changes);
     if (copy == nullptr) return;
-    T.SetItemState(copy, S.GetItemState(child, 0xFFu) & ~static_cast<UINT>(TVIS_SELECTED), 0xFFu);
-    DropCopyChildren(S, child, T, copy, stop);
+    T.SetItemState(copy, fields.state & 0xFFu & ~static_cast<UINT>(TVIS_SELECTED), 0xFFu);
+    DropCopyChildren(S, child, T, copy, stop, images, changes);
   }
 }
 
 }  // namespace
 
 bool AcceptsTreeDrop(CTreeCtrl* S, HTREEITEM s, CTreeCtrl* T, HTREEITEM t, int mode) {
-  if (S == nullptr || T == nullptr || s == nullptr || t == nullptr) return false;
-  if ((S == T && s == t) || S->GetSafeHwnd() == nullptr || T->GetSafeHwnd() == nullptr) return false;
-  if (S == T && DropIsAncestor(T, s, t)) return false;
-  const int sk = DropKindOf(S, s);
-  const int tk = DropKindOf(T, t);
-  if (mode == kTreeDropTextTree) return !(sk == kTriggerItemFolder && tk == kTriggerItemActionLine);
-  if (sk == kTriggerItemFolder && (tk == kTriggerItemFolder || tk == kTriggerItemLibraryRoot)) return true;
-  const auto* named = dynamic_cast<CTriggerTreeCtrl*>(T);
-  if (named != nullptr && named->GetName() == CString("CommandTree") && DropBelowCatalogue(T, t)) return false;
-  if (sk < kTriggerItemConditionLine && DropBelowCatalogue(S, s)) return false;
-  const std::string sText = DropTextOf(S, s);
-  HTREEITEM tParent = T->GetParentItem(t);
-  const int tParentKind = DropKindOf(T, tParent);
-  if (sk == kTriggerItemConditionLine && DropActionSide(tk) && DropContains(sText, "AND")) return false;
-  const bool sParenthesised = DropParenthesised(S, s);
-  if (sParenthesised && DropConditionSide(tParentKind)) return false;
-  if (sParenthesised && DropConditionSide(tk)) return false;
-  if (DropParenthesised(T, t) && DropAndNearStart(sText)) return false;
-  if (sk == kTriggerItemActionLine && DropConditionSide(tParentKind)) return false;
-  if (sk == kTriggerItemConditionLine && tk == kTriggerItemConditionLine) return true;
-  if (sk >= kTriggerItemConditionLine && tk >= kTriggerItemConditionLine) return true;
-  if (sk == kTriggerItemCatalogueRoot || sk == kTriggerItemFolder) return false;
-  if (sk == kTriggerItemLibraryRoot) return true;
-  switch (tk) {
-    case kTriggerItemTrigger:
-      return sk == kTriggerItemCondition || sk == kTriggerItemAction;
-    case kTriggerItemCondition:
-      return sk == kTriggerItemCondition || sk == kTriggerItemConditionLine;
-    case kTriggerItemAction:
-      return sk == kTriggerItemAction || sk > kTriggerItemForeign;
-    case kTriggerItemFolder:
-    case kTriggerItemLibraryRoot:
-      return sk == kTriggerItemTrigger;
-    default:
-      return false;
-  }
+  return TreeDragDrop::Accepts(S, s, T, t, mode == kTreeDropTextTree ? kTreeDropTexts : kTreeDropTriggers);
 }
 
 HTREEITEM InsertDropped(CTriggerTreeCtrl& S, HTREEITEM s, CTriggerTreeCtrl& T, HTREEITEM t) {
   if (s == nullptr || t == nullptr) return nullptr;
   HTREEITEM root = T.GetRootItem();
   const bool named = root != nullptr && T.GetItemKind(root) == kTriggerItemFolder;
-  if (named) T.CollectNames();
+  SDropChanges changes;
+  if (named) changes.noted = T.BeginDropNames();
   int image = 0, selected = 0;
   DropImagesOf(S, s, &image, &selected);
   const int sk = S.GetItemKind(s);
@@ -149,7 +109,7 @@ HTREEITEM InsertDropped(CTriggerTreeCtrl& S, HTREEITEM s, CTriggerTreeCtrl& T, H
   }
   if (x == "(NUMBER)") x = "0";
   if (x == "0" && !DropContains(tText, "(")) {
-    if (named) T.ClearNames();
+    if (named) T.EndDropNames(changes.noted, changes.removed, changes.added, changes.count);
     return nullptr;
   }
   const bool lineTarget = tk >= kTriggerItemConditionLine;
@@ -163,7 +123,7 @@ HTREEITEM InsertDropped(CTriggerTreeCtrl& S, HTREEITEM s, CTriggerTreeCtrl& T, H
   if (lineTarget) {
     if (sk == kTriggerItemActionLine ||
         (sk == kTriggerItemConditionLine && (DropContains(x, "AND") || tk == kTriggerItemActionLine))) {
-      inserted = DropInsert(T, T.GetParentItem(t), t, name, image, selected, sk);
+      inserted = DropInsert(T, T.GetParentItem(t), t, name, image, selected, sk, changes);
     } else {
       HTREEITEM last = t;
       for (HTREEITEM child = T.GetChildItem(t); child != nullptr; child = T.GetNextSiblingItem(child)) last = child;
@@ -175,9 +135,15 @@ HTREEITEM InsertDropped(CTriggerTreeCtrl& S, HTREEITEM s, CTriggerTreeCtrl& T, H
         if (fits(child)) into = child;
       }
       if (into != nullptr) {
-        T.SetItemText(into, (DropTextOf(&T, into) + " + " + x).c_str());
+        const std::string before = DropTextOf(&T, into);
+        const std::string joined = before + " + " + x;
+        if (T.SetItemText(into, joined.c_str()) && changes.noted) {
+          changes.removed.emplace_back(before, T.GetItemKind(into));
+          changes.added.emplace_back(joined, T.GetItemKind(into));
+          ++changes.count;
+        }
       } else {
-        DropInsert(T, t, TVI_LAST, kTriggerContinuationPrefix + x, 1, 1, kTriggerItemContinuation);
+        DropInsert(T, t, TVI_LAST, kTriggerContinuationPrefix + x, 1, 1, kTriggerItemContinuation, changes);
         T.Expand(t, TVE_EXPAND);
       }
       inserted = t;
@@ -188,16 +154,21 @@ HTREEITEM InsertDropped(CTriggerTreeCtrl& S, HTREEITEM s, CTriggerTreeCtrl& T, H
       inserted = root;
     } else {
       HTREEITEM parent = sk == kTriggerItemAction && tk == kTriggerItemAction ? T.GetParentItem(t) : t;
-      inserted = DropInsert(T, parent, parent == t ? after : TVI_LAST, name, image, selected, sk);
+      inserted = DropInsert(T, parent, parent == t ? after : TVI_LAST, name, image, selected, sk, changes);
       if (inserted != nullptr) {
         T.SetItemState(inserted, S.GetItemState(s, 0xFFu) & ~static_cast<UINT>(TVIS_SELECTED), 0xFFu);
       }
     }
-    if (inserted != nullptr) DropCopyChildren(S, s, T, inserted, inserted);
+    if (inserted != nullptr) {
+      DropCopyChildren(S, s, T, inserted, inserted, S.GetImageList(TVSIL_NORMAL) != nullptr, changes);
+    }
     T.Expand(t, TVE_EXPAND);
   }
-  if (named) T.ClearNames();
-  if (same && s != inserted && s != t) S.DeleteItem(s);
+  if (same && s != inserted && s != t) {
+    if (changes.noted) DropNamedItemsOf(S, s, &changes.removed);
+    if (S.DeleteItem(s)) ++changes.count;
+  }
+  if (named) T.EndDropNames(changes.noted, changes.removed, changes.added, changes.count);
   if (inserted != nullptr) T.SelectItem(inserted);
   return inserted;
 }

@@ -1,5 +1,6 @@
 #include "editor/dialogs/ScenarioFileSummary.h"
 
+#include <algorithm>
 #include <new>
 
 #include "core/errors/ResultCodes.h"
@@ -37,17 +38,25 @@ bool DrawPlayablePicture(CMap& map, DWORD* pixels) {
   return !minimap.IsScanActive();
 }
 
-// The maps' pictures drawn afresh from the scenario read whole, with the
-// ground the open document's view gives a map: a package's stored picture
-// may come from a writer that never had the cells' terrain textures (the
-// land black). A map whose ground cannot be drawn (no texture source, a
-// texture that cannot be locked) keeps its stored picture.
+// The pictures of the maps whose stored one lacks its ground (or is
+// missing) drawn afresh from the scenario read whole, with the ground the
+// open document's view gives a map. A map whose ground cannot be drawn (no
+// texture source, a texture that cannot be locked) keeps its stored
+// picture. The file is read only when some map needs it.
 void DrawLoadedPictures(const char* path, std::vector<SScenarioInfoMap>& maps) {
+  std::vector<bool> redraw(maps.size());
+  bool any = false;
+  for (size_t i = 0; i < maps.size(); ++i) {
+    redraw[i] = !StoredPictureShowsGround(maps[i]);
+    any = any || redraw[i];
+  }
+  if (!any) return;
   CScenario scenario(false);
   if (static_cast<LONG>(scenario.LoadFromFile(path)) < 0) return;
   std::vector<DWORD> pixels(static_cast<size_t>(kMinimapPreviewPixelCount));
   size_t index = 0;
   for (CMap* map = scenario.pFirstMap; map != nullptr && index < maps.size(); map = map->m_pNextMap, ++index) {
+    if (!redraw[index]) continue;
     // (A map whose cells carry no layer is covered with the first terrain
     // of the tile sets, as the game and the editor's view show it.)
     WorldFramePrepareMap(*map);
@@ -61,6 +70,25 @@ void DrawLoadedPictures(const char* path, std::vector<SScenarioInfoMap>& maps) {
 }
 
 }  // namespace
+
+// A writer that never had the cells' terrain textures left the land black:
+// its water is blue over the black and its marks are a few dots, so that
+// hardly a pixel has any red or green; drawn with the textures, nearly
+// every pixel has some (water too, being laid half over the ground).
+bool StoredPictureShowsGround(const SScenarioInfoMap& map) {
+  if (map.pixels.size() != static_cast<size_t>(kMinimapPreviewPixelCount)) return false;
+  const LONG width = std::min<LONG>(map.imageWidth, kMinimapPreviewSide);
+  const LONG height = std::min<LONG>(map.imageHeight, kMinimapPreviewSide);
+  if (width <= 0 || height <= 0) return false;
+  size_t ground = 0;
+  for (LONG y = 0; y < height; ++y) {
+    const DWORD* row = map.pixels.data() + static_cast<size_t>(y) * kMinimapPreviewSide;
+    for (LONG x = 0; x < width; ++x) {
+      if ((row[x] & 0x00FFFF00u) != 0) ++ground;
+    }
+  }
+  return ground * 2 >= static_cast<size_t>(width) * static_cast<size_t>(height);
+}
 
 void CScenarioInfo::Reset(bool images) {
   failed = true;

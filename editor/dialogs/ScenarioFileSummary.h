@@ -1,8 +1,9 @@
 // The summary of a scenario file that is not open: its name, description,
 // suggested players and author, and its maps with their sizes and, when
-// asked for, their minimap pictures fitted into 192 x 192 pixels (drawn
-// from the maps read whole where the minimap can draw their ground, else
-// the pictures the file stores).
+// asked for, their minimap pictures fitted into 192 x 192 pixels: the
+// pictures the file stores, and, for a map whose stored picture is missing
+// or lacks its ground (drawn by a writer without the terrain textures),
+// one drawn from the map read whole where the minimap can draw its ground.
 #pragma once
 
 #include <string>
@@ -20,6 +21,10 @@ struct SScenarioInfoMap {
   LONG imageHeight = 0;
   std::vector<DWORD> pixels;
 };
+
+// Whether a map's stored picture shows its ground (at least half of its
+// pixels with some red or green); false without a picture.
+bool StoredPictureShowsGround(const SScenarioInfoMap& map);
 
 class CScenarioInfo {
  public:

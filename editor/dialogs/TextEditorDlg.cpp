@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <cstring>
 #include <memory>
 #include <new>
 #include <string>
@@ -18,6 +19,7 @@
 #include "files/VrnFileException.h"
 #include "platform/win32/Win32Controls.h"
 #include "platform/win32/Win32MessageBox.h"
+#include "platform/win32/Win32TreeView.h"
 
 namespace {
 
@@ -160,20 +162,36 @@ void TextEditorDlg::FillTree() {
     for (const LanguageText* entry = store.GetFirst(); entry != nullptr; entry = LanguageTextStore::GetNext(entry)) {
       known.insert(FoldedId(entry->id.GetText()));
     }
-    // One walk finds the items without an entry and the chosen one.
+    // One walk finds the items without an entry and the chosen one (the
+    // names as a read into a buffer of 1,024 characters gives them).
     const std::string chosenFolded = FoldedId(m_strChosenId);
-    for (HTREEITEM item = m_Tree.FirstTreeItem(); item != nullptr; item = m_Tree.NextTreeItem()) {
-      char name[1024] = "";
-      TVITEMA fields{};
-      fields.mask = TVIF_TEXT | TVIF_PARAM;
-      fields.hItem = item;
-      fields.pszText = name;
-      fields.cchTextMax = static_cast<int>(sizeof name);
-      if (!m_Tree.GetItem(&fields)) continue;
-      const std::string folded = FoldedId(name);
-      if (chosen == nullptr && folded == chosenFolded) chosen = item;
-      if (fields.lParam == kTriggerItemFolder) continue;
-      if (known.insert(folded).second) store.Add(name);
+    struct SWalked {
+      HTREEITEM item;
+      std::string name;
+      LPARAM data;
+    };
+    std::vector<SWalked> walked;
+    const auto take = [](const SXxxTreeItemFacts& facts, void* into) {
+      static_cast<std::vector<SWalked>*>(into)->push_back({facts.item, std::string(facts.text, strnlen(facts.text, 1023)), facts.data});
+      return true;
+    };
+    if (!XxxTreeViewVisitItems(m_Tree.GetSafeHwnd(), take, &walked)) {
+      walked.clear();
+      for (HTREEITEM item = m_Tree.FirstTreeItem(); item != nullptr; item = m_Tree.NextTreeItem()) {
+        char name[1024] = "";
+        TVITEMA fields{};
+        fields.mask = TVIF_TEXT | TVIF_PARAM;
+        fields.hItem = item;
+        fields.pszText = name;
+        fields.cchTextMax = static_cast<int>(sizeof name);
+        if (m_Tree.GetItem(&fields)) walked.push_back({item, name, fields.lParam});
+      }
+    }
+    for (const SWalked& entry : walked) {
+      const std::string folded = FoldedId(entry.name.c_str());
+      if (chosen == nullptr && folded == chosenFolded) chosen = entry.item;
+      if (entry.data == kTriggerItemFolder) continue;
+      if (known.insert(folded).second) store.Add(entry.name.c_str());
     }
     m_pData->SetTreeData(m_pHolder->GetText());
   }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -494,6 +495,155 @@ TEST_F(Win32TreeViewTest, TheVerticalBarShowsWhileTheItemsAreMoreThanAPage) {
     EXPECT_FALSE(barShown());
     DestroyWindow(tree);
   }
+}
+
+// The visible items counted as the record keeps them (the scroll range)
+// against the rows listed one by one, after each kind of change.
+TEST_F(Win32TreeViewTest, TheScrollRangeFollowsTheVisibleItemsThroughEveryKindOfChange) {
+  const auto rangeCount = [this] {
+    SCROLLINFO info{sizeof(SCROLLINFO), SIF_RANGE, 0, 0, 0, 0, 0};
+    GetScrollInfo(m_tree, SB_VERT, &info);
+    return info.nMax + 1;
+  };
+  const auto listedCount = [this] {
+    int count = 0;
+    for (HTREEITEM item = Next(nullptr, TVGN_ROOT); item != nullptr; item = Next(item, TVGN_NEXTVISIBLE)) ++count;
+    return count;
+  };
+  const auto setState = [this](HTREEITEM item, UINT state) {
+    TVITEMA change{};
+    change.mask = TVIF_STATE;
+    change.hItem = item;
+    change.state = state;
+    change.stateMask = TVIS_EXPANDED;
+    SendMessageA(m_tree, TVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&change));
+  };
+  HTREEITEM a = Insert(TVI_ROOT, "a", 1);
+  HTREEITEM b = Insert(TVI_ROOT, "b", 2);
+  HTREEITEM a1 = Insert(a, "a1", 11);  // a closed: hidden
+  Insert(a1, "a11", 111);
+  Insert(b, "b1", 21);
+  struct SStep {
+    const char* what;
+    std::function<void()> change;
+    int visible;
+  };
+  const SStep steps[] = {
+      {"inserted", [] {}, 2},
+      {"a opened", [&] { SendMessageA(m_tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(a)); }, 3},
+      {"a child into the open a", [&] { Insert(a, "a2", 12); }, 4},
+      {"a1 opened by its state", [&] { setState(a1, TVIS_EXPANDED); }, 5},
+      {"a child into the open a1", [&] { Insert(a1, "a12", 112); }, 6},
+      {"a closed", [&] { SendMessageA(m_tree, TVM_EXPAND, TVE_COLLAPSE, reinterpret_cast<LPARAM>(a)); }, 2},
+      {"a child into a1 inside the closed a", [&] { Insert(a1, "a13", 113); }, 2},
+      {"b1 shown by its selection", [&] {
+         SendMessageA(m_tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(Next(b, TVGN_CHILD)));
+       }, 3},
+      {"a opened by its state", [&] { setState(a, TVIS_EXPANDED); }, 8},
+      {"a1 deleted with its children", [&] { SendMessageA(m_tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(a1)); }, 4},
+      {"everything deleted", [&] { SendMessageA(m_tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(TVI_ROOT)); }, 0},
+  };
+  for (const SStep& step : steps) {
+    step.change();
+    EXPECT_EQ(listedCount(), step.visible) << step.what;
+    EXPECT_EQ(rangeCount(), std::max(1, step.visible)) << step.what;
+  }
+}
+
+TEST_F(Win32TreeViewTest, TheContentStampGrowsWithEachChangeOfItemsAndTheirTextsOrData) {
+  const unsigned long long start = XxxTreeViewContentStamp(m_tree);
+  ASSERT_NE(start, 0u);
+  HTREEITEM a = Insert(TVI_ROOT, "a", 1);
+  HTREEITEM b = Insert(TVI_ROOT, "b", 2);
+  EXPECT_EQ(XxxTreeViewContentStamp(m_tree), start + 2);
+  // Selection, expansion and states leave it.
+  Insert(a, "a1", 11);
+  const unsigned long long inserted = XxxTreeViewContentStamp(m_tree);
+  SendMessageA(m_tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(b));
+  SendMessageA(m_tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(a));
+  TVITEMA change{};
+  change.mask = TVIF_STATE | TVIF_IMAGE;
+  change.hItem = b;
+  change.state = TVIS_BOLD;
+  change.stateMask = TVIS_BOLD;
+  change.iImage = 3;
+  SendMessageA(m_tree, TVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&change));
+  EXPECT_EQ(XxxTreeViewContentStamp(m_tree), inserted);
+  change = TVITEMA{};
+  change.mask = TVIF_TEXT;
+  change.hItem = b;
+  change.pszText = const_cast<LPSTR>("B");
+  SendMessageA(m_tree, TVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&change));
+  change.mask = TVIF_PARAM;
+  change.lParam = 7;
+  SendMessageA(m_tree, TVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&change));
+  SendMessageA(m_tree, TVM_SORTCHILDREN, 0, reinterpret_cast<LPARAM>(TVI_ROOT));
+  SendMessageA(m_tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(a));
+  EXPECT_EQ(XxxTreeViewContentStamp(m_tree), inserted + 4);
+  // A refused deletion changes nothing.
+  SendMessageA(m_tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(a));
+  EXPECT_EQ(XxxTreeViewContentStamp(m_tree), inserted + 4);
+  // Another tree never shares a stamp; a window that is no tree has none.
+  HWND other = CreateWindowExA(0, "SysTreeView32", "", WS_CHILD, 0, 0, 100, 100, m_parent, nullptr, nullptr, nullptr);
+  EXPECT_NE(XxxTreeViewContentStamp(other) >> 32, start >> 32);
+  EXPECT_EQ(XxxTreeViewContentStamp(m_parent), 0u);
+  // Texts the parent gives change unseen: no stamp from then on.
+  TVINSERTSTRUCTA insert{};
+  insert.hParent = TVI_ROOT;
+  insert.hInsertAfter = TVI_LAST;
+  insert.item.mask = TVIF_TEXT;
+  insert.item.pszText = LPSTR_TEXTCALLBACKA;
+  SendMessageA(other, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&insert));
+  EXPECT_EQ(XxxTreeViewContentStamp(other), 0u);
+  DestroyWindow(other);
+}
+
+TEST_F(Win32TreeViewTest, AVisitHandsOverTheItemsInTheOrderOfTheWalkUntilItIsStopped) {
+  HTREEITEM a = Insert(TVI_ROOT, "a", 1);
+  HTREEITEM a1 = Insert(a, "a1", 11);
+  Insert(a1, "a11", 111);
+  Insert(a, "a2", 12);
+  Insert(TVI_ROOT, "b", 2);
+  HTREEITEM c = Insert(TVI_ROOT, "c", 3);
+  Insert(c, "c1", 31);
+  struct SVisited {
+    std::vector<std::string> texts;
+    std::vector<LPARAM> data;
+    size_t stopAfter = 100;
+  } visited;
+  const auto visit = [](const SXxxTreeItemFacts& facts, void* context) {
+    auto* into = static_cast<SVisited*>(context);
+    into->texts.push_back(facts.text);
+    into->data.push_back(facts.data);
+    return into->texts.size() < into->stopAfter;
+  };
+  ASSERT_TRUE(XxxTreeViewVisitItems(m_tree, visit, &visited));
+  EXPECT_EQ(visited.texts, (std::vector<std::string>{"a", "a1", "a11", "a2", "b", "c", "c1"}));
+  EXPECT_EQ(visited.data, (std::vector<LPARAM>{1, 11, 111, 12, 2, 3, 31}));
+  // The same order as the messages' walk: child, else next sibling, else up.
+  std::vector<std::string> walked;
+  for (HTREEITEM item = Next(nullptr, TVGN_ROOT); item != nullptr;) {
+    walked.push_back(Text(item));
+    HTREEITEM next = Next(item, TVGN_CHILD);
+    for (HTREEITEM up = item; next == nullptr && up != nullptr; up = Next(up, TVGN_PARENT)) next = Next(up, TVGN_NEXT);
+    item = next;
+  }
+  EXPECT_EQ(walked, visited.texts);
+  SVisited stopped;
+  stopped.stopAfter = 3;
+  ASSERT_TRUE(XxxTreeViewVisitItems(m_tree, visit, &stopped));
+  EXPECT_EQ(stopped.texts, (std::vector<std::string>{"a", "a1", "a11"}));
+  EXPECT_FALSE(XxxTreeViewVisitItems(m_parent, visit, &stopped));
+  // A tree whose parent gives a text is not visited.
+  TVINSERTSTRUCTA insert{};
+  insert.hParent = TVI_ROOT;
+  insert.hInsertAfter = TVI_LAST;
+  insert.item.mask = TVIF_TEXT;
+  insert.item.pszText = LPSTR_TEXTCALLBACKA;
+  SendMessageA(m_tree, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&insert));
+  SVisited none;
+  EXPECT_FALSE(XxxTreeViewVisitItems(m_tree, visit, &none));
+  EXPECT_TRUE(none.texts.empty());
 }
 
 }  // namespace

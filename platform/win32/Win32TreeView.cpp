@@ -8,6 +8,7 @@
 #include <string>
 #include <strings.h>
 #include <tuple>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -44,7 +45,7 @@ struct SNode {
 };
 
 struct STree {
-  std::map<HTREEITEM, SNode> nodes;
+  std::unordered_map<HTREEITEM, SNode> nodes;
   std::vector<HTREEITEM> roots;
   HTREEITEM selected = nullptr;
   HTREEITEM drop = nullptr;
@@ -64,12 +65,19 @@ struct STree {
   HTREEITEM editOnRelease = nullptr;  // a press on the selected item's label: edit it after its release
   HTREEITEM editPending = nullptr;    // the item whose edit waits for the double-click time
   HTREEITEM hot = nullptr;            // TVS_TRACKSELECT: the item under the cursor
+  // The contents' stamp (XxxTreeViewContentStamp): this tree's number among
+  // all trees, and how often its items changed.
+  unsigned serial = 0;
+  unsigned changes = 0;
+  bool callbackTexts = false;  // some item ever took its text from the parent
+  int visibleCount = -1;       // how many items are visible; -1: to be counted
 };
 
 struct SState {
   std::mutex lock;
   std::map<HWND, STree> trees;
   UINT_PTR nextHandle = 0x1000;  // handles are never reused, in any tree
+  unsigned nextSerial = 1;
 };
 
 SState& State() {
@@ -90,6 +98,10 @@ void Changed(HWND window) {
   XxxNotifyRecordChange(window, EXxxRecordChange::ControlState);
   InvalidateRect(window, nullptr, TRUE);
 }
+
+// An item inserted, deleted, given a text or data, or the order of some
+// children changed (called with the lock held).
+void ContentChanged(STree& t) { ++t.changes; }
 
 bool IsRoot(HTREEITEM item) { return item == nullptr || item == TVI_ROOT; }
 
@@ -122,6 +134,52 @@ std::vector<HTREEITEM> Visible(STree& t) {
   return out;
 }
 
+int CountVisible(STree& t, const std::vector<HTREEITEM>& items) {
+  int count = 0;
+  for (HTREEITEM item : items) {
+    ++count;
+    const SNode& n = t.nodes[item];
+    if ((n.state & TVIS_EXPANDED) != 0) count += CountVisible(t, n.children);
+  }
+  return count;
+}
+
+// The number of visible items, counted again only after a change that may
+// show or hide items other than an insertion.
+int VisibleCount(STree& t) {
+  if (t.visibleCount < 0) t.visibleCount = CountVisible(t, t.roots);
+  return t.visibleCount;
+}
+
+void VisibilityChanged(STree& t) { t.visibleCount = -1; }
+
+// The place among the visible items of an item whose ancestors are all
+// expanded (counted without listing them), or -1 when it is not in the tree.
+int ShownPlace(STree& t, HTREEITEM item) {
+  if (Find(t, item) == nullptr) return -1;
+  int place = 0;
+  for (HTREEITEM at = item; at != nullptr;) {
+    const HTREEITEM parent = Find(t, at)->parent;
+    for (HTREEITEM before : Siblings(t, parent)) {
+      if (before == at) break;
+      ++place;
+      const SNode& n = t.nodes[before];
+      if ((n.state & TVIS_EXPANDED) != 0) place += CountVisible(t, n.children);
+    }
+    if (parent != nullptr) ++place;
+    at = parent;
+  }
+  return place;
+}
+
+// Whether the children of parent (null: the top level) are visible.
+bool ChildrenVisible(STree& t, HTREEITEM parent) {
+  for (SNode* n = Find(t, parent); n != nullptr; n = Find(t, n->parent)) {
+    if ((n->state & TVIS_EXPANDED) == 0) return false;
+  }
+  return true;
+}
+
 int PerPage(HWND window, const STree& t) {
   RECT client{};
   GetClientRect(window, &client);
@@ -129,14 +187,14 @@ int PerPage(HWND window, const STree& t) {
 }
 
 void ClampTop(HWND window, STree& t) {
-  const int count = static_cast<int>(Visible(t).size());
+  const int count = VisibleCount(t);
   t.top = std::clamp(t.top, 0, std::max(0, count - PerPage(window, t)));
 }
 
 void UpdateScrollBar(HWND window) {
   const auto [count, top, page] = With(window, [&](STree& t) {
     ClampTop(window, t);
-    return std::tuple<int, int, int>{static_cast<int>(Visible(t).size()), t.top, PerPage(window, t)};
+    return std::tuple<int, int, int>{VisibleCount(t), t.top, PerPage(window, t)};
   });
   SCROLLINFO info{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS, 0, std::max(0, count - 1), static_cast<UINT>(page), top, 0};
   SetScrollInfo(window, SB_VERT, &info, FALSE);
@@ -268,11 +326,12 @@ std::string ItemText(HWND window, HTREEITEM item) {
 void EnsureVisible(HWND window, HTREEITEM item) {
   const int place = With(window, [&](STree& t) {
     for (SNode* n = Find(t, item); n != nullptr && n->parent != nullptr; n = Find(t, n->parent)) {
-      if (SNode* p = Find(t, n->parent)) p->state |= TVIS_EXPANDED;
+      if (SNode* p = Find(t, n->parent)) {
+        if ((p->state & TVIS_EXPANDED) == 0) VisibilityChanged(t);
+        p->state |= TVIS_EXPANDED;
+      }
     }
-    const std::vector<HTREEITEM> visible = Visible(t);
-    const auto found = std::find(visible.begin(), visible.end(), item);
-    return found != visible.end() ? static_cast<int>(found - visible.begin()) : -1;
+    return ShownPlace(t, item);
   });
   if (place < 0) return;
   const auto [top, page] = With(window, [&](STree& t) { return std::pair<int, int>{t.top, std::max(1, PerPage(window, t))}; });
@@ -319,6 +378,7 @@ bool Expand(HWND window, HTREEITEM item, UINT code, bool byUser) {
     SNode* n = Find(t, item);
     if (n == nullptr) return;
     n->state = open ? (n->state | TVIS_EXPANDED | TVIS_EXPANDEDONCE) : (n->state & ~TVIS_EXPANDED);
+    VisibilityChanged(t);
     if ((code & TVE_COLLAPSERESET) != 0) n->state &= ~TVIS_EXPANDEDONCE;
   });
   // A selection hidden by the collapse moves to the collapsed item.
@@ -366,6 +426,7 @@ HTREEITEM Insert(HWND window, const TVINSERTSTRUCTA* insert) {
     if ((item.mask & TVIF_TEXT) != 0) {
       node.callback = item.pszText == LPSTR_TEXTCALLBACKA;
       node.text = node.callback || item.pszText == nullptr ? std::string() : std::string(item.pszText);
+      if (node.callback) t.callbackTexts = true;
     }
     if ((item.mask & TVIF_IMAGE) != 0) node.image = item.iImage;
     if ((item.mask & TVIF_SELECTEDIMAGE) != 0) node.selectedImage = item.iSelectedImage;
@@ -389,6 +450,8 @@ HTREEITEM Insert(HWND window, const TVINSERTSTRUCTA* insert) {
     // Siblings may be a reference into the map: look it up again after the insertion.
     std::vector<HTREEITEM>& into = Siblings(t, parent);
     into.insert(into.begin() + static_cast<std::ptrdiff_t>(std::min(at, into.size())), made);
+    if (t.visibleCount >= 0 && ChildrenVisible(t, parent)) ++t.visibleCount;
+    ContentChanged(t);
     return true;
   }();
   if (!ok) return nullptr;
@@ -440,6 +503,8 @@ bool Delete(HWND window, HTREEITEM item) {
     std::vector<HTREEITEM>& siblings = Siblings(t, n->parent);
     siblings.erase(std::remove(siblings.begin(), siblings.end(), item), siblings.end());
     for (HTREEITEM gone : doomed) t.nodes.erase(gone);
+    VisibilityChanged(t);
+    ContentChanged(t);
     if (std::find(doomed.begin(), doomed.end(), t.drop) != doomed.end()) t.drop = nullptr;
     if (std::find(doomed.begin(), doomed.end(), t.pressed) != doomed.end()) t.pressed = nullptr;
   });
@@ -600,6 +665,7 @@ void EndLabelEdit(HWND window, bool accept) {
       if (SNode* n = Find(t, item)) {
         n->text = text;
         n->callback = false;
+        ContentChanged(t);
       }
     });
   }
@@ -752,14 +818,18 @@ LRESULT SetItem(HWND window, const TVITEMA* item) {
     if ((item->mask & TVIF_TEXT) != 0) {
       n->callback = item->pszText == LPSTR_TEXTCALLBACKA;
       n->text = n->callback || item->pszText == nullptr ? std::string() : std::string(item->pszText);
+      if (n->callback) t.callbackTexts = true;
     }
     if ((item->mask & TVIF_IMAGE) != 0) n->image = item->iImage;
     if ((item->mask & TVIF_SELECTEDIMAGE) != 0) n->selectedImage = item->iSelectedImage;
     if ((item->mask & TVIF_PARAM) != 0) n->data = item->lParam;
+    if ((item->mask & (TVIF_TEXT | TVIF_PARAM)) != 0) ContentChanged(t);
     if ((item->mask & TVIF_STATE) != 0) {
       // The selection and the drop highlight stay the tree's own: one item each.
       const UINT mask = item->stateMask & ~(TVIS_SELECTED | TVIS_DROPHILITED);
+      const UINT before = n->state;
       n->state = (n->state & ~mask) | (item->state & mask);
+      if (((before ^ n->state) & TVIS_EXPANDED) != 0 && !n->children.empty()) VisibilityChanged(t);
       if ((item->stateMask & TVIS_SELECTED) != 0) {
         if ((item->state & TVIS_SELECTED) != 0) select = item->hItem;
         else unselect = t.selected == item->hItem;
@@ -935,6 +1005,7 @@ LRESULT TreeViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         std::stable_sort(children.begin(), children.end(), [&](HTREEITEM a, HTREEITEM b) {
           return strcasecmp(t.nodes[a].text.c_str(), t.nodes[b].text.c_str()) < 0;
         });
+        ContentChanged(t);
         return true;
       });
       if (ok) Changed(window);
@@ -1089,7 +1160,7 @@ LRESULT TreeViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_VSCROLL: {
       const auto [top, page, count] = With(window, [&](STree& t) {
-        return std::tuple<int, int, int>{t.top, PerPage(window, t), static_cast<int>(Visible(t).size())};
+        return std::tuple<int, int, int>{t.top, PerPage(window, t), VisibleCount(t)};
       });
       int next = top;
       if (XxxScrolledRow(wParam, top, page, count, &next)) ScrollTo(window, next);
@@ -1104,6 +1175,42 @@ LRESULT TreeViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace treeview
 }  // namespace
+
+unsigned long long XxxTreeViewContentStamp(HWND window) {
+  if (window == nullptr) return 0;
+  treeview::SState& state = treeview::State();
+  std::lock_guard<std::mutex> guard(state.lock);
+  const auto found = state.trees.find(window);
+  if (found == state.trees.end() || found->second.callbackTexts) return 0;
+  treeview::STree& t = found->second;
+  if (t.serial == 0) t.serial = state.nextSerial++;
+  return (static_cast<unsigned long long>(t.serial) << 32) | t.changes;
+}
+
+bool XxxTreeViewVisitItems(HWND window, bool (*visit)(const SXxxTreeItemFacts& facts, void* context), void* context) {
+  if (window == nullptr || visit == nullptr) return false;
+  treeview::SState& state = treeview::State();
+  std::lock_guard<std::mutex> guard(state.lock);
+  const auto found = state.trees.find(window);
+  if (found == state.trees.end() || found->second.callbackTexts) return false;
+  treeview::STree& t = found->second;
+  // (item, place among its siblings) from the top level down.
+  std::vector<std::pair<const std::vector<HTREEITEM>*, size_t>> path{{&t.roots, 0}};
+  while (!path.empty()) {
+    auto& [siblings, at] = path.back();
+    if (at >= siblings->size()) {
+      path.pop_back();
+      continue;
+    }
+    const HTREEITEM item = (*siblings)[at++];
+    const treeview::SNode* n = treeview::Find(t, item);
+    if (n == nullptr) continue;
+    const SXxxTreeItemFacts facts{item, n->parent, n->text.c_str(), n->data, n->state, n->image, n->selectedImage};
+    if (!visit(facts, context)) break;
+    if (!n->children.empty()) path.emplace_back(&n->children, 0);
+  }
+  return true;
+}
 
 void XxxRegisterTreeViewClass() {
   WNDCLASSA cls{};

@@ -223,5 +223,33 @@ struct NMTVKEYDOWN {
   UINT flags;
 };
 
+// A stamp of the tree's contents: it grows by one with each insertion, each
+// deletion (of an item with its subtree, or of all items), each text or
+// data given to an item and each sorting of children, and is the same
+// number again only while nothing of that kind happened; no two trees
+// share one. 0 for a window that is no tree view, or while some item takes
+// its text from the parent (such texts change unseen).
+unsigned long long XxxTreeViewContentStamp(HWND tree);
+
+// One item as XxxTreeViewVisitItems hands it over; the text lives while the
+// visit lasts.
+struct SXxxTreeItemFacts {
+  HTREEITEM item;
+  HTREEITEM parent;  // null at the top level
+  const char* text;
+  LPARAM data;
+  UINT state;
+  int image;
+  int selectedImage;
+};
+
+// Every item of the tree handed to visit in the order of a depth-first walk
+// (from the first top-level item, each item before its children, children
+// in order) until visit answers false, without a message for each: the
+// tree stays locked meanwhile, so visit must not reach any tree view. False,
+// with nothing visited, for a window that is no tree view and while some
+// item takes its text from the parent.
+bool XxxTreeViewVisitItems(HWND tree, bool (*visit)(const SXxxTreeItemFacts& facts, void* context), void* context);
+
 // Registers "SysTreeView32" (Win32SystemClasses.h).
 void XxxRegisterTreeViewClass();

@@ -22,6 +22,8 @@
 #include "world/scenario/ScenarioPreview.h"
 #include "world/terrain/Terrain.h"
 
+#include "VornaTestPaths.h"
+
 namespace fs = std::filesystem;
 using dialogtest::Text;
 
@@ -366,6 +368,67 @@ TEST_F(ScenarioFileDialogTest, ThePreviewOfAFileNotOpenDrawsItsLandInTheGroundsC
   ASSERT_TRUE(info.Load(path.c_str()));
   ASSERT_EQ(info.maps.size(), 1u);
   EXPECT_TRUE(info.maps[0].pixels.empty());
+}
+
+// The sample scenario of the data build stores pictures drawn with its
+// ground: the summary shows them as stored, without drawing them again.
+TEST_F(ScenarioFileDialogTest, AFileWhoseStoredPicturesShowTheirGroundKeepsThem) {
+  const fs::path sample = fs::path(VORNA_BUILD_DIR) / "data-stage" / "Scenarios" / "CinderFord.scn";
+  if (!fs::exists(sample)) GTEST_SKIP() << "the data build's sample is not staged: " << sample;
+  CScenarioPreview stored;
+  stored.Reset(1, nullptr, 0);
+  ASSERT_EQ(stored.ScanFile(sample.string().c_str()), XXX_OK);
+  ASSERT_FALSE(stored.m_Maps.empty());
+  CScenarioInfo info;
+  info.Reset(true);
+  ASSERT_TRUE(info.Load(sample.string().c_str()));
+  ASSERT_EQ(info.maps.size(), stored.m_Maps.size());
+  for (size_t i = 0; i < info.maps.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_TRUE(StoredPictureShowsGround(info.maps[i]));
+    EXPECT_EQ(info.maps[i].imageWidth, stored.m_Maps[i].iPictureWidth);
+    EXPECT_EQ(info.maps[i].imageHeight, stored.m_Maps[i].iPictureHeight);
+    // (A picture drawn afresh has the low bits of its colours filled.)
+    EXPECT_TRUE(info.maps[i].pixels == stored.m_Maps[i].picture);
+  }
+}
+
+TEST(ScenarioPreviewPicture, AStoredPictureShowsItsGroundWhenHalfItsPixelsHaveRedOrGreen) {
+  const DWORD water = 0x0000006Fu;  // blue over black land
+  const DWORD ground = 0x00405020u;
+  struct SCase {
+    const char* what;
+    LONG width, height;
+    int groundPixels;  // from the top left, row by row within the picture
+    DWORD rest;
+    bool shows;
+  };
+  const int half = kMinimapPreviewPixelCount / 2;
+  const SCase cases[] = {
+      {"all black", 192, 192, 0, 0u, false},
+      {"water over black land with a few marks", 192, 192, 40, water, false},
+      {"half of it with ground", 192, 192, half, water, true},
+      {"one pixel short of half", 192, 192, half - 1, 0u, false},
+      {"all ground", 192, 192, kMinimapPreviewPixelCount, 0u, true},
+      {"a narrow picture counts its own pixels", 64, 192, 64 * 96, 0u, true},
+      {"a narrow picture one short", 64, 192, 64 * 96 - 1, 0u, false},
+      {"no picture size", 0, 0, kMinimapPreviewPixelCount, 0u, false},
+  };
+  for (const SCase& c : cases) {
+    SScenarioInfoMap map;
+    map.imageWidth = c.width;
+    map.imageHeight = c.height;
+    map.pixels.assign(kMinimapPreviewPixelCount, 0x00FFFFFFu);  // outside the picture: not counted
+    int left = c.groundPixels;
+    for (LONG y = 0; y < c.height; ++y) {
+      for (LONG x = 0; x < c.width; ++x, --left) map.pixels[static_cast<size_t>(y * kMinimapPreviewSide + x)] = left > 0 ? ground : c.rest;
+    }
+    if (c.width == 0) map.pixels.assign(kMinimapPreviewPixelCount, ground);
+    EXPECT_EQ(StoredPictureShowsGround(map), c.shows) << c.what;
+  }
+  SScenarioInfoMap none;
+  none.imageWidth = none.imageHeight = 192;
+  EXPECT_FALSE(StoredPictureShowsGround(none)) << "without pixels";
 }
 
 TEST_F(ScenarioFileDialogTest, PrepareAnswersTrueOnceThePictureIsMadeAndAgainWhenItIsThere) {
