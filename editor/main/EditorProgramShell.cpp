@@ -98,7 +98,9 @@ bool CEditorProgramShell::ChooseOpenPath(const char* proposed, std::string* chos
 
 std::string CEditorProgramShell::MeleeTriggerText() {
   TriggerEditorData* data = g_pTriggerEditorData;
-  return data != nullptr ? std::string(data->GetMeleeFileText().GetText(), data->GetMeleeFileText().GetLength()) : std::string();
+  if (data == nullptr) return std::string();
+  const CXxxString& melee = data->GetMeleeFileText();
+  return std::string(melee.GetText(), static_cast<std::size_t>(melee.GetLength()));
 }
 
 void CEditorProgramShell::ClearTriggerEditor() {

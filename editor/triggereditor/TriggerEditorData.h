@@ -99,9 +99,10 @@ struct TriggerEditorDialogTexts {
   // there is no old name or no new one.
   void ReplaceUnknownLocation(const char* newName);
   // True when the scenario's triggers name only locations that exist: the
-  // count records of locations (null: none), the reserved "AnyWhere", the
-  // start locations and the maps of the value lists. Otherwise one
-  // warning box names the trigger (and the location), and false.
+  // count records of locations (null: none), and, in any case as the game
+  // reads them, "AnyWhere", the start locations and the maps of the value
+  // lists. Otherwise one warning box names the trigger (and the location),
+  // and false.
   bool CheckTriggerLocations(const SMapLocation* locations, int count);
 };
 

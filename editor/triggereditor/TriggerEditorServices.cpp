@@ -2,6 +2,9 @@
 // text operations of its dialog texts that they reach.
 #include "editor/triggereditor/TriggerEditorServices.h"
 
+#include <strings.h>
+
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string>
@@ -24,6 +27,7 @@ constexpr char kUnknownLocation[] = "UnknownLocation";
 constexpr char kQuotedUnknownLocation[] = "'UnknownLocation'";
 constexpr char kUnitTypesWord[] = "Unittypes";
 constexpr char kAnyWhere[] = "AnyWhere";
+constexpr char kStartLocation[] = "StartLocation";
 
 const char* OrEmpty(const char* text) { return text != nullptr ? text : ""; }
 
@@ -48,6 +52,24 @@ void OnEachText(TriggerEditorDialogTexts& texts, F&& operation) {
     *text = working.text;
     *block = working.block;
   }
+}
+
+// "AnyWhere", a start location ("StartLocation" and its number) or a map,
+// each in any case.
+bool IsBuiltInLocation(const std::string& word, const std::vector<std::string>& maps) {
+  if (strcasecmp(word.c_str(), kAnyWhere) == 0) return true;
+  constexpr std::size_t kStartLength = sizeof(kStartLocation) - 1;
+  if (word.size() > kStartLength && word.size() <= kStartLength + 2 &&
+      strncasecmp(word.c_str(), kStartLocation, kStartLength) == 0) {
+    int number = 0;
+    for (std::size_t i = kStartLength; i < word.size(); ++i) {
+      if (word[i] < '0' || word[i] > '9') return false;
+      number = number * 10 + (word[i] - '0');
+    }
+    return number <= kTriggerMenuStartLocations;
+  }
+  return std::any_of(maps.begin(), maps.end(),
+                     [&](const std::string& map) { return strcasecmp(map.c_str(), word.c_str()) == 0; });
 }
 
 std::string NameOfLocation(const SMapLocation& location) {
@@ -81,8 +103,7 @@ std::string TriggerBoxText(const std::string& message) {
 }
 
 void ShowTriggerEditorWarning(const std::string& message) {
-  MessageBoxA(GetActiveWindow(), TriggerBoxText(message).c_str(), nullptr,
-              MB_OK | MB_ICONEXCLAMATION | MB_SYSTEMMODAL);
+  MessageBoxA(GetActiveWindow(), TriggerBoxText(message).c_str(), nullptr, MB_OK | MB_ICONEXCLAMATION | MB_SYSTEMMODAL);
 }
 
 bool WarnUnknownTriggerCommands(const STriggerConvertReport& report) {
@@ -163,18 +184,18 @@ bool TriggerEditorDialogTexts::CheckTriggerLocations(const SMapLocation* locatio
     return false;
   }
   // The names a trigger line may give in single quotes: the scenario's
-  // locations, and what the location menu offers beside them.
+  // locations, and the names the game reads without one (in any case).
   std::vector<std::string> known;
   if (locations != nullptr && count > 0) {
     known.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) known.push_back(trigservices::NameOfLocation(locations[i]));
   }
-  known.emplace_back(trigservices::kAnyWhere);
-  for (int slot = 1; slot <= kTriggerMenuStartLocations; ++slot) known.push_back("StartLocation" + std::to_string(slot));
-  if (ITriggerValueLists* lists = GetTriggerValueLists()) {
-    for (std::string& map : lists->MapNames()) known.push_back(std::move(map));
-  }
-  const std::string missing = text.FirstUnknownLocation(known);
+  std::vector<std::string> maps;
+  if (ITriggerValueLists* lists = GetTriggerValueLists()) maps = lists->MapNames();
+  const auto isKnown = [&](const std::string& word) {
+    return std::find(known.begin(), known.end(), word) != known.end() || trigservices::IsBuiltInLocation(word, maps);
+  };
+  const std::string missing = text.FirstUnknownLocation(isKnown);
   lastInvalidLocation = missing.c_str();
   if (missing.empty()) return true;
   const std::string name = text.GetTriggerNameContaining(("'" + missing + "'").c_str());
@@ -195,11 +216,20 @@ void TriggerEditorData::MakeTriggerSafeName(char* name) {
   if (name == nullptr) return;
   for (char* c = name; *c != '\0'; ++c) {
     switch (*c) {
-      case '\'': *c = '"'; break;
-      case '(': *c = '['; break;
-      case ')': *c = ']'; break;
-      case '&': *c = ' '; break;
-      default: break;
+      case '\'':
+        *c = '"';
+        break;
+      case '(':
+        *c = '[';
+        break;
+      case ')':
+        *c = ']';
+        break;
+      case '&':
+        *c = ' ';
+        break;
+      default:
+        break;
     }
   }
 }

@@ -1,8 +1,6 @@
 // The editing objects the trigger editor's dialogs share (the font set and
 // the row of line words), and the data folder the data file choice is made
 // relative to.
-#include "editor/controls/TriggerSharedEditing.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -13,6 +11,7 @@
 
 #include "editor/controls/DataFileDialog.h"
 #include "editor/controls/LineWordEditor.h"
+#include "editor/controls/TriggerSharedEditing.h"
 #include "editor/triggereditor/TriggerEditorData.h"
 #include "editor/triggereditor/TriggerPathSettings.h"
 #include "platform/mfc/MfcApp.h"
@@ -25,6 +24,8 @@ TEST(TriggerSharedEditingTest, TheFontSetIsMadeOnceAndGoesWithTheRowsWindows) {
   EXPECT_EQ(TriggerSharedFontHeight(96), -11);
   EXPECT_EQ(TriggerSharedFontHeight(120), -13);
   EXPECT_EQ(TriggerSharedFontHeight(72), -8);
+  // (A dialog opened before may have made them.)
+  DestroySharedEditingObjects();
   ASSERT_EQ(GetTriggerSharedFont(0), nullptr);
 
   CreateSharedEditingObjects();
@@ -70,13 +71,15 @@ TEST(TriggerDataFolderTest, TheFolderAsGivenFindsTheFilesAndItsLowerCaseFormOnly
   const std::string given = root.string() + "/Data\\\\Maps";
   TriggerEditorData(false).SetDataFolder(given.c_str());
   EXPECT_EQ(GetTriggerDataFolder(), given);
-  EXPECT_EQ(TriggerPathSettings::GetDataFolderKey(), TriggerPathSettings::ComparisonForm(root.string()) + "/data\\maps");
+  EXPECT_EQ(TriggerPathSettings::GetDataFolderKey(),
+            TriggerPathSettings::ComparisonForm(root.string()) + "/data\\maps");
   // The file layer opens the folder through the given spelling.
   std::string resolved;
   EXPECT_TRUE(XxxResolvePath(GetTriggerDataFolder().c_str(), &resolved));
   EXPECT_EQ(resolved, (root / "Data" / "Maps").string());
   std::string below;
-  ASSERT_TRUE(DataFilePathBelow(GetTriggerDataFolder(), (root / "DATA" / "maps" / "SUB" / "intro.trig").string(), &below));
+  ASSERT_TRUE(
+      DataFilePathBelow(GetTriggerDataFolder(), (root / "DATA" / "maps" / "SUB" / "intro.trig").string(), &below));
   EXPECT_EQ(below, "sub\\intro.trig");
   EXPECT_FALSE(DataFilePathBelow(GetTriggerDataFolder(), (root / "Data" / "Other.trig").string(), &below));
   SetTriggerDataFolder(nullptr);

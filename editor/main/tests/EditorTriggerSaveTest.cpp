@@ -5,7 +5,6 @@
 // warning; the location tool's pick reaches the edited line; the shell's
 // start-up hands the data folder and settings key over.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <filesystem>
@@ -67,8 +66,8 @@ class EditorTriggerSaveTest : public ToolSessionTest {
     data = g_pTriggerEditorData;
     ASSERT_EQ(data->SetCommandCatalogueText("ACTION\nDelay DWORD\nMoveCameraToPosition LOCATION Time: DWORD ms\n"), 0);
     SetTriggerReferences(&EditorTriggerReferences());
-    shell.path = (std::filesystem::temp_directory_path() /
-                  ("vorna-trigsave-" + std::to_string(getpid()) + ".scn")).string();
+    shell.path =
+        (std::filesystem::temp_directory_path() / ("vorna-trigsave-" + std::to_string(getpid()) + ".scn")).string();
     std::filesystem::remove(shell.path);
     SetEditorDocumentShell(&shell);
     XxxSetMessageBoxAnswerer(&RecordBox, &boxes);
@@ -142,7 +141,8 @@ TEST_F(EditorTriggerSaveTest, AMissingLocationRefusesTheSaveAndIsKeptForTheNextP
   data->GetDialog()->scenarioBlock = "MoveCameraToPosition 'Bridge' Time: 5 ms";
   MapLocationTool().AddLocation(view, 5, 7, 4);
   MapLocationTool().PickLocation("location at 5,7");
-  EXPECT_STREQ(data->GetDialog()->scenarioBlock.GetText(), "MoveCameraToPosition 'location at 5,7{ActiveItem}' Time: 5 ms");
+  EXPECT_STREQ(data->GetDialog()->scenarioBlock.GetText(),
+               "MoveCameraToPosition 'location at 5,7{ActiveItem}' Time: 5 ms");
   EXPECT_NE(std::string(data->GetDialog()->scenario.GetText()).find("'location at 5,7{ActiveItem}'"),
             std::string::npos);
 }

@@ -2,8 +2,6 @@
 // settings and the settings key, safe names, the location check with its
 // three warnings, the renames that reach the dialog's texts, and that
 // without the dialog nothing is done.
-#include "editor/triggereditor/TriggerEditorServices.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -11,6 +9,7 @@
 #include <vector>
 
 #include "editor/triggereditor/TriggerEditorData.h"
+#include "editor/triggereditor/TriggerEditorServices.h"
 #include "editor/triggereditor/TriggerEditorSettings.h"
 #include "editor/triggereditor/TriggerPathSettings.h"
 #include "editor/triggers/TriggerReferences.h"
@@ -38,7 +37,9 @@ SMapLocation Location(const char* name) {
   return location;
 }
 
-std::string Text(const CXxxString& text) { return std::string(text.GetText(), static_cast<std::size_t>(text.GetLength())); }
+std::string Text(const CXxxString& text) {
+  return std::string(text.GetText(), static_cast<std::size_t>(text.GetLength()));
+}
 
 class TriggerEditorServicesTest : public ::testing::Test {
  protected:
@@ -126,6 +127,38 @@ TEST_F(TriggerEditorServicesTest, ExistingLocationsPassAndTheFirstMissingOneIsNa
   EXPECT_EQ(boxes.size(), 3u);
 }
 
+// The maps the value lists give.
+class CServicesTestLists : public ITriggerValueLists {
+ public:
+  std::vector<std::string> ColorNames() override { return {}; }
+  std::vector<std::string> MapNames() override { return {"Cinder Ford"}; }
+  const std::vector<STriggerListedType>& EntityTypes() override { return types; }
+  const std::vector<STriggerListedSound>& Sounds() override { return sounds; }
+  bool FindLiveEntityTypeName(DWORD, std::string*) override { return false; }
+  std::vector<STriggerListedType> types;
+  std::vector<STriggerListedSound> sounds;
+};
+
+TEST_F(TriggerEditorServicesTest, TheNamesTheGameReadsWithoutALocationPassInAnyCase) {
+  CServicesTestLists lists;
+  SetTriggerValueLists(&lists);
+  const SMapLocation ford = trigservicestest::Location("Ford");
+  struct SCase {
+    const char* word;
+    bool known;
+  };
+  const SCase cases[] = {
+      {"Ford", true},           {"ford", false},          {"anywhere", true},       {"AnyWhere", true},
+      {"STARTLOCATION0", true}, {"StartLocation14", true}, {"StartLocation15", false}, {"StartLocation", false},
+      {"StartLocationX", false}, {"startlocation123", false}, {"CINDER FORD", true},   {"Cinder", false},
+  };
+  for (const SCase& c : cases) {
+    texts.scenario = ("TRIGGER_START T\nOrder('" + std::string(c.word) + "')\nTRIGGER_END T\n").c_str();
+    EXPECT_EQ(data.CheckTriggerLocations(&ford, 1), c.known) << c.word;
+  }
+  SetTriggerValueLists(nullptr);
+}
+
 TEST_F(TriggerEditorServicesTest, APlaceholderLocationRefusesInTheLineOrInTheTriggersName) {
   const SMapLocation ford = trigservicestest::Location("Ford");
   texts.scenario =
@@ -180,6 +213,14 @@ TEST_F(TriggerEditorServicesTest, APickedLocationReplacesThePlaceholderOfTheEdit
   texts.lastInvalidLocation = "Hill";
   data.ReplaceUnknownLocation("");
   data.ReplaceUnknownLocation(nullptr);
+  EXPECT_EQ(trigservicestest::Text(texts.scenario), "Order('Hill')\n");
+  // Another scenario's triggers keep nothing of the last one's pick or check.
+  texts.lastInvalidLocation = "Hill";
+  texts.scenarioBlock = "Order('Hill')";
+  ASSERT_EQ(data.TriggerLoadText("Order('Hill')\n"), 0);
+  EXPECT_EQ(trigservicestest::Text(texts.lastInvalidLocation), "");
+  EXPECT_EQ(trigservicestest::Text(texts.scenarioBlock), "");
+  data.ReplaceUnknownLocation("Ford");
   EXPECT_EQ(trigservicestest::Text(texts.scenario), "Order('Hill')\n");
 }
 
