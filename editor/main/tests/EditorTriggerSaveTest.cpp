@@ -20,21 +20,13 @@
 #include "editor/triggereditor/TriggerPathSettings.h"
 #include "editor/triggers/TriggerReferences.h"
 #include "game/players/Player.h"
-#include "platform/win32/Win32MessageBox.h"
+#include "editor/triggereditor/tests/TriggerBoxRecorder.h"
 #include "world/scenario/Scenario.h"
 
 namespace {
 namespace trigsavetest {
 
-struct SShownBox {
-  std::string text;
-  UINT type = 0;
-};
-
-int RecordBox(void* context, HWND, LPCSTR text, LPCSTR, UINT type) {
-  static_cast<std::vector<SShownBox>*>(context)->push_back({text != nullptr ? text : "", type});
-  return IDOK;
-}
+using triggerboxes::SShownBox;
 
 // The program's shell with the user's answers: the save path chosen, the
 // players and the author accepted.
@@ -70,7 +62,7 @@ class EditorTriggerSaveTest : public ToolSessionTest {
         (std::filesystem::temp_directory_path() / ("vorna-trigsave-" + std::to_string(getpid()) + ".scn")).string();
     std::filesystem::remove(shell.path);
     SetEditorDocumentShell(&shell);
-    XxxSetMessageBoxAnswerer(&RecordBox, &boxes);
+    triggerboxes::InstallBoxRecorder(&boxes);
     SPlayerSetup& first = CPlayer::Get(0)->ScenarioDefinition();
     kind = first.dwType;
     first.dwType = kEditorUserKindA;
@@ -79,7 +71,7 @@ class EditorTriggerSaveTest : public ToolSessionTest {
   }
   void TearDown() override {
     CPlayer::Get(0)->ScenarioDefinition().dwType = kind;
-    XxxSetMessageBoxAnswerer(nullptr, nullptr);
+    triggerboxes::RemoveBoxRecorder();
     SetEditorDocumentShell(nullptr);
     SetTriggerReferences(nullptr);
     DestroyTriggerEditorData();
@@ -97,7 +89,7 @@ class EditorTriggerSaveTest : public ToolSessionTest {
   DWORD kind = 0;
 };
 
-constexpr UINT kWarningType = MB_OK | MB_ICONEXCLAMATION | MB_SYSTEMMODAL;
+using triggerboxes::kWarningType;
 
 }  // namespace trigsavetest
 

@@ -13,23 +13,15 @@
 #include "editor/triggereditor/TriggerEditorSettings.h"
 #include "editor/triggereditor/TriggerPathSettings.h"
 #include "editor/triggers/TriggerReferences.h"
-#include "platform/win32/Win32MessageBox.h"
+#include "editor/triggereditor/tests/TriggerBoxRecorder.h"
 #include "world/scenario/Scenario.h"
 
 namespace {
 namespace trigservicestest {
 
-struct SShownBox {
-  std::string text;
-  UINT type = 0;
-};
+using triggerboxes::SShownBox;
 
-int RecordBox(void* context, HWND, LPCSTR text, LPCSTR, UINT type) {
-  static_cast<std::vector<SShownBox>*>(context)->push_back({text != nullptr ? text : "", type});
-  return IDOK;
-}
-
-constexpr UINT kWarningType = MB_OK | MB_ICONEXCLAMATION | MB_SYSTEMMODAL;
+using triggerboxes::kWarningType;
 
 SMapLocation Location(const char* name) {
   SMapLocation location;
@@ -43,8 +35,8 @@ std::string Text(const CXxxString& text) {
 
 class TriggerEditorServicesTest : public ::testing::Test {
  protected:
-  void SetUp() override { XxxSetMessageBoxAnswerer(&RecordBox, &boxes); }
-  void TearDown() override { XxxSetMessageBoxAnswerer(nullptr, nullptr); }
+  void SetUp() override { triggerboxes::InstallBoxRecorder(&boxes); }
+  void TearDown() override { triggerboxes::RemoveBoxRecorder(); }
 
   std::vector<SShownBox> boxes;
   TriggerEditorData data;
@@ -278,7 +270,7 @@ TEST_F(TriggerEditorServicesTest, TheModifiedMarkAndTheLibrariesAreTheDialogs) {
 
 TEST(TriggerEditorWithoutDialogTest, EveryEntryPointDoesNothing) {
   std::vector<trigservicestest::SShownBox> boxes;
-  XxxSetMessageBoxAnswerer(&trigservicestest::RecordBox, &boxes);
+  triggerboxes::InstallBoxRecorder(&boxes);
   TriggerEditorData data(false);
   ASSERT_EQ(data.GetDialog(), nullptr);
   EXPECT_FALSE(data.IsTriggerEditorModified());
@@ -295,7 +287,7 @@ TEST(TriggerEditorWithoutDialogTest, EveryEntryPointDoesNothing) {
   data.RenameSoundInTriggers(STriggerListedSound{1, "", "Bell"}, nullptr);
   EXPECT_EQ(data.TriggerStoreText(), nullptr);
   EXPECT_TRUE(boxes.empty());
-  XxxSetMessageBoxAnswerer(nullptr, nullptr);
+  triggerboxes::RemoveBoxRecorder();
 }
 
 TEST_F(TriggerEditorServicesTest, TheSaveWarnsOnceAboutKeptLinesOfUnknownCommands) {
