@@ -8,23 +8,22 @@
 #include <vector>
 
 #include "editor/controls/TriggerWordEditing.h"
+#include "editor/triggereditor/TriggerPathSettings.h"
 #include "platform/mfc/MfcDialog.h"
 #include "platform/mfc/MfcFileDialog.h"
+#include "platform/win32/Win32Files.h"
 #include "platform/win32/Win32MessageBox.h"
 
 namespace {
 
-std::string& DataFolder() {
-  static std::string folder;
-  return folder;
-}
+const std::string& DataFolder() { return TriggerPathSettings::GetDataFolder(); }
 
-// The components of a path made absolute and resolved as far as it exists
-// (backslashes taken as separators too).
-std::vector<std::string> ResolvedComponents(std::string path) {
-  for (char& c : path) {
-    if (c == '\\') c = '/';
-  }
+// The components of a path as the file layer finds it (each component
+// matched without regard to case, backslashes taken as separators), made
+// absolute and resolved as far as it exists.
+std::vector<std::string> ResolvedComponents(const std::string& given) {
+  std::string path;
+  (void)XxxResolvePath(given.c_str(), &path);
   std::error_code error;
   std::filesystem::path resolved = std::filesystem::weakly_canonical(std::filesystem::absolute(path, error), error);
   if (error) resolved = std::filesystem::path(path).lexically_normal();
@@ -45,7 +44,7 @@ bool ChooseDataFileHook(const std::string& /*current*/, std::string* chosen) {
 
 }  // namespace
 
-void SetTriggerDataFolder(const char* folder) { DataFolder() = folder != nullptr ? folder : ""; }
+void SetTriggerDataFolder(const char* folder) { TriggerPathSettings::SetDataFolder(folder); }
 const std::string& GetTriggerDataFolder() { return DataFolder(); }
 
 bool DataFilePathBelow(const std::string& folder, const std::string& path, std::string* below) {

@@ -8,7 +8,8 @@
 inline constexpr char kDataFileOutsideWarning[] = "The file must be inside the data folder.";
 
 // The data folder the chosen files must lie in (empty: none yet, and no
-// file is taken).
+// file is taken): the trigger editor's path settings' (TriggerPathSettings.h),
+// kept as given.
 void SetTriggerDataFolder(const char* folder);
 const std::string& GetTriggerDataFolder();
 

@@ -78,6 +78,17 @@ void LineWordEditor::Create(CWnd* parent) {
   m_HoveredIndex = 0;
 }
 
+void LineWordEditor::Destroy() {
+  for (CColorLabel& word : m_Words) {
+    if (word.GetSafeHwnd() != nullptr) word.DestroyWindow();
+  }
+  m_pParent = nullptr;
+  m_Count = 0;
+  m_HitIndex = -1;
+  m_HoveredIndex = -1;
+  m_Created = false;
+}
+
 void LineWordEditor::AttachTo(CWnd* window) {
   if (window == nullptr || window->GetSafeHwnd() == nullptr) return;
   // The windows went with a tree that is gone: made again on this one.

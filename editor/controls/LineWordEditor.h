@@ -62,6 +62,8 @@ class LineWordEditor {
   // parent's font and the 99 word windows, children of parent.
   void Create(CWnd* parent);
   bool IsCreated() const;
+  // The word windows destroyed (made again by the next Create).
+  void Destroy();
   // (Makes the windows again when they went with their parent.)
   void AttachTo(CWnd* window);
   void HideAll();

@@ -11,6 +11,7 @@
 
 #include "core/errors/XxxException.h"
 #include "editor/controls/TreeDragDrop.h"
+#include "editor/controls/TriggerSharedEditing.h"
 #include "editor/dialogs/ImportTextsDlg.h"
 #include "editor/shell/EditorDocument.h"
 #include "editor/triggereditor/TextEditorTexts.h"
@@ -109,6 +110,8 @@ BOOL TextEditorDlg::OnInitDialog() {
   m_bFilling = true;
   CDialog::OnInitDialog();
   TheTreeDragDrop().Reset();
+  // The font set and the line word row it shares with the trigger editor.
+  CreateSharedEditingObjects();
   m_Tree.SetWindowText(kTextEditorTreeName);
   if (!m_bImagesMade) {
     m_bImagesMade = true;

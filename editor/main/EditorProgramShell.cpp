@@ -21,6 +21,7 @@
 #include "editor/dialogs/WeatherPresetsDlg.h"
 #include "editor/shell/EditorWindows.h"
 #include "editor/triggereditor/TriggerEditorData.h"
+#include "editor/triggereditor/TriggerEditorServices.h"
 #include "gamedata/sounds/SoundDescTable.h"
 #include "gamedata/tables/GameData.h"
 #include "platform/win32/Win32CommonDialogs.h"
@@ -97,7 +98,9 @@ bool CEditorProgramShell::ChooseOpenPath(const char* proposed, std::string* chos
 
 std::string CEditorProgramShell::MeleeTriggerText() {
   TriggerEditorData* data = g_pTriggerEditorData;
-  return data != nullptr ? std::string(data->GetMeleeText().GetText(), data->GetMeleeText().GetLength()) : std::string();
+  if (data == nullptr) return std::string();
+  const CXxxString& melee = data->GetMeleeFileText();
+  return std::string(melee.GetText(), static_cast<std::size_t>(melee.GetLength()));
 }
 
 void CEditorProgramShell::ClearTriggerEditor() {
@@ -120,7 +123,17 @@ DWORD CEditorProgramShell::TriggerLoadText(const char* text) {
 std::string CEditorProgramShell::TriggerStoreText() {
   TriggerEditorData* data = g_pTriggerEditorData;
   const char* stored = data != nullptr ? data->TriggerStoreText() : nullptr;
-  return stored != nullptr ? stored : "";
+  if (stored == nullptr) return "";
+  std::string text = stored;
+  (void)WarnUnknownTriggerCommands(data->GetConvertReport());
+  return text;
+}
+
+bool CEditorProgramShell::CheckTriggerTexts(CEditorDocument& document) {
+  TriggerEditorData* data = g_pTriggerEditorData;
+  if (data == nullptr) return true;
+  const std::vector<SMapLocation>& locations = document.m_Locations;
+  return data->CheckTriggerLocations(locations.data(), static_cast<int>(locations.size()));
 }
 
 std::vector<DWORD> CEditorProgramShell::TriggerSoundIds() {
@@ -141,6 +154,13 @@ DWORD CEditorTriggerEditor::StartCore() {
   // scenario's and the game data's lists.
   InstallEditorTriggerLists();
   return g_pTriggerEditorData != nullptr ? XXX_OK : XXX_E_OUTOFMEMORY;
+}
+
+void CEditorTriggerEditor::SetFolders(const char* dataFolder, const char* settingsKey) {
+  TriggerEditorData* data = g_pTriggerEditorData;
+  if (data == nullptr) return;
+  data->SetDataFolder(dataFolder);
+  data->SetSettingsKey(settingsKey);
 }
 
 void CEditorTriggerEditor::StopCore() {
@@ -187,19 +207,19 @@ DWORD CEditorTriggerEditor::ReadCampaign(const std::string& text) {
 
 std::string CEditorTriggerEditor::UserDefinedText() {
   TriggerEditorData* data = g_pTriggerEditorData;
-  return data != nullptr && data->GetDialog() != nullptr ? edprogramshell::TriggerTextOf(data->GetDialog()->userDefined)
-                                                         : std::string();
+  const char* text = data != nullptr ? data->GetUserDefinedText() : nullptr;
+  return text != nullptr ? text : "";
 }
 
 std::string CEditorTriggerEditor::MeleeText() {
   TriggerEditorData* data = g_pTriggerEditorData;
-  return data != nullptr ? edprogramshell::TriggerTextOf(data->GetMeleeText()) : std::string();
+  return data != nullptr ? edprogramshell::TriggerTextOf(data->GetMeleeFileText()) : std::string();
 }
 
 std::string CEditorTriggerEditor::CampaignText() {
   TriggerEditorData* data = g_pTriggerEditorData;
-  return data != nullptr && data->GetDialog() != nullptr ? edprogramshell::TriggerTextOf(data->GetDialog()->campaign)
-                                                         : std::string();
+  const char* text = data != nullptr ? data->GetCampaignText() : nullptr;
+  return text != nullptr ? text : "";
 }
 
 namespace {
@@ -220,11 +240,20 @@ std::array<CXxxString*, 4> TextsOf(TriggerEditorDialogTexts& dialog) {
 }  // namespace
 
 void CEditorTriggerReferences::RenameQuotedLocation(const std::string& oldName, const std::string& newName) {
-  if (TriggerEditorData* data = g_pTriggerEditorData) data->RenameLocationInTriggers(oldName.c_str(), newName.c_str());
+  if (TriggerEditorData* data = g_pTriggerEditorData) data->RenameInTriggerTexts(oldName.c_str(), newName.c_str());
+}
+
+void CEditorTriggerReferences::RenameLocationInTree(const std::string& oldName, const std::string& newName) {
+  if (TriggerEditorData* data = g_pTriggerEditorData) data->RenameLocation(oldName.c_str(), newName.c_str());
 }
 
 void CEditorTriggerReferences::RenameQuotedCamera(const std::string& oldName, const std::string& newName) {
-  if (TriggerEditorData* data = g_pTriggerEditorData) data->RenameCameraInTriggers(oldName.c_str(), newName.c_str());
+  if (TriggerEditorData* data = g_pTriggerEditorData)
+    data->RenameCameraInTriggerTexts(oldName.c_str(), newName.c_str());
+}
+
+void CEditorTriggerReferences::DeliverPickResult(const std::string& answer) {
+  if (TriggerEditorData* data = g_pTriggerEditorData) data->ReplaceUnknownLocation(answer.c_str());
 }
 
 std::string CEditorTriggerReferences::StoreTexts() const {

@@ -20,8 +20,13 @@ class CEditorProgramShell : public IEditorDocumentShell {
   std::string MeleeTriggerText() override;
   void ClearTriggerEditor() override;
   DWORD TriggerLoadText(const char* text) override;
+  // For the save: the stored text, with one warning when lines of
+  // commands the catalogue does not hold are kept as written.
   std::string TriggerStoreText() override;
   std::vector<DWORD> TriggerSoundIds() override;
+  // Every location the scenario's triggers name exists (the trigger
+  // editor's check, with its warning); true without the trigger editor.
+  bool CheckTriggerTexts(CEditorDocument& document) override;
   // The author warning of the scenario sheet.
   bool AuthorUnknownChangeLater(CEditorDocument& document) override;
 };
@@ -33,7 +38,7 @@ class CEditorTriggerEditor : public IEditorTriggerEditor {
  public:
   DWORD StartCore() override;
   void StopCore() override;
-  void SetFolders(const char* /*dataFolder*/, const char* /*settingsKey*/) override {}
+  void SetFolders(const char* dataFolder, const char* settingsKey) override;
   DWORD ParseCommands(const std::string& text) override;
   DWORD ReadUserDefined(const std::string& text) override;
   DWORD ReadMelee(const std::string& text) override;
@@ -43,21 +48,22 @@ class CEditorTriggerEditor : public IEditorTriggerEditor {
   std::string CampaignText() override;
 };
 
-// What the map tools tell the trigger editor, done on the trigger editor's
-// data: a location or camera rename (or deletion) reaches the scenario's,
-// the user-defined, the melee and the campaign texts. The texts as a whole
-// are those four, each written as its length, ':' and its characters; a
-// stored text that does not read as four such texts is not put back.
-// Without the data (or its dialog texts) nothing is renamed, the texts are
-// empty and nothing is put back. The item tree and the pick answers belong
-// to the trigger editor's window, which builds its trees from the texts
-// when it opens: nothing is kept of them here.
+// What the map tools tell the trigger editor, done through the trigger
+// editor's entry points: a location or camera rename (or deletion) reaches
+// the scenario's, the user-defined, the melee and the campaign texts (every
+// quoted reference, RenameInTriggerTexts and RenameCameraInTriggerTexts);
+// the item tree's rename is the dialog's RenameLocation (the line last
+// edited), and a picked location replaces the placeholder of that line
+// (ReplaceUnknownLocation). The texts as a whole are the four, each written
+// as its length, ':' and its characters; a stored text that does not read
+// as four such texts is not put back. Without the data (or its dialog
+// texts) nothing is renamed, the texts are empty and nothing is put back.
 class CEditorTriggerReferences : public ITriggerReferences {
  public:
   void RenameQuotedLocation(const std::string& oldName, const std::string& newName) override;
-  void RenameLocationInTree(const std::string& /*oldName*/, const std::string& /*newName*/) override {}
+  void RenameLocationInTree(const std::string& oldName, const std::string& newName) override;
   void RenameQuotedCamera(const std::string& oldName, const std::string& newName) override;
-  void DeliverPickResult(const std::string& /*answer*/) override {}
+  void DeliverPickResult(const std::string& answer) override;
   std::string StoreTexts() const override;
   void RestoreTexts(const std::string& texts) override;
 };

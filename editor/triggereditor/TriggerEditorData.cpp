@@ -28,8 +28,11 @@ CXxxString TriggerLibraryWithoutCr(const char* text) {
 
 }  // namespace
 
-TriggerEditorData::TriggerEditorData()
-    : m_pDialog(std::make_unique<TriggerEditorDialogTexts>()), m_pVariables(std::make_unique<TriggerVariableTable>()) {
+TriggerEditorData::TriggerEditorData() : TriggerEditorData(true) {}
+
+TriggerEditorData::TriggerEditorData(bool withDialog)
+    : m_pDialog(withDialog ? std::make_unique<TriggerEditorDialogTexts>() : nullptr),
+      m_pVariables(std::make_unique<TriggerVariableTable>()) {
   m_UsedSounds.reserve(32);
   m_Texts.AttachTreeData(&m_TreeData);
 }
@@ -88,41 +91,18 @@ void TriggerEditorData::ApplyImportedTriggers(bool replace) {
 
 void TriggerEditorData::SetTreeData(const char* text) { m_TreeData = text != nullptr ? text : ""; }
 
-namespace {
-
-// Applies a rename to each of the dialog's trigger texts.
-template <typename F>
-void RenameInDialogTexts(TriggerEditorDialogTexts* dialog, F&& rename) {
-  if (dialog == nullptr) return;
-  for (CXxxString* text : {&dialog->scenario, &dialog->userDefined, &dialog->melee, &dialog->campaign}) {
-    TriggerText working;
-    working.text = *text;
-    rename(working);
-    *text = working.text;
-  }
-}
-
-}  // namespace
-
 void TriggerEditorData::RenameEntityTypeInTriggers(const char* oldName, const char* newName) {
+  if (m_pDialog == nullptr) return;
   const std::string from = TriggerUnderscored(oldName != nullptr ? oldName : "");
   const std::string to = TriggerUnderscored(newName != nullptr ? newName : "");
-  RenameInDialogTexts(m_pDialog.get(),
-                      [&](TriggerText& text) { text.RenameEntityTypeInText(from.c_str(), to.c_str()); });
+  m_pDialog->RenameEntityTypeInTexts(from.c_str(), to.c_str());
 }
 
 void TriggerEditorData::RenameSoundInTriggers(const STriggerListedSound& sound, const STriggerListedSound* newSound) {
+  if (m_pDialog == nullptr) return;
   const std::string from = TriggerSoundReference(sound.group, sound.name);
   const std::string to = newSound != nullptr ? TriggerSoundReference(newSound->group, newSound->name) : "SOUNDLIST";
-  RenameInDialogTexts(m_pDialog.get(), [&](TriggerText& text) { text.RenameSoundInText(from.c_str(), to.c_str()); });
-}
-
-void TriggerEditorData::RenameLocationInTriggers(const char* oldName, const char* newName) {
-  RenameInDialogTexts(m_pDialog.get(), [&](TriggerText& text) { text.RenameQuoted(oldName, newName); });
-}
-
-void TriggerEditorData::RenameCameraInTriggers(const char* oldName, const char* newName) {
-  RenameInDialogTexts(m_pDialog.get(), [&](TriggerText& text) { text.RenameCameraInText(oldName, newName); });
+  m_pDialog->RenameSoundInTexts(from.c_str(), to.c_str());
 }
 
 int TriggerEditorData::OpenTriggerEditor() {

@@ -56,7 +56,12 @@ struct STriggerEntityReference {
   std::int16_t y = 0;
 };
 
-// What the dialog keeps of the texts until its trees are built from them.
+struct SMapLocation;
+
+// What the dialog keeps of the texts until its trees are built from them,
+// and the text operations the rest of the editor reaches them through. The
+// four trigger texts are the scenario's and the user-defined, melee and
+// campaign libraries; the catalogue is never renamed in.
 struct TriggerEditorDialogTexts {
   CXxxString catalogue;
   CXxxString scenario;
@@ -65,6 +70,40 @@ struct TriggerEditorDialogTexts {
   CXxxString campaign;
   bool modified = false;
   bool textEditorModified = false;
+  // The location the last location check found missing, for a later rename.
+  CXxxString lastInvalidLocation;
+  // Of each trigger text, the result of its last block query or the line
+  // last edited in it (the trigger tree puts the edited scenario line here
+  // before it asks for a pick on the map).
+  CXxxString scenarioBlock;
+  CXxxString userDefinedBlock;
+  CXxxString meleeBlock;
+  CXxxString campaignBlock;
+
+  // In each text's block: 'old' becomes 'new', and the changed block
+  // replaces every occurrence of the block as it was in that text.
+  void RenameLocation(const char* oldName, const char* newName);
+  // 'old' becomes 'new' everywhere in the four texts.
+  void RenameQuotedInTexts(const char* oldName, const char* newName);
+  // "old" becomes "new" in the lines of the four texts that set a camera.
+  void RenameCamera(const char* oldName, const char* newName);
+  // The reference texts as a line writes them (see TriggerText.h).
+  void RenameSoundInTexts(const char* oldName, const char* newName);
+  void RenameEntityTypeInTexts(const char* oldName, const char* newName);
+  // "<Unittypes>" (or, when the scenario text has none, "<" + the last
+  // invalid location + ">") in the scenario block becomes "<" text ">",
+  // carried into the scenario text; nothing when there is no old word.
+  void ReplaceUnitTypes(const char* text);
+  // RenameLocation of "UnknownLocation" (or, when the scenario text has
+  // none, of the last invalid location) to the new name; nothing when
+  // there is no old name or no new one.
+  void ReplaceUnknownLocation(const char* newName);
+  // True when the scenario's triggers name only locations that exist: the
+  // count records of locations (null: none), and, in any case as the game
+  // reads them, "AnyWhere", the start locations and the maps of the value
+  // lists. Otherwise one warning box names the trigger (and the location),
+  // and false.
+  bool CheckTriggerLocations(const SMapLocation* locations, int count);
 };
 
 // A part of the trigger editor that lives as long as its data and is made
@@ -77,6 +116,9 @@ class TriggerEditorPart {
 class TriggerEditorData {
  public:
   TriggerEditorData();
+  // withDialog false: the data without its dialog texts (every entry point
+  // that reaches the dialog then does nothing).
+  explicit TriggerEditorData(bool withDialog);
   TriggerEditorData(const TriggerEditorData&) = delete;
   TriggerEditorData& operator=(const TriggerEditorData&) = delete;
   ~TriggerEditorData();
@@ -123,14 +165,41 @@ class TriggerEditorData {
   // becomes "SOUNDLIST".
   void RenameEntityTypeInTriggers(const char* oldName, const char* newName);
   void RenameSoundInTriggers(const STriggerListedSound& sound, const STriggerListedSound* newSound);
-  void RenameLocationInTriggers(const char* oldName, const char* newName);
-  void RenameCameraInTriggers(const char* oldName, const char* newName);
+
+  // What the rest of the editor asks of the trigger editor. Each entry
+  // point that reaches the dialog's texts does nothing without them.
+  // The dialog's modified mark; false without the dialog.
+  bool IsTriggerEditorModified() const;
+  // The data folder the trigger editor's file choices are made relative
+  // to (TriggerPathSettings.h), and the registry key its settings live
+  // under (the whole key path).
+  void SetDataFolder(const char* path);
+  void SetSettingsKey(const char* keyPath);
+  // In place: ' becomes ", ( becomes [, ) becomes ] and & a blank, so that
+  // the name can stand in a trigger line.
+  static void MakeTriggerSafeName(char* name);
+  // The renames of TriggerEditorDialogTexts on the dialog's texts:
+  // ReplaceUnknownLocation, RenameLocation (the block rename),
+  // RenameInTriggerTexts (every quoted reference), the camera rename and
+  // ReplaceUnitTypes.
+  void ReplaceUnknownLocation(const char* newName);
+  void RenameLocation(const char* oldName, const char* newName);
+  void RenameInTriggerTexts(const char* oldName, const char* newName);
+  void RenameCameraInTriggerTexts(const char* oldName, const char* newName);
+  void ReplaceUnitTypes(const char* text);
+  // A library's text; null without the dialog or when the text is empty.
+  const char* GetUserDefinedText() const;
+  const char* GetMeleeText() const;
+  const char* GetCampaignText() const;
+  // The location check of the document's save (true without the dialog).
+  bool CheckTriggerLocations(const SMapLocation* locations, int count);
 
   // The opening of the dialog: the variables rebuilt, then the dialog run.
   int OpenTriggerEditor();
 
   const CXxxString& GetStoredText() const { return m_StoredText; }
-  const CXxxString& GetMeleeText() const { return m_MeleeText; }
+  // The melee library as its file gave it (a new scenario starts with it).
+  const CXxxString& GetMeleeFileText() const { return m_MeleeText; }
   const CXxxString& GetImportText() const { return m_ImportText; }
   const CXxxString& GetTreeData() const { return m_TreeData; }
   const CXxxString& GetTextData() const { return m_TextData; }

@@ -27,7 +27,12 @@ bool InSizeRange(int value) { return value > 0 && value <= 32767; }
 }  // namespace
 
 void TriggerEditorSettings::SetSettingsKey(const char* editorKey) {
-  SettingsKey() = std::string(editorKey != nullptr ? editorKey : "") + "\\Trigger Editor\\Settings\\";
+  SetSettingsKeyPath((std::string(editorKey != nullptr ? editorKey : "") + "\\Trigger Editor\\Settings\\").c_str());
+}
+
+void TriggerEditorSettings::SetSettingsKeyPath(const char* keyPath) {
+  if (keyPath == nullptr || *keyPath == '\0') return;
+  SettingsKey() = keyPath;
 }
 
 const std::string& TriggerEditorSettings::GetSettingsKey() { return SettingsKey(); }

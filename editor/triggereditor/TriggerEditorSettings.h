@@ -29,6 +29,8 @@ class TriggerEditorSettings {
   // "<editor key>\Trigger Editor\Settings\", or the start-up key before the
   // first call.
   static void SetSettingsKey(const char* editorKey);
+  // The whole key path as given (null or empty: the key stays as it is).
+  static void SetSettingsKeyPath(const char* keyPath);
   static const std::string& GetSettingsKey();
   // Back to the start-up key.
   static void ResetSettingsKey();

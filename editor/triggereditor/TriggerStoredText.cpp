@@ -120,6 +120,9 @@ int TriggerEditorData::TriggerLoadText(const char* text) {
   if (m_pDialog == nullptr) return 1;
   m_pDialog->modified = false;
   m_pDialog->textEditorModified = false;
+  // A pick or a check of the scenario before names nothing in this one.
+  m_pDialog->scenarioBlock.MakeEmpty();
+  m_pDialog->lastInvalidLocation.MakeEmpty();
 
   const std::string_view stored = StoredView(m_StoredText);
   const bool versioned = stored.find(kTriggerVersionTag) != std::string_view::npos;

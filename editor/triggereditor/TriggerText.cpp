@@ -177,6 +177,12 @@ std::string TriggerText::GetTriggerNameContaining(const char* needle) const {
 }
 
 std::string TriggerText::FirstUnknownLocation(const std::vector<std::string>& locations) const {
+  return FirstUnknownLocation([&locations](const std::string& word) {
+    return std::find(locations.begin(), locations.end(), word) != locations.end();
+  });
+}
+
+std::string TriggerText::FirstUnknownLocation(const std::function<bool(const std::string&)>& isKnown) const {
   const std::string whole = Str(text);
   std::size_t at = 0;
   bool inDouble = false;
@@ -194,7 +200,7 @@ std::string TriggerText::FirstUnknownLocation(const std::vector<std::string>& lo
     const std::size_t close = whole.find('\'', at + 1);
     if (close == std::string::npos) return {};
     const std::string word = whole.substr(at + 1, close - at - 1);
-    if (std::find(locations.begin(), locations.end(), word) == locations.end()) return word;
+    if (!isKnown(word)) return word;
     at = close + 1;
   }
   return {};

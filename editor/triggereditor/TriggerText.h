@@ -5,6 +5,7 @@
 // a tree control, is editor/controls/TriggerTree.h's.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,9 @@ class TriggerText {
   // The first word in single quotes, outside double-quoted text, that is
   // none of the names; empty when there is none.
   std::string FirstUnknownLocation(const std::vector<std::string>& locations) const;
+  // The same with the names told apart by a test: the first word it does
+  // not know.
+  std::string FirstUnknownLocation(const std::function<bool(const std::string&)>& isKnown) const;
   void SetBlock(const char* newBlock) { block = newBlock; }
 
   // Renames; every comparison respects case.

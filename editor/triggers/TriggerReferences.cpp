@@ -1,44 +1,30 @@
 #include "editor/triggers/TriggerReferences.h"
 
+#include "editor/triggereditor/TriggerEditorData.h"
+
 namespace {
 
 ITriggerReferences* g_pTriggerReferences = nullptr;
-
-std::string Sanitize(const std::string& name, bool camera) {
-  std::string out;
-  out.reserve(name.size());
-  for (const char c : name) {
-    switch (c) {
-      case '\'':
-        if (!camera) out += '"';
-        break;
-      case '"':
-        if (!camera) out += c;
-        break;
-      case '(':
-        out += '[';
-        break;
-      case ')':
-        out += ']';
-        break;
-      case '&':
-        out += ' ';
-        break;
-      default:
-        out += c;
-        break;
-    }
-  }
-  return out;
-}
 
 }  // namespace
 
 void SetTriggerReferences(ITriggerReferences* references) { g_pTriggerReferences = references; }
 ITriggerReferences* TriggerReferences() { return g_pTriggerReferences; }
 
-std::string SanitizeTriggerName(const std::string& name) { return Sanitize(name, false); }
-std::string SanitizeCameraName(const std::string& name) { return Sanitize(name, true); }
+std::string SanitizeTriggerName(const std::string& name) {
+  std::string safe = name;
+  TriggerEditorData::MakeTriggerSafeName(safe.data());
+  return safe;
+}
+
+std::string SanitizeCameraName(const std::string& name) {
+  std::string safe;
+  safe.reserve(name.size());
+  for (const char c : name) {
+    if (c != '\'' && c != '"') safe += c;
+  }
+  return SanitizeTriggerName(safe);
+}
 
 int ReplaceQuoted(std::string* text, char quote, const std::string& from, const std::string& to) {
   const std::string needle = quote + from + quote;

@@ -56,7 +56,7 @@ TEST_F(TriggerEditorLibraries, LibraryFilesLoseTheirCarriageReturnsAndConvertInC
   EXPECT_STREQ(data.GetDialog()->userDefined.GetText(), "TRIGGER_START A\nTRIGGER_END A\n");
   EXPECT_EQ(data.LoadMeleeTriggers("TRIGGER_START M\r\nTRIGGER_END M\r\n"), 0);
   EXPECT_STREQ(data.GetDialog()->melee.GetText(), "TRIGGER_START M\nTRIGGER_END M\n");
-  EXPECT_STREQ(data.GetMeleeText().GetText(), "TRIGGER_START M\nTRIGGER_END M\n");
+  EXPECT_STREQ(data.GetMeleeFileText().GetText(), "TRIGGER_START M\nTRIGGER_END M\n");
   EXPECT_EQ(data.LoadCampaignTriggers("(CONDITION_START AND\r\n"), 0);
   EXPECT_STREQ(data.GetDialog()->campaign.GetText(), "(CONDITION_START AND\n");
   const std::vector<std::string> expected = {
@@ -75,7 +75,7 @@ TEST_F(TriggerEditorLibraries, AnEmptyLibraryTextLeavesTheLibraryAsItWas) {
   EXPECT_EQ(data.LoadCampaignTriggers(""), 1);
   EXPECT_STREQ(data.GetDialog()->userDefined.GetText(), "TRIGGER_START U\n");
   EXPECT_STREQ(data.GetDialog()->melee.GetText(), "TRIGGER_START M\n");
-  EXPECT_STREQ(data.GetMeleeText().GetText(), "TRIGGER_START M\n");
+  EXPECT_STREQ(data.GetMeleeFileText().GetText(), "TRIGGER_START M\n");
   EXPECT_STREQ(data.GetDialog()->campaign.GetText(), "TRIGGER_START C\n");
 }
 

@@ -47,7 +47,7 @@ std::string StoredListed(const LanguageTextStore& store) {
 
 TEST(TriggerStoredText, ANewScenarioWithAnEmptyMeleeLibraryStoresTheBareSections) {
   TriggerEditorData data;
-  ASSERT_EQ(data.TriggerLoadText(data.GetMeleeText().GetText()), 0);
+  ASSERT_EQ(data.TriggerLoadText(data.GetMeleeFileText().GetText()), 0);
   EXPECT_STREQ(data.TriggerStoreText(), "<TEXTDATA><TEMPEX_VERSION><ENDTEXTDATA>\n<TEXTEDITORTREEDATA>");
   EXPECT_STREQ(data.GetStoredText().GetText(), "<TEXTDATA><TEMPEX_VERSION><ENDTEXTDATA>\n<TEXTEDITORTREEDATA>");
 }

@@ -565,8 +565,8 @@ TEST_F(TriggerTreeTest, RenamesFollowTheirLinesTable) {
     else if (what == "deleted") data.RenameSoundInTriggers(bell, nullptr);
     else if (what == "entity type" || what == "entity type last")
       data.RenameEntityTypeInTriggers("Foot Soldier", "Pike Man");
-    else if (what == "camera") data.RenameCameraInTriggers("North", "South");
-    else data.RenameLocationInTriggers("Ford", "Ferry");
+    else if (what == "camera") data.RenameCameraInTriggerTexts("North", "South");
+    else data.RenameInTriggerTexts("Ford", "Ferry");
     EXPECT_STREQ(data.GetDialog()->scenario.GetText(), c.after) << what;
     EXPECT_STREQ(data.GetDialog()->melee.GetText(), c.after) << what;
   }
