@@ -512,4 +512,6 @@ bool ResizeEditorMapOfSet(CEditorView* view, const CMapPropertiesData& data) {
 
 bool IPropertySheets::MapSheet(CEditorView* view, MapPropertySet& set) { return RunMapPropertySheet(view, set); }
 
-void IPropertySheets::MapSheetResize(CEditorView* view, const MapPropertySet& set) { ResizeEditorMapOfSet(view, set); }
+bool IPropertySheets::MapSheetResize(CEditorView* view, const MapPropertySet& set) {
+  return ResizeEditorMapOfSet(view, set);
+}

@@ -174,13 +174,15 @@ bool MapPropertiesDiffer(const MapPropertySet& a, const MapPropertySet& b) {
          !SameImage(a.previewImage, b.previewImage);
 }
 
-void ApplyMapProperties(const MapPropertySet& set, CEditorView* view) {
+bool ApplyMapProperties(const MapPropertySet& set, CEditorView* view) {
   CMap* map = set.map;
-  if (map == nullptr) return;
-  if (set.Resizes())
-    PropertySheets().MapSheetResize(view, set);
-  else
+  if (map == nullptr) return false;
+  if (set.Resizes()) {
+    // The resize comes first: when it fails nothing else is applied.
+    if (!PropertySheets().MapSheetResize(view, set)) return false;
+  } else {
     map->m_PlayRect = set.playableArea;
+  }
   const bool frameBefore = (map->m_dwFlags & MAP_FLAG_NO_BLACK_FRAME) == 0;
   map->m_dwFlags = set.flags;
   const bool frameNow = (map->m_dwFlags & MAP_FLAG_NO_BLACK_FRAME) == 0;
@@ -212,6 +214,7 @@ void ApplyMapProperties(const MapPropertySet& set, CEditorView* view) {
     map->SetTileset(set.tileset);
     CPaletteWnd::NotifyMapPropertiesChanged(view);
   }
+  return true;
 }
 
 // ---------------------------------------------------------------- scenario sets

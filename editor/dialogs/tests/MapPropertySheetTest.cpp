@@ -573,4 +573,46 @@ TEST_F(MapPropertySheetTest, AResizeWithoutMemoryLeavesTheMapAndSaysSo) {
   EXPECT_NE(g_MapSheetBoxes[1], g_MapSheetBoxes[0]);
 }
 
+// A failed resize applies none of the sheet's other changes either: the
+// name, the flags, the preview options and the playable rectangle stay, and
+// the only box after the question is the failure.
+TEST_F(MapPropertySheetTest, AFailedResizeLeavesTheNameFlagsAndPreviewAsTheyWere) {
+  g_MapSheetAnswer = IDYES;
+  map->m_dwFlags &= ~(MAP_FLAG_NO_BLACK_FRAME | MAP_FLAG_CAMERA_HEIGHTMAP);
+  const DWORD flags = map->m_dwFlags;
+  const DWORD preview = map->m_dwPreviewRenderFlags;
+  const LONG columns = map->m_iWidth + 1;
+  const DWORD frame = map->m_pVertexColors[1 + 1 * columns].dwColor;
+  Play([](CMapPropertySheet& sheet, HWND dialog) {
+    HWND page = sheet.m_MapPage.m_hWnd;
+    SetDlgItemTextA(page, kMapNameEdit, "Taller");
+    CheckDlgButton(page, kMapNoBlackFrameBox, BST_CHECKED);
+    CheckDlgButton(page, kMapCameraHeightBox, BST_CHECKED);
+    CheckDlgButton(page, kMapSurfaceRadio, BST_UNCHECKED);
+    CheckDlgButton(page, kMapCaveRadio, BST_CHECKED);
+    ShowPage(sheet, 1);
+    CMapSizePage& size = sheet.m_SizePage;
+    size.m_Vertical.SetValues(size.m_Vertical.GetLow(), size.m_Vertical.GetHigh() + 2);
+    size.Change();
+    ShowPage(sheet, 3);
+    CheckDlgButton(sheet.m_PreviewPage.m_hWnd, kPreviewShowUnits,
+                   IsDlgButtonChecked(sheet.m_PreviewPage.m_hWnd, kPreviewShowUnits) ? BST_UNCHECKED : BST_CHECKED);
+    dialogtest::Command(dialog, IDOK);
+  });
+  SetEditorMapAllocFailure(1);
+  RunCommand();
+  SetEditorMapAllocFailure(0);
+  EXPECT_EQ(map->m_iWidth, 64);
+  EXPECT_EQ(map->m_iHeight, 64);
+  EXPECT_STREQ(map->m_szName, "Ford");
+  EXPECT_EQ(map->m_dwFlags, flags);
+  EXPECT_EQ(map->m_dwPreviewRenderFlags, preview);
+  EXPECT_EQ(map->m_PlayRect.x0, 4);
+  EXPECT_EQ(map->m_PlayRect.y1, 60);
+  EXPECT_EQ(map->m_pVertexColors[1 + 1 * columns].dwColor, frame);
+  ASSERT_EQ(g_MapSheetBoxes.size(), 2u);
+  EXPECT_NE(g_MapSheetBoxes[0].find("clears undo list"), std::string::npos);
+  EXPECT_EQ(g_MapSheetBoxes[1].find("clears undo list"), std::string::npos);
+}
+
 }  // namespace edmapsheet
