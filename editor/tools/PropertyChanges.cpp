@@ -16,6 +16,7 @@
 #include "editor/shell/EditorView.h"
 #include "editor/shell/EditorWindows.h"
 #include "editor/shell/EditorWorld.h"
+#include "editor/terrain/Heightmap.h"
 #include "editor/tools/UndoRecording.h"
 #include "editor/triggers/TriggerReferences.h"
 #include "game/players/Player.h"
@@ -208,6 +209,9 @@ bool ApplyMapProperties(const MapPropertySet& set, CEditorView* view) {
       view->SelectMapInCombo();
     }
   }
+  // The height tools' camera-height controls follow the flag of the map
+  // they are working on.
+  if (view == nullptr || view->GetMap() == map) CCameraHeightTool::UpdatePaletteState(view != nullptr ? view : g_pActiveView);
   map->m_MinimapPicture = set.previewImage;
   map->m_bChanged = 1;
   if (set.tileset != map->m_pTileset) {

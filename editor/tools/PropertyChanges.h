@@ -63,7 +63,8 @@ struct MapPropertySet {
 // Any field but the map differs.
 bool MapPropertiesDiffer(const MapPropertySet& a, const MapPropertySet& b);
 // Writes the set's playable area, flags, texts, tile set and preview to its
-// map (a size is the sheet's resize, MapSheetResize). All or nothing: a
+// map (a size is the sheet's resize, MapSheetResize) and sets the height
+// tools' camera-height controls after the map's flag. All or nothing: a
 // resize that fails leaves every property of the map as it was; false then.
 bool ApplyMapProperties(const MapPropertySet& set, CEditorView* view);
 

@@ -22,6 +22,8 @@
 #include "editor/dialogs/tests/DialogTestSupport.h"
 #include "editor/shell/EditorCommands.h"
 #include "editor/shell/NewScenarioDialog.h"
+#include "editor/shell/ToolPalette.h"
+#include "editor/terrain/Heightmap.h"
 #include "editor/tools/PropertyChanges.h"
 #include "editor/tools/tests/ToolSession.h"
 #include "editor/triggers/TriggerReferences.h"
@@ -613,6 +615,45 @@ TEST_F(MapPropertySheetTest, AFailedResizeLeavesTheNameFlagsAndPreviewAsTheyWere
   ASSERT_EQ(g_MapSheetBoxes.size(), 2u);
   EXPECT_NE(g_MapSheetBoxes[0].find("clears undo list"), std::string::npos);
   EXPECT_EQ(g_MapSheetBoxes[1].find("clears undo list"), std::string::npos);
+}
+
+// The height tools' camera-height controls follow the map's flag as the
+// sheet sets it, and an undo of the sheet sets them back.
+TEST_F(MapPropertySheetTest, TheCameraHeightControlsFollowTheCameraHeightFlag) {
+  map->m_dwFlags &= ~MAP_FLAG_CAMERA_HEIGHTMAP;
+  HWND group = CameraHeightTool().window;
+  auto enabled = [&](int id) {
+    HWND control = group != nullptr ? FindPaletteControl(group, id) : nullptr;
+    return control != nullptr && IsWindowEnabled(control) != 0;
+  };
+  auto setCameraBox = [this](bool on) {
+    Play([on](CMapPropertySheet& sheet, HWND dialog) {
+      CheckDlgButton(sheet.m_MapPage.m_hWnd, kMapCameraHeightBox, on ? BST_CHECKED : BST_UNCHECKED);
+      dialogtest::Command(dialog, IDOK);
+    });
+    RunCommand();
+  };
+  CCameraHeightTool::UpdatePaletteState(view);
+  if (group != nullptr) EXPECT_FALSE(enabled(kEditCameraBox));
+  setCameraBox(true);
+  EXPECT_NE(map->m_dwFlags & MAP_FLAG_CAMERA_HEIGHTMAP, 0u);
+  if (group != nullptr) {
+    EXPECT_TRUE(enabled(kEditCameraBox));
+    EXPECT_TRUE(enabled(kCameraHeightButton));
+  }
+  SetEditCameraHeight(true);
+  EXPECT_TRUE(IsCameraHeightEditing(map));
+  setCameraBox(false);
+  EXPECT_FALSE(IsEditCameraHeightOn());
+  EXPECT_FALSE(IsCameraHeightEditing(map));
+  if (group != nullptr) {
+    EXPECT_FALSE(enabled(kEditCameraBox));
+    EXPECT_FALSE(enabled(kCameraHeightButton));
+  }
+  document->Undo();
+  EXPECT_NE(map->m_dwFlags & MAP_FLAG_CAMERA_HEIGHTMAP, 0u);
+  if (group != nullptr) EXPECT_TRUE(enabled(kEditCameraBox));
+  std::printf("camera group window %s\n", group != nullptr ? "present" : "absent");
 }
 
 }  // namespace edmapsheet
