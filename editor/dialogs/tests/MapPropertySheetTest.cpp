@@ -28,12 +28,17 @@
 #include "editor/tools/tests/ToolSession.h"
 #include "editor/triggers/TriggerReferences.h"
 #include "engine/tests/GoldenPicture.h"
+#include "gamedata/tables/GameData.h"
+#include "gamedata/tables/GameDataTables.h"
+#include "gamedata/tables/TilesetTable.h"
 #include "platform/d3d9/D3D9Types.h"
 #include "platform/mfc/MfcWnd.h"
 #include "platform/tests/ImageFileFixtures.h"
 #include "platform/win32/Win32MessageBox.h"
 #include "platform/win32/Win32Paint.h"
 #include "world/map/Map.h"
+#include "world/map/MapGameData.h"
+#include "world/terrain/Terrain.h"
 #include "world/scenario/Scenario.h"
 
 namespace edmapsheet {
@@ -617,11 +622,74 @@ TEST_F(MapPropertySheetTest, AFailedResizeLeavesTheNameFlagsAndPreviewAsTheyWere
   EXPECT_EQ(g_MapSheetBoxes[1].find("clears undo list"), std::string::npos);
 }
 
+// The cells a resize adds take the first terrain of the map's tile set; a
+// map without a known set, or with a set that lists no terrain, gives them
+// the game data's first terrain, the ground the game covers a bare map
+// with: no new vertex is left bare.
+TEST_F(MapPropertySheetTest, ANewAreaIsCoveredWithTheTileSetsFirstTerrainOrTheGamesGround) {
+  ASSERT_NE(map->m_pTerrain, nullptr);
+  ASSERT_GT(g_GameData.m_TilesetCount, 0);
+  ASSERT_NE(g_GameData.m_pTilesets, nullptr);
+  STileset& tileset = g_GameData.m_pTilesets[0];
+  ASSERT_GT(tileset.TerrainReferences.GetCount(), 0);
+  const STerrain* ground = g_GameData.m_Tilesets.GetTerrain(0);
+  ASSERT_NE(ground, nullptr);
+  const STilesetRecord record{tileset.dwId, 0};
+  struct SCase {
+    const char* what;
+    const STilesetRecord* set;
+    bool emptyList;
+    const STerrain* expected;
+  };
+  const SCase cases[] = {
+      {"a set listing terrains", &record, false, tileset.TerrainReferences[0]},
+      {"a set listing none", &record, true, ground},
+      {"no set", nullptr, false, ground},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    map->m_pTileset = c.set;
+    std::vector<DWORD> before;
+    CountTextureUse(*map->m_pTerrain, before);
+    DWORD total = 0;
+    for (DWORD count : before) total += count;
+    // The terrain layer holds one record per cell.
+    const LONG columns = map->m_iWidth;
+    const LONG rows = map->m_iHeight;
+    ASSERT_EQ(total, static_cast<DWORD>(columns * rows));
+    const auto index = static_cast<std::size_t>(g_GameData.m_Tilesets.GetTerrainIndex(c.expected));
+    const DWORD expectedBefore = index < before.size() ? before[index] : 0;
+
+    CXxxDArray<STerrain*> listed;
+    if (c.emptyList) listed.Swap(tileset.TerrainReferences);
+    g_MapSheetAnswer = IDYES;
+    Play([](CMapPropertySheet& sheet, HWND dialog) {
+      ShowPage(sheet, 1);
+      CMapSizePage& size = sheet.m_SizePage;
+      size.m_Vertical.SetValues(size.m_Vertical.GetLow(), size.m_Vertical.GetHigh() + 1);  // 8 rows more
+      size.Change();
+      dialogtest::Command(dialog, IDOK);
+    });
+    RunCommand();
+    if (c.emptyList) listed.Swap(tileset.TerrainReferences);
+    ASSERT_EQ(map->m_iHeight, rows + 8);
+    std::vector<DWORD> after;
+    CountTextureUse(*map->m_pTerrain, after);
+    total = 0;
+    for (DWORD count : after) total += count;
+    EXPECT_EQ(total, static_cast<DWORD>(columns * (rows + 8)));
+    ASSERT_LT(index, after.size());
+    EXPECT_EQ(after[index], expectedBefore + static_cast<DWORD>(columns * 8));
+  }
+  map->m_pTileset = nullptr;
+}
+
 // The height tools' camera-height controls follow the map's flag as the
 // sheet sets it, and an undo of the sheet sets them back.
 TEST_F(MapPropertySheetTest, TheCameraHeightControlsFollowTheCameraHeightFlag) {
   map->m_dwFlags &= ~MAP_FLAG_CAMERA_HEIGHTMAP;
   HWND group = CameraHeightTool().window;
+  ASSERT_NE(group, nullptr);
   auto enabled = [&](int id) {
     HWND control = group != nullptr ? FindPaletteControl(group, id) : nullptr;
     return control != nullptr && IsWindowEnabled(control) != 0;
@@ -634,26 +702,21 @@ TEST_F(MapPropertySheetTest, TheCameraHeightControlsFollowTheCameraHeightFlag) {
     RunCommand();
   };
   CCameraHeightTool::UpdatePaletteState(view);
-  if (group != nullptr) EXPECT_FALSE(enabled(kEditCameraBox));
+  EXPECT_FALSE(enabled(kEditCameraBox));
   setCameraBox(true);
   EXPECT_NE(map->m_dwFlags & MAP_FLAG_CAMERA_HEIGHTMAP, 0u);
-  if (group != nullptr) {
-    EXPECT_TRUE(enabled(kEditCameraBox));
-    EXPECT_TRUE(enabled(kCameraHeightButton));
-  }
+  EXPECT_TRUE(enabled(kEditCameraBox));
+  EXPECT_TRUE(enabled(kCameraHeightButton));
   SetEditCameraHeight(true);
   EXPECT_TRUE(IsCameraHeightEditing(map));
   setCameraBox(false);
   EXPECT_FALSE(IsEditCameraHeightOn());
   EXPECT_FALSE(IsCameraHeightEditing(map));
-  if (group != nullptr) {
-    EXPECT_FALSE(enabled(kEditCameraBox));
-    EXPECT_FALSE(enabled(kCameraHeightButton));
-  }
+  EXPECT_FALSE(enabled(kEditCameraBox));
+  EXPECT_FALSE(enabled(kCameraHeightButton));
   document->Undo();
   EXPECT_NE(map->m_dwFlags & MAP_FLAG_CAMERA_HEIGHTMAP, 0u);
-  if (group != nullptr) EXPECT_TRUE(enabled(kEditCameraBox));
-  std::printf("camera group window %s\n", group != nullptr ? "present" : "absent");
+  EXPECT_TRUE(enabled(kEditCameraBox));
 }
 
 }  // namespace edmapsheet
