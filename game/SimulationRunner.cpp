@@ -1497,6 +1497,8 @@ bool CSimulationGame::Begin() {
   if (!ReadInputs() || !CheckBeforeRun() || !Start()) return false;
   // The start ran the two first frames, with their orders.
   m_iStarted = 2;
+  if (m_Options.bPrintPlayers)
+    for (const std::string& line : FormatSimulationPlayers()) std::fprintf(m_pOut, "%s\n", line.c_str());
   if (m_bFailed) {
     Report("simulate: the run stops at the refused order (-strict)");
     return false;
@@ -1738,6 +1740,26 @@ std::string FormatSimulationState(LONG frame) {
     separator = "; ";
   }
   return line;
+}
+
+std::vector<std::string> FormatSimulationPlayers() {
+  std::vector<std::string> lines;
+  char text[160];
+  for (int slot = 0; slot < kSimRunSlots; ++slot) {
+    const CPlayer* player = CPlayer::Get(slot);
+    if (player == nullptr) continue;
+    const SPlayerSetup& setup = player->ScenarioDefinition();
+    std::snprintf(text, sizeof text,
+                  "player %d: type %u race %d colour %d location %u start %u ai %d force %d relations", slot,
+                  static_cast<unsigned>(player->GetType()), static_cast<int>(player->GetNationId()),
+                  static_cast<int>(player->GetColorId()), static_cast<unsigned>(player->GetLocation()),
+                  unsigned{setup.ucFirstFlag}, static_cast<int>(setup.iAIScript), static_cast<int>(setup.iForce));
+    std::string line = text;
+    for (DWORD value : setup.adwSlotValues) line += " " + std::to_string(value);
+    line += " \"" + std::string(player->GetName()) + "\"";
+    lines.push_back(line);
+  }
+  return lines;
 }
 
 SSimRunCounts& SimRunCounts() { return g_SimRunCounts; }
@@ -2007,6 +2029,8 @@ bool ParseSimulationArguments(int argc, char** argv, SSimulationOptions& options
       options.bRushMode = true;
     } else if (arg == "-armies") {
       options.bPrintArmies = true;
+    } else if (arg == "-players") {
+      options.bPrintPlayers = true;
     } else if (arg == "-realtime") {
       options.bRealtime = true;
     } else if (arg == "-ai" && hasValue) {

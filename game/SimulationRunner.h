@@ -82,6 +82,9 @@ struct SSimulationOptions {
   DWORD dwComputerSlots = 0;
   // Set by "-armies": every computer player's armies after the ai lines.
   bool bPrintArmies = false;
+  // Set by "-players": the game's player table once the game has started,
+  // before the first gathering line (FormatSimulationPlayers).
+  bool bPrintPlayers = false;
   // Set by "-realtime": the frames are paced at the game's 30 a second on
   // the wall clock (a trainer beside the run sees the game as it plays).
   bool bRealtime = false;
@@ -194,6 +197,13 @@ std::string FormatSimulationLine(LONG frame, const DWORD (&pairs)[18][2]);
 // and 3) as the game's texts name them, "stone" for resource 2, which no
 // interface shows, as the game data's resource list names it.
 std::string FormatSimulationState(LONG frame);
+// The game's player table as the started game holds it, one line per slot
+// 0 to 11: "player <slot>:" then "type" (the slot kind), "race", "colour",
+// "location" (the start location it got), "start" (1 a start location of
+// the pool, 0 its own), "ai" (the AI script), "force", the twelve
+// start-location relations after "relations" and the name in double
+// quotes.
+std::vector<std::string> FormatSimulationPlayers();
 // The end-game statistics of every player the statistics window shows, as
 // the window shows them: per player a line "stats <slot>: <name>", then one
 // line per page of figures, "stats <slot> <page>:" and its columns, each
@@ -239,7 +249,7 @@ inline constexpr LONG kSimStoppedFrames = 3 * 60 * 30;
 //   -simulate <scenario> | -load <save>   -frames N   -script <file>
 //   -expect <file>   -save-at <frame> <file>   -seed N   -out <folder>
 //   -entities <file>   -local <slot>   -stats   -strict   -mi
-//   -ai <slot> (repeatable)   -armies
+//   -ai <slot> (repeatable)   -armies   -players
 //   -net-host <port>   -net-players N   -net-join <address:port>
 //   -net-timeout <ms>   -chess-level <2|4|6|8>   -chess-delay N   -chess-slow <ms>
 // False with the fault's text.

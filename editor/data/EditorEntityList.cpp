@@ -46,6 +46,13 @@ void TypeDefaults(const SEntityType* type, SEntityRecordData& r) {
   r.dwTypeSecondId = static_cast<DWORD>(type->etiIndex.index);
   if (type->DieShell != nullptr)
     for (int i = 0; i < kDieResourceCount; ++i) r.afTypeDieResources[i] = type->DieShell->afGiveResource.af[i];
+  if (type->OnHarvestShell != nullptr) {
+    r.bHasResource = true;
+    r.iResourceKind = type->OnHarvestShell->cResourceType;
+    r.fResourceDefault = type->OnHarvestShell->fResourceAmount;
+    r.fResourceAmount = r.fResourceDefault;
+  }
+  r.props.fResourceAmount = r.fResourceDefault;
 }
 
 // The unique numbers the list's records keep (what a damaged list gives
@@ -96,6 +103,7 @@ SEntityEditorProps& CEditorEntityListIO::GetProps(const SEntity& entity) {
   SEntityRecordData defaults;
   TypeDefaults(entity.pType, defaults);
   std::memcpy(props.afDieResources, defaults.afTypeDieResources, sizeof(props.afDieResources));
+  props.fResourceAmount = defaults.fResourceDefault;
   return m_Props.emplace(entity.Id.uqId, props).first->second;
 }
 
@@ -123,6 +131,7 @@ SEntityRecordData CEditorEntityListIO::MakeRecord(const CEditorWorld& world, con
   } else {
     std::memcpy(r.props.afDieResources, r.afTypeDieResources, sizeof(r.afTypeDieResources));
   }
+  if (r.bHasResource) r.fResourceAmount = r.props.fResourceAmount;
   return r;
 }
 
@@ -306,6 +315,7 @@ int CEditorEntityListIO::ReadList(CEditorWorld& world, const std::vector<BYTE>& 
       entity->fHp = r.fHp;
       entity->fMana = r.fMana;
       entity->cColorIndex = r.cColour;
+      r.props.fResourceAmount = r.fResourceAmount;
       m_Props[entity->Id.uqId] = r.props;
       if (import != nullptr && r.id.uqId != 0) {
         importedByNumber[r.id.uqId] = entity;

@@ -40,12 +40,15 @@ inline constexpr signed char kEntityMapKind = 6;
 // Flag of the editor properties: the entity keeps its own height.
 inline constexpr DWORD kEntityPropKeepsHeight = 0x10;
 
-// The editor properties of a placed entity.
+// The editor properties of a placed entity. The resource amount is the
+// unit's own (a type with a harvest part; its default the type's amount):
+// the editor's world runs no gathering, so the amount lives here.
 struct SEntityEditorProps {
   DWORD dwFlags = 0;
   DWORD dwValue = 0;
   float fHeightOffset = 0.0f;
   float afDieResources[kDieResourceCount] = {};
+  float fResourceAmount = 0.0f;
 };
 
 // One placed entity as its record holds it, with the type's defaults that

@@ -76,7 +76,11 @@ SEntityPropertyValues ReadEntityPropertyValues(const SEntity& entity, const SEnt
       for (int k = 0; k < 3; ++k)
         v.typeBounty[static_cast<std::size_t>(k)] = type->DieShell->afGiveResource.af[kBountySlots[k]];
     }
-    if (type->OnHarvestShell != nullptr) v.resourceDefault = type->OnHarvestShell->fResourceAmount;
+    if (type->OnHarvestShell != nullptr) {
+      v.resourceDefault = type->OnHarvestShell->fResourceAmount;
+      v.resourceKind = type->OnHarvestShell->cResourceType;
+      v.resourceAmount = props != nullptr ? props->fResourceAmount : v.resourceDefault;
+    }
   }
   return v;
 }
@@ -93,5 +97,6 @@ void WriteEntityPropertyValues(const SEntityPropertyValues& values, SEntity& ent
     props->dwValue = static_cast<DWORD>(values.level);
     props->fHeightOffset = values.relativeHeight;
     for (int k = 0; k < 3; ++k) props->afDieResources[kBountySlots[k]] = values.bounty[static_cast<std::size_t>(k)];
+    if (values.resourceKind >= 0) props->fResourceAmount = values.resourceAmount;
   }
 }

@@ -70,6 +70,19 @@ bool HasImage(const CW3Image& image) {
   return image.m_dwWidth != 0 && image.m_dwHeight != 0 && image.m_dwSize != 0 && image.m_pPixels != nullptr;
 }
 
+// The terrain new cells of a resized map get: the first terrain its tile
+// set lists; for a set that lists none (or an unknown set) the game data's
+// first terrain, the ground the game itself covers a bare map with.
+const STerrain* MapSheetFirstTerrain(const STilesetRecord* record) {
+  if (record != nullptr)
+    for (int i = 0; i < g_GameData.m_TilesetCount && g_GameData.m_pTilesets != nullptr; ++i) {
+      const STileset& tileset = g_GameData.m_pTilesets[i];
+      if (tileset.dwId == record->dwUniqueId && tileset.TerrainReferences.GetCount() > 0)
+        return tileset.TerrainReferences[0];
+    }
+  return g_GameData.m_Tilesets.GetTerrain(0);
+}
+
 // The editor document's side of a resize.
 class CDocumentResizeSide final : public IEditorMapDocument {
  public:
@@ -84,15 +97,7 @@ class CDocumentResizeSide final : public IEditorMapDocument {
   }
   void GetFirstTerrain(CEditorMap& map, const STextureTileSet** tiles, const STerrain** terrain) override {
     *tiles = nullptr;
-    *terrain = nullptr;
-    if (map.m_pTileset == nullptr) return;
-    for (int i = 0; i < g_GameData.m_TilesetCount && g_GameData.m_pTilesets != nullptr; ++i) {
-      STileset& tileset = g_GameData.m_pTilesets[i];
-      if (tileset.dwId == map.m_pTileset->dwUniqueId && tileset.TerrainReferences.GetCount() > 0) {
-        *terrain = tileset.TerrainReferences[0];
-        return;
-      }
-    }
+    *terrain = MapSheetFirstTerrain(map.m_pTileset);
   }
 
  private:
@@ -512,4 +517,6 @@ bool ResizeEditorMapOfSet(CEditorView* view, const CMapPropertiesData& data) {
 
 bool IPropertySheets::MapSheet(CEditorView* view, MapPropertySet& set) { return RunMapPropertySheet(view, set); }
 
-void IPropertySheets::MapSheetResize(CEditorView* view, const MapPropertySet& set) { ResizeEditorMapOfSet(view, set); }
+bool IPropertySheets::MapSheetResize(CEditorView* view, const MapPropertySet& set) {
+  return ResizeEditorMapOfSet(view, set);
+}

@@ -152,6 +152,10 @@ CScenarioMapsPage::CScenarioMapsPage(CScenarioSettings& settings)
 
 BOOL CScenarioMapsPage::OnInitDialog() {
   CPropertyPage::OnInitDialog();
+  m_Up.SubclassDlgItem(kScenarioMapUp, this);
+  m_Down.SubclassDlgItem(kScenarioMapDown, this);
+  m_Up.SetBitmap(kScenarioMapUpBitmap, kScenarioMapArrowTransparent);
+  m_Down.SetBitmap(kScenarioMapDownBitmap, kScenarioMapArrowTransparent);
   m_List.SubclassDlgItem(kScenarioMapList, this);
   m_List.SetExtendedStyle(LVS_EX_FULLROWSELECT);
   RECT client{};

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/controls/SmallControls.h"
 #include "editor/tools/PropertyChanges.h"
 #include "platform/mfc/MfcControls.h"
 #include "platform/mfc/MfcDialog.h"
@@ -41,6 +42,10 @@ inline constexpr const char* kScenarioGameTypes[3] = {"Single & multi player", "
 inline constexpr int kScenarioMapList = 1901;
 inline constexpr int kScenarioMapUp = 1902;
 inline constexpr int kScenarioMapDown = 1904;
+// The buttons' arrows; white is left out of them.
+inline constexpr UINT kScenarioMapUpBitmap = 378;
+inline constexpr UINT kScenarioMapDownBitmap = 377;
+inline constexpr COLORREF kScenarioMapArrowTransparent = 0xFFFFFF;
 inline constexpr int kScenarioMapNameLimit = 32;  // a name is shorter than this
 // "Info".
 inline constexpr int kScenarioNameEdit = 1033;
@@ -89,6 +94,8 @@ class CScenarioMapsPage final : public CPropertyPage {
 
   CScenarioSettings& m_Settings;
   CListCtrl m_List;
+  CBitmapPushButton m_Up;
+  CBitmapPushButton m_Down;
 
  private:
   std::vector<std::string> Labels() const;

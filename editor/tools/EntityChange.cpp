@@ -54,7 +54,7 @@ constexpr DWORD kPropertyAreaBoxSize = 6 * sizeof(float) + 2;
 // the default, which a block without it restores.
 constexpr DWORD kPropertyColour = 8;
 constexpr DWORD kPropertyEditorProps = 9;
-constexpr DWORD kPropertyEditorPropsSize = 3 * 4 + kDieResourceCount * 4;
+constexpr DWORD kPropertyEditorPropsSize = 3 * 4 + kDieResourceCount * 4 + 4;
 
 int g_iChangeMisses = 0;
 
@@ -70,12 +70,14 @@ SEntityEditorProps ChangeDefaultProps(const SEntity* entity) {
   const SEntityType* type = entity != nullptr ? entity->pType : nullptr;
   if (type != nullptr && type->DieShell != nullptr)
     for (int i = 0; i < kDieResourceCount; ++i) props.afDieResources[i] = type->DieShell->afGiveResource.af[i];
+  if (type != nullptr && type->OnHarvestShell != nullptr) props.fResourceAmount = type->OnHarvestShell->fResourceAmount;
   return props;
 }
 
 bool ChangeSameProps(const SEntityEditorProps& a, const SEntityEditorProps& b) {
   return a.dwFlags == b.dwFlags && a.dwValue == b.dwValue && a.fHeightOffset == b.fHeightOffset &&
-         std::memcmp(a.afDieResources, b.afDieResources, sizeof a.afDieResources) == 0;
+         std::memcmp(a.afDieResources, b.afDieResources, sizeof a.afDieResources) == 0 &&
+         a.fResourceAmount == b.fResourceAmount;
 }
 
 CMap* ChangeGridMap(const DimensionGrid* grid) { return grid != nullptr ? grid->GetMap() : nullptr; }
@@ -147,6 +149,7 @@ void ChangeWriteProperties(const SEntity* entity, bool all, CMemoryStream* strea
       ChangePutU32(bytes, props->dwValue);
       ChangePutF32(bytes, props->fHeightOffset);
       for (float value : props->afDieResources) ChangePutF32(bytes, value);
+      ChangePutF32(bytes, props->fResourceAmount);
       ar.WriteChunk(kPropertyEditorProps, bytes.data(), kPropertyEditorPropsSize);
     }
   }
@@ -588,6 +591,7 @@ bool LoadEntityProperties(SEntity* entity, CMemoryStream* stream) {
           editorProps.dwValue = ChangeGetU32(&bytes[4]);
           editorProps.fHeightOffset = ChangeGetF32(&bytes[8]);
           for (int i = 0; i < kDieResourceCount; ++i) editorProps.afDieResources[i] = ChangeGetF32(&bytes[12 + 4 * i]);
+          editorProps.fResourceAmount = ChangeGetF32(&bytes[12 + 4 * kDieResourceCount]);
           break;
         }
         default: ar.SkipChunk(); break;

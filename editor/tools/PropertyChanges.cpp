@@ -16,6 +16,7 @@
 #include "editor/shell/EditorView.h"
 #include "editor/shell/EditorWindows.h"
 #include "editor/shell/EditorWorld.h"
+#include "editor/terrain/Heightmap.h"
 #include "editor/tools/UndoRecording.h"
 #include "editor/triggers/TriggerReferences.h"
 #include "game/players/Player.h"
@@ -174,13 +175,15 @@ bool MapPropertiesDiffer(const MapPropertySet& a, const MapPropertySet& b) {
          !SameImage(a.previewImage, b.previewImage);
 }
 
-void ApplyMapProperties(const MapPropertySet& set, CEditorView* view) {
+bool ApplyMapProperties(const MapPropertySet& set, CEditorView* view) {
   CMap* map = set.map;
-  if (map == nullptr) return;
-  if (set.Resizes())
-    PropertySheets().MapSheetResize(view, set);
-  else
+  if (map == nullptr) return false;
+  if (set.Resizes()) {
+    // The resize comes first: when it fails nothing else is applied.
+    if (!PropertySheets().MapSheetResize(view, set)) return false;
+  } else {
     map->m_PlayRect = set.playableArea;
+  }
   const bool frameBefore = (map->m_dwFlags & MAP_FLAG_NO_BLACK_FRAME) == 0;
   map->m_dwFlags = set.flags;
   const bool frameNow = (map->m_dwFlags & MAP_FLAG_NO_BLACK_FRAME) == 0;
@@ -206,12 +209,16 @@ void ApplyMapProperties(const MapPropertySet& set, CEditorView* view) {
       view->SelectMapInCombo();
     }
   }
+  // The height tools' camera-height controls follow the flag of the map
+  // they are working on.
+  if (view == nullptr || view->GetMap() == map) CCameraHeightTool::UpdatePaletteState(view != nullptr ? view : g_pActiveView);
   map->m_MinimapPicture = set.previewImage;
   map->m_bChanged = 1;
   if (set.tileset != map->m_pTileset) {
     map->SetTileset(set.tileset);
     CPaletteWnd::NotifyMapPropertiesChanged(view);
   }
+  return true;
 }
 
 // ---------------------------------------------------------------- scenario sets

@@ -63,8 +63,10 @@ struct MapPropertySet {
 // Any field but the map differs.
 bool MapPropertiesDiffer(const MapPropertySet& a, const MapPropertySet& b);
 // Writes the set's playable area, flags, texts, tile set and preview to its
-// map (a size is the sheet's resize, MapSheetResize).
-void ApplyMapProperties(const MapPropertySet& set, CEditorView* view);
+// map (a size is the sheet's resize, MapSheetResize) and sets the height
+// tools' camera-height controls after the map's flag. All or nothing: a
+// resize that fails leaves every property of the map as it was; false then.
+bool ApplyMapProperties(const MapPropertySet& set, CEditorView* view);
 
 // The scenario's properties the scenario sheet edits.
 struct ScenarioPropertySet {
@@ -101,8 +103,9 @@ class IPropertySheets {
   // editor's sheet (editor/dialogs/MapPropertySheet.h).
   virtual bool MapSheet(CEditorView* view, MapPropertySet& set);
   // The map resized to the set's size and offsets (the data layer's
-  // resize); the default resizes the editor's map.
-  virtual void MapSheetResize(CEditorView* view, const MapPropertySet& set);
+  // resize); the default resizes the editor's map. False, with the map as
+  // it was and the failure told, when it could not be.
+  virtual bool MapSheetResize(CEditorView* view, const MapPropertySet& set);
   // "Player properties": changes the players directly; true for OK. The
   // default runs the editor's sheet (editor/dialogs/PlayersPropertySheet.h).
   virtual bool PlayersSheet(CEditorView* view);

@@ -60,6 +60,11 @@ TEST(SimulationArguments, TheHeadlessModeTakesItsOptions) {
   ASSERT_TRUE(ParseSimulationArguments(stats.Count(), stats.pointers.data(), withStats, error)) << error;
   EXPECT_TRUE(withStats.bPrintStatistics);
   EXPECT_FALSE(withStats.bRealtime);
+  EXPECT_FALSE(withStats.bPrintPlayers);
+  SSimArgv players({"-simulate", "S.scn", "-players"});
+  SSimulationOptions withPlayers;
+  ASSERT_TRUE(ParseSimulationArguments(players.Count(), players.pointers.data(), withPlayers, error)) << error;
+  EXPECT_TRUE(withPlayers.bPrintPlayers);
   // Frames paced on the wall clock (a trainer beside the run).
   SSimArgv paced({"-simulate", "S.scn", "-realtime"});
   SSimulationOptions pacing;

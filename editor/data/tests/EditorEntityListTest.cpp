@@ -3,6 +3,7 @@
 // world on the same maps, with the records it cannot place dropped.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "core/errors/ResultCodes.h"
@@ -13,6 +14,8 @@
 #include "editor/shell/DimensionGrid.h"
 #include "editor/shell/EditorWorld.h"
 #include "editor/data/ScenarioResources.h"
+#include "editor/data/EntityRecords.h"
+#include "gamedata/entities/EconomyShells.h"
 #include "gamedata/entities/EntityType.h"
 #include "gamedata/entities/EntityTypeTable.h"
 #include "gamedata/tables/GameDataTables.h"
@@ -436,6 +439,67 @@ TEST_F(EditorEntityListTest, EveryCutOfAnImportedListIsReadOrRefusedWithoutHarm)
     holder.Release();
   }
   EXPECT_GT(refused, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A unit of a type with a harvest part carries its own resource amount in
+// its editor properties (the editor's world runs no gathering): a new one
+// starts at the type's amount, an edited one is written as the override of
+// its kind and comes back from the list; one left at the type's amount
+// writes none.
+TEST_F(EditorEntityListTest, AUnitsOwnResourceAmountIsWrittenAndReadBack) {
+  m_Types[5].OnHarvestShell = std::make_unique<OnHarvestShell>();
+  m_Types[5].OnHarvestShell->cResourceType = 3;  // gem
+  m_Types[5].OnHarvestShell->fResourceAmount = 500.0f;
+  std::vector<BYTE> list;
+  CEditorEntityListIO io(&m_Scenario, 25, 8);
+  {
+    CEditorWorldHolder holder;
+    ASSERT_EQ(holder.Create(false), 0);
+    CEditorWorld& world = *holder.GetWorld();
+    SEntity* dimension = world.CreateMapDimension(m_Scenario.GetFirstMap(), true);
+    ASSERT_NE(dimension, nullptr);
+    DimensionGrid* grid = world.GetDimensionGrid(dimension);
+    SEntity* edited = world.CreateEntityAt(grid, CellPos{5, 6, 0}, 5, 2, nullptr, 0.0f, 0.0f);
+    SEntity* plain = world.CreateEntityAt(grid, CellPos{8, 9, 0}, 5, 3, nullptr, 0.0f, 0.0f);
+    SEntity* soldier = world.CreateEntityAt(grid, CellPos{2, 2, 0}, 3, 1, nullptr, 0.0f, 0.0f);
+    ASSERT_TRUE(edited != nullptr && plain != nullptr && soldier != nullptr);
+    EXPECT_EQ(io.GetProps(*plain).fResourceAmount, 500.0f);
+    io.GetProps(*edited).fResourceAmount = 1234.0f;
+
+    const SEntityRecordData record = io.MakeRecord(world, *edited);
+    EXPECT_TRUE(record.bHasResource);
+    EXPECT_EQ(record.iResourceKind, 3);
+    EXPECT_EQ(record.fResourceDefault, 500.0f);
+    EXPECT_EQ(record.fResourceAmount, 1234.0f);
+    EXPECT_TRUE(HasEntityOverrides(record));
+    const SEntityRecordData untouched = io.MakeRecord(world, *plain);
+    EXPECT_EQ(untouched.fResourceAmount, 500.0f);
+    EXPECT_FALSE(HasEntityOverrides(untouched));
+    EXPECT_FALSE(io.MakeRecord(world, *soldier).bHasResource);
+    ASSERT_EQ(world.SaveToStream(io, list), 0);
+    holder.Release();
+  }
+  CEditorEntityListIO reader(&m_Scenario, 25, 8);
+  CEditorWorldHolder holder;
+  ASSERT_EQ(holder.Create(false), 0);
+  CEditorWorld& world = *holder.GetWorld();
+  ASSERT_EQ(world.Load(reader, list), 0);
+  std::vector<SEntity*> harvested;
+  for (DWORD slot = 2; slot <= world.GetHighestSlot(); ++slot)
+    if (SEntity* e = world.GetAt(slot); e != nullptr && e->Id.kind != kEntityMapKind && e->wTypeIndex == 5)
+      harvested.push_back(e);
+  ASSERT_EQ(harvested.size(), 2u);
+  EXPECT_EQ(reader.GetProps(*harvested[0]).fResourceAmount, 1234.0f);
+  EXPECT_EQ(reader.GetProps(*harvested[1]).fResourceAmount, 500.0f);
+  std::vector<BYTE> again;
+  ASSERT_EQ(world.SaveToStream(reader, again), 0);
+  EXPECT_EQ(again, list);
+  holder.Release();
+  m_Types[5].OnHarvestShell.reset();
 }
 
 }  // namespace

@@ -7,13 +7,18 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "editor/dialogs/EntityPropertyAccess.h"
 #include "editor/tools/tests/UnitToolSession.h"
+#include "editor/data/EditorEntityList.h"
+#include "editor/data/EntityRecords.h"
+#include "editor/shell/EditorDocument.h"
 #include "gamedata/entities/CombatShells.h"
+#include "gamedata/entities/EconomyShells.h"
 #include "gamedata/entities/EntityType.h"
 #include "platform/win32/Win32Dialogs.h"
 #include "platform/win32/Win32ListView.h"
@@ -297,6 +302,43 @@ TEST_F(EntityPropertiesDlgTest, AGateSwitchedToAWallTakesTheWallsTypeAndCancelPu
   });
   ASSERT_NE(g_pEditorWorld->GetAreaBox(piece), nullptr);
   EXPECT_EQ(g_pEditorWorld->GetAreaBox(piece)->ucKind, kEntityPieceGateKind);
+}
+
+}  // namespace entityproperties
+
+namespace entityproperties {
+
+// The resource row of a unit whose type has a harvest part shows the
+// unit's own amount (the type's at first), takes a typed one into the
+// unit's editor properties, and the dialog's undo step gives the old one
+// back.
+TEST_F(EntityPropertiesDlgTest, TheGemRowKeepsTheUnitsOwnAmountAndUndoGivesTheOldOneBack) {
+  SEntityType* type = const_cast<SEntityType*>(a->pType);
+  ASSERT_NE(type, nullptr);
+  std::unique_ptr<OnHarvestShell> kept = std::move(type->OnHarvestShell);
+  type->OnHarvestShell = std::make_unique<OnHarvestShell>();
+  type->OnHarvestShell->cResourceType = 3;
+  type->OnHarvestShell->fResourceAmount = 500.0f;
+  ASSERT_NE(document->entityList, nullptr);
+  SEntityEditorProps& props = document->entityList->GetProps(*a);
+  props.fResourceAmount = 500.0f;
+  const std::uint32_t entries = document->undoCount;
+  Edit({a}, [&](CEntityPropertiesDlg& d) {
+    TLitem* gem = d.m_Properties.FindRow(kEntityRowGem);
+    ASSERT_NE(gem, nullptr);
+    EXPECT_STREQ(gem->GetText(1), "500");
+    EXPECT_EQ(d.m_Properties.FindRow(kEntityRowGold), nullptr);
+    d.m_Properties.TakeValue(gem, "1234");
+    EXPECT_EQ(document->entityList->GetProps(*a).fResourceAmount, 1234.0f);
+    SendDlgItemMessageA(d.GetSafeHwnd(), IDOK, BM_CLICK, 0, 0);
+  });
+  EXPECT_EQ(document->entityList->GetProps(*a).fResourceAmount, 1234.0f);
+  ASSERT_EQ(document->undoCount, entries + 1);
+  document->Undo();
+  EXPECT_EQ(document->entityList->GetProps(*a).fResourceAmount, 500.0f);
+  document->Redo();
+  EXPECT_EQ(document->entityList->GetProps(*a).fResourceAmount, 1234.0f);
+  type->OnHarvestShell = std::move(kept);
 }
 
 }  // namespace entityproperties

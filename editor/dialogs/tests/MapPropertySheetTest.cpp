@@ -22,16 +22,23 @@
 #include "editor/dialogs/tests/DialogTestSupport.h"
 #include "editor/shell/EditorCommands.h"
 #include "editor/shell/NewScenarioDialog.h"
+#include "editor/shell/ToolPalette.h"
+#include "editor/terrain/Heightmap.h"
 #include "editor/tools/PropertyChanges.h"
 #include "editor/tools/tests/ToolSession.h"
 #include "editor/triggers/TriggerReferences.h"
 #include "engine/tests/GoldenPicture.h"
+#include "gamedata/tables/GameData.h"
+#include "gamedata/tables/GameDataTables.h"
+#include "gamedata/tables/TilesetTable.h"
 #include "platform/d3d9/D3D9Types.h"
 #include "platform/mfc/MfcWnd.h"
 #include "platform/tests/ImageFileFixtures.h"
 #include "platform/win32/Win32MessageBox.h"
 #include "platform/win32/Win32Paint.h"
 #include "world/map/Map.h"
+#include "world/map/MapGameData.h"
+#include "world/terrain/Terrain.h"
 #include "world/scenario/Scenario.h"
 
 namespace edmapsheet {
@@ -571,6 +578,145 @@ TEST_F(MapPropertySheetTest, AResizeWithoutMemoryLeavesTheMapAndSaysSo) {
   EXPECT_EQ(map->m_iWidth, 64);
   ASSERT_EQ(g_MapSheetBoxes.size(), 2u);  // the resize question, then the failure
   EXPECT_NE(g_MapSheetBoxes[1], g_MapSheetBoxes[0]);
+}
+
+// A failed resize applies none of the sheet's other changes either: the
+// name, the flags, the preview options and the playable rectangle stay, and
+// the only box after the question is the failure.
+TEST_F(MapPropertySheetTest, AFailedResizeLeavesTheNameFlagsAndPreviewAsTheyWere) {
+  g_MapSheetAnswer = IDYES;
+  map->m_dwFlags &= ~(MAP_FLAG_NO_BLACK_FRAME | MAP_FLAG_CAMERA_HEIGHTMAP);
+  const DWORD flags = map->m_dwFlags;
+  const DWORD preview = map->m_dwPreviewRenderFlags;
+  const LONG columns = map->m_iWidth + 1;
+  const DWORD frame = map->m_pVertexColors[1 + 1 * columns].dwColor;
+  Play([](CMapPropertySheet& sheet, HWND dialog) {
+    HWND page = sheet.m_MapPage.m_hWnd;
+    SetDlgItemTextA(page, kMapNameEdit, "Taller");
+    CheckDlgButton(page, kMapNoBlackFrameBox, BST_CHECKED);
+    CheckDlgButton(page, kMapCameraHeightBox, BST_CHECKED);
+    CheckDlgButton(page, kMapSurfaceRadio, BST_UNCHECKED);
+    CheckDlgButton(page, kMapCaveRadio, BST_CHECKED);
+    ShowPage(sheet, 1);
+    CMapSizePage& size = sheet.m_SizePage;
+    size.m_Vertical.SetValues(size.m_Vertical.GetLow(), size.m_Vertical.GetHigh() + 2);
+    size.Change();
+    ShowPage(sheet, 3);
+    CheckDlgButton(sheet.m_PreviewPage.m_hWnd, kPreviewShowUnits,
+                   IsDlgButtonChecked(sheet.m_PreviewPage.m_hWnd, kPreviewShowUnits) ? BST_UNCHECKED : BST_CHECKED);
+    dialogtest::Command(dialog, IDOK);
+  });
+  SetEditorMapAllocFailure(1);
+  RunCommand();
+  SetEditorMapAllocFailure(0);
+  EXPECT_EQ(map->m_iWidth, 64);
+  EXPECT_EQ(map->m_iHeight, 64);
+  EXPECT_STREQ(map->m_szName, "Ford");
+  EXPECT_EQ(map->m_dwFlags, flags);
+  EXPECT_EQ(map->m_dwPreviewRenderFlags, preview);
+  EXPECT_EQ(map->m_PlayRect.x0, 4);
+  EXPECT_EQ(map->m_PlayRect.y1, 60);
+  EXPECT_EQ(map->m_pVertexColors[1 + 1 * columns].dwColor, frame);
+  ASSERT_EQ(g_MapSheetBoxes.size(), 2u);
+  EXPECT_NE(g_MapSheetBoxes[0].find("clears undo list"), std::string::npos);
+  EXPECT_EQ(g_MapSheetBoxes[1].find("clears undo list"), std::string::npos);
+}
+
+// The cells a resize adds take the first terrain of the map's tile set; a
+// map without a known set, or with a set that lists no terrain, gives them
+// the game data's first terrain, the ground the game covers a bare map
+// with: no new vertex is left bare.
+TEST_F(MapPropertySheetTest, ANewAreaIsCoveredWithTheTileSetsFirstTerrainOrTheGamesGround) {
+  ASSERT_NE(map->m_pTerrain, nullptr);
+  ASSERT_GT(g_GameData.m_TilesetCount, 0);
+  ASSERT_NE(g_GameData.m_pTilesets, nullptr);
+  STileset& tileset = g_GameData.m_pTilesets[0];
+  ASSERT_GT(tileset.TerrainReferences.GetCount(), 0);
+  const STerrain* ground = g_GameData.m_Tilesets.GetTerrain(0);
+  ASSERT_NE(ground, nullptr);
+  const STilesetRecord record{tileset.dwId, 0};
+  struct SCase {
+    const char* what;
+    const STilesetRecord* set;
+    bool emptyList;
+    const STerrain* expected;
+  };
+  const SCase cases[] = {
+      {"a set listing terrains", &record, false, tileset.TerrainReferences[0]},
+      {"a set listing none", &record, true, ground},
+      {"no set", nullptr, false, ground},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    map->m_pTileset = c.set;
+    std::vector<DWORD> before;
+    CountTextureUse(*map->m_pTerrain, before);
+    DWORD total = 0;
+    for (DWORD count : before) total += count;
+    // The terrain layer holds one record per cell.
+    const LONG columns = map->m_iWidth;
+    const LONG rows = map->m_iHeight;
+    ASSERT_EQ(total, static_cast<DWORD>(columns * rows));
+    const auto index = static_cast<std::size_t>(g_GameData.m_Tilesets.GetTerrainIndex(c.expected));
+    const DWORD expectedBefore = index < before.size() ? before[index] : 0;
+
+    CXxxDArray<STerrain*> listed;
+    if (c.emptyList) listed.Swap(tileset.TerrainReferences);
+    g_MapSheetAnswer = IDYES;
+    Play([](CMapPropertySheet& sheet, HWND dialog) {
+      ShowPage(sheet, 1);
+      CMapSizePage& size = sheet.m_SizePage;
+      size.m_Vertical.SetValues(size.m_Vertical.GetLow(), size.m_Vertical.GetHigh() + 1);  // 8 rows more
+      size.Change();
+      dialogtest::Command(dialog, IDOK);
+    });
+    RunCommand();
+    if (c.emptyList) listed.Swap(tileset.TerrainReferences);
+    ASSERT_EQ(map->m_iHeight, rows + 8);
+    std::vector<DWORD> after;
+    CountTextureUse(*map->m_pTerrain, after);
+    total = 0;
+    for (DWORD count : after) total += count;
+    EXPECT_EQ(total, static_cast<DWORD>(columns * (rows + 8)));
+    ASSERT_LT(index, after.size());
+    EXPECT_EQ(after[index], expectedBefore + static_cast<DWORD>(columns * 8));
+  }
+  map->m_pTileset = nullptr;
+}
+
+// The height tools' camera-height controls follow the map's flag as the
+// sheet sets it, and an undo of the sheet sets them back.
+TEST_F(MapPropertySheetTest, TheCameraHeightControlsFollowTheCameraHeightFlag) {
+  map->m_dwFlags &= ~MAP_FLAG_CAMERA_HEIGHTMAP;
+  HWND group = CameraHeightTool().window;
+  ASSERT_NE(group, nullptr);
+  auto enabled = [&](int id) {
+    HWND control = group != nullptr ? FindPaletteControl(group, id) : nullptr;
+    return control != nullptr && IsWindowEnabled(control) != 0;
+  };
+  auto setCameraBox = [this](bool on) {
+    Play([on](CMapPropertySheet& sheet, HWND dialog) {
+      CheckDlgButton(sheet.m_MapPage.m_hWnd, kMapCameraHeightBox, on ? BST_CHECKED : BST_UNCHECKED);
+      dialogtest::Command(dialog, IDOK);
+    });
+    RunCommand();
+  };
+  CCameraHeightTool::UpdatePaletteState(view);
+  EXPECT_FALSE(enabled(kEditCameraBox));
+  setCameraBox(true);
+  EXPECT_NE(map->m_dwFlags & MAP_FLAG_CAMERA_HEIGHTMAP, 0u);
+  EXPECT_TRUE(enabled(kEditCameraBox));
+  EXPECT_TRUE(enabled(kCameraHeightButton));
+  SetEditCameraHeight(true);
+  EXPECT_TRUE(IsCameraHeightEditing(map));
+  setCameraBox(false);
+  EXPECT_FALSE(IsEditCameraHeightOn());
+  EXPECT_FALSE(IsCameraHeightEditing(map));
+  EXPECT_FALSE(enabled(kEditCameraBox));
+  EXPECT_FALSE(enabled(kCameraHeightButton));
+  document->Undo();
+  EXPECT_NE(map->m_dwFlags & MAP_FLAG_CAMERA_HEIGHTMAP, 0u);
+  EXPECT_TRUE(enabled(kEditCameraBox));
 }
 
 }  // namespace edmapsheet

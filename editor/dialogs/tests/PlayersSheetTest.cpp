@@ -5,19 +5,31 @@
 // nothing, OK without change records nothing, Reset answered No changes
 // nothing, OK with changes is one undo step that undo and redo take back
 // and apply again.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "VornaTestPaths.h"
 #include "editor/dialogs/tests/DialogPictures.h"
 #include "editor/data/EditorEntityTypes.h"
+#include "editor/dialogs/PlayerSlots.h"
 #include "editor/dialogs/PlayersPropertySheet.h"
 #include "editor/shell/EditorCommands.h"
 #include "editor/dialogs/TechTreeData.h"
@@ -586,6 +598,164 @@ TEST_F(PlayersSheetTest, OkRefreshesThePlayersLiveTypesAndASaveCarriesThem) {
   // An empty block: every player has the game's values.
   EXPECT_EQ(ApplyEditorPlayerTypeChanges({}), XXX_OK);
   EXPECT_EQ(first->fP.MaxHp, standard);
+}
+
+}  // namespace edplayerssheet
+
+namespace edplayerssheet {
+
+// The game program run headless as a user whose home is home: its exit
+// status (-1 when it did not end in time) and its output.
+std::pair<int, std::string> PlayersSheetGameRun(const std::filesystem::path& home,
+                                                 const std::vector<std::string>& arguments) {
+  const std::filesystem::path log = home / "output.txt";
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(fd, 1);
+    dup2(fd, 2);
+    if (chdir(home.c_str()) != 0) _exit(126);
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    unsetenv("VORNA_EDITOR_SESSION");
+    setenv("HOME", home.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", (home / "run").c_str(), 1);
+    setenv("XDG_DATA_HOME", (home / "share").c_str(), 1);
+    setenv("XDG_DOCUMENTS_DIR", (home / "Documents").c_str(), 1);
+    setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+    const std::string program = std::string(VORNA_BUILD_DIR) + "/Vorna";
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+  int result = -1;
+  bool ended = false;
+  for (int i = 0; i < 200 * 20 && !ended; ++i) {
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == pid) {
+      ended = true;
+      result = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  }
+  if (!ended) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+  }
+  std::ifstream in(log, std::ios::binary);
+  return {result, std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>())};
+}
+
+// The words of the "-players" line of a slot; empty when absent.
+std::vector<std::string> PlayersSheetGameLine(const std::string& output, int slot) {
+  const std::string lines = "\n" + output;
+  const std::size_t at = lines.find("\nplayer " + std::to_string(slot) + ": ");
+  if (at == std::string::npos) return {};
+  const std::string line = lines.substr(at + 1, lines.find('\n', at + 1) - at - 1);
+  std::vector<std::string> words;
+  std::istringstream in(line);
+  for (std::string word; in >> word;) words.push_back(word);
+  return words;
+}
+
+// The value after a word of a "-players" line ("race" gives the race); ""
+// when absent.
+std::string PlayersSheetGameValue(const std::vector<std::string>& words, const std::string& name) {
+  for (std::size_t i = 0; i + 1 < words.size(); ++i)
+    if (words[i] == name) return words[i + 1];
+  return "";
+}
+
+// The edited slots saved by the editor start in the game: the headless
+// runner's player table shows slot 1 a custom computer, slot 3's new race
+// and colour, slot 0's own start location and the two changed relations;
+// the untouched slots keep theirs.
+TEST_F(PlayersSheetTest, TheGameStartsTheSavedScenarioWithTheEditedSlots) {
+  g_Answer = IDNO;  // the start location for slot 0 alone, not its force
+  g_User = [](CPlayersPropertySheet& sheet, HWND dialog) {
+    CPlayerSlotEditor& editor = sheet.m_PlayersPage.m_Editor;
+    // Slot 1 a computer with the custom settings the AI difficulty
+    // dialog's OK leaves (that dialog cannot run inside this scripted
+    // step; its OK is PlayerSlotEditorTest's).
+    EXPECT_TRUE(editor.EndListEdit(1, kPlayerColumnType, kPlayerChoiceHardAi));
+    SPlayerSetup& custom = sheet.m_PlayersPage.m_Data.Setup(1);
+    custom.iAIScript = kPlayerLevelCustom;
+    custom.aucAIParams[0] = 80;
+    custom.aucAIParams[1] = 1;
+    EXPECT_TRUE(editor.EndListEdit(3, kPlayerColumnRace, 2));
+    EXPECT_TRUE(editor.EndListEdit(3, kPlayerColumnColor, 1));
+    EXPECT_TRUE(editor.EndListEdit(0, kPlayerColumnStart, 0));
+    EXPECT_TRUE(editor.ClickRelation(0, 3));
+    EXPECT_TRUE(editor.ClickRelation(3, 7));
+    SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+  };
+  g_UserRan = false;
+  XxxSetPumpHook(PlayUser, nullptr);
+  RunCommand();
+  ASSERT_EQ(document->undoCount, entries + 1);
+
+  const std::filesystem::path home =
+      std::filesystem::temp_directory_path() / ("vorna-playersgame-" + std::to_string(getpid()));
+  std::filesystem::remove_all(home);
+  const std::filesystem::path scenarios = home / "Documents" / "Morventa" / "Save" / "Scenario";
+  std::filesystem::create_directories(scenarios);
+  std::filesystem::create_directories(home / "run");
+  std::filesystem::permissions(home / "run", std::filesystem::perms::owner_all,
+                               std::filesystem::perm_options::replace);
+  ASSERT_EQ(document->SaveToFile((scenarios / "EditedSlots.scn").c_str()), XXX_OK);
+  const std::pair<int, std::string> run = PlayersSheetGameRun(
+      home, {"-data", std::string(VORNA_BUILD_DIR) + "/data", "-simulate", "EditedSlots.scn", "-frames", "30",
+             "-players"});
+  const int status = run.first;
+  const std::string& output = run.second;
+  std::error_code ignored;
+  std::filesystem::remove_all(home, ignored);
+  ASSERT_EQ(status, 0) << output;
+
+  struct SSlot {
+    int slot;
+    const char* type;
+    const char* race;
+    const char* colour;
+    const char* ai;
+    const char* start;
+  };
+  // Slot 1 the custom computer, slot 3 race 2 colour 1, slot 0 on its own
+  // start location; slots 4 (triggered computer) and 5 (none) as the
+  // fixture made them, and slot 2, user only, closed (0) since no user
+  // takes it in a run that plays slot 0.
+  const SSlot expected[] = {
+      {0, "2", "0", "0", "-1", "0"}, {1, "3", "1", "1", "-2", "1"}, {2, "0", "2", "2", "-1", "1"},
+      {3, "3", "2", "1", "1", "1"},  {4, "6", "1", "0", "-1", "1"}, {5, "4", nullptr, nullptr, nullptr, nullptr},
+  };
+  for (const SSlot& e : expected) {
+    SCOPED_TRACE(e.slot);
+    const std::vector<std::string> words = PlayersSheetGameLine(output, e.slot);
+    ASSERT_FALSE(words.empty()) << output;
+    EXPECT_EQ(PlayersSheetGameValue(words, "type"), e.type) << output;
+    if (e.race == nullptr) continue;
+    EXPECT_EQ(PlayersSheetGameValue(words, "race"), e.race);
+    EXPECT_EQ(PlayersSheetGameValue(words, "colour"), e.colour);
+    EXPECT_EQ(PlayersSheetGameValue(words, "ai"), e.ai);
+    EXPECT_EQ(PlayersSheetGameValue(words, "start"), e.start);
+  }
+  // The relations of slot 0 towards 3 and of 3 towards 7 stepped once from
+  // the fixture's (slot + other) mod 3; the others stay.
+  auto relation = [&](int slot, int other) {
+    const std::vector<std::string> words = PlayersSheetGameLine(output, slot);
+    for (std::size_t i = 0; i < words.size(); ++i)
+      if (words[i] == "relations" && i + 1 + static_cast<std::size_t>(other) < words.size())
+        return words[i + 1 + static_cast<std::size_t>(other)];
+    return std::string();
+  };
+  EXPECT_EQ(relation(0, 3), std::to_string(NextStartRelation(3 % 3)));
+  EXPECT_EQ(relation(3, 7), std::to_string(NextStartRelation(10 % 3)));
+  EXPECT_EQ(relation(0, 4), std::to_string(4 % 3));
+  EXPECT_EQ(relation(6, 2), std::to_string(8 % 3));
 }
 
 }  // namespace edplayerssheet

@@ -18,6 +18,10 @@
 #include "editor/tools/tests/ToolSession.h"
 #include "editor/triggers/TriggerReferences.h"
 #include "platform/mfc/MfcWnd.h"
+#include "platform/win32/Win32Controls.h"
+#include "platform/win32/Win32Gdi.h"
+#include "platform/win32/Win32GdiDraw.h"
+#include "platform/win32/Win32Paint.h"
 #include "platform/win32/Win32ListView.h"
 #include "world/map/Map.h"
 
@@ -185,6 +189,69 @@ TEST_F(ScenarioPropertySheetTest, RenamedAndMovedMapsAreOneStepAndTheTriggersFol
   EXPECT_STREQ(second->m_szName, "map");
   EXPECT_STREQ(static_cast<const char*>(document->m_strAuthor), "Mira");
   EXPECT_EQ(triggers.text, "Go to 'Map', 'map' and 'Mapped'");
+}
+
+// "Up" and "Down" are owner-drawn buttons showing the arrows 378 and 377:
+// each arrow's point row has one dark texel in the middle, its base row is
+// dark throughout, and its white is left out when the button is drawn.
+TEST_F(ScenarioPropertySheetTest, UpAndDownShowTheirArrowsWithoutTheWhite) {
+  Run({[](HWND dialog) {
+    CScenarioPropertySheet* sheet = Sheet(dialog);
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(sheet->SetActivePage(1));
+    CScenarioMapsPage& maps = sheet->m_MapsPage;
+    struct SCase {
+      CBitmapPushButton* button;
+      int id;
+      bool pointsUp;
+    };
+    const SCase cases[] = {{&maps.m_Up, kScenarioMapUp, true}, {&maps.m_Down, kScenarioMapDown, false}};
+    for (const SCase& c : cases) {
+      SCOPED_TRACE(c.id);
+      HWND button = GetDlgItem(maps.m_hWnd, c.id);
+      ASSERT_EQ(c.button->GetSafeHwnd(), button);
+      EXPECT_EQ(static_cast<DWORD>(GetWindowLongA(button, GWL_STYLE)) & BS_TYPEMASK, static_cast<DWORD>(BS_OWNERDRAW));
+      EXPECT_EQ(c.button->GetTransparentColor(), kScenarioMapArrowTransparent);
+      SXxxGdiPixels pixels;
+      ASSERT_TRUE(XxxGdiBitmapPixels(static_cast<HBITMAP>(c.button->GetBitmap()), &pixels));
+      ASSERT_EQ(pixels.width, 9);
+      ASSERT_EQ(pixels.height, 5);
+      auto white = [&](LONG x, LONG y) {
+        const BYTE* texel = pixels.Pixel(x, y);
+        return texel[0] == 0xFF && texel[1] == 0xFF && texel[2] == 0xFF;
+      };
+      const LONG point = c.pointsUp ? 0 : 4;
+      const LONG base = 4 - point;
+      EXPECT_FALSE(white(4, point));
+      EXPECT_TRUE(white(3, point));
+      EXPECT_TRUE(white(0, point));
+      for (LONG x = 0; x < 9; ++x) EXPECT_FALSE(white(x, base)) << x;
+
+      // Drawn: the arrow's point texel shows, the white beside it leaves the
+      // button's face.
+      RECT item{};
+      GetClientRect(button, &item);
+      HDC screen = GetDC(button);
+      HDC target = CreateCompatibleDC(screen);
+      HBITMAP surface = CreateCompatibleBitmap(screen, item.right, item.bottom);
+      HGDIOBJ old = SelectObject(target, surface);
+      DRAWITEMSTRUCT draw{};
+      draw.CtlType = ODT_BUTTON;
+      draw.hwndItem = button;
+      draw.hDC = target;
+      draw.rcItem = item;
+      c.button->DrawItem(&draw);
+      const int left = (item.left + item.right) / 2 - 9 / 2;
+      const int top = (item.top + item.bottom) / 2 - 5 / 2;
+      EXPECT_EQ(GetPixel(target, left + 4, top + point), RGB(0x20, 0x20, 0x20));
+      EXPECT_NE(GetPixel(target, left, top + point), RGB(0xFF, 0xFF, 0xFF));
+      SelectObject(target, old);
+      DeleteObject(surface);
+      DeleteDC(target);
+      ReleaseDC(button, screen);
+    }
+    dialogtest::Command(dialog, IDCANCEL);
+  }});
 }
 
 TEST_F(ScenarioPropertySheetTest, OnlyTheVeryWordUnknownWarnsAndChangeNowOpensTheInfoPage) {

@@ -33,7 +33,10 @@ class CScriptedSheets : public IPropertySheets {
     if (editMap) editMap(set);
     return ok;
   }
-  void MapSheetResize(CEditorView*, const MapPropertySet& set) override { resizedTo.push_back(set.width); }
+  bool MapSheetResize(CEditorView*, const MapPropertySet& set) override {
+    resizedTo.push_back(set.width);
+    return true;
+  }
   bool PlayersSheet(CEditorView*) override {
     if (editPlayers) editPlayers();
     return ok;
