@@ -82,6 +82,13 @@ struct SSimulationOptions {
   DWORD dwComputerSlots = 0;
   // Set by "-armies": every computer player's armies after the ai lines.
   bool bPrintArmies = false;
+  // Set by "-sounds": the sound engine plays on the null sound device, in
+  // step with the frames, and each sound that gets a voice is printed as it
+  // starts (FormatSimulationSound).
+  bool bPrintSounds = false;
+  // Set by "-weather": after the ai lines of each gathering, the weather of
+  // every map of the running scenario (FormatSimulationWeather).
+  bool bPrintWeather = false;
   // Set by "-realtime": the frames are paced at the game's 30 a second on
   // the wall clock (a trainer beside the run sees the game as it plays).
   bool bRealtime = false;
@@ -239,7 +246,7 @@ inline constexpr LONG kSimStoppedFrames = 3 * 60 * 30;
 //   -simulate <scenario> | -load <save>   -frames N   -script <file>
 //   -expect <file>   -save-at <frame> <file>   -seed N   -out <folder>
 //   -entities <file>   -local <slot>   -stats   -strict   -mi
-//   -ai <slot> (repeatable)   -armies
+//   -ai <slot> (repeatable)   -armies   -sounds   -weather
 //   -net-host <port>   -net-players N   -net-join <address:port>
 //   -net-timeout <ms>   -chess-level <2|4|6|8>   -chess-delay N   -chess-slow <ms>
 // False with the fault's text.
