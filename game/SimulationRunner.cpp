@@ -48,6 +48,7 @@
 #include "game/SimulationOrders.h"
 #include "game/SimulationSave.h"
 #include "game/SimulationScript.h"
+#include "game/SimulationSounds.h"
 #include "game/dialogs/PlayerStatSummary.h"
 #include "game/panels/PanelHud.h"
 #include "game/interface/GameTriggerPresentation.h"
@@ -250,6 +251,7 @@ std::vector<BYTE> SimStreamBytes(const CXxxDArrayBase& array) {
 // pass of the session's frame, so that every pass runs exactly one frame.
 LONGLONG g_llSimClockNs = 0;
 LONGLONG SimClock() { return g_llSimClockNs; }
+LONG SimServerFrame() { return g_pGameServer != nullptr ? g_pGameServer->m_iServerFrame : 0; }
 
 class CSimulationGame;
 
@@ -473,6 +475,8 @@ class CSimulationGame {
   // -1: none).
   LONG m_iStopFrame = -1;
   void Forge();
+  // The run's sound (-sounds), open while the game runs.
+  std::unique_ptr<CSimulationSounds> m_pSounds;
   // One frame of a LAN game: the passes until the peer releases it.
   bool StepNetworked(LONG before);
   WORD SlotOf(WORD slot) const {
@@ -762,8 +766,23 @@ bool CSimulationGame::Start() {
   // run's seed picks, and run pass by pass on the run's clock.
   XxxSetPerformanceCounterSource(&SimClock);
   g_llSimClockNs = 1000000000;
+  // The sound engine on the null device before the game's start, which
+  // loads the samples the scenario plays into its store.
+  if (m_Options.bPrintSounds) {
+    m_pSounds = std::make_unique<CSimulationSounds>(m_pOut, &SimClock, &SimServerFrame);
+    std::string reason;
+    if (!m_pSounds->Open(reason)) {
+      Report("simulate: -sounds: %s", reason.c_str());
+      m_pSounds.reset();
+      XxxSetPerformanceCounterSource(nullptr);
+      m_bFailed = true;
+      return false;
+    }
+  }
   SetGameControlCalls(&m_Calls);
-  SetGameStartPreloadServices(m_Options.pPreloadServices);
+  SetGameStartPreloadServices(m_Options.pPreloadServices != nullptr ? m_Options.pPreloadServices
+                              : m_pSounds != nullptr           ? m_pSounds->StartPreload()
+                                                               : nullptr);
   SetGameStartPreloadProgress(m_Options.pPreloadProgress);
   m_bSession = true;
   // The run counts what the computer players train, finish and cast from
@@ -1031,6 +1050,8 @@ void CSimulationGame::End() {
     XxxSetPerformanceCounterSource(nullptr);
     m_bSession = false;
   }
+  // Once the game has let its sounds go.
+  m_pSounds.reset();
   SimHookCounts(false);
   g_SimRunCounts = SSimRunCounts();
   m_pServer = nullptr;
@@ -1301,6 +1322,9 @@ bool CSimulationGame::Gathered() {
   ai.insert(ai.end(), g_SimChessLines.begin(), g_SimChessLines.end());
   g_SimChessLines.clear();
   for (const std::string& shown : ai) std::fprintf(m_pOut, "%s\n", shown.c_str());
+  if (m_Options.bPrintWeather)
+    for (const std::string& weather : FormatSimulationWeather(m_pServer->m_iServerFrame))
+      std::fprintf(m_pOut, "%s\n", weather.c_str());
   // A scenario with trigger text: the trigger component's state follows.
   if (const CScenario* scenario = g_GameControl.GetScenario(); scenario != nullptr && scenario->GetTriggerScript() != nullptr)
     std::fprintf(m_pOut, "%s\n", FormatSimulationTriggers(m_pServer->m_iServerFrame).c_str());
@@ -1549,6 +1573,7 @@ bool CSimulationGame::Step() {
   } else {
     g_GameControl.Think();
   }
+  if (m_pSounds != nullptr) m_pSounds->AfterFrame();
   if (m_pServer->m_iServerFrame != before + 1) {
     Report("simulate: the session's frame ran %d frames instead of one",
            static_cast<int>(m_pServer->m_iServerFrame - before));
@@ -2031,6 +2056,10 @@ bool ParseSimulationArguments(int argc, char** argv, SSimulationOptions& options
       options.bPrintArmies = true;
     } else if (arg == "-players") {
       options.bPrintPlayers = true;
+    } else if (arg == "-sounds") {
+      options.bPrintSounds = true;
+    } else if (arg == "-weather") {
+      options.bPrintWeather = true;
     } else if (arg == "-realtime") {
       options.bRealtime = true;
     } else if (arg == "-ai" && hasValue) {
@@ -2105,6 +2134,10 @@ bool ParseSimulationArguments(int argc, char** argv, SSimulationOptions& options
   }
   if (options.iNetHostPort >= 0 && !options.strNetJoin.empty()) {
     error = "a copy either hosts (-net-host) or joins (-net-join)";
+    return false;
+  }
+  if (options.IsNetGame() && options.bPrintSounds) {
+    error = "-sounds plays a game of this machine, not a LAN game";
     return false;
   }
   if (options.IsNetGame() && options.strScenario.empty()) {

@@ -85,6 +85,13 @@ struct SSimulationOptions {
   // Set by "-players": the game's player table once the game has started,
   // before the first gathering line (FormatSimulationPlayers).
   bool bPrintPlayers = false;
+  // Set by "-sounds": the sound engine plays on the null sound device, in
+  // step with the frames, and each sound that gets a voice is printed as it
+  // starts (FormatSimulationSound).
+  bool bPrintSounds = false;
+  // Set by "-weather": after the ai lines of each gathering, the weather of
+  // every map of the running scenario (FormatSimulationWeather).
+  bool bPrintWeather = false;
   // Set by "-realtime": the frames are paced at the game's 30 a second on
   // the wall clock (a trainer beside the run sees the game as it plays).
   bool bRealtime = false;
@@ -249,7 +256,7 @@ inline constexpr LONG kSimStoppedFrames = 3 * 60 * 30;
 //   -simulate <scenario> | -load <save>   -frames N   -script <file>
 //   -expect <file>   -save-at <frame> <file>   -seed N   -out <folder>
 //   -entities <file>   -local <slot>   -stats   -strict   -mi
-//   -ai <slot> (repeatable)   -armies   -players
+//   -ai <slot> (repeatable)   -armies   -players   -sounds   -weather
 //   -net-host <port>   -net-players N   -net-join <address:port>
 //   -net-timeout <ms>   -chess-level <2|4|6|8>   -chess-delay N   -chess-slow <ms>
 // False with the fault's text.

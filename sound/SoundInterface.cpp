@@ -13,6 +13,7 @@
 #include "engine/camera/W3Camera.h"
 #include "files/ConsoleEntries.h"
 #include "files/IConsole.h"
+#include "gamedata/resources/ResourceSources.h"
 #include "gamedata/sounds/SoundDescTable.h"
 #include "gamedata/tables/GameData.h"
 #include "platform/dsound/DSoundBackend.h"
@@ -182,8 +183,14 @@ DWORD CInterface::PreInit() {
 // ---------------------------------------------------------------------------
 // Start-up and release.
 
+CResourceSource* GameSoundFiles() {
+  // Asks the game data's root of the moment; no prefix.
+  static CGameDataFolderSource s_Files(&g_GameData.m_pRoot, "");
+  return &s_Files;
+}
+
 DWORD CInterface::Init(HWND window) {
-  return Init(g_GameData.m_pRoot, window);
+  return Init(GameSoundFiles(), window);
 }
 
 DWORD CInterface::Init(CResourceSource* pSource, HWND window) {

@@ -56,6 +56,10 @@ struct SStartEntry {
   float fDistance = 0.0f;
 };
 
+// The files the game's sound plays: the game data's, and the running
+// scenario's own ("cs\" names), which its package brought.
+CResourceSource* GameSoundFiles();
+
 class CInterface {
  public:
   CInterface();
@@ -72,7 +76,7 @@ class CInterface {
   // sound files of the source. A device that cannot be opened is no error:
   // the game goes on without sound (m_bInitFailed tells the menu once).
   DWORD Init(CResourceSource* pSource, HWND window);
-  // The same with the game data's resource root.
+  // The same with the game's sound files (GameSoundFiles below).
   DWORD Init(HWND window);
   // Sound off, with a store that only tells the sounds' lengths: no device
   // is opened (the headless runs).

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -70,6 +71,21 @@ TEST(SimulationArguments, TheHeadlessModeTakesItsOptions) {
   SSimulationOptions pacing;
   ASSERT_TRUE(ParseSimulationArguments(paced.Count(), paced.pointers.data(), pacing, error)) << error;
   EXPECT_TRUE(pacing.bRealtime);
+  // The sound heard on the null device and the maps' weather, each alone
+  // and together; neither is on unless asked for.
+  EXPECT_FALSE(pacing.bPrintSounds);
+  EXPECT_FALSE(pacing.bPrintWeather);
+  for (const auto& [words, sounds, weather] :
+       std::vector<std::tuple<std::vector<std::string>, bool, bool>>{
+           {{"-simulate", "S.scn", "-sounds"}, true, false},
+           {{"-simulate", "S.scn", "-weather"}, false, true},
+           {{"-load", "a.sav", "-weather", "-sounds"}, true, true}}) {
+    SSimArgv heard(words);
+    SSimulationOptions hearing;
+    ASSERT_TRUE(ParseSimulationArguments(heard.Count(), heard.pointers.data(), hearing, error)) << error;
+    EXPECT_EQ(hearing.bPrintSounds, sounds);
+    EXPECT_EQ(hearing.bPrintWeather, weather);
+  }
   SSimArgv plain({"-data", "/d/"});
   EXPECT_FALSE(IsSimulationCommandLine(plain.Count(), plain.pointers.data()));
   // The slot the run plays, at both ends of its range.
@@ -105,6 +121,13 @@ TEST(SimulationArguments, BadOptionsNameTheirFault) {
       {{"-simulate", "S.scn", "-ai", "-1"}, "-ai takes a player slot from 0 to 11"},
       {{"-simulate", "S.scn", "-ai"}, "unknown or incomplete argument \"-ai\""},
       {{"-simulate", "S.scn", "-armies", "1"}, "unknown or incomplete argument \"1\""},
+      // -sounds and -weather take no value; a LAN game's copies keep the
+      // machine's clock, which the run's sound would take over.
+      {{"-simulate", "S.scn", "-sounds", "s.txt"}, "unknown or incomplete argument \"s.txt\""},
+      {{"-simulate", "S.scn", "-weather", "0"}, "unknown or incomplete argument \"0\""},
+      {{"-simulate", "S.scn", "-sounds", "-net-host", "9000"}, "-sounds plays a game of this machine, not a LAN game"},
+      {{"-simulate", "S.scn", "-net-join", "127.0.0.1:9000", "-sounds"},
+       "-sounds plays a game of this machine, not a LAN game"},
       // -stats takes no value.
       {{"-simulate", "S.scn", "-stats", "1"}, "unknown or incomplete argument \"1\""},
       // A LAN game's options.

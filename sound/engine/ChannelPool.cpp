@@ -255,7 +255,8 @@ void CChannelPool::Assign(CChannel* pChannel, CSoundInstance* pInstance, DWORD* 
       static_cast<CVoice3D*>(voice)->SetPosition(pInstance->GetCurrentPosition());
     }
     if (ISoundStartListener* listener = GetSoundStartListener())
-      listener->OnSoundStarted(pInstance->eChannelType, pInstance->m_pDesc->dwUniqueId);
+      listener->OnSoundFileStarted(pInstance->eChannelType, pInstance->m_pDesc->dwUniqueId,
+                                   pInstance->m_pSample != nullptr ? pInstance->m_pSample->m_strName.GetText() : "");
   }
   BeginSpeech(pInstance);
   if (XxxFailed(result)) {

@@ -57,6 +57,13 @@ class ISoundStartListener {
  public:
   virtual ~ISoundStartListener() = default;
   virtual void OnSoundStarted(DWORD dwChannelType, DWORD dwSoundId) = 0;
+  // The same with the file the voice plays (the sample's name in the
+  // store, "" when it has none); unless a listener wants the file, only the
+  // call above is made.
+  virtual void OnSoundFileStarted(DWORD dwChannelType, DWORD dwSoundId, const char* pszFile) {
+    (void)pszFile;
+    OnSoundStarted(dwChannelType, dwSoundId);
+  }
 };
 void SetSoundStartListener(ISoundStartListener* pListener);
 ISoundStartListener* GetSoundStartListener();

@@ -18,12 +18,14 @@
 
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -837,6 +839,8 @@ TEST_F(SoundsInTheGameTest, ASavedCustomSoundTriggerAndPresetWeatherReachTheGame
   CSoundDescTable gameTable(&g_GameData.m_SoundEvents);
   CSoundDescTable* const installed = GetScenarioSoundTable();
   SetScenarioSoundTable(&gameTable);
+  // The sound's number in the game's sound list.
+  int soundNumber = 0;
   {
     CScenario game(true);
     const DWORD code = game.LoadFromFile(path.string().c_str(), nullptr, 1033);
@@ -854,6 +858,7 @@ TEST_F(SoundsInTheGameTest, ASavedCustomSoundTriggerAndPresetWeatherReachTheGame
     // which the game's sound actions find it by.
     const int number = gameTable.FindIndexById(identifier);
     ASSERT_GT(number, 0);
+    soundNumber = number;
     const std::string stored = "PlaySound " + std::to_string(number) + " InGameAnim: 0";
     EXPECT_NE(script.find(stored + "\n"), std::string::npos) << script;
     EXPECT_EQ(FindTriggerSound(number), blast);
@@ -885,16 +890,43 @@ TEST_F(SoundsInTheGameTest, ASavedCustomSoundTriggerAndPresetWeatherReachTheGame
   SetScenarioSoundTable(installed);
 
   // The game plays it headless from the user's scenarios, past the
-  // trigger's time.
+  // trigger's time, with its sound on the null device and the maps'
+  // weather printed.
   const fs::path home = folder / "home";
   const fs::path scenarios = home / "Documents" / "Morventa" / "Save" / "Scenario";
   fs::create_directories(scenarios);
   fs::copy_file(path, scenarios / "Chimes.scn");
-  const auto [status, output] = SoundGameRun(
-      home, {"-data", std::string(VORNA_BUILD_DIR) + "/data", "-simulate", "Chimes.scn", "-frames", "120"}, 300);
+  const auto [status, output] =
+      SoundGameRun(home,
+                   {"-data", std::string(VORNA_BUILD_DIR) + "/data", "-simulate", "Chimes.scn", "-frames", "120",
+                    "-sounds", "-weather"},
+                   300);
   EXPECT_EQ(status, 0) << output;
   EXPECT_EQ(output.find("simulate:"), std::string::npos) << output;
   EXPECT_NE(output.find("\nstate 120: player 0 units "), std::string::npos) << output;
+  // The trigger's sound got a voice once, after its game time of 2 s (frame
+  // 60) at the trigger component's next call, with the number the stored
+  // line names it by, the name it was renamed to and the imported file. A
+  // "General (3d)" sound played from no place takes a 2-D voice of the
+  // interface's channels.
+  std::vector<std::string> started;
+  std::istringstream lines(output);
+  for (std::string shown; std::getline(lines, shown);)
+    if (shown.rfind("sound ", 0) == 0 && shown.find(" " + std::to_string(identifier) + " ") != std::string::npos)
+      started.push_back(shown);
+  ASSERT_EQ(started.size(), 1u) << output;
+  const std::string heard = " " + std::to_string(identifier) + " " + std::to_string(soundNumber) + " \"Blast\" cs\\Boom.ogg";
+  const long frame = std::atol(started[0].c_str() + 6);
+  EXPECT_GE(frame, 60) << started[0];
+  EXPECT_LE(frame, 90) << started[0];
+  EXPECT_EQ(started[0], "sound " + std::to_string(frame) + ": ui" + heard);
+  // The running game's map has the weather of "Storm" (its phases, fog,
+  // ambient colour, rain and shadow; no snow).
+  const std::string storm =
+      " map 0 phases 40000 20000 40000 20000 fog on 60.0 700.0 0x00505860 ambient 0.25 0.26 0.30 snow 0 "
+      "rain 900 0.80 shadow 0.25\n";
+  for (const char* gathering : {"\nweather 30:", "\nweather 120:"})
+    EXPECT_NE(output.find(gathering + storm), std::string::npos) << output;
 }
 
 }  // namespace edsoundpickers
