@@ -83,7 +83,10 @@ foreach(entry "2;105;MenuImages;bmp" "2;106;ButtonImages;bmp" "2;107;Loading;bmp
               "2;110;OptionsTabs;bmp" "2;304;CheckBoxes;bmp" "2;368;TerrainStates;bmp" "2;309;RelationIcons;bmp" "2;311;TechTreeChecks;bmp" "1;136;MoveCursor;png" "1;137;ZoomCursor;png" "1;138;RotateCursor;png"
               "1;139;FieldOfViewCursor;png" "1;140;HeightDragCursor;png" "1;268;CopyCursor;png"
               "1;315;TreeDropCursor;png" "1;316;TreeNoDropCursor;png" "1;347;TreeImageCursor;png" "1;351;TreeWordCursor;png"
-              "2;336;TextTreeFolders;bmp" "2;379;TextTreeTexts;bmp")
+              "2;336;TextTreeFolders;bmp" "2;379;TextTreeTexts;bmp"
+              "2;337;TreeTexts;bmp" "2;339;TreeConditionLines;bmp" "2;340;TreeConditions;bmp" "2;341;TreeActions;bmp"
+              "2;342;TreeTriggers;bmp" "2;348;TreeActionLines;bmp" "2;352;TreeTriggersOff;bmp"
+              "2;353;TreeConditionsOff;bmp" "2;354;TreeActionsOff;bmp")
   list(GET entry 0 picture_kind)
   list(GET entry 1 picture_id)
   list(GET entry 2 picture_name)

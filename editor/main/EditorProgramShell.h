@@ -70,3 +70,11 @@ std::string EditorDialogFilter(const char* filter);
 // The program's shell, its trigger editor and the trigger references the
 // tools tell, installed before the editor starts.
 void InstallEditorProgramShell();
+
+// What stands in for the designer's pick on the map while the trigger
+// editor waits (end code 1, a location; 2, units): true with the picked
+// value, the "{ActiveItem}" marker before its closing "'" or ">" (as
+// "'Ford{ActiveItem}'" or "<7-Foot_Soldier at 3,4{ActiveItem}>"). Null:
+// the map tools pick.
+using PFNTRIGGERMAPPICK = bool (*)(int endCode, std::string* picked);
+void SetTriggerMapPicker(PFNTRIGGERMAPPICK pick);
