@@ -304,13 +304,16 @@ void ReplaceFirstPlaceholder(TriggerEditorData& data, const char* placeholder, c
   if (at == std::string::npos) return;
   text.replace(at, std::strlen(placeholder), picked);
   texts->scenario.Assign(text.data(), static_cast<int>(text.size()));
+  texts->modified = true;
 }
+
+}  // namespace
 
 // The trigger editor's dialog; a pick on the map that the installed picker
 // answers goes into the triggers and the dialog runs again on the marked
 // line. Without a picker (or when it gives nothing) the end code goes back
 // to the menu command, which hands the pick to the map tools.
-int RunTriggerEditorWithPicks(TriggerEditorData& data) {
+int RunEditorTriggerEditor(TriggerEditorData& data) {
   for (;;) {
     const int code = RunTriggerEditorDialog(data);
     if (code != kTriggerEditorEndPickLocation && code != kTriggerEditorEndPickUnits) return code;
@@ -319,8 +322,6 @@ int RunTriggerEditorWithPicks(TriggerEditorData& data) {
     ReplaceFirstPlaceholder(data, code == kTriggerEditorEndPickLocation ? "'UnknownLocation'" : "<Unittypes>", picked);
   }
 }
-
-}  // namespace
 
 void SetTriggerMapPicker(PFNTRIGGERMAPPICK pick) { g_pfnTriggerMapPick = pick; }
 
@@ -347,5 +348,5 @@ void InstallEditorProgramShell() {
   InstallTextValueChecks();
   InstallDataFileChooser();
   SetTriggerGroupRenamer(&RenameTriggerGroupInDialog);
-  SetTriggerEditorDialogRunner(&RunTriggerEditorWithPicks);
+  SetTriggerEditorDialogRunner(&RunEditorTriggerEditor);
 }

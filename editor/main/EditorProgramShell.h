@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "editor/shell/EditorDocument.h"
+#include "editor/triggereditor/TriggerEditorData.h"
 #include "editor/shell/EditorTriggerFiles.h"
 #include "editor/triggers/TriggerReferences.h"
 
@@ -78,3 +79,6 @@ void InstallEditorProgramShell();
 // the map tools pick.
 using PFNTRIGGERMAPPICK = bool (*)(int endCode, std::string* picked);
 void SetTriggerMapPicker(PFNTRIGGERMAPPICK pick);
+// The trigger editor's dialog run for the menu command, a pick the picker
+// answers put into the triggers and the dialog run again: the last end code.
+int RunEditorTriggerEditor(TriggerEditorData& data);
