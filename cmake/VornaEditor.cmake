@@ -170,6 +170,12 @@ if(VORNA_BENCH)
   add_executable(TriggerDropBench ${CMAKE_SOURCE_DIR}/bench/TriggerDropBench.cpp)
   target_link_libraries(TriggerDropBench PRIVATE vorna_editor vorna_editor_resources benchmark::benchmark)
   vorna_editor_variant(TriggerDropBench)
+  # The trigger editor dialog opened on 1,000 triggers in six groups and
+  # closed with OK, and a find over its tree, against TriggerLoadText plus
+  # TriggerStoreText of the same text.
+  add_executable(TriggerEditorDialogBench ${CMAKE_SOURCE_DIR}/bench/TriggerEditorDialogBench.cpp)
+  target_link_libraries(TriggerEditorDialogBench PRIVATE vorna_editor vorna_editor_resources benchmark::benchmark)
+  vorna_editor_variant(TriggerEditorDialogBench)
   # The map dialogs' minimap picture with the boundaries greyed, against the
   # minimap renderer's own update of the same map.
   add_executable(MinimapPreviewBench ${CMAKE_SOURCE_DIR}/bench/MinimapPreviewBench.cpp)

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/controls/TreeDragDrop.h"
 #include "editor/controls/TriggerTreeMenus.h"
 #include "editor/dialogs/tests/DialogTestSupport.h"
 #include "editor/triggereditor/TriggerEditorSettings.h"
@@ -484,6 +485,41 @@ TEST_F(TriggerEditorDlgTest, SwitchingTabsKeepsEachGroupsEdits) {
                [](CTriggerEditorDlg& d) { Click(d, IDOK); }});
   EXPECT_NE(ScenarioText().find(TrigDlgGroup("Attack", TrigDlgTrigger("Strike", "Delay 2"))), std::string::npos)
       << ScenarioText();
+}
+
+// ---------------------------------------------------------------------------
+// Dragging
+
+TEST_F(TriggerEditorDlgTest, ACatalogueCommandDraggedOntoAnActionBlockBecomesItsLine) {
+  Scenario(kTrigDlgIntro);
+  CTriggerEditorDlg dialog(&data);
+  Run(dialog, {[&](CTriggerEditorDlg& d) {
+                 CTriggerTreeCtrl& commands = *d.GetCommandTree();
+                 CTriggerTreeCtrl& tree = *d.GetScenarioTree();
+                 commands.ExpandAll(TVE_EXPAND);
+                 tree.ExpandAll(TVE_EXPAND);
+                 HTREEITEM entry = Find(commands, "Delay 0");
+                 HTREEITEM block = Find(tree, "\"Action\"");
+                 ASSERT_NE(entry, nullptr);
+                 ASSERT_NE(block, nullptr);
+                 CRect from;
+                 ASSERT_TRUE(commands.GetItemRect(entry, &from, TRUE));
+                 CRect to;
+                 ASSERT_TRUE(tree.GetItemRect(block, &to, TRUE));
+                 POINT drop{to.left + 5, to.top + to.Height() / 2};
+                 tree.ClientToScreen(&drop);
+                 commands.ScreenToClient(&drop);
+                 const int y = from.top + from.Height() / 2;
+                 commands.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(from.left - 10, y));
+                 commands.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(from.left, y));
+                 commands.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(drop.x, drop.y));
+                 std::vector<std::string> lines;
+                 for (HTREEITEM c = tree.GetChildItem(block); c != nullptr; c = tree.GetNextSiblingItem(c))
+                   lines.push_back(tree.GetItemText(c).Str());
+                 EXPECT_EQ(lines, (std::vector<std::string>{"Delay 4", "Delay 0"}));
+                 EXPECT_FALSE(TheTreeDragDrop().IsDragging());
+               },
+               [](CTriggerEditorDlg& d) { Click(d, IDCANCEL); }});
 }
 
 // ---------------------------------------------------------------------------
