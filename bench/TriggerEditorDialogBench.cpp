@@ -51,16 +51,10 @@ std::string ScenarioText() {
   return out;
 }
 
-int AsWritten(CXxxString& output, const NamedText& catalogue, const NamedText& reader, const NamedText& word,
-              int& position, int mode) {
-  return TriggerConvertWordAsWritten(output, catalogue, reader, word, position, mode);
-}
-
 struct SBenchData {
   TriggerEditorData data;
   std::string stored;
   SBenchData() {
-    SetTriggerConvertWord(&AsWritten);
     XxxSetMessageBoxAnswerer([](void*, HWND, LPCSTR, LPCSTR, UINT) { return IDOK; }, nullptr);
     data.SetCommandCatalogueText("CONDITION\nGameTime\nACTION\nDelay DWORD\n");
     data.GetStartGroupNames() = "Common\nGroup1\nGroup2\nGroup3\nGroup4\nGroup5\n";

@@ -109,6 +109,28 @@ std::string ItemText(CTreeCtrl& tree, HTREEITEM item) { return tree.GetItemText(
 
 bool Contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
 
+// A root closed while many items go in below it (each insertion under an
+// open root lays every row out again) and opened again afterwards.
+class CClosedRoot {
+ public:
+  CClosedRoot(CTreeCtrl& tree, HTREEITEM root) : m_Tree(tree), m_Root(root) {
+    if (m_Root == nullptr) return;
+    m_State = m_Tree.GetItemState(m_Root, TVIS_EXPANDED | TVIS_EXPANDEDONCE);
+    if ((m_State & TVIS_EXPANDED) != 0) m_Tree.SetItemState(m_Root, 0, TVIS_EXPANDED);
+  }
+  ~CClosedRoot() {
+    if (m_Root != nullptr && (m_State & TVIS_EXPANDED) != 0)
+      m_Tree.SetItemState(m_Root, m_State, TVIS_EXPANDED | TVIS_EXPANDEDONCE);
+  }
+  CClosedRoot(const CClosedRoot&) = delete;
+  CClosedRoot& operator=(const CClosedRoot&) = delete;
+
+ private:
+  CTreeCtrl& m_Tree;
+  HTREEITEM m_Root;
+  UINT m_State = 0;
+};
+
 }  // namespace trigdlg
 }  // namespace
 
@@ -591,33 +613,52 @@ void CTriggerEditorDlg::FillGroupTabs() {
 
 void CTriggerEditorDlg::SplitGroupsToTabs() {
   if (m_pScenarioTree == nullptr) return;
-  for (int tab = 1; tab < kTriggerEditorGroupCount; ++tab) {
-    HTREEITEM inner = nullptr;
-    for (HTREEITEM item = m_pScenarioTree->FirstTreeItem(); item != nullptr; item = m_pScenarioTree->NextTreeItem()) {
-      if (item == m_hScenarioRoot) continue;
-      int image = -1;
-      int selected = -1;
-      m_pScenarioTree->GetItemImage(item, image, selected);
-      if (image == 0 && selected == 0 &&
-          strcasecmp(trigdlg::ItemText(*m_pScenarioTree, item).c_str(), kTriggerRootFolder) == 0) {
-        inner = item;
-        break;
-      }
+  // The inner roots in the order a walk from the top meets them (a group
+  // folder's subtree is passed over once its inner root is found: the walk
+  // again from the top after each move would meet the next one first).
+  std::vector<HTREEITEM> inners;
+  for (HTREEITEM item = m_pScenarioTree->FirstTreeItem(); item != nullptr && inners.size() + 1 < kTriggerEditorGroupCount;
+       item = m_pScenarioTree->NextTreeItem()) {
+    if (item == m_hScenarioRoot) continue;
+    int image = -1;
+    int selected = -1;
+    m_pScenarioTree->GetItemImage(item, image, selected);
+    if (image != 0 || selected != 0) continue;
+    if (strcasecmp(trigdlg::ItemText(*m_pScenarioTree, item).c_str(), kTriggerRootFolder) != 0) continue;
+    HTREEITEM folder = m_pScenarioTree->GetParentItem(item);
+    if (folder == nullptr || folder == m_hScenarioRoot) continue;
+    inners.push_back(item);
+    // On behind the group's folder: its last descendant is where the walk
+    // goes on from.
+    HTREEITEM last = folder;
+    for (HTREEITEM child = m_pScenarioTree->GetChildItem(last); child != nullptr;
+         child = m_pScenarioTree->GetChildItem(last)) {
+      last = child;
+      while (HTREEITEM next = m_pScenarioTree->GetNextSiblingItem(last)) last = next;
     }
-    if (inner == nullptr) break;
+    m_pScenarioTree->StartWalkAt(last);
+  }
+  int tab = 1;
+  for (HTREEITEM inner : inners) {
     HTREEITEM folder = m_pScenarioTree->GetParentItem(inner);
-    if (folder == nullptr || folder == m_hScenarioRoot) break;
     const std::string name = trigdlg::ItemText(*m_pScenarioTree, folder);
     trigdlg::ReplaceGroupLine(m_pData->GetStartGroupNames(), TabText(tab), name);
     SetTabText(tab, name);
     CTriggerTreeCtrl* group = m_pGroupTrees[tab];
     if (group != nullptr) {
       HTREEITEM root = group->GetRootItem();
-      group->DeleteChildItems(root);
-      if (HTREEITEM first = m_pScenarioTree->GetChildItem(inner)) CopyTreeItems(*m_pScenarioTree, first, *group, root);
+      {
+        trigdlg::CClosedRoot closed(*group, root);
+        group->DeleteChildItems(root);
+        if (HTREEITEM first = m_pScenarioTree->GetChildItem(inner)) CopyTreeItems(*m_pScenarioTree, first, *group, root);
+      }
       group->Expand(root, TVE_EXPAND);
     }
-    m_pScenarioTree->DeleteItem(folder);
+    {
+      trigdlg::CClosedRoot closed(*m_pScenarioTree, m_hScenarioRoot);
+      m_pScenarioTree->DeleteItem(folder);
+    }
+    ++tab;
   }
   // (More group folders than tabs stay among the common triggers.)
   if (m_pGroupTrees[0] != nullptr) CopyTree(*m_pScenarioTree, *m_pGroupTrees[0]);
@@ -637,8 +678,12 @@ void CTriggerEditorDlg::MergeGroupsFromTabs() {
   if (m_hScenarioRoot == nullptr)
     m_hScenarioRoot = m_pScenarioTree->InsertTreeItem(TVI_ROOT, kTriggerRootFolder, TVI_LAST, kTriggerImageFolder,
                                                       kTriggerImageFolder, kTriggerItemFolder);
+  trigdlg::CClosedRoot closed(*m_pScenarioTree, m_hScenarioRoot);
   for (int i = 1; i < kTriggerEditorGroupCount; ++i) {
-    HTREEITEM folder = m_pScenarioTree->AddFolder(m_hScenarioRoot, TabText(i).c_str());
+    // (A folder item as the tree's own makes it, without selecting it: a
+    // selection would open the root again.)
+    HTREEITEM folder = m_pScenarioTree->InsertTreeItem(m_hScenarioRoot, TabText(i).c_str(), TVI_LAST, kTriggerImageFolder,
+                                                       kTriggerImageFolder, kTriggerItemFolder);
     if (folder != nullptr && m_pGroupTrees[i] != nullptr)
       CopyTreeItem(*m_pGroupTrees[i], m_pGroupTrees[i]->GetRootItem(), *m_pScenarioTree, folder);
   }
