@@ -825,8 +825,31 @@ void CTriggerEditorDlg::OnFind() {
   if (typed.IsEmpty()) return;
   const std::string wanted = trigdlg::Upper(typed.GetString());
   CTriggerTreeCtrl& tree = *m_pScenarioTree;
+  // Each text read into one buffer and compared in upper case in place.
+  std::vector<char> buffer(4096);
   auto matches = [&](HTREEITEM item) {
-    return trigdlg::Upper(trigdlg::ItemText(tree, item)).find(wanted) != std::string::npos;
+    TVITEMA fields{};
+    fields.mask = TVIF_TEXT;
+    fields.hItem = item;
+    fields.pszText = buffer.data();
+    fields.cchTextMax = static_cast<int>(buffer.size());
+    buffer[0] = '\0';
+    if (!tree.GetItem(&fields)) return false;
+    std::size_t length = std::strlen(buffer.data());
+    // (A text that fills the buffer is read whole.)
+    if (length + 1 >= buffer.size()) {
+      const std::string whole = trigdlg::ItemText(tree, item);
+      return trigdlg::Upper(whole).find(wanted) != std::string::npos;
+    }
+    if (wanted.size() > length) return false;
+    for (std::size_t at = 0; at + wanted.size() <= length; ++at) {
+      std::size_t i = 0;
+      while (i < wanted.size() &&
+             std::toupper(static_cast<unsigned char>(buffer[at + i])) == static_cast<unsigned char>(wanted[i]))
+        ++i;
+      if (i == wanted.size()) return true;
+    }
+    return false;
   };
   HTREEITEM hit = nullptr;
   if (HTREEITEM selected = tree.GetSelectedItem()) {
