@@ -20,6 +20,7 @@
 #include "platform/mfc/MfcApp.h"
 #include "platform/tests/TempFolderEnvironment.h"
 #include "platform/win32/Win32MessageBox.h"
+#include "platform/win32/Win32TestInput.h"
 #include "platform/wx/WxDesktop.h"
 #include "platform/wx/WxTestInput.h"
 
