@@ -333,6 +333,7 @@ BOOL CTriggerEditorDlg::OnInitDialog() {
   }
   if (inlineEditState == kTriggerEditModePickLocation || inlineEditState == kTriggerEditModePickUnits)
     inlineEditState = kInlineEditNone;
+  m_Renames.clear();
   m_pPreviousCarrier = &GetTextRenameCarrier();
   SetTextRenameCarrier(this);
   return TRUE;
@@ -897,6 +898,9 @@ void CTriggerEditorDlg::CarryRename(const char* oldId, const char* newId) {
   }
   if (!any && m_pPreviousCarrier != nullptr && m_pPreviousCarrier != this)
     m_pPreviousCarrier->CarryRename(oldId, newId);
+  // The text editor has renamed its texts for good: a Cancel here, which
+  // takes the triggers back to the opening, carries the rename again.
+  if (any) m_Renames.emplace_back(oldId != nullptr ? oldId : "", newId != nullptr ? newId : "");
 }
 
 // ------------------------------------------------------------ the trees' owner
@@ -996,6 +1000,9 @@ void CTriggerEditorDlg::OnCancel() {
   if (at != std::string::npos) snapshot.erase(at, sizeof(kTriggerActiveItemMarker) - 1);
   m_pData->TriggerLoadText(snapshot.c_str());
   DeleteTrees();
+  ITextRenameCarrier& texts = GetTextRenameCarrier();
+  for (const auto& [oldId, newId] : m_Renames) texts.CarryRename(oldId.c_str(), newId.c_str());
+  m_Renames.clear();
   EndDialog(kTriggerEditorEndClosed);
 }
 

@@ -11,6 +11,8 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/containers/XxxString.h"
 #include "editor/controls/SplitterBar.h"
@@ -185,6 +187,8 @@ class CTriggerEditorDlg : public CDialog, public CTriggerTreeOwner, public IText
   HFONT m_hFont = nullptr;
   HDC m_hMeasureDC = nullptr;
   ITextRenameCarrier* m_pPreviousCarrier = nullptr;
+  // The text editor's renames of this run (old, new).
+  std::vector<std::pair<std::string, std::string>> m_Renames;
 };
 
 // The dialog object of the editor (made with the trigger editor's data when

@@ -98,7 +98,7 @@ class TriggerEditorDlgTest : public ::testing::Test {
     SetTriggerConvertWord(&TrigDlgConvertAsWritten);
     previous_ = g_pTriggerEditorData;
     g_pTriggerEditorData = &data;
-    data.SetCommandCatalogueText("ACTION\nDelay DWORD\nWriteText TEXT\n");
+    data.SetCommandCatalogueText("ACTION\nDelay DWORD\nWriteText TEXT\nWriteLanguageText LANGUAGETEXT\n");
   }
   void TearDown() override {
     dialogtest::SUserSteps::Remove();
@@ -485,6 +485,18 @@ TEST_F(TriggerEditorDlgTest, SwitchingTabsKeepsEachGroupsEdits) {
                [](CTriggerEditorDlg& d) { Click(d, IDOK); }});
   EXPECT_NE(ScenarioText().find(TrigDlgGroup("Attack", TrigDlgTrigger("Strike", "Delay 2"))), std::string::npos)
       << ScenarioText();
+}
+
+TEST_F(TriggerEditorDlgTest, ATextEditorRenameReachesTheTreesAndOutlivesACancel) {
+  Scenario(TrigDlgTrigger("Say", "WriteLanguageText \"Intro\""));
+  CTriggerEditorDlg dialog(&data);
+  Run(dialog, {[&](CTriggerEditorDlg& d) {
+                 GetTextRenameCarrier().CarryRename("Intro", "Opening");
+                 EXPECT_NE(Find(*d.GetScenarioTree(), "WriteLanguageText \"Opening\""), nullptr);
+                 Click(d, IDCANCEL);
+               }});
+  EXPECT_NE(ScenarioText().find("WriteLanguageText \"Opening\"\n"), std::string::npos) << ScenarioText();
+  EXPECT_NE(&GetTextRenameCarrier(), static_cast<ITextRenameCarrier*>(&dialog));
 }
 
 // ---------------------------------------------------------------------------
