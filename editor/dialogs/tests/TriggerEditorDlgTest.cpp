@@ -396,6 +396,26 @@ TEST_F(TriggerEditorDlgTest, WithoutGroupFoldersEveryTriggerIsOnTheFirstTabAndOk
   EXPECT_EQ(text.find("trigger_start", 1), std::string::npos) << text;
 }
 
+TEST_F(TriggerEditorDlgTest, ARootFolderOfTheStoredTextStaysWithTheCommonTriggers) {
+  // A stored text's own root folder reads in as a folder right below the
+  // tree's root: it is no group, and its triggers stay where they are.
+  Scenario("FOLDER_START SCENARIOTRIGGERS\n" + TrigDlgTrigger("Opening", "Delay 1") +
+           "FOLDER_END SCENARIOTRIGGERS\n" + TrigDlgGroup("Attack", TrigDlgTrigger("Strike", "Delay 2")));
+  CTriggerEditorDlg dialog(&data);
+  Run(dialog, {[&](CTriggerEditorDlg& d) {
+                 EXPECT_NE(Find(*d.GetScenarioTree(), "Trigger: \"Opening\""), nullptr);
+                 EXPECT_EQ(d.TabText(1), "Attack");
+                 EXPECT_NE(Find(*d.GetGroupTree(1), "Trigger: \"Strike\""), nullptr);
+               },
+               [](CTriggerEditorDlg& d) { Click(d, IDOK); }});
+  const std::string text = ScenarioText();
+  EXPECT_EQ(text.rfind("FOLDER_START SCENARIOTRIGGERS\n" + TrigDlgTrigger("Opening", "Delay 1") +
+                           "FOLDER_END SCENARIOTRIGGERS\n" + TrigDlgGroup("Attack", TrigDlgTrigger("Strike", "Delay 2")),
+                       0),
+            0u)
+      << text;
+}
+
 TEST_F(TriggerEditorDlgTest, SwitchingAGroupOffStarsItsTabAndItsStartLines) {
   data.GetStartGroupNames() = "Common\nAttack\nAttack2\nC\nD\nE\n";
   Scenario(TrigDlgTrigger("Go", "StartTriggerGroup \"Attack\"") +
@@ -567,7 +587,9 @@ TEST_F(TriggerEditorDlgTest, OkChecksEveryGroupsLinesAndTriggerNames) {
                    Click(d, IDOK);
                    if (c.message == nullptr) return;
                    EXPECT_NE(d.GetScenarioTree(), nullptr) << c.scenario;
-                   if (d.GetScenarioTree() != nullptr) EXPECT_EQ(Texts(*d.GetScenarioTree()), before);
+                   if (d.GetScenarioTree() != nullptr) {
+                     EXPECT_EQ(Texts(*d.GetScenarioTree()), before);
+                   }
                    Click(d, IDCANCEL);
                  }});
     if (c.message == nullptr) {
