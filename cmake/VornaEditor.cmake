@@ -84,7 +84,10 @@ foreach(entry "2;105;MenuImages;bmp" "2;106;ButtonImages;bmp" "2;107;Loading;bmp
               "1;139;FieldOfViewCursor;png" "1;140;HeightDragCursor;png" "1;268;CopyCursor;png"
               "1;315;TreeDropCursor;png" "1;316;TreeNoDropCursor;png" "1;347;TreeImageCursor;png" "1;351;TreeWordCursor;png"
               "2;336;TextTreeFolders;bmp" "2;379;TextTreeTexts;bmp"
-              "2;377;MapDownArrow;bmp" "2;378;MapUpArrow;bmp")
+              "2;377;MapDownArrow;bmp" "2;378;MapUpArrow;bmp"
+              "2;337;TreeTexts;bmp" "2;339;TreeConditionLines;bmp" "2;340;TreeConditions;bmp" "2;341;TreeActions;bmp"
+              "2;342;TreeTriggers;bmp" "2;348;TreeActionLines;bmp" "2;352;TreeTriggersOff;bmp"
+              "2;353;TreeConditionsOff;bmp" "2;354;TreeActionsOff;bmp")
   list(GET entry 0 picture_kind)
   list(GET entry 1 picture_id)
   list(GET entry 2 picture_name)
@@ -168,6 +171,12 @@ if(VORNA_BENCH)
   add_executable(TriggerDropBench ${CMAKE_SOURCE_DIR}/bench/TriggerDropBench.cpp)
   target_link_libraries(TriggerDropBench PRIVATE vorna_editor vorna_editor_resources benchmark::benchmark)
   vorna_editor_variant(TriggerDropBench)
+  # The trigger editor dialog opened on 1,000 triggers in six groups and
+  # closed with OK, and a find over its tree, against TriggerLoadText plus
+  # TriggerStoreText of the same text.
+  add_executable(TriggerEditorDialogBench ${CMAKE_SOURCE_DIR}/bench/TriggerEditorDialogBench.cpp)
+  target_link_libraries(TriggerEditorDialogBench PRIVATE vorna_editor vorna_editor_resources benchmark::benchmark)
+  vorna_editor_variant(TriggerEditorDialogBench)
   # The map dialogs' minimap picture with the boundaries greyed, against the
   # minimap renderer's own update of the same map.
   add_executable(MinimapPreviewBench ${CMAKE_SOURCE_DIR}/bench/MinimapPreviewBench.cpp)

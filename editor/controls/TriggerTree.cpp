@@ -249,8 +249,11 @@ void CopyTreeItem(CTreeCtrl& source, HTREEITEM item, CTreeCtrl& target, HTREEITE
   HTREEITEM copy = target.InsertItem(TVIF_TEXT | TVIF_IMAGE | TVIF_PARAM | TVIF_SELECTEDIMAGE, text.GetString(), image,
                                      selected, 0, 0, static_cast<LPARAM>(data), OrRoot(targetParent), TVI_LAST);
   if (copy == nullptr) return;
-  target.SetItemState(copy, state, 0xFFu);
+  // The state (open or closed) once the children are in: while the copy
+  // is closed its children are no rows of the tree yet, which keeps each
+  // insertion from laying out every row again.
   if (HTREEITEM child = source.GetChildItem(item)) CopyTreeItems(source, child, target, copy);
+  target.SetItemState(copy, state, 0xFFu);
 }
 
 void CopyTreeItems(CTreeCtrl& source, HTREEITEM first, CTreeCtrl& target, HTREEITEM targetParent) {

@@ -7,6 +7,7 @@
 
 #include "editor/controls/InlineValueEditors.h"
 #include "editor/controls/LineWordEditor.h"
+#include "editor/controls/TriggerTreeDrop.h"
 #include "editor/controls/TriggerWordEditing.h"
 #include "platform/win32/Win32Input.h"
 #include "platform/win32/Win32Kernel.h"
@@ -123,8 +124,20 @@ XXX_ON_WM_KEYDOWN()
 XXX_ON_WM_KEYUP()
 XXX_END_MESSAGE_TABLE()
 
+namespace {
+
+// An accepted drop between trigger trees goes in by the trees' own rules.
+HTREEITEM InsertTriggerTreeDrop(CTreeCtrl& sourceTree, HTREEITEM source, CTreeCtrl& targetTree, HTREEITEM target) {
+  auto* from = dynamic_cast<CTriggerTreeCtrl*>(&sourceTree);
+  auto* to = dynamic_cast<CTriggerTreeCtrl*>(&targetTree);
+  return from != nullptr && to != nullptr ? InsertDropped(*from, source, *to, target) : nullptr;
+}
+
+}  // namespace
+
 CTriggerTreeCtrl::CTriggerTreeCtrl(const char* name) : m_Name(name != nullptr ? name : "") {
   m_pBuildCursor = new CTreeBuildCursor(this);
+  TheTreeDragDrop().SetInsert(kTreeDropTriggers, &InsertTriggerTreeDrop);
 }
 
 CTriggerTreeCtrl::~CTriggerTreeCtrl() {
@@ -582,9 +595,9 @@ void CTriggerTreeCtrl::HoverAt(CPoint point) {
 void CTriggerTreeCtrl::OnMouseMove(UINT flags, CPoint point) {
   Default();
   if ((flags & MK_LBUTTON) != 0 && m_DragPending) {
-    // The drag itself starts here once trees take drops; the words give
-    // way to it.
+    // The drag starts with the first move; the words give way to it.
     TheLineWordEditor().HideAll();
+    TheTreeDragDrop().OnMove();
     return;
   }
   HoverAt(point);
@@ -607,6 +620,8 @@ void CTriggerTreeCtrl::OnLButtonDown(UINT /*flags*/, CPoint point) {
   if (point.x > text.left - 15 && point.x < text.left - 5) {
     SelectItem(item);
     m_DragPending = true;
+    TheTreeDragDrop().Prepare(this, item);
+    SetCapture();
     return;
   }
   if (m_Role == kTriggerRoleCommands) {
@@ -653,8 +668,31 @@ void CTriggerTreeCtrl::OnLButtonDown(UINT /*flags*/, CPoint point) {
   Default();
 }
 
-void CTriggerTreeCtrl::OnLButtonUp(UINT /*flags*/, CPoint /*point*/) {
+void CTriggerTreeCtrl::OnLButtonUp(UINT /*flags*/, CPoint point) {
+  const bool pending = m_DragPending;
   m_DragPending = false;
+  TreeDragDrop& drag = TheTreeDragDrop();
+  if (pending) ReleaseCapture();
+  if (pending && drag.IsDragging() && drag.GetSourceTree() == this) {
+    // The drop goes to the owner's tree under the pointer.
+    POINT screen{point.x, point.y};
+    ClientToScreen(&screen);
+    CTriggerTreeCtrl* target = nullptr;
+    if (m_pOwner != nullptr) {
+      for (CTriggerTreeCtrl* tree : {m_pOwner->scenarioTree, m_pOwner->commandTree}) {
+        CRect area;
+        if (tree == nullptr || tree->GetSafeHwnd() == nullptr) continue;
+        tree->GetWindowRect(&area);
+        if (area.PtInRect(CPoint(screen.x, screen.y))) target = tree;
+      }
+    }
+    if (target == nullptr) target = this;
+    POINT inside = screen;
+    target->ScreenToClient(&inside);
+    drag.Drop(target, target->HitTest(CPoint(inside.x, inside.y)), kTreeDropTriggers);
+  } else if (pending) {
+    drag.Reset();
+  }
   SetCursor(TriggerTreeCursor(0));
 }
 

@@ -11,6 +11,7 @@
 #include "editor/dialogs/EntityPropertiesDlg.h"
 #include "editor/dialogs/TerrainStatisticDlg.h"
 #include "editor/dialogs/TextEditorDlg.h"
+#include "editor/dialogs/TriggerEditorDlg.h"
 #include "editor/controls/DataFileDialog.h"
 #include "editor/controls/TriggerTreeMenus.h"
 #include "editor/controls/TriggerValueChecks.h"
@@ -320,7 +321,38 @@ bool RenameTriggerGroupInDialog(const std::string& name, std::string* newName) {
   return true;
 }
 
+PFNTRIGGERMAPPICK g_pfnTriggerMapPick = nullptr;
+
+// The first placeholder of the scenario's triggers replaced by the picked
+// value (which carries the marker before its closing "'" or ">").
+void ReplaceFirstPlaceholder(TriggerEditorData& data, const char* placeholder, const std::string& picked) {
+  TriggerEditorDialogTexts* texts = data.GetDialog();
+  if (texts == nullptr || picked.empty()) return;
+  std::string text(texts->scenario.GetText(), static_cast<std::size_t>(texts->scenario.GetLength()));
+  const std::size_t at = text.find(placeholder);
+  if (at == std::string::npos) return;
+  text.replace(at, std::strlen(placeholder), picked);
+  texts->scenario.Assign(text.data(), static_cast<int>(text.size()));
+  texts->modified = true;
+}
+
 }  // namespace
+
+// The trigger editor's dialog; a pick on the map that the installed picker
+// answers goes into the triggers and the dialog runs again on the marked
+// line. Without a picker (or when it gives nothing) the end code goes back
+// to the menu command, which hands the pick to the map tools.
+int RunEditorTriggerEditor(TriggerEditorData& data) {
+  for (;;) {
+    const int code = RunTriggerEditorDialog(data);
+    if (code != kTriggerEditorEndPickLocation && code != kTriggerEditorEndPickUnits) return code;
+    std::string picked;
+    if (g_pfnTriggerMapPick == nullptr || !g_pfnTriggerMapPick(code, &picked) || picked.empty()) return code;
+    ReplaceFirstPlaceholder(data, code == kTriggerEditorEndPickLocation ? "'UnknownLocation'" : "<Unittypes>", picked);
+  }
+}
+
+void SetTriggerMapPicker(PFNTRIGGERMAPPICK pick) { g_pfnTriggerMapPick = pick; }
 
 void InstallEditorProgramShell() {
   static CEditorProgramShell shell;
@@ -345,4 +377,5 @@ void InstallEditorProgramShell() {
   InstallTextValueChecks();
   InstallDataFileChooser();
   SetTriggerGroupRenamer(&RenameTriggerGroupInDialog);
+  SetTriggerEditorDialogRunner(&RunEditorTriggerEditor);
 }

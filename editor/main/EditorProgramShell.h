@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "editor/shell/EditorDocument.h"
+#include "editor/triggereditor/TriggerEditorData.h"
 #include "editor/shell/EditorTriggerFiles.h"
 #include "editor/triggers/TriggerReferences.h"
 
@@ -76,3 +77,14 @@ std::string EditorDialogFilter(const char* filter);
 // The program's shell, its trigger editor and the trigger references the
 // tools tell, installed before the editor starts.
 void InstallEditorProgramShell();
+
+// What stands in for the designer's pick on the map while the trigger
+// editor waits (end code 1, a location; 2, units): true with the picked
+// value, the "{ActiveItem}" marker before its closing "'" or ">" (as
+// "'Ford{ActiveItem}'" or "<7-Foot_Soldier at 3,4{ActiveItem}>"). Null:
+// the map tools pick.
+using PFNTRIGGERMAPPICK = bool (*)(int endCode, std::string* picked);
+void SetTriggerMapPicker(PFNTRIGGERMAPPICK pick);
+// The trigger editor's dialog run for the menu command, a pick the picker
+// answers put into the triggers and the dialog run again: the last end code.
+int RunEditorTriggerEditor(TriggerEditorData& data);

@@ -19,6 +19,7 @@
 #include "editor/shell/ToolPalette.h"
 #include "editor/shell/EditorView.h"
 #include "editor/shell/EditorWindows.h"
+#include "editor/triggereditor/TriggerEditorData.h"
 #include "files/Console.h"
 #include "game/players/Player.h"
 #include "gamedata/tables/ColorTable.h"
@@ -564,6 +565,15 @@ bool IsViewCommand(UINT command) {
 }  // namespace
 
 void SetEditorCommandTargets(IEditorCommandTargets* targets) { g_pTargets = targets; }
+
+int IEditorCommandTargets::RunTriggerEditor(bool* textsChanged) {
+  *textsChanged = false;
+  TriggerEditorData* data = g_pTriggerEditorData;
+  if (data == nullptr) return kTriggerEditorClosed;
+  const int result = data->OpenTriggerEditor();
+  *textsChanged = data->GetDialog() != nullptr && data->GetDialog()->modified;
+  return result == kTriggerEditorPlaceLocation || result == kTriggerEditorPickUnit ? result : kTriggerEditorClosed;
+}
 
 namespace {
 SEditorBrushHooks g_BrushHooks;

@@ -145,10 +145,8 @@ class IEditorCommandTargets {
   // options (40023).
   virtual void RunCommand(UINT command);
   // The trigger editor: its result and whether the scenario's texts changed.
-  virtual int RunTriggerEditor(bool* textsChanged) {
-    *textsChanged = false;
-    return kTriggerEditorClosed;
-  }
+  // The default opens the trigger editor data's dialog.
+  virtual int RunTriggerEditor(bool* textsChanged);
   // The new-map dialog (the new-scenario dialog titled "New map").
   virtual bool NewMapDialog(SEditorNewScenario* values);
   // The default reads the active view's document.
