@@ -38,7 +38,8 @@ std::string FloatBits(float value) { return Hex(Bits(value)); }
 
 // Items left out of the dump: the scenario's identifier (new at every
 // save), the previews drawn afresh, the entity list (dumped from the world
-// instead) and the type lists computed in its slot order.
+// instead) and the type lists computed in its slot order. (The minimap's
+// layers are drawn as the map changes, and drawn whole at a load.)
 bool Skipped(const std::vector<DWORD>& path) {
   if (path.size() == 2 && path[0] == kScenarioChunkSettings && path[1] == kSettingsScenarioId) return true;
   if (path.size() == 1 && (path[0] == kScenarioChunkPlacedEntities || path[0] == kScenarioChunkNeededTypes ||
@@ -46,7 +47,7 @@ bool Skipped(const std::vector<DWORD>& path) {
     return true;
   if (!path.empty() && path[0] == kScenarioChunkPlayerTypes) return true;
   if (path.size() >= 2 && path[0] == kScenarioChunkMap &&
-      (path[1] == kMapChunkPreview || path[1] == kMapChunkMinimapPicture))
+      (path[1] == kMapChunkPreview || path[1] == kMapChunkMinimapPicture || path[1] == kMapChunkMinimapLayers))
     return true;
   return false;
 }

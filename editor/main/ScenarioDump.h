@@ -3,7 +3,7 @@
 // bytes (four-byte items as hexadecimal words, so floats as their bits),
 // and the editor world's entities sorted by their unique numbers; left out
 // is what a save makes anew each time or what undo rightly leaves advanced
-// (the scenario's identifier, the previews, the entity list's slot order
+// (the scenario's identifier, the previews and minimap layers, the entity list's slot order
 // and the lists computed from it). docs/formats.md describes the form.
 #pragma once
 

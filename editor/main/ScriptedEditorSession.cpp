@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -614,7 +615,19 @@ CEditorView* ActiveView() { return g_pActiveDocument != nullptr ? g_pActiveDocum
 // The view's client point of a step: its point, or the centre of the
 // client points whose picked square is the cell. False when the view
 // shows no such cell.
+bool ViewPointUnlocked(const SEditorSessionStep& step, HWND* window, POINT* point);
+
 bool ViewPoint(const SEditorSessionStep& step, HWND* window, POINT* point) {
+  // (A pick the view holds for the message it handles answers every pick
+  // alike: the session looks at the ground itself.)
+  CViewPickLock* const lock = g_pPickLock;
+  g_pPickLock = nullptr;
+  const bool found = ViewPointUnlocked(step, window, point);
+  g_pPickLock = lock;
+  return found;
+}
+
+bool ViewPointUnlocked(const SEditorSessionStep& step, HWND* window, POINT* point) {
   CEditorView* view = ActiveView();
   if (view == nullptr || view->GetWindow() == nullptr) return false;
   *window = view->GetWindow();
@@ -633,34 +646,69 @@ bool ViewPoint(const SEditorSessionStep& step, HWND* window, POINT* point) {
     D3DXMatrixMultiply(&both, &look, &projection);
     const float w = static_cast<float>(viewport.right - viewport.left);
     const float h = static_cast<float>(viewport.bottom - viewport.top);
-    // The ground's height under the point found last: a few rounds bring
-    // the point onto the cell, the picked cell's distance from it taken
-    // back each time.
-    float height = 0.0f;
-    float x = static_cast<float>(step.iX) + 0.5f;
-    float y = static_cast<float>(step.iY) + 0.5f;
-    for (int round = 0; round < 6; ++round) {
-      // (The view's space runs the rows along its negative z.)
-      const D3DXVECTOR3 centre(x, height, -y);
+    const DWORD vertex = static_cast<DWORD>(step.iX + step.iY * (map->m_iWidth + 1));
+    const float height = vertex < map->m_dwVertexCount ? map->m_pVertices[vertex].fHeight : 0.0f;
+    // A ground point as the camera shows it (the view's space runs the rows
+    // along its negative z); false behind the camera.
+    auto shown = [&](float x, float y, float* sx, float* sy) {
+      const D3DXVECTOR3 at(x, height, -y);
       D3DXVECTOR3 screen;
-      D3DXVec3TransformCoord(&screen, &centre, &both);
-      if (!(screen.z > 0.0f && screen.z < 1.0f) || screen.x < -1.0f || screen.x > 1.0f || screen.y < -1.0f ||
-          screen.y > 1.0f)
-        break;
-      const POINT guess{viewport.left + static_cast<LONG>((screen.x + 1.0f) * 0.5f * w),
-                        viewport.top + static_cast<LONG>((1.0f - screen.y) * 0.5f * h)};
-      LONG column = -1;
-      LONG row = -1;
-      if (!view->PickSquare(guess.x, guess.y, &column, &row)) break;
-      if (column == step.iX && row == step.iY) {
-        *point = guess;
+      D3DXVec3TransformCoord(&screen, &at, &both);
+      *sx = static_cast<float>(viewport.left) + (screen.x + 1.0f) * 0.5f * w;
+      *sy = static_cast<float>(viewport.top) + (1.0f - screen.y) * 0.5f * h;
+      return screen.z > 0.0f && screen.z < 1.0f;
+    };
+    float sx = 0.0f, sy = 0.0f, ax = 0.0f, ay = 0.0f, bx = 0.0f, by = 0.0f;
+    const float cx = static_cast<float>(step.iX) + 0.5f;
+    const float cy = static_cast<float>(step.iY) + 0.5f;
+    if (shown(cx, cy, &sx, &sy) && shown(cx + 1.0f, cy, &ax, &ay) && shown(cx, cy + 1.0f, &bx, &by)) {
+      // The screen's step per column and per row there: each round moves
+      // the point by the picked cell's distance from the cell.
+      ax -= sx;
+      ay -= sy;
+      bx -= sx;
+      by -= sy;
+      for (int round = 0; round < 8; ++round) {
+        const POINT guess{static_cast<LONG>(sx), static_cast<LONG>(sy)};
+        if (guess.x < viewport.left || guess.x >= viewport.right || guess.y < viewport.top || guess.y >= viewport.bottom)
+          break;
+        LONG column = -1;
+        LONG row = -1;
+        if (!view->PickSquare(guess.x, guess.y, &column, &row)) break;
+        if (column == step.iX && row == step.iY) {
+          *point = guess;
+          return true;
+        }
+        const float dc = static_cast<float>(step.iX - column);
+        const float dr = static_cast<float>(step.iY - row);
+        sx += ax * dc + bx * dr;
+        sy += ay * dc + by * dr;
+      }
+      // Else the points around the cell's projection, every third one
+      // within a few cells' reach, their centre when any picks it.
+      const float reach = 3.0f * std::max(std::max(std::fabs(ax), std::fabs(ay)), std::max(std::fabs(bx), std::fabs(by)));
+      const int radius = static_cast<int>(std::min(96.0f, std::max(12.0f, reach)));
+      shown(cx, cy, &sx, &sy);
+      long long sumX = 0;
+      long long sumY = 0;
+      long long count = 0;
+      for (int dy = -radius; dy <= radius; dy += 3)
+        for (int dx = -radius; dx <= radius; dx += 3) {
+          const int x = static_cast<int>(sx) + dx;
+          const int y = static_cast<int>(sy) + dy;
+          if (x < viewport.left || x >= viewport.right || y < viewport.top || y >= viewport.bottom) continue;
+          LONG column = -1;
+          LONG row = -1;
+          if (view->PickSquare(x, y, &column, &row) && column == step.iX && row == step.iY) {
+            sumX += x;
+            sumY += y;
+            ++count;
+          }
+        }
+      if (count > 0) {
+        *point = POINT{static_cast<LONG>(sumX / count), static_cast<LONG>(sumY / count)};
         return true;
       }
-      D3DVECTOR ground{};
-      if (!view->PickSquarePoint(guess, &ground)) break;
-      height = ground.y;
-      x += static_cast<float>(step.iX - column);
-      y += static_cast<float>(step.iY - row);
     }
   }
   RECT client{};
@@ -836,9 +884,11 @@ bool SameNoCase(const std::string& a, const char* b) {
   return true;
 }
 
+HTREEITEM TreeItem(HWND tree, const std::string& text);
+
 // A control's value set as the user sets it: a button clicked (a check box
 // or radio button only when it is not already so: on, off, 1, 0), a list's
-// item chosen by its text (or #index), a track bar or up-down control moved
+// item chosen by its text (or #index), a tree's item selected by its text, a track bar or up-down control moved
 // to the number, any other control's text replaced. Empty when done, else
 // why not.
 std::string SetControlValue(HWND control, const std::string& value) {
@@ -882,6 +932,13 @@ std::string SetControlValue(HWND control, const std::string& value) {
     if (chosen < 0) return "no item " + value;
     SendMessageA(control, combo ? CB_SETCURSEL : LB_SETCURSEL, static_cast<WPARAM>(chosen), 0);
     XxxNotifyParent(control, combo ? CBN_SELCHANGE : LBN_SELCHANGE);
+    return {};
+  }
+  if (SameNoCase(kind, "SysTreeView32")) {
+    HTREEITEM item = TreeItem(control, value);
+    if (item == nullptr) return "no item " + value;
+    SendMessageA(control, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(item));
+    SendMessageA(control, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
     return {};
   }
   const bool track = SameNoCase(kind, "msctls_trackbar32");
