@@ -216,6 +216,11 @@ TEST(EditorEveryTool, UndoneToTheByteRedoneAndPlayedByTheGame) {
     if (std::string(a) == "Opened.scn") EXPECT_TRUE(same == second) << "the undone scenario's stream differs";
   }
 
+  // The second part's new map: 256 x 256 with its strokes' trees.
+  const std::string large = EveryToolRead(user.work / "Large.txt");
+  EXPECT_NE(large.find("\nmap0/9010100 +000000: 00000100 00000100 "), std::string::npos) << large.substr(0, 2000);
+  EXPECT_EQ(EveryToolEntities(large).size(), 2u);
+
   // Four entities more: three trees and the barracks.
   const std::set<std::string> before = EveryToolEntities(opened);
   std::vector<std::string> placed;
@@ -266,6 +271,39 @@ TEST(EditorEveryTool, UndoneToTheByteRedoneAndPlayedByTheGame) {
   }
   EXPECT_FALSE(lines[0].empty());
   EXPECT_EQ(lines[1], lines[0]);
+}
+
+}  // namespace editor_every_tool_test
+
+namespace editor_every_tool_test {
+
+// The tool lines' failures: each stops the session with exit 1 and its
+// line named, before the dump the script holds after it.
+TEST(EditorEveryTool, TheToolLinesFailWithTheirLine) {
+  SEveryToolUser user;
+  const std::string sample = std::string(VORNA_BUILD_DIR) + "/data-stage/Scenarios/Skirmish.scn";
+  struct SCase {
+    const char* script;
+    const char* report;
+  } const kCases[] = {
+      {"wait frame\nexpect action *\ndump D.txt\n", "session: line 2 failed: the undo list is empty"},
+      {"wait frame\ntool 162\npress cell 64 64\nrelease cell 64 64\nexpect action Terrain smoothing\ndump D.txt\n",
+       "session: line 5 failed: the newest action is \"Terrain raising/lowering\""},
+      {"wait frame\ntool 1279\noption 1279 Dragon\ndump D.txt\n", "session: line 3 failed: no item Dragon"},
+      {"wait frame\noption 4242 on\ndump D.txt\n", "session: line 2 failed: no control 4242"},
+      {"wait frame\ndrag Nowhere Oak\ndump D.txt\n", "session: line 2 failed: no tree holds an item Nowhere"},
+      {"wait frame\ntool 1279\ndrag in 1279 Oak \"No such type\"\ndump D.txt\n",
+       "session: line 3 failed: the tree has no item No such type"},
+  };
+  for (const SCase& c : kCases) {
+    const fs::path script = user.home / "case.session";
+    std::ofstream(script) << c.script;
+    fs::remove(user.work / "D.txt");
+    const SEveryToolRun run = EveryToolProgram(user, "Editor", {sample}, user.work, script.string());
+    EXPECT_EQ(run.status, 1) << c.script << run.output;
+    EXPECT_NE(run.output.find(c.report), std::string::npos) << c.script << run.output;
+    EXPECT_FALSE(fs::exists(user.work / "D.txt")) << c.script;
+  }
 }
 
 }  // namespace editor_every_tool_test
