@@ -1,7 +1,8 @@
 // The built editor worked with the tools on the sample skirmish through its
 // scripted session (editor/tests/data/EveryTool.session), headless: heights
 // raised, smoothed and levelled, two textures and a vertex colour painted,
-// trees and a barracks placed, each stroke's action name pinned; then the
+// trees and a barracks placed, a start location moved, two map locations
+// and three lights added, each stroke's action name pinned; then the
 // whole undo list undone and redone. The dumps of the scenario as opened
 // and as undone are equal, as are those of the edited and the redone one;
 // the saved pairs hold the same scenario stream but for the identifier
