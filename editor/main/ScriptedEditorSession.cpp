@@ -896,7 +896,6 @@ std::string SetControlValue(HWND control, const std::string& value) {
   GetClassNameA(control, name, sizeof(name));
   const std::string kind = name;
   const HWND parent = GetParent(control);
-  const int id = GetDlgCtrlID(control);
   long number = 0;
   if (SameNoCase(kind, "Button")) {
     const DWORD type = static_cast<DWORD>(GetWindowLongA(control, GWL_STYLE)) & BS_TYPEMASK;
@@ -958,7 +957,6 @@ std::string SetControlValue(HWND control, const std::string& value) {
   // parent is told as of the user's edit and of leaving the field.)
   SetWindowTextA(control, value.c_str());
   if (SameNoCase(kind, "Edit")) XxxNotifyParent(control, EN_KILLFOCUS);
-  (void)id;
   return {};
 }
 
