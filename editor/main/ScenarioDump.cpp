@@ -1,6 +1,7 @@
 #include "editor/main/ScenarioDump.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <memory>

@@ -1037,8 +1037,10 @@ bool DragPoint(HWND tree, bool point, int x, int y, const std::string& text, POI
     return false;
   }
   SendMessageA(tree, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(item));
+  // (The rectangle carries the item in, as the message has it.)
   RECT rect{};
-  *reinterpret_cast<HTREEITEM*>(&rect) = item;
+  static_assert(sizeof(HTREEITEM) <= sizeof(RECT));
+  std::memcpy(&rect, &item, sizeof(item));
   if (SendMessageA(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&rect)) == 0) {
     *why = "the item " + text + " is not shown";
     return false;

@@ -214,7 +214,9 @@ TEST(EditorEveryTool, UndoneToTheByteRedoneAndPlayedByTheGame) {
     ASSERT_TRUE(DumpScenarioChunks(same.data(), same.size(), itemsA)) << a;
     ASSERT_TRUE(DumpScenarioChunks(second.data(), second.size(), itemsB)) << b;
     EXPECT_TRUE(itemsA == itemsB) << a << " and " << b;
-    if (std::string(a) == "Opened.scn") EXPECT_TRUE(same == second) << "the undone scenario's stream differs";
+    if (std::string(a) == "Opened.scn") {
+      EXPECT_TRUE(same == second) << "the undone scenario's stream differs";
+    }
   }
 
   // The second part's new map: 256 x 256 with its strokes' trees.
