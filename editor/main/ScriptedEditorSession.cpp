@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -10,12 +12,17 @@
 #include <fstream>
 #include <sstream>
 
+#include "editor/main/ScenarioDump.h"
 #include "editor/shell/EditorDocument.h"
 #include "editor/shell/EditorStartup.h"
 #include "editor/shell/EditorView.h"
 #include "editor/shell/EditorWindows.h"
+#include "editor/shell/ToolPalette.h"
 #include "engine/camera/W3Camera.h"
+#include "platform/d3d9/D3DXMath.h"
+#include "world/map/Map.h"
 #include "platform/win32/Win32CommonDialogs.h"
+#include "platform/win32/Win32CommonControls.h"
 #include "platform/win32/Win32Controls.h"
 #include "platform/win32/Win32Dialogs.h"
 #include "platform/win32/Win32Input.h"
@@ -179,6 +186,42 @@ const char* MouseStep(const std::vector<std::string>& words, bool button, SEdito
   return nullptr;
 }
 
+// One end of a drag from words[*at]: an item's text (one word or quoted)
+// or 'at <x> <y>'.
+bool DragEnd(const std::vector<std::string>& words, std::size_t* at, bool* point, int* x, int* y,
+             std::string* text) {
+  if (*at >= words.size()) return false;
+  if (words[*at] == "at") {
+    long px = 0;
+    long py = 0;
+    if (*at + 2 >= words.size() || !Number(words[*at + 1], 0, 32767, &px) || !Number(words[*at + 2], 0, 32767, &py))
+      return false;
+    *point = true;
+    *x = static_cast<int>(px);
+    *y = static_cast<int>(py);
+    *at += 3;
+    return true;
+  }
+  if (!Unquoted(words[*at], text)) return false;
+  ++*at;
+  return true;
+}
+
+// drag [in <control>] <from> <to>: each end an item's text or a point.
+const char* DragStep(const std::vector<std::string>& words, SEditorSessionStep* step) {
+  step->eKind = SEditorSessionStep::kDrag;
+  static const char* const kForm = "'drag [in <control>] <item | at <x> <y>> <item | at <x> <y>>'";
+  std::size_t at = 1;
+  if (at < words.size() && words[at] == "in") {
+    if (at + 1 >= words.size() || !Control(words[at + 1], step)) return kForm;
+    at += 2;
+  }
+  if (!DragEnd(words, &at, &step->bFromPoint, &step->iX, &step->iY, &step->strText)) return kForm;
+  if (!DragEnd(words, &at, &step->bToPoint, &step->iToX, &step->iToY, &step->strTo)) return kForm;
+  if (at != words.size()) return kForm;
+  return nullptr;
+}
+
 // One line; null when it is good, else its fault.
 const char* ParseLine(const std::string& line, SEditorSessionStep* step) {
   const std::vector<std::string> words = Words(line);
@@ -296,6 +339,11 @@ const char* ParseLine(const std::string& line, SEditorSessionStep* step) {
       step->uValue = static_cast<UINT>(count);
       return nullptr;
     }
+    if (words.size() >= 3 && words[1] == "action") {
+      step->eKind = S::kExpectAction;
+      step->strText = Rest(line, 2);
+      return nullptr;
+    }
     long x = 0, y = 0;
     if (words.size() == 4 && words[1] == "camera" && Number(words[2], 0, 4095, &x) && Number(words[3], 0, 4095, &y)) {
       step->eKind = S::kExpectCamera;
@@ -303,8 +351,8 @@ const char* ParseLine(const std::string& line, SEditorSessionStep* step) {
       step->iY = static_cast<int>(y);
       return nullptr;
     }
-    return "'expect title <text>', 'expect text|item <control> <text>', 'expect undo <count>' or 'expect camera "
-           "<column> <row>'";
+    return "'expect title <text>', 'expect text|item <control> <text>', 'expect undo <count>', 'expect action "
+           "<text>' or 'expect camera <column> <row>'";
   }
   if (verb == "shot") {
     step->eKind = S::kShot;
@@ -322,6 +370,33 @@ const char* ParseLine(const std::string& line, SEditorSessionStep* step) {
   if (verb == "quit") {
     if (words.size() != 1) return "'quit' takes nothing";
     step->eKind = S::kQuit;
+    return nullptr;
+  }
+  if (verb == "tool") {
+    long tool = 0;
+    if (words.size() != 2 || !Number(words[1], 1, 0xFFFF, &tool)) return "'tool <command id>' (1 to 65535)";
+    step->eKind = S::kTool;
+    step->uValue = static_cast<UINT>(tool);
+    return nullptr;
+  }
+  if (verb == "option") {
+    step->eKind = S::kOption;
+    long id = 0;
+    if (words.size() < 3 || !Number(words[1], 1, 0xFFFF, &id)) return "'option <control id> <value>'";
+    step->iControl = static_cast<int>(id);
+    step->strText = Rest(line, 2);
+    return nullptr;
+  }
+  if (verb == "drag") return DragStep(words, step);
+  if (verb == "undo-all" || verb == "redo-all") {
+    if (words.size() != 1) return verb == "undo-all" ? "'undo-all' takes nothing" : "'redo-all' takes nothing";
+    step->eKind = verb == "undo-all" ? S::kUndoAll : S::kRedoAll;
+    return nullptr;
+  }
+  if (verb == "dump") {
+    step->eKind = S::kDump;
+    step->strText = Rest(line, 1);
+    if (step->strText.empty()) return "'dump <path>'";
     return nullptr;
   }
   return "an unknown line";
@@ -540,13 +615,101 @@ CEditorView* ActiveView() { return g_pActiveDocument != nullptr ? g_pActiveDocum
 // The view's client point of a step: its point, or the centre of the
 // client points whose picked square is the cell. False when the view
 // shows no such cell.
+bool ViewPointUnlocked(const SEditorSessionStep& step, HWND* window, POINT* point);
+
 bool ViewPoint(const SEditorSessionStep& step, HWND* window, POINT* point) {
+  // (A pick the view holds for the message it handles answers every pick
+  // alike: the session looks at the ground itself.)
+  CViewPickLock* const lock = g_pPickLock;
+  g_pPickLock = nullptr;
+  const bool found = ViewPointUnlocked(step, window, point);
+  g_pPickLock = lock;
+  return found;
+}
+
+bool ViewPointUnlocked(const SEditorSessionStep& step, HWND* window, POINT* point) {
   CEditorView* view = ActiveView();
   if (view == nullptr || view->GetWindow() == nullptr) return false;
   *window = view->GetWindow();
   if (step.ePlace == SEditorSessionStep::kAtPoint) {
     *point = POINT{step.iX, step.iY};
     return true;
+  }
+  // First the cell's centre as the camera shows it, when the view picks
+  // the cell there (the ground may hide it); else every fourth point of
+  // the view looked at.
+  if (CMap* map = view->GetMap(); map != nullptr && step.iX < map->m_iWidth && step.iY < map->m_iHeight) {
+    const RECT viewport = view->Viewport();
+    const D3DXMATRIX projection = view->Camera().GetProjectionMatrix(&viewport);
+    const D3DXMATRIX look = view->Camera().GetViewMatrix();
+    D3DXMATRIX both;
+    D3DXMatrixMultiply(&both, &look, &projection);
+    const float w = static_cast<float>(viewport.right - viewport.left);
+    const float h = static_cast<float>(viewport.bottom - viewport.top);
+    const DWORD vertex = static_cast<DWORD>(step.iX + step.iY * (map->m_iWidth + 1));
+    const float height = vertex < map->m_dwVertexCount ? map->m_pVertices[vertex].fHeight : 0.0f;
+    // A ground point as the camera shows it (the view's space runs the rows
+    // along its negative z); false behind the camera.
+    auto shown = [&](float x, float y, float* sx, float* sy) {
+      const D3DXVECTOR3 at(x, height, -y);
+      D3DXVECTOR3 screen;
+      D3DXVec3TransformCoord(&screen, &at, &both);
+      *sx = static_cast<float>(viewport.left) + (screen.x + 1.0f) * 0.5f * w;
+      *sy = static_cast<float>(viewport.top) + (1.0f - screen.y) * 0.5f * h;
+      return screen.z > 0.0f && screen.z < 1.0f;
+    };
+    float sx = 0.0f, sy = 0.0f, ax = 0.0f, ay = 0.0f, bx = 0.0f, by = 0.0f;
+    const float cx = static_cast<float>(step.iX) + 0.5f;
+    const float cy = static_cast<float>(step.iY) + 0.5f;
+    if (shown(cx, cy, &sx, &sy) && shown(cx + 1.0f, cy, &ax, &ay) && shown(cx, cy + 1.0f, &bx, &by)) {
+      // The screen's step per column and per row there: each round moves
+      // the point by the picked cell's distance from the cell.
+      ax -= sx;
+      ay -= sy;
+      bx -= sx;
+      by -= sy;
+      for (int round = 0; round < 8; ++round) {
+        const POINT guess{static_cast<LONG>(sx), static_cast<LONG>(sy)};
+        if (guess.x < viewport.left || guess.x >= viewport.right || guess.y < viewport.top || guess.y >= viewport.bottom)
+          break;
+        LONG column = -1;
+        LONG row = -1;
+        if (!view->PickSquare(guess.x, guess.y, &column, &row)) break;
+        if (column == step.iX && row == step.iY) {
+          *point = guess;
+          return true;
+        }
+        const float dc = static_cast<float>(step.iX - column);
+        const float dr = static_cast<float>(step.iY - row);
+        sx += ax * dc + bx * dr;
+        sy += ay * dc + by * dr;
+      }
+      // Else the points around the cell's projection, every third one
+      // within a few cells' reach, their centre when any picks it.
+      const float reach = 3.0f * std::max(std::max(std::fabs(ax), std::fabs(ay)), std::max(std::fabs(bx), std::fabs(by)));
+      const int radius = static_cast<int>(std::min(96.0f, std::max(12.0f, reach)));
+      shown(cx, cy, &sx, &sy);
+      long long sumX = 0;
+      long long sumY = 0;
+      long long count = 0;
+      for (int dy = -radius; dy <= radius; dy += 3)
+        for (int dx = -radius; dx <= radius; dx += 3) {
+          const int x = static_cast<int>(sx) + dx;
+          const int y = static_cast<int>(sy) + dy;
+          if (x < viewport.left || x >= viewport.right || y < viewport.top || y >= viewport.bottom) continue;
+          LONG column = -1;
+          LONG row = -1;
+          if (view->PickSquare(x, y, &column, &row) && column == step.iX && row == step.iY) {
+            sumX += x;
+            sumY += y;
+            ++count;
+          }
+        }
+      if (count > 0) {
+        *point = POINT{static_cast<LONG>(sumX / count), static_cast<LONG>(sumY / count)};
+        return true;
+      }
+    }
   }
   RECT client{};
   GetClientRect(*window, &client);
@@ -703,11 +866,240 @@ bool Type(const std::string& text) {
   return XxxDeliverInput(input);
 }
 
+// A palette control by id: on the palette's sheets first, else as any
+// other control.
+HWND PaletteControl(const SEditorSessionStep& step) {
+  CPaletteWnd& palette = EditorPalette();
+  for (HWND sheet : palette.m_ahSheets)
+    if (sheet != nullptr)
+      if (HWND control = FindPaletteControl(sheet, step.iControl)) return control;
+  return FindControl(step);
+}
+
+bool SameNoCase(const std::string& a, const char* b) {
+  const std::size_t length = std::strlen(b);
+  if (a.size() != length) return false;
+  for (std::size_t i = 0; i < length; ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+  return true;
+}
+
+HTREEITEM TreeItem(HWND tree, const std::string& text);
+
+// A control's value set as the user sets it: a button clicked (a check box
+// or radio button only when it is not already so: on, off, 1, 0), a list's
+// item chosen by its text (or #index), a tree's item selected by its text, a track bar or up-down control moved
+// to the number, any other control's text replaced. Empty when done, else
+// why not.
+std::string SetControlValue(HWND control, const std::string& value) {
+  char name[64] = {};
+  GetClassNameA(control, name, sizeof(name));
+  const std::string kind = name;
+  const HWND parent = GetParent(control);
+  long number = 0;
+  if (SameNoCase(kind, "Button")) {
+    const DWORD type = static_cast<DWORD>(GetWindowLongA(control, GWL_STYLE)) & BS_TYPEMASK;
+    const bool checkable = type == BS_CHECKBOX || type == BS_AUTOCHECKBOX || type == BS_RADIOBUTTON ||
+                           type == BS_AUTORADIOBUTTON || type == BS_3STATE || type == BS_AUTO3STATE;
+    if (!checkable || value == "click") {
+      if (value != "click") return "a push button takes 'click'";
+      SendMessageA(control, BM_CLICK, 0, 0);
+      return {};
+    }
+    const bool on = value == "on" || value == "1";
+    if (!on && value != "off" && value != "0") return "a check box or radio button takes on, off, 1 or 0";
+    const bool checked = SendMessageA(control, BM_GETCHECK, 0, 0) == static_cast<LRESULT>(BST_CHECKED);
+    if (checked != on) SendMessageA(control, BM_CLICK, 0, 0);
+    if ((SendMessageA(control, BM_GETCHECK, 0, 0) == static_cast<LRESULT>(BST_CHECKED)) != on)
+      return "the button did not take the value";
+    return {};
+  }
+  const bool combo = SameNoCase(kind, "ComboBox");
+  if (combo || SameNoCase(kind, "ListBox")) {
+    const LRESULT count = SendMessageA(control, combo ? CB_GETCOUNT : LB_GETCOUNT, 0, 0);
+    LRESULT chosen = -1;
+    if (value.size() > 1 && value[0] == '#' && Number(value.substr(1), 0, 0x7FFF, &number)) {
+      if (number < count) chosen = number;
+    } else {
+      char text[1024];
+      for (LRESULT i = 0; i < count && chosen < 0; ++i) {
+        text[0] = 0;
+        SendMessageA(control, combo ? CB_GETLBTEXT : LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+        if (EditorSessionTextMatches(value, text)) chosen = i;
+      }
+    }
+    if (chosen < 0) return "no item " + value;
+    SendMessageA(control, combo ? CB_SETCURSEL : LB_SETCURSEL, static_cast<WPARAM>(chosen), 0);
+    XxxNotifyParent(control, combo ? CBN_SELCHANGE : LBN_SELCHANGE);
+    return {};
+  }
+  if (SameNoCase(kind, "SysTreeView32")) {
+    HTREEITEM item = TreeItem(control, value);
+    if (item == nullptr) return "no item " + value;
+    SendMessageA(control, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(item));
+    SendMessageA(control, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
+    return {};
+  }
+  const bool track = SameNoCase(kind, "msctls_trackbar32");
+  if (track || SameNoCase(kind, "msctls_updown32")) {
+    if (!Number(value, -0x7FFFFFFFL, 0x7FFFFFFFL, &number)) return "a number";
+    const bool vertical = (static_cast<DWORD>(GetWindowLongA(control, GWL_STYLE)) & (track ? TBS_VERT : 0u)) != 0 ||
+                          (!track && (static_cast<DWORD>(GetWindowLongA(control, GWL_STYLE)) & UDS_HORZ) == 0);
+    SendMessageA(control, track ? TBM_SETPOS : UDM_SETPOS32, track ? TRUE : 0, static_cast<LPARAM>(number));
+    const UINT scroll = vertical ? WM_VSCROLL : WM_HSCROLL;
+    const WORD position = static_cast<WORD>(number & 0xFFFF);
+    SendMessageA(parent, scroll, MAKEWPARAM(track ? TB_THUMBPOSITION : SB_THUMBPOSITION, position),
+                 reinterpret_cast<LPARAM>(control));
+    if (track) SendMessageA(parent, scroll, MAKEWPARAM(TB_ENDTRACK, 0), reinterpret_cast<LPARAM>(control));
+    return {};
+  }
+  // (An edit, or a control of the editor's own that keeps a text: its
+  // parent is told as of the user's edit and of leaving the field.)
+  SetWindowTextA(control, value.c_str());
+  if (SameNoCase(kind, "Edit")) XxxNotifyParent(control, EN_KILLFOCUS);
+  return {};
+}
+
+// A tree control of the open dialog (else of the main window or another
+// top-level window) that holds an item of the text; the step's control
+// when it names one.
+HWND TreeOf(const SEditorSessionStep& step, const std::string& item);
+
+// An item of the tree by its text (the first in depth order), or null.
+HTREEITEM TreeItem(HWND tree, const std::string& text) {
+  char buffer[1024];
+  std::vector<HTREEITEM> stack;
+  if (auto root = reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0))) stack.push_back(root);
+  int looked = 0;
+  while (!stack.empty() && ++looked < 100000) {
+    HTREEITEM item = stack.back();
+    stack.pop_back();
+    TVITEMA data{};
+    data.mask = TVIF_TEXT;
+    data.hItem = item;
+    data.pszText = buffer;
+    data.cchTextMax = sizeof(buffer);
+    buffer[0] = 0;
+    if (SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&data)) != 0 &&
+        EditorSessionTextMatches(text, buffer))
+      return item;
+    if (auto next = reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_NEXT,
+                                                              reinterpret_cast<LPARAM>(item))))
+      stack.push_back(next);
+    if (auto child = reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CHILD,
+                                                               reinterpret_cast<LPARAM>(item))))
+      stack.push_back(child);
+  }
+  return nullptr;
+}
+
+struct STreeFind {
+  const std::string* item;
+  HWND found;
+};
+
+BOOL FindTree(HWND window, LPARAM parameter) {
+  auto* find = reinterpret_cast<STreeFind*>(parameter);
+  if (!IsWindowVisible(window)) return TRUE;
+  if (SendMessageA(window, TVM_GETNEXTITEM, TVGN_ROOT, 0) == 0) return TRUE;
+  if (find->item->empty() || TreeItem(window, *find->item) != nullptr) {
+    find->found = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL FindTreeInTop(HWND window, LPARAM parameter) {
+  EnumChildWindows(window, FindTree, parameter);
+  return reinterpret_cast<STreeFind*>(parameter)->found == nullptr;
+}
+
+HWND TreeOf(const SEditorSessionStep& step, const std::string& item) {
+  if (step.iControl >= 0 || !step.strControl.empty()) return FindControl(step);
+  STreeFind find{&item, nullptr};
+  if (HWND dialog = XxxRunningModalDialog()) EnumChildWindows(dialog, FindTree, reinterpret_cast<LPARAM>(&find));
+  if (find.found == nullptr)
+    if (HWND main = EditorMainWindow()) EnumChildWindows(main, FindTree, reinterpret_cast<LPARAM>(&find));
+  if (find.found == nullptr) EnumWindows(FindTreeInTop, reinterpret_cast<LPARAM>(&find));
+  return find.found;
+}
+
+// The client point of a drag's end: the point, or the middle of the item's
+// text (the item scrolled into view first).
+bool DragPoint(HWND tree, bool point, int x, int y, const std::string& text, POINT* out, std::string* why) {
+  if (point) {
+    *out = POINT{x, y};
+    return true;
+  }
+  HTREEITEM item = TreeItem(tree, text);
+  if (item == nullptr) {
+    *why = "the tree has no item " + text;
+    return false;
+  }
+  SendMessageA(tree, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(item));
+  // (The rectangle carries the item in, as the message has it.)
+  RECT rect{};
+  static_assert(sizeof(HTREEITEM) <= sizeof(RECT));
+  std::memcpy(&rect, &item, sizeof(item));
+  if (SendMessageA(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&rect)) == 0) {
+    *why = "the item " + text + " is not shown";
+    return false;
+  }
+  *out = POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+  return true;
+}
+
+// A drag between two places of a tree through the input, as the user
+// drags: pressed at the start, moved past the drag distance, moved to the
+// end in steps and released there.
+std::string Drag(const SEditorSessionStep& step);
+
 void Fail(const SEditorSessionStep& step, const std::string& why) {
   std::fprintf(stderr, "session: line %d failed: %s\n", step.iLine, why.c_str());
   s_pRun->code = kEditorSessionFailed;
   s_pRun->ended = true;
   PostQuitMessage(0);
+}
+
+std::string Drag(const SEditorSessionStep& step) {
+  HWND tree = TreeOf(step, step.bFromPoint ? std::string() : step.strText);
+  if (tree == nullptr) return step.bFromPoint ? "no tree is open" : "no tree holds an item " + step.strText;
+  POINT from{};
+  POINT to{};
+  std::string why;
+  if (!DragPoint(tree, step.bFromPoint, step.iX, step.iY, step.strText, &from, &why)) return why;
+  if (!DragPoint(tree, step.bToPoint, step.iToX, step.iToY, step.strTo, &to, &why)) return why;
+  if (!Mouse(tree, from, EXxxInputKind::ButtonDown, XXX_INPUT_LEFT, 0)) return "the press did not reach the tree";
+  constexpr int kSteps = 4;
+  const POINT away{from.x + 6, from.y + 6};
+  bool moved = Mouse(tree, away, EXxxInputKind::MouseMove, XXX_INPUT_LEFT, 0);
+  for (int i = 1; moved && i <= kSteps; ++i) {
+    const POINT at{away.x + (to.x - away.x) * i / kSteps, away.y + (to.y - away.y) * i / kSteps};
+    moved = Mouse(tree, at, EXxxInputKind::MouseMove, XXX_INPUT_LEFT, 0);
+  }
+  if (!moved || !Mouse(tree, to, EXxxInputKind::ButtonUp, XXX_INPUT_LEFT, 0)) return "the drag did not reach the tree";
+  return {};
+}
+
+// The newest action of the undo list's name ("" for none).
+std::string NewestActionName() {
+  if (g_pActiveDocument == nullptr || g_pActiveDocument->undoCount == 0) return {};
+  const UndoAction* action = g_pActiveDocument->undoPosition;
+  return action != nullptr && action->name != nullptr ? action->name : std::string();
+}
+
+// Undo or redo through the command until the list's end; false when a
+// step moved nothing.
+bool UndoRedoAll(bool redo) {
+  CEditorDocument* document = g_pActiveDocument;
+  for (int i = 0; document != nullptr && i < kEditorSessionMaxUndoSteps; ++i) {
+    const std::uint32_t left = redo ? document->redoCount : document->undoCount;
+    if (left == 0) return true;
+    SendMessageA(EditorMainWindow(), WM_COMMAND, redo ? kCommandRedo : kCommandUndo, 0);
+    document = g_pActiveDocument;
+    if (document == nullptr || (redo ? document->redoCount : document->undoCount) >= left) return false;
+  }
+  return document != nullptr;
 }
 
 // The step of the pass; false while it waits (it runs again next pass).
@@ -827,6 +1219,12 @@ bool RunStep(const SEditorSessionStep& step) {
       if (count != step.uValue) Fail(step, "the undo list holds " + std::to_string(count));
       return true;
     }
+    case S::kExpectAction: {
+      const std::string name = NewestActionName();
+      if (!EditorSessionTextMatches(step.strText, name))
+        Fail(step, name.empty() ? std::string("the undo list is empty") : "the newest action is \"" + name + "\"");
+      return true;
+    }
     case S::kExpectCamera: {
       // The cell the active view's camera looks at (its ground target).
       if (g_pActiveView == nullptr) {
@@ -864,6 +1262,48 @@ bool RunStep(const SEditorSessionStep& step) {
       if (!EditorSaveActive(true)) Fail(step, "the scenario was not saved");
       s_pRun->fileAnswered = false;
       return true;
+    case S::kTool: {
+      if (g_pActiveDocument == nullptr) {
+        Fail(step, "no scenario is open");
+        return true;
+      }
+      SelectEditTool(static_cast<int>(step.uValue));
+      if (GetCurrentToolId() != static_cast<int>(step.uValue))
+        Fail(step, "the tool is " + std::to_string(GetCurrentToolId()));
+      return true;
+    }
+    case S::kOption: {
+      HWND control = PaletteControl(step);
+      if (control == nullptr) {
+        Fail(step, "no control " + std::to_string(step.iControl));
+        return true;
+      }
+      const std::string why = SetControlValue(control, step.strText);
+      if (!why.empty()) Fail(step, why);
+      return true;
+    }
+    case S::kDrag: {
+      const std::string why = Drag(step);
+      if (!why.empty()) Fail(step, why);
+      return true;
+    }
+    case S::kUndoAll:
+    case S::kRedoAll:
+      if (g_pActiveDocument == nullptr) Fail(step, "no scenario is open");
+      else if (!UndoRedoAll(step.eKind == S::kRedoAll))
+        Fail(step, step.eKind == S::kRedoAll ? "a redo changed nothing" : "an undo changed nothing");
+      return true;
+    case S::kDump: {
+      if (g_pActiveDocument == nullptr) {
+        Fail(step, "no scenario is open");
+        return true;
+      }
+      const std::string path = WorkingPath(step.strText);
+      std::ofstream out(path, std::ios::binary);
+      out << DumpEditorScenario(*g_pActiveDocument);
+      if (!out.flush()) Fail(step, "the dump could not be written to " + path);
+      return true;
+    }
     case S::kQuit:
       if (XxxRunningModalDialog() != nullptr) {
         Fail(step, "a dialog is open");

@@ -48,10 +48,17 @@ struct SEditorSessionStep {
     kExpectText,
     kExpectItem,
     kExpectUndo,
+    kExpectAction,
     kExpectCamera,
     kShot,
     kSaveAs,
     kQuit,
+    kTool,
+    kOption,
+    kDrag,
+    kUndoAll,
+    kRedoAll,
+    kDump,
   };
   // Where a mouse step points.
   enum EPlace : int { kAtPoint, kAtCell };
@@ -76,6 +83,14 @@ struct SEditorSessionStep {
   std::string strControl;
   // The text, path or caption of the step.
   std::string strText;
+  // A drag: its start is the item of text strText, or the point (iX, iY)
+  // with bFromPoint; its end the item strTo, or (iToX, iToY) with bToPoint.
+  // (Its tree is the control, when the line names one.)
+  bool bFromPoint = false;
+  bool bToPoint = false;
+  int iToX = 0;
+  int iToY = 0;
+  std::string strTo;
 };
 
 // Reads a script's text (at most kEditorSessionMaxBytes, lines of at most
@@ -84,6 +99,9 @@ struct SEditorSessionStep {
 // steps then hold nothing.
 bool ParseEditorSessionScript(const std::string& text, std::vector<SEditorSessionStep>& steps,
                               std::string& error);
+
+// The longest undo-all or redo-all: more steps than any undo list holds.
+inline constexpr int kEditorSessionMaxUndoSteps = 100000;
 
 // A text an expect line holds against: the same text, or with a '*' first
 // one that ends in the rest, with a '*' last one that begins with the rest;

@@ -3,8 +3,8 @@
 // within the script, their texts fit in a line, and a button, key, count or
 // place is one the lines allow; refused, the fault names the line or the
 // script's size and no step is left.
-// Seeds: the tests' session files, every kind of line, and lines at the
-// bounds.
+// Seeds: the tests' session files, every kind of line (the tool lines
+// among them), and lines at the bounds.
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -51,7 +51,7 @@ VORNA_FUZZ_TARGET(editor_session) {
 VORNA_FUZZ_SEEDS(editor_session) {
   FuzzSeeds seeds;
   for (const char* name : {"/editor/tests/data/OpenCinderFord.session", "/editor/tests/data/EditorUserPaths.session",
-                           "/editor/tests/data/NewScenarioDialog.session"}) {
+                           "/editor/tests/data/NewScenarioDialog.session", "/editor/tests/data/EveryTool.session"}) {
     std::ifstream in(VornaSourcePath(name), std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (!text.empty()) seeds.emplace_back(text.begin(), text.end());
@@ -63,6 +63,11 @@ VORNA_FUZZ_SEEDS(editor_session) {
       "expect title *Editor\nexpect text 123 camera*\nexpect item 1116 Player 1 (Blue)\nexpect undo 0\n"
       "shot A.tga\nsave-as Saved.scn\nquit\n";
   seeds.emplace_back(lines.begin(), lines.end());
+  const std::string tools =
+      "wait frame\ntool 162\noption 167 1.5\noption 1279 Oak\noption 0x4D1 #2\ndrag \"Basic Commands\" Greeting\n"
+      "drag in 1011 at 4 5 at 32767 0\ndrag in \"Trigger tree\" Units at 0 9\nundo-all\nredo-all\n"
+      "dump Edited.txt\nexpect action Terrain raising/lowering\nexpect action *\nquit\n";
+  seeds.emplace_back(tools.begin(), tools.end());
   for (const std::string& bad : {std::string("wait frame\nclick \"open\n"), std::string("move at 32768 1\n"),
                                  std::string("type ") + std::string(1020, 'x') + "\n"})
     seeds.emplace_back(bad.begin(), bad.end());

@@ -118,6 +118,51 @@ TEST(EditorSessionScript, ReadsEveryLine) {
   EXPECT_EQ(step.eKind, S::kQuit);
 }
 
+// The lines of the tool sessions: palette tools and controls, drags in a
+// tree, the whole undo list undone and redone, the scenario's dump and the
+// newest action's name.
+TEST(EditorSessionScript, ReadsTheToolLines) {
+  S step = One("tool 162");
+  EXPECT_EQ(step.eKind, S::kTool);
+  EXPECT_EQ(step.uValue, 162u);
+  step = One("option 167  1.5 ");
+  EXPECT_EQ(step.eKind, S::kOption);
+  EXPECT_EQ(step.iControl, 167);
+  EXPECT_EQ(step.strText, "1.5");
+  step = One("option 0x4D1 Summer grass");
+  EXPECT_EQ(step.iControl, 0x4D1);
+  EXPECT_EQ(step.strText, "Summer grass");
+  step = One("drag \"Basic Commands\" Greeting");
+  EXPECT_EQ(step.eKind, S::kDrag);
+  EXPECT_EQ(step.iControl, -1);
+  EXPECT_TRUE(step.strControl.empty());
+  EXPECT_FALSE(step.bFromPoint);
+  EXPECT_EQ(step.strText, "Basic Commands");
+  EXPECT_FALSE(step.bToPoint);
+  EXPECT_EQ(step.strTo, "Greeting");
+  step = One("drag in 1011 at 4 5 at 32767 0");
+  EXPECT_EQ(step.iControl, 1011);
+  EXPECT_TRUE(step.bFromPoint);
+  EXPECT_EQ(step.iX, 4);
+  EXPECT_EQ(step.iY, 5);
+  EXPECT_TRUE(step.bToPoint);
+  EXPECT_EQ(step.iToX, 32767);
+  EXPECT_EQ(step.iToY, 0);
+  step = One("drag in \"Trigger tree\" Units at 0 9");
+  EXPECT_EQ(step.strControl, "Trigger tree");
+  EXPECT_EQ(step.strText, "Units");
+  EXPECT_TRUE(step.bToPoint);
+  EXPECT_EQ(step.iToY, 9);
+  EXPECT_EQ(One("undo-all").eKind, S::kUndoAll);
+  EXPECT_EQ(One("redo-all").eKind, S::kRedoAll);
+  step = One("dump Edited.txt");
+  EXPECT_EQ(step.eKind, S::kDump);
+  EXPECT_EQ(step.strText, "Edited.txt");
+  step = One("expect action  Weather: Light *");
+  EXPECT_EQ(step.eKind, S::kExpectAction);
+  EXPECT_EQ(step.strText, "Weather: Light *");
+}
+
 TEST(EditorSessionScript, CommentsBlankLinesAndLineNumbers) {
   std::vector<S> steps;
   std::string error;
@@ -163,15 +208,34 @@ TEST(EditorSessionScript, RefusesMalformedLinesWithTheirNumber) {
       {"command 12x", "line 2: 'command <id>' (1 to 65535)"},
       {"answer box maybe", "line 2: 'answer file <path>' or 'answer box <ok|cancel|yes|no|abort|retry|ignore>'"},
       {"answer file", "line 2: 'answer file <path>' or 'answer box <ok|cancel|yes|no|abort|retry|ignore>'"},
-      {"expect", "line 2: 'expect title <text>', 'expect text|item <control> <text>', 'expect undo <count>' or 'expect camera <column> <row>'"},
-      {"expect undo -1", "line 2: 'expect title <text>', 'expect text|item <control> <text>', 'expect undo <count>' or 'expect camera <column> <row>'"},
-      {"expect text 123", "line 2: 'expect title <text>', 'expect text|item <control> <text>', 'expect undo <count>' or 'expect camera <column> <row>'"},
-      {"expect camera 12", "line 2: 'expect title <text>', 'expect text|item <control> <text>', 'expect undo <count>' or 'expect camera <column> <row>'"},
-      {"expect camera 12 4096", "line 2: 'expect title <text>', 'expect text|item <control> <text>', 'expect undo <count>' or 'expect camera <column> <row>'"},
-      {"expect camera -1 3", "line 2: 'expect title <text>', 'expect text|item <control> <text>', 'expect undo <count>' or 'expect camera <column> <row>'"},
+      {"expect", "line 2: 'expect title <text>', 'expect text|item <control> <text>', 'expect undo <count>', 'expect action <text>' or 'expect camera <column> <row>'"},
+      {"expect undo -1", "line 2: 'expect title <text>', 'expect text|item <control> <text>', 'expect undo <count>', 'expect action <text>' or 'expect camera <column> <row>'"},
+      {"expect text 123", "line 2: 'expect title <text>', 'expect text|item <control> <text>', 'expect undo <count>', 'expect action <text>' or 'expect camera <column> <row>'"},
+      {"expect camera 12", "line 2: 'expect title <text>', 'expect text|item <control> <text>', 'expect undo <count>', 'expect action <text>' or 'expect camera <column> <row>'"},
+      {"expect camera 12 4096", "line 2: 'expect title <text>', 'expect text|item <control> <text>', 'expect undo <count>', 'expect action <text>' or 'expect camera <column> <row>'"},
+      {"expect camera -1 3", "line 2: 'expect title <text>', 'expect text|item <control> <text>', 'expect undo <count>', 'expect action <text>' or 'expect camera <column> <row>'"},
       {"shot picture.bmp", "line 2: 'shot <file.tga>'"},
       {"save-as", "line 2: 'save-as <path>'"},
       {"quit now", "line 2: 'quit' takes nothing"},
+      {"tool", "line 2: 'tool <command id>' (1 to 65535)"},
+      {"tool 0", "line 2: 'tool <command id>' (1 to 65535)"},
+      {"tool 65536", "line 2: 'tool <command id>' (1 to 65535)"},
+      {"tool 162 163", "line 2: 'tool <command id>' (1 to 65535)"},
+      {"option 167", "line 2: 'option <control id> <value>'"},
+      {"option Height 1", "line 2: 'option <control id> <value>'"},
+      {"option 0 1", "line 2: 'option <control id> <value>'"},
+      {"drag", "line 2: 'drag [in <control>] <item | at <x> <y>> <item | at <x> <y>>'"},
+      {"drag Units", "line 2: 'drag [in <control>] <item | at <x> <y>> <item | at <x> <y>>'"},
+      {"drag Units Greeting Actions", "line 2: 'drag [in <control>] <item | at <x> <y>> <item | at <x> <y>>'"},
+      {"drag at 1 Units", "line 2: 'drag [in <control>] <item | at <x> <y>> <item | at <x> <y>>'"},
+      {"drag at 1 32768 Units", "line 2: 'drag [in <control>] <item | at <x> <y>> <item | at <x> <y>>'"},
+      {"drag in Units", "line 2: 'drag [in <control>] <item | at <x> <y>> <item | at <x> <y>>'"},
+      {"drag \"\" Units", "line 2: 'drag [in <control>] <item | at <x> <y>> <item | at <x> <y>>'"},
+      {"drag \"Units Greeting", "line 2: an unclosed quote"},
+      {"undo-all 3", "line 2: 'undo-all' takes nothing"},
+      {"redo-all now", "line 2: 'redo-all' takes nothing"},
+      {"dump", "line 2: 'dump <path>'"},
+      {"expect action", "line 2: 'expect title <text>', 'expect text|item <control> <text>', 'expect undo <count>', 'expect action <text>' or 'expect camera <column> <row>'"},
   };
   for (const SCase& c : kCases) {
     std::vector<S> steps;

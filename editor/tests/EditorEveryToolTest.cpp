@@ -1,0 +1,312 @@
+// The built editor worked with the tools on the sample skirmish through its
+// scripted session (editor/tests/data/EveryTool.session), headless: heights
+// raised, smoothed and levelled, two textures and a vertex colour painted,
+// trees and a barracks placed, a start location moved, two map locations
+// and three lights added, each stroke's action name pinned; then the
+// whole undo list undone and redone. The dumps of the scenario as opened
+// and as undone are equal, as are those of the edited and the redone one;
+// the saved pairs hold the same scenario stream but for the identifier
+// each save makes anew; a fresh editor opening the edited file dumps it
+// the same; and the game's headless runner plays the edited file with the
+// placed entities where the editor put them, twice alike.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "VornaTestPaths.h"
+#include "core/errors/ResultCodes.h"
+#include "editor/main/ScenarioDump.h"
+#include "files/FileMemory.h"
+#include "files/MemoryStream.h"
+#include "files/PackArchiveReader.h"
+#include "files/Packer.h"
+#include "world/scenario/Scenario.h"
+#include "world/scenario/ScenarioPackage.h"
+
+namespace editor_every_tool_test {
+
+namespace fs = std::filesystem;
+
+std::string EveryToolRead(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The scenario stream of a saved package.
+std::vector<BYTE> EveryToolStream(const fs::path& package) {
+  const std::string bytes = EveryToolRead(package);
+  if (bytes.empty()) return {};
+  CPackArchiveReader reader(kScenarioPackageKey1, kScenarioPackageKey2, "");
+  CZlibPacker zlib;
+  reader.AddPacker(&zlib);
+  CMemoryStream stream;
+  stream.OpenRead(bytes.data(), static_cast<int>(bytes.size()));
+  reader.SetStream(&stream);
+  reader.ReadDirectory();
+  if (reader.Find("Scenario.scn") == nullptr) return {};
+  DWORD size = 0;
+  void* data = reader.ReadFile("Scenario.scn", &size);
+  std::vector<BYTE> out(static_cast<BYTE*>(data), static_cast<BYTE*>(data) + size);
+  XxxFileFree(data);
+  return out;
+}
+
+// The stream with the text of one scenario identifier put in the place of
+// another's.
+std::vector<BYTE> EveryToolWithGuid(std::vector<BYTE> stream, const GUID& from, const GUID& to) {
+  char a[XXX_GUID_TEXT_SIZE];
+  char b[XXX_GUID_TEXT_SIZE];
+  XxxFormatGuid(from, a, sizeof(a));
+  XxxFormatGuid(to, b, sizeof(b));
+  const std::size_t length = std::strlen(a);
+  if (length == 0 || length != std::strlen(b)) return stream;
+  for (std::size_t i = 0; i + length <= stream.size(); ++i)
+    if (std::memcmp(stream.data() + i, a, length) == 0) std::memcpy(stream.data() + i, b, length);
+  return stream;
+}
+
+GUID EveryToolGuid(const fs::path& package) {
+  CScenario scenario(false);
+  EXPECT_EQ(scenario.LoadFromFile(package.c_str()), XXX_OK) << package;
+  return scenario.m_ScenarioId;
+}
+
+// A user of the programs with a home of its own (the save folder where the
+// game finds the user's scenarios) and a working folder.
+struct SEveryToolUser {
+  fs::path home, scenarios, work;
+  SEveryToolUser() {
+    home = fs::temp_directory_path() / ("vorna-everytool-" + std::to_string(getpid()));
+    fs::remove_all(home);
+    scenarios = home / "Documents" / "Morventa" / "Save" / "Scenario";
+    work = home / "work";
+    fs::create_directories(scenarios);
+    fs::create_directories(work);
+    fs::create_directories(home / "run");
+    fs::permissions(home / "run", fs::perms::owner_all, fs::perm_options::replace);
+    fs::create_directories(home / "config");
+  }
+  ~SEveryToolUser() {
+    std::error_code error;
+    fs::remove_all(home, error);
+  }
+};
+
+struct SEveryToolRun {
+  int status = -1;
+  std::string output;
+};
+
+// A program of the build run headless as the user in the folder; its exit
+// status (-1 when it did not end in time) and its output.
+SEveryToolRun EveryToolProgram(const SEveryToolUser& user, const std::string& program,
+                               const std::vector<std::string>& arguments, const fs::path& folder,
+                               const std::string& session) {
+  const fs::path output = user.home / "output.txt";
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(fd, 1);
+    dup2(fd, 2);
+    if (chdir(folder.c_str()) != 0) _exit(126);
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    setenv("HOME", user.home.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (user.home / "config").c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", (user.home / "run").c_str(), 1);
+    setenv("XDG_DATA_HOME", (user.home / "share").c_str(), 1);
+    setenv("XDG_DOCUMENTS_DIR", (user.home / "Documents").c_str(), 1);
+    setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+    if (session.empty()) unsetenv("VORNA_EDITOR_SESSION");
+    else setenv("VORNA_EDITOR_SESSION", session.c_str(), 1);
+    const std::string path = std::string(VORNA_BUILD_DIR) + "/" + program;
+    std::vector<char*> argv{const_cast<char*>(path.c_str())};
+    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    execv(path.c_str(), argv.data());
+    _exit(127);
+  }
+  // (Only a stuck program is waited out: each run ends by itself.)
+  SEveryToolRun run;
+  for (int i = 0; i < 300 * 20; ++i) {
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == pid) {
+      run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      run.output = EveryToolRead(output);
+      return run;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  run.output = EveryToolRead(output);
+  return run;
+}
+
+// The entity lines of a dump.
+std::set<std::string> EveryToolEntities(const std::string& dump) {
+  std::set<std::string> lines;
+  std::istringstream in(dump);
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("entity ", 0) == 0) lines.insert(line);
+  return lines;
+}
+
+// The x, y and z bits of an entity line's position in capitals, as the
+// game's entity list writes bits.
+std::string EveryToolPosition(const std::string& line) {
+  const std::size_t at = line.find(" position ");
+  if (at == std::string::npos) return {};
+  std::string bits = line.substr(at + 10, 26);
+  for (char& c : bits) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return bits;
+}
+
+TEST(EditorEveryTool, UndoneToTheByteRedoneAndPlayedByTheGame) {
+  SEveryToolUser user;
+  // The sample as the editor keeps it: switched to its own settings at the
+  // first save (its players own more than their main base), so that the
+  // session's saves ask nothing and record no action of their own.
+  const fs::path prepare = user.home / "prepare.session";
+  std::ofstream(prepare) << "wait frame\nanswer box yes\nsave-as Skirmish.scn\n";
+  const std::string sample = std::string(VORNA_BUILD_DIR) + "/data-stage/Scenarios/Skirmish.scn";
+  const SEveryToolRun prepared = EveryToolProgram(user, "Editor", {sample}, user.work, prepare.string());
+  ASSERT_EQ(prepared.status, 0) << prepared.output;
+
+  const SEveryToolRun session =
+      EveryToolProgram(user, "Editor", {"Skirmish.scn"}, user.work,
+                       VornaSourcePath("/editor/tests/data/EveryTool.session"));
+  ASSERT_EQ(session.status, 0) << session.output;
+  const std::string opened = EveryToolRead(user.work / "Opened.txt");
+  const std::string edited = EveryToolRead(user.work / "Edited.txt");
+  ASSERT_FALSE(opened.empty());
+  EXPECT_EQ(EveryToolRead(user.work / "Back.txt"), opened);
+  EXPECT_EQ(EveryToolRead(user.work / "Redone.txt"), edited);
+  EXPECT_NE(edited, opened);
+
+  // The saved pairs: the same stream but for the scenario's identifier,
+  // item by item apart from those the dump leaves out (the entity list in
+  // its slots' order and the type lists made from it, which undo and redo
+  // rightly leave in another order, and the pictures).
+  for (const auto& [a, b] : {std::pair<const char*, const char*>{"Opened.scn", "Back.scn"}, {"Edited.scn", "Redone.scn"}}) {
+    const std::vector<BYTE> first = EveryToolStream(user.work / a);
+    const std::vector<BYTE> second = EveryToolStream(user.work / b);
+    ASSERT_FALSE(first.empty()) << a;
+    const std::vector<BYTE> same = EveryToolWithGuid(first, EveryToolGuid(user.work / a), EveryToolGuid(user.work / b));
+    std::vector<std::string> itemsA, itemsB;
+    ASSERT_TRUE(DumpScenarioChunks(same.data(), same.size(), itemsA)) << a;
+    ASSERT_TRUE(DumpScenarioChunks(second.data(), second.size(), itemsB)) << b;
+    EXPECT_TRUE(itemsA == itemsB) << a << " and " << b;
+    if (std::string(a) == "Opened.scn") {
+      EXPECT_TRUE(same == second) << "the undone scenario's stream differs";
+    }
+  }
+
+  // The second part's new map: 256 x 256 with its strokes' trees.
+  const std::string large = EveryToolRead(user.work / "Large.txt");
+  EXPECT_NE(large.find("\nmap0/9010100 +000000: 00000100 00000100 "), std::string::npos) << large.substr(0, 2000);
+  EXPECT_EQ(EveryToolEntities(large).size(), 2u);
+
+  // Four entities more: three trees and the barracks.
+  const std::set<std::string> before = EveryToolEntities(opened);
+  std::vector<std::string> placed;
+  for (const std::string& line : EveryToolEntities(edited))
+    if (before.count(line) == 0) placed.push_back(line);
+  EXPECT_EQ(placed.size(), 4u) << edited;
+
+  // A fresh editor opening the edited file dumps it the same.
+  const fs::path again = user.home / "again.session";
+  std::ofstream(again) << "wait frame\ndump Again.txt\nquit\n";
+  const SEveryToolRun reopened = EveryToolProgram(user, "Editor", {"Edited.scn"}, user.work, again.string());
+  ASSERT_EQ(reopened.status, 0) << reopened.output;
+  EXPECT_EQ(EveryToolRead(user.work / "Again.txt"), edited);
+
+  // The game plays it from the user's scenarios, the placed entities where
+  // the editor put them, two runs alike.
+  fs::copy_file(user.work / "Edited.scn", user.scenarios / "Edited.scn");
+  std::string lines[2];
+  for (int i = 0; i < 2; ++i) {
+    const std::string list = (user.home / ("entities" + std::to_string(i) + ".txt")).string();
+    const SEveryToolRun played =
+        EveryToolProgram(user, "Vorna",
+                         {"-data", std::string(VORNA_BUILD_DIR) + "/data", "-simulate", "Edited.scn", "-frames", "300",
+                          "-local", "0", "-entities", list},
+                         user.home, "");
+    ASSERT_EQ(played.status, 0) << played.output;
+    EXPECT_NE(played.output.find("state 300: player 0"), std::string::npos) << played.output;
+    std::istringstream out(played.output);
+    for (std::string line; std::getline(out, line);)
+      if (line.rfind("state ", 0) == 0) lines[i] += line + "\n";
+    // The game's list: unique number (twice), the type's index (the
+    // dump's second id), owner, then the position's bits; the height is the
+    // one the editor gave it on the edited ground.
+    const std::string entities = EveryToolRead(list);
+    for (const std::string& line : placed) {
+      const unsigned long number = std::stoul(line.substr(7, 8), nullptr, 16);
+      const std::size_t second = line.find(" second ");
+      ASSERT_NE(second, std::string::npos) << line;
+      const unsigned long type = std::stoul(line.substr(second + 8, 8), nullptr, 16);
+      const std::string height = EveryToolPosition(line).substr(18);
+      const std::string prefix = std::to_string(number) + " " + std::to_string(number) + " " + std::to_string(type) + " ";
+      bool found = false;
+      std::istringstream in(entities);
+      for (std::string entity; std::getline(in, entity) && !found;)
+        found = entity.rfind(prefix, 0) == 0 && entity.find(" " + height + " ") != std::string::npos;
+      EXPECT_TRUE(found) << line << "\n" << entities;
+    }
+  }
+  EXPECT_FALSE(lines[0].empty());
+  EXPECT_EQ(lines[1], lines[0]);
+}
+
+}  // namespace editor_every_tool_test
+
+namespace editor_every_tool_test {
+
+// The tool lines' failures: each stops the session with exit 1 and its
+// line named, before the dump the script holds after it.
+TEST(EditorEveryTool, TheToolLinesFailWithTheirLine) {
+  SEveryToolUser user;
+  const std::string sample = std::string(VORNA_BUILD_DIR) + "/data-stage/Scenarios/Skirmish.scn";
+  struct SCase {
+    const char* script;
+    const char* report;
+  } const kCases[] = {
+      {"wait frame\nexpect action *\ndump D.txt\n", "session: line 2 failed: the undo list is empty"},
+      {"wait frame\ntool 162\npress cell 64 64\nrelease cell 64 64\nexpect action Terrain smoothing\ndump D.txt\n",
+       "session: line 5 failed: the newest action is \"Terrain raising/lowering\""},
+      {"wait frame\ntool 1279\noption 1279 Dragon\ndump D.txt\n", "session: line 3 failed: no item Dragon"},
+      {"wait frame\noption 4242 on\ndump D.txt\n", "session: line 2 failed: no control 4242"},
+      {"wait frame\ndrag Nowhere Oak\ndump D.txt\n", "session: line 2 failed: no tree holds an item Nowhere"},
+      {"wait frame\ntool 1279\ndrag in 1279 Oak \"No such type\"\ndump D.txt\n",
+       "session: line 3 failed: the tree has no item No such type"},
+  };
+  for (const SCase& c : kCases) {
+    const fs::path script = user.home / "case.session";
+    std::ofstream(script) << c.script;
+    fs::remove(user.work / "D.txt");
+    const SEveryToolRun run = EveryToolProgram(user, "Editor", {sample}, user.work, script.string());
+    EXPECT_EQ(run.status, 1) << c.script << run.output;
+    EXPECT_NE(run.output.find(c.report), std::string::npos) << c.script << run.output;
+    EXPECT_FALSE(fs::exists(user.work / "D.txt")) << c.script;
+  }
+}
+
+}  // namespace editor_every_tool_test
