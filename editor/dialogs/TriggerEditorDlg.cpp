@@ -230,7 +230,9 @@ XXX_ON_NOTIFY(NM_RCLICK, kTriggerEditorGroupTabs, OnGroupTabRightClick)
 XXX_END_MESSAGE_TABLE()
 
 CTriggerEditorDlg::CTriggerEditorDlg(TriggerEditorData* data, CWnd* parent)
-    : CDialog(kTriggerEditorDialog, parent), m_pData(data) {}
+    : CDialog(kTriggerEditorDialog, parent), m_pData(data) {
+  scenarioText = &m_EditedLine;
+}
 
 CTriggerEditorDlg::~CTriggerEditorDlg() {
   DeleteTrees();
@@ -1010,6 +1012,8 @@ void CTriggerEditorDlg::EndPick(int mode, int code) {
   MergeGroupsFromTabs();
   inlineEditState = mode;
   CollectTexts();
+  if (TriggerEditorDialogTexts* texts = m_pData != nullptr ? m_pData->GetDialog() : nullptr)
+    texts->scenarioBlock = m_EditedLine.block;
   // The trees go when the window does: the click that asked for the pick
   // is still being handled by one of them.
   EndDialog(code);

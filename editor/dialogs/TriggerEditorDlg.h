@@ -20,6 +20,7 @@
 #include "editor/triggereditor/TextEditorTexts.h"
 #include "editor/triggereditor/TriggerCommands.h"
 #include "editor/triggereditor/TriggerEditorData.h"
+#include "editor/triggereditor/TriggerText.h"
 #include "platform/mfc/MfcControls.h"
 #include "platform/mfc/MfcDialog.h"
 #include "platform/mfc/MfcGdi.h"
@@ -183,6 +184,9 @@ class CTriggerEditorDlg : public CDialog, public CTriggerTreeOwner, public IText
   bool m_bImagesBuilt = false;
   int m_CurrentTab = 0;
   CXxxString m_OpeningSnapshot;
+  // The line the designer last edited in a tree (a map pick is asked
+  // from it): the trigger editor's entry points put the picked value there.
+  TriggerText m_EditedLine;
   TriggerCommandList m_Commands;
   HFONT m_hFont = nullptr;
   HDC m_hMeasureDC = nullptr;

@@ -336,6 +336,29 @@ void ReplaceFirstPlaceholder(TriggerEditorData& data, const char* placeholder, c
   texts->modified = true;
 }
 
+// The picked value goes into the line the pick was asked from (the
+// dialog's block, through the trigger editor's entry points); when that
+// line cannot be found in the text (no line was recorded), into the first
+// placeholder of the scenario's triggers.
+void ReplacePickedPlaceholder(TriggerEditorData& data, int code, const std::string& picked) {
+  TriggerEditorDialogTexts* texts = data.GetDialog();
+  if (texts == nullptr || picked.size() < 2) return;
+  const bool location = code == kTriggerEditorEndPickLocation;
+  const std::string before(texts->scenario.GetText(), static_cast<std::size_t>(texts->scenario.GetLength()));
+  // The value without its "'" or "<" ">".
+  const std::string inner = picked.substr(1, picked.size() - 2);
+  if (location)
+    data.ReplaceUnknownLocation(inner.c_str());
+  else
+    data.ReplaceUnitTypes(inner.c_str());
+  const std::string after(texts->scenario.GetText(), static_cast<std::size_t>(texts->scenario.GetLength()));
+  if (after == before) {
+    ReplaceFirstPlaceholder(data, location ? "'UnknownLocation'" : "<Unittypes>", picked);
+  } else {
+    texts->modified = true;
+  }
+}
+
 }  // namespace
 
 // The trigger editor's dialog; a pick on the map that the installed picker
@@ -348,7 +371,7 @@ int RunEditorTriggerEditor(TriggerEditorData& data) {
     if (code != kTriggerEditorEndPickLocation && code != kTriggerEditorEndPickUnits) return code;
     std::string picked;
     if (g_pfnTriggerMapPick == nullptr || !g_pfnTriggerMapPick(code, &picked) || picked.empty()) return code;
-    ReplaceFirstPlaceholder(data, code == kTriggerEditorEndPickLocation ? "'UnknownLocation'" : "<Unittypes>", picked);
+    ReplacePickedPlaceholder(data, code, picked);
   }
 }
 

@@ -90,4 +90,41 @@ TEST_F(EditorTriggerEditorRunTest, WithoutAnAnswerTheEndCodeGoesToTheMenuCommand
             std::string::npos);
 }
 
+
+// Two lines wait for a location: the pick goes into the one it was asked
+// from (the line last edited), not into the first of the text.
+TEST_F(EditorTriggerEditorRunTest, APickGoesIntoTheLineItWasAskedFrom) {
+  g_pTriggerEditorData->GetDialog()->scenario =
+      "trigger_start Trigger: \"Move\"\naction_start \"Action\"\nMoveTo 'UnknownLocation'\naction_end "
+      "\"Action\"\ntrigger_end Trigger: \"Move\"\ntrigger_start Trigger: \"Back\"\naction_start "
+      "\"Action\"\nWalkTo 'UnknownLocation'\naction_end \"Action\"\ntrigger_end Trigger: \"Back\"\n";
+  SetTriggerMapPicker(&PickFord);
+  std::string selected;
+  dialogtest::SUserSteps user;
+  user.steps = {[](HWND) {
+                  CTriggerEditorDlg* dialog = TheTriggerEditorDlg();
+                  ASSERT_NE(dialog->scenarioText, nullptr);
+                  // What the word editing leaves when the designer clicks
+                  // the second line's location.
+                  dialog->scenarioText->SetBlock("WalkTo 'UnknownLocation'");
+                  dialog->PickLocation();
+                },
+                [&](HWND dialog) {
+                  CTriggerTreeCtrl* tree = TheTriggerEditorDlg()->GetScenarioTree();
+                  ASSERT_NE(tree, nullptr);
+                  if (HTREEITEM item = tree->GetSelectedItem()) selected = tree->GetItemText(item).Str();
+                  dialogtest::Command(dialog, IDOK);
+                }};
+  user.Install();
+  bool changed = false;
+  EXPECT_EQ(EditorCommandTargets().RunTriggerEditor(&changed), kTriggerEditorClosed);
+  EXPECT_EQ(user.next, user.steps.size());
+  EXPECT_EQ(selected, "WalkTo 'Ford'");
+  EXPECT_TRUE(changed);
+  const std::string text = g_pTriggerEditorData->GetDialog()->scenario.GetText();
+  EXPECT_NE(text.find("MoveTo 'UnknownLocation'\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("WalkTo 'Ford'\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find("ActiveItem"), std::string::npos) << text;
+}
+
 }  // namespace editortriggereditorrun
