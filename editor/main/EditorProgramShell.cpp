@@ -125,9 +125,11 @@ std::string CEditorProgramShell::TriggerStoreText() {
   TriggerEditorData* data = g_pTriggerEditorData;
   const char* stored = data != nullptr ? data->TriggerStoreText() : nullptr;
   if (stored == nullptr) return "";
-  std::string text = stored;
-  (void)WarnUnknownTriggerCommands(data->GetConvertReport());
-  return text;
+  return stored;
+}
+
+void CEditorProgramShell::WarnKeptTriggerLines() {
+  if (TriggerEditorData* data = g_pTriggerEditorData) (void)WarnUnknownTriggerCommands(data->GetConvertReport());
 }
 
 bool CEditorProgramShell::CheckTriggerTexts(CEditorDocument& document) {

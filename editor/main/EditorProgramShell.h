@@ -24,6 +24,7 @@ class CEditorProgramShell : public IEditorDocumentShell {
   // For the save: the stored text, with one warning when lines of
   // commands the catalogue does not hold are kept as written.
   std::string TriggerStoreText() override;
+  void WarnKeptTriggerLines() override;
   std::vector<DWORD> TriggerSoundIds() override;
   // Every location the scenario's triggers name exists (the trigger
   // editor's check, with its warning); true without the trigger editor.

@@ -134,6 +134,9 @@ class IEditorDocumentShell {
   // failure code); and the script and its sounds as the trigger editor has them.
   virtual DWORD TriggerLoadText(const char* /*text*/) { return XXX_OK; }
   virtual std::string TriggerStoreText() { return {}; }
+  // After the save's TriggerStoreText: the designer is told of trigger
+  // lines kept as written (commands the catalogue does not know).
+  virtual void WarnKeptTriggerLines() {}
   virtual std::vector<DWORD> TriggerSoundIds() { return {}; }
   // The scenario-open dialog: the chosen path, or false when cancelled.
   virtual bool ChooseOpenPath(const char* /*proposed*/, std::string* /*chosen*/) { return false; }

@@ -456,6 +456,7 @@ bool CEditorDocument::Save(bool saveAs) {
     CDocumentMeter progress(meter, mainWindow, "Saving...");
     meter.BeginStage("Saving triggers", 10, 1);
     SetTriggerScript(shell.TriggerStoreText().c_str());
+    shell.WarnKeptTriggerLines();
     m_ExtraSoundIds = shell.TriggerSoundIds();
     code = SaveScenarioFile(path.c_str());
     SetTriggerScript(nullptr);

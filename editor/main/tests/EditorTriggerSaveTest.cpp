@@ -159,6 +159,22 @@ TEST_F(EditorTriggerSaveTest, LinesOfUnknownCommandsAreSavedAsWrittenAfterOneWar
   EXPECT_NE(Stored().find("\nDelay 5\n"), std::string::npos) << Stored();
 }
 
+// Only the save tells of the kept lines: the stored text taken for
+// another reason (an import's join, a dump) shows no box.
+TEST_F(EditorTriggerSaveTest, TheStoredTextTakenOutsideASaveShowsNoWarning) {
+  data->GetDialog()->scenario =
+      "TRIGGER_START Trigger: \"T\"\n"
+      "ACTION_START \n"
+      "Frobnicate a b\n"
+      "ACTION_END \n"
+      "TRIGGER_END Trigger: \"T\"\n";
+  const std::string stored = GetEditorDocumentShell().TriggerStoreText();
+  EXPECT_NE(stored.find("\nFrobnicate a b\n"), std::string::npos) << stored;
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_TRUE(document->Save(true));
+  EXPECT_EQ(boxes.size(), 1u);
+}
+
 TEST_F(EditorTriggerSaveTest, TheShellsStartUpHandsOverTheDataFolderAndTheSettingsKey) {
   CEditorTriggerEditor triggerEditor;
   triggerEditor.SetFolders("Data\\\\Maps", "Software\\Duskmere\\Test Editor\\Trigger Editor\\Settings\\");
