@@ -14,6 +14,7 @@
 #include "editor/controls/TriggerTree.h"
 #include "editor/controls/TriggerTreeDrop.h"
 #include "editor/controls/TriggerTreeMenus.h"
+#include "editor/controls/TriggerValueChecks.h"
 #include "editor/dialogs/TextEditorDlg.h"
 #include "editor/triggereditor/TriggerEditorSettings.h"
 #include "gamedata/entities/EntityType.h"
@@ -390,6 +391,10 @@ void CTriggerEditorDlg::CreateTrees() {
     // whether it came from a folder or not.)
     m_pGroupTrees[i]->Expand(root, TVE_EXPAND);
   }
+  // A confirmed variable's rename reaches the hidden group trees too.
+  CTreeCtrlEx* groups[kTriggerEditorGroupCount] = {};
+  for (int i = 0; i < kTriggerEditorGroupCount; ++i) groups[i] = m_pGroupTrees[i];
+  SetTriggerGroupTrees(groups, kTriggerEditorGroupCount);
   if (m_pScenarioTree == nullptr) {
     m_pScenarioTree = MakeTree("ScenarioTree", kTriggerEditorScenarioTreeId, kTriggerRoleTriggers);
     if (m_pScenarioTree != nullptr)
@@ -963,6 +968,7 @@ void CTriggerEditorDlg::DeleteTrees() {
     TheLineWordEditor().HideAll();
     TheLineWordEditor().SetCommands(nullptr);
   }
+  SetTriggerGroupTrees(nullptr, 0);
   for (CTriggerTreeCtrl*& tree : m_pGroupTrees) DestroyTree(tree);
   DestroyTree(m_pScenarioTree);
   DestroyTree(m_pCommandTree);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/controls/InlineValueEditors.h"
 #include "editor/controls/TreeDragDrop.h"
 #include "editor/controls/TriggerTreeMenus.h"
 #include "editor/dialogs/tests/DialogTestSupport.h"
@@ -517,6 +518,35 @@ TEST_F(TriggerEditorDlgTest, ATextEditorRenameReachesTheTreesAndOutlivesACancel)
                }});
   EXPECT_NE(ScenarioText().find("WriteLanguageText \"Opening\"\n"), std::string::npos) << ScenarioText();
   EXPECT_NE(&GetTextRenameCarrier(), static_cast<ITextRenameCarrier*>(&dialog));
+}
+
+// A confirmed rename of a variable's text reaches the lines of the groups
+// on the other tabs, whose trees are hidden while the dialog runs.
+TEST_F(TriggerEditorDlgTest, AVariableRenameReachesTheGroupsOnTheOtherTabs) {
+  data.GetVariables().RegisterVariableReference("ScenarioVariable[ 4 ] {Wood}", false, false);
+  const std::string opening = "(ScenarioVariable[ 4 ] {Wood}) = 5";
+  const std::string renamed = "(ScenarioVariable[ 4 ] {Timber}) = 5";
+  Scenario(TrigDlgTrigger("Set", opening) + TrigDlgGroup("Attack", TrigDlgTrigger("Say", "WriteText {Wood} left")));
+  CTriggerEditorDlg dialog(&data);
+  Run(dialog, {[&](CTriggerEditorDlg& d) {
+                 CTriggerTreeCtrl& tree = *d.GetScenarioTree();
+                 HTREEITEM set = Find(tree, opening);
+                 ASSERT_NE(set, nullptr);
+                 EXPECT_EQ(Find(tree, "WriteText {Wood} left"), nullptr);
+                 CTextEditDlg& editor = TheTextEditDlg();
+                 editor.m_pTree = &tree;
+                 editor.m_hItem = set;
+                 editor.m_strOpeningLine = opening.c_str();
+                 tree.SetItemText(set, renamed.c_str());
+                 EXPECT_FALSE(editor.CheckConfirmedValue(renamed, opening, "{Timber}"));
+                 editor.m_pTree = nullptr;
+                 editor.m_hItem = nullptr;
+               },
+               [](CTriggerEditorDlg& d) { Click(d, IDOK); }});
+  EXPECT_TRUE(g_TrigDlgBoxes.empty());
+  EXPECT_NE(ScenarioText().find(TrigDlgGroup("Attack", TrigDlgTrigger("Say", "WriteText {Timber} left"))),
+            std::string::npos)
+      << ScenarioText();
 }
 
 // ---------------------------------------------------------------------------
