@@ -415,6 +415,7 @@ const char* VornaUsageText() {
          "  -local <slot>          the player slot the run plays (0 to 11; none when not given)\n"
          "  -stats                 every player's end-game statistics at the end\n"
          "  -players               the game's player table once the game has started\n"
+         "  -resources             every resource's amount once the game has started\n"
          "  -strict                stop at the first order that cannot be carried out\n"
          "  -net-host <port>       a LAN game: hosts it on the port and waits for its players\n"
          "  -net-players N         the LAN game's players with the host (2 to 12; 2 when not given)\n"
