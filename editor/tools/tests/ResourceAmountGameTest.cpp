@@ -30,6 +30,8 @@
 #include "editor/tools/tests/UnitToolSession.h"
 #include "gamedata/entities/EconomyShells.h"
 #include "gamedata/entities/EntityType.h"
+#include "world/scenario/PlacedEntities.h"
+#include "world/scenario/Scenario.h"
 
 namespace edresourcegame {
 
@@ -116,7 +118,17 @@ TEST_F(ResourceAmountGameTest, TheGameStartsTheSavedResourceWithItsEditedAmount)
   std::filesystem::create_directories(scenarios);
   std::filesystem::create_directories(home / "run");
   std::filesystem::permissions(home / "run", std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
-  ASSERT_EQ(document->SaveToFile((scenarios / "EditedMine.scn").c_str()), XXX_OK);
+  ASSERT_EQ(document->SaveScenarioFile((scenarios / "EditedMine.scn").c_str()), XXX_OK);
+  // The saved entity list holds both mines, as the game's reader lists them.
+  {
+    CScenario saved(false);
+    ASSERT_EQ(saved.LoadFromFile((scenarios / "EditedMine.scn").c_str()), XXX_OK);
+    std::vector<DWORD> types;
+    ASSERT_EQ(ListPlacedEntityTypes(saved.m_PlacedEntities.data(), static_cast<DWORD>(saved.m_PlacedEntities.size()),
+                                    types),
+              XXX_OK);
+    EXPECT_EQ(std::count(types.begin(), types.end(), type->etiIndex.dwUniqueId), 2) << types.size();
+  }
   const std::pair<int, std::string> run = ResourceGameRun(
       home, {"-data", std::string(VORNA_BUILD_DIR) + "/data", "-simulate", "EditedMine.scn", "-frames", "30",
              "-resources"});
