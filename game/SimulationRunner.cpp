@@ -89,6 +89,7 @@
 #include "triggers/TriggerVariables.h"
 #include "triggers/TriggerAIActions.h"
 #include "world/attributes/combat/AttackController.h"
+#include "world/attributes/harvest/OnGather.h"
 #include "world/attributes/combat/AttackPart.h"
 #include "world/attributes/control/AttributeTarget.h"
 #include "world/attributes/control/OnTrigger.h"
@@ -1523,6 +1524,8 @@ bool CSimulationGame::Begin() {
   m_iStarted = 2;
   if (m_Options.bPrintPlayers)
     for (const std::string& line : FormatSimulationPlayers()) std::fprintf(m_pOut, "%s\n", line.c_str());
+  if (m_Options.bPrintResources)
+    for (const std::string& line : FormatSimulationResources()) std::fprintf(m_pOut, "%s\n", line.c_str());
   if (m_bFailed) {
     Report("simulate: the run stops at the refused order (-strict)");
     return false;
@@ -1783,6 +1786,22 @@ std::vector<std::string> FormatSimulationPlayers() {
     for (DWORD value : setup.adwSlotValues) line += " " + std::to_string(value);
     line += " \"" + std::string(player->GetName()) + "\"";
     lines.push_back(line);
+  }
+  return lines;
+}
+
+std::vector<std::string> FormatSimulationResources() {
+  std::vector<std::string> lines;
+  if (g_pCAOnGather == nullptr) return lines;
+  char text[160];
+  SEntitySlotIterator it(nullptr);
+  while (SEntity* e = it.Next()) {
+    const LONG kind = g_pCAOnGather->GetResourceKind(e);
+    if (kind < 0 || e->pType == nullptr) continue;
+    std::snprintf(text, sizeof text, "resource %u: type %u kind %d amount %.9g", static_cast<unsigned>(e->Id.uqId),
+                  static_cast<unsigned>(e->pType->etiIndex.dwUniqueId), static_cast<int>(kind),
+                  static_cast<double>(g_pCAOnGather->GetAmount(e)));
+    lines.emplace_back(text);
   }
   return lines;
 }
@@ -2060,6 +2079,8 @@ bool ParseSimulationArguments(int argc, char** argv, SSimulationOptions& options
       options.bPrintSounds = true;
     } else if (arg == "-weather") {
       options.bPrintWeather = true;
+    } else if (arg == "-resources") {
+      options.bPrintResources = true;
     } else if (arg == "-realtime") {
       options.bRealtime = true;
     } else if (arg == "-ai" && hasValue) {

@@ -92,6 +92,9 @@ struct SSimulationOptions {
   // Set by "-weather": after the ai lines of each gathering, the weather of
   // every map of the running scenario (FormatSimulationWeather).
   bool bPrintWeather = false;
+  // Set by "-resources": every resource's amount once the game has
+  // started, after the player table (FormatSimulationResources).
+  bool bPrintResources = false;
   // Set by "-realtime": the frames are paced at the game's 30 a second on
   // the wall clock (a trainer beside the run sees the game as it plays).
   bool bRealtime = false;
@@ -211,6 +214,10 @@ std::string FormatSimulationState(LONG frame);
 // start-location relations after "relations" and the name in double
 // quotes.
 std::vector<std::string> FormatSimulationPlayers();
+// Every entity with a resource part as the started game holds it, in slot
+// order: "resource <unique number>: type <type unique id> kind <resource
+// kind> amount <amount>" (the amount as a float printed in full).
+std::vector<std::string> FormatSimulationResources();
 // The end-game statistics of every player the statistics window shows, as
 // the window shows them: per player a line "stats <slot>: <name>", then one
 // line per page of figures, "stats <slot> <page>:" and its columns, each
@@ -256,7 +263,7 @@ inline constexpr LONG kSimStoppedFrames = 3 * 60 * 30;
 //   -simulate <scenario> | -load <save>   -frames N   -script <file>
 //   -expect <file>   -save-at <frame> <file>   -seed N   -out <folder>
 //   -entities <file>   -local <slot>   -stats   -strict   -mi
-//   -ai <slot> (repeatable)   -armies   -players   -sounds   -weather
+//   -ai <slot> (repeatable)   -armies   -players   -resources   -sounds   -weather
 //   -net-host <port>   -net-players N   -net-join <address:port>
 //   -net-timeout <ms>   -chess-level <2|4|6|8>   -chess-delay N   -chess-slow <ms>
 // False with the fault's text.

@@ -80,8 +80,10 @@ inline constexpr std::int64_t kScenarioSupplyBonus = 5;
 // value of its type adds to the owner's supply (plus the bonus when the
 // type is the bonus type and bonusResearched), each other value its
 // negation to the used supply; a resource adds its amount (truncated) and
-// one to its kind 0, 1 or 3. Owners outside the 16 slots count no supply.
-void CountScenarioEntity(const SEntityType& type, int owner, bool bonusResearched, SScenarioTotals* totals);
+// one to its kind 0, 1 or 3: the unit's own amount pfOwnAmount, the type's
+// when it is null. Owners outside the 16 slots count no supply.
+void CountScenarioEntity(const SEntityType& type, int owner, bool bonusResearched, SScenarioTotals* totals,
+                         const float* pfOwnAmount = nullptr);
 
 // What the commands reach outside the shell. The program installs the
 // targets as their parts exist; the defaults hand the view's options to the

@@ -2,9 +2,12 @@
 // and the sheet that shows them with the record of the player table.
 #include <cmath>
 
+#include "editor/data/EditorEntityList.h"
 #include "editor/data/EditorEntityTypes.h"
+#include "editor/data/EntityRecords.h"
 #include "editor/dialogs/ScenarioInfo.h"
 #include "editor/shell/EditorCommands.h"
+#include "editor/shell/EditorDocument.h"
 #include "editor/shell/EditorWorld.h"
 #include "gamedata/entities/EconomyShells.h"
 #include "gamedata/entities/EntityType.h"
@@ -12,7 +15,8 @@
 #include "world/entities/Entity.h"
 #include "world/entities/EntityTypes.h"
 
-void CountScenarioEntity(const SEntityType& type, int owner, bool bonusResearched, SScenarioTotals* totals) {
+void CountScenarioEntity(const SEntityType& type, int owner, bool bonusResearched, SScenarioTotals* totals,
+                         const float* pfOwnAmount) {
   if (totals == nullptr) return;
   if (type.SquareBaseShell != nullptr && owner >= 0 && owner < 16) {
     const bool bonus = bonusResearched && type.etiIndex.dwUniqueId == kScenarioSupplyBonusType;
@@ -26,7 +30,8 @@ void CountScenarioEntity(const SEntityType& type, int owner, bool bonusResearche
   if (type.OnHarvestShell != nullptr) {
     const int kind = type.OnHarvestShell->cResourceType;
     if (kind == 0 || kind == 1 || kind == 3) {
-      totals->resourceAmount[kind] += static_cast<std::int64_t>(std::trunc(type.OnHarvestShell->fResourceAmount));
+      const float amount = pfOwnAmount != nullptr ? *pfOwnAmount : type.OnHarvestShell->fResourceAmount;
+      totals->resourceAmount[kind] += static_cast<std::int64_t>(std::trunc(amount));
       totals->resourceCount[kind] += 1;
     }
   }
@@ -35,11 +40,16 @@ void CountScenarioEntity(const SEntityType& type, int owner, bool bonusResearche
 void IEditorCommandTargets::ComputeScenarioTotals(SScenarioTotals* totals) {
   if (totals == nullptr || g_pEditorWorld == nullptr) return;
   const WORD research = GetEntityTypeIndexByUniqueId(kScenarioSupplyBonusResearch);
+  CEditorDocument* document = g_pActiveDocument;
   for (DWORD slot = 0; slot <= g_pEditorWorld->GetHighestSlot(); ++slot) {
     const SEntity* entity = g_pEditorWorld->GetAt(slot);
     if (entity == nullptr || entity->pType == nullptr) continue;
     const bool researched = research != 0 && GetEditorPlayerTypeState(entity->Owner, research) == 1;
-    CountScenarioEntity(*entity->pType, entity->Owner, researched, totals);
+    // The unit's own amount, as the document's entity list keeps it.
+    const float* own = nullptr;
+    if (entity->pType->OnHarvestShell != nullptr && document != nullptr && document->entityList != nullptr)
+      own = &document->entityList->GetProps(*entity).fResourceAmount;
+    CountScenarioEntity(*entity->pType, entity->Owner, researched, totals, own);
   }
 }
 

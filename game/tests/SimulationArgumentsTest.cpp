@@ -66,6 +66,11 @@ TEST(SimulationArguments, TheHeadlessModeTakesItsOptions) {
   SSimulationOptions withPlayers;
   ASSERT_TRUE(ParseSimulationArguments(players.Count(), players.pointers.data(), withPlayers, error)) << error;
   EXPECT_TRUE(withPlayers.bPrintPlayers);
+  EXPECT_FALSE(withPlayers.bPrintResources);
+  SSimArgv resources({"-simulate", "S.scn", "-resources"});
+  SSimulationOptions withResources;
+  ASSERT_TRUE(ParseSimulationArguments(resources.Count(), resources.pointers.data(), withResources, error)) << error;
+  EXPECT_TRUE(withResources.bPrintResources);
   // Frames paced on the wall clock (a trainer beside the run).
   SSimArgv paced({"-simulate", "S.scn", "-realtime"});
   SSimulationOptions pacing;

@@ -1,11 +1,14 @@
 #include "gameserver/players/PlayerGameStart.h"
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
 
 #include "core/errors/ResultCodes.h"
 #include "core/errors/XxxException.h"
 #include "gamedata/tables/RaceTable.h"
 #include "gameserver/players/PlayerRecords.h"
+#include "world/attributes/harvest/OnGather.h"
 #include "world/entities/EntityManager.h"
 #include "world/entities/EntityTypes.h"
 #include "world/math/WorldStream.h"
@@ -152,12 +155,26 @@ DWORD StartScenarioPlayers(const SScenarioGameStart& start) {
   return result;
 }
 
+void GiveScenarioStateValue(SEntity* entity, DWORD dwLeafId, DWORD dwBits) {
+  LONG kind = -1;
+  if (dwLeafId == kScenarioResourceLeafKind0) kind = kResourceKindGold;
+  if (dwLeafId == kScenarioResourceLeafKind1) kind = kResourceKindWood;
+  if (dwLeafId == kScenarioResourceLeafKind3) kind = kResourceKindMana;
+  if (kind < 0 || entity == nullptr || g_pCAOnGather == nullptr) return;
+  // A leaf of another kind than the unit's resource names no amount of it.
+  if (g_pCAOnGather->GetResourceKind(entity) != kind) return;
+  const float amount = std::bit_cast<float>(dwBits);
+  if (!std::isfinite(amount) || amount < 0.0f) return;
+  g_pCAOnGather->SetAmount(entity, amount);
+}
+
 DWORD LoadScenarioEntities(CEntityManager& manager, const SScenarioGameStart& start) {
   if (start.pScenario == nullptr) return XXX_OK;
   SPlacedEntityContext context;
   context.pManager = &manager;
   context.iColorCount = start.iColorCount;
   context.pfnSpawnStartUnits = &SpawnStartUnits;
+  context.pfnStateValue = &GiveScenarioStateValue;
   const DWORD result = start.pScenario->ReadPlacedEntitiesInto(context);
   // The game begins on the first map.
   start.pScenario->SetCurrentMap(start.pScenario->GetFirstMap());

@@ -17,6 +17,7 @@ class CEntityManager;
 class CRaceTable;
 class CScenario;
 class CWorldStream;
+struct SEntity;
 struct SPlayerRecord;
 
 // A loaded game's per-player type tables (SerializePlayerEntityTypeTables,
@@ -107,10 +108,22 @@ BYTE GetStartRelation(int a, int b);
 // players it is allied with (itself included); the neutral slots give none.
 void InitStartRelations();
 
+// The state leaves of a placed entity that hold its own resource amount
+// (a float's bits) for resource kind 0, 1 and 3.
+inline constexpr DWORD kScenarioResourceLeafKind0 = 40;
+inline constexpr DWORD kScenarioResourceLeafKind1 = 41;
+inline constexpr DWORD kScenarioResourceLeafKind3 = 42;
+
+// A state value of a placed entity as the game takes it: a resource leaf
+// of the kind of the unit's resource sets its amount (a finite amount not
+// below 0; any other is passed over, as is every other leaf).
+void GiveScenarioStateValue(SEntity* entity, DWORD dwLeafId, DWORD dwBits);
+
 // The scenario's placed entities onto its maps through the manager (map
 // entities, entities, their links), each race main building with its
-// player's start units beside it; then the first map becomes the
-// scenario's current one. 0 or the stream's code.
+// player's start units beside it, each unit with the resource amount its
+// record holds; then the first map becomes the scenario's current one. 0
+// or the stream's code.
 DWORD LoadScenarioEntities(CEntityManager& manager, const SScenarioGameStart& start);
 
 // What the needed types of a game are collected from: the scenario's

@@ -9,8 +9,11 @@
 #include <utility>
 #include <vector>
 
+#include "editor/data/EditorEntityList.h"
+#include "editor/data/EntityRecords.h"
 #include "editor/dialogs/ScenarioInfo.h"
 #include "editor/shell/EditorCommands.h"
+#include "editor/shell/EditorDocument.h"
 #include "editor/shell/EditorWindows.h"
 #include "editor/tools/tests/UnitToolSession.h"
 #include "game/players/Player.h"
@@ -74,6 +77,26 @@ TEST(ScenarioInfoCount, AResourceAddsItsTruncatedAmountAndOneToItsKindOnly) {
     // A resource has no supply.
     EXPECT_EQ(totals.supplyProvided[1], 0);
   }
+}
+
+// The unit's own amount replaces its type's, also when it is 0 or above it;
+// only a resource counts it.
+TEST(ScenarioInfoCount, AUnitsOwnResourceAmountIsCountedInPlaceOfItsTypes) {
+  SEntityType type;
+  type.OnHarvestShell = std::make_unique<OnHarvestShell>();
+  type.OnHarvestShell->cResourceType = 0;
+  type.OnHarvestShell->fResourceAmount = 2000.0f;
+  const float own[] = {0.0f, 1500.7f, 999999.0f};
+  SScenarioTotals totals;
+  for (const float& amount : own) CountScenarioEntity(type, 1, false, &totals, &amount);
+  CountScenarioEntity(type, 1, false, &totals);
+  EXPECT_EQ(totals.resourceAmount[0], 0 + 1500 + 999999 + 2000);
+  EXPECT_EQ(totals.resourceCount[0], 4);
+  SEntityType plain;
+  const float ignored = 50.0f;
+  SScenarioTotals none;
+  CountScenarioEntity(plain, 1, false, &none, &ignored);
+  for (int k = 0; k < 4; ++k) EXPECT_EQ(none.resourceAmount[k], 0) << k;
 }
 
 std::function<void(HWND)> g_InfoUser;
@@ -150,6 +173,29 @@ TEST_F(ScenarioInfoCommandTest, TheMenuCommandShowsTheSupplyOfThePlacedEntities)
     if (line.rfind("2:", 0) == 0) second = line == "2:0/2";
   }
   EXPECT_TRUE(first && second) << ::testing::PrintToString(supplies);
+}
+
+// Two placed resources of one type, one with an amount of its own: the
+// world's totals add the edited amount and the other's type amount.
+TEST_F(ScenarioInfoCommandTest, TheTotalsAddEachResourcesOwnAmount) {
+  WORD resource = 0;
+  for (WORD i = 3; i <= g_wEntityTypeCount && resource == 0; ++i) {
+    const SEntityType* type = GetEditorPlayerEntityType(0, i);
+    if (type != nullptr && type->OnHarvestShell != nullptr && type->OnHarvestShell->cResourceType == 0 &&
+        (type->dwFlags & kTypeFlagNotEdited) == 0)
+      resource = i;
+  }
+  ASSERT_NE(resource, 0);
+  const float typeAmount = GetEditorPlayerEntityType(0, resource)->OnHarvestShell->fResourceAmount;
+  SEntity* edited = Place(resource, 12.5f, 12.5f, 0);
+  ASSERT_NE(edited, nullptr);
+  ASSERT_NE(Place(resource, 40.5f, 40.5f, 0), nullptr);
+  ASSERT_NE(g_pActiveDocument->entityList, nullptr);
+  g_pActiveDocument->entityList->GetProps(*edited).fResourceAmount = 1234.0f;
+  SScenarioTotals totals;
+  EditorCommandTargets().ComputeScenarioTotals(&totals);
+  EXPECT_EQ(totals.resourceCount[0], 2);
+  EXPECT_EQ(totals.resourceAmount[0], 1234 + static_cast<std::int64_t>(typeAmount));
 }
 
 }  // namespace edscenarioinfo
