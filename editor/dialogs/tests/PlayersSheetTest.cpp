@@ -39,6 +39,7 @@
 #include "world/scenario/PlayerSetup.h"
 #include "world/scenario/Scenario.h"
 #include "engine/tests/GoldenPicture.h"
+#include "editor/tests/GameProgramRun.h"
 #include "editor/tools/PropertyChanges.h"
 #include "editor/tools/tests/ToolSession.h"
 #include "game/players/Player.h"
@@ -604,50 +605,9 @@ TEST_F(PlayersSheetTest, OkRefreshesThePlayersLiveTypesAndASaveCarriesThem) {
 
 namespace edplayerssheet {
 
-// The game program run headless as a user whose home is home: its exit
-// status (-1 when it did not end in time) and its output.
-std::pair<int, std::string> PlayersSheetGameRun(const std::filesystem::path& home,
-                                                 const std::vector<std::string>& arguments) {
-  const std::filesystem::path log = home / "output.txt";
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    dup2(fd, 1);
-    dup2(fd, 2);
-    if (chdir(home.c_str()) != 0) _exit(126);
-    unsetenv("DISPLAY");
-    unsetenv("WAYLAND_DISPLAY");
-    unsetenv("VORNA_EDITOR_SESSION");
-    setenv("HOME", home.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", (home / "run").c_str(), 1);
-    setenv("XDG_DATA_HOME", (home / "share").c_str(), 1);
-    setenv("XDG_DOCUMENTS_DIR", (home / "Documents").c_str(), 1);
-    setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-    const std::string program = std::string(VORNA_BUILD_DIR) + "/Vorna";
-    std::vector<char*> argv{const_cast<char*>(program.c_str())};
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
-    _exit(127);
-  }
-  int result = -1;
-  bool ended = false;
-  for (int i = 0; i < 200 * 20 && !ended; ++i) {
-    int status = 0;
-    if (waitpid(pid, &status, WNOHANG) == pid) {
-      ended = true;
-      result = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    } else {
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-  }
-  if (!ended) {
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-  }
-  std::ifstream in(log, std::ios::binary);
-  return {result, std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>())};
+// The game program run headless as a user whose home is home.
+std::pair<int, std::string> PlayersSheetGameRun(const std::filesystem::path& home, const std::vector<std::string>& arguments) {
+  return editortest::RunGameProgram(home, arguments);
 }
 
 // The words of the "-players" line of a slot; empty when absent.
