@@ -14,6 +14,7 @@
 #include "platform/win32/Win32Input.h"
 #include "platform/win32/Win32Keyboard.h"
 #include "platform/win32/Win32Paint.h"
+#include "platform/win32/Win32ScrollBar.h"
 #include "platform/win32/Win32TestInput.h"
 #include "platform/win32/Win32Timers.h"
 #include "platform/win32/Win32WindowClass.h"
