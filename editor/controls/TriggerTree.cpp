@@ -483,7 +483,14 @@ void CTreeBuildCursor::ReadLine(const std::string& line, HTREEITEM root) {
     }
     return;
   }
-  if (m_Mode == 1 || m_Mode == 2) AddLine(line, -1);
+  if (m_Mode == 1 || m_Mode == 2) {
+    AddLine(line, -1);
+  } else if (line.rfind("EDITOR", 0) == 0) {
+    // A line before the first block that names the group of the folder
+    // after it (the game reads "EDITOR... <group>" so): kept where it
+    // stands, or the group would be lost when the tree is written back.
+    AddLine(line, -1);
+  }
 }
 
 namespace {

@@ -115,6 +115,16 @@ TEST_F(TriggerTreeTest, CarriageReturnsAreDroppedBeforeLinesAreSplit) {
             "FOLDER_START A\nfolder_start B\nfolder_end B\nFOLDER_END A\n");
 }
 
+// The game takes the group of a folder's triggers from an "EDITOR" line
+// before it: the line is kept in its place; other lines outside a block
+// are not read.
+TEST_F(TriggerTreeTest, AGroupLineBeforeTheFirstBlockIsKeptAndOtherStrayLinesAreNot) {
+  EXPECT_EQ(ReadAndWrite("EDITOR Ford\nFOLDER_START SCENARIOTRIGGERS\nFOLDER_END SCENARIOTRIGGERS\n"),
+            "EDITOR Ford\nFOLDER_START SCENARIOTRIGGERS\nFOLDER_END SCENARIOTRIGGERS\n");
+  m_tree.DeleteAllItems();
+  EXPECT_EQ(ReadAndWrite("Stray words\neditor ford\nFOLDER_START A\nFOLDER_END A\n"), "FOLDER_START A\nFOLDER_END A\n");
+}
+
 TEST_F(TriggerTreeTest, AnExpandedFolderWithACollapsedDisabledTriggerWritesBothCases) {
   HTREEITEM root = Root("ScenarioTriggers");
   CTreeBuildCursor cursor(&m_tree);
