@@ -16,6 +16,7 @@
 #include "editor/controls/TriggerTreeMenus.h"
 #include "editor/controls/TriggerValueChecks.h"
 #include "editor/dialogs/TextEditorDlg.h"
+#include "editor/triggereditor/TriggerEditorServices.h"
 #include "editor/triggereditor/TriggerEditorSettings.h"
 #include "gamedata/entities/EntityType.h"
 #include "platform/win32/Win32Desktop.h"
@@ -50,13 +51,9 @@ bool FindEntity(DWORD uniqueId, std::string* typeName, int* cellX, int* cellY) {
 }
 
 // The message with its one argument, in a string that grows; the box shows
-// at most 511 bytes of it.
+// its first bytes (the trigger editor's boxes).
 void ShowExclamation(const char* format, const std::string& argument) {
-  std::string text = format;
-  const std::size_t at = text.find("%s");
-  if (at != std::string::npos) text.replace(at, 2, argument);
-  if (text.size() > 511) text.resize(511);
-  AfxMessageBox(text.c_str(), MB_OK | MB_ICONEXCLAMATION | MB_SYSTEMMODAL);
+  ShowTriggerEditorWarning(FormatTriggerMessage(format, argument));
 }
 
 std::string Upper(std::string text) {
