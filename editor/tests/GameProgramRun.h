@@ -1,6 +1,7 @@
 // The game program run headless from a test, as a user whose home is the
-// given folder: its exit status (-1 when it did not end within 200 s) and
-// everything it wrote to standard output and standard error.
+// given folder (its runtime, configuration and data folders made there):
+// its exit status (-1 when it did not end within `seconds`) and everything
+// it wrote to standard output and standard error.
 #pragma once
 
 #include <fcntl.h>
@@ -23,8 +24,11 @@
 namespace editortest {
 
 inline std::pair<int, std::string> RunGameProgram(const std::filesystem::path& home,
-                                                  const std::vector<std::string>& arguments) {
+                                                  const std::vector<std::string>& arguments, int seconds = 200) {
   const std::filesystem::path log = home / "output.txt";
+  for (const char* folder : {"run", "config", "share"}) std::filesystem::create_directories(home / folder);
+  std::filesystem::permissions(home / "run", std::filesystem::perms::owner_all,
+                               std::filesystem::perm_options::replace);
   const pid_t pid = fork();
   if (pid == 0) {
     const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -49,7 +53,7 @@ inline std::pair<int, std::string> RunGameProgram(const std::filesystem::path& h
   }
   int result = -1;
   bool ended = false;
-  for (int i = 0; i < 200 * 20 && !ended; ++i) {
+  for (int i = 0; i < seconds * 20 && !ended; ++i) {
     int status = 0;
     if (waitpid(pid, &status, WNOHANG) == pid) {
       ended = true;

@@ -24,6 +24,7 @@
 #include "core/errors/ResultCodes.h"
 #include "editor/data/EditorScenarioFile.h"
 #include "editor/dialogs/tests/DialogTestSupport.h"
+#include "editor/tests/GameProgramRun.h"
 #include "editor/tools/tests/ToolSession.h"
 #include "files/MemoryStream.h"
 #include "files/PackArchive.h"
@@ -574,45 +575,6 @@ std::string FileBytes(const fs::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// The game program of the build run headless with its home (and the
-// documents' save folder) in `home`: its exit status (-1 when it did not
-// end in time) and its output.
-std::pair<int, std::string> RunGame(const fs::path& home, const std::vector<std::string>& arguments, int seconds) {
-  const fs::path output = home / "output.txt";
-  fs::create_directories(home / "run");
-  fs::permissions(home / "run", fs::perms::owner_all, fs::perm_options::replace);
-  fs::create_directories(home / "config");
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    dup2(fd, 1);
-    dup2(fd, 2);
-    if (chdir(home.c_str()) != 0) _exit(126);
-    unsetenv("DISPLAY");
-    unsetenv("WAYLAND_DISPLAY");
-    setenv("HOME", home.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", (home / "run").c_str(), 1);
-    setenv("XDG_DATA_HOME", (home / "share").c_str(), 1);
-    setenv("XDG_DOCUMENTS_DIR", (home / "Documents").c_str(), 1);
-    setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-    const std::string program = std::string(VORNA_BUILD_DIR) + "/Vorna";
-    std::vector<char*> argv{const_cast<char*>(program.c_str())};
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
-    _exit(127);
-  }
-  for (int i = 0; i < seconds * 20; ++i) {
-    int status = 0;
-    if (waitpid(pid, &status, WNOHANG) == pid) return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, FileBytes(output)};
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  kill(pid, SIGKILL);
-  waitpid(pid, nullptr, 0);
-  return {-1, FileBytes(output)};
-}
-
 // A campaign of two stages saved here, in a single-player campaign folder
 // of the game's save folder with its stage scenarios beside it: the game's
 // campaign list finds it by its identity, the game's reader takes it as a
@@ -708,8 +670,10 @@ TEST_F(CampaignEditorTest, TheGameListsASavedCampaignAndItsFirstStagePlays) {
   fs::create_directories(scenarios);
   std::ofstream(scenarios / "RoadStage1.scn", std::ios::binary) << stageBytes;
   const auto [status, output] =
-      RunGame(home, {"-data", std::string(VORNA_BUILD_DIR) + "/data", "-simulate", "RoadStage1.scn", "-frames", "300"},
-              300);
+      editortest::RunGameProgram(home,
+                                 {"-data", std::string(VORNA_BUILD_DIR) + "/data", "-simulate", "RoadStage1.scn",
+                                  "-frames", "300"},
+                                 300);
   EXPECT_EQ(status, 0) << output;
   EXPECT_EQ(output.find("simulate:"), std::string::npos) << output;
   // It ran to the last frame with the stage's two players.

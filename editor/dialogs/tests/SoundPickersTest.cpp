@@ -45,6 +45,7 @@
 #include "editor/tools/UnitTool.h"
 #include "editor/triggers/TriggerReferences.h"
 #include "editor/shell/EditorDocument.h"
+#include "editor/tests/GameProgramRun.h"
 #include "editor/tools/tests/ToolSession.h"
 #include "editor/triggereditor/TriggerEditorData.h"
 #include "files/FileMemory.h"
@@ -647,50 +648,6 @@ TEST_F(SoundPickersTest, AnImportedSoundIsSavedInThePackageAndTheGamesReaderReso
 
 namespace edsoundpickers {
 
-// The game program of the build run headless with its home in `home`: its
-// exit status (-1 when it did not end in time) and its output.
-std::pair<int, std::string> SoundGameRun(const fs::path& home, const std::vector<std::string>& arguments,
-                                         int seconds) {
-  const fs::path output = home / "output.txt";
-  for (const char* folder : {"run", "config", "share"}) fs::create_directories(home / folder);
-  fs::permissions(home / "run", fs::perms::owner_all, fs::perm_options::replace);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    dup2(fd, 1);
-    dup2(fd, 2);
-    if (chdir(home.c_str()) != 0) _exit(126);
-    unsetenv("DISPLAY");
-    unsetenv("WAYLAND_DISPLAY");
-    setenv("HOME", home.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", (home / "run").c_str(), 1);
-    setenv("XDG_DATA_HOME", (home / "share").c_str(), 1);
-    setenv("XDG_DOCUMENTS_DIR", (home / "Documents").c_str(), 1);
-    setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-    const std::string program = std::string(VORNA_BUILD_DIR) + "/Vorna";
-    std::vector<char*> argv{const_cast<char*>(program.c_str())};
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
-    _exit(127);
-  }
-  auto bytes = [&] {
-    std::ifstream in(output, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  };
-  // The child's end is awaited; the limit only keeps a hung program from
-  // holding the run.
-  for (int i = 0; i < seconds * 20; ++i) {
-    int status = 0;
-    if (waitpid(pid, &status, WNOHANG) == pid) return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, bytes()};
-    usleep(50 * 1000);
-  }
-  kill(pid, SIGKILL);
-  waitpid(pid, nullptr, 0);
-  return {-1, bytes()};
-}
-
 class SoundsInTheGameTest : public ToolSessionTest {
  protected:
   void SetUp() override {
@@ -897,10 +854,10 @@ TEST_F(SoundsInTheGameTest, ASavedCustomSoundTriggerAndPresetWeatherReachTheGame
   fs::create_directories(scenarios);
   fs::copy_file(path, scenarios / "Chimes.scn");
   const auto [status, output] =
-      SoundGameRun(home,
-                   {"-data", std::string(VORNA_BUILD_DIR) + "/data", "-simulate", "Chimes.scn", "-frames", "120",
-                    "-sounds", "-weather"},
-                   300);
+      editortest::RunGameProgram(home,
+                                 {"-data", std::string(VORNA_BUILD_DIR) + "/data", "-simulate", "Chimes.scn",
+                                  "-frames", "120", "-sounds", "-weather"},
+                                 300);
   EXPECT_EQ(status, 0) << output;
   EXPECT_EQ(output.find("simulate:"), std::string::npos) << output;
   EXPECT_NE(output.find("\nstate 120: player 0 units "), std::string::npos) << output;
