@@ -87,7 +87,7 @@ foreach(entry "2;105;MenuImages;bmp" "2;106;ButtonImages;bmp" "2;107;Loading;bmp
               "2;377;MapDownArrow;bmp" "2;378;MapUpArrow;bmp"
               "2;337;TreeTexts;bmp" "2;339;TreeConditionLines;bmp" "2;340;TreeConditions;bmp" "2;341;TreeActions;bmp"
               "2;342;TreeTriggers;bmp" "2;348;TreeActionLines;bmp" "2;352;TreeTriggersOff;bmp"
-              "2;353;TreeConditionsOff;bmp" "2;354;TreeActionsOff;bmp")
+              "2;353;TreeConditionsOff;bmp" "2;354;TreeActionsOff;bmp" "2;307;TriggerEditorIcon;bmp")
   list(GET entry 0 picture_kind)
   list(GET entry 1 picture_id)
   list(GET entry 2 picture_name)

@@ -19,10 +19,14 @@
 #include "editor/triggereditor/TriggerEditorServices.h"
 #include "editor/triggereditor/TriggerEditorSettings.h"
 #include "gamedata/entities/EntityType.h"
+#include "platform/win32/Win32Bitmaps.h"
 #include "platform/win32/Win32Desktop.h"
 #include "platform/win32/Win32Fonts.h"
 #include "platform/win32/Win32Gdi.h"
+#include "platform/win32/Win32Messages.h"
 #include "platform/win32/Win32MessageBox.h"
+#include "platform/win32/Win32Paint.h"
+#include "platform/win32/Win32Resources.h"
 #include "platform/win32/Win32TabControl.h"
 #include "platform/win32/Win32Windows.h"
 #include "world/entities/Entity.h"
@@ -230,12 +234,16 @@ XXX_END_MESSAGE_TABLE()
 CTriggerEditorDlg::CTriggerEditorDlg(TriggerEditorData* data, CWnd* parent)
     : CDialog(kTriggerEditorDialog, parent), m_pData(data) {
   scenarioText = &m_EditedLine;
+  // The window's icon is a picture of the editor's resources; a build
+  // without them leaves the dialog without one.
+  m_hIcon = LoadBitmapA(nullptr, MAKEINTRESOURCEA(kTriggerEditorIcon));
 }
 
 CTriggerEditorDlg::~CTriggerEditorDlg() {
   DeleteTrees();
   if (m_hFont != nullptr) DeleteObject(m_hFont);
   if (m_hMeasureDC != nullptr) DeleteDC(m_hMeasureDC);
+  if (m_hIcon != nullptr) DeleteObject(m_hIcon);
 }
 
 void CTriggerEditorDlg::DoDataExchange(CDataExchange* dx) {
@@ -284,6 +292,10 @@ BOOL CTriggerEditorDlg::OnInitDialog() {
     MoveWindow(placed.x, placed.y, placed.width, placed.height);
   }
   CDialog::OnInitDialog();
+  if (m_hIcon != nullptr) {
+    SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
+    SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
+  }
   BuildImageList();
   FillGroupTabs();
   CreateTrees();
@@ -529,7 +541,30 @@ LRESULT CTriggerEditorDlg::OnMoveMessage(WPARAM, LPARAM lParam) {
   return Default();
 }
 
-void CTriggerEditorDlg::OnPaint() { Default(); }
+void CTriggerEditorDlg::OnPaint() {
+  if (!IsIconic(GetSafeHwnd()) || m_hIcon == nullptr) {
+    Default();
+    return;
+  }
+  // Minimised, the client area shows the icon in its middle.
+  SXxxGdiPixels picture{};
+  if (!XxxGdiBitmapPixels(m_hIcon, &picture)) {
+    Default();
+    return;
+  }
+  PAINTSTRUCT paint;
+  HDC dc = BeginPaint(GetSafeHwnd(), &paint);
+  RECT client{};
+  ::GetClientRect(GetSafeHwnd(), &client);
+  HDC source = CreateCompatibleDC(dc);
+  HGDIOBJ old = SelectObject(source, m_hIcon);
+  BitBlt(dc, (client.right - client.left - static_cast<int>(picture.width)) / 2,
+         (client.bottom - client.top - static_cast<int>(picture.height)) / 2, static_cast<int>(picture.width),
+         static_cast<int>(picture.height), source, 0, 0, SRCCOPY);
+  SelectObject(source, old);
+  DeleteDC(source);
+  EndPaint(GetSafeHwnd(), &paint);
+}
 
 void CTriggerEditorDlg::OnMouseMove(UINT, CPoint) {
   TheTreeDragDrop().ShowCursor(TheTreeDragDrop().IsDragging() ? ETreeDragCursor::Drag : ETreeDragCursor::Arrow);

@@ -190,6 +190,7 @@ class CTriggerEditorDlg : public CDialog, public CTriggerTreeOwner, public IText
   TriggerCommandList m_Commands;
   HFONT m_hFont = nullptr;
   HDC m_hMeasureDC = nullptr;
+  HBITMAP m_hIcon = nullptr;
   ITextRenameCarrier* m_pPreviousCarrier = nullptr;
   // The text editor's renames of this run (old, new).
   std::vector<std::pair<std::string, std::string>> m_Renames;

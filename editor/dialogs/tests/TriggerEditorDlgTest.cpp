@@ -18,8 +18,10 @@
 #include "editor/dialogs/tests/DialogTestSupport.h"
 #include "editor/triggereditor/TriggerEditorSettings.h"
 #include "platform/tests/TempFolderEnvironment.h"
+#include "platform/win32/Win32Gdi.h"
 #include "platform/win32/Win32Input.h"
 #include "platform/win32/Win32MessageBox.h"
+#include "platform/win32/Win32Paint.h"
 #include "platform/win32/Win32TabControl.h"
 
 namespace triggereditordlgtest {
@@ -196,6 +198,47 @@ TEST_F(TriggerEditorDlgTest, WithoutStoredValuesTheTemplatePlaceAndAShareOfAHalf
                [](CTriggerEditorDlg& d) { Click(d, IDCANCEL); }});
   DWORD value = 0;
   EXPECT_EQ(TriggerEditorSettings::ReadDword(kTriggerEditorDlgSizeX, &value), 1);
+}
+
+// The dialog's icon, big and small, is its bitmap 307 (a page with a
+// bolt); minimised, the dialog draws it in the middle of its client area.
+TEST_F(TriggerEditorDlgTest, TheIconIsTheWindowsAndTheMinimisedDialogDrawsItInItsMiddle) {
+  CTriggerEditorDlg dialog(&data);
+  Run(dialog, {[&](CTriggerEditorDlg& d) {
+                 const HWND window = d.GetSafeHwnd();
+                 const LRESULT big = SendMessageA(window, WM_GETICON, ICON_BIG, 0);
+                 const LRESULT small = SendMessageA(window, WM_GETICON, ICON_SMALL, 0);
+                 ASSERT_NE(big, 0);
+                 EXPECT_EQ(small, big);
+                 SXxxGdiPixels icon{};
+                 ASSERT_TRUE(XxxGdiBitmapPixels(reinterpret_cast<HBITMAP>(big), &icon));
+                 ASSERT_EQ(icon.width, 32);
+                 ASSERT_EQ(icon.height, 32);
+                 // The bolt's yellow and the page's outline.
+                 const auto colour = [](const SXxxGdiPixels& pixels, LONG x, LONG y) {
+                   const BYTE* p = pixels.Pixel(x, y);
+                   return static_cast<DWORD>(p[2]) << 16 | static_cast<DWORD>(p[1]) << 8 | p[0];
+                 };
+                 EXPECT_EQ(colour(icon, 18, 15), 0xF0C020u);
+                 EXPECT_EQ(colour(icon, 5, 20), 0x303030u);
+
+                 ShowWindow(window, SW_MINIMIZE);
+                 ASSERT_TRUE(IsIconic(window));
+                 InvalidateRect(window, nullptr, TRUE);
+                 UpdateWindow(window);
+                 RECT client{};
+                 ::GetClientRect(window, &client);
+                 HDC dc = GetDC(window);
+                 SXxxGdiPixels surface{};
+                 ASSERT_TRUE(XxxGdiDcPixels(dc, &surface));
+                 const LONG left = (client.right - 32) / 2, top = (client.bottom - 32) / 2;
+                 EXPECT_EQ(colour(surface, left + 18, top + 15), 0xF0C020u);
+                 EXPECT_EQ(colour(surface, left + 5, top + 20), 0x303030u);
+                 ReleaseDC(window, dc);
+                 ShowWindow(window, SW_RESTORE);
+                 EXPECT_FALSE(IsIconic(window));
+               },
+               [](CTriggerEditorDlg& d) { Click(d, IDCANCEL); }});
 }
 
 TEST_F(TriggerEditorDlgTest, MovesAndSizesAreStoredAndTheNextOpeningTakesThem) {
