@@ -13,8 +13,10 @@
 
 #include <chrono>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
+#include "ai/army/AINeutralMonsters.h"
 #include "ai/army/AITacticsGuideCritters.h"
 #include "ai/player/AIEntityRecord.h"
 #include "ai/player/AIPlayer.h"
@@ -62,12 +64,23 @@ class CCritterBenchRand : public ISyncRandSource {
 double g_dCritterReachSeconds = 0;
 double g_dCritterSearches = 0;
 double g_dCritterCells = 0;
+double g_dCritterSameStarts = 0;
+double g_dCritterWalking = 0;
+// Each critter's cell and map at its search before (outside the timing).
+std::unordered_map<const SEntity*, MapPos> g_CritterLastStarts;
 void CritterBenchTimedReach(SEntity* entity, BYTE mode, float radius, CAICritterReach& out) {
   const auto start = CritterBenchClock::now();
   AICritterReachOfGame(entity, mode, radius, out);
   g_dCritterReachSeconds += CritterBenchSeconds(start);
   g_dCritterSearches += 1;
   g_dCritterCells += static_cast<double>(out.GetCount());
+  const auto last = g_CritterLastStarts.find(entity);
+  if (last != g_CritterLastStarts.end() && last->second.eidMap.SameEntity(entity->mpPos.eidMap) &&
+      last->second.sp.x == entity->mpPos.sp.x && last->second.sp.y == entity->mpPos.sp.y &&
+      last->second.sp.level == entity->mpPos.sp.level)
+    g_dCritterSameStarts += 1;
+  g_CritterLastStarts[entity] = entity->mpPos;
+  if (AINeutralMovingUnderOrder(entity)) g_dCritterWalking += 1;
 }
 
 void BM_AICritterGuideAgainstFramesWithout(benchmark::State& state) {
@@ -123,6 +136,9 @@ void BM_AICritterGuideAgainstFramesWithout(benchmark::State& state) {
       g_dCritterReachSeconds = 0;
       g_dCritterSearches = 0;
       g_dCritterCells = 0;
+      g_dCritterSameStarts = 0;
+      g_dCritterWalking = 0;
+      g_CritterLastStarts.clear();
       for (auto _ : state) {
         // The think, then the second's frames that carry out its move
         // orders (the paths of the critters sent on are searched in them).
@@ -141,6 +157,8 @@ void BM_AICritterGuideAgainstFramesWithout(benchmark::State& state) {
       state.counters["think_us"] = thought != 0 ? 1e6 * thinks / static_cast<double>(thought) : 0;
       state.counters["searches"] = thought != 0 ? g_dCritterSearches / static_cast<double>(thought) : 0;
       state.counters["cells"] = g_dCritterSearches > 0 ? g_dCritterCells / g_dCritterSearches : 0;
+      state.counters["same_start"] = g_dCritterSearches > 0 ? g_dCritterSameStarts / g_dCritterSearches : 0;
+      state.counters["walking"] = g_dCritterSearches > 0 ? g_dCritterWalking / g_dCritterSearches : 0;
       state.counters["with_frame_ms"] =
           1e3 * (with - thinks) / (static_cast<double>(state.iterations()) * kCritterBenchFramesPerThink);
       state.counters["frame_ms"] =
