@@ -13,6 +13,7 @@
 #include "editor/controls/TreeDragDrop.h"
 #include "editor/controls/TriggerTree.h"
 #include "editor/controls/TriggerTreeDrop.h"
+#include "editor/controls/TriggerSharedEditing.h"
 #include "editor/controls/TriggerTreeMenus.h"
 #include "editor/controls/TriggerValueChecks.h"
 #include "editor/dialogs/TextEditorDlg.h"
@@ -241,7 +242,6 @@ CTriggerEditorDlg::CTriggerEditorDlg(TriggerEditorData* data, CWnd* parent)
 
 CTriggerEditorDlg::~CTriggerEditorDlg() {
   DeleteTrees();
-  if (m_hFont != nullptr) DeleteObject(m_hFont);
   if (m_hMeasureDC != nullptr) DeleteDC(m_hMeasureDC);
   if (m_hIcon != nullptr) DeleteObject(m_hIcon);
 }
@@ -301,7 +301,7 @@ BOOL CTriggerEditorDlg::OnInitDialog() {
   CreateTrees();
   if (m_pCommandTree != nullptr) {
     if (m_hMeasureDC == nullptr) m_hMeasureDC = CreateCompatibleDC(nullptr);
-    TheTriggerTextMeasure().SetFont(m_hFont);
+    TheTriggerTextMeasure().SetFont(GetTriggerSharedFont(0));
     TheTriggerTextMeasure().SetDC(m_hMeasureDC);
   }
   LayOut();
@@ -352,10 +352,9 @@ BOOL CTriggerEditorDlg::OnInitDialog() {
 }
 
 void CTriggerEditorDlg::BuildImageList() {
-  if (m_hFont == nullptr) {
-    m_hFont = CreateFontA(-11, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, "MS Sans Serif");
-    SetTriggerEditorFonts(m_hFont, m_hFont);
-  }
+  // The font set and the line word row it shares with the text editor,
+  // made again after a closing destroyed them.
+  CreateSharedEditingObjects();
   if (m_bImagesBuilt) return;
   m_bImagesBuilt = true;
   if (!m_Images.Create(16, 16, ILC_COLOR24 | ILC_MASK, 1, 1)) {
@@ -382,7 +381,7 @@ CTriggerTreeCtrl* CTriggerEditorDlg::MakeTree(const char* name, UINT id, int rol
     delete tree;
     return nullptr;
   }
-  if (m_hFont != nullptr) tree->SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(m_hFont), FALSE);
+  if (HFONT font = GetTriggerSharedFont(0)) tree->SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   if (m_Images.GetSafeHandle() != nullptr) tree->SetImageList(&m_Images, TVSIL_NORMAL);
   return tree;
 }
@@ -584,12 +583,9 @@ void CTriggerEditorDlg::OnLButtonUp(UINT, CPoint) {
 void CTriggerEditorDlg::OnDestroy() {
   EndTreeDrag();
   DeleteTrees();
-  TheLineWordEditor().HideAll();
   TheTriggerTextMeasure().SetFont(nullptr);
   TheTriggerTextMeasure().SetDC(nullptr);
-  SetTriggerEditorFonts(nullptr, nullptr);
-  if (m_hFont != nullptr) DeleteObject(m_hFont);
-  m_hFont = nullptr;
+  DestroySharedEditingObjects();
   Default();
 }
 

@@ -188,7 +188,6 @@ class CTriggerEditorDlg : public CDialog, public CTriggerTreeOwner, public IText
   // from it): the trigger editor's entry points put the picked value there.
   TriggerText m_EditedLine;
   TriggerCommandList m_Commands;
-  HFONT m_hFont = nullptr;
   HDC m_hMeasureDC = nullptr;
   HBITMAP m_hIcon = nullptr;
   ITextRenameCarrier* m_pPreviousCarrier = nullptr;

@@ -14,6 +14,7 @@
 
 #include "editor/controls/InlineValueEditors.h"
 #include "editor/controls/TreeDragDrop.h"
+#include "editor/controls/TriggerSharedEditing.h"
 #include "editor/controls/TriggerTreeMenus.h"
 #include "editor/dialogs/tests/DialogTestSupport.h"
 #include "editor/triggereditor/TriggerEditorSettings.h"
@@ -239,6 +240,22 @@ TEST_F(TriggerEditorDlgTest, TheIconIsTheWindowsAndTheMinimisedDialogDrawsItInIt
                  EXPECT_FALSE(IsIconic(window));
                },
                [](CTriggerEditorDlg& d) { Click(d, IDCANCEL); }});
+}
+
+// The trees take the font set the dialog shares with the text editor; the
+// closing destroys it and the next opening makes it again.
+TEST_F(TriggerEditorDlgTest, TheTreesUseTheSharedFontsWhichTheClosingDestroysAndTheNextOpeningMakes) {
+  for (int opening = 0; opening < 2; ++opening) {
+    CTriggerEditorDlg dialog(&data);
+    Run(dialog, {[&](CTriggerEditorDlg& d) {
+                   const HFONT shared = GetTriggerSharedFont(0);
+                   ASSERT_NE(shared, nullptr) << "opening " << opening;
+                   EXPECT_EQ(reinterpret_cast<HFONT>(d.GetScenarioTree()->SendMessage(WM_GETFONT)), shared);
+                   EXPECT_EQ(reinterpret_cast<HFONT>(d.GetCommandTree()->SendMessage(WM_GETFONT)), shared);
+                 },
+                 [](CTriggerEditorDlg& d) { Click(d, IDCANCEL); }});
+    EXPECT_EQ(GetTriggerSharedFont(0), nullptr) << "opening " << opening;
+  }
 }
 
 TEST_F(TriggerEditorDlgTest, MovesAndSizesAreStoredAndTheNextOpeningTakesThem) {
