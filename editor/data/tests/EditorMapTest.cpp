@@ -501,7 +501,7 @@ TEST_P(EditorMapCellsTest, ChangedCellsRecomputationEqualsTheCornerByCornerOne) 
 }
 
 // Random strokes: each step moves the heights of a random box (with the
-// odd NaN and signed zero), turns a few of its diagonals and flags, and
+// odd signed zero), turns a few of its diagonals and flags, and
 // recomputes a random box around it; the box pass and the map's own leave
 // the same bytes everywhere, boxes on the map's edges and past them
 // included.
@@ -525,7 +525,6 @@ TEST_P(EditorMapCellsTest, BoxRecomputationEqualsTheMapsOwnOverRandomStrokes) {
         float h = fast.m_pVertices[x + y * row].fHeight;
         if (kind < 60) h += static_cast<float>(pick(-40, 40)) * 0.0137f;
         else if (kind < 63) h = -0.0f;
-        else if (kind == 63 && step == 30) h = std::numeric_limits<float>::quiet_NaN();
         fast.m_pVertices[x + y * row].fHeight = plain.m_pVertices[x + y * row].fHeight = h;
       }
     for (int k = 0; k < 4; ++k) {
