@@ -35,7 +35,7 @@ BYTE CellPassSlope(float high, float low, float* lastRise, BYTE* lastSlope) {
 
 // The summaries of the cells of r (clamped): average, slope and the map's
 // height range, as the map's pass writes them.
-void RecalcSummariesIn(CMap& map, const SMapCellRect& r) {
+void CellPassSummariesIn(CMap& map, const SMapCellRect& r) {
   float lastRise = -1.0f;
   BYTE lastSlope = 0;
   const LONG row = map.m_iWidth + 1;
@@ -73,12 +73,12 @@ struct SCellPassScratch {
 
 thread_local SCellPassScratch t_CellPassScratch;
 
-__m128 AllBitsIf(bool on) { return _mm_castsi128_ps(_mm_set1_epi32(on ? -1 : 0)); }
+__m128 CellPassAllBits(bool on) { return _mm_castsi128_ps(_mm_set1_epi32(on ? -1 : 0)); }
 
-__m128 Select(__m128 mask, __m128 a, __m128 b) { return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b)); }
+__m128 CellPassSelect(__m128 mask, __m128 a, __m128 b) { return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b)); }
 
 // Four vectors normalised as CellPassNormalize does each.
-void Normalize4(__m128& x, __m128& y, __m128& z) {
+void CellPassNormalize4(__m128& x, __m128& y, __m128& z) {
   const __m128 length = _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(x, x), _mm_mul_ps(y, y)), _mm_mul_ps(z, z)));
   const __m128 nonzero = _mm_cmpneq_ps(length, _mm_setzero_ps());
   x = _mm_and_ps(nonzero, _mm_div_ps(x, length));
@@ -88,13 +88,13 @@ void Normalize4(__m128& x, __m128& y, __m128& z) {
 
 // One component packed as PackNormal packs it: times 127 plus 128, held to
 // 0 to 255 and cut to a byte.
-__m128i PackComponent4(__m128 c) {
+__m128i CellPassPack4(__m128 c) {
   __m128 value = _mm_add_ps(_mm_mul_ps(c, _mm_set1_ps(127.0f)), _mm_set1_ps(128.0f));
   value = _mm_min_ps(_mm_max_ps(value, _mm_setzero_ps()), _mm_set1_ps(255.0f));
   return _mm_cvttps_epi32(value);
 }
 
-struct SCellBox {
+struct SCellPassBox {
   LONG cx0, cy0, cx1, cy1, span;
   std::size_t At(LONG x, LONG y) const {
     return static_cast<std::size_t>(x - cx0) + static_cast<std::size_t>(y - cy0) * static_cast<std::size_t>(span);
@@ -104,7 +104,7 @@ struct SCellBox {
 // The triangle normals of the box's cells, four cells at a time (a row's
 // last lanes repeat its last cell; what they write past the row is written
 // again by the next row).
-void CellNormals(const CMap& map, const SCellBox& box, SCellPassScratch& s) {
+void CellPassTriangles(const CMap& map, const SCellPassBox& box, SCellPassScratch& s) {
   const LONG w = map.m_iWidth, row = w + 1;
   const __m128 one = _mm_set1_ps(1.0f), zero = _mm_setzero_ps();
   for (LONG y = box.cy0; y <= box.cy1; ++y) {
@@ -129,12 +129,12 @@ void CellNormals(const CMap& map, const SCellBox& box, SCellPassScratch& s) {
           _mm_castsi128_ps(_mm_set_epi32(up[3] ? -1 : 0, up[2] ? -1 : 0, up[1] ? -1 : 0, up[0] ? -1 : 0));
       const __m128 lm =
           _mm_castsi128_ps(_mm_set_epi32(level[3] ? -1 : 0, level[2] ? -1 : 0, level[1] ? -1 : 0, level[0] ? -1 : 0));
-      __m128 x0 = Select(dm, a, d), y0 = one, z0 = b;
-      __m128 x1 = Select(dm, d, a), y1 = one, z1 = e;
-      Normalize4(x0, y0, z0);
-      Normalize4(x1, y1, z1);
-      x0 = Select(um, zero, x0), y0 = Select(um, one, y0), z0 = Select(um, zero, z0);
-      x1 = Select(um, zero, x1), y1 = Select(um, one, y1), z1 = Select(um, zero, z1);
+      __m128 x0 = CellPassSelect(dm, a, d), y0 = one, z0 = b;
+      __m128 x1 = CellPassSelect(dm, d, a), y1 = one, z1 = e;
+      CellPassNormalize4(x0, y0, z0);
+      CellPassNormalize4(x1, y1, z1);
+      x0 = CellPassSelect(um, zero, x0), y0 = CellPassSelect(um, one, y0), z0 = CellPassSelect(um, zero, z0);
+      x1 = CellPassSelect(um, zero, x1), y1 = CellPassSelect(um, one, y1), z1 = CellPassSelect(um, zero, z1);
       const std::size_t at = box.At(x, y);
       _mm_storeu_ps(&s.n[0][at], x0);
       _mm_storeu_ps(&s.n[1][at], y0);
@@ -149,7 +149,7 @@ void CellNormals(const CMap& map, const SCellBox& box, SCellPassScratch& s) {
 }
 
 // One vertex as the map's normal pass works it out, from the box's cells.
-void VertexNormal(CMap& map, const SCellBox& box, const SCellPassScratch& s, LONG vx, LONG vy) {
+void CellPassVertex(CMap& map, const SCellPassBox& box, const SCellPassScratch& s, LONG vx, LONG vy) {
   const LONG around[4][3] = {{vx - 1, vy - 1, 2}, {vx, vy - 1, 3}, {vx - 1, vy, 1}, {vx, vy, 0}};
   Vec3 sum{0.0f, 0.0f, 0.0f};
   int count = 0;
@@ -185,7 +185,7 @@ void VertexNormal(CMap& map, const SCellBox& box, const SCellPassScratch& s, LON
 
 // Four vertices of a row with all four cells on the map, from vx on; only
 // the first lanes are written.
-void VertexNormals4(CMap& map, const SCellBox& box, const SCellPassScratch& s, LONG vx, LONG vy, int lanes) {
+void CellPassVertices4(CMap& map, const SCellPassBox& box, const SCellPassScratch& s, LONG vx, LONG vy, int lanes) {
   const std::size_t c0 = box.At(vx - 1, vy - 1), c1 = c0 + 1;
   const std::size_t c2 = box.At(vx - 1, vy), c3 = c2 + 1;
   const std::size_t cs[4] = {c0, c1, c2, c3};
@@ -201,7 +201,7 @@ void VertexNormals4(CMap& map, const SCellBox& box, const SCellPassScratch& s, L
   // and the second off a diagonal; cell 3 (corner 0) the second, and the
   // first on a diagonal. A triangle left out adds +0, which leaves a sum
   // that starts at +0 as it is.
-  const __m128 all = AllBitsIf(true);
+  const __m128 all = CellPassAllBits(true);
   const __m128 held[4][2] = {{all, dm[0]},
                              {_mm_andnot_ps(dm[1], all), all},
                              {all, _mm_andnot_ps(dm[2], all)},
@@ -218,13 +218,13 @@ void VertexNormals4(CMap& map, const SCellBox& box, const SCellPassScratch& s, L
       count = _mm_add_ps(count, _mm_and_ps(m, one));
     }
   __m128 x = _mm_div_ps(sx, count), y = _mm_div_ps(sy, count), z = _mm_div_ps(sz, count);
-  Normalize4(x, y, z);
-  x = Select(level, _mm_setzero_ps(), x), y = Select(level, one, y), z = Select(level, _mm_setzero_ps(), z);
-  Normalize4(x, y, z);
+  CellPassNormalize4(x, y, z);
+  x = CellPassSelect(level, _mm_setzero_ps(), x), y = CellPassSelect(level, one, y), z = CellPassSelect(level, _mm_setzero_ps(), z);
+  CellPassNormalize4(x, y, z);
   alignas(16) std::int32_t px[4], py[4], pz[4];
-  _mm_store_si128(reinterpret_cast<__m128i*>(px), PackComponent4(x));
-  _mm_store_si128(reinterpret_cast<__m128i*>(py), PackComponent4(y));
-  _mm_store_si128(reinterpret_cast<__m128i*>(pz), PackComponent4(z));
+  _mm_store_si128(reinterpret_cast<__m128i*>(px), CellPassPack4(x));
+  _mm_store_si128(reinterpret_cast<__m128i*>(py), CellPassPack4(y));
+  _mm_store_si128(reinterpret_cast<__m128i*>(pz), CellPassPack4(z));
   SMapVertex* out = map.GetVertex(vx, vy);
   for (int i = 0; i < lanes; ++i) {
     out[i].aNormal[0] = static_cast<BYTE>(px[i]);
@@ -235,31 +235,31 @@ void VertexNormals4(CMap& map, const SCellBox& box, const SCellPassScratch& s, L
 }
 
 // The normals of the vertices of r's cells, as CMap::RecalcNormals(r, 1).
-void RecalcNormalsIn(CMap& map, const SMapCellRect& r) {
+void CellPassNormalsIn(CMap& map, const SMapCellRect& r) {
   const LONG w = map.m_iWidth, h = map.m_iHeight;
   const LONG x0 = r.x0, y0 = r.y0;
   const LONG x1 = std::min<LONG>(r.x1 + 1, w), y1 = std::min<LONG>(r.y1 + 1, h);
-  SCellBox box{x0 > 0 ? x0 - 1 : 0, y0 > 0 ? y0 - 1 : 0, x1 < w ? x1 : w - 1, y1 < h ? y1 : h - 1, 0};
+  SCellPassBox box{x0 > 0 ? x0 - 1 : 0, y0 > 0 ? y0 - 1 : 0, x1 < w ? x1 : w - 1, y1 < h ? y1 : h - 1, 0};
   box.span = box.cx1 - box.cx0 + 1;
   SCellPassScratch& s = t_CellPassScratch;
   s.Resize(static_cast<std::size_t>(box.span) * static_cast<std::size_t>(box.cy1 - box.cy0 + 1));
-  CellNormals(map, box, s);
+  CellPassTriangles(map, box, s);
   const LONG ix0 = std::max<LONG>(x0, 1), ix1 = std::min<LONG>(x1, w - 1);
   for (LONG vy = y0; vy <= y1; ++vy) {
     if (vy < 1 || vy > h - 1 || ix0 > ix1) {
-      for (LONG vx = x0; vx <= x1; ++vx) VertexNormal(map, box, s, vx, vy);
+      for (LONG vx = x0; vx <= x1; ++vx) CellPassVertex(map, box, s, vx, vy);
       continue;
     }
-    for (LONG vx = x0; vx < ix0; ++vx) VertexNormal(map, box, s, vx, vy);
+    for (LONG vx = x0; vx < ix0; ++vx) CellPassVertex(map, box, s, vx, vy);
     for (LONG vx = ix0; vx <= ix1; vx += 4) {
       const int lanes = static_cast<int>(std::min<LONG>(4, ix1 - vx + 1));
       if (lanes == 4) {
-        VertexNormals4(map, box, s, vx, vy, 4);
+        CellPassVertices4(map, box, s, vx, vy, 4);
       } else {
-        for (LONG k = vx; k <= ix1; ++k) VertexNormal(map, box, s, k, vy);
+        for (LONG k = vx; k <= ix1; ++k) CellPassVertex(map, box, s, k, vy);
       }
     }
-    for (LONG vx = ix1 + 1; vx <= x1; ++vx) VertexNormal(map, box, s, vx, vy);
+    for (LONG vx = ix1 + 1; vx <= x1; ++vx) CellPassVertex(map, box, s, vx, vy);
   }
 }
 
@@ -272,8 +272,8 @@ void RecalcMapCellsIn(CMap& map, const SMapCellRect& rect) {
   SMapCellRect r{std::max<LONG>(rect.x0, 0), std::max<LONG>(rect.y0, 0), std::min<LONG>(rect.x1, map.m_iWidth - 1),
                  std::min<LONG>(rect.y1, map.m_iHeight - 1)};
   if (map.m_pVertices != nullptr && map.m_pCellSummaries != nullptr) {
-    if (map.m_pCells != nullptr && r.x0 <= r.x1 && r.y0 <= r.y1) RecalcNormalsIn(map, r);
-    RecalcSummariesIn(map, r);
+    if (map.m_pCells != nullptr && r.x0 <= r.x1 && r.y0 <= r.y1) CellPassNormalsIn(map, r);
+    CellPassSummariesIn(map, r);
   }
   map.m_bChanged = 1;
 #else
