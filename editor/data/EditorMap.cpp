@@ -8,6 +8,7 @@
 #include "core/errors/XxxLog.h"
 #include "core/system/FloatRounding.h"
 #include "editor/data/EditorStatusText.h"
+#include "editor/data/MapCellPass.h"
 #include "editor/terrain/CliffFitter.h"
 #include "gamedata/entities/EntityType.h"
 #include "world/entities/Entity.h"
@@ -141,8 +142,7 @@ int CEditorMap::RebuildHeights(bool recalcCells, const CellRect* rect, const flo
     if (previousHeights != nullptr) {
       RecalcChangedCells(previousHeights);
     } else if (rect != nullptr) {
-      const SMapCellRect r{rect->left, rect->top, rect->right, rect->bottom};
-      RecalcCells(&r, nullptr);
+      RecalcMapCellsIn(*this, SMapCellRect{rect->left, rect->top, rect->right, rect->bottom});
     } else {
       RecalcAllCells();
     }

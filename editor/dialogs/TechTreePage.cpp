@@ -133,6 +133,20 @@ BOOL CTechTreePlayerList::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, L
 
 // ---------------------------------------------------------------- races and types
 
+namespace {
+
+// Every type row below item, depth first in the tree's order.
+template <typename Visit>
+void ForEachTechTypeRow(TLitem* item, const Visit& visit) {
+  for (int i = 0; i < item->GetChildCount(); ++i) {
+    TLitem* child = item->GetChild(i);
+    if (child->m_nKind == kRaceRowType) visit(child);
+    ForEachTechTypeRow(child, visit);
+  }
+}
+
+}  // namespace
+
 void CRaceUnitList::InitRaceList() {
   m_bInitialised = true;
   Init(1, static_cast<WORD>(GetTreeStyle()), kTechTreeChecksBitmap, 14, 14, false, nullptr);
@@ -169,12 +183,15 @@ void CRaceUnitList::FillRaceList() {
     const DWORD id = race != nullptr ? race->dwUniqueId : kNeutralRaceId;
     TLitem* root = InsertItem(nullptr, race != nullptr ? race->szName : "Neutral", nullptr, false, kRaceRowGroup, 0, nullptr);
     root->m_nUserData = -1;
+    // The race's group rows, each looked for (or made) once.
+    TLitem* groups[4] = {nullptr, nullptr, nullptr, nullptr};
     for (int j = 0; j < m_pData->GetTypeCount(); ++j) {
       const SEntityType* type = m_pData->GetGlobalType(j);
       if (type == nullptr || type->dwRaceUniqueId != id) continue;
       const int group = RaceGroupOf(*type);
-      if (group < 0) continue;
-      TLitem* row = InsertItem(nullptr, TextOf(type->szShowName), GroupOf(root, group), false, kRaceRowType,
+      if (group < 0 || group >= 4) continue;
+      if (groups[group] == nullptr) groups[group] = GroupOf(root, group);
+      TLitem* row = InsertItem(nullptr, TextOf(type->szShowName), groups[group], false, kRaceRowType,
                                m_pData->GetAvailability(j), nullptr);
       row->m_nUserData = j;
     }
@@ -195,10 +212,10 @@ void CRaceUnitList::GetCellText(CString& text, TLitem* item, int column) {
 
 void CRaceUnitList::UpdateChecks() {
   if (m_pData == nullptr) return;
-  TLitemArray rows;
-  CollectByKind(GetRoot(), rows, kRaceRowType);
-  for (int i = 0; i < rows.GetCount(); ++i)
-    rows[i]->m_wImage = static_cast<WORD>(m_pData->GetAvailability(rows[i]->m_nUserData));
+  // Straight over the tree: no list of the rows is gathered first.
+  ForEachTechTypeRow(GetRoot(), [this](TLitem* row) {
+    row->m_wImage = static_cast<WORD>(m_pData->GetAvailability(row->m_nUserData));
+  });
   if (GetSafeHwnd() != nullptr) Invalidate(FALSE);
 }
 

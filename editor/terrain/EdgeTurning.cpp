@@ -238,16 +238,20 @@ void TurnMapEdges(CMap& map, const SBrushRect& squares, const BYTE* vertexMask) 
           (vertexMask[v] == 0 || vertexMask[v + 1] == 0 || vertexMask[v + row] == 0 || vertexMask[v + row + 1] == 0))
         continue;
       const SMapVertex* corner = map.m_pVertices + v;
-      const float h[4] = {corner[0].fHeight, corner[1].fHeight, corner[row].fHeight, corner[row + 1].fHeight};
-      int p = 0;
-      for (int c = 1; c < 4; ++c)
-        if (std::fabs(h[c]) >= std::fabs(h[p])) p = c;
-      const int o = 3 - p;
-      const int a = p == 0 || p == 3 ? 1 : 0;
-      const int b = p == 0 || p == 3 ? 2 : 3;
-      const bool ridge =
-          h[p] > 0.0f && h[o] > h[a] + (h[p] - h[a]) * 0.25f && h[o] > h[b] + (h[p] - h[b]) * 0.25f;
-      const bool diagonal = ridge ? (p == 0 || p == 3) : (p == 1 || p == 2);
+      const float h0 = corner[0].fHeight, h1 = corner[1].fHeight, h2 = corner[row].fHeight, h3 = corner[row + 1].fHeight;
+      // The corner of the largest magnitude (the last of equals), p, and the
+      // one across from it, o, held as values so that no array is indexed.
+      bool outer = true;
+      float hp = h0, ho = h3, fp = std::fabs(h0);
+      const float f1 = std::fabs(h1), f2 = std::fabs(h2), f3 = std::fabs(h3);
+      if (f1 >= fp) hp = h1, ho = h2, fp = f1, outer = false;
+      if (f2 >= fp) hp = h2, ho = h1, fp = f2, outer = false;
+      if (f3 >= fp) hp = h3, ho = h0, outer = true;
+      // The two other corners: 1 and 2 beside an outer corner (0 or 3),
+      // else 0 and 3.
+      const float ha = outer ? h1 : h0, hb = outer ? h2 : h3;
+      const bool ridge = hp > 0.0f && ho > ha + (hp - ha) * 0.25f && ho > hb + (hp - hb) * 0.25f;
+      const bool diagonal = ridge ? outer : !outer;
       cell->ucFlags =
           static_cast<BYTE>(diagonal ? cell->ucFlags | MAP_CELL_DIAGONAL : cell->ucFlags & ~MAP_CELL_DIAGONAL);
     }

@@ -7,6 +7,7 @@
 
 #include "core/memory/MemoryControl.h"
 #include "editor/data/EditorMap.h"
+#include "editor/data/MapCellPass.h"
 #include "editor/shell/EditorDocument.h"
 #include "editor/shell/EditorView.h"
 #include "editor/terrain/EdgeTurning.h"
@@ -156,8 +157,7 @@ void RebuildVertexHeights(CMap* map, const SBrushRect* vertices) {
     editorMap->RebuildHeights(true, &cells, nullptr);
     return;
   }
-  const SMapCellRect r{cells.left, cells.top, cells.right, cells.bottom};
-  map->RecalcCells(&r, nullptr);
+  RecalcMapCellsIn(*map, SMapCellRect{cells.left, cells.top, cells.right, cells.bottom});
 }
 
 int HeightRebuildCount() { return g_iRebuildCount; }

@@ -3,6 +3,8 @@
 // cliffs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -13,6 +15,7 @@
 
 #include "editor/data/EditorMap.h"
 #include "editor/data/EditorStatusText.h"
+#include "editor/data/MapCellPass.h"
 #include "editor/data/tests/EditorMapFakes.h"
 #include "world/map/Map.h"
 #include "world/map/W3Minimap.h"
@@ -495,6 +498,47 @@ TEST_P(EditorMapCellsTest, ChangedCellsRecomputationEqualsTheCornerByCornerOne) 
       if (changed) plain.RecalcCell(plain.GetVertex(x, y), &plain.GetCellSummary(x, y)->fAvgHeight, x, y);
     }
   ExpectSameCells(fast, plain);
+}
+
+// Random strokes: each step moves the heights of a random box (with the
+// odd signed zero), turns a few of its diagonals and flags, and
+// recomputes a random box around it; the box pass and the map's own leave
+// the same bytes everywhere, boxes on the map's edges and past them
+// included.
+TEST_P(EditorMapCellsTest, BoxRecomputationEqualsTheMapsOwnOverRandomStrokes) {
+  const SShape shape = GetParam();
+  CEditorMap fast(shape.width, shape.height, &scenario);
+  CEditorMap plain(shape.width, shape.height, &scenario);
+  Roughen(fast, shape.seed);
+  Roughen(plain, shape.seed);
+  fast.RecalcCells(nullptr, nullptr);
+  plain.RecalcCells(nullptr, nullptr);
+  std::mt19937 random(shape.seed * 31u + 5u);
+  auto pick = [&](LONG low, LONG high) { return std::uniform_int_distribution<LONG>(low, high)(random); };
+  const LONG row = shape.width + 1;
+  for (int step = 0; step < 60; ++step) {
+    const LONG x0 = pick(-3, shape.width), y0 = pick(-3, shape.height);
+    const SMapCellRect box{x0, y0, x0 + pick(0, 20), y0 + pick(0, 20)};
+    for (LONG y = std::max<LONG>(box.y0, 0); y <= std::min<LONG>(box.y1 + 1, shape.height); ++y)
+      for (LONG x = std::max<LONG>(box.x0, 0); x <= std::min<LONG>(box.x1 + 1, shape.width); ++x) {
+        const LONG kind = pick(0, 99);
+        float h = fast.m_pVertices[x + y * row].fHeight;
+        if (kind < 60) h += static_cast<float>(pick(-40, 40)) * 0.0137f;
+        else if (kind < 63) h = -0.0f;
+        fast.m_pVertices[x + y * row].fHeight = plain.m_pVertices[x + y * row].fHeight = h;
+      }
+    for (int k = 0; k < 4; ++k) {
+      const LONG x = pick(0, shape.width - 1), y = pick(0, shape.height - 1);
+      const BYTE bit = std::array<BYTE, 3>{MAP_CELL_DIAGONAL, MAP_CELL_FLAT, MAP_CELL_FIXED_DIAGONAL}[pick(0, 2)];
+      fast.GetCell(x, y)->ucFlags ^= bit;
+      plain.GetCell(x, y)->ucFlags ^= bit;
+    }
+    fast.m_bChanged = 0;
+    RecalcMapCellsIn(fast, box);
+    plain.RecalcCells(&box, nullptr);
+    EXPECT_EQ(fast.m_bChanged, 1);
+    ASSERT_NO_FATAL_FAILURE(ExpectSameCells(fast, plain)) << "step " << step;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Maps, EditorMapCellsTest,

@@ -1,6 +1,7 @@
 #include "editor/terrain/EdgeTurning.h"
 
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include "editor/tools/BrushAreas.h"
@@ -328,3 +329,39 @@ TEST_F(EdgeTurningTest, TheHoverStripDrawsTheOutlineAndTheCurrentDiagonal) {
 }
 
 }  // namespace
+
+// Each square's split against the map's own rule for a one-square
+// rectangle: heights with ties of magnitude, signed zeros, negatives and
+// ridges, fixed diagonals kept, and a mask that leaves squares out.
+TEST(TurnMapEdgesRule, EverySquareSplitsAsTheMapsRuleForItAlone) {
+  CMap turned(23, 17, nullptr), plain(23, 17, nullptr);
+  std::mt19937 random(11u);
+  std::uniform_int_distribution<int> pick(0, 99);
+  const float values[] = {0.0f, -0.0f, 1.0f, -1.0f, 2.0f, -2.0f, 0.5f, 3.25f, -3.25f, 0.75f};
+  for (DWORD i = 0; i < turned.m_dwVertexCount; ++i) {
+    const int r = pick(random);
+    const float h = r < 50 ? values[r % 10] : static_cast<float>(r - 75) * 0.113f;
+    turned.m_pVertices[i].fHeight = plain.m_pVertices[i].fHeight = h;
+  }
+  std::vector<BYTE> mask(turned.m_dwVertexCount);
+  for (BYTE& m : mask) m = pick(random) < 90 ? 200 : 0;
+  for (DWORD i = 0; i < turned.m_dwCellCount; ++i) {
+    const int r = pick(random);
+    const BYTE flags = static_cast<BYTE>((r < 50 ? MAP_CELL_DIAGONAL : 0) | (r >= 92 ? MAP_CELL_FIXED_DIAGONAL : 0));
+    turned.m_pCells[i].ucFlags = plain.m_pCells[i].ucFlags = flags;
+  }
+  for (const BYTE* marks : {static_cast<const BYTE*>(nullptr), static_cast<const BYTE*>(mask.data())}) {
+    TurnMapEdges(turned, {-2, -1, 30, 40}, marks);
+    for (LONG y = 0; y < plain.m_iHeight; ++y)
+      for (LONG x = 0; x < plain.m_iWidth; ++x) {
+        const SMapCellRect one{x, y, x, y};
+        plain.ChooseDiagonals(&one, marks);
+      }
+    for (DWORD i = 0; i < turned.m_dwCellCount; ++i)
+      ASSERT_EQ(turned.m_pCells[i].ucFlags, plain.m_pCells[i].ucFlags) << "cell " << i << (marks ? " masked" : "");
+  }
+  int diagonals = 0;
+  for (DWORD i = 0; i < turned.m_dwCellCount; ++i) diagonals += (turned.m_pCells[i].ucFlags & MAP_CELL_DIAGONAL) != 0;
+  EXPECT_GT(diagonals, 50);
+  EXPECT_LT(diagonals, static_cast<int>(turned.m_dwCellCount) - 50);
+}
