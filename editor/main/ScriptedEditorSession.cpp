@@ -419,6 +419,11 @@ struct SRun {
   std::vector<int> boxAnswers;
   std::string fileAnswer;
   bool fileAnswered = false;
+  // A drag under way: its next input (0: none), tree and ends.
+  int dragPhase = 0;
+  HWND dragTree = nullptr;
+  POINT dragFrom{};
+  POINT dragTo{};
 };
 
 SRun* s_pRun = nullptr;
@@ -501,12 +506,20 @@ SXxxCommonDialogAnswer AnswerDialog(void* context, EXxxCommonDialog kind, const 
 struct SFind {
   const SEditorSessionStep* step;
   HWND found;
+  // The first hidden window of the id, taken when no shown one has it (a
+  // dialog may keep hidden twins of a control, as the trigger editor does
+  // with its group trees).
+  HWND hidden = nullptr;
 };
 
 BOOL FindChild(HWND window, LPARAM parameter) {
   auto* find = reinterpret_cast<SFind*>(parameter);
   if (find->step->iControl >= 0) {
     if (GetDlgCtrlID(window) == find->step->iControl) {
+      if (!IsWindowVisible(window)) {
+        if (find->hidden == nullptr) find->hidden = window;
+        return TRUE;
+      }
       find->found = window;
       return FALSE;
     }
@@ -542,10 +555,11 @@ BOOL FindInTop(HWND window, LPARAM parameter) {
 HWND FindControl(const SEditorSessionStep& step) {
   SFind find{&step, nullptr};
   if (HWND dialog = XxxRunningModalDialog()) EnumChildWindows(dialog, FindChild, reinterpret_cast<LPARAM>(&find));
-  if (find.found != nullptr) return find.found;
+  if (find.found != nullptr || find.hidden != nullptr) return find.found != nullptr ? find.found : find.hidden;
   if (HWND main = EditorMainWindow()) EnumChildWindows(main, FindChild, reinterpret_cast<LPARAM>(&find));
-  if (find.found == nullptr) EnumWindows(FindInTop, reinterpret_cast<LPARAM>(&find));
-  return find.found;
+  if (find.found != nullptr || find.hidden != nullptr) return find.found != nullptr ? find.found : find.hidden;
+  EnumWindows(FindInTop, reinterpret_cast<LPARAM>(&find));
+  return find.found != nullptr ? find.found : find.hidden;
 }
 
 BOOL FindCaption(HWND window, LPARAM parameter) {
@@ -1052,7 +1066,7 @@ bool DragPoint(HWND tree, bool point, int x, int y, const std::string& text, POI
 // A drag between two places of a tree through the input, as the user
 // drags: pressed at the start, moved past the drag distance, moved to the
 // end in steps and released there.
-std::string Drag(const SEditorSessionStep& step);
+std::string Drag(const SEditorSessionStep& step, bool* done);
 
 void Fail(const SEditorSessionStep& step, const std::string& why) {
   std::fprintf(stderr, "session: line %d failed: %s\n", step.iLine, why.c_str());
@@ -1061,23 +1075,61 @@ void Fail(const SEditorSessionStep& step, const std::string& why) {
   PostQuitMessage(0);
 }
 
-std::string Drag(const SEditorSessionStep& step) {
-  HWND tree = TreeOf(step, step.bFromPoint ? std::string() : step.strText);
-  if (tree == nullptr) return step.bFromPoint ? "no tree is open" : "no tree holds an item " + step.strText;
-  POINT from{};
-  POINT to{};
-  std::string why;
-  if (!DragPoint(tree, step.bFromPoint, step.iX, step.iY, step.strText, &from, &why)) return why;
-  if (!DragPoint(tree, step.bToPoint, step.iToX, step.iToY, step.strTo, &to, &why)) return why;
-  if (!Mouse(tree, from, EXxxInputKind::ButtonDown, XXX_INPUT_LEFT, 0)) return "the press did not reach the tree";
+std::string Drag(const SEditorSessionStep& step, bool* done) {
+  // One input a pass, as the user's hand gives them: the press has taken
+  // the pointer (a tree captures it) before the moves and the release come,
+  // so that a drag into a neighbouring tree ends there.
+  SRun& run = *s_pRun;
   constexpr int kSteps = 4;
-  const POINT away{from.x + 6, from.y + 6};
-  bool moved = Mouse(tree, away, EXxxInputKind::MouseMove, XXX_INPUT_LEFT, 0);
-  for (int i = 1; moved && i <= kSteps; ++i) {
-    const POINT at{away.x + (to.x - away.x) * i / kSteps, away.y + (to.y - away.y) * i / kSteps};
-    moved = Mouse(tree, at, EXxxInputKind::MouseMove, XXX_INPUT_LEFT, 0);
+  *done = false;
+  if (run.dragPhase == 0) {
+    HWND tree = TreeOf(step, step.bFromPoint ? std::string() : step.strText);
+    if (tree == nullptr) return step.bFromPoint ? "no tree is open" : "no tree holds an item " + step.strText;
+    std::string why;
+    if (!DragPoint(tree, step.bFromPoint, step.iX, step.iY, step.strText, &run.dragFrom, &why)) return why;
+    if (!step.bToPoint && TreeItem(tree, step.strTo) == nullptr) {
+      // An end in another shown tree (from the trigger editor's catalogue
+      // or library into its scenario's trigger tree): its point in the
+      // starting tree's terms.
+      SEditorSessionStep other = step;
+      other.iControl = -1;
+      other.strControl.clear();
+      HWND target = TreeOf(other, step.strTo);
+      if (target == nullptr || target == tree) {
+        DragPoint(tree, false, 0, 0, step.strTo, &run.dragTo, &why);
+        return why;
+      }
+      if (!DragPoint(target, false, 0, 0, step.strTo, &run.dragTo, &why)) return why;
+      ClientToScreen(target, &run.dragTo);
+      ScreenToClient(tree, &run.dragTo);
+    } else if (!DragPoint(tree, step.bToPoint, step.iToX, step.iToY, step.strTo, &run.dragTo, &why)) {
+      return why;
+    }
+    run.dragTree = tree;
+    if (!Mouse(tree, run.dragFrom, EXxxInputKind::ButtonDown, XXX_INPUT_LEFT, 0)) return "the press did not reach the tree";
+    run.dragPhase = 1;
+    return {};
   }
-  if (!moved || !Mouse(tree, to, EXxxInputKind::ButtonUp, XXX_INPUT_LEFT, 0)) return "the drag did not reach the tree";
+  HWND tree = run.dragTree;
+  const int phase = run.dragPhase;
+  if (!IsWindow(tree)) {
+    run.dragPhase = 0;
+    return "the tree was closed during the drag";
+  }
+  const POINT away{run.dragFrom.x + 6, run.dragFrom.y + 6};
+  if (phase <= kSteps + 1) {
+    const int i = phase - 1;
+    const POINT at{away.x + (run.dragTo.x - away.x) * i / kSteps, away.y + (run.dragTo.y - away.y) * i / kSteps};
+    ++run.dragPhase;
+    if (!Mouse(tree, at, EXxxInputKind::MouseMove, XXX_INPUT_LEFT, 0)) {
+      run.dragPhase = 0;
+      return "the drag did not reach the tree";
+    }
+    return {};
+  }
+  run.dragPhase = 0;
+  *done = true;
+  if (!Mouse(tree, run.dragTo, EXxxInputKind::ButtonUp, XXX_INPUT_LEFT, 0)) return "the drag did not reach the tree";
   return {};
 }
 
@@ -1283,9 +1335,10 @@ bool RunStep(const SEditorSessionStep& step) {
       return true;
     }
     case S::kDrag: {
-      const std::string why = Drag(step);
+      bool done = false;
+      const std::string why = Drag(step, &done);
       if (!why.empty()) Fail(step, why);
-      return true;
+      return done || !why.empty();
     }
     case S::kUndoAll:
     case S::kRedoAll:
@@ -1347,7 +1400,7 @@ void Pass(void*) {
                          step.eKind == SEditorSessionStep::kAnswerBox ||
                          (step.eKind >= SEditorSessionStep::kExpectTitle && step.eKind <= SEditorSessionStep::kExpectCamera);
     if (step.eKind == SEditorSessionStep::kWaitFrame || step.eKind == SEditorSessionStep::kWaitWindow ||
-        step.eKind == SEditorSessionStep::kWaitNoDialog) {
+        step.eKind == SEditorSessionStep::kWaitNoDialog || step.eKind == SEditorSessionStep::kDrag) {
       if (!RunStep(step)) {
         if (++run->waited > kEditorSessionMaxWait)
           Fail(step, "waited " + std::to_string(kEditorSessionMaxWait) + " passes");

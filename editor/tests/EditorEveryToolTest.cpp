@@ -8,7 +8,8 @@
 // the saved pairs hold the same scenario stream but for the identifier
 // each save makes anew; a fresh editor opening the edited file dumps it
 // the same; and the game's headless runner plays the edited file with the
-// placed entities where the editor put them, twice alike.
+// placed entities where the editor put them, twice alike. The new 256 x
+// 256 map of the second part is saved too and played a moment.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -223,6 +224,17 @@ TEST(EditorEveryTool, UndoneToTheByteRedoneAndPlayedByTheGame) {
   const std::string large = EveryToolRead(user.work / "Large.txt");
   EXPECT_NE(large.find("\nmap0/9010100 +000000: 00000100 00000100 "), std::string::npos) << large.substr(0, 2000);
   EXPECT_EQ(EveryToolEntities(large).size(), 2u);
+  // Saved once both players have start locations, and the game plays it
+  // from the user's scenarios.
+  ASSERT_TRUE(fs::exists(user.work / "Large.scn")) << session.output;
+  fs::copy_file(user.work / "Large.scn", user.scenarios / "Large.scn");
+  const SEveryToolRun largeRun =
+      EveryToolProgram(user, "Vorna",
+                       {"-data", std::string(VORNA_BUILD_DIR) + "/data", "-simulate", "Large.scn", "-frames", "30",
+                        "-local", "0"},
+                       user.home, "");
+  EXPECT_EQ(largeRun.status, 0) << largeRun.output;
+  EXPECT_NE(largeRun.output.find("state 30: player 0 units 0 buildings 0 "), std::string::npos) << largeRun.output;
 
   // Four entities more: three trees and the barracks.
   const std::set<std::string> before = EveryToolEntities(opened);
