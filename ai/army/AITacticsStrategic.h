@@ -8,6 +8,7 @@
 // merges into a base's defence.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -155,6 +156,12 @@ class CAITactics_Army_Strategic1 : public CAITactics_Army {
     std::vector<CAIP_MilitaryEB*> Scratch;
     float fRatio = 0.0f;
     bool bValid = false;
+    // The probes' map: a position's absolute cell is the map's origin and
+    // its cell, and its world the map's, both the same for every probe on
+    // that map while nothing moves (the first probe's answers).
+    std::optional<SAIMassTarget> MapTarget;
+    EntityId MapId;
+    CellPos MapOrigin;
   };
   bool ProbePower(const MapPos& pos, float threshold, SProbeMemo* memo = nullptr);
   // Whether the hold-node search keeps a probe memo (the tests turn it off

@@ -302,6 +302,8 @@ class CMicroMarks {
     if (m_pBuffer != nullptr) (void)m_pBuffer->Mark(entity);
   }
   bool IsMarked(SEntity* entity) const { return m_pBuffer != nullptr && m_pBuffer->IsMarked(entity); }
+  // Whether marks can be set at all (a buffer was free).
+  bool CanMark() const { return m_pBuffer != nullptr; }
 
  private:
   SQueryMarkBuffer* m_pBuffer;
@@ -508,6 +510,8 @@ bool CAICombatMicro::TargetEnemy(CAIWeaponShell& node, float* score, Complexid* 
   return true;
 }
 
+bool CAICombatMicro::s_bGroundPlain = false;
+
 bool CAICombatMicro::TargetGround(CAIWeaponShell& node, float* score, Complexid* target) {
   auto* spellType = dynamic_cast<CAISpellType*>(node.m_pSpellType);
   SEntity* caster = EntityOf(m_pRecord);
@@ -518,14 +522,9 @@ bool CAICombatMicro::TargetGround(CAIWeaponShell& node, float* score, Complexid*
   const int buckets = static_cast<int>(reach / kMicroBucket);
   const bool enemies = AffectsEnemies(weapon);
   const bool own = AffectsOwnSide(weapon);
-  CMicroMarks marks;
   const float markReach = static_cast<float>((buckets + 2) * kMicroBucket);
   // Marking and counting do not depend on the entities' order.
   const std::vector<SEntity*> around = NearbyUnordered(caster->mpPos, markReach);
-  for (SEntity* other : around) {
-    if ((own && !CAAttack::IsAttackingEnemy(other)) || AIFindSpellWatch(player, other, spellType) != nullptr)
-      marks.Mark(other);
-  }
   const CellPos home = caster->mpPos.sp;
   const int homeX = home.x / kMicroBucket;
   const int homeY = home.y / kMicroBucket;
@@ -533,13 +532,41 @@ bool CAICombatMicro::TargetGround(CAIWeaponShell& node, float* score, Complexid*
   // pass over the entities around.
   const int side = buckets >= 0 ? 2 * buckets + 1 : 0;
   std::vector<int> counts(static_cast<std::size_t>(side) * static_cast<std::size_t>(side), 0);
-  for (SEntity* other : around) {
-    if (!IsUnitOrBuilding(other) || marks.IsMarked(other)) continue;
-    const int dx = other->mpPos.sp.x / kMicroBucket - (homeX - buckets);
-    const int dy = other->mpPos.sp.y / kMicroBucket - (homeY - buckets);
-    if (dx < 0 || dx >= side || dy < 0 || dy >= side) continue;
-    const int relation = Relation(caster, other);
-    if ((relation == 2 && enemies) || (relation == 0 && own)) ++counts[static_cast<std::size_t>(dy * side + dx)];
+  if (s_bGroundPlain) {
+    CMicroMarks marks;
+    for (SEntity* other : around) {
+      if ((own && !CAAttack::IsAttackingEnemy(other)) || AIFindSpellWatch(player, other, spellType) != nullptr)
+        marks.Mark(other);
+    }
+    for (SEntity* other : around) {
+      if (!IsUnitOrBuilding(other) || marks.IsMarked(other)) continue;
+      const int dx = other->mpPos.sp.x / kMicroBucket - (homeX - buckets);
+      const int dy = other->mpPos.sp.y / kMicroBucket - (homeY - buckets);
+      if (dx < 0 || dx >= side || dy < 0 || dy >= side) continue;
+      const int relation = Relation(caster, other);
+      if ((relation == 2 && enemies) || (relation == 0 && own)) ++counts[static_cast<std::size_t>(dy * side + dx)];
+    }
+  } else {
+    // The walk meets each entity once, and the watched ones count only by
+    // being left out: an entity is asked whether it is watched (or, for a
+    // spell on the own side, whether it attacks an enemy) only when it
+    // would be counted otherwise, in its bucket and of the side the spell
+    // affects. Without a free mark buffer nothing is left out, as a mark
+    // that cannot be set leaves nothing out.
+    CMicroMarks marks;
+    const bool leaveOut = marks.CanMark();
+    for (SEntity* other : around) {
+      if (!IsUnitOrBuilding(other)) continue;
+      const int dx = other->mpPos.sp.x / kMicroBucket - (homeX - buckets);
+      const int dy = other->mpPos.sp.y / kMicroBucket - (homeY - buckets);
+      if (dx < 0 || dx >= side || dy < 0 || dy >= side) continue;
+      const int relation = Relation(caster, other);
+      if (!((relation == 2 && enemies) || (relation == 0 && own))) continue;
+      if (leaveOut &&
+          ((own && !CAAttack::IsAttackingEnemy(other)) || AIFindSpellWatch(player, other, spellType) != nullptr))
+        continue;
+      ++counts[static_cast<std::size_t>(dy * side + dx)];
+    }
   }
   CEntityList affected("GetTargetForWeapon_AreaGround");
   float best = 0.0f;

@@ -49,6 +49,10 @@ struct CAICombatMicro {
   bool TargetSelfArea(CAIWeaponShell& node, float* score, Complexid* target);
   bool TargetEnemy(CAIWeaponShell& node, float* score, Complexid* target);
   bool TargetGround(CAIWeaponShell& node, float* score, Complexid* target);
+  // Whether the ground-area method marks every entity around before it
+  // counts the buckets, instead of asking only those it would count (the
+  // tests compare the two).
+  static bool s_bGroundPlain;
   bool TargetSingle(CAIWeaponShell& node, float* score, Complexid* target);
 
   // The unit's spell list; null.
