@@ -481,13 +481,19 @@ bool CAICombatMicro::TargetEnemy(CAIWeaponShell& node, float* score, Complexid* 
                            spellType->m_pCaster->etiIndex.dwUniqueId == kMicroShortSearchType;
   const float radius = shortSearch ? kMicroShortSearch : kMicroLongSearch;
   CMicroMarks marks;
-  MarkWatched(marks, player, caster->mpPos, radius + 2.0f, spellType);
+  // A unit is asked whether it is watched only when it would be a
+  // candidate otherwise (the marks of the others are never read); without
+  // a free mark buffer nothing is left out.
+  if (s_bMarkAll) MarkWatched(marks, player, caster->mpPos, radius + 2.0f, spellType);
+  const bool leaveOut = marks.CanMark();
   const bool moving = AIGetGroundFacts().pfnIsMoving != nullptr && AIGetGroundFacts().pfnIsMoving(caster);
   CEntityList affected("spelleffectEntities");
   float best = 0.0f;
   SEntity* bestTarget = nullptr;
   const auto candidate = [&](SEntity* other) {
-    return other->Id.kind == kMicroUnitKind && Relation(caster, other) == 2 && !marks.IsMarked(other);
+    if (other->Id.kind != kMicroUnitKind || Relation(caster, other) != 2) return false;
+    if (s_bMarkAll) return !marks.IsMarked(other);
+    return !leaveOut || AIFindSpellWatch(player, other, spellType) == nullptr;
   };
   auto* area = dynamic_cast<CAISpellType_Area*>(spellType);
   for (SEntity* other : NearbyWhere(caster->mpPos, radius, candidate)) {
@@ -510,7 +516,7 @@ bool CAICombatMicro::TargetEnemy(CAIWeaponShell& node, float* score, Complexid* 
   return true;
 }
 
-bool CAICombatMicro::s_bGroundPlain = false;
+bool CAICombatMicro::s_bMarkAll = false;
 
 bool CAICombatMicro::TargetGround(CAIWeaponShell& node, float* score, Complexid* target) {
   auto* spellType = dynamic_cast<CAISpellType*>(node.m_pSpellType);
@@ -532,7 +538,7 @@ bool CAICombatMicro::TargetGround(CAIWeaponShell& node, float* score, Complexid*
   // pass over the entities around.
   const int side = buckets >= 0 ? 2 * buckets + 1 : 0;
   std::vector<int> counts(static_cast<std::size_t>(side) * static_cast<std::size_t>(side), 0);
-  if (s_bGroundPlain) {
+  if (s_bMarkAll) {
     CMicroMarks marks;
     for (SEntity* other : around) {
       if ((own && !CAAttack::IsAttackingEnemy(other)) || AIFindSpellWatch(player, other, spellType) != nullptr)
@@ -569,6 +575,8 @@ bool CAICombatMicro::TargetGround(CAIWeaponShell& node, float* score, Complexid*
     }
   }
   CEntityList affected("GetTargetForWeapon_AreaGround");
+  // Every cell rated lies on the caster's map.
+  CMap* const map = caster->mpPos.GetMap();
   float best = 0.0f;
   bool found = false;
   MapPos bestAt;
@@ -584,7 +592,7 @@ bool CAICombatMicro::TargetGround(CAIWeaponShell& node, float* score, Complexid*
           at.FloatFromCell();
           Complexid candidate;
           candidate.AssignMapPos(at);
-          AIGatherSpellTargets(spellType->m_pSpell, affected, at, at.fp, spellType->m_fRadius, caster, nullptr);
+          AIGatherSpellTargetsOnMap(spellType->m_pSpell, affected, map, at.fp, spellType->m_fRadius, caster, nullptr);
           const SAISpellRating rating = spellType->Evaluate(affected, &candidate, caster);
           if (!found || rating.fScore > best) {
             found = true;

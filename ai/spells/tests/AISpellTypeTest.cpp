@@ -1178,37 +1178,44 @@ struct SAIGroundPinAnswer {
 
 }  // namespace
 
-// The ground-area method asks whether a unit is watched (or attacks) only
-// for the units it would count: on random crowds of both sides with some
-// units watched, for spells on enemies and on the own side, it rates the
-// same cells in the same order and chooses the same cell as the method
-// that marks every unit around first.
-TEST_F(AISpells, TheGroundMethodsCountsAskOnlyTheUnitsTheyCountAndChooseAsTheFullMarking) {
+// The ground-area and enemy-target methods ask whether a unit is watched
+// (or attacks) only for the units they would count or rate: on random
+// crowds of both sides with some units watched, for spells on enemies and
+// on the own side, they rate the same targets in the same order and choose
+// the same as the methods that mark every unit around first.
+TEST_F(AISpells, TheGroundAndEnemyMethodsAskOnlyTheUnitsTheyCountAndChooseAsTheFullMarking) {
   auto* spell = AINew<CAIGroundPinSpell>(&Player(), &Player(), type);
-  CAIWeaponShell* node = static_cast<CAIWeaponShell*>(SpellList({{spell, kAIMicroGround}})->Entries.head);
+  auto* enemySpell = AINew<CAIGroundPinSpell>(&Player(), &Player(), type);
+  SAISpellList* list = SpellList({{spell, kAIMicroGround}, {enemySpell, kAIMicroEnemy}});
+  CAIWeaponShell* node = static_cast<CAIWeaponShell*>(list->Entries.head);
+  CAIWeaponShell* enemyNode = static_cast<CAIWeaponShell*>(list->Entries.tail);
   CWeapon* weapon = CAAttack::GetWeapon(caster->pEntity, 0);
   ASSERT_NE(weapon, nullptr);
   const DWORD flags = weapon->m_dwFlags;
-  auto answer = [&]() {
+  auto answer = [&](bool ground) {
     SAIGroundPinAnswer result;
-    spell->m_Rated.clear();
-    const DWORD before = spell->m_dwEvaluations;
+    CAIGroundPinSpell* rated = ground ? spell : enemySpell;
+    rated->m_Rated.clear();
+    const DWORD before = rated->m_dwEvaluations;
     float score = 0.0f;
     Complexid target;
-    result.bFound = Micro().TargetGround(*node, &score, &target);
+    result.bFound = ground ? Micro().TargetGround(*node, &score, &target)
+                           : Micro().TargetEnemy(*enemyNode, &score, &target);
     result.fScore = score;
     if (target.kind == Complexid::KIND_MAPPOS) {
       result.x = target.mpPos.sp.x;
       result.y = target.mpPos.sp.y;
+    } else if (target.GetEntity() != nullptr) {
+      result.x = static_cast<SHORT>(target.GetEntity()->Id.wId);
     }
-    result.dwEvaluations = spell->m_dwEvaluations - before;
-    result.Rated = spell->m_Rated;
+    result.dwEvaluations = rated->m_dwEvaluations - before;
+    result.Rated = rated->m_Rated;
     return result;
   };
   std::vector<CAIThink_Spell*> thinks;
   std::vector<SAIEntity*> placed;
-  int found = 0;
-  int rated = 0;
+  int found[2] = {0, 0};
+  int rated[2] = {0, 0};
   DWORD seed = 12345;
   auto next = [&](DWORD range) {
     seed = seed * 1103515245u + 12345u;
@@ -1228,10 +1235,12 @@ TEST_F(AISpells, TheGroundMethodsCountsAskOnlyTheUnitsTheyCountAndChooseAsTheFul
       placed.push_back(unit);
       // A watch of this spell on some units, of another spell type on
       // others (which does not count).
-      const DWORD watch = next(6);
-      if (watch <= 1) {
+      const DWORD watch = next(8);
+      if (watch <= 2) {
         const DWORD words[2] = {0, 0};
-        CAISpellType* watched = watch == 0 ? static_cast<CAISpellType*>(spell) : Spell<CAITestSpell>(type, 10.0f);
+        CAISpellType* watched = watch == 0   ? static_cast<CAISpellType*>(spell)
+                                : watch == 1 ? static_cast<CAISpellType*>(enemySpell)
+                                             : Spell<CAITestSpell>(type, 10.0f);
         auto* think = AINew<CAIThink_Spell>(&Player(), &Player(), watched, caster->pEntity,
                                             game.Target(unit->pEntity), nullptr, 0u, 5u, CAIThink_Spell::kModeOwn,
                                             words, nullptr, nullptr, 500u);
@@ -1240,18 +1249,22 @@ TEST_F(AISpells, TheGroundMethodsCountsAskOnlyTheUnitsTheyCountAndChooseAsTheFul
         thinks.push_back(think);
       }
     }
-    CAICombatMicro::s_bGroundPlain = true;
-    const SAIGroundPinAnswer full = answer();
-    CAICombatMicro::s_bGroundPlain = false;
-    const SAIGroundPinAnswer pruned = answer();
-    EXPECT_EQ(pruned, full) << "world " << world;
-    EXPECT_EQ(MarkedCount(), 0);
-    if (full.bFound) ++found;
-    if (full.dwEvaluations != 0) ++rated;
+    for (const bool ground : {true, false}) {
+      CAICombatMicro::s_bMarkAll = true;
+      const SAIGroundPinAnswer full = answer(ground);
+      CAICombatMicro::s_bMarkAll = false;
+      const SAIGroundPinAnswer pruned = answer(ground);
+      EXPECT_EQ(pruned, full) << "world " << world << (ground ? " ground" : " enemy");
+      EXPECT_EQ(MarkedCount(), 0);
+      if (full.bFound) ++found[ground ? 0 : 1];
+      if (full.dwEvaluations != 0) ++rated[ground ? 0 : 1];
+    }
   }
   weapon->m_dwFlags = flags;
   for (CAIThink_Spell* think : thinks) think->Delete();
   // The worlds rate crowds and find targets, not only empty answers.
-  EXPECT_GT(rated, 4);
-  EXPECT_GT(found, 2);
+  EXPECT_GT(rated[0], 4);
+  EXPECT_GT(found[0], 2);
+  EXPECT_GT(rated[1], 4);
+  EXPECT_GT(found[1], 2);
 }
