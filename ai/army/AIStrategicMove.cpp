@@ -80,14 +80,31 @@ SAIMassTarget ProbeTarget(CAITactics_Army_Strategic1::SProbeMemo& memo, const Ma
   return target;
 }
 
+}  // namespace
+
+bool CAITactics_Army_Strategic1::IsPlaceBeyondReach(const SAIMassPlace& place, const CellPos& cell, float radius) {
+  const int dx = static_cast<int>(cell.x) - place.cell.x;
+  const int dy = static_cast<int>(cell.y) - place.cell.y;
+  const int ax = dx < 0 ? -dx : dx;
+  const int ay = dy < 0 ? -dy : dy;
+  return kProbeAxisShare * static_cast<float>(ax > ay ? ax : ay) - place.fRadius > radius;
+}
+
+namespace {
+
 // The enemy blocks whose members the military part's ForBlocksNear takes,
-// in its order, from the places the memo took of them.
+// in its order, from the places the memo took of them. A block whose cell
+// lies farther along an axis than its table distance could bring within
+// reach is passed over without that distance.
 void EnemyBlocksNear(CAITactics_Army_Strategic1::SProbeMemo& memo, const MapPos& pos, float radius,
                      std::vector<CAIP_MilitaryEB*>& out) {
   out.clear();
   const SAIMassTarget target = ProbeTarget(memo, pos);
-  for (std::size_t i = 0; i < memo.Enemies.size(); ++i)
-    if (memo.Places[i].xmGetDistFromPos(target) <= radius) out.push_back(memo.Enemies[i]);
+  for (std::size_t i = 0; i < memo.Enemies.size(); ++i) {
+    const SAIMassPlace& place = memo.Places[i];
+    if (CAITactics_Army_Strategic1::IsPlaceBeyondReach(place, target.cell, radius)) continue;
+    if (place.xmGetDistFromPos(target) <= radius) out.push_back(memo.Enemies[i]);
+  }
 }
 
 }  // namespace
