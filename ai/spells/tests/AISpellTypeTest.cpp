@@ -24,6 +24,8 @@
 #include "core/objects/XxxMemStream.h"
 #include "gamedata/entities/CombatShells.h"
 #include "gamedata/entities/EntityType.h"
+#include "world/attributes/combat/AttackController.h"
+#include "world/attributes/combat/Weapon.h"
 #include "world/entities/EntityList.h"
 #include "world/entities/EntityQuery.h"
 #include "world/shapes/GridShape.h"
