@@ -58,14 +58,53 @@ void Press(CAIP_Army& army, bool recall) {
 
 constexpr DWORD kArmyFlagAdvance = 0x2;
 
+bool IsSameMap(const EntityId& a, const EntityId& b) {
+  return a.kind == b.kind && a.wId == b.wId && a.uqId == b.uqId;
+}
+
+// The position as a distance target, the map's origin and world taken once
+// for all the probes on that map (the answers of SAIMassTarget itself).
+SAIMassTarget ProbeTarget(CAITactics_Army_Strategic1::SProbeMemo& memo, const MapPos& pos) {
+  if (!memo.MapTarget.has_value() || !IsSameMap(memo.MapId, pos.eidMap)) {
+    const SAIMassTarget target(pos);
+    memo.MapTarget.emplace(target);
+    memo.MapId = pos.eidMap;
+    memo.MapOrigin = CellPos{static_cast<SHORT>(target.cell.x - pos.sp.x), static_cast<SHORT>(target.cell.y - pos.sp.y),
+                             target.cell.level};
+    return target;
+  }
+  SAIMassTarget target = *memo.MapTarget;
+  target.pPos = &pos;
+  target.cell = CellPos{static_cast<SHORT>(memo.MapOrigin.x + pos.sp.x), static_cast<SHORT>(memo.MapOrigin.y + pos.sp.y),
+                        memo.MapOrigin.level};
+  return target;
+}
+
+}  // namespace
+
+bool CAITactics_Army_Strategic1::IsPlaceBeyondReach(const SAIMassPlace& place, const CellPos& cell, float radius) {
+  const int dx = static_cast<int>(cell.x) - place.cell.x;
+  const int dy = static_cast<int>(cell.y) - place.cell.y;
+  const int ax = dx < 0 ? -dx : dx;
+  const int ay = dy < 0 ? -dy : dy;
+  return kProbeAxisShare * static_cast<float>(ax > ay ? ax : ay) - place.fRadius > radius;
+}
+
+namespace {
+
 // The enemy blocks whose members the military part's ForBlocksNear takes,
-// in its order, from the places the memo took of them.
-void EnemyBlocksNear(const CAITactics_Army_Strategic1::SProbeMemo& memo, const MapPos& pos, float radius,
+// in its order, from the places the memo took of them. A block whose cell
+// lies farther along an axis than its table distance could bring within
+// reach is passed over without that distance.
+void EnemyBlocksNear(CAITactics_Army_Strategic1::SProbeMemo& memo, const MapPos& pos, float radius,
                      std::vector<CAIP_MilitaryEB*>& out) {
   out.clear();
-  const SAIMassTarget target(pos);
-  for (std::size_t i = 0; i < memo.Enemies.size(); ++i)
-    if (memo.Places[i].xmGetDistFromPos(target) <= radius) out.push_back(memo.Enemies[i]);
+  const SAIMassTarget target = ProbeTarget(memo, pos);
+  for (std::size_t i = 0; i < memo.Enemies.size(); ++i) {
+    const SAIMassPlace& place = memo.Places[i];
+    if (CAITactics_Army_Strategic1::IsPlaceBeyondReach(place, target.cell, radius)) continue;
+    if (place.xmGetDistFromPos(target) <= radius) out.push_back(memo.Enemies[i]);
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 // merges into a base's defence.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -155,8 +156,21 @@ class CAITactics_Army_Strategic1 : public CAITactics_Army {
     std::vector<CAIP_MilitaryEB*> Scratch;
     float fRatio = 0.0f;
     bool bValid = false;
+    // The probes' map: a position's absolute cell is the map's origin and
+    // its cell, and its world the map's, both the same for every probe on
+    // that map while nothing moves (the first probe's answers).
+    std::optional<SAIMassTarget> MapTarget;
+    EntityId MapId;
+    CellPos MapOrigin;
   };
   bool ProbePower(const MapPos& pos, float threshold, SProbeMemo* memo = nullptr);
+  // The table distance of two cells is never below 0.999 times the larger
+  // of their axis distances (the table's roots lose less than 2^-15 of the
+  // value), so a place whose xm distance less its radius, by that bound, is
+  // beyond the radius cannot be near the cell (a test checks the bound over
+  // the whole table and beyond it).
+  static constexpr float kProbeAxisShare = 0.4995f;
+  static bool IsPlaceBeyondReach(const SAIMassPlace& place, const CellPos& cell, float radius);
   // Whether the hold-node search keeps a probe memo (the tests turn it off
   // to compare the searches).
   static bool s_bProbeMemo;

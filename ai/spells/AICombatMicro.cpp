@@ -302,6 +302,8 @@ class CMicroMarks {
     if (m_pBuffer != nullptr) (void)m_pBuffer->Mark(entity);
   }
   bool IsMarked(SEntity* entity) const { return m_pBuffer != nullptr && m_pBuffer->IsMarked(entity); }
+  // Whether marks can be set at all (a buffer was free).
+  bool CanMark() const { return m_pBuffer != nullptr; }
 
  private:
   SQueryMarkBuffer* m_pBuffer;
@@ -479,13 +481,19 @@ bool CAICombatMicro::TargetEnemy(CAIWeaponShell& node, float* score, Complexid* 
                            spellType->m_pCaster->etiIndex.dwUniqueId == kMicroShortSearchType;
   const float radius = shortSearch ? kMicroShortSearch : kMicroLongSearch;
   CMicroMarks marks;
-  MarkWatched(marks, player, caster->mpPos, radius + 2.0f, spellType);
+  // A unit is asked whether it is watched only when it would be a
+  // candidate otherwise (the marks of the others are never read); without
+  // a free mark buffer nothing is left out.
+  if (s_bMarkAll) MarkWatched(marks, player, caster->mpPos, radius + 2.0f, spellType);
+  const bool leaveOut = marks.CanMark();
   const bool moving = AIGetGroundFacts().pfnIsMoving != nullptr && AIGetGroundFacts().pfnIsMoving(caster);
   CEntityList affected("spelleffectEntities");
   float best = 0.0f;
   SEntity* bestTarget = nullptr;
   const auto candidate = [&](SEntity* other) {
-    return other->Id.kind == kMicroUnitKind && Relation(caster, other) == 2 && !marks.IsMarked(other);
+    if (other->Id.kind != kMicroUnitKind || Relation(caster, other) != 2) return false;
+    if (s_bMarkAll) return !marks.IsMarked(other);
+    return !leaveOut || AIFindSpellWatch(player, other, spellType) == nullptr;
   };
   auto* area = dynamic_cast<CAISpellType_Area*>(spellType);
   for (SEntity* other : NearbyWhere(caster->mpPos, radius, candidate)) {
@@ -508,6 +516,8 @@ bool CAICombatMicro::TargetEnemy(CAIWeaponShell& node, float* score, Complexid* 
   return true;
 }
 
+bool CAICombatMicro::s_bMarkAll = false;
+
 bool CAICombatMicro::TargetGround(CAIWeaponShell& node, float* score, Complexid* target) {
   auto* spellType = dynamic_cast<CAISpellType*>(node.m_pSpellType);
   SEntity* caster = EntityOf(m_pRecord);
@@ -518,14 +528,9 @@ bool CAICombatMicro::TargetGround(CAIWeaponShell& node, float* score, Complexid*
   const int buckets = static_cast<int>(reach / kMicroBucket);
   const bool enemies = AffectsEnemies(weapon);
   const bool own = AffectsOwnSide(weapon);
-  CMicroMarks marks;
   const float markReach = static_cast<float>((buckets + 2) * kMicroBucket);
   // Marking and counting do not depend on the entities' order.
   const std::vector<SEntity*> around = NearbyUnordered(caster->mpPos, markReach);
-  for (SEntity* other : around) {
-    if ((own && !CAAttack::IsAttackingEnemy(other)) || AIFindSpellWatch(player, other, spellType) != nullptr)
-      marks.Mark(other);
-  }
   const CellPos home = caster->mpPos.sp;
   const int homeX = home.x / kMicroBucket;
   const int homeY = home.y / kMicroBucket;
@@ -533,15 +538,45 @@ bool CAICombatMicro::TargetGround(CAIWeaponShell& node, float* score, Complexid*
   // pass over the entities around.
   const int side = buckets >= 0 ? 2 * buckets + 1 : 0;
   std::vector<int> counts(static_cast<std::size_t>(side) * static_cast<std::size_t>(side), 0);
-  for (SEntity* other : around) {
-    if (!IsUnitOrBuilding(other) || marks.IsMarked(other)) continue;
-    const int dx = other->mpPos.sp.x / kMicroBucket - (homeX - buckets);
-    const int dy = other->mpPos.sp.y / kMicroBucket - (homeY - buckets);
-    if (dx < 0 || dx >= side || dy < 0 || dy >= side) continue;
-    const int relation = Relation(caster, other);
-    if ((relation == 2 && enemies) || (relation == 0 && own)) ++counts[static_cast<std::size_t>(dy * side + dx)];
+  if (s_bMarkAll) {
+    CMicroMarks marks;
+    for (SEntity* other : around) {
+      if ((own && !CAAttack::IsAttackingEnemy(other)) || AIFindSpellWatch(player, other, spellType) != nullptr)
+        marks.Mark(other);
+    }
+    for (SEntity* other : around) {
+      if (!IsUnitOrBuilding(other) || marks.IsMarked(other)) continue;
+      const int dx = other->mpPos.sp.x / kMicroBucket - (homeX - buckets);
+      const int dy = other->mpPos.sp.y / kMicroBucket - (homeY - buckets);
+      if (dx < 0 || dx >= side || dy < 0 || dy >= side) continue;
+      const int relation = Relation(caster, other);
+      if ((relation == 2 && enemies) || (relation == 0 && own)) ++counts[static_cast<std::size_t>(dy * side + dx)];
+    }
+  } else {
+    // The walk meets each entity once, and the watched ones count only by
+    // being left out: an entity is asked whether it is watched (or, for a
+    // spell on the own side, whether it attacks an enemy) only when it
+    // would be counted otherwise, in its bucket and of the side the spell
+    // affects. Without a free mark buffer nothing is left out, as a mark
+    // that cannot be set leaves nothing out.
+    CMicroMarks marks;
+    const bool leaveOut = marks.CanMark();
+    for (SEntity* other : around) {
+      if (!IsUnitOrBuilding(other)) continue;
+      const int dx = other->mpPos.sp.x / kMicroBucket - (homeX - buckets);
+      const int dy = other->mpPos.sp.y / kMicroBucket - (homeY - buckets);
+      if (dx < 0 || dx >= side || dy < 0 || dy >= side) continue;
+      const int relation = Relation(caster, other);
+      if (!((relation == 2 && enemies) || (relation == 0 && own))) continue;
+      if (leaveOut &&
+          ((own && !CAAttack::IsAttackingEnemy(other)) || AIFindSpellWatch(player, other, spellType) != nullptr))
+        continue;
+      ++counts[static_cast<std::size_t>(dy * side + dx)];
+    }
   }
   CEntityList affected("GetTargetForWeapon_AreaGround");
+  // Every cell rated lies on the caster's map.
+  CMap* const map = caster->mpPos.GetMap();
   float best = 0.0f;
   bool found = false;
   MapPos bestAt;
@@ -557,7 +592,7 @@ bool CAICombatMicro::TargetGround(CAIWeaponShell& node, float* score, Complexid*
           at.FloatFromCell();
           Complexid candidate;
           candidate.AssignMapPos(at);
-          AIGatherSpellTargets(spellType->m_pSpell, affected, at, at.fp, spellType->m_fRadius, caster, nullptr);
+          AIGatherSpellTargetsOnMap(spellType->m_pSpell, affected, map, at.fp, spellType->m_fRadius, caster, nullptr);
           const SAISpellRating rating = spellType->Evaluate(affected, &candidate, caster);
           if (!found || rating.fScore > best) {
             found = true;

@@ -49,6 +49,10 @@ struct CAICombatMicro {
   bool TargetSelfArea(CAIWeaponShell& node, float* score, Complexid* target);
   bool TargetEnemy(CAIWeaponShell& node, float* score, Complexid* target);
   bool TargetGround(CAIWeaponShell& node, float* score, Complexid* target);
+  // Whether the ground-area and enemy-target methods mark every watched
+  // entity around before they count or choose, instead of asking only the
+  // entities they would count or rate (the tests compare the two).
+  static bool s_bMarkAll;
   bool TargetSingle(CAIWeaponShell& node, float* score, Complexid* target);
 
   // The unit's spell list; null.

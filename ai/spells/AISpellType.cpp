@@ -70,6 +70,13 @@ void AIGatherSpellTargets(_TgActElement* spell, CEntityList& out, const MapPos& 
                           float radius, SEntity* caster, SEntity* target) {
   out.Clear();
   if (spell == nullptr) return;
+  AIGatherSpellTargetsOnMap(spell, out, where.GetMap(), point, radius, caster, target);
+}
+
+void AIGatherSpellTargetsOnMap(_TgActElement* spell, CEntityList& out, CMap* map, const Vec3& point, float radius,
+                               SEntity* caster, SEntity* target) {
+  out.Clear();
+  if (spell == nullptr) return;
   // The room holds only nulls between two gatherings: each puts back the
   // nulls of the entries its own gathering counted (a gathering writes its
   // entries from the first on), or of the whole room when it fails.
@@ -81,7 +88,7 @@ void AIGatherSpellTargets(_TgActElement* spell, CEntityList& out, const MapPos& 
   float range = radius;
   const float position[3] = {point.x, point.y, point.z};
   try {
-    spell->CollectTargets(&list, &range, where.GetMap(), position, caster, target);
+    spell->CollectTargets(&list, &range, map, position, caster, target);
   } catch (...) {
     std::fill(buffer, buffer + kSpellGatherRoom, nullptr);
     throw;

@@ -10,6 +10,7 @@
 #include "world/math/WorldIds.h"
 
 class CAIThink;
+class CMap;
 class CEntityList;
 class CXxxMemStream;
 class _TgActElement;
@@ -167,6 +168,10 @@ SEntity* AIFirstLiveEntity(const CEntityList& list);
 // (the position's map), for the caster and the target.
 void AIGatherSpellTargets(_TgActElement* spell, CEntityList& out, const MapPos& where, const Vec3& point,
                           float radius, SEntity* caster, SEntity* target);
+// The same on the position's map, looked up by the caller (one look-up for
+// many points of one map).
+void AIGatherSpellTargetsOnMap(_TgActElement* spell, CEntityList& out, CMap* map, const Vec3& point, float radius,
+                               SEntity* caster, SEntity* target);
 
 // The part of the spell lists a game changes as it runs, saved with the
 // player: for each list, in type-index order, the order of its entries

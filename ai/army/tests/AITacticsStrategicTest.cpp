@@ -23,6 +23,7 @@
 #include "ai/tactics/tests/AITacticsTestSupport.h"
 #include "core/errors/ResultCodes.h"
 #include "files/DebugCentre.h"
+#include "world/math/FastMath.h"
 
 namespace {
 
@@ -900,3 +901,47 @@ TEST_F(AITacticsStrategicRecord, APowerReportOfManyTypesKeepsItsWholeLinesWithin
 }
 
 }  // namespace
+
+// The probes pass over an enemy block by its axis distance before its table
+// distance: the bound holds for every entry of the distance table and for
+// the roots computed beyond it, so a block passed over is never one the
+// table distance would bring within reach.
+TEST(AIStrategicProbeBound, TheTableDistanceIsNeverBelowTheBoundsShareOfTheAxisDistance) {
+  InitDistanceTable();
+  int below = 0;
+  for (int ay = 0; ay < kDistanceTableSide; ++ay)
+    for (int ax = 0; ax < kDistanceTableSide; ++ax)
+      if (0.5f * CellDistanceLookup(ax, ay) < CStrategic::kProbeAxisShare * static_cast<float>(ax > ay ? ax : ay))
+        ++below;
+  EXPECT_EQ(below, 0);
+  // Beyond the table, up to the largest difference of two cells.
+  for (int ax = kDistanceTableSide - 3; ax <= 65535; ax += 37)
+    for (int ay : {0, 1, 5, 700, kDistanceTableSide, ax / 3, ax - 1, ax, 65535})
+      if (0.5f * CellDistanceLookup(ax, ay) < CStrategic::kProbeAxisShare * static_cast<float>(ax > ay ? ax : ay))
+        ++below;
+  EXPECT_EQ(below, 0);
+}
+
+TEST_F(AITacticsStrategic, AProbePassesOverOnlyBlocksBeyondItsReach) {
+  CAIP_MilitaryEB* block = EnemyBlock(60, 40, 3);
+  const SAIMassPlace place(*block);
+  MapPos pos;
+  ASSERT_NE(block->GetMapPos(&pos), nullptr);
+  int passed = 0;
+  int near = 0;
+  for (float radius : {0.0f, 3.0f, CStrategic::kProbeReach, 40.0f})
+    for (SHORT y = 0; y < 120; y = static_cast<SHORT>(y + 3))
+      for (SHORT x = 0; x < 160; ++x) {
+        pos.sp.x = x;
+        pos.sp.y = y;
+        const SAIMassTarget target(pos);
+        const bool beyond = CStrategic::IsPlaceBeyondReach(place, target.cell, radius);
+        const bool within = place.xmGetDistFromPos(target) <= radius;
+        EXPECT_FALSE(beyond && within) << x << " " << y << " within " << radius;
+        passed += beyond ? 1 : 0;
+        near += within ? 1 : 0;
+      }
+  // Most cells far from the block are passed over; some are near.
+  EXPECT_GT(passed, 10000);
+  EXPECT_GT(near, 100);
+}

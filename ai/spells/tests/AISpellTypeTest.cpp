@@ -24,6 +24,8 @@
 #include "core/objects/XxxMemStream.h"
 #include "gamedata/entities/CombatShells.h"
 #include "gamedata/entities/EntityType.h"
+#include "world/attributes/combat/AttackController.h"
+#include "world/attributes/combat/Weapon.h"
 #include "world/entities/EntityList.h"
 #include "world/entities/EntityQuery.h"
 #include "world/shapes/GridShape.h"
@@ -1145,4 +1147,126 @@ TEST_F(AISpells, OneChoiceRatesTheTargetsEachMethodRatesByItself) {
   EXPECT_FALSE(Micro().ChooseAndCast());
   const std::string moverText = "unit " + std::to_string(mover->pEntity->Id.wId);
   EXPECT_NE(std::find(enemy->m_Rated.begin(), enemy->m_Rated.end(), moverText), enemy->m_Rated.end());
+}
+
+namespace {
+
+// A spell type whose rating follows the affected count and the cell, so
+// that the cells of a crowd rate differently, and that records the cells
+// it rates.
+class CAIGroundPinSpell : public CAIRecordingSpell {
+ public:
+  CAIGroundPinSpell(CAIPlayer* player, const SEntityType* caster) : CAIRecordingSpell(player, caster, 0.0f) {}
+  CAIGroundPinSpell(const CAIGroundPinSpell&) = default;
+  AI_DECLARE_UNREGISTERED_CLASS(CAIGroundPinSpell, "CAIGroundPinSpell")
+  SAISpellRating Evaluate(const CEntityList& candidates, const Complexid* target, SEntity* caster) override {
+    const int cell = target != nullptr && target->kind == Complexid::KIND_MAPPOS
+                         ? target->mpPos.sp.x * 3 + target->mpPos.sp.y * 7
+                         : 0;
+    m_fScore = 60.0f + 7.0f * static_cast<float>((static_cast<int>(candidates.GetCount()) + cell) % 5);
+    return CAIRecordingSpell::Evaluate(candidates, target, caster);
+  }
+};
+
+struct SAIGroundPinAnswer {
+  bool bFound = false;
+  float fScore = 0.0f;
+  SHORT x = -1;
+  SHORT y = -1;
+  DWORD dwEvaluations = 0;
+  std::vector<std::string> Rated;
+  bool operator==(const SAIGroundPinAnswer&) const = default;
+};
+
+}  // namespace
+
+// The ground-area and enemy-target methods ask whether a unit is watched
+// (or attacks) only for the units they would count or rate: on random
+// crowds of both sides with some units watched, for spells on enemies and
+// on the own side, they rate the same targets in the same order and choose
+// the same as the methods that mark every unit around first.
+TEST_F(AISpells, TheGroundAndEnemyMethodsAskOnlyTheUnitsTheyCountAndChooseAsTheFullMarking) {
+  auto* spell = AINew<CAIGroundPinSpell>(&Player(), &Player(), type);
+  auto* enemySpell = AINew<CAIGroundPinSpell>(&Player(), &Player(), type);
+  SAISpellList* list = SpellList({{spell, kAIMicroGround}, {enemySpell, kAIMicroEnemy}});
+  CAIWeaponShell* node = static_cast<CAIWeaponShell*>(list->Entries.head);
+  CAIWeaponShell* enemyNode = static_cast<CAIWeaponShell*>(list->Entries.tail);
+  CWeapon* weapon = CAAttack::GetWeapon(caster->pEntity, 0);
+  ASSERT_NE(weapon, nullptr);
+  const DWORD flags = weapon->m_dwFlags;
+  auto answer = [&](bool ground) {
+    SAIGroundPinAnswer result;
+    CAIGroundPinSpell* rated = ground ? spell : enemySpell;
+    rated->m_Rated.clear();
+    const DWORD before = rated->m_dwEvaluations;
+    float score = 0.0f;
+    Complexid target;
+    result.bFound = ground ? Micro().TargetGround(*node, &score, &target)
+                           : Micro().TargetEnemy(*enemyNode, &score, &target);
+    result.fScore = score;
+    if (target.kind == Complexid::KIND_MAPPOS) {
+      result.x = target.mpPos.sp.x;
+      result.y = target.mpPos.sp.y;
+    } else if (target.GetEntity() != nullptr) {
+      result.x = static_cast<SHORT>(target.GetEntity()->Id.wId);
+    }
+    result.dwEvaluations = rated->m_dwEvaluations - before;
+    result.Rated = rated->m_Rated;
+    return result;
+  };
+  std::vector<CAIThink_Spell*> thinks;
+  std::vector<SAIEntity*> placed;
+  int found[2] = {0, 0};
+  int rated[2] = {0, 0};
+  DWORD seed = 12345;
+  auto next = [&](DWORD range) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % range;
+  };
+  for (int world = 0; world < 16; ++world) {
+    const bool ownSide = world % 4 == 3;
+    weapon->m_dwFlags = ownSide ? (flags | kAttackWeaponFriendly) : (flags & ~kAttackWeaponFriendly);
+    const int count = 10 + static_cast<int>(next(40));
+    for (int i = 0; i < count; ++i) {
+      const SHORT x = static_cast<SHORT>(2 + next(38));
+      const SHORT y = static_cast<SHORT>(2 + next(38));
+      if (x == 20 && y == 20) continue;
+      const BYTE owner = next(3) == 0 ? kArmySlot : kArmyEnemySlot;
+      SAIEntity* unit = Unit(TT_SOLDIER, x, y, owner);
+      if (unit == nullptr) continue;
+      placed.push_back(unit);
+      // A watch of this spell on some units, of another spell type on
+      // others (which does not count).
+      const DWORD watch = next(8);
+      if (watch <= 2) {
+        const DWORD words[2] = {0, 0};
+        CAISpellType* watched = watch == 0   ? static_cast<CAISpellType*>(spell)
+                                : watch == 1 ? static_cast<CAISpellType*>(enemySpell)
+                                             : Spell<CAITestSpell>(type, 10.0f);
+        auto* think = AINew<CAIThink_Spell>(&Player(), &Player(), watched, caster->pEntity,
+                                            game.Target(unit->pEntity), nullptr, 0u, 5u, CAIThink_Spell::kModeOwn,
+                                            words, nullptr, nullptr, 500u);
+        think->m_Affected.AddEntity(unit->pEntity);
+        think->Register();
+        thinks.push_back(think);
+      }
+    }
+    for (const bool ground : {true, false}) {
+      CAICombatMicro::s_bMarkAll = true;
+      const SAIGroundPinAnswer full = answer(ground);
+      CAICombatMicro::s_bMarkAll = false;
+      const SAIGroundPinAnswer pruned = answer(ground);
+      EXPECT_EQ(pruned, full) << "world " << world << (ground ? " ground" : " enemy");
+      EXPECT_EQ(MarkedCount(), 0);
+      if (full.bFound) ++found[ground ? 0 : 1];
+      if (full.dwEvaluations != 0) ++rated[ground ? 0 : 1];
+    }
+  }
+  weapon->m_dwFlags = flags;
+  for (CAIThink_Spell* think : thinks) think->Delete();
+  // The worlds rate crowds and find targets, not only empty answers.
+  EXPECT_GT(rated[0], 4);
+  EXPECT_GT(found[0], 2);
+  EXPECT_GT(rated[1], 4);
+  EXPECT_GT(found[1], 2);
 }
