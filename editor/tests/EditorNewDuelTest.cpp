@@ -186,4 +186,27 @@ TEST(EditorNewDuel, MadeFromNothingSavedAndPlayedByTheGame) {
   EXPECT_EQ(runs[1], runs[0]);
 }
 
+// The refusal: the same scenario up to its save, with a trigger made by a
+// click on a catalogue action that takes a location; its location word,
+// not yet picked on the map, is stored as 'UnknownLocation', and the save
+// stops at the trigger editor's message with nothing written.
+TEST(EditorNewDuel, ASaveWithAnUnpickedLocationIsRefused) {
+  SNewDuelUser user;
+  const std::string whole = NewDuelRead(VornaSourcePath("/editor/tests/data/NewDuel.session"));
+  const std::size_t cut = whole.find("# Saved where");
+  ASSERT_NE(cut, std::string::npos);
+  const fs::path script = user.home / "refused.session";
+  std::ofstream(script) << whole.substr(0, cut)
+                        << "command 40085\nwait window Trigger editor\nclick 1010 item SendMinimapSignal*\n"
+                           "wait window Trigger editor\nexpect item 1001 SendMinimapSignal to 0 Type: 0 at Location\n"
+                           "key RETURN\nwait no dialog\nsave-as Scenarios\\Refused.scn\n";
+  const SNewDuelRun run = NewDuelEditor(user, script.string());
+  EXPECT_EQ(run.status, 1) << run.output;
+  EXPECT_NE(run.output.find("session: box \"Error\" \"Invalid location in  Trigger: \"unnamed\" trigger!\""),
+            std::string::npos)
+      << run.output;
+  EXPECT_NE(run.output.find("failed: the scenario was not saved"), std::string::npos) << run.output;
+  EXPECT_FALSE(fs::exists(user.work / "Scenarios" / "Refused.scn"));
+}
+
 }  // namespace editor_new_duel_test
