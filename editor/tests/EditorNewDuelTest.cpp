@@ -27,9 +27,12 @@
 #include <thread>
 #include <vector>
 
+#include <zlib.h>
+
 #include "GameProgramRun.h"
 #include "VornaTestPaths.h"
 #include "core/errors/ResultCodes.h"
+#include "engine/tests/GoldenPicture.h"
 #include "editor/triggereditor/TriggerEditorData.h"
 #include "gameserver/players/PlayerRecords.h"
 #include "world/scenario/PlayerSetup.h"
@@ -76,7 +79,7 @@ struct SNewDuelRun {
 
 // The editor run headless as the user in the working folder with the
 // session; its exit status (-1 when it did not end in time) and output.
-SNewDuelRun NewDuelEditor(const SNewDuelUser& user, const std::string& session) {
+SNewDuelRun NewDuelEditor(const SNewDuelUser& user, const std::string& session, bool display = false) {
   const fs::path output = user.home / "editor.txt";
   const pid_t pid = fork();
   if (pid == 0) {
@@ -84,8 +87,9 @@ SNewDuelRun NewDuelEditor(const SNewDuelUser& user, const std::string& session) 
     dup2(fd, 1);
     dup2(fd, 2);
     if (chdir(user.work.c_str()) != 0) _exit(126);
-    unsetenv("DISPLAY");
+    if (!display) unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
+    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
     setenv("HOME", user.home.c_str(), 1);
     setenv("XDG_CONFIG_HOME", (user.home / "config").c_str(), 1);
     setenv("XDG_RUNTIME_DIR", (user.home / "run").c_str(), 1);
@@ -207,6 +211,89 @@ TEST(EditorNewDuel, ASaveWithAnUnpickedLocationIsRefused) {
       << run.output;
   EXPECT_NE(run.output.find("failed: the scenario was not saved"), std::string::npos) << run.output;
   EXPECT_FALSE(fs::exists(user.work / "Scenarios" / "Refused.scn"));
+}
+
+// The session's first part on the display (scripts/test.sh's Xvfb, 1280 x
+// 1024, one editor start): the new map in the 3-D view, the sand strokes on
+// the raised hill, and the minimap, as the reference picture holds them.
+// The reference keeps two parts of the main window's picture side by side:
+// the middle of the view and the minimap (the rest, textured ground and the
+// palette's controls, would make it large and say nothing more).
+struct SNewDuelRegion {
+  int x, y;  // in the window's picture; negative x: from its right edge
+  int width, height;
+  int toX;
+};
+constexpr SNewDuelRegion kNewDuelRegions[] = {{330, 360, 320, 240, 0}, {-196, 26, 168, 164, 320}};
+constexpr int kNewDuelShotWidth = 488;
+constexpr int kNewDuelShotHeight = 240;
+
+bool NewDuelShotRegions(const SGoldenPicture& window, SGoldenPicture* out) {
+  if (window.width < 700 || window.height < 600) return false;
+  out->width = kNewDuelShotWidth;
+  out->height = kNewDuelShotHeight;
+  out->bgra.assign(static_cast<std::size_t>(out->width) * out->height * 4, 0);
+  for (std::size_t i = 3; i < out->bgra.size(); i += 4) out->bgra[i] = 0xFF;
+  for (const SNewDuelRegion& r : kNewDuelRegions) {
+    const int x = r.x < 0 ? window.width + r.x : r.x;
+    for (int row = 0; row < r.height; ++row)
+      std::memcpy(&out->bgra[(static_cast<std::size_t>(row) * out->width + r.toX) * 4],
+                  &window.bgra[(static_cast<std::size_t>(r.y + row) * window.width + x) * 4],
+                  static_cast<std::size_t>(r.width) * 4);
+  }
+  return true;
+}
+
+bool NewDuelPack(const std::string& from, const std::string& to) {
+  const std::string bytes = NewDuelRead(from);
+  gzFile out = gzopen(to.c_str(), "wb9");
+  if (out == nullptr || bytes.empty()) return false;
+  const bool written = gzwrite(out, bytes.data(), static_cast<unsigned>(bytes.size())) == static_cast<int>(bytes.size());
+  return gzclose(out) == Z_OK && written;
+}
+
+bool NewDuelUnpack(const std::string& from, const std::string& to) {
+  gzFile in = gzopen(from.c_str(), "rb");
+  if (in == nullptr) return false;
+  std::string bytes;
+  char buffer[65536];
+  int read = 0;
+  while ((read = gzread(in, buffer, sizeof(buffer))) > 0) bytes.append(buffer, static_cast<std::size_t>(read));
+  gzclose(in);
+  if (read < 0 || bytes.empty()) return false;
+  std::ofstream(to, std::ios::binary) << bytes;
+  return true;
+}
+
+TEST(EditorNewDuel, TheNewMapOnTheDisplayLooksAsItsReferencePicture) {
+  const char* shown = std::getenv("DISPLAY");
+  if (shown == nullptr || *shown == '\0') GTEST_SKIP() << "no display (scripts/test.sh starts Xvfb)";
+  SNewDuelUser user;
+  const std::string whole = NewDuelRead(VornaSourcePath("/editor/tests/data/NewDuel.session"));
+  const std::size_t cut = whole.find("# The scenario's own player settings");
+  ASSERT_NE(cut, std::string::npos);
+  const fs::path script = user.home / "picture.session";
+  std::ofstream(script) << whole.substr(0, cut) << "wait frame\nshot NewDuel.tga\nquit\n";
+  const SNewDuelRun run = NewDuelEditor(user, script.string(), true);
+  ASSERT_EQ(run.status, 0) << run.output;
+  SGoldenPicture window;
+  ASSERT_TRUE(GoldenReadTga((user.work / "NewDuel.tga").string(), &window)) << run.output;
+  SGoldenPicture regions;
+  ASSERT_TRUE(NewDuelShotRegions(window, &regions)) << window.width << " x " << window.height;
+  const std::string reference = VornaSourcePath("/editor/tests/fixtures/EditorNewDuel.tga.gz");
+  const std::string plain = (user.home / "Reference.tga").string();
+  const char* remake = std::getenv("VORNA_EDITOR_GOLDEN_REMAKE");
+  if (remake != nullptr && std::strcmp(remake, "1") == 0) {
+    ASSERT_TRUE(GoldenWriteTga(plain, regions, false));
+    ASSERT_TRUE(NewDuelPack(plain, reference));
+    return;
+  }
+  SGoldenPicture stored;
+  ASSERT_TRUE(NewDuelUnpack(reference, plain) && GoldenReadTga(plain, &stored))
+      << "the reference picture " << reference << " cannot be read";
+  const std::string difference =
+      GoldenComparePictures(regions, stored, reference, std::string(VORNA_BUILD_DIR) + "/golden-kept", "EditorNewDuel");
+  EXPECT_TRUE(difference.empty()) << difference;
 }
 
 }  // namespace editor_new_duel_test
