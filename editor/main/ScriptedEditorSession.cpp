@@ -106,8 +106,10 @@ bool Unquoted(const std::string& word, std::string* text) {
     *text = word.substr(1, word.size() - 2);
     return !text->empty();
   }
+  // (An unquoted word may hold a quote after its first character, as a
+  // pattern of an item whose text is quoted: *Action".)
   *text = word;
-  return !word.empty() && word.find('"') == std::string::npos;
+  return !word.empty() && word.front() != '"';
 }
 
 // A control: a number is its id, anything else its caption.
@@ -258,12 +260,17 @@ const char* ParseLine(const std::string& line, SEditorSessionStep* step) {
       step->iY = static_cast<int>(y);
       rest.resize(rest.size() - 3);
     }
+    // Or a tree's item, the middle of its text.
+    if (step->iX < 0 && rest.size() >= 3 && rest[rest.size() - 2] == "item") {
+      if (!Unquoted(rest.back(), &step->strTo)) return "'click <control> [left|right] item <text>'";
+      rest.resize(rest.size() - 2);
+    }
     if (rest.size() >= 2 && (rest.back() == "left" || rest.back() == "right")) {
       step->iButton = rest.back() == "left" ? XXX_INPUT_LEFT : XXX_INPUT_RIGHT;
       rest.pop_back();
     }
     if (rest.size() != 1 || !Control(rest[0], step))
-      return "'click <control id | caption | #class> [left|right] [at <x> <y>]'";
+      return "'click <control id | caption | #class> [left|right] [at <x> <y> | item <text>]'";
     return nullptr;
   }
   if (verb == "press" || verb == "move" || verb == "release") {
@@ -515,6 +522,8 @@ struct SFind {
 BOOL FindChild(HWND window, LPARAM parameter) {
   auto* find = reinterpret_cast<SFind*>(parameter);
   if (find->step->iControl >= 0) {
+    // (Of controls sharing an id, as the trigger editor's tree of the
+    // shown group and those of the hidden ones, the first shown one.)
     if (GetDlgCtrlID(window) == find->step->iControl) {
       if (!IsWindowVisible(window)) {
         if (find->hidden == nullptr) find->hidden = window;
@@ -1040,7 +1049,8 @@ HWND TreeOf(const SEditorSessionStep& step, const std::string& item) {
 
 // The client point of a drag's end: the point, or the middle of the item's
 // text (the item scrolled into view first).
-bool DragPoint(HWND tree, bool point, int x, int y, const std::string& text, POINT* out, std::string* why) {
+bool DragPoint(HWND tree, bool point, int x, int y, const std::string& text, POINT* out, std::string* why,
+               bool start = false) {
   if (point) {
     *out = POINT{x, y};
     return true;
@@ -1059,7 +1069,10 @@ bool DragPoint(HWND tree, bool point, int x, int y, const std::string& text, POI
     *why = "the item " + text + " is not shown";
     return false;
   }
-  *out = POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+  // (A drag starts at the item's icon, 10 points left of its text, where
+  // a tree takes a press for the start of a drag rather than a click.)
+  *out = POINT{start ? std::max(0, static_cast<int>(rect.left) - 10) : (rect.left + rect.right) / 2,
+               (rect.top + rect.bottom) / 2};
   return true;
 }
 
@@ -1086,7 +1099,7 @@ std::string Drag(const SEditorSessionStep& step, bool* done) {
     HWND tree = TreeOf(step, step.bFromPoint ? std::string() : step.strText);
     if (tree == nullptr) return step.bFromPoint ? "no tree is open" : "no tree holds an item " + step.strText;
     std::string why;
-    if (!DragPoint(tree, step.bFromPoint, step.iX, step.iY, step.strText, &run.dragFrom, &why)) return why;
+    if (!DragPoint(tree, step.bFromPoint, step.iX, step.iY, step.strText, &run.dragFrom, &why, true)) return why;
     if (!step.bToPoint && TreeItem(tree, step.strTo) == nullptr) {
       // An end in another shown tree (from the trigger editor's catalogue
       // or library into its scenario's trigger tree): its point in the
@@ -1185,7 +1198,12 @@ bool RunStep(const SEditorSessionStep& step) {
       }
       RECT client{};
       GetClientRect(control, &client);
-      const POINT centre = step.iX >= 0 ? POINT{step.iX, step.iY} : POINT{client.right / 2, client.bottom / 2};
+      POINT centre = step.iX >= 0 ? POINT{step.iX, step.iY} : POINT{client.right / 2, client.bottom / 2};
+      std::string why;
+      if (!step.strTo.empty() && !DragPoint(control, false, 0, 0, step.strTo, &centre, &why)) {
+        Fail(step, why);
+        return true;
+      }
       if (!Mouse(control, centre, EXxxInputKind::ButtonDown, step.iButton, 0) ||
           !Mouse(control, centre, EXxxInputKind::ButtonUp, step.iButton, 0))
         Fail(step, "the click did not reach the control");

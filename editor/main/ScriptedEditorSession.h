@@ -85,7 +85,8 @@ struct SEditorSessionStep {
   std::string strText;
   // A drag: its start is the item of text strText, or the point (iX, iY)
   // with bFromPoint; its end the item strTo, or (iToX, iToY) with bToPoint.
-  // (Its tree is the control, when the line names one.)
+  // (Its tree is the control, when the line names one.) A click on a
+  // tree's item: the item's text in strTo.
   bool bFromPoint = false;
   bool bToPoint = false;
   int iToX = 0;

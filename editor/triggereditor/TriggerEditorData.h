@@ -102,8 +102,9 @@ struct TriggerEditorDialogTexts {
   // count records of locations (null: none), and, in any case as the game
   // reads them, "AnyWhere", the start locations and the maps of the value
   // lists. Otherwise one warning box names the trigger (and the location),
-  // and false.
-  bool CheckTriggerLocations(const SMapLocation* locations, int count);
+  // and false. stored: the text as the store writes it (null: none), where
+  // a line made from the catalogue first reads 'UnknownLocation'.
+  bool CheckTriggerLocations(const SMapLocation* locations, int count, const char* stored = nullptr);
 };
 
 // A part of the trigger editor that lives as long as its data and is made

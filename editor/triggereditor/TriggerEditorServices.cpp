@@ -172,11 +172,17 @@ void TriggerEditorDialogTexts::ReplaceUnknownLocation(const char* newName) {
   RenameLocation(old.GetText(), newName);
 }
 
-bool TriggerEditorDialogTexts::CheckTriggerLocations(const SMapLocation* locations, int count) {
+bool TriggerEditorDialogTexts::CheckTriggerLocations(const SMapLocation* locations, int count, const char* stored) {
   if (scenario.IsEmpty()) return true;
   TriggerText text;
   text.text = scenario;
-  if (trigservices::Holds(scenario, trigservices::kQuotedUnknownLocation)) {
+  // (A line made from the catalogue shows its location word as the
+  // catalogue's placeholder; the store writes it 'UnknownLocation'.)
+  const CXxxString storedText(stored != nullptr ? stored : "");
+  if (!trigservices::Holds(scenario, trigservices::kQuotedUnknownLocation) &&
+      trigservices::Holds(storedText, trigservices::kQuotedUnknownLocation))
+    text.text = storedText;
+  if (trigservices::Holds(text.text, trigservices::kQuotedUnknownLocation)) {
     const std::string name = text.GetTriggerNameContaining(trigservices::kQuotedUnknownLocation);
     const bool inName = name.find(trigservices::kQuotedUnknownLocation) != std::string::npos;
     ShowTriggerEditorWarning(
@@ -278,5 +284,15 @@ const char* TriggerEditorData::GetCampaignText() const {
 }
 
 bool TriggerEditorData::CheckTriggerLocations(const SMapLocation* locations, int count) {
-  return m_pDialog == nullptr || m_pDialog->CheckTriggerLocations(locations, count);
+  if (m_pDialog == nullptr) return true;
+  // The trigger part converted as the store converts it, into a text of
+  // its own (the stored text is left as it is).
+  const CXxxString& scenario = m_pDialog->scenario;
+  CXxxString converted;
+  if (!scenario.IsEmpty() && !trigservices::Holds(scenario, trigservices::kQuotedUnknownLocation)) {
+    CXxxString source = scenario;
+    if (source.GetText()[source.GetLength() - 1] != '\n') source.Append("\n", 1);
+    ConvertText(source, converted, kTriggerConvertStore, false, nullptr);
+  }
+  return m_pDialog->CheckTriggerLocations(locations, count, converted.IsEmpty() ? nullptr : converted.GetText());
 }

@@ -30,7 +30,9 @@ VORNA_FUZZ_TARGET(editor_session) {
   for (const SEditorSessionStep& step : steps) {
     if (step.iLine <= last) std::abort();
     last = step.iLine;
-    if (step.strText.size() > kEditorSessionMaxLine || step.strControl.size() > kEditorSessionMaxLine) std::abort();
+    if (step.strText.size() > kEditorSessionMaxLine || step.strControl.size() > kEditorSessionMaxLine ||
+        step.strTo.size() > kEditorSessionMaxLine)
+      std::abort();
     if (step.iButton != XXX_INPUT_LEFT && step.iButton != XXX_INPUT_RIGHT && step.iButton != XXX_INPUT_MIDDLE)
       std::abort();
     if ((step.uModifiers & ~(XXX_INPUT_SHIFT | XXX_INPUT_CONTROL | XXX_INPUT_ALT)) != 0) std::abort();
@@ -52,7 +54,7 @@ VORNA_FUZZ_SEEDS(editor_session) {
   FuzzSeeds seeds;
   for (const char* name : {"/editor/tests/data/OpenCinderFord.session", "/editor/tests/data/EditorUserPaths.session",
                            "/editor/tests/data/NewScenarioDialog.session", "/editor/tests/data/EveryTool.session",
-                           "/editor/tests/data/ChangeSkirmish.session"}) {
+                           "/editor/tests/data/ChangeSkirmish.session", "/editor/tests/data/NewDuel.session"}) {
     std::ifstream in(VornaSourcePath(name), std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (!text.empty()) seeds.emplace_back(text.begin(), text.end());
@@ -67,7 +69,8 @@ VORNA_FUZZ_SEEDS(editor_session) {
   const std::string tools =
       "wait frame\ntool 162\noption 167 1.5\noption 1279 Oak\noption 0x4D1 #2\ndrag \"Basic Commands\" Greeting\n"
       "drag in 1011 at 4 5 at 32767 0\ndrag in \"Trigger tree\" Units at 0 9\nundo-all\nredo-all\n"
-      "dump Edited.txt\nexpect action Terrain raising/lowering\nexpect action *\nquit\n";
+      "dump Edited.txt\nexpect action Terrain raising/lowering\nexpect action *\nclick 1010 item GameTime\n"
+      "click 1001 right item \"Trigger: \"\ndrag WriteSimpleText* *Action\"\nquit\n";
   seeds.emplace_back(tools.begin(), tools.end());
   for (const std::string& bad : {std::string("wait frame\nclick \"open\n"), std::string("move at 32768 1\n"),
                                  std::string("type ") + std::string(1020, 'x') + "\n"})

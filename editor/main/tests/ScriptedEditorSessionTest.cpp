@@ -45,6 +45,18 @@ TEST(EditorSessionScript, ReadsEveryLine) {
   EXPECT_EQ(step.strControl, "#Minimap");
   EXPECT_EQ(step.iX, 40);
   EXPECT_EQ(step.iY, 50);
+  // A tree's item (its text or a pattern, one word or quoted, a quote
+  // inside an unquoted word kept).
+  step = One("click 1010 item GameTime");
+  EXPECT_EQ(step.iControl, 1010);
+  EXPECT_EQ(step.strTo, "GameTime");
+  EXPECT_EQ(step.iX, -1);
+  step = One("click 1001 right item \"Trigger: \"");
+  EXPECT_EQ(step.iButton, XXX_INPUT_RIGHT);
+  EXPECT_EQ(step.strTo, "Trigger: ");
+  step = One("drag WriteSimpleText* *Action\"");
+  EXPECT_EQ(step.strText, "WriteSimpleText*");
+  EXPECT_EQ(step.strTo, "*Action\"");
   step = One("press right shift ctrl at 10 20");
   EXPECT_EQ(step.eKind, S::kPress);
   EXPECT_EQ(step.iButton, XXX_INPUT_RIGHT);
@@ -181,11 +193,13 @@ TEST(EditorSessionScript, RefusesMalformedLinesWithTheirNumber) {
       {"dance", "line 2: an unknown line"},
       {"wait", "line 2: 'wait frame', 'wait window <caption>' or 'wait no dialog'"},
       {"wait frames", "line 2: 'wait frame', 'wait window <caption>' or 'wait no dialog'"},
-      {"click", "line 2: 'click <control id | caption | #class> [left|right] [at <x> <y>]'"},
-      {"click a b", "line 2: 'click <control id | caption | #class> [left|right] [at <x> <y>]'"},
-      {"click #Minimap at 1", "line 2: 'click <control id | caption | #class> [left|right] [at <x> <y>]'"},
+      {"click", "line 2: 'click <control id | caption | #class> [left|right] [at <x> <y> | item <text>]'"},
+      {"click a b", "line 2: 'click <control id | caption | #class> [left|right] [at <x> <y> | item <text>]'"},
+      {"click #Minimap at 1", "line 2: 'click <control id | caption | #class> [left|right] [at <x> <y> | item <text>]'"},
       {"click #Minimap at 1 -2", "line 2: a bad coordinate"},
       {"click \"open", "line 2: an unclosed quote"},
+      {"click 1010 item \"\"", "line 2: 'click <control> [left|right] item <text>'"},
+      {"click 1010 item", "line 2: 'click <control id | caption | #class> [left|right] [at <x> <y> | item <text>]'"},
       {"press up at 1 2", "line 2: an unknown button or key"},
       {"press left", "line 2: a place 'at <x> <y>' or 'cell <column> <row>' must end the line"},
       {"move at 1", "line 2: a place 'at <x> <y>' or 'cell <column> <row>' must end the line"},

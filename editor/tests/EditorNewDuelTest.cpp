@@ -1,0 +1,299 @@
+// The built editor made a new scenario from nothing through its scripted
+// session (editor/tests/data/NewDuel.session), headless: File > New
+// answered in its dialog, two textures painted and a hill raised, the
+// scenario's own player settings, two players set up in the player
+// grid, a start location, a town hall, four peasants, three swordsmen
+// and a gold mine per side, each step's action pinned, then saved into
+// the working folder, a copy of the build's data folder. The game's
+// headless runner plays the saved file with both bases standing, twice
+// alike; the saved players are the ones the grid set; an undo after the
+// save marks the scenario changed again (pinned in the session); the
+// stored trigger text loads and stores again byte for byte.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <zlib.h>
+
+#include "GameProgramRun.h"
+#include "VornaTestPaths.h"
+#include "core/errors/ResultCodes.h"
+#include "engine/tests/GoldenPicture.h"
+#include "editor/triggereditor/TriggerEditorData.h"
+#include "gameserver/players/PlayerRecords.h"
+#include "world/scenario/PlayerSetup.h"
+#include "world/scenario/Scenario.h"
+
+namespace editor_new_duel_test {
+
+namespace fs = std::filesystem;
+
+std::string NewDuelRead(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A user with a home of its own (config, runtime and documents folders)
+// and a working folder that is a copy of the build's data folder, with
+// the data archive beside it as the game's data set has it.
+struct SNewDuelUser {
+  fs::path home, work, scenarios;
+  SNewDuelUser() {
+    home = fs::temp_directory_path() / ("vorna-newduel-" + std::to_string(getpid()));
+    fs::remove_all(home);
+    work = home / "data";
+    scenarios = home / "Documents" / "Morventa" / "Save" / "Scenario";
+    fs::create_directories(scenarios);
+    fs::create_directories(home / "run");
+    fs::permissions(home / "run", fs::perms::owner_all, fs::perm_options::replace);
+    fs::create_directories(home / "config");
+    const std::string build = VORNA_BUILD_DIR;
+    fs::copy(build + "/data", work, fs::copy_options::recursive);
+    fs::copy_file(build + "/data.ork", home / "data.ork");
+    fs::create_directories(work / "Scenarios");
+  }
+  ~SNewDuelUser() {
+    std::error_code error;
+    fs::remove_all(home, error);
+  }
+};
+
+struct SNewDuelRun {
+  int status = -1;
+  std::string output;
+};
+
+// The editor run headless as the user in the working folder with the
+// session; its exit status (-1 when it did not end in time) and output.
+SNewDuelRun NewDuelEditor(const SNewDuelUser& user, const std::string& session, bool display = false) {
+  const fs::path output = user.home / "editor.txt";
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(fd, 1);
+    dup2(fd, 2);
+    if (chdir(user.work.c_str()) != 0) _exit(126);
+    if (!display) unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+    setenv("HOME", user.home.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (user.home / "config").c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", (user.home / "run").c_str(), 1);
+    setenv("XDG_DATA_HOME", (user.home / "share").c_str(), 1);
+    setenv("XDG_DOCUMENTS_DIR", (user.home / "Documents").c_str(), 1);
+    setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+    setenv("VORNA_EDITOR_SESSION", session.c_str(), 1);
+    const std::string path = std::string(VORNA_BUILD_DIR) + "/Editor";
+    char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
+    execv(path.c_str(), argv);
+    _exit(127);
+  }
+  // (Only a stuck program is waited out: each run ends by itself.)
+  SNewDuelRun run;
+  for (int i = 0; i < 300 * 20; ++i) {
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == pid) {
+      run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      run.output = NewDuelRead(output);
+      return run;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  run.output = NewDuelRead(output);
+  return run;
+}
+
+// The state lines of a run, one per line.
+std::vector<std::string> NewDuelStates(const std::string& output) {
+  std::vector<std::string> lines;
+  std::istringstream in(output);
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("state ", 0) == 0) lines.push_back(line);
+  return lines;
+}
+
+// A player's part of a state line ("units 7 buildings 1 gold 0.0 ...").
+std::string NewDuelPlayer(const std::string& state, int player) {
+  const std::string tag = "player " + std::to_string(player) + " ";
+  const std::size_t at = state.find(tag);
+  if (at == std::string::npos) return {};
+  const std::size_t end = state.find(';', at);
+  return state.substr(at + tag.size(), end == std::string::npos ? std::string::npos : end - at - tag.size());
+}
+
+TEST(EditorNewDuel, MadeFromNothingSavedAndPlayedByTheGame) {
+  SNewDuelUser user;
+  const SNewDuelRun session = NewDuelEditor(user, VornaSourcePath("/editor/tests/data/NewDuel.session"));
+  ASSERT_EQ(session.status, 0) << session.output;
+  const fs::path saved = user.work / "Scenarios" / "NewDuel.scn";
+  ASSERT_TRUE(fs::exists(saved)) << session.output;
+
+  // What the grid set, as the game's reader gives it back: slot 0 a
+  // human player of the first race in orange, slot 1 a computer of the
+  // second race with a custom AI in purple.
+  CScenario scenario(false);
+  ASSERT_EQ(scenario.LoadFromFile(saved.c_str()), XXX_OK);
+  std::vector<SPlayerRecord> records(kPlayerSlotCount);
+  SPlayerSetupTable table(records.data());
+  ASSERT_EQ(scenario.ReadPlayerSetupInto(table, kPlayerSetupApplySetup), XXX_OK);
+  // (Races as their ids: the first race, Human, is 100, the second 101.)
+  EXPECT_EQ(records[0].setup.iRace, 100);
+  EXPECT_EQ(records[1].setup.iRace, 101);
+  EXPECT_EQ(records[0].setup.iColor, 3);   // orange
+  EXPECT_EQ(records[1].setup.iColor, 10);  // purple
+  EXPECT_EQ(records[1].setup.iAIScript, kPlayerAIScriptCustom);
+  EXPECT_NE(records[0].setup.dwType, records[1].setup.dwType);
+
+  // The stored trigger text, loaded into the trigger editor's data over
+  // the program's catalogue and stored again, is the same to the byte.
+  const char* stored = scenario.GetTriggerScript();
+  ASSERT_NE(stored, nullptr);
+  TriggerEditorData again;
+  const std::string catalogue = NewDuelRead(VornaSourcePath("/data/editor/commands.trig"));
+  ASSERT_EQ(again.SetCommandCatalogueText(catalogue.c_str()), 0);
+  ASSERT_EQ(again.TriggerLoadText(stored), 0);
+  const char* restored = again.TriggerStoreText();
+  ASSERT_NE(restored, nullptr);
+  EXPECT_STREQ(restored, stored);
+
+  // The game plays it from the user's scenarios with both bases standing
+  // at every state line (a town hall and seven units each; the gold mines
+  // belong to the neutral slot), two runs alike.
+  fs::copy_file(saved, user.scenarios / "NewDuel.scn");
+  std::vector<std::string> runs[2];
+  for (std::vector<std::string>& states : runs) {
+    const auto [status, output] = editortest::RunGameProgram(
+        user.home, {"-data", user.work.string(), "-simulate", "NewDuel.scn", "-frames", "300", "-local", "0"});
+    ASSERT_EQ(status, 0) << output;
+    states = NewDuelStates(output);
+    ASSERT_EQ(states.size(), 10u) << output;
+    for (const std::string& state : states)
+      for (int player = 0; player < 2; ++player)
+        EXPECT_EQ(NewDuelPlayer(state, player).rfind("units 7 buildings 1 ", 0), 0u) << state;
+  }
+  EXPECT_EQ(runs[1], runs[0]);
+}
+
+// The refusal: the same scenario up to its save, with a trigger made by a
+// click on a catalogue action that takes a location; its location word,
+// not yet picked on the map, is stored as 'UnknownLocation', and the save
+// stops at the trigger editor's message with nothing written.
+TEST(EditorNewDuel, ASaveWithAnUnpickedLocationIsRefused) {
+  SNewDuelUser user;
+  const std::string whole = NewDuelRead(VornaSourcePath("/editor/tests/data/NewDuel.session"));
+  const std::size_t cut = whole.find("# Saved where");
+  ASSERT_NE(cut, std::string::npos);
+  const fs::path script = user.home / "refused.session";
+  std::ofstream(script) << whole.substr(0, cut)
+                        << "command 40085\nwait window Trigger editor\nclick 1010 item SendMinimapSignal*\n"
+                           "wait window Trigger editor\nexpect item 1001 SendMinimapSignal to 0 Type: 0 at Location\n"
+                           "key RETURN\nwait no dialog\nsave-as Scenarios\\Refused.scn\n";
+  const SNewDuelRun run = NewDuelEditor(user, script.string());
+  EXPECT_EQ(run.status, 1) << run.output;
+  EXPECT_NE(run.output.find("session: box \"Error\" \"Invalid location in  Trigger: \"unnamed\" trigger!\""),
+            std::string::npos)
+      << run.output;
+  EXPECT_NE(run.output.find("failed: the scenario was not saved"), std::string::npos) << run.output;
+  EXPECT_FALSE(fs::exists(user.work / "Scenarios" / "Refused.scn"));
+}
+
+// The session's first part on the display (scripts/test.sh's Xvfb, 1280 x
+// 1024, one editor start): the new map in the 3-D view, the sand strokes on
+// the raised hill, and the minimap, as the reference picture holds them.
+// The reference keeps two parts of the main window's picture side by side:
+// the middle of the view and the minimap (the rest, textured ground and the
+// palette's controls, would make it large and say nothing more).
+struct SNewDuelRegion {
+  int x, y;  // in the window's picture; negative x: from its right edge
+  int width, height;
+  int toX;
+};
+constexpr SNewDuelRegion kNewDuelRegions[] = {{330, 360, 320, 240, 0}, {-196, 26, 168, 164, 320}};
+constexpr int kNewDuelShotWidth = 488;
+constexpr int kNewDuelShotHeight = 240;
+
+bool NewDuelShotRegions(const SGoldenPicture& window, SGoldenPicture* out) {
+  if (window.width < 700 || window.height < 600) return false;
+  out->width = kNewDuelShotWidth;
+  out->height = kNewDuelShotHeight;
+  out->bgra.assign(static_cast<std::size_t>(out->width) * out->height * 4, 0);
+  for (std::size_t i = 3; i < out->bgra.size(); i += 4) out->bgra[i] = 0xFF;
+  for (const SNewDuelRegion& r : kNewDuelRegions) {
+    const int x = r.x < 0 ? window.width + r.x : r.x;
+    for (int row = 0; row < r.height; ++row)
+      std::memcpy(&out->bgra[(static_cast<std::size_t>(row) * out->width + r.toX) * 4],
+                  &window.bgra[(static_cast<std::size_t>(r.y + row) * window.width + x) * 4],
+                  static_cast<std::size_t>(r.width) * 4);
+  }
+  return true;
+}
+
+bool NewDuelPack(const std::string& from, const std::string& to) {
+  const std::string bytes = NewDuelRead(from);
+  gzFile out = gzopen(to.c_str(), "wb9");
+  if (out == nullptr || bytes.empty()) return false;
+  const bool written = gzwrite(out, bytes.data(), static_cast<unsigned>(bytes.size())) == static_cast<int>(bytes.size());
+  return gzclose(out) == Z_OK && written;
+}
+
+bool NewDuelUnpack(const std::string& from, const std::string& to) {
+  gzFile in = gzopen(from.c_str(), "rb");
+  if (in == nullptr) return false;
+  std::string bytes;
+  char buffer[65536];
+  int read = 0;
+  while ((read = gzread(in, buffer, sizeof(buffer))) > 0) bytes.append(buffer, static_cast<std::size_t>(read));
+  gzclose(in);
+  if (read < 0 || bytes.empty()) return false;
+  std::ofstream(to, std::ios::binary) << bytes;
+  return true;
+}
+
+TEST(EditorNewDuel, TheNewMapOnTheDisplayLooksAsItsReferencePicture) {
+  const char* shown = std::getenv("DISPLAY");
+  if (shown == nullptr || *shown == '\0') GTEST_SKIP() << "no display (scripts/test.sh starts Xvfb)";
+  SNewDuelUser user;
+  const std::string whole = NewDuelRead(VornaSourcePath("/editor/tests/data/NewDuel.session"));
+  const std::size_t cut = whole.find("# The scenario's own player settings");
+  ASSERT_NE(cut, std::string::npos);
+  const fs::path script = user.home / "picture.session";
+  std::ofstream(script) << whole.substr(0, cut) << "wait frame\nshot NewDuel.tga\nquit\n";
+  const SNewDuelRun run = NewDuelEditor(user, script.string(), true);
+  ASSERT_EQ(run.status, 0) << run.output;
+  SGoldenPicture window;
+  ASSERT_TRUE(GoldenReadTga((user.work / "NewDuel.tga").string(), &window)) << run.output;
+  SGoldenPicture regions;
+  ASSERT_TRUE(NewDuelShotRegions(window, &regions)) << window.width << " x " << window.height;
+  const std::string reference = VornaSourcePath("/editor/tests/fixtures/EditorNewDuel.tga.gz");
+  const std::string plain = (user.home / "Reference.tga").string();
+  const char* remake = std::getenv("VORNA_EDITOR_GOLDEN_REMAKE");
+  if (remake != nullptr && std::strcmp(remake, "1") == 0) {
+    ASSERT_TRUE(GoldenWriteTga(plain, regions, false));
+    ASSERT_TRUE(NewDuelPack(plain, reference));
+    return;
+  }
+  SGoldenPicture stored;
+  ASSERT_TRUE(NewDuelUnpack(reference, plain) && GoldenReadTga(plain, &stored))
+      << "the reference picture " << reference << " cannot be read";
+  const std::string difference =
+      GoldenComparePictures(regions, stored, reference, std::string(VORNA_BUILD_DIR) + "/golden-kept", "EditorNewDuel");
+  EXPECT_TRUE(difference.empty()) << difference;
+}
+
+}  // namespace editor_new_duel_test
