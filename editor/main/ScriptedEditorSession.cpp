@@ -1099,7 +1099,11 @@ std::string Drag(const SEditorSessionStep& step, bool* done) {
     HWND tree = TreeOf(step, step.bFromPoint ? std::string() : step.strText);
     if (tree == nullptr) return step.bFromPoint ? "no tree is open" : "no tree holds an item " + step.strText;
     std::string why;
-    if (!DragPoint(tree, step.bFromPoint, step.iX, step.iY, step.strText, &run.dragFrom, &why, true)) return why;
+    // A drag between two items starts at the first one's icon, where a tree
+    // takes the press for a drag; a press and release on one item is a
+    // click on its text.
+    const bool onIcon = !step.bToPoint && step.strTo != step.strText;
+    if (!DragPoint(tree, step.bFromPoint, step.iX, step.iY, step.strText, &run.dragFrom, &why, onIcon)) return why;
     if (!step.bToPoint && TreeItem(tree, step.strTo) == nullptr) {
       // An end in another shown tree (from the trigger editor's catalogue
       // or library into its scenario's trigger tree): its point in the
