@@ -36,6 +36,7 @@
 #include "VornaTestPaths.h"
 #include "core/errors/ResultCodes.h"
 #include "core/containers/TextUtilities.h"
+#include "editor/tests/GameProgramRun.h"
 #include "editor/data/EditorMap.h"
 #include "editor/triggereditor/TriggerEditorData.h"
 #include "engine/tests/GoldenPicture.h"
@@ -555,6 +556,37 @@ TEST(EditorCinderFord, ABareNameOpensInTheWorkingFolder) {
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_EQ(run.output.find("could not be opened"), std::string::npos) << run.output;
   EXPECT_TRUE(fs::exists(user.scenarios / "Saved.scn"));
+}
+
+// The notice lines of a headless run: what the players were shown.
+std::vector<std::string> NoticeLines(const std::string& output) {
+  std::vector<std::string> lines;
+  std::istringstream in(output);
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("notice ", 0) == 0) lines.push_back(line);
+  return lines;
+}
+
+// Saved by the editor unchanged (headless), the sample keeps its messages:
+// the game shows the saved scenario's notices as it shows the sample's
+// (the sample's texts are written in the game's form, which the editor
+// takes over into its own).
+TEST(EditorCinderFord, TheSavedSampleShowsTheSamplesNotices) {
+  SUser user("notices");
+  const fs::path script = user.home / "notices.session";
+  std::ofstream(script) << "wait frame\nanswer box yes\nsave-as Saved.scn\nquit\n";
+  const SRun saved = RunProgram(user, "Editor", {DataStageScenario()}, user.scenarios, false, script.string(), 240);
+  ASSERT_EQ(saved.status, 0) << saved.output;
+  ASSERT_TRUE(fs::exists(user.scenarios / "Saved.scn")) << saved.output;
+  const std::string data = std::string(VORNA_BUILD_DIR) + "/data";
+  const auto sample = editortest::RunGameProgram(user.home, {"-data", data, "-simulate", "CinderFord.scn", "-frames", "1500"});
+  const auto played = editortest::RunGameProgram(user.home, {"-data", data, "-simulate", "Saved.scn", "-frames", "1500"});
+  ASSERT_EQ(sample.first, 0) << sample.second;
+  ASSERT_EQ(played.first, 0) << played.second;
+  const std::vector<std::string> expected = NoticeLines(sample.second);
+  ASSERT_EQ(expected.size(), 7u) << sample.second;
+  EXPECT_EQ(expected.front(), "notice 60 5: Ford Keeper holds the north bank. 2 waves wait for the ford.");
+  EXPECT_EQ(NoticeLines(played.second), expected) << played.second;
 }
 
 }  // namespace editor_cinder_ford_test
