@@ -522,6 +522,11 @@ bool TextEditorDlg::Export(const char* scenarioPath) {
 
 // ------------------------------------------------------------ the editor's one
 
+void TextEditorDlg::EmptyEditText() {
+  m_strCurrent.Empty();
+  if (m_Edit.GetSafeHwnd() != nullptr) m_Edit.SetWindowText("");
+}
+
 TextEditorDlg* TheTextEditorDlg() {
   TriggerEditorData* data = g_pTriggerEditorData;
   if (data == nullptr) return nullptr;

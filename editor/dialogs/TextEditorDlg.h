@@ -78,6 +78,9 @@ class TextEditorDlg : public CDialog, public ITextEditorTreeOwner, public Trigge
   TextEditorTreeCtrl& GetTree() { return m_Tree; }
   bool IsCommittedWhileModified() const { return m_bCommittedWhileModified; }
   const CString& GetCurrentText() const { return m_strCurrent; }
+  // Empties the edit text (and the edit box while the window is there):
+  // the trigger editor's Cancel leaves no text of the dropped edits in it.
+  void EmptyEditText();
 
   BOOL OnInitDialog() override;
   void DoDataExchange(CDataExchange* dx) override;

@@ -1035,6 +1035,7 @@ void CTriggerEditorDlg::OnCancel() {
   if (at == std::string::npos) at = snapshot.find(angle);
   if (at != std::string::npos) snapshot.erase(at, sizeof(kTriggerActiveItemMarker) - 1);
   m_pData->TriggerLoadText(snapshot.c_str());
+  if (auto* textEditor = dynamic_cast<TextEditorDlg*>(m_pData->GetTextEditorPart())) textEditor->EmptyEditText();
   DeleteTrees();
   ITextRenameCarrier& texts = GetTextRenameCarrier();
   for (const auto& [oldId, newId] : m_Renames) texts.CarryRename(oldId.c_str(), newId.c_str());

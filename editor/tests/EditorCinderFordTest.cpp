@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -36,6 +37,7 @@
 #include "VornaTestPaths.h"
 #include "core/errors/ResultCodes.h"
 #include "core/containers/TextUtilities.h"
+#include "editor/tests/GameProgramRun.h"
 #include "editor/data/EditorMap.h"
 #include "editor/triggereditor/TriggerEditorData.h"
 #include "engine/tests/GoldenPicture.h"
@@ -555,6 +557,70 @@ TEST(EditorCinderFord, ABareNameOpensInTheWorkingFolder) {
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_EQ(run.output.find("could not be opened"), std::string::npos) << run.output;
   EXPECT_TRUE(fs::exists(user.scenarios / "Saved.scn"));
+}
+
+// The notice lines of a headless run: what the players were shown.
+std::vector<std::string> NoticeLines(const std::string& output) {
+  std::vector<std::string> lines;
+  std::istringstream in(output);
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("notice ", 0) == 0) lines.push_back(line);
+  return lines;
+}
+
+// Saved by the editor unchanged (headless), the sample keeps its messages:
+// the game shows the saved scenario's notices as it shows the sample's
+// (the sample's texts are written in the game's form, which the editor
+// takes over into its own).
+TEST(EditorCinderFord, TheSavedSampleShowsTheSamplesNotices) {
+  SUser user("notices");
+  const fs::path script = user.home / "notices.session";
+  std::ofstream(script) << "wait frame\nanswer box yes\nsave-as Saved.scn\nquit\n";
+  const SRun saved = RunProgram(user, "Editor", {DataStageScenario()}, user.scenarios, false, script.string(), 240);
+  ASSERT_EQ(saved.status, 0) << saved.output;
+  ASSERT_TRUE(fs::exists(user.scenarios / "Saved.scn")) << saved.output;
+  const std::string data = std::string(VORNA_BUILD_DIR) + "/data";
+  const auto sample = editortest::RunGameProgram(user.home, {"-data", data, "-simulate", "CinderFord.scn", "-frames", "1500"});
+  const auto played = editortest::RunGameProgram(user.home, {"-data", data, "-simulate", "Saved.scn", "-frames", "1500"});
+  ASSERT_EQ(sample.first, 0) << sample.second;
+  ASSERT_EQ(played.first, 0) << played.second;
+  const std::vector<std::string> expected = NoticeLines(sample.second);
+  ASSERT_EQ(expected.size(), 7u) << sample.second;
+  EXPECT_EQ(expected.front(), "notice 60 5: Ford Keeper holds the north bank. 2 waves wait for the ford.");
+  EXPECT_EQ(NoticeLines(played.second), expected) << played.second;
+}
+
+// The lines of a headless run that tell the game's state: the gathering
+// lines (their checksums take in every entity's gauges), the state, ai,
+// trigger and notice lines.
+std::vector<std::string> PlayedLines(const std::string& output) {
+  std::vector<std::string> lines;
+  std::istringstream in(output);
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty() && (std::isdigit(static_cast<unsigned char>(line[0])) != 0 || line.rfind("state ", 0) == 0 ||
+                          line.rfind("ai ", 0) == 0 || line.rfind("triggers ", 0) == 0 || line.rfind("notice ", 0) == 0))
+      lines.push_back(line);
+  return lines;
+}
+
+// A sample whose units start below their maxima (the grimoire trial's
+// casters: half their hit points, three quarters of their mana), saved by
+// the editor unchanged, plays as the sample does.
+TEST(EditorCinderFord, ASavedSampleWithUnitsBelowTheirMaximaPlaysAsTheSample) {
+  SUser user("gauges");
+  const fs::path script = user.home / "gauges.session";
+  std::ofstream(script) << "wait frame\nanswer box yes\nsave-as Saved.scn\nquit\n";
+  const std::string sample = std::string(VORNA_BUILD_DIR) + "/data-stage/Scenarios/GrimoireTrial.scn";
+  const SRun saved = RunProgram(user, "Editor", {sample}, user.scenarios, false, script.string(), 240);
+  ASSERT_EQ(saved.status, 0) << saved.output;
+  const std::string data = std::string(VORNA_BUILD_DIR) + "/data";
+  const auto original = editortest::RunGameProgram(user.home, {"-data", data, "-simulate", "GrimoireTrial.scn", "-frames", "90"});
+  const auto played = editortest::RunGameProgram(user.home, {"-data", data, "-simulate", "Saved.scn", "-frames", "90"});
+  ASSERT_EQ(original.first, 0) << original.second;
+  ASSERT_EQ(played.first, 0) << played.second;
+  const std::vector<std::string> expected = PlayedLines(original.second);
+  ASSERT_GE(expected.size(), 9u) << original.second;
+  EXPECT_EQ(PlayedLines(played.second), expected) << played.second;
 }
 
 }  // namespace editor_cinder_ford_test

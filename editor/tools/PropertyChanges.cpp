@@ -126,9 +126,11 @@ void StoreStreams(SPlayerUndoHeader& header, const PlayerSnapshot& snapshot) {
   header.forceLength = static_cast<std::uint32_t>(snapshot.forceStream.size());
 }
 
-float TypeMaximumHp(const SEntity* entity) { return entity->pType != nullptr ? entity->pType->fP.Hp : entity->fMaxHp; }
+// The maxima an entity's type gives (not its start values: a unit that
+// starts below its maximum keeps its gauges when nothing changed).
+float TypeMaximumHp(const SEntity* entity) { return entity->pType != nullptr ? entity->pType->fP.MaxHp : entity->fMaxHp; }
 float TypeMaximumMana(const SEntity* entity) {
-  return entity->pType != nullptr ? entity->pType->fP.Mana : entity->fMaxMana;
+  return entity->pType != nullptr ? entity->pType->fP.MaxMana : entity->fMaxMana;
 }
 
 }  // namespace

@@ -149,6 +149,37 @@ void LanguageTextStore::Load(const char* serialised) {
   });
 }
 
+void LanguageTextStore::LoadGameForm(const char* textData) {
+  Clear();
+  const std::string_view view = LangTextView(textData);
+  const std::size_t markLength = std::strlen(kLanguageTextIdEnd);
+  std::size_t position = 0;
+  for (;;) {
+    const std::size_t idEnd = view.find(kLanguageTextIdEnd, position);
+    if (idEnd == std::string_view::npos) break;
+    const std::size_t textStart = idEnd + markLength;
+    const std::size_t open = idEnd > position ? view.rfind('>', idEnd - 1) : std::string_view::npos;
+    if (open == std::string_view::npos || open < position) {
+      position = textStart;
+      continue;
+    }
+    const std::string_view id = view.substr(open + 1, idEnd - open - 1);
+    const std::size_t textEnd = view.find(kLanguageTextEnd, textStart);
+    const std::size_t nextId = view.find(kLanguageTextIdEnd, textStart);
+    std::string_view text;
+    if (textEnd != std::string_view::npos && (nextId == std::string_view::npos || nextId > textEnd)) {
+      text = view.substr(textStart, textEnd - textStart);
+      position = textEnd + std::strlen(kLanguageTextEnd);
+    } else {
+      position = textStart;
+    }
+    const CXxxString idText(id.data(), static_cast<int>(id.size()));
+    if (id.empty() || Find(idText.GetText()) != nullptr) continue;
+    LanguageText* entry = Append(idText);
+    if (!text.empty()) entry->text.Assign(text.data(), static_cast<int>(text.size()));
+  }
+}
+
 void LanguageTextStore::LoadUnique(const char* serialised) {
   SplitRecords(serialised, [this](std::string_view record) {
     const std::size_t idEnd = record.find(kLanguageTextIdEnd);

@@ -54,6 +54,13 @@ class LanguageTextStore {
   // Replaces the store with the records of the text (a last piece without
   // "<B>" is ignored).
   void Load(const char* serialised);
+  // Replaces the store with the entries of a text data in the game's form
+  // (a scenario description's, not written by the editor): ">" id "<N>"
+  // text "<F>", anything between entries. Each id is the part from the last
+  // ">" before its "<N>"; an entry whose "<F>" is missing or comes after a
+  // further "<N>" has the empty text; of two entries with the same id (case
+  // ignored) the first is kept, as the game reads the first.
+  void LoadGameForm(const char* textData);
   // Appends the records of the text, renaming taken ids.
   void LoadUnique(const char* serialised);
   // Appends the serialised store to out, first dropping orphans.

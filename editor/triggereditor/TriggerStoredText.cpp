@@ -140,7 +140,36 @@ int TriggerEditorData::TriggerLoadText(const char* text) {
   m_pDialog->scenario = StoredTextOf(converted.substr(0, partEnd));
 
   const std::size_t end = converted.find(kTriggerEndTextDataTag, partEnd);
-  if (end == std::string_view::npos) {
+  const std::size_t dataStart = partEnd + kTextDataLength;
+  const std::string_view gameForm =
+      versioned || partEnd >= converted.size()
+          ? std::string_view()
+          : converted.substr(dataStart, (end == std::string_view::npos ? converted.size() : end) - dataStart);
+  if (!gameForm.empty() && gameForm.find(kLanguageTextRecordEnd) == std::string_view::npos) {
+    // The texts of a text data the game reads as written (a scenario
+    // description's: ">" id "<N>" text "<F>" without the editor's record
+    // marks) are taken over into the store, so that the next store writes
+    // them in the editor's form, which the game reads as well.
+    m_Texts.LoadGameForm(std::string(gameForm).c_str());
+    if (end != std::string_view::npos) {
+      m_TreeData.MakeEmpty();
+      const std::size_t tree = converted.find(kTriggerTreeDataTag, end + kEndTextDataLength);
+      if (tree != std::string_view::npos) m_TreeData = StoredTextOf(converted.substr(tree + kTreeDataLength));
+    }
+    // A tree kept from before names none of them: each is filed at its end,
+    // or the store would drop it as an orphan.
+    if (!m_TreeData.IsEmpty()) {
+      if (m_TreeData.GetText()[m_TreeData.GetLength() - 1] != '\n') m_TreeData.Append("\n", 1);
+      for (const LanguageText* entry = m_Texts.GetFirst(); entry != nullptr; entry = LanguageTextStore::GetNext(entry))
+        if (m_Texts.IsKnown(entry->id.GetText(), true, false)) {
+          m_TreeData.Append(entry->id.GetText(), entry->id.GetLength());
+          m_TreeData.Append("\n", 1);
+        }
+    }
+    CXxxString records;
+    m_Texts.Save(records);
+    m_TextData = records;
+  } else if (end == std::string_view::npos) {
     m_TextData.MakeEmpty();
   } else {
     std::size_t start = versioned ? TextDataStart(converted, partEnd) : partEnd + kTextDataLength;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "VornaTestPaths.h"
 #include "core/errors/ResultCodes.h"
 #include "editor/shell/EditorWindows.h"
 #include "editor/terrain/BuildingBase.h"
@@ -153,6 +155,32 @@ TEST_F(BuildingBaseDlgTest, SaveWritesTheFileTheGameReadsWithOneItemPerPaintedBu
   EXPECT_EQ(list.TerrainType, static_cast<DWORD>(kBaseTerrainHuman));
   // The game's table was rebuilt as well.
   ASSERT_NE(g_BuildingBases.FindBuildingBase(item->dwEntityTypeUniqueId), nullptr);
+}
+
+// "Save" of two painted leaves of the sample data's first building (a cell
+// off its placement cell in autumn, the placement cell itself in spring)
+// writes the file editor/dialogs/tests/fixtures/BuildingBaseSaved.xml
+// holds, byte for byte: the editor's output that the game's reader is
+// fuzzed from (fuzz/targets/gamedata/BuildingBaseFuzz.cpp). Remade with
+//   VORNA_EDITOR_GOLDEN_REMAKE=1 build/test/editor_tests --gtest_filter='BuildingBaseDlgTest.TheSaved*'
+TEST_F(BuildingBaseDlgTest, TheSavedFileIsTheOneTheFuzzCorpusHolds) {
+  PaintLeaf(2, 3, 2, -1);
+  PaintLeaf(0, 0, 0, 0);
+  SendDlgItemMessageA(dialog->GetSafeHwnd(), kBuildingBaseSave, BM_CLICK, 0, 0);
+  EXPECT_TRUE(g_Boxes.empty());
+  std::ifstream in(folder / kBuildingBaseFileName, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  CBuildingBaseTable read;
+  ASSERT_EQ(read.LoadFromMemory(text.data(), static_cast<DWORD>(text.size())), XXX_OK);
+  ASSERT_EQ(read.GetCount(), 1);
+  EXPECT_EQ(read.GetAt(0)->aSeasons[0].aLists[0].GetCount(), 1);
+  EXPECT_EQ(read.GetAt(0)->aSeasons[2].aLists[3].GetCount(), 1);
+  const std::string fixture = VornaSourcePath("/editor/dialogs/tests/fixtures/BuildingBaseSaved.xml");
+  const char* remake = std::getenv("VORNA_EDITOR_GOLDEN_REMAKE");
+  if (remake != nullptr && std::string(remake) == "1") std::ofstream(fixture, std::ios::binary) << text;
+  std::ifstream kept(fixture, std::ios::binary);
+  const std::string expected((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text, expected) << "the editor's output differs from " << fixture;
 }
 
 TEST_F(BuildingBaseDlgTest, AFolderThatCannotTakeTheFileShowsTheErrorAndKeepsTheTable) {

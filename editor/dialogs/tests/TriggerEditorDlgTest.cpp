@@ -339,6 +339,31 @@ TEST_F(TriggerEditorDlgTest, CancelAfterAPickKeepsTheEditsBeforeItAndDropsThoseA
   EXPECT_EQ(after.find("{ActiveItem}"), std::string::npos) << after;
 }
 
+// Cancel also empties the text editor's edit text: a text shown there
+// before does not outlive the dropped edits.
+TEST_F(TriggerEditorDlgTest, CancelEmptiesTheTextEditorsEditText) {
+  Scenario(TrigDlgTrigger("Say", "WriteLanguageText \"Intro\""));
+  data.SetTextData("Intro<N>Hello<F><B>");
+  data.GetLanguageTexts().Load("Intro<N>Hello<F><B>");
+  TextEditorDlg* texts = TheTextEditorDlg();
+  ASSERT_NE(texts, nullptr);
+  {
+    dialogtest::SUserSteps user;
+    user.steps.push_back([texts](HWND) {
+      TextEditorTreeCtrl& tree = texts->GetTree();
+      tree.SelectItem(tree.FindItemNamed("Intro"));
+      SendDlgItemMessageA(texts->GetSafeHwnd(), kTextEditorOk, BM_CLICK, 0, 0);
+    });
+    user.Install();
+    texts->DoModal();
+    dialogtest::SUserSteps::Remove();
+  }
+  ASSERT_EQ(texts->GetCurrentText().Str(), "Hello");
+  CTriggerEditorDlg dialog(&data);
+  EXPECT_EQ(Run(dialog, {[](CTriggerEditorDlg& d) { Click(d, IDCANCEL); }}), kTriggerEditorEndClosed);
+  EXPECT_EQ(texts->GetCurrentText().Str(), "");
+}
+
 TEST_F(TriggerEditorDlgTest, AUnitPickEndsWithCode2AndTheMarkedLineIsSelectedOnItsTab) {
   Scenario(std::string(kTrigDlgIntro) + TrigDlgGroup("Attack", TrigDlgTrigger("Strike", "Select Unittypes")));
   g_TrigDlgEntities = {{12, "Foot Soldier", 3, 4}};

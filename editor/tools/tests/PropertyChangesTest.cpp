@@ -81,8 +81,8 @@ class PropertyChangesTest : public ToolSessionTest {
     player.SetName(name.c_str());
     player.SetColorId(colour);
     player.SetNationId(nation);
-    for (auto& [type, hp] : savedHp) type->fP.Hp = hp;
-    for (auto& [type, mana] : savedMana) type->fP.Mana = mana;
+    for (auto& [type, hp] : savedHp) type->fP.MaxHp = hp;
+    for (auto& [type, mana] : savedMana) type->fP.MaxMana = mana;
     ToolSessionTest::TearDown();
   }
   void Run(UINT command) { EditorCommandTargets().RunCommand(command); }
@@ -97,10 +97,13 @@ class PropertyChangesTest : public ToolSessionTest {
     for (WORD i = 3; i <= g_wEntityTypeCount && entity == nullptr; ++i) {
       SEntityType* type = GetEditorPlayerEntityType(1, i);
       if (type == nullptr || type->cType != 1 || (type->dwFlags & kTypeFlagNotEdited) != 0) continue;
-      savedHp.emplace_back(type, type->fP.Hp);
-      savedMana.emplace_back(type, type->fP.Mana);
+      savedHp.emplace_back(type, type->fP.MaxHp);
+      savedMana.emplace_back(type, type->fP.MaxMana);
+      // The game's own type as well: a restored player table starts from it.
+      savedHp.emplace_back(&g_pEntityTypes[i], g_pEntityTypes[i].fP.MaxHp);
       unitType = type;
-      type->fP.Hp = maximum;
+      type->fP.MaxHp = maximum;
+      g_pEntityTypes[i].fP.MaxHp = maximum;
       entity = EditorCreateEntity(EditorMapGrid(map, true), i, 20.0f, 20.0f, 0.0f, true, 0.0f, 1, 0, 0, nullptr);
     }
     if (entity != nullptr) {
@@ -187,7 +190,7 @@ TEST_F(PropertyChangesTest, LoweringTheMaximumRescalesHitPointsAndUndoGivesTheEx
   ASSERT_NE(unit, nullptr);
   SEntityType* type = unitType;
   sheets.editPlayers = [&] {
-    type->fP.Hp = 300.0f;
+    type->fP.MaxHp = 300.0f;
     CPlayer::s_aTable[1].SetName("Bram");
   };
   Run(kPlayerPropertiesCommand);
@@ -201,11 +204,27 @@ TEST_F(PropertyChangesTest, LoweringTheMaximumRescalesHitPointsAndUndoGivesTheEx
   document->Undo();
   EXPECT_EQ(unit->fHp, 200.0f);
   EXPECT_EQ(unit->fMaxHp, 400.0f);
-  EXPECT_EQ(type->fP.Hp, 400.0f);
+  EXPECT_EQ(type->fP.MaxHp, 400.0f);
   EXPECT_STREQ(CPlayer::s_aTable[1].GetName(), name.c_str());
   EXPECT_EQ(sheets.renames.size(), 2u);
   document->Redo();
   EXPECT_EQ(unit->fHp, 150.0f);
+  EXPECT_STREQ(CPlayer::s_aTable[1].GetName(), "Bram");
+}
+
+// A unit below its type's maximum (a type that starts its units at half
+// their hit points) keeps its gauges when the sheet changes no maximum.
+TEST_F(PropertyChangesTest, AUnitBelowItsMaximumKeepsItsGaugesWhenNoMaximumChanges) {
+  SEntity* unit = PlaceUnit(40.0f, 80.0f);
+  ASSERT_NE(unit, nullptr);
+  unit->fMaxMana = unitType->fP.MaxMana;
+  unit->fMana = unit->fMaxMana * 0.75f;
+  const float mana = unit->fMana;
+  sheets.editPlayers = [&] { CPlayer::s_aTable[1].SetName("Bram"); };
+  Run(kPlayerPropertiesCommand);
+  EXPECT_EQ(unit->fHp, 40.0f);
+  EXPECT_EQ(unit->fMaxHp, 80.0f);
+  EXPECT_EQ(unit->fMana, mana);
   EXPECT_STREQ(CPlayer::s_aTable[1].GetName(), "Bram");
 }
 
@@ -229,7 +248,7 @@ TEST_F(PropertyChangesTest, ACancelledSheetPutsColourRaceAndNameBackAndLeavesNoS
 TEST_F(PropertyChangesTest, AHandMadePlayerBlockSwapsTheGaugesOfItsRecords) {
   SEntity* unit = PlaceUnit(50.0f, 400.0f);
   ASSERT_NE(unit, nullptr);
-  unit->fMaxMana = unitType->fP.Mana = 100.0f;
+  unit->fMaxMana = unitType->fP.MaxMana = 100.0f;
   unit->fMana = 10.0f;
   // No stream copies, two records: the unit to 120 / 999 (clamped to 100),
   // then a unique number that no entity has.
@@ -286,7 +305,7 @@ TEST_F(PropertyChangesTest, WhenTheUndoListRefusesThePlayerAndScenarioSheetsChan
     CPlayer& player = CPlayer::s_aTable[1];
     player.SetName("Bram");
     player.SetColorId(colour == 3 ? 4 : 3);
-    type->fP.Hp = 300.0f;
+    type->fP.MaxHp = 300.0f;
     refusing.failing = true;
   };
   const CXxxString author = document->m_strAuthor;

@@ -131,3 +131,35 @@ TEST(LanguageTextStoreUnique, LoadUniqueRenamesTakenIdsOfTheAppendedRecords) {
 }
 
 }  // namespace
+
+namespace {
+
+// The texts of a text data in the game's form (">" id "<N>" text "<F>"),
+// made by hand: each id from the last ">" before its "<N>", the first of
+// two same ids, an entry whose "<F>" is missing or behind a further "<N>"
+// with the empty text, whatever stands between entries skipped.
+TEST(LanguageTextStoreGameForm, TakesTheEntriesAsTheGameReadsThem) {
+  const struct {
+    const char* textData;
+    const char* listed;
+  } kGameFormCases[] = {
+      {"", ""},
+      {"\n>Welcome<N>{Player 2} holds it.<F>\n>Title<N>The ford<F>\n", "Welcome={Player 2} holds it.;Title=The ford;"},
+      {">A<N>x<F>>B<N>y<F>", "A=x;B=y;"},
+      {">A<N>first<F>\n>a<N>second<F>\n", "A=first;"},
+      {">A<N>no end\n>B<N>y<F>\n", "A=;B=y;"},
+      {">A<N>no end at all", "A=;"},
+      {"no mark<N>x<F>\n>B<N>y<F>", "B=y;"},
+      {">x>Key<N>t<F>", "Key=t;"},
+      {"><N>empty id<F>>C<N>z<F>", "C=z;"},
+      {">Line<N>one\xAB\r\ntwo<F>", "Line=one\xAB\r\ntwo;"},
+  };
+  for (const auto& c : kGameFormCases) {
+    LanguageTextStore store;
+    store.Add("Old");
+    store.LoadGameForm(c.textData);
+    EXPECT_EQ(LanguageTextsListed(store), c.listed) << c.textData;
+  }
+}
+
+}  // namespace

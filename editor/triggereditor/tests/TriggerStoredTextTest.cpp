@@ -230,3 +230,66 @@ TEST(TriggerStoredTextRemap, IdsAreUnsignedAndANewTokenWithTheOldPrefixIsNotRead
 }
 
 }  // namespace
+
+namespace {
+
+// A trigger text as a scenario description writes it, made by hand: the
+// trigger part, "<TEXTDATA>" and the texts in the game's form (">" id
+// "<N>" text "<F>", one a line), no version tag, no end tag, no tree.
+constexpr char kStoredGameFormTriggers[] =
+    "TRIGGER_START \"Hello\"\nACTION_START\nWRITELANGUAGETEXT \"Welcome\"\nACTION_END\nTRIGGER_END\n"
+    "<TEXTDATA>\n"
+    ">Welcome<N>{Player 2} holds the bank.<F>\n"
+    ">FordTitle<N>The ford<F>\n";
+
+std::string StoredGameFormListed(const LanguageTextStore& store) {
+  std::string out;
+  for (const LanguageText* entry = store.GetFirst(); entry != nullptr; entry = LanguageTextStore::GetNext(entry))
+    out += std::string(entry->id.GetText()) + "=" + entry->text.GetText() + ";";
+  return out;
+}
+
+TEST(TriggerStoredText, TheTextsOfTheGamesFormAreKeptAndStoredInTheEditorsForm) {
+  TriggerEditorData data;
+  ASSERT_EQ(data.TriggerLoadText(kStoredGameFormTriggers), 0);
+  EXPECT_EQ(StoredGameFormListed(data.GetLanguageTexts()), "Welcome={Player 2} holds the bank.;FordTitle=The ford;");
+  EXPECT_STREQ(data.GetTextData().GetText(), "Welcome<N>{Player 2} holds the bank.<F><B>FordTitle<N>The ford<F><B>");
+  EXPECT_STREQ(data.GetTreeData().GetText(), "");
+  const std::string stored = data.TriggerStoreText();
+  const std::string sections =
+      "<TEXTDATA><TEMPEX_VERSION>Welcome<N>{Player 2} holds the bank.<F><B>FordTitle<N>The ford<F><B>"
+      "<ENDTEXTDATA>\n<TEXTEDITORTREEDATA>";
+  ASSERT_GE(stored.size(), sections.size());
+  EXPECT_EQ(stored.substr(stored.size() - sections.size()), sections);
+  // Each text still stands behind a ">" (the tags' closing ones), where the
+  // game looks for it; loaded again the store is the same.
+  EXPECT_NE(stored.find(">Welcome<N>"), std::string::npos);
+  EXPECT_NE(stored.find(">FordTitle<N>"), std::string::npos);
+  ASSERT_EQ(data.TriggerLoadText(stored.c_str()), 0);
+  EXPECT_EQ(StoredGameFormListed(data.GetLanguageTexts()), "Welcome={Player 2} holds the bank.;FordTitle=The ford;");
+  EXPECT_EQ(std::string(data.TriggerStoreText()), stored);
+}
+
+// A tree kept from the scenario before files the taken texts at its end,
+// so that storing does not drop them as orphans.
+TEST(TriggerStoredText, TextsOfTheGamesFormAreFiledInAKeptTree) {
+  TriggerEditorData data;
+  ASSERT_EQ(data.TriggerLoadText("<TEXTDATA><TEMPEX_VERSION>Other<N>o<F><B><ENDTEXTDATA>\n<TEXTEDITORTREEDATA>Other"), 0);
+  ASSERT_STREQ(data.GetTreeData().GetText(), "Other");
+  ASSERT_EQ(data.TriggerLoadText(kStoredGameFormTriggers), 0);
+  EXPECT_STREQ(data.GetTreeData().GetText(), "Other\nWelcome\nFordTitle\n");
+  const std::string stored = data.TriggerStoreText();
+  EXPECT_NE(stored.find("<TEMPEX_VERSION>Welcome<N>{Player 2} holds the bank.<F><B>FordTitle<N>The ford<F><B><ENDTEXTDATA>"),
+            std::string::npos)
+      << stored;
+}
+
+// The editor's own form is never read as the game's: a text with the
+// record marks keeps the old reading (no end tag: no texts).
+TEST(TriggerStoredText, TextsWithRecordMarksAreNotReadInTheGamesForm) {
+  TriggerEditorData data;
+  ASSERT_EQ(data.TriggerLoadText("T\n<TEXTDATA>A<N>x<F><B>\n>B<N>y<F>\n"), 0);
+  EXPECT_EQ(StoredGameFormListed(data.GetLanguageTexts()), "");
+}
+
+}  // namespace

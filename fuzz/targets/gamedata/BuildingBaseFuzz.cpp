@@ -1,8 +1,10 @@
 // "BuildingBase.xml": the building bases of the game data, read through the
 // XML archive into the table, then assigned to a few entity types and
 // looked up in every kind and variant.
+#include <cstdlib>
 #include <vector>
 
+#include "VornaTestPaths.h"
 #include "core/errors/ResultCodes.h"
 #include "files/MemoryStream.h"
 #include "fuzz/FuzzSupport.h"
@@ -57,5 +59,10 @@ VORNA_FUZZ_SEEDS(building_base) {
   item = edited.Append(303);
   item->aSeasons[0].aLists[0].Cells = {{-8, 8}};
   seeds.push_back(edited.SaveToMemory());
+  // The building-base editor's own output (its "Save" of two painted
+  // leaves, pinned by the editor's panel test).
+  const FuzzBytes saved = FuzzReadFile(VornaSourcePath("/editor/dialogs/tests/fixtures/BuildingBaseSaved.xml"));
+  if (saved.empty()) std::abort();
+  seeds.push_back(saved);
   return seeds;
 }
