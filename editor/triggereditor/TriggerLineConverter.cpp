@@ -691,9 +691,13 @@ int TriggerLineConverter::ConvertWord(CXxxString& output, const NamedText& catal
   }
 
   if (StartsItsLine(source, wordStart)) {
-    // A line of a command this editor does not know keeps its words.
-    ++g_Report.unknownLines;
-    if (g_Report.firstUnknown.empty()) g_Report.firstUnknown = std::string(current.substr(0, kTriggerMaxWordLength));
+    // A line of a command this editor does not know keeps its words. A
+    // folder's "EDITOR" line names the group its triggers belong to: kept
+    // too, but it is no command.
+    if (!SameNoCase(current, "EDITOR")) {
+      ++g_Report.unknownLines;
+      if (g_Report.firstUnknown.empty()) g_Report.firstUnknown = std::string(current.substr(0, kTriggerMaxWordLength));
+    }
     AppendView(output, current);
     position = static_cast<int>(AppendRestOfLine(output, source, at));
     return 0;

@@ -292,6 +292,16 @@ TEST_F(TriggerLineConverterTest, UnknownCommandsAreCountedAndBadValuesReported) 
   EXPECT_EQ(TriggerConvertReport().invalidArguments, 1);
 }
 
+// A folder's group line ("EDITOR <group>", which the game reads) is kept as
+// written and is not counted as a command the catalogue lacks.
+TEST_F(TriggerLineConverterTest, AGroupLineIsKeptAndNotCountedAsAnUnknownCommand) {
+  EXPECT_EQ(Convert("EDITOR Ford\nDelay 4\n", 1), "EDITOR Ford\nDelay 4\n");
+  EXPECT_EQ(TriggerConvertReport().unknownLines, 0);
+  EXPECT_EQ(Convert("EDITOR Ford\nFrobnicate a\n", 1), "EDITOR Ford\nFrobnicate a\n");
+  EXPECT_EQ(TriggerConvertReport().unknownLines, 1);
+  EXPECT_EQ(TriggerConvertReport().firstUnknown, "Frobnicate");
+}
+
 TEST_F(TriggerLineConverterTest, StoreThenLoadGivesTheEditedScriptBack) {
   const std::string edited =
       "FOLDER \"Main\"\n"
