@@ -1,9 +1,12 @@
-// The entities a radius walk around a cell answers, kept for the rest of
-// one AI step: the computer players think one after another in the same
-// server frame, nothing moves between their thinks, and each of them asks
-// the same walks around the same depots. A later player of the step is
-// answered from the kept list, in the walk's own order; a list whose
-// entities no longer hold their unique numbers is walked again.
+// The entities a walk answers (a radius walk around a cell, the dead
+// entities of the table), kept for the rest of one AI step: the computer
+// players think one after another in the same server frame, nothing moves,
+// dies or is made between their thinks (the battle simulation, which makes
+// and kills units inside a think, forgets the kept walks), and each of
+// them asks the same walks around the same depots and for the same dead.
+// A later player of the step is answered from the kept list, in the walk's
+// own order; a list whose entities no longer hold their unique numbers is
+// walked again.
 #pragma once
 
 #include <cstddef>
@@ -23,6 +26,10 @@ struct SAINearWalkKey {
   LONG lRadius = 0;
   bool operator==(const SAINearWalkKey&) const = default;
 };
+
+// The key of the walk of the entity table for its dead entities (no
+// world, no centre).
+inline constexpr SAINearWalkKey kAIDeadEntitiesWalk{nullptr, -1, -1, -1};
 
 // Counts of the kept walks (tests and the benchmark read them).
 struct SAINearWalkCounts {

@@ -55,6 +55,7 @@ TEST_F(SimulationAiNearWalks, EveryKeptAnswerEqualsANewWalk) {
   EXPECT_GT(walks, 0u);
   EXPECT_GT(answered, walks);
   EXPECT_EQ(mismatches, 0u);
+  std::printf("near walks: %u walked, %u answered from kept lists, %u different\n", walks, answered, mismatches);
 }
 
 }  // namespace
