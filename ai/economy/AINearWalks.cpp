@@ -8,6 +8,9 @@ namespace {
 
 struct SAIKeptNearWalk {
   SAINearWalkKey key;
+  // The player whose think walked it: it answers the others only (within
+  // one think the player's own steps may change what the walk finds).
+  const CAIPlayer* pWalker = nullptr;
   // Each entity with the unique number it had when walked.
   std::vector<std::pair<SEntity*, DWORD>> entities;
 };
@@ -94,7 +97,8 @@ void AIWalkNear(const SAINearWalkKey& key,
       kept = &store.walks[i];
       break;
     }
-  if (kept != nullptr && NearWalkStillHolds(*kept)) {
+  const CAIPlayer* player = g_pAICurrentPlayer;
+  if (kept != nullptr && kept->pWalker != player && NearWalkStillHolds(*kept)) {
     ++store.counts.dwAnswered;
     if (store.bChecking) {
       std::vector<std::pair<SEntity*, DWORD>> fresh;
@@ -121,6 +125,7 @@ void AIWalkNear(const SAINearWalkKey& key,
   // The walks vector may have grown inside a visit: find the entry again.
   for (std::size_t i = 0; i < store.dwUsed; ++i)
     if (store.walks[i].key == key) {
+      store.walks[i].pWalker = player;
       if (walked)
         store.walks[i].entities.swap(list);
       else

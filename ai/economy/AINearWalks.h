@@ -5,8 +5,9 @@
 // and kills units inside a think, forgets the kept walks), and each of
 // them asks the same walks around the same depots and for the same dead.
 // A later player of the step is answered from the kept list, in the walk's
-// own order; a list whose entities no longer hold their unique numbers is
-// walked again.
+// own order (the player that walked it walks again: its own steps may have
+// changed what the walk finds); a list whose entities no longer hold their
+// unique numbers is walked again.
 #pragma once
 
 #include <cstddef>

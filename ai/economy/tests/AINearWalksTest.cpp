@@ -86,7 +86,7 @@ TEST_F(AINearWalks, ALaterPlayerOfTheStepGetsTheFirstWalksListInItsOrder) {
 
 // What makes the kept list walk again, case by case.
 TEST_F(AINearWalks, TheListIsWalkedAgainWhenItMayNoLongerHold) {
-  enum EChange { eNextFrame, eOtherUnique, eSameThinkerAgain, ePlayerMade };
+  enum EChange { eNextFrame, eOtherUnique, eWalkerAsksAgain, eSameThinkerAgain, ePlayerMade };
   struct SCase {
     const char* what;
     EChange change;
@@ -94,6 +94,7 @@ TEST_F(AINearWalks, TheListIsWalkedAgainWhenItMayNoLongerHold) {
   const SCase cases[] = {
       {"the next frame", eNextFrame},
       {"an entity with another unique number", eOtherUnique},
+      {"the player that walked it asking again in its think", eWalkerAsksAgain},
       {"the first player thinking again in the frame", eSameThinkerAgain},
       {"a player made", ePlayerMade},
   };
@@ -111,6 +112,9 @@ TEST_F(AINearWalks, TheListIsWalkedAgainWhenItMayNoLongerHold) {
         break;
       case eOtherUnique:
         m_Entities[1].Id.uqId = 777;
+        break;
+      case eWalkerAsksAgain:
+        asker = m_pFirst;
         break;
       case eSameThinkerAgain:
         ++m_pFirst->m_dwPassStamp;
