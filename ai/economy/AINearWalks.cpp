@@ -13,6 +13,9 @@ struct SAIKeptNearWalk {
   const CAIPlayer* pWalker = nullptr;
   // Each entity with the unique number it had when walked.
   std::vector<std::pair<SEntity*, DWORD>> entities;
+  // Walked to its end (a failed walk is walked again); lent to a visit.
+  bool bWalked = false;
+  bool bBusy = false;
 };
 
 struct SAINearWalkStore {
@@ -76,6 +79,7 @@ void NearWalkRecord(SEntity* entity, void* context) {
 }
 
 bool NearWalkStillHolds(const SAIKeptNearWalk& walk) {
+  if (!walk.bWalked) return false;
   for (const auto& [entity, unique] : walk.entities)
     if (entity == nullptr || entity->Id.uqId != unique) return false;
   return true;
@@ -91,47 +95,57 @@ void AIWalkNear(const SAINearWalkKey& key,
     walk(key, visit, context);
     return;
   }
-  SAIKeptNearWalk* kept = nullptr;
+  // A list lent to a visit that is still running is passed over.
+  std::size_t at = store.dwUsed;
   for (std::size_t i = 0; i < store.dwUsed; ++i)
-    if (store.walks[i].key == key) {
-      kept = &store.walks[i];
+    if (!store.walks[i].bBusy && store.walks[i].key == key) {
+      at = i;
       break;
     }
   const CAIPlayer* player = g_pAICurrentPlayer;
-  if (kept != nullptr && kept->pWalker != player && NearWalkStillHolds(*kept)) {
+  // The list is lent to the visits (a visit may ask walks of its own, which
+  // may add kept walks) and given back after them, unless the kept walks
+  // were forgotten meanwhile.
+  std::vector<std::pair<SEntity*, DWORD>> list;
+  auto giveBack = [&](bool walked) {
+    if (at >= store.dwUsed || !store.walks[at].bBusy || !(store.walks[at].key == key)) return;
+    SAIKeptNearWalk& entry = store.walks[at];
+    entry.entities.swap(list);
+    entry.bBusy = false;
+    if (walked) {
+      entry.bWalked = true;
+      entry.pWalker = player;
+    }
+  };
+  if (at < store.dwUsed && store.walks[at].pWalker != player && NearWalkStillHolds(store.walks[at])) {
     ++store.counts.dwAnswered;
+    SAIKeptNearWalk& entry = store.walks[at];
     if (store.bChecking) {
       std::vector<std::pair<SEntity*, DWORD>> fresh;
       SAINearWalkRecorder recorder{&fresh, nullptr, nullptr};
-      if (!walk(key, &NearWalkRecord, &recorder) || fresh != kept->entities) ++store.counts.dwMismatches;
+      if (!walk(key, &NearWalkRecord, &recorder) || fresh != entry.entities) ++store.counts.dwMismatches;
     }
-    // A copy: a visit may ask walks of its own.
-    const std::vector<std::pair<SEntity*, DWORD>> entities = kept->entities;
-    for (const auto& [entity, unique] : entities) visit(entity, context);
+    list.swap(entry.entities);
+    entry.bBusy = true;
+    for (const auto& [entity, unique] : list) visit(entity, context);
+    giveBack(false);
     return;
   }
-  if (kept == nullptr) {
+  if (at == store.dwUsed) {
     if (store.dwUsed == store.walks.size()) store.walks.emplace_back();
-    kept = &store.walks[store.dwUsed++];
-    kept->key = key;
+    ++store.dwUsed;
+    store.walks[at].key = key;
   }
-  kept->entities.clear();
-  std::vector<std::pair<SEntity*, DWORD>> list;
-  list.swap(kept->entities);
-  kept->entities.assign(1, {nullptr, 0});  // a walk of the same key inside a visit walks for itself
+  SAIKeptNearWalk& entry = store.walks[at];
+  entry.pWalker = nullptr;
+  entry.bWalked = false;
+  entry.bBusy = true;
+  list.swap(entry.entities);
+  list.clear();
   SAINearWalkRecorder recorder{&list, visit, context};
   const bool walked = walk(key, &NearWalkRecord, &recorder);
   ++store.counts.dwWalks;
-  // The walks vector may have grown inside a visit: find the entry again.
-  for (std::size_t i = 0; i < store.dwUsed; ++i)
-    if (store.walks[i].key == key) {
-      store.walks[i].pWalker = player;
-      if (walked)
-        store.walks[i].entities.swap(list);
-      else
-        store.walks[i].entities.assign(1, {nullptr, 0});  // never holds: walked again next time
-      break;
-    }
+  giveBack(walked);
 }
 
 void AIForgetNearWalks() { NearWalkStore().Forget(); }
