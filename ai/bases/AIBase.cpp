@@ -404,7 +404,9 @@ float CompareSides(const CAIMilitaryPower& ours, const CAIMilitaryPower& theirs)
   return ours.BattleCompare(theirs, nullptr);
 }
 
-CAIMilitaryPower SnapshotOf(CAIP_MilitaryEB* army, DWORD view) { return army->GetStrength(view, false); }
+// The block's strength record itself (2.8 kB: added where it stands, not
+// copied first).
+const CAIMilitaryPower& SnapshotOf(CAIP_MilitaryEB* army, DWORD view) { return army->GetStrength(view, false); }
 
 }  // namespace
 

@@ -1,5 +1,7 @@
 #include "ai/economy/AIEconomyFacts.h"
 
+#include "ai/economy/AINearWalks.h"
+
 #include "gamedata/entities/EntityType.h"
 #include "gameserver/grid/BuildingPlacement.h"
 #include "gameserver/players/PlayerRecords.h"
@@ -96,15 +98,22 @@ float AIGameFootprintDistance(const SEntity* a, const SEntity* b) {
 }
 LONG AIGameLandId(const SEntity* entity) { return entity != nullptr ? g_EntityInfo.GetLandId(entity) : 0; }
 LONG AIGameLandAt(const MapPos& pos) { return 0; }
+bool AIGameWalkNear(const SAINearWalkKey& key, void (*visit)(SEntity*, void*), void* context) {
+  CAreaQuery* query = CAreaQuery::Begin(const_cast<CWorldAttribute*>(key.pWorld), key.lX, key.lY, FindGridShape(0),
+                                        key.lRadius, nullptr, true, 1, "AIDepot", __LINE__);
+  if (query == nullptr) return false;
+  while (SEntity* other = query->Next()) visit(other, context);
+  query->End();
+  return true;
+}
+// Every computer player asks the same walks around the same depots in one
+// AI step: the later ones are answered from the first one's list.
 void AIGameForEachNear(const SEntity* centre, LONG radius, void (*visit)(SEntity*, void*), void* context) {
   const COnWorldAttribute* onWorld = centre != nullptr ? GetOnWorld(centre) : nullptr;
   CWorldAttribute* world = centre != nullptr ? GetEntityWorld(centre) : nullptr;
   if (onWorld == nullptr || world == nullptr) return;
-  CAreaQuery* query = CAreaQuery::Begin(world, onWorld->m_spRegistered.x, onWorld->m_spRegistered.y,
-                                        FindGridShape(0), radius, nullptr, true, 1, "AIDepot", __LINE__);
-  if (query == nullptr) return;
-  while (SEntity* other = query->Next()) visit(other, context);
-  query->End();
+  const SAINearWalkKey key{world, onWorld->m_spRegistered.x, onWorld->m_spRegistered.y, radius};
+  AIWalkNear(key, &AIGameWalkNear, visit, context);
 }
 
 float AIGameConstructionProgress(const SEntity* entity) {

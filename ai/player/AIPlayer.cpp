@@ -1,6 +1,7 @@
 // The computer player's construction and destruction, and the AI's shared
 // globals.
 #include "ai/player/AIPlayer.h"
+#include "ai/economy/AINearWalks.h"
 #include "ai/script/AIServerScript.h"
 #include "ai/strategy/AIStrategyCenter.h"
 
@@ -118,6 +119,9 @@ const char* AIMeasureName(int measure) {
 }
 
 CAIPlayer::CAIPlayer(int slot, CAIPlayerHolder* holder, CXxxMemStream* stream) {
+  // Walks kept for an AI step of other players (of another game) answer
+  // nothing of this one's.
+  AIForgetNearWalks();
   g_pAICurrentPlayer = this;
   m_ucSlot = static_cast<BYTE>(slot);
   m_bEventsOff = 0;
@@ -210,6 +214,7 @@ void CAIPlayer::Construct(CXxxMemStream* stream) {
 }
 
 CAIPlayer::~CAIPlayer() {
+  AIForgetNearWalks();
   try {
     Destroy();
   } catch (...) {

@@ -126,6 +126,8 @@ class CAIPlayer {
   // dying between two thinks leaves its block, its army and the world units
   // at the same think in a running and in a continued game.
   void UpdateDeadRecords();
+  // The mover and world-unit elements of a dead entity's current record go.
+  static void VisitDeadEntity(SEntity* entity, void* context);
   // Builds the player (a null stream: a new game; else the stream stands at
   // the player's saved state, which is read at the end). An exception
   // releases what was built.

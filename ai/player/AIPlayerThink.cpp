@@ -17,6 +17,7 @@
 #include "ai/bases/AIBaseList.h"
 #include "ai/chat/AIChat.h"
 #include "ai/debug/AIDebugView.h"
+#include "ai/economy/AINearWalks.h"
 #include "ai/objects/AICachedCast.h"
 #include "ai/objects/AIP.h"
 #include "ai/objects/AIThink.h"
@@ -215,23 +216,38 @@ void CAIPlayer::GiveEveryEntityItsRecord() {
   }
 }
 
-void CAIPlayer::UpdateDeadRecords() {
+namespace {
+
+// The dead entities of the table, in slot order.
+bool AIWalkDeadEntities(const SAINearWalkKey&, void (*visit)(SEntity*, void*), void* context) {
   SEntitySlotIterator all(nullptr);
-  while (SEntity* entity = all.Next()) {
-    if (entity->DeadTime == 0) continue;
-    SAIEntity* record = GetEntityRecord(entity);
-    if (record == nullptr || !record->Matches(entity->Id)) continue;
-    // Its mover element goes (with it the unit leaves its block and its
-    // army) and its world-unit element (the power part and the world units'
-    // list let it go), as a loaded game's set-up gives a dead entity
-    // neither. The other elements of a dead unit the save passes over.
-    for (const EAIEntityElement kind : {eAIElementMover, eAIElementWorldUnit}) {
-      CAIE*& element = record->apElements[kind];
-      if (element == nullptr) continue;
-      CAIE* owned = element;
-      element = nullptr;
-      owned->Delete();
-    }
+  while (SEntity* entity = all.Next())
+    if (entity->DeadTime != 0) visit(entity, context);
+  return true;
+}
+
+}  // namespace
+
+void CAIPlayer::UpdateDeadRecords() {
+  // Every computer player of an AI step looks for the same dead entities:
+  // the table is walked by the first of them only.
+  AIWalkNear(kAIDeadEntitiesWalk, &AIWalkDeadEntities, &CAIPlayer::VisitDeadEntity, this);
+}
+
+void CAIPlayer::VisitDeadEntity(SEntity* entity, void* context) {
+  auto* player = static_cast<CAIPlayer*>(context);
+  SAIEntity* record = player->GetEntityRecord(entity);
+  if (record == nullptr || !record->Matches(entity->Id)) return;
+  // Its mover element goes (with it the unit leaves its block and its
+  // army) and its world-unit element (the power part and the world units'
+  // list let it go), as a loaded game's set-up gives a dead entity
+  // neither. The other elements of a dead unit the save passes over.
+  for (const EAIEntityElement kind : {eAIElementMover, eAIElementWorldUnit}) {
+    CAIE*& element = record->apElements[kind];
+    if (element == nullptr) continue;
+    CAIE* owned = element;
+    element = nullptr;
+    owned->Delete();
   }
 }
 

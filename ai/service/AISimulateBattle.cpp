@@ -5,6 +5,7 @@
 
 #include "ai/AIBattleSimulation.h"
 #include "ai/analysis/AIMilitaryPower.h"
+#include "ai/economy/AINearWalks.h"
 #include "ai/objects/AIE.h"
 #include "ai/objects/AISave.h"
 #include "ai/player/AIPlayer.h"
@@ -184,6 +185,8 @@ void CAITactics_SimulateBattle::CTeam::KillSurvivors() {
     SEntity* entity = LookupUnit(unit);
     if (IsLiving(entity) && g_pCADie != nullptr) g_pCADie->Kill(entity, kKillKind, 0, nullptr, entity->Owner);
   }
+  // The walks kept for this AI step knew these units living.
+  AIForgetNearWalks();
 }
 
 _VirtualStruct* CAITactics_SimulateBattle::CTeam::Create(CXxxMemStream& stream) {
@@ -364,6 +367,8 @@ bool CAITactics_SimulateBattle::PlaceOne(SPlacement& placement) {
   params.owner = placement.ucSide;
   params.worldPos = &at;
   SEntity* entity = g_pEntityManager != nullptr ? g_pEntityManager->CreateEntityFromParams(params) : nullptr;
+  // The walks kept for this AI step did not know the new unit.
+  if (entity != nullptr) AIForgetNearWalks();
   if (entity != nullptr) {
     if (placement.fDirection > 0.0f) entity->Dir = kTeam2Facing;
     taken->eid = entity->Id;
