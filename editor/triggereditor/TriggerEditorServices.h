@@ -11,7 +11,7 @@ inline constexpr char kTriggerInvalidNameMessage[] = "Invalid trigger name: %s";
 inline constexpr char kTriggerInvalidLocationMessage[] = "Invalid location in %s trigger!";
 inline constexpr char kTriggerMissingLocationMessage[] = "%s is invalid location in %s trigger!";
 inline constexpr char kTriggerUnknownCommandsMessage[] =
-    "%s trigger line(s) name a command the command list does not know (the first: %s). They are saved as written.";
+    "%s trigger line(s) begin with a word that is no trigger command (the first: %s). They are saved as written.";
 // The longest text a warning box shows, in bytes ("..." ends a cut one).
 inline constexpr std::size_t kTriggerBoxTextLimit = 511;
 

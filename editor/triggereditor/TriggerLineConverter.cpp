@@ -558,9 +558,8 @@ int TriggerLineConverter::ConvertWord(CXxxString& output, const NamedText& catal
     if (name == kTriggerLightSetWord) name = kTriggerWeatherSetWord;
     converter.LookupCommand(catalogue, name.c_str(), id);
     if (!converter.found && !number) {
-      // A command the catalogue does not hold keeps its line as written.
-      ++g_Report.unknownLines;
-      if (g_Report.firstUnknown.empty()) g_Report.firstUnknown = name;
+      // A command the catalogue does not hold (the game's trigger reader
+      // knows it: variables, chat messages) keeps its line as written.
       AppendView(output, name);
       AppendView(output, current.substr(name == kTriggerWeatherSetWord ? std::strlen(kTriggerLightSetWord) : name.size()));
       position = static_cast<int>(AppendRestOfLine(output, source, at));
@@ -691,9 +690,10 @@ int TriggerLineConverter::ConvertWord(CXxxString& output, const NamedText& catal
   }
 
   if (StartsItsLine(source, wordStart)) {
-    // A line of a command this editor does not know keeps its words. A
-    // folder's "EDITOR" line names the group its triggers belong to: kept
-    // too, but it is no command.
+    // A line that begins with a word no trigger command has keeps its
+    // words, and is counted for the save's warning. A folder's "EDITOR"
+    // line names the group its triggers belong to: kept too, but it is no
+    // mistake.
     if (!SameNoCase(current, "EDITOR")) {
       ++g_Report.unknownLines;
       if (g_Report.firstUnknown.empty()) g_Report.firstUnknown = std::string(current.substr(0, kTriggerMaxWordLength));

@@ -152,7 +152,7 @@ TEST_F(EditorTriggerSaveTest, LinesOfUnknownCommandsAreSavedAsWrittenAfterOneWar
   EXPECT_TRUE(Written());
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text,
-            "2 trigger line(s) name a command the command list does not know (the first: Frobnicate). They are saved "
+            "2 trigger line(s) begin with a word that is no trigger command (the first: Frobnicate). They are saved "
             "as written.");
   EXPECT_EQ(boxes[0].type, trigsavetest::kWarningType);
   EXPECT_NE(Stored().find("\nFrobnicate a b\nWobble 1\n"), std::string::npos) << Stored();

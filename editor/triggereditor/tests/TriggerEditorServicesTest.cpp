@@ -298,7 +298,7 @@ TEST_F(TriggerEditorServicesTest, TheSaveWarnsOnceAboutKeptLinesOfUnknownCommand
   EXPECT_TRUE(WarnUnknownTriggerCommands(report));
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text,
-            "3 trigger line(s) name a command the command list does not know (the first: Frobnicate). They are saved "
+            "3 trigger line(s) begin with a word that is no trigger command (the first: Frobnicate). They are saved "
             "as written.");
   EXPECT_EQ(boxes[0].type, trigservicestest::kWarningType);
 }

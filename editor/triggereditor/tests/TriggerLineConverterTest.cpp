@@ -285,10 +285,13 @@ TEST_F(TriggerLineConverterTest, LinesConvertWordByWord) {
   for (const SCase& c : cases) EXPECT_EQ(Convert(c.source, c.mode), c.result) << "mode " << c.mode << ": " << c.source;
 }
 
-TEST_F(TriggerLineConverterTest, UnknownCommandsAreCountedAndBadValuesReported) {
-  Convert("PlayEffect 1\nFrobnicate\nDelay x\n", 1);
+// A line of a word no command has is counted for the save's warning; a
+// command of the game's trigger reader that the catalogue lacks (its line
+// kept as written as well) is not.
+TEST_F(TriggerLineConverterTest, LinesOfWordsNoCommandHasAreCountedAndBadValuesReported) {
+  Convert("PlayEffect 1\nFrobnicate\nWobble 2\nDelay x\n", 1);
   EXPECT_EQ(TriggerConvertReport().unknownLines, 2);
-  EXPECT_EQ(TriggerConvertReport().firstUnknown, "PlayEffect");
+  EXPECT_EQ(TriggerConvertReport().firstUnknown, "Frobnicate");
   EXPECT_EQ(TriggerConvertReport().invalidArguments, 1);
 }
 
