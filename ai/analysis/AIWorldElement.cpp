@@ -345,14 +345,19 @@ void CAIE_World::ShowEMPBlocks(CDebugGfxElement& element, bool showGround, bool 
 
 DWORD CAIE_World::GetGridChecksum() const {
   // Field by field, little-endian: the same value on every machine.
-  std::vector<BYTE> bytes;
-  bytes.reserve(m_Cells.size() * 32 + m_BlockCounts.size() * 4);
-  auto put = [&bytes](unsigned long long value, int size) {
-    for (int i = 0; i < size; ++i) bytes.push_back(static_cast<BYTE>(value >> (8 * i)));
+  // The buffer is sized once and written through a pointer: the tests
+  // take the checksum at every gathering of long runs.
+  std::vector<BYTE> bytes(m_Cells.size() * 32 + m_BlockCounts.size() * 4);
+  BYTE* at = bytes.data();
+  const auto put = [&at](unsigned long long value, int size) {
+    for (int i = 0; i < size; ++i) *at++ = static_cast<BYTE>(value >> (8 * i));
   };
-  for (const SCell& cell : m_Cells)
-    for (LONGLONG value : {cell.llReachGround, cell.llReachAir, cell.llZoneGround, cell.llZoneAir})
-      put(static_cast<unsigned long long>(value), 8);
+  for (const SCell& cell : m_Cells) {
+    put(static_cast<unsigned long long>(cell.llReachGround), 8);
+    put(static_cast<unsigned long long>(cell.llReachAir), 8);
+    put(static_cast<unsigned long long>(cell.llZoneGround), 8);
+    put(static_cast<unsigned long long>(cell.llZoneAir), 8);
+  }
   for (DWORD count : m_BlockCounts) put(count, 4);
   return XxxCrc32(bytes.data(), bytes.size(), nullptr);
 }

@@ -131,6 +131,24 @@ bool ShownControl(const CGuiObject* object, const std::string& name) {
   return false;
 }
 
+// As ShownControl, and neither the control nor a window above it is
+// disabled: a click on it is taken.
+bool EnabledControl(const CGuiObject* object, const std::string& name) {
+  if (object == nullptr || !object->IsVisible() || object->IsDisabled()) return false;
+  const char* own = object->GetName().GetText();
+  if (own != nullptr && name == own) return true;
+  if (name.find('.') != std::string::npos && own != nullptr && name.size() > std::strlen(own)) {
+    const CGuiString full = object->GetFullName();
+    const std::string text = full.GetText() != nullptr ? full.GetText() : "";
+    if (text.size() >= name.size() && text.compare(text.size() - name.size(), name.size(), name) == 0 &&
+        (text.size() == name.size() || text[text.size() - name.size() - 1] == '.'))
+      return true;
+  }
+  for (INT i = 0; i < object->GetChildCount(); ++i)
+    if (EnabledControl(object->GetChildAt(i), name)) return true;
+  return false;
+}
+
 }  // namespace
 
 std::string SessionShownControls(const CGuiObject* desktop) {
@@ -588,20 +606,23 @@ void CScriptedSession::Observe(DWORD pass) {
 }
 
 void CScriptedSession::PushEvents(DWORD pass) {
-  const auto shown = [](const std::string& name) { return ShownControl(GuiGetActiveDesktop(), name); };
+  const auto shown = [](const std::string& name, bool enabled) {
+    return enabled ? EnabledControl(GuiGetActiveDesktop(), name) : ShownControl(GuiGetActiveDesktop(), name);
+  };
   SSessionEvent event;
   for (;;) {
     const CSessionTimeline::EStep step = m_Timeline.Next(pass, shown, event);
     if (step == CSessionTimeline::kNothing) break;
     if (step == CSessionTimeline::kWaitMet) {
-      Line("wait %s met %u", event.strText.c_str(), static_cast<unsigned>(pass));
+      Line("%s %s met %u", event.iX != 0 ? "ready" : "wait", event.strText.c_str(), static_cast<unsigned>(pass));
       continue;
     }
     if (step == CSessionTimeline::kWaitMissed) {
       // The other side of the script never came: the session cannot go on.
-      Line("wait %s missed %u (script line %d)", event.strText.c_str(), static_cast<unsigned>(pass), event.iLine);
-      std::fprintf(stderr, "%s: scripted session: line %d: no control \"%s\" shown within %d passes\n", VornaShortName(),
-                   event.iLine, event.strText.c_str(), event.iCode);
+      Line("%s %s missed %u (script line %d)", event.iX != 0 ? "ready" : "wait", event.strText.c_str(),
+           static_cast<unsigned>(pass), event.iLine);
+      std::fprintf(stderr, "%s: scripted session: line %d: no control \"%s\" %s within %d passes\n", VornaShortName(),
+                   event.iLine, event.strText.c_str(), event.iX != 0 ? "shown and enabled" : "shown", event.iCode);
       std::fclose(m_pRecord);
       m_pRecord = nullptr;
       std::_Exit(4);
@@ -763,8 +784,9 @@ bool ParseSessionScript(const std::string& text, std::vector<SSessionEvent>& eve
       read.push_back(event);
       continue;
     }
-    if (name == "wait") {
+    if (name == "wait" || name == "ready") {
       event.eKind = SSessionEvent::kWait;
+      event.iX = name == "ready" ? 1 : 0;
       long most = 0;
       if (!(words >> event.strText)) return fail("no control to wait for");
       if (!(words >> a) || !ParseNumber(a, static_cast<long>(kSessionMaxPass), most) || most < 1)

@@ -63,6 +63,8 @@ struct SSessionEvent {
   // Keys: the SDL scancode. Buttons: 1 left, 3 right. A wait: the most
   // passes it holds. A pace: its milliseconds.
   int iCode = 0;
+  // The mouse's point. A wait: iX 1 when the control must also be
+  // enabled ("ready").
   int iX = 0;
   int iY = 0;
   std::string strText;
@@ -104,6 +106,9 @@ void PrepareScriptedSessionSound();
 //   end                 the session must be over before this pass
 //   wait <control> <n>  the events after it hold until a control of that
 //                       name is shown, at most n passes (1 to 10,000,000)
+//   ready <control> <n> as wait, until the control is shown and enabled
+//                       (neither it nor a window above it disabled): a
+//                       button that another program's answer enables
 //   pace <ms>           from this pass on each pass lasts at least so long
 //                       in real time (0 to 1,000; 0 as fast as it goes), as
 //                       VORNA_TEST_SESSION_PACE does from the start
@@ -135,8 +140,9 @@ class CSessionTimeline {
     kWaitMissed,
   };
   explicit CSessionTimeline(std::vector<SSessionEvent> events = {}) : m_Events(std::move(events)) {}
-  // The next step of the pass; shown(name) tells whether a control of the
-  // name is shown. Passes are given in order.
+  // The next step of the pass; shown(name, enabled) tells whether a
+  // control of the name is shown (and enabled, when asked). Passes are
+  // given in order.
   template <class FShown>
   EStep Next(DWORD pass, FShown&& shown, SSessionEvent& out);
   // The passes the waits met so far held the script.
@@ -163,7 +169,7 @@ CSessionTimeline::EStep CSessionTimeline::Next(DWORD pass, FShown&& shown, SSess
     return kEvent;
   }
   const DWORD held = pass - due;
-  if (shown(event.strText)) {
+  if (shown(event.strText, event.iX != 0)) {
     ++m_Next;
     m_dwDelay += held;
     out.dwPass = pass;

@@ -157,6 +157,35 @@ TEST(SessionScript, AWaitNamesItsControlAndHowManyPassesItHolds) {
   EXPECT_EQ(events[1].iLine, 2);
 }
 
+TEST(SessionScript, AReadyWaitAlsoAsksThatItsControlBeEnabled) {
+  std::vector<SSessionEvent> events;
+  std::string error;
+  ASSERT_TRUE(ParseSessionScript("5 wait Start 3\n6 ready ButtonPanel_AutoPlay.Start 300\n", events, error)) << error;
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0].eKind, SSessionEvent::kWait);
+  EXPECT_EQ(events[0].iX, 0);
+  EXPECT_EQ(events[1].eKind, SSessionEvent::kWait);
+  EXPECT_EQ(events[1].strText, "ButtonPanel_AutoPlay.Start");
+  EXPECT_EQ(events[1].iCode, 300);
+  EXPECT_EQ(events[1].iX, 1);
+  EXPECT_FALSE(ParseSessionScript("5 ready Start\n", events, error));
+  EXPECT_EQ(error, "line 1: no count of passes (1 to 10000000)");
+  // The timeline asks for the enabled control: a control only shown holds
+  // the events after the ready wait until it runs out.
+  ASSERT_TRUE(ParseSessionScript("1 ready Start 2\n2 key Return\n", events, error)) << error;
+  CSessionTimeline ready(events);
+  std::vector<bool> asked;
+  const auto shownOnly = [&](const std::string&, bool enabled) {
+    asked.push_back(enabled);
+    return !enabled;
+  };
+  SSessionEvent event;
+  EXPECT_EQ(ready.Next(1, shownOnly, event), CSessionTimeline::kNothing);
+  EXPECT_EQ(ready.Next(2, shownOnly, event), CSessionTimeline::kNothing);
+  EXPECT_EQ(ready.Next(3, shownOnly, event), CSessionTimeline::kWaitMissed);
+  EXPECT_EQ(asked, std::vector<bool>(3, true));
+}
+
 TEST(SessionScript, APaceTakesItsMillisecondsFromNoneToASecond) {
   std::vector<SSessionEvent> events;
   std::string error;
@@ -181,9 +210,9 @@ std::vector<std::string> RunTimeline(const std::string& script, DWORD shownFrom,
   std::vector<std::string> steps;
   for (DWORD pass = 0; pass < passes; ++pass) {
     std::vector<std::string> asked;
-    const auto shown = [&](const std::string& name) {
+    const auto shown = [&](const std::string& name, bool enabled) {
       asked.push_back(name);
-      return shownFrom != 0 && pass >= shownFrom;
+      return !enabled && shownFrom != 0 && pass >= shownFrom;
     };
     SSessionEvent event;
     for (;;) {
@@ -230,7 +259,7 @@ TEST(SessionTimeline, TheWaitsOfAScriptAddUpAndAOneStepWaitMeetsOrMissesAtOnce) 
   // StartBtn from pass 7 (held 5), JoinBtn from pass 9 (held 1 of 1).
   std::vector<std::string> steps;
   for (DWORD pass = 0; pass < 30; ++pass) {
-    const auto shown = [&](const std::string& name) { return name == "StartBtn" ? pass >= 7 : pass >= 9; };
+    const auto shown = [&](const std::string& name, bool) { return name == "StartBtn" ? pass >= 7 : pass >= 9; };
     SSessionEvent event;
     for (CSessionTimeline::EStep step; (step = timeline.Next(pass, shown, event)) != CSessionTimeline::kNothing;)
       steps.push_back(std::to_string(static_cast<int>(step)) + "@" + std::to_string(event.dwPass));
@@ -245,7 +274,7 @@ TEST(SessionTimeline, TheWaitsOfAScriptAddUpAndAOneStepWaitMeetsOrMissesAtOnce) 
   CSessionTimeline late(std::move(events));
   steps.clear();
   for (DWORD pass = 0; pass < 30; ++pass) {
-    const auto shown = [&](const std::string& name) { return name == "StartBtn" ? pass >= 7 : pass >= 10; };
+    const auto shown = [&](const std::string& name, bool) { return name == "StartBtn" ? pass >= 7 : pass >= 10; };
     SSessionEvent event;
     for (CSessionTimeline::EStep step; (step = late.Next(pass, shown, event)) != CSessionTimeline::kNothing;)
       steps.push_back(std::to_string(static_cast<int>(step)) + "@" + std::to_string(event.dwPass));
@@ -1052,7 +1081,7 @@ const std::vector<STourPicture> kOnlineTourPictures = {
 // the matched game (which runs at the pace of the other copy too) without
 // their passes and frames.
 std::string OnlineTourStableRecord(const std::string& record) {
-  static const std::regex met("^(wait [^ ]+ met) [0-9]+$");
+  static const std::regex met("^((wait|ready) [^ ]+ met) [0-9]+$");
   static const std::regex game("^(game (start|end)) .*$");
   std::istringstream lines(record);
   std::string line, out;
