@@ -16,6 +16,7 @@
 #include "editor/controls/TreeDragDrop.h"
 #include "editor/controls/TriggerSharedEditing.h"
 #include "editor/controls/TriggerTreeMenus.h"
+#include "editor/dialogs/TextEditorDlg.h"
 #include "editor/dialogs/tests/DialogTestSupport.h"
 #include "editor/triggereditor/TriggerEditorSettings.h"
 #include "platform/tests/TempFolderEnvironment.h"
