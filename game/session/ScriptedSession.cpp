@@ -114,9 +114,10 @@ void HudPanelTexts(const CGuiObject* object, std::string& out) {
 
 // Whether the object is called name (its own name, or the end of its full
 // name after a dot: "LanStagingRoom.StartBtn") and it and every window
-// above it are shown; else the first such object below it.
-bool ShownControl(const CGuiObject* object, const std::string& name) {
-  if (object == nullptr || !object->IsVisible()) return false;
+// above it are shown (and, with enabled, none of them disabled: a click on
+// it is taken); else the first such object below it.
+bool FindControl(const CGuiObject* object, const std::string& name, bool enabled) {
+  if (object == nullptr || !object->IsVisible() || (enabled && object->IsDisabled())) return false;
   const char* own = object->GetName().GetText();
   if (own != nullptr && name == own) return true;
   if (name.find('.') != std::string::npos && own != nullptr && name.size() > std::strlen(own)) {
@@ -127,27 +128,12 @@ bool ShownControl(const CGuiObject* object, const std::string& name) {
       return true;
   }
   for (INT i = 0; i < object->GetChildCount(); ++i)
-    if (ShownControl(object->GetChildAt(i), name)) return true;
+    if (FindControl(object->GetChildAt(i), name, enabled)) return true;
   return false;
 }
 
-// As ShownControl, and neither the control nor a window above it is
-// disabled: a click on it is taken.
-bool EnabledControl(const CGuiObject* object, const std::string& name) {
-  if (object == nullptr || !object->IsVisible() || object->IsDisabled()) return false;
-  const char* own = object->GetName().GetText();
-  if (own != nullptr && name == own) return true;
-  if (name.find('.') != std::string::npos && own != nullptr && name.size() > std::strlen(own)) {
-    const CGuiString full = object->GetFullName();
-    const std::string text = full.GetText() != nullptr ? full.GetText() : "";
-    if (text.size() >= name.size() && text.compare(text.size() - name.size(), name.size(), name) == 0 &&
-        (text.size() == name.size() || text[text.size() - name.size() - 1] == '.'))
-      return true;
-  }
-  for (INT i = 0; i < object->GetChildCount(); ++i)
-    if (EnabledControl(object->GetChildAt(i), name)) return true;
-  return false;
-}
+bool ShownControl(const CGuiObject* object, const std::string& name) { return FindControl(object, name, false); }
+bool EnabledControl(const CGuiObject* object, const std::string& name) { return FindControl(object, name, true); }
 
 }  // namespace
 
