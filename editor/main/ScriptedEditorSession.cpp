@@ -929,7 +929,12 @@ std::string SetControlValue(HWND control, const std::string& value) {
       }
     }
     if (chosen < 0) return "no item " + value;
-    SendMessageA(control, combo ? CB_SETCURSEL : LB_SETCURSEL, static_cast<WPARAM>(chosen), 0);
+    // A list of several choices gets the item added to those chosen.
+    const DWORD style = static_cast<DWORD>(GetWindowLongA(control, GWL_STYLE));
+    if (!combo && (style & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0)
+      SendMessageA(control, LB_SETSEL, TRUE, chosen);
+    else
+      SendMessageA(control, combo ? CB_SETCURSEL : LB_SETCURSEL, static_cast<WPARAM>(chosen), 0);
     XxxNotifyParent(control, combo ? CBN_SELCHANGE : LBN_SELCHANGE);
     return {};
   }
