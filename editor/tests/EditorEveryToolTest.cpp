@@ -1,14 +1,17 @@
 // The built editor worked with the tools on the sample skirmish through its
 // scripted session (editor/tests/data/EveryTool.session), headless: heights
 // raised, smoothed and levelled, two textures and a vertex colour painted,
-// trees and a barracks placed, a start location moved, two map locations
-// and three lights added, each stroke's action name pinned; then the
+// trees and a barracks placed and the barracks moved, a wall line, a cliff
+// terrace with a ramp and passability on its edge, a region copied and
+// pasted turned, the map mirrored, start locations, map locations, lights
+// added and moved with the manipulator, a camera and a weather Light set
+// with its direction turned, each stroke's action name pinned; then the
 // whole undo list undone and redone. The dumps of the scenario as opened
 // and as undone are equal, as are those of the edited and the redone one;
-// the saved pairs hold the same scenario stream but for the identifier
-// each save makes anew; a fresh editor opening the edited file dumps it
-// the same; and the game's headless runner plays the edited file with the
-// placed entities where the editor put them, twice alike.
+// the saved pairs hold the same items but for the identifier each save
+// makes anew and the entity list's slot order; a fresh editor opening the
+// edited file dumps it the same; and the game's headless runner plays the
+// edited file twice alike.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
