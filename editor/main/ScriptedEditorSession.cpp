@@ -18,6 +18,8 @@
 #include "editor/shell/EditorView.h"
 #include "editor/shell/EditorWindows.h"
 #include "editor/shell/ToolPalette.h"
+#include "editor/tools/AxisManipulator.h"
+#include "editor/tools/LightTool.h"
 #include "engine/camera/W3Camera.h"
 #include "platform/d3d9/D3DXMath.h"
 #include "world/map/Map.h"
@@ -163,7 +165,7 @@ const char* MouseStep(const std::vector<std::string>& words, bool button, SEdito
   bool buttonSeen = false;
   for (; at < words.size(); ++at) {
     const std::string& word = words[at];
-    if (word == "at" || word == "cell") break;
+    if (word == "at" || word == "cell" || word == "handle") break;
     if (button && !buttonSeen && (word == "left" || word == "right" || word == "middle")) {
       step->iButton = word == "left" ? XXX_INPUT_LEFT : (word == "right" ? XXX_INPUT_RIGHT : XXX_INPUT_MIDDLE);
       buttonSeen = true;
@@ -177,7 +179,18 @@ const char* MouseStep(const std::vector<std::string>& words, bool button, SEdito
       return "an unknown button or key";
     }
   }
-  if (at + 3 != words.size()) return "a place 'at <x> <y>' or 'cell <column> <row>' must end the line";
+  if (at + 2 == words.size() && words[at] == "handle") {
+    static const char* const kAxes[] = {"x", "y", "z"};
+    for (int axis = 0; axis < 3; ++axis)
+      if (words[at + 1] == kAxes[axis]) {
+        step->ePlace = SEditorSessionStep::kAtHandle;
+        step->iX = axis + 1;
+        return nullptr;
+      }
+    return "a handle is x, y or z";
+  }
+  if (at + 3 != words.size() || words[at] == "handle")
+    return "a place 'at <x> <y>', 'cell <column> <row>' or 'handle <x|y|z>' must end the line";
   step->ePlace = words[at] == "at" ? SEditorSessionStep::kAtPoint : SEditorSessionStep::kAtCell;
   long x = 0;
   long y = 0;
@@ -658,6 +671,27 @@ bool ViewPointUnlocked(const SEditorSessionStep& step, HWND* window, POINT* poin
     *point = POINT{step.iX, step.iY};
     return true;
   }
+  if (step.ePlace == SEditorSessionStep::kAtHandle) {
+    // The centre of the view's points whose ray meets the handle's sphere.
+    const CAxisManipulator* manipulator = LightTool().Manipulator();
+    if (manipulator == nullptr || !manipulator->IsShown() || step.iX < kManipulatorX || step.iX > kManipulatorZ)
+      return false;
+    const CAxisManipulator::SHandle& handle = manipulator->Handle(step.iX);
+    RECT client{};
+    GetClientRect(*window, &client);
+    long sumX = 0, sumY = 0, count = 0;
+    for (LONG y = 0; y < client.bottom; ++y)
+      for (LONG x = 0; x < client.right; ++x) {
+        float t = 0.0f;
+        if (!CAxisManipulator::RaySphere(manipulator->RayAt(POINT{x, y}), handle.centre, handle.radius, &t)) continue;
+        sumX += x;
+        sumY += y;
+        ++count;
+      }
+    if (count == 0) return false;
+    *point = POINT{static_cast<LONG>(sumX / count), static_cast<LONG>(sumY / count)};
+    return true;
+  }
   // First the cell's centre as the camera shows it, when the view picks
   // the cell there (the ground may hide it); else every fourth point of
   // the view looked at.
@@ -952,7 +986,12 @@ std::string SetControlValue(HWND control, const std::string& value) {
       }
     }
     if (chosen < 0) return "no item " + value;
-    SendMessageA(control, combo ? CB_SETCURSEL : LB_SETCURSEL, static_cast<WPARAM>(chosen), 0);
+    // A list of several choices gets the item added to those chosen.
+    const DWORD style = static_cast<DWORD>(GetWindowLongA(control, GWL_STYLE));
+    if (!combo && (style & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0)
+      SendMessageA(control, LB_SETSEL, TRUE, chosen);
+    else
+      SendMessageA(control, combo ? CB_SETCURSEL : LB_SETCURSEL, static_cast<WPARAM>(chosen), 0);
     XxxNotifyParent(control, combo ? CBN_SELCHANGE : LBN_SELCHANGE);
     return {};
   }

@@ -61,7 +61,8 @@ struct SEditorSessionStep {
     kDump,
   };
   // Where a mouse step points.
-  enum EPlace : int { kAtPoint, kAtCell };
+  // (kAtHandle: the light manipulator's handle of axis iX, 1 to 3.)
+  enum EPlace : int { kAtPoint, kAtCell, kAtHandle };
   // What a key step does.
   enum EKeyAction : int { kKeyPress, kKeyDown, kKeyUp };
 

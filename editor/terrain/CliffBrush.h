@@ -16,7 +16,7 @@ inline constexpr int kCliffIncreaseLevel = 2;
 // What the stamp reads of the cliff tool: its level mode and its cliff set
 // mask.
 struct SCliffBrushState {
-  int levelMode = kCliffSameLevel;
+  int levelMode = kCliffIncreaseLevel;
   std::uint32_t cliffSetMask = 0;
   bool HasCliffSet() const { return cliffSetMask != 0; }
 };

@@ -257,7 +257,24 @@ void CCliffTool::OnTreeSelection() {
   if (selectedLevel == 0 && state.levelMode == kCliffSameLevel) state.levelMode = kCliffIncreaseLevel;
   if (window != nullptr)
     if (HWND same = FindPaletteControl(window, kCliffSameButton)) EnableWindow(same, selectedLevel != 0);
+  ShowLevelMode();
   SelectEditTool(kCliffToolTree);
+}
+
+void CCliffTool::ShowLevelMode() {
+  if (window == nullptr) return;
+  const int mode = CliffBrushState().levelMode;
+  for (int i = kCliffDecreaseLevel; i <= kCliffIncreaseLevel; ++i)
+    if (HWND button = FindPaletteControl(window, kCliffDecreaseButton + i))
+      SendMessageA(button, BM_SETCHECK, i == mode ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+void CCliffTool::SetLevelMode(int mode) {
+  if (mode < kCliffDecreaseLevel || mode > kCliffIncreaseLevel) return;
+  // "Same Level" stands for nothing on the ramp: it stays at its mode.
+  if (mode == kCliffSameLevel && selectedLevel == 0) mode = kCliffIncreaseLevel;
+  CliffBrushState().levelMode = mode;
+  ShowLevelMode();
 }
 
 bool CCliffTool::OnCommand(UINT message, WPARAM wParam, LPARAM lParam, CEditorView* view, LRESULT* /*result*/) {
@@ -270,8 +287,14 @@ bool CCliffTool::OnCommand(UINT message, WPARAM wParam, LPARAM lParam, CEditorVi
     } else if (header->code == NM_CLICK && PaletteTreeCursorOnSelection(tree)) {
       OnTreeSelection();
     }
+  } else if (message == WM_INITDIALOG) {
+    ShowLevelMode();
   } else if (message == WM_COMMAND && HIWORD(wParam) == 0) {
     const UINT id = LOWORD(wParam);
+    if (id >= static_cast<UINT>(kCliffDecreaseButton) && id <= static_cast<UINT>(kCliffIncreaseButton)) {
+      SetLevelMode(static_cast<int>(id) - kCliffDecreaseButton);
+      return true;
+    }
     if (id >= kLevelCommandFirst && id <= kLevelCommandLast && view != nullptr) {
       if (id == kRemoveBottomLevelButton)
         RemoveBottomLevel(view);

@@ -72,6 +72,10 @@ class CCliffTool final : public CEditTool {
   bool RemoveBottomLevel(CEditorView* view);
   bool RemoveTopLevel(CEditorView* view);
   bool AddBottomLevel(CEditorView* view);
+  // The level mode's radio buttons ("Decrease Level", "Same Level",
+  // "Increase Level"): a click sets the mode, the buttons show it.
+  void SetLevelMode(int mode);
+  void ShowLevelMode();
   void ReadTreeSelection();
   void SelectCurrentItem();
   void OnTreeSelection();

@@ -37,6 +37,16 @@ std::size_t PassCellCount(const CMap* map) {
   return static_cast<std::size_t>(map->m_iWidth) * static_cast<std::size_t>(map->m_iHeight);
 }
 
+}  // namespace
+
+void ClearPassabilityMarks(CMap* map) {
+  if (map == nullptr || map->m_pCells == nullptr) return;
+  for (std::size_t i = 0; i < PassCellCount(map); ++i)
+    map->m_pCells[i].ucFlags &= static_cast<BYTE>(~kCellPassabilityRecorded);
+}
+
+namespace {
+
 void RedrawPassability(CEditorView* view) {
   if (view != nullptr) view->Render(true);
 }
@@ -349,8 +359,7 @@ bool CPassabilityTool::OnLButtonDownEx(CEditorView* view, const POINT* point, in
   CMap* map = view != nullptr ? view->GetMap() : nullptr;
   if (map == nullptr || map->m_pCells == nullptr || x < 0 || y < 0 || x >= map->m_iWidth || y >= map->m_iHeight)
     return true;
-  for (std::size_t i = 0; i < PassCellCount(map); ++i)
-    map->m_pCells[i].ucFlags &= static_cast<BYTE>(~kCellPassabilityRecorded);
+  ClearPassabilityMarks(map);
   if (!g_PassabilityStroke.Begin(view->GetDocument(), this, kPassabilityStrokeName)) {
     leftBusy = 0;
     return false;
@@ -363,6 +372,8 @@ bool CPassabilityTool::OnLButtonDownEx(CEditorView* view, const POINT* point, in
 void CPassabilityTool::OnLButtonUp(CEditorView* view, int /*x*/, int /*y*/, std::uint32_t /*keyFlags*/,
                                    bool /*inside*/) {
   if (leftBusy != 0) g_PassabilityStroke.End();
+  // The stroke's marks go with it: the cells' flags are saved with the map.
+  if (leftBusy != 0 && view != nullptr) ClearPassabilityMarks(view->GetMap());
   leftBusy = 0;
   RedrawPassability(view);
 }
@@ -372,6 +383,7 @@ std::int32_t CPassabilityTool::OnRButtonDown(CEditorView* view, int /*x*/, int /
   if (leftBusy == 0) return kEditRightNotHandled;
   leftBusy = 0;
   g_PassabilityStroke.Cancel();
+  if (view != nullptr) ClearPassabilityMarks(view->GetMap());
   RedrawPassability(view);
   return kEditRightReleaseLeft;
 }

@@ -33,6 +33,9 @@ inline constexpr BYTE kPassNotGround = 0x08;
 inline constexpr BYTE kPassNotAir = 0x10;
 // The cell flag that marks a cell recorded in the running stroke.
 inline constexpr BYTE kCellPassabilityRecorded = 0x08;
+// Takes the stroke's marks off every cell of the map (a stroke's end, its
+// cancel and its start).
+void ClearPassabilityMarks(CMap* map);
 
 inline constexpr char kPassabilityStrokeName[] = "Passability editing";
 inline constexpr char kPassabilityClearName[] = "Passability clearing";

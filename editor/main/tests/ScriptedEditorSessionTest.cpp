@@ -175,6 +175,19 @@ TEST(EditorSessionScript, ReadsTheToolLines) {
   EXPECT_EQ(step.strText, "Weather: Light *");
 }
 
+// The manipulator's handles as places: the axis 1 to 3 in iX.
+TEST(EditorSessionScript, ReadsTheHandlePlaces) {
+  std::vector<SEditorSessionStep> steps;
+  std::string error;
+  ASSERT_TRUE(ParseEditorSessionScript("press handle x\nmove shift handle y\nrelease handle z\n", steps, error)) << error;
+  ASSERT_EQ(steps.size(), 3u);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(steps[static_cast<std::size_t>(i)].ePlace, SEditorSessionStep::kAtHandle);
+    EXPECT_EQ(steps[static_cast<std::size_t>(i)].iX, i + 1);
+  }
+  EXPECT_EQ(steps[1].uModifiers, static_cast<UINT>(XXX_INPUT_SHIFT));
+}
+
 TEST(EditorSessionScript, CommentsBlankLinesAndLineNumbers) {
   std::vector<S> steps;
   std::string error;
@@ -201,8 +214,11 @@ TEST(EditorSessionScript, RefusesMalformedLinesWithTheirNumber) {
       {"click 1010 item \"\"", "line 2: 'click <control> [left|right] item <text>'"},
       {"click 1010 item", "line 2: 'click <control id | caption | #class> [left|right] [at <x> <y> | item <text>]'"},
       {"press up at 1 2", "line 2: an unknown button or key"},
-      {"press left", "line 2: a place 'at <x> <y>' or 'cell <column> <row>' must end the line"},
-      {"move at 1", "line 2: a place 'at <x> <y>' or 'cell <column> <row>' must end the line"},
+      {"press left", "line 2: a place 'at <x> <y>', 'cell <column> <row>' or 'handle <x|y|z>' must end the line"},
+      {"move at 1", "line 2: a place 'at <x> <y>', 'cell <column> <row>' or 'handle <x|y|z>' must end the line"},
+      {"press handle", "line 2: a place 'at <x> <y>', 'cell <column> <row>' or 'handle <x|y|z>' must end the line"},
+      {"press handle w", "line 2: a handle is x, y or z"},
+      {"press handle x 1", "line 2: a place 'at <x> <y>', 'cell <column> <row>' or 'handle <x|y|z>' must end the line"},
       {"move at -1 2", "line 2: a bad coordinate"},
       {"move at 32768 2", "line 2: a bad coordinate"},
       {"move cell 4096 0", "line 2: a bad coordinate"},

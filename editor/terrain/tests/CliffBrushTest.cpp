@@ -49,6 +49,7 @@ TEST(CliffBrushStamp, SizeOneIsSizeTwoUnlessSameLevelWithACliffSet) {
   // The single vertex sits at the centre shifted to the size's parity.
   BrushWeightMap map(12, 12);
   SCliffBrushState state;
+  state.levelMode = kCliffSameLevel;
   state.cliffSetMask = 1;
   StampCliffWeights(map, 4, 4, 1, kBrushSquare, state, nullptr);
   EXPECT_EQ(CliffMarks(map), (std::vector<std::pair<LONG, LONG>>{{5, 5}}));

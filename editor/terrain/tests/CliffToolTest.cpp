@@ -28,6 +28,7 @@
 #include "editor/tools/tests/ToolSession.h"
 #include "gamedata/tables/GameData.h"
 #include "gamedata/tables/TilesetTable.h"
+#include "platform/win32/Win32Messages.h"
 #include "world/map/Map.h"
 #include "world/scenario/Scenario.h"
 
@@ -182,6 +183,37 @@ TEST_F(CliffToolSessionTest, WithNothingSelectedAPressDoesNothingAndRecordsNothi
   EXPECT_FALSE(tool.OnLButtonDown(view, 20, 20, 0));
   tool.OnLButtonUp(view, 20, 20, 0, true);
   EXPECT_EQ(undo, document->undoCount);
+  EXPECT_TRUE(Same(before, State()));
+}
+
+// The level mode starts at "Increase Level"; its radio buttons set it, and
+// "Same Level" on the ramp keeps "Increase Level".
+TEST_F(CliffToolSessionTest, TheLevelModeButtonsSetTheMode) {
+  EXPECT_EQ(SCliffBrushState().levelMode, kCliffIncreaseLevel);
+  const struct {
+    std::int32_t level;
+    int button;
+    int mode;
+  } cases[] = {{rockIndex + 1, kCliffDecreaseButton, kCliffDecreaseLevel},
+               {rockIndex + 1, kCliffSameButton, kCliffSameLevel},
+               {rockIndex + 1, kCliffIncreaseButton, kCliffIncreaseLevel},
+               {0, kCliffDecreaseButton, kCliffDecreaseLevel},
+               {0, kCliffSameButton, kCliffIncreaseLevel}};
+  for (const auto& c : cases) {
+    tool.selectedLevel = c.level;
+    LRESULT result = 0;
+    EXPECT_TRUE(tool.OnCommand(WM_COMMAND, static_cast<WPARAM>(c.button), 0, view, &result)) << c.button;
+    EXPECT_EQ(CliffBrushState().levelMode, c.mode) << c.level << " " << c.button;
+  }
+  // Back on "Increase Level" by its button, a stroke raises rock again.
+  tool.selectedLevel = rockIndex + 1;
+  LRESULT result = 0;
+  tool.OnCommand(WM_COMMAND, static_cast<WPARAM>(kCliffIncreaseButton), 0, view, &result);
+  const SState before = State();
+  ASSERT_TRUE(tool.OnLButtonDown(view, 21, 21, 0));
+  tool.OnLButtonUp(view, 21, 21, 0, true);
+  EXPECT_GT(RockCells(), 0);
+  document->Undo();
   EXPECT_TRUE(Same(before, State()));
 }
 

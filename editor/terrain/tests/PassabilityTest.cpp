@@ -150,6 +150,35 @@ TEST_F(PassabilityTest, AStrokeRecordsEachCellOnceAndItsUndoRestoresTheBytes) {
   EXPECT_EQ(Bytes(), after);
 }
 
+// The cells a stroke recorded carry its mark only while it runs: the
+// cells' flags are saved with the map, and an undone stroke leaves them
+// as they were.
+TEST_F(PassabilityTest, TheStrokesMarksGoAtItsEndAndAtItsCancel) {
+  PassabilityOptions().mask = kPassNotGround;
+  map->GetCell(3, 3)->ucFlags = 0x11;
+  auto flags = [&] {
+    std::vector<BYTE> out;
+    for (LONG y = 0; y < map->m_iHeight; ++y)
+      for (LONG x = 0; x < map->m_iWidth; ++x) out.push_back(map->GetCell(x, y)->ucFlags);
+    return out;
+  };
+  const std::vector<BYTE> before = flags();
+  POINT at{0, 0};
+  ASSERT_TRUE(tool->OnLButtonDownEx(view, &at, 10, 10, kEditKeyLeftButton, false));
+  tool->OnMouseMove(view, 12, 10, 2, 0, kEditKeyLeftButton, true);
+  EXPECT_NE((map->GetCell(10, 10)->ucFlags & kCellPassabilityRecorded), 0);
+  tool->OnLButtonUp(view, 12, 10, 0, true);
+  EXPECT_EQ(flags(), before);
+  document->Undo();
+  EXPECT_EQ(flags(), before);
+  document->Redo();
+  EXPECT_EQ(flags(), before);
+  ASSERT_TRUE(tool->OnLButtonDownEx(view, &at, 20, 20, kEditKeyLeftButton, false));
+  EXPECT_NE((map->GetCell(20, 20)->ucFlags & kCellPassabilityRecorded), 0);
+  EXPECT_EQ(tool->OnRButtonDown(view, 20, 20, kEditKeyRightButton, true), kEditRightReleaseLeft);
+  EXPECT_EQ(flags(), before);
+}
+
 TEST_F(PassabilityTest, ShiftTakesOffOnlyTheChosenBits) {
   for (LONG x = 8; x <= 12; ++x) At(x, 10) = kPassNotBuildable | kPassNotGround | kPassNotAir | 0x40;
   PassabilityOptions().mask = kPassNotGround | kPassNotAir;
