@@ -27,6 +27,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <cmath>
+#include <cstdint>
 #include <set>
 #include <sstream>
 #include <string>
@@ -274,21 +276,57 @@ TEST(EditorEveryTool, UndoneToTheByteRedoneAndPlayedByTheGame) {
     std::istringstream out(played.output);
     for (std::string line; std::getline(out, line);)
       if (line.rfind("state ", 0) == 0) lines[i] += line + "\n";
-    // The game's list: unique number (twice), the type's index (the
-    // dump's second id), owner, then the position's bits; the height is the
-    // one the editor gave it on the edited ground.
-    const std::string entities = EveryToolRead(list);
+    // The game's list: its own unique number (twice: the game numbers the
+    // entities it loads anew), the type's index (the dump's second id), the
+    // owner, then the position's bits, x and y in the game's grid units (two
+    // a map cell, a footprint's centre taken). Each placed entity stands
+    // where the editor put it, at the height the editor gave it on the
+    // edited ground; a game entity answers one placed entity only.
+    struct SStanding {
+      std::string type, owner, height;
+      float x = 0, y = 0;
+      bool taken = false;
+    };
+    std::vector<SStanding> standing;
+    const auto bitsToFloat = [](const std::string& hex) {
+      const std::uint32_t bits = static_cast<std::uint32_t>(std::stoul(hex, nullptr, 16));
+      float value = 0;
+      std::memcpy(&value, &bits, sizeof value);
+      return value;
+    };
+    {
+      std::istringstream in(EveryToolRead(list));
+      for (std::string entity; std::getline(in, entity);) {
+        std::istringstream fields(entity);
+        std::string number, again, x, y;
+        SStanding one;
+        if (fields >> number >> again >> one.type >> one.owner >> x >> y >> one.height) {
+          one.x = bitsToFloat(x);
+          one.y = bitsToFloat(y);
+          standing.push_back(one);
+        }
+      }
+    }
     for (const std::string& line : placed) {
-      const unsigned long number = std::stoul(line.substr(7, 8), nullptr, 16);
       const std::size_t second = line.find(" second ");
+      const std::size_t owner = line.find(" owner ");
       ASSERT_NE(second, std::string::npos) << line;
-      const unsigned long type = std::stoul(line.substr(second + 8, 8), nullptr, 16);
-      const std::string height = EveryToolPosition(line).substr(18);
-      const std::string prefix = std::to_string(number) + " " + std::to_string(number) + " " + std::to_string(type) + " ";
+      ASSERT_NE(owner, std::string::npos) << line;
+      const std::string type = std::to_string(std::stoul(line.substr(second + 8, 8), nullptr, 16));
+      const std::string who = line.substr(owner + 7, line.find(' ', owner + 7) - owner - 7);
+      const std::string position = EveryToolPosition(line);
+      const float x = bitsToFloat(position.substr(0, 8)), y = bitsToFloat(position.substr(9, 8));
       bool found = false;
-      std::istringstream in(entities);
-      for (std::string entity; std::getline(in, entity) && !found;)
-        found = entity.rfind(prefix, 0) == 0 && entity.find(" " + height + " ") != std::string::npos;
+      for (SStanding& one : standing) {
+        // (A resource the paste gave the current player stands as the
+        // neutral player's in the game, as the sample's resources do.)
+        const bool resource = line.find(" kind 3 ") != std::string::npos;
+        const bool owned = one.owner == who || (resource && one.owner == "12");
+        if (one.taken || one.type != type || !owned || one.height != position.substr(18)) continue;
+        if (std::fabs(one.x - 2 * x) > 1.0f || std::fabs(one.y - 2 * y) > 1.0f) continue;
+        one.taken = found = true;
+        break;
+      }
       EXPECT_TRUE(found) << line;
     }
   }
