@@ -99,6 +99,9 @@ void CEditorMap::WalkEntities(std::vector<SEntity*>& out) {
 int CEditorMap::RebuildHeights(bool recalcCells, const CellRect* rect, const float* previousHeights) {
   const DWORD count = m_dwVertexCount;
   IEditorMapSite* site = g_pEditorMapSite;
+  // The bounded rebuild's knowledge of the types lasts until the next whole
+  // rebuild (a placed entity or a changed type comes with one).
+  ForgetFootprintExtents();
   // The walk only lists the entities; the layers are read after it.
   WalkEntities(m_WalkBuffer);
   const bool levels = m_pVertexValues != nullptr && m_dwVertexValueCount >= count;
@@ -166,10 +169,22 @@ int CEditorMap::PlaceStaticLights() {
   return static_cast<int>(m_pStoredChunks->lights.size());
 }
 
+bool CEditorMap::TypeHasBase(IEditorMapSite* site, const SEntityType* type) {
+  if (site != m_pExtentSite) {
+    ForgetFootprintExtents();
+    m_pExtentSite = site;
+  }
+  for (const auto& [known, hasBase] : m_TypeBases)
+    if (known == type) return hasBase;
+  const bool hasBase = site->HasBuildingBase(type);
+  m_TypeBases.emplace_back(type, hasBase);
+  return hasBase;
+}
+
 const CEditorMap::SFootprintExtent& CEditorMap::FootprintExtent(IEditorMapSite* site, const SEntityType* type,
                                                                  int direction) {
   if (site != m_pExtentSite) {
-    m_FootprintExtents.clear();
+    ForgetFootprintExtents();
     m_pExtentSite = site;
   }
   for (const SFootprintExtent& extent : m_FootprintExtents)
@@ -210,10 +225,14 @@ int CEditorMap::RebuildHeightsIn(const CellRect& cells) {
     m_WalkBuffer.clear();
     site->CollectEntities(*this, m_WalkBuffer);
     for (SEntity* entity : m_WalkBuffer) {
-      if (!WalkTakes(entity, site)) continue;
+      // The walk's choice (WalkTakes) with the type's base asked once.
+      if (entity == nullptr || entity->Id.kind < 1 || entity->Id.kind > 4 || entity->pType == nullptr) continue;
       const SEntityType* type = entity->pType;
+      const bool hasBase = TypeHasBase(site, type);
+      if ((!hasBase || (type->dwFlags & kCliffPieceTypeFlag) != 0) && (type->dwFlags & kEditorWalkSkipMask) != 0)
+        continue;
       // What a building base writes is the site's own: the whole map then.
-      if (site->HasBuildingBase(type)) return RebuildHeights(true, &box, nullptr);
+      if (hasBase) return RebuildHeights(true, &box, nullptr);
       SEntityReach reach{entity, site->GetShapePlacement(entity), {0, 0, -1, -1}, {0, 0, -1, -1}};
       if (reach.shape != nullptr) {
         // The bilinear ground at the piece's centre.

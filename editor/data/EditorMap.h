@@ -6,6 +6,7 @@
 #pragma once
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "editor/data/CliffFootprintGrid.h"
@@ -147,9 +148,13 @@ class CEditorMap : public CMap {
   // the cells of those corners recomputed. Returns
   // the number of static light records.
   int RebuildHeightsIn(const CellRect& cells);
-  // Forgets the footprint extents the bounded rebuild keeps per entity
-  // type and direction (to be called when a type's footprint changes).
-  void ForgetFootprintExtents() { m_FootprintExtents.clear(); }
+  // Forgets what the bounded rebuild keeps per entity type (its building
+  // base, its footprint's extent per direction); every whole-map rebuild
+  // does it too.
+  void ForgetFootprintExtents() {
+    m_FootprintExtents.clear();
+    m_TypeBases.clear();
+  }
   // Flattens the shown ground under the type's footprint to the base
   // layer's average there; returns the average of base and cliff layers (an
   // empty footprint, or one wholly off the map, changes nothing and returns
@@ -255,11 +260,14 @@ class CEditorMap : public CMap {
   };
   float FlattenClipped(const SEntityType* type, LONG column, LONG row, int direction, const SVertexBox* clip);
   const SFootprintExtent& FootprintExtent(IEditorMapSite* site, const SEntityType* type, int direction);
+  // Whether the type has a building base (asked of the site once a type).
+  bool TypeHasBase(IEditorMapSite* site, const SEntityType* type);
   int PlaceStaticLights();
 
   std::vector<SEntity*> m_WalkBuffer;
   std::vector<CellPos> m_FootprintBuffer;
   std::vector<SFootprintExtent> m_FootprintExtents;
+  std::vector<std::pair<const SEntityType*, bool>> m_TypeBases;
   IEditorMapSite* m_pExtentSite = nullptr;
   std::vector<SEntityReach> m_ReachBuffer;
   // Scratch of the cell recomputations, kept between calls: per cell its
