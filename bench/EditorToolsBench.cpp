@@ -6,7 +6,8 @@
 //   16); goal: at most 8 times; the same stroke on an editor map with 2,000
 //   placed entities, the terrain layer raised and the shown heights rebuilt
 //   from the layers as the tool does (the designer's path), against the
-//   same baseline, with the whole-map rebuild as its reference;
+//   same baseline, with the whole-map rebuild as its reference, and once
+//   more with no entity;
 // - a texture stroke (200 steps, brush size 8); goal: at most 10 times;
 // - a passability stroke (200 steps, radius 8); goal: at most 4 times;
 // - a cliff stroke of 40 Increase steps across a terrace's edge; goal: at
@@ -174,9 +175,9 @@ struct SToolsHeightMap {
   }
 };
 
-template <bool kWholeMap>
+template <bool kWholeMap, int kEntities = 2000>
 void HeightStrokeEditorMap(benchmark::State& state) {
-  CToolsHeightSite site(2000);
+  CToolsHeightSite site(kEntities);
   SToolsHeightMap world;
   CEditorMap& map = world.map;
   BrushWeightMap weights(kToolsSide, kToolsSide);
@@ -205,6 +206,13 @@ BENCHMARK(BM_HeightStrokeEditorMap)->Unit(benchmark::kMillisecond);
 
 void BM_HeightStrokeEditorMapWholeRebuild(benchmark::State& state) { HeightStrokeEditorMap<true>(state); }
 BENCHMARK(BM_HeightStrokeEditorMapWholeRebuild)->Unit(benchmark::kMillisecond);
+
+// The editor map with layers and no placed entity.
+void BM_HeightStrokeEditorMapEmpty(benchmark::State& state) { HeightStrokeEditorMap<false, 0>(state); }
+BENCHMARK(BM_HeightStrokeEditorMapEmpty)->Unit(benchmark::kMillisecond);
+
+void BM_HeightStrokeEditorMapEmptyWholeRebuild(benchmark::State& state) { HeightStrokeEditorMap<true, 0>(state); }
+BENCHMARK(BM_HeightStrokeEditorMapEmptyWholeRebuild)->Unit(benchmark::kMillisecond);
 
 // ---- Textures
 
