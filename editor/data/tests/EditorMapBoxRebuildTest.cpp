@@ -8,6 +8,7 @@
 // every shown height, normal, cell summary, level value and entity height.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -148,9 +149,10 @@ class EditorMapBoxRebuildTest : public ::testing::TestWithParam<SBoxRebuildCase>
       ASSERT_EQ(0, std::memcmp(&bounded.m_BaseOffsets[i], &whole.m_BaseOffsets[i], sizeof(float))) << i;
       ASSERT_EQ(0, std::memcmp(&bounded.m_BaseLevels[i], &whole.m_BaseLevels[i], sizeof(float))) << i;
     }
-    if (bounded.m_pVertexValues != nullptr)
+    if (bounded.m_pVertexValues != nullptr) {
       ASSERT_EQ(0, std::memcmp(bounded.m_pVertexValues, whole.m_pVertexValues,
                                sizeof(float) * std::min(bounded.m_dwVertexValueCount, bounded.m_dwVertexCount)));
+    }
     for (DWORD i = 0; i < bounded.m_dwCellCount; ++i)
       ASSERT_EQ(0, std::memcmp(&bounded.m_pCellSummaries[i], &whole.m_pCellSummaries[i], sizeof(SMapCellSummary)))
           << "summary of cell " << i << ", step " << step;
@@ -159,9 +161,10 @@ class EditorMapBoxRebuildTest : public ::testing::TestWithParam<SBoxRebuildCase>
     for (std::size_t k = 0; k < a.size(); ++k) {
       ASSERT_EQ(0, std::memcmp(&a[k]->fpPos.z, &b[k]->fpPos.z, sizeof(float))) << "entity " << k << ", step " << step;
       auto sa = site.shapes.find(a[k]);
-      if (sa != site.shapes.end())
+      if (sa != site.shapes.end()) {
         ASSERT_EQ(0, std::memcmp(&sa->second.fpCenter.z, &site.shapes[b[k]].fpCenter.z, sizeof(float)))
             << "wall " << k << ", step " << step;
+      }
     }
   }
 
