@@ -3,7 +3,11 @@
 // out before the loop, in one run (the set-ups are those of the families'
 // own benchmarks, shared through their headers):
 // - a height brush stroke (Raise/lower, 200 steps, curved circle of radius
-//   16); goal: at most 8 times;
+//   16); goal: at most 8 times; the same stroke on an editor map with 2,000
+//   placed entities, the terrain layer raised and the shown heights rebuilt
+//   from the layers as the tool does (the designer's path), against the
+//   same baseline, with the whole-map rebuild as its reference, and once
+//   more with no entity;
 // - a texture stroke (200 steps, brush size 8); goal: at most 10 times;
 // - a passability stroke (200 steps, radius 8); goal: at most 4 times;
 // - a cliff stroke of 40 Increase steps across a terrace's edge; goal: at
@@ -28,10 +32,12 @@
 // iteration counts are 1.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -42,13 +48,17 @@
 #include "bench/MapSnapshotWorld.h"
 #include "bench/TexturePaintStrokes.h"
 #include "editor/data/EditorMap.h"
+#include "editor/terrain/EdgeTurning.h"
 #include "editor/terrain/Heightmap.h"
 #include "editor/terrain/Passability.h"
 #include "editor/tools/BrushWeights.h"
 #include "editor/tools/GeneralSelection.h"
 #include "editor/tools/MapSnapshot.h"
 #include "editor/tools/SelectionCopy.h"
+#include "gamedata/entities/EntityType.h"
+#include "world/entities/Entity.h"
 #include "world/map/Map.h"
+#include "world/scenario/Scenario.h"
 #include "world/terrain/Terrain.h"
 
 namespace {
@@ -108,6 +118,101 @@ void BM_HeightStrokeBaseline(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_HeightStrokeBaseline)->Unit(benchmark::kMillisecond);
+
+// The same stroke as the designer runs it: on an editor map whose terrain
+// layer the tool raises (the shown heights rebuilt from the layers), with
+// 2,000 placed entities each flattening a 2 x 2 footprint; the refresh is
+// the tool's (RebuildVertexHeights over the step's box). Its reference row
+// rebuilds the shown heights as a whole-map pass with the box's cells
+// recomputed, as the step did before.
+class CToolsHeightSite : public IEditorMapSite {
+ public:
+  explicit CToolsHeightSite(int count) {
+    for (int i = 0; i < count; ++i) {
+      SEntity& e = m_Entities.emplace_back();
+      e.Clear();
+      e.pType = &m_Type;
+      e.Id.kind = 1;
+      e.spPos.x = static_cast<SHORT>(4 + (i * 37) % (kToolsSide - 8));
+      e.spPos.y = static_cast<SHORT>(4 + (i * 53) % (kToolsSide - 8));
+      m_List.push_back(&e);
+    }
+    SetEditorMapSite(this);
+  }
+  ~CToolsHeightSite() override {
+    SetEditorMapSite(nullptr);
+    for (SEntity& e : m_Entities) e.Clear();
+  }
+  void CollectEntities(CEditorMap&, std::vector<SEntity*>& out) override { out = m_List; }
+  bool GetFootprint(const SEntityType*, int, std::vector<CellPos>& cells) override {
+    cells = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+    return true;
+  }
+  bool HasBuildingBase(const SEntityType*) override { return false; }
+  float ApplyBuildingBase(CEditorMap&, SEntity*, LONG, LONG, int, float height) override { return height; }
+  CEntityAreaBox* GetShapePlacement(const SEntity*) override { return nullptr; }
+  SEditorEntityProps GetEditorProperties(const SEntity*) override { return {}; }
+  int GetDirectionIndex(const SEntity*) override { return 0; }
+  void SetEntityHeight(SEntity* entity, float height) override { entity->fpPos.z = entity->fpCenterPos.z = height; }
+  void MoveEntities(CEditorMap&, LONG, LONG, LONG, LONG) override {}
+  void DeselectLights(CEditorMap&) override {}
+  void RefreshView(CEditorMap&) override {}
+
+ private:
+  SEntityType m_Type;
+  std::deque<SEntity> m_Entities;
+  std::vector<SEntity*> m_List;
+};
+
+struct SToolsHeightMap {
+  SMapChainOwner owner;
+  CEditorMap map{kToolsSide, kToolsSide, &owner};
+  SToolsHeightMap() {
+    for (LONG y = 0; y <= kToolsSide; ++y)
+      for (LONG x = 0; x <= kToolsSide; ++x)
+        map.m_BaseHeights[height_bench::Index(x, y)] = static_cast<float>((x * 7 + y * 3) % 11) * 0.1f;
+    map.RebuildHeights(true, nullptr, nullptr);
+  }
+};
+
+template <bool kWholeMap, int kEntities = 2000>
+void HeightStrokeEditorMap(benchmark::State& state) {
+  CToolsHeightSite site(kEntities);
+  SToolsHeightMap world;
+  CEditorMap& map = world.map;
+  BrushWeightMap weights(kToolsSide, kToolsSide);
+  const BrushProfile profile = height_bench::CurvedProfile();
+  auto refresh = [&](const SBrushRect& box) {
+    const SBrushRect cells{box.left, box.top, std::min<LONG>(box.right, kToolsSide - 1),
+                           std::min<LONG>(box.bottom, kToolsSide - 1)};
+    TurnMapEdges(map, cells, weights.Data());
+    if constexpr (kWholeMap) {
+      const CellRect rect{std::max<LONG>(box.left - 1, 0), std::max<LONG>(box.top - 1, 0),
+                          std::min<LONG>(box.right, kToolsSide - 1), std::min<LONG>(box.bottom, kToolsSide - 1)};
+      map.RebuildHeights(true, &rect, nullptr);
+    } else {
+      RebuildVertexHeights(&map, &box);
+    }
+  };
+  for (auto _ : state) {
+    height_bench::RaiseStrokeOn(map.m_BaseHeights.data(), 1, weights, profile, nullptr, refresh);
+    benchmark::DoNotOptimize(map.m_pVertices);
+  }
+  ReportStep(state, height_bench::kSteps, 4.0);
+}
+
+void BM_HeightStrokeEditorMap(benchmark::State& state) { HeightStrokeEditorMap<false>(state); }
+BENCHMARK(BM_HeightStrokeEditorMap)->Unit(benchmark::kMillisecond);
+
+void BM_HeightStrokeEditorMapWholeRebuild(benchmark::State& state) { HeightStrokeEditorMap<true>(state); }
+BENCHMARK(BM_HeightStrokeEditorMapWholeRebuild)->Unit(benchmark::kMillisecond);
+
+// The editor map with layers and no placed entity.
+void BM_HeightStrokeEditorMapEmpty(benchmark::State& state) { HeightStrokeEditorMap<false, 0>(state); }
+BENCHMARK(BM_HeightStrokeEditorMapEmpty)->Unit(benchmark::kMillisecond);
+
+void BM_HeightStrokeEditorMapEmptyWholeRebuild(benchmark::State& state) { HeightStrokeEditorMap<true, 0>(state); }
+BENCHMARK(BM_HeightStrokeEditorMapEmptyWholeRebuild)->Unit(benchmark::kMillisecond);
 
 // ---- Textures
 

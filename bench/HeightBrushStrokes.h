@@ -85,28 +85,39 @@ inline void RefreshHeights(CMap& map, const BrushWeightMap& weights, const SBrus
   RebuildVertexHeights(&map, &box);
 }
 
-// One Raise/lower stroke; the blocks kept when asked.
-inline void RaiseStroke(CMap& map, BrushWeightMap& weights, const BrushProfile& profile,
-                 std::vector<std::vector<std::uint8_t>>* blocks) {
+// One Raise/lower stroke on the heights at values (stride floats apart: the
+// shown heights of a plain map, the terrain layer of the editor's), each
+// step refreshed by refresh(box); the blocks kept when asked.
+template <typename Refresh>
+inline void RaiseStrokeOn(float* values, std::size_t stride, BrushWeightMap& weights,
+                          const BrushProfile& profile, std::vector<std::vector<std::uint8_t>>* blocks,
+                          Refresh refresh) {
   std::vector<std::uint8_t> block;
   POINT last = StrokePoint(0);
   for (int i = 0; i < kSteps; ++i) {
     const POINT p = StrokePoint(i);
     MoveBrush(weights, profile, last, p);
     const SBrushRect box = BrushBox(p);
-    RecordHeights(weights, box, &map.m_pVertices[0].fHeight, sizeof(SMapVertex) / sizeof(float), block);
+    RecordHeights(weights, box, values, stride, block);
     for (LONG y = box.top; y <= box.bottom; ++y)
       for (LONG x = box.left; x <= box.right; ++x) {
         const BYTE w = weights.At(x, y);
         if (w < 2) continue;
-        float& h = map.m_pVertices[Index(x, y)].fHeight;
+        float& h = values[Index(x, y) * stride];
         h = ClampHeight(h + 0.6f * static_cast<float>(w) / 255.0f);
       }
-    RefreshHeights(map, weights, box);
+    refresh(box);
     if (blocks != nullptr) blocks->push_back(block);
     last = p;
   }
   StampBrushWeights(weights, last.x, last.y, kRadius, kBrushVertexMode, kBrushCircle, profile, true);
+}
+
+// One Raise/lower stroke on the shown heights; the blocks kept when asked.
+inline void RaiseStroke(CMap& map, BrushWeightMap& weights, const BrushProfile& profile,
+                        std::vector<std::vector<std::uint8_t>>* blocks) {
+  RaiseStrokeOn(&map.m_pVertices[0].fHeight, sizeof(SMapVertex) / sizeof(float), weights, profile, blocks,
+                [&](const SBrushRect& box) { RefreshHeights(map, weights, box); });
 }
 
 // The baseline of a stroke: the same boxes' vertices written with a

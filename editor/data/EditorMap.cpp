@@ -99,6 +99,9 @@ void CEditorMap::WalkEntities(std::vector<SEntity*>& out) {
 int CEditorMap::RebuildHeights(bool recalcCells, const CellRect* rect, const float* previousHeights) {
   const DWORD count = m_dwVertexCount;
   IEditorMapSite* site = g_pEditorMapSite;
+  // The bounded rebuild's knowledge of the types lasts until the next whole
+  // rebuild (a placed entity or a changed type comes with one).
+  ForgetFootprintExtents();
   // The walk only lists the entities; the layers are read after it.
   WalkEntities(m_WalkBuffer);
   const bool levels = m_pVertexValues != nullptr && m_dwVertexValueCount >= count;
@@ -148,23 +151,182 @@ int CEditorMap::RebuildHeights(bool recalcCells, const CellRect* rect, const flo
     }
   }
 
-  int lights = 0;
-  if (m_pStoredChunks != nullptr) {
-    for (MapLight& light : m_pStoredChunks->lights) {
-      LONG column = static_cast<LONG>(light.afPos[0]);
-      LONG row = -static_cast<LONG>(light.afPos[2]);
-      column = std::clamp<LONG>(column, 0, m_iWidth - 1);
-      row = std::clamp<LONG>(row, 0, m_iHeight - 1);
-      light.afPos[1] = GetCellSummary(column, row)->fAvgHeight + std::bit_cast<float>(light.adwStored[0]) +
-                       std::bit_cast<float>(light.adwStored[1]);
-    }
-    lights = static_cast<int>(m_pStoredChunks->lights.size());
+  const int lights = PlaceStaticLights();
+  MarkChanged();
+  return lights;
+}
+
+int CEditorMap::PlaceStaticLights() {
+  if (m_pStoredChunks == nullptr) return 0;
+  for (MapLight& light : m_pStoredChunks->lights) {
+    LONG column = static_cast<LONG>(light.afPos[0]);
+    LONG row = -static_cast<LONG>(light.afPos[2]);
+    column = std::clamp<LONG>(column, 0, m_iWidth - 1);
+    row = std::clamp<LONG>(row, 0, m_iHeight - 1);
+    light.afPos[1] = GetCellSummary(column, row)->fAvgHeight + std::bit_cast<float>(light.adwStored[0]) +
+                     std::bit_cast<float>(light.adwStored[1]);
   }
+  return static_cast<int>(m_pStoredChunks->lights.size());
+}
+
+bool CEditorMap::TypeHasBase(IEditorMapSite* site, const SEntityType* type) {
+  if (site != m_pExtentSite) {
+    ForgetFootprintExtents();
+    m_pExtentSite = site;
+  }
+  for (const auto& [known, hasBase] : m_TypeBases)
+    if (known == type) return hasBase;
+  const bool hasBase = site->HasBuildingBase(type);
+  m_TypeBases.emplace_back(type, hasBase);
+  return hasBase;
+}
+
+const CEditorMap::SFootprintExtent& CEditorMap::FootprintExtent(IEditorMapSite* site, const SEntityType* type,
+                                                                 int direction) {
+  if (site != m_pExtentSite) {
+    ForgetFootprintExtents();
+    m_pExtentSite = site;
+  }
+  for (const SFootprintExtent& extent : m_FootprintExtents)
+    if (extent.type == type && extent.direction == direction) return extent;
+  SFootprintExtent extent{type, direction, false, 0, 0, -1, -1};
+  m_FootprintBuffer.clear();
+  if (type != nullptr) site->GetFootprint(type, direction, m_FootprintBuffer);
+  for (const CellPos& offset : m_FootprintBuffer) {
+    if (!extent.any) {
+      extent = {type, direction, true, offset.x, offset.y, offset.x, offset.y};
+      continue;
+    }
+    extent.dx0 = std::min<LONG>(extent.dx0, offset.x);
+    extent.dy0 = std::min<LONG>(extent.dy0, offset.y);
+    extent.dx1 = std::max<LONG>(extent.dx1, offset.x);
+    extent.dy1 = std::max<LONG>(extent.dy1, offset.y);
+  }
+  m_FootprintExtents.push_back(extent);
+  return m_FootprintExtents.back();
+}
+
+int CEditorMap::RebuildHeightsIn(const CellRect& cells) {
+  const DWORD count = m_dwVertexCount;
+  // The vertices whose layers changed: the corners of the cells.
+  const SVertexBox changed{std::max<LONG>(cells.left, 0), std::max<LONG>(cells.top, 0),
+                           std::min<LONG>(cells.right + 1, m_iWidth), std::min<LONG>(cells.bottom + 1, m_iHeight)};
+  if (changed.Empty() || m_iWidth <= 0 || m_iHeight <= 0) return RebuildHeights(true, &cells, nullptr);
+  if (m_BaseHeights.size() < count || m_CliffHeights.size() < count || m_BaseOffsets.size() < count ||
+      m_BaseLevels.size() < count)
+    return RebuildHeights(true, &cells, nullptr);
+  // The cells of those vertices.
+  const CellRect box{std::max<LONG>(changed.x0 - 1, 0), std::max<LONG>(changed.y0 - 1, 0),
+                     std::min<LONG>(changed.x1, m_iWidth - 1), std::min<LONG>(changed.y1, m_iHeight - 1)};
+  IEditorMapSite* site = g_pEditorMapSite;
+  SVertexBox region = changed;
+  m_ReachBuffer.clear();
+  if (site != nullptr) {
+    m_WalkBuffer.clear();
+    site->CollectEntities(*this, m_WalkBuffer);
+    for (SEntity* entity : m_WalkBuffer) {
+      // The walk's choice (WalkTakes) with the type's base asked once.
+      if (entity == nullptr || entity->Id.kind < 1 || entity->Id.kind > 4 || entity->pType == nullptr) continue;
+      const SEntityType* type = entity->pType;
+      const bool hasBase = TypeHasBase(site, type);
+      if ((!hasBase || (type->dwFlags & kCliffPieceTypeFlag) != 0) && (type->dwFlags & kEditorWalkSkipMask) != 0)
+        continue;
+      // What a building base writes is the site's own: the whole map then.
+      if (hasBase) return RebuildHeights(true, &box, nullptr);
+      SEntityReach reach{entity, site->GetShapePlacement(entity), {0, 0, -1, -1}, {0, 0, -1, -1}};
+      if (reach.shape != nullptr) {
+        // The bilinear ground at the piece's centre.
+        const float x = reach.shape->fpCenter.x * 0.5f;
+        const float y = reach.shape->fpCenter.y * 0.5f;
+        const LONG i = XxxFloatToIntDown(x);
+        const LONG j = XxxFloatToIntDown(y);
+        reach.reads = {std::clamp<LONG>(i, 0, m_iWidth), std::clamp<LONG>(j, 0, m_iHeight),
+                       std::clamp<LONG>(i + 1, 0, m_iWidth), std::clamp<LONG>(j + 1, 0, m_iHeight)};
+      } else {
+        const LONG column = entity->spPos.x;
+        const LONG row = entity->spPos.y;
+        // With no footprint cell on the map the ground is the placement
+        // vertex's.
+        const LONG px = std::clamp<LONG>(column, 0, m_iWidth);
+        const LONG py = std::clamp<LONG>(row, 0, m_iHeight);
+        const SFootprintExtent& extent = FootprintExtent(site, type, site->GetDirectionIndex(entity));
+        const SVertexBox footprint{std::max<LONG>(column + extent.dx0, 0), std::max<LONG>(row + extent.dy0, 0),
+                                   std::min<LONG>(column + extent.dx1, m_iWidth - 1) + 1,
+                                   std::min<LONG>(row + extent.dy1, m_iHeight - 1) + 1};
+        reach.reads = {px, py, px, py};
+        if (extent.any && footprint.x0 < footprint.x1 && footprint.y0 < footprint.y1) {
+          reach.reads = {std::min(px, footprint.x0), std::min(py, footprint.y0), std::max(px, footprint.x1),
+                         std::max(py, footprint.y1)};
+          if ((type->dwFlags & kEditorTypeFlatBase) == 0) reach.writes = footprint;
+        }
+      }
+      if (!reach.reads.Meets(changed) && !reach.writes.Meets(changed)) {
+        // Kept for the second look: it may still write into the region.
+        if (!reach.writes.Empty()) m_ReachBuffer.push_back(reach);
+        continue;
+      }
+      if (!reach.writes.Empty()) {
+        region.x0 = std::min(region.x0, reach.writes.x0);
+        region.y0 = std::min(region.y0, reach.writes.y0);
+        region.x1 = std::max(region.x1, reach.writes.x1);
+        region.y1 = std::max(region.y1, reach.writes.y1);
+      }
+      m_ReachBuffer.push_back(reach);
+    }
+  }
+
+  // The region's vertices from the base layer, then every entity that
+  // writes into it or reads the changed layers, in slot order, writing
+  // only inside the region (outside it every footprint's value is as it
+  // was: its layers did not change).
+  const LONG vrow = m_iWidth + 1;
+  const bool levels = m_pVertexValues != nullptr && m_dwVertexValueCount >= count;
+  for (LONG y = region.y0; y <= region.y1; ++y) {
+    const std::size_t at = static_cast<std::size_t>(region.x0) + static_cast<std::size_t>(y) * vrow;
+    const std::size_t n = static_cast<std::size_t>(region.x1 - region.x0 + 1);
+    std::fill_n(m_BaseOffsets.begin() + static_cast<std::ptrdiff_t>(at), n, 0.0f);
+    std::fill_n(m_BaseLevels.begin() + static_cast<std::ptrdiff_t>(at), n, 0.0f);
+    for (std::size_t i = at; i < at + n; ++i) m_pVertices[i].fHeight = m_BaseHeights[i];
+  }
+  for (const SEntityReach& reach : m_ReachBuffer) {
+    const bool reads = reach.reads.Meets(changed);
+    if (!reads && !reach.writes.Meets(region)) continue;
+    SEntity* entity = reach.entity;
+    if (reach.shape != nullptr) {
+      reach.shape->fpCenter.z = GetLayeredGroundHeight(reach.shape->fpCenter.x * 0.5f, reach.shape->fpCenter.y * 0.5f);
+      continue;
+    }
+    const float ground =
+        FlattenClipped(entity->pType, entity->spPos.x, entity->spPos.y, site->GetDirectionIndex(entity), &region);
+    const SEditorEntityProps props = site->GetEditorProperties(entity);
+    if ((props.dwFlags & kEditorEntityKeepsHeight) == 0) site->SetEntityHeight(entity, ground + props.fHeightOffset);
+  }
+  for (LONG y = region.y0; y <= region.y1; ++y) {
+    const std::size_t at = static_cast<std::size_t>(region.x0) + static_cast<std::size_t>(y) * vrow;
+    const std::size_t end = at + static_cast<std::size_t>(region.x1 - region.x0 + 1);
+    for (std::size_t i = at; i < end; ++i) {
+      m_pVertices[i].fHeight = m_pVertices[i].fHeight + m_BaseOffsets[i] + m_CliffHeights[i] + m_BaseLevels[i];
+      if (levels) m_pVertexValues[i] = m_CliffHeights[i] + m_BaseLevels[i];
+    }
+  }
+
+  // The cells of the given box and those with a corner in the region.
+  const SMapCellRect recalc{std::max<LONG>(std::min(box.left, region.x0 - 1), 0),
+                            std::max<LONG>(std::min(box.top, region.y0 - 1), 0),
+                            std::min<LONG>(std::max(box.right, region.x1), m_iWidth - 1),
+                            std::min<LONG>(std::max(box.bottom, region.y1), m_iHeight - 1)};
+  RecalcMapCellsIn(*this, recalc);
+  const int lights = PlaceStaticLights();
   MarkChanged();
   return lights;
 }
 
 float CEditorMap::FlattenUnderFootprint(const SEntityType* type, LONG column, LONG row, int direction) {
+  return FlattenClipped(type, column, row, direction, nullptr);
+}
+
+float CEditorMap::FlattenClipped(const SEntityType* type, LONG column, LONG row, int direction,
+                                 const SVertexBox* clip) {
   m_FootprintBuffer.clear();
   if (g_pEditorMapSite != nullptr && type != nullptr) g_pEditorMapSite->GetFootprint(type, direction, m_FootprintBuffer);
   const LONG vrow = m_iWidth + 1;
@@ -196,7 +358,13 @@ float CEditorMap::FlattenUnderFootprint(const SEntityType* type, LONG column, LO
       const LONG y = row + offset.y;
       if (x < 0 || y < 0 || x >= m_iWidth || y >= m_iHeight) continue;
       const LONG at = x + y * vrow;
-      for (LONG v : {at, at + 1, at + vrow, at + vrow + 1}) m_pVertices[v].fHeight = flat;
+      if (clip == nullptr) {
+        for (LONG v : {at, at + 1, at + vrow, at + vrow + 1}) m_pVertices[v].fHeight = flat;
+        continue;
+      }
+      for (LONG cy = y; cy <= y + 1; ++cy)
+        for (LONG cx = x; cx <= x + 1; ++cx)
+          if (clip->Holds(cx, cy)) m_pVertices[cx + cy * vrow].fHeight = flat;
     }
   }
   return (base + cliff) / corners;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "editor/data/CliffFootprintGrid.h"
@@ -137,6 +138,23 @@ class CEditorMap : public CMap {
   // changed when the previous heights are given); the static lights on the
   // cells under them. Returns the number of static light records.
   int RebuildHeights(bool recalcCells, const CellRect* rect, const float* previousHeights);
+  // The same after an edit that changed the base and cliff layers only at
+  // the corners of the cells (clamped to the map) since the last rebuild:
+  // the layers summed and the entities placed again only where that can
+  // change anything (the vertices of the cells and the footprints of the
+  // entities that stand on them), their cells recomputed; every other
+  // vertex, cell and entity is left as the whole map's rebuild leaves it.
+  // An entity with a building base makes it the whole map's rebuild with
+  // the cells of those corners recomputed. Returns
+  // the number of static light records.
+  int RebuildHeightsIn(const CellRect& cells);
+  // Forgets what the bounded rebuild keeps per entity type (its building
+  // base, its footprint's extent per direction); every whole-map rebuild
+  // does it too.
+  void ForgetFootprintExtents() {
+    m_FootprintExtents.clear();
+    m_TypeBases.clear();
+  }
   // Flattens the shown ground under the type's footprint to the base
   // layer's average there; returns the average of base and cliff layers (an
   // empty footprint, or one wholly off the map, changes nothing and returns
@@ -210,8 +228,48 @@ class CEditorMap : public CMap {
   bool m_bLightPreviewShown = false;
 
  private:
+  // An inclusive box of vertices (empty when x0 > x1).
+  struct SVertexBox {
+    LONG x0;
+    LONG y0;
+    LONG x1;
+    LONG y1;
+    bool Empty() const { return x0 > x1 || y0 > y1; }
+    bool Meets(const SVertexBox& o) const {
+      return !Empty() && !o.Empty() && x0 <= o.x1 && o.x0 <= x1 && y0 <= o.y1 && o.y0 <= y1;
+    }
+    bool Holds(LONG x, LONG y) const { return x >= x0 && x <= x1 && y >= y0 && y <= y1; }
+  };
+  // The cell offsets' extent of a type's footprint in one direction.
+  struct SFootprintExtent {
+    const SEntityType* type;
+    int direction;
+    bool any;
+    LONG dx0;
+    LONG dy0;
+    LONG dx1;
+    LONG dy1;
+  };
+  // An entity the bounded rebuild looks at: the vertices its ground is read
+  // from and those it writes.
+  struct SEntityReach {
+    SEntity* entity;
+    CEntityAreaBox* shape;
+    SVertexBox reads;
+    SVertexBox writes;
+  };
+  float FlattenClipped(const SEntityType* type, LONG column, LONG row, int direction, const SVertexBox* clip);
+  const SFootprintExtent& FootprintExtent(IEditorMapSite* site, const SEntityType* type, int direction);
+  // Whether the type has a building base (asked of the site once a type).
+  bool TypeHasBase(IEditorMapSite* site, const SEntityType* type);
+  int PlaceStaticLights();
+
   std::vector<SEntity*> m_WalkBuffer;
   std::vector<CellPos> m_FootprintBuffer;
+  std::vector<SFootprintExtent> m_FootprintExtents;
+  std::vector<std::pair<const SEntityType*, bool>> m_TypeBases;
+  IEditorMapSite* m_pExtentSite = nullptr;
+  std::vector<SEntityReach> m_ReachBuffer;
   // Scratch of the cell recomputations, kept between calls: per cell its
   // diagonal and flat bits with kCellFacesUp when both triangle normals are
   // exactly (0, 1, 0) up to the sign of 0, and the two normals of the

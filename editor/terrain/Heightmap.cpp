@@ -154,7 +154,10 @@ void RebuildVertexHeights(CMap* map, const SBrushRect* vertices) {
     cells = {std::max<LONG>(vertices->left - 1, 0), std::max<LONG>(vertices->top - 1, 0),
              std::min<LONG>(vertices->right, map->m_iWidth - 1), std::min<LONG>(vertices->bottom, map->m_iHeight - 1)};
   if (auto* editorMap = dynamic_cast<CEditorMap*>(map); editorMap != nullptr && TerrainLayer(map) != nullptr) {
-    editorMap->RebuildHeights(true, &cells, nullptr);
+    if (vertices != nullptr)
+      editorMap->RebuildHeightsIn(cells);
+    else
+      editorMap->RebuildHeights(true, &cells, nullptr);
     return;
   }
   RecalcMapCellsIn(*map, SMapCellRect{cells.left, cells.top, cells.right, cells.bottom});
