@@ -242,13 +242,21 @@ HTREEITEM CTreeCtrlEx::FindChildRunEnd(HTREEITEM parent, DWORD_PTR data) {
 void CopyTreeItem(CTreeCtrl& source, HTREEITEM item, CTreeCtrl& target, HTREEITEM targetParent) {
   if (item == nullptr) return;
   const CString text = source.GetItemText(item);
-  int image = 0, selected = 0;
-  source.GetItemImage(item, image, selected);
-  const UINT state = source.GetItemState(item, 0xFFu);
-  const DWORD_PTR data = source.GetItemData(item);
-  HTREEITEM copy = target.InsertItem(TVIF_TEXT | TVIF_IMAGE | TVIF_PARAM | TVIF_SELECTEDIMAGE, text.GetString(), image,
-                                     selected, 0, 0, static_cast<LPARAM>(data), OrRoot(targetParent), TVI_LAST);
-  if (copy == nullptr) return;
+  // The images, the state, the data and whether there are children, in
+  // one request.
+  TVITEMA info{};
+  info.mask = TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_STATE | TVIF_PARAM | TVIF_CHILDREN;
+  info.hItem = item;
+  info.stateMask = 0xFFu;
+  if (!source.GetItem(&info)) return;
+  const UINT state = info.state;
+  // An item without children and neither selected nor the drop target
+  // takes its state with its insertion: it opens no rows.
+  const bool plain = info.cChildren == 0 && (state & (TVIS_SELECTED | TVIS_DROPHILITED)) == 0;
+  HTREEITEM copy = target.InsertItem(TVIF_TEXT | TVIF_IMAGE | TVIF_PARAM | TVIF_SELECTEDIMAGE | (plain ? TVIF_STATE : 0u),
+                                     text.GetString(), info.iImage, info.iSelectedImage, plain ? state : 0u,
+                                     plain ? 0xFFu : 0u, info.lParam, OrRoot(targetParent), TVI_LAST);
+  if (copy == nullptr || plain) return;
   // The state (open or closed) once the children are in: while the copy
   // is closed its children are no rows of the tree yet, which keeps each
   // insertion from laying out every row again.

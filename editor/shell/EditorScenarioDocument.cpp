@@ -16,6 +16,7 @@
 #include "editor/data/EditorEntityTypes.h"
 #include "editor/data/EditorLights.h"
 #include "editor/data/EditorMap.h"
+#include "editor/data/EditorPlayers.h"
 #include "editor/data/EditorScenarioFile.h"
 #include "editor/dialogs/PlayerSlots.h"
 #include "editor/shell/EditorDocument.h"
@@ -301,6 +302,9 @@ DWORD CEditorDocument::New(LONG width, LONG height, DWORD tilesetId, DWORD terra
   }
   map->ApplyEdgeFrame();
   AppendMap(map);
+  // A new scenario's players start from their slots' defaults, not from
+  // the set-up of the scenario open before.
+  ResetPlayerTable();
   if (const DWORD code = CreateWorld(); Failed(code)) return code;
   meter.BeginStage("Initializing map", 2, 1);
   if (const DWORD code = InitEditorMap(*map, true, terrainId); Failed(code)) return code;

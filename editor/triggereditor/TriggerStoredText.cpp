@@ -1,6 +1,7 @@
 // The stored trigger text: the word conversion loop, its load and store,
 // the merge of an imported map's texts and the renewal of its entity
 // references.
+#include <climits>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -21,6 +22,15 @@ std::string_view StoredView(const CXxxString& s) { return {s.GetText(), static_c
 
 void StoredAppend(CXxxString& out, std::string_view text) {
   if (!text.empty()) out.Append(text.data(), static_cast<int>(text.size()));
+}
+
+// What an append may use without the string growing again.
+constexpr int kStoredRoomSpare = 4096;
+
+// Room for at least n characters in a string of its own.
+void StoredMakeRoom(CXxxString& s, int n) {
+  if (s.IsUnshared() && s.GetCapacity() > n) return;
+  s.Reserve(n);
 }
 
 CXxxString StoredTextOf(std::string_view text) { return CXxxString(text.data(), static_cast<int>(text.size())); }
@@ -80,6 +90,10 @@ void TriggerEditorData::ConvertText(const CXxxString& text, CXxxString& output, 
   reader.text = text;
   catalogue.text = m_CatalogueText;
   output.MakeEmpty();
+  // A string grows by a small fixed spare whenever an append does not fit:
+  // room for the whole text up front, and doubled whenever it runs short,
+  // keeps the conversion of a long text linear.
+  if (text.GetLength() < INT_MAX / 4) StoredMakeRoom(output, text.GetLength() + text.GetLength() / 4 + kStoredRoomSpare);
   const PFNTRIGGERCONVERTWORD convert =
       g_pfnConvertWord != nullptr ? g_pfnConvertWord : &TriggerLineConverter::ConvertWord;
   // The sounds named in the text are the scenario's.
@@ -104,6 +118,8 @@ void TriggerEditorData::ConvertText(const CXxxString& text, CXxxString& output, 
       word.text.Delete(0, brackets);
     }
     const int result = convert(output, catalogue, reader, word, position, mode);
+    if (output.GetCapacity() - output.GetLength() < kStoredRoomSpare && output.GetCapacity() < INT_MAX / 4)
+      StoredMakeRoom(output, 2 * output.GetCapacity());
     // A dropped word takes its parentheses with it.
     if (brackets > 0 && output.GetLength() == before + brackets) output.Delete(before, before + brackets);
     if (result == -1) break;

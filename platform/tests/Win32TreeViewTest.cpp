@@ -551,6 +551,45 @@ TEST_F(Win32TreeViewTest, TheScrollRangeFollowsTheVisibleItemsThroughEveryKindOf
   }
 }
 
+TEST_F(Win32TreeViewTest, TheScrollRangeStaysRightThroughFoldersOpenedAndClosedByTheirStateAtAnyDepth) {
+  // Three levels of folders; random opening and closing through the item
+  // state, in open and in closed folders, the selected item among them.
+  std::vector<HTREEITEM> folders;
+  for (int i = 0; i < 4; ++i) {
+    HTREEITEM top = Insert(TVI_ROOT, "top", i);
+    folders.push_back(top);
+    for (int j = 0; j < 3; ++j) {
+      HTREEITEM middle = Insert(top, "middle", 10 * i + j);
+      folders.push_back(middle);
+      for (int k = 0; k < 2; ++k) {
+        HTREEITEM low = Insert(middle, "low", 100 * i + 10 * j + k);
+        folders.push_back(low);
+        Insert(low, "leaf", 1000 + k);
+        Insert(low, "leaf", 2000 + k);
+      }
+    }
+  }
+  unsigned seed = 12345u;
+  const auto random = [&seed](unsigned n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % n;
+  };
+  for (int step = 0; step < 300; ++step) {
+    HTREEITEM folder = folders[random(static_cast<unsigned>(folders.size()))];
+    TVITEMA change{};
+    change.mask = TVIF_STATE;
+    change.hItem = folder;
+    change.state = random(2) != 0 ? TVIS_EXPANDED : 0u;
+    change.stateMask = random(4) == 0 ? 0xFFu : TVIS_EXPANDED;
+    SendMessageA(m_tree, TVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&change));
+    int listed = 0;
+    for (HTREEITEM item = Next(nullptr, TVGN_ROOT); item != nullptr; item = Next(item, TVGN_NEXTVISIBLE)) ++listed;
+    SCROLLINFO info{sizeof(SCROLLINFO), SIF_RANGE, 0, 0, 0, 0, 0};
+    GetScrollInfo(m_tree, SB_VERT, &info);
+    ASSERT_EQ(info.nMax + 1, std::max(1, listed)) << "step " << step;
+  }
+}
+
 TEST_F(Win32TreeViewTest, TheContentStampGrowsWithEachChangeOfItemsAndTheirTextsOrData) {
   const unsigned long long start = XxxTreeViewContentStamp(m_tree);
   ASSERT_NE(start, 0u);

@@ -180,6 +180,15 @@ bool ChildrenVisible(STree& t, HTREEITEM parent) {
   return true;
 }
 
+// An item with children opened or closed: the visible count changes by
+// what shows below it when its own row shows, and not at all when it lies
+// in a closed folder (counted from scratch only when unknown).
+void OpenedOrClosed(STree& t, const SNode& n) {
+  if (t.visibleCount < 0 || !ChildrenVisible(t, n.parent)) return;
+  const int below = CountVisible(t, n.children);
+  t.visibleCount += (n.state & TVIS_EXPANDED) != 0 ? below : -below;
+}
+
 int PerPage(HWND window, const STree& t) {
   RECT client{};
   GetClientRect(window, &client);
@@ -829,7 +838,7 @@ LRESULT SetItem(HWND window, const TVITEMA* item) {
       const UINT mask = item->stateMask & ~(TVIS_SELECTED | TVIS_DROPHILITED);
       const UINT before = n->state;
       n->state = (n->state & ~mask) | (item->state & mask);
-      if (((before ^ n->state) & TVIS_EXPANDED) != 0 && !n->children.empty()) VisibilityChanged(t);
+      if (((before ^ n->state) & TVIS_EXPANDED) != 0 && !n->children.empty()) OpenedOrClosed(t, *n);
       if ((item->stateMask & TVIS_SELECTED) != 0) {
         if ((item->state & TVIS_SELECTED) != 0) select = item->hItem;
         else unselect = t.selected == item->hItem;

@@ -16,6 +16,7 @@
 #include "core/errors/ErrorMessages.h"
 #include "core/errors/ResultCodes.h"
 #include "editor/data/EditorMap.h"
+#include "editor/data/EditorPlayers.h"
 #include "editor/data/EditorScenarioFile.h"
 #include "editor/shell/EditorDocument.h"
 #include "editor/shell/EditorSettings.h"
@@ -155,8 +156,7 @@ class EditorScenarioDocumentTest : public ::testing::Test {
     for (int i = 0; i < 14; ++i) savedKinds[i] = CPlayer::Get(i)->ScenarioDefinition().dwType;
     for (int i = 0; i < 12; ++i)
       std::memcpy(savedTable[i], CPlayer::Get(i)->ScenarioDefinition().adwSlotValues, sizeof(savedTable[i]));
-    CPlayer::Get(0)->ScenarioDefinition().dwType = 2;
-    for (int i = 1; i < 14; ++i) CPlayer::Get(i)->ScenarioDefinition().dwType = 3;
+    ApplyTestKinds();
     folder = fs::temp_directory_path() / ("vorna-editor-doc-" + std::to_string(getpid()) + "-" +
                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(folder);
@@ -185,10 +185,17 @@ class EditorScenarioDocumentTest : public ::testing::Test {
     fs::remove_all(folder);
   }
 
+  static void ApplyTestKinds() {
+    CPlayer::Get(0)->ScenarioDefinition().dwType = 2;
+    for (int i = 1; i < 14; ++i) CPlayer::Get(i)->ScenarioDefinition().dwType = 3;
+  }
   CEditorDocument* NewDocument(LONG size = 64) {
     auto* document = new CEditorDocument;
     const DWORD code = document->New(size, size, 0, 0, 0);
     EXPECT_EQ(code, XXX_OK);
+    // A new scenario's slots start empty; these tests' scenarios have a
+    // user-controlled player 0, as a designer would set it.
+    ApplyTestKinds();
     return document;
   }
   std::string ScenarioPath(const char* name) const { return std::string(g_EditorFolders.scenario) + name; }
@@ -726,3 +733,28 @@ TEST_F(EditorScenarioDocumentTest, OutOfVideoMemoryHasItsAdvice) {
 }
 
 }  // namespace
+
+TEST_F(EditorScenarioDocumentTest, NewScenarioPlayersTakeTheSlotDefaultsNotThePreviousScenarios) {
+  // What the slots are called and coloured when nothing has set them.
+  ResetPlayerTable();
+  std::vector<std::string> defaults;
+  std::vector<LONG> colours;
+  for (int i = 0; i < 14; ++i) {
+    defaults.emplace_back(CPlayer::Get(i)->GetName());
+    colours.push_back(CPlayer::Get(i)->GetColorId());
+  }
+  // The scenario open before named and coloured its players.
+  CEditorDocument* first = NewDocument();
+  CPlayer::Get(0)->SetName("Ada");
+  CPlayer::Get(1)->SetName("Meadow Lord");
+  CPlayer::Get(1)->SetColorId(5);
+  first->Close();
+
+  CEditorDocument* document = NewDocument();
+  for (int i = 0; i < 14; ++i) {
+    EXPECT_EQ(std::string(CPlayer::Get(i)->GetName()), defaults[static_cast<std::size_t>(i)]) << "slot " << i;
+    EXPECT_EQ(CPlayer::Get(i)->GetColorId(), colours[static_cast<std::size_t>(i)]) << "slot " << i;
+  }
+  EXPECT_NE(std::string(CPlayer::Get(1)->GetName()), "Meadow Lord");
+  document->Close();
+}

@@ -496,6 +496,33 @@ TEST_F(TriggerTreeTest, CopyTreeLeavesOnlyTheCopiedItemsWithTheirFields) {
   EXPECT_EQ(m_other.GetItemText(m_other.GetChildItem(line)), CString("piece"));
 }
 
+TEST_F(TriggerTreeTest, CopyTreeKeepsEveryItemsStateTheSelectionAndTheDropTarget) {
+  HTREEITEM root = Root("Source");
+  HTREEITEM open = m_tree.InsertTreeItem(root, "open", TVI_LAST, 0, 0, 1);
+  HTREEITEM closed = m_tree.InsertTreeItem(root, "closed", TVI_LAST, 0, 0, 2);
+  HTREEITEM bold = m_tree.InsertTreeItem(open, "bold", TVI_LAST, 0, 0, 3);
+  HTREEITEM chosen = m_tree.InsertTreeItem(open, "chosen", TVI_LAST, 0, 0, 4);
+  HTREEITEM target = m_tree.InsertTreeItem(closed, "target", TVI_LAST, 0, 0, 5);
+  m_tree.Expand(root, TVE_EXPAND);
+  m_tree.Expand(open, TVE_EXPAND);
+  m_tree.SetItemState(bold, TVIS_BOLD, TVIS_BOLD);
+  m_tree.SelectItem(chosen);
+  m_tree.SetItemState(target, TVIS_DROPHILITED, TVIS_DROPHILITED);
+  CopyTree(m_tree, m_other);
+  // The copies in the walk's order, with the source's states.
+  std::vector<HTREEITEM> sources{root, open, bold, chosen, closed, target};
+  std::vector<HTREEITEM> copies;
+  for (HTREEITEM item = m_other.FirstTreeItem(); item != nullptr; item = m_other.NextTreeItem()) copies.push_back(item);
+  ASSERT_EQ(copies.size(), sources.size());
+  for (std::size_t i = 0; i < sources.size(); ++i) {
+    EXPECT_EQ(m_other.GetItemText(copies[i]), m_tree.GetItemText(sources[i])) << i;
+    EXPECT_EQ(m_other.GetItemState(copies[i], 0xFF), m_tree.GetItemState(sources[i], 0xFF)) << i;
+    EXPECT_EQ(m_other.GetItemData(copies[i]), m_tree.GetItemData(sources[i])) << i;
+  }
+  EXPECT_EQ(m_other.GetSelectedItem(), copies[3]);
+  EXPECT_EQ(m_other.GetDropHilightItem(), copies[5]);
+}
+
 TEST_F(TriggerTreeTest, FindChildRunEndOverATableOfChildren) {
   struct SCase {
     std::vector<int> data;
