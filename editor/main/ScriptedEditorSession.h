@@ -59,6 +59,7 @@ struct SEditorSessionStep {
     kUndoAll,
     kRedoAll,
     kDump,
+    kAnswerMenu,
   };
   // Where a mouse step points.
   enum EPlace : int { kAtPoint, kAtCell };
