@@ -11,7 +11,9 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
+#include "editor/controls/TriggerWordEditing.h"
 #include "editor/main/ScenarioDump.h"
 #include "editor/shell/EditorDocument.h"
 #include "editor/shell/EditorStartup.h"
@@ -20,6 +22,8 @@
 #include "editor/shell/ToolPalette.h"
 #include "editor/tools/AxisManipulator.h"
 #include "editor/tools/LightTool.h"
+#include "editor/triggereditor/FpmMenu.h"
+#include "editor/triggereditor/TriggerArgumentMenus.h"
 #include "engine/camera/W3Camera.h"
 #include "platform/d3d9/D3DXMath.h"
 #include "world/map/Map.h"
@@ -339,7 +343,12 @@ const char* ParseLine(const std::string& line, SEditorSessionStep* step) {
           return nullptr;
         }
     }
-    return "'answer file <path>' or 'answer box <ok|cancel|yes|no|abort|retry|ignore>'";
+    if (words.size() >= 3 && words[1] == "menu") {
+      step->eKind = S::kAnswerMenu;
+      step->strText = Rest(line, 2);
+      return nullptr;
+    }
+    return "'answer file <path>', 'answer box <ok|cancel|yes|no|abort|retry|ignore>' or 'answer menu <entry>'";
   }
   if (verb == "expect") {
     if (words.size() >= 3 && words[1] == "title") {
@@ -437,6 +446,8 @@ struct SRun {
   bool ended = false;
   int code = kEditorSessionPassed;
   std::vector<int> boxAnswers;
+  // The entries the next operator menus choose, with their lines.
+  std::vector<std::pair<int, std::string>> menuAnswers;
   std::string fileAnswer;
   bool fileAnswered = false;
   // A drag under way: its next input (0: none), tree and ends.
@@ -475,6 +486,49 @@ int AnswerBox(void*, HWND, LPCSTR text, LPCSTR caption, UINT type) {
     default:
       return IDOK;
   }
+}
+
+// The trigger editor's operator menus (a click on an operator word): an
+// answered one takes the first entry that matches the answer at once; an
+// unanswered one is closed unchosen, as by Escape (a menu's own tracking
+// would wait for a choice no line can give).
+void Fail(const SEditorSessionStep& step, const std::string& why);
+
+class CSessionMenuTracker : public ITriggerMenuTracker {
+ public:
+  int Track(CFpmMenu& menu, int x, int y, std::string* chosenText) override {
+    if (s_pRun == nullptr) return menu.Track(x, y, nullptr, true, false);
+    std::string entries;
+    for (int i = 0; i < menu.GetItemCount(); ++i) {
+      const FpmMenuItem& item = menu.GetItem(i);
+      if ((item.flags & (kFpmSeparator | kFpmUnselectable | kFpmGrey)) != 0) continue;
+      entries += (entries.empty() ? "\"" : ", \"") + item.text + "\"";
+    }
+    if (s_pRun->menuAnswers.empty()) {
+      std::printf("session: menu %s closed unanswered\n", entries.c_str());
+      return 0;
+    }
+    const auto [line, answer] = s_pRun->menuAnswers.front();
+    s_pRun->menuAnswers.erase(s_pRun->menuAnswers.begin());
+    for (int i = 0; i < menu.GetItemCount(); ++i) {
+      const FpmMenuItem& item = menu.GetItem(i);
+      if ((item.flags & (kFpmSeparator | kFpmUnselectable | kFpmGrey)) != 0) continue;
+      if (EditorSessionTextMatches(answer, item.text)) {
+        std::printf("session: line %d: menu entry \"%s\"\n", line, item.text.c_str());
+        if (chosenText != nullptr) *chosenText = item.text;
+        return item.command;
+      }
+    }
+    SEditorSessionStep step;
+    step.iLine = line;
+    Fail(step, "the menu has no entry \"" + answer + "\" (" + entries + ")");
+    return 0;
+  }
+};
+
+CSessionMenuTracker& SessionMenuTracker() {
+  static CSessionMenuTracker tracker;
+  return tracker;
 }
 
 #if VORNA_EDITOR_DESKTOP
@@ -1302,6 +1356,9 @@ bool RunStep(const SEditorSessionStep& step) {
     case S::kAnswerBox:
       s_pRun->boxAnswers.push_back(static_cast<int>(step.uValue));
       return true;
+    case S::kAnswerMenu:
+      s_pRun->menuAnswers.emplace_back(step.iLine, step.strText);
+      return true;
     case S::kExpectTitle: {
       const std::string title = EditorMainWindow() != nullptr ? TextOf(EditorMainWindow()) : std::string();
       if (!EditorSessionTextMatches(step.strText, title)) Fail(step, "the title is \"" + title + "\"");
@@ -1449,6 +1506,7 @@ void Pass(void*) {
     run->answerersSet = true;
     XxxSetMessageBoxAnswerer(AnswerBox, nullptr);
     XxxSetCommonDialogAnswerer(AnswerDialog, nullptr);
+    SetOperatorMenuTracker(&SessionMenuTracker());
 #if VORNA_EDITOR_DESKTOP
     run->display = XxxDesktopIsShown();
 #endif
@@ -1459,6 +1517,7 @@ void Pass(void*) {
     const SEditorSessionStep& step = run->steps[run->next];
     const bool instant = step.eKind == SEditorSessionStep::kAnswerFile ||
                          step.eKind == SEditorSessionStep::kAnswerBox ||
+                         step.eKind == SEditorSessionStep::kAnswerMenu ||
                          (step.eKind >= SEditorSessionStep::kExpectTitle && step.eKind <= SEditorSessionStep::kExpectCamera);
     if (step.eKind == SEditorSessionStep::kWaitFrame || step.eKind == SEditorSessionStep::kWaitWindow ||
         step.eKind == SEditorSessionStep::kWaitNoDialog || step.eKind == SEditorSessionStep::kDrag) {
@@ -1569,6 +1628,7 @@ int FinishScriptedEditorSession(int programCode) {
   if (run == nullptr) return programCode;
   SetEditorPassHook(nullptr, nullptr);
   XxxSetTickCountSource(nullptr);
+  if (run->answerersSet) SetOperatorMenuTracker(nullptr);
   int code = run->code;
   if (code == kEditorSessionPassed && run->next < run->steps.size()) {
     std::fprintf(stderr, "session: line %d failed: the editor ended before it\n", run->steps[run->next].iLine);

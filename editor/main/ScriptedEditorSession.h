@@ -59,6 +59,7 @@ struct SEditorSessionStep {
     kUndoAll,
     kRedoAll,
     kDump,
+    kAnswerMenu,
   };
   // Where a mouse step points.
   // (kAtHandle: the light manipulator's handle of axis iX, 1 to 3.)

@@ -8,7 +8,8 @@
 // headless runner plays the saved file with both bases standing, twice
 // alike; the saved players are the ones the grid set; an undo after the
 // save marks the scenario changed again (pinned in the session); the
-// stored trigger text loads and stores again byte for byte.
+// trigger "Greeting" written word by word in the trigger editor is stored,
+// and its text loads and stores again byte for byte.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -119,6 +120,13 @@ SNewDuelRun NewDuelEditor(const SNewDuelUser& user, const std::string& session, 
   return run;
 }
 
+// How often part occurs in text.
+std::size_t NewDuelCount(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
+  return count;
+}
+
 // The state lines of a run, one per line.
 std::vector<std::string> NewDuelStates(const std::string& output) {
   std::vector<std::string> lines;
@@ -172,6 +180,16 @@ TEST(EditorNewDuel, MadeFromNothingSavedAndPlayedByTheGame) {
   ASSERT_NE(restored, nullptr);
   EXPECT_STREQ(restored, stored);
 
+  // The trigger the session wrote word by word: one trigger "Greeting"
+  // with one condition and two actions, as the editor stores them.
+  const std::string text = stored;
+  EXPECT_EQ(NewDuelCount(text, "TRIGGER_START"), 1u) << text;
+  EXPECT_EQ(NewDuelCount(text, "TRIGGER_END"), 1u) << text;
+  EXPECT_NE(text.find("TRIGGER_START Trigger: \"Greeting\"\n"), std::string::npos) << text;
+  EXPECT_EQ(NewDuelCount(text, "(GameTime) >= 5\n"), 1u) << text;
+  EXPECT_EQ(NewDuelCount(text, "WriteSimpleText \"Greetings, commander!\"\n"), 1u) << text;
+  EXPECT_EQ(NewDuelCount(text, "SetPlayerResource Player 0 Gold: 100 Wood: 0 Gem: 0\n"), 1u) << text;
+
   // The game plays it from the user's scenarios with both bases standing
   // at every state line (a town hall and seven units each; the gold mines
   // belong to the neutral slot), two runs alike.
@@ -183,6 +201,8 @@ TEST(EditorNewDuel, MadeFromNothingSavedAndPlayedByTheGame) {
     ASSERT_EQ(status, 0) << output;
     states = NewDuelStates(output);
     ASSERT_EQ(states.size(), 10u) << output;
+    // The game read the scenario's one trigger.
+    EXPECT_NE(output.find("triggers 30: running 1 "), std::string::npos) << output;
     for (const std::string& state : states)
       for (int player = 0; player < 2; ++player)
         EXPECT_EQ(NewDuelPlayer(state, player).rfind("units 7 buildings 1 ", 0), 0u) << state;
@@ -190,8 +210,8 @@ TEST(EditorNewDuel, MadeFromNothingSavedAndPlayedByTheGame) {
   EXPECT_EQ(runs[1], runs[0]);
 }
 
-// The refusal: the same scenario up to its save, with a trigger made by a
-// click on a catalogue action that takes a location; its location word,
+// The refusal: the same scenario up to its save, with an action that takes
+// a location clicked into "Greeting" from the catalogue; its location word,
 // not yet picked on the map, is stored as 'UnknownLocation', and the save
 // stops at the trigger editor's message with nothing written.
 TEST(EditorNewDuel, ASaveWithAnUnpickedLocationIsRefused) {
@@ -206,7 +226,7 @@ TEST(EditorNewDuel, ASaveWithAnUnpickedLocationIsRefused) {
                            "key RETURN\nwait no dialog\nsave-as Scenarios\\Refused.scn\n";
   const SNewDuelRun run = NewDuelEditor(user, script.string());
   EXPECT_EQ(run.status, 1) << run.output;
-  EXPECT_NE(run.output.find("session: box \"Error\" \"Invalid location in  Trigger: \"unnamed\" trigger!\""),
+  EXPECT_NE(run.output.find("session: box \"Error\" \"Invalid location in  Trigger: \"Greeting\" trigger!\""),
             std::string::npos)
       << run.output;
   EXPECT_NE(run.output.find("failed: the scenario was not saved"), std::string::npos) << run.output;

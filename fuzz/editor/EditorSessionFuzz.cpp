@@ -63,7 +63,8 @@ VORNA_FUZZ_SEEDS(editor_session) {
       "wait frame\nwait window Save changes?\nclick 40009 right\nclick \"Map selector\"\nclick #Minimap at 4 5\n"
       "press handle x\nmove shift handle y\nrelease handle z\n"
       "press left shift ctrl alt at 10 20\nmove cell 3 4\nrelease right at 0 0\nkey F4\nkey 0x41 down\n"
-      "key escape up\ntype Ford Keeper\nset 1193 48\nset \"Custom width\" 4 8\nwait no dialog\ncommand 40010\nanswer file a/b.scn\nanswer box cancel\n"
+      "key escape up\ntype Ford Keeper\nset 1193 48\nset \"Custom width\" 4 8\nwait no dialog\ncommand 40010\nanswer file a/b.scn\nanswer box cancel\nanswer menu >=\n"
+      "answer menu \"*=\"\n"
       "expect title *Editor\nexpect text 123 camera*\nexpect item 1116 Player 1 (Blue)\nexpect undo 0\n"
       "shot A.tga\nsave-as Saved.scn\nquit\n";
   seeds.emplace_back(lines.begin(), lines.end());

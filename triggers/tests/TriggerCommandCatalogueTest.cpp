@@ -108,6 +108,14 @@ TEST(TriggerCommandCatalogue, EveryCommandIsAKeywordOfTheReaderAndEveryKeywordHa
   std::set<LONG> covered;
   std::set<std::string> commands;
   for (const SCatalogueSignature& signature : signatures) {
+    // NUMBER, the plain number a condition is compared with, is no word of
+    // the reader: the editor drops it into a line as the numeral "0".
+    if (signature.command == "NUMBER") {
+      EXPECT_EQ(TriggerKeywordToType("NUMBER"), 0);
+      EXPECT_TRUE(signature.condition);
+      EXPECT_TRUE(signature.words.empty());
+      continue;
+    }
     const LONG id = TriggerKeywordToType(signature.command.c_str());
     EXPECT_GT(id, 2) << signature.command;
     EXPECT_TRUE(covered.insert(id).second) << signature.command << " is listed twice";
@@ -147,6 +155,7 @@ TEST(TriggerCommandCatalogue, TheStoredFormOfEachSignatureIsReadToItsEnd) {
   EXPECT_GE(menuDefaults.size(), 12u);
   for (const auto& [type, value] : menuDefaults) EXPECT_TRUE(value == "0" || std::atol(value.c_str()) != 0) << type;
   for (const SCatalogueSignature& signature : signatures) {
+    if (signature.command == "NUMBER") continue;  // no element of its own
     const LONG id = TriggerKeywordToType(signature.command.c_str());
     std::unique_ptr<TriggerElement> element(CreateTriggerElement(id));
     if (element == nullptr) continue;  // a class this build does not make yet

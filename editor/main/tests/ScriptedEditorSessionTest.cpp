@@ -103,6 +103,9 @@ TEST(EditorSessionScript, ReadsEveryLine) {
   step = One("answer box cancel");
   EXPECT_EQ(step.eKind, S::kAnswerBox);
   EXPECT_EQ(step.uValue, static_cast<UINT>(IDCANCEL));
+  step = One("answer menu >=");
+  EXPECT_EQ(step.eKind, S::kAnswerMenu);
+  EXPECT_EQ(step.strText, ">=");
   step = One("expect title *CinderFord.scn - Morventa Scenario Editor");
   EXPECT_EQ(step.eKind, S::kExpectTitle);
   EXPECT_EQ(step.strText, "*CinderFord.scn - Morventa Scenario Editor");
@@ -236,8 +239,9 @@ TEST(EditorSessionScript, RefusesMalformedLinesWithTheirNumber) {
       {"command 0", "line 2: 'command <id>' (1 to 65535)"},
       {"command 65536", "line 2: 'command <id>' (1 to 65535)"},
       {"command 12x", "line 2: 'command <id>' (1 to 65535)"},
-      {"answer box maybe", "line 2: 'answer file <path>' or 'answer box <ok|cancel|yes|no|abort|retry|ignore>'"},
-      {"answer file", "line 2: 'answer file <path>' or 'answer box <ok|cancel|yes|no|abort|retry|ignore>'"},
+      {"answer box maybe", "line 2: 'answer file <path>', 'answer box <ok|cancel|yes|no|abort|retry|ignore>' or 'answer menu <entry>'"},
+      {"answer menu", "line 2: 'answer file <path>', 'answer box <ok|cancel|yes|no|abort|retry|ignore>' or 'answer menu <entry>'"},
+      {"answer file", "line 2: 'answer file <path>', 'answer box <ok|cancel|yes|no|abort|retry|ignore>' or 'answer menu <entry>'"},
       {"expect", "line 2: 'expect title <text>', 'expect text|item <control> <text>', 'expect undo <count>', 'expect action <text>' or 'expect camera <column> <row>'"},
       {"expect undo -1", "line 2: 'expect title <text>', 'expect text|item <control> <text>', 'expect undo <count>', 'expect action <text>' or 'expect camera <column> <row>'"},
       {"expect text 123", "line 2: 'expect title <text>', 'expect text|item <control> <text>', 'expect undo <count>', 'expect action <text>' or 'expect camera <column> <row>'"},
