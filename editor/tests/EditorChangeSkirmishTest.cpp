@@ -53,40 +53,15 @@ std::string ChangeSkirmishRead(const fs::path& path) {
 std::pair<int, std::string> ChangeSkirmishProgram(const fs::path& home, const std::string& program,
                                                   const std::vector<std::string>& arguments, const fs::path& folder,
                                                   const std::string& session) {
-  const fs::path output = home / "program.txt";
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    dup2(fd, 1);
-    dup2(fd, 2);
-    if (chdir(folder.c_str()) != 0) _exit(126);
-    unsetenv("DISPLAY");
-    unsetenv("WAYLAND_DISPLAY");
-    setenv("HOME", home.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", (home / "run").c_str(), 1);
-    setenv("XDG_DATA_HOME", (home / "share").c_str(), 1);
-    setenv("XDG_DOCUMENTS_DIR", (home / "Documents").c_str(), 1);
-    setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-    if (session.empty()) unsetenv("VORNA_EDITOR_SESSION");
-    else setenv("VORNA_EDITOR_SESSION", session.c_str(), 1);
-    const std::string path = std::string(VORNA_BUILD_DIR) + "/" + program;
-    std::vector<char*> argv{const_cast<char*>(path.c_str())};
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    execv(path.c_str(), argv.data());
-    _exit(127);
-  }
-  // (Only a stuck program is waited out: each run ends by itself.)
-  for (int i = 0; i < 300 * 20; ++i) {
-    int status = 0;
-    if (waitpid(pid, &status, WNOHANG) == pid)
-      return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ChangeSkirmishRead(output)};
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  kill(pid, SIGKILL);
-  waitpid(pid, nullptr, 0);
-  return {-1, ChangeSkirmishRead(output)};
+  editortest::SProgramRun run;
+  run.program = program;
+  run.arguments = arguments;
+  run.home = home;
+  run.folder = folder;
+  run.session = session;
+  run.seconds = 300;
+  run.log = "program.txt";
+  return editortest::RunBuiltProgram(run);
 }
 
 // The scenario stream of a saved package (empty when it holds none).

@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "VornaTestPaths.h"
+#include "editor/tests/GameProgramRun.h"
 #include "core/errors/ResultCodes.h"
 #include "editor/main/ScenarioDump.h"
 #include "files/FileMemory.h"
@@ -125,44 +126,17 @@ struct SEveryToolRun {
 SEveryToolRun EveryToolProgram(const SEveryToolUser& user, const std::string& program,
                                const std::vector<std::string>& arguments, const fs::path& folder,
                                const std::string& session) {
-  const fs::path output = user.home / "output.txt";
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    dup2(fd, 1);
-    dup2(fd, 2);
-    if (chdir(folder.c_str()) != 0) _exit(126);
-    unsetenv("DISPLAY");
-    unsetenv("WAYLAND_DISPLAY");
-    setenv("HOME", user.home.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (user.home / "config").c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", (user.home / "run").c_str(), 1);
-    setenv("XDG_DATA_HOME", (user.home / "share").c_str(), 1);
-    setenv("XDG_DOCUMENTS_DIR", (user.home / "Documents").c_str(), 1);
-    setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-    if (session.empty()) unsetenv("VORNA_EDITOR_SESSION");
-    else setenv("VORNA_EDITOR_SESSION", session.c_str(), 1);
-    const std::string path = std::string(VORNA_BUILD_DIR) + "/" + program;
-    std::vector<char*> argv{const_cast<char*>(path.c_str())};
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    execv(path.c_str(), argv.data());
-    _exit(127);
-  }
-  // (Only a stuck program is waited out: each run ends by itself.)
+  editortest::SProgramRun how;
+  how.program = program;
+  how.arguments = arguments;
+  how.home = user.home;
+  how.folder = folder;
+  how.session = session;
+  how.seconds = 300;
+  const auto [status, output] = editortest::RunBuiltProgram(how);
   SEveryToolRun run;
-  for (int i = 0; i < 300 * 20; ++i) {
-    int status = 0;
-    if (waitpid(pid, &status, WNOHANG) == pid) {
-      run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-      run.output = EveryToolRead(output);
-      return run;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  kill(pid, SIGKILL);
-  waitpid(pid, nullptr, 0);
-  run.output = EveryToolRead(output);
+  run.status = status;
+  run.output = output;
   return run;
 }
 

@@ -81,42 +81,18 @@ struct SNewDuelRun {
 // The editor run headless as the user in the working folder with the
 // session; its exit status (-1 when it did not end in time) and output.
 SNewDuelRun NewDuelEditor(const SNewDuelUser& user, const std::string& session, bool display = false) {
-  const fs::path output = user.home / "editor.txt";
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    dup2(fd, 1);
-    dup2(fd, 2);
-    if (chdir(user.work.c_str()) != 0) _exit(126);
-    if (!display) unsetenv("DISPLAY");
-    unsetenv("WAYLAND_DISPLAY");
-    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-    setenv("HOME", user.home.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (user.home / "config").c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", (user.home / "run").c_str(), 1);
-    setenv("XDG_DATA_HOME", (user.home / "share").c_str(), 1);
-    setenv("XDG_DOCUMENTS_DIR", (user.home / "Documents").c_str(), 1);
-    setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-    setenv("VORNA_EDITOR_SESSION", session.c_str(), 1);
-    const std::string path = std::string(VORNA_BUILD_DIR) + "/Editor";
-    char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
-    execv(path.c_str(), argv);
-    _exit(127);
-  }
-  // (Only a stuck program is waited out: each run ends by itself.)
+  editortest::SProgramRun how;
+  how.program = "Editor";
+  how.home = user.home;
+  how.folder = user.work;
+  how.session = session;
+  how.display = display;
+  how.seconds = 300;
+  how.log = "editor.txt";
+  const auto [status, output] = editortest::RunBuiltProgram(how);
   SNewDuelRun run;
-  for (int i = 0; i < 300 * 20; ++i) {
-    int status = 0;
-    if (waitpid(pid, &status, WNOHANG) == pid) {
-      run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-      run.output = NewDuelRead(output);
-      return run;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  kill(pid, SIGKILL);
-  waitpid(pid, nullptr, 0);
-  run.output = NewDuelRead(output);
+  run.status = status;
+  run.output = output;
   return run;
 }
 

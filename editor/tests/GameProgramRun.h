@@ -1,7 +1,9 @@
-// The game program run headless from a test, as a user whose home is the
+// The programs of the build run from a test as a user whose home is the
 // given folder (its runtime, configuration and data folders made there):
-// its exit status (-1 when it did not end within `seconds`) and everything
-// it wrote to standard output and standard error.
+// headless unless the run keeps the display, with an editor session named
+// or none; the exit status (-1 when the program did not end within the
+// time given) and everything it wrote to standard output and standard
+// error.
 #pragma once
 
 #include <fcntl.h>
@@ -23,10 +25,22 @@
 
 namespace editortest {
 
-inline std::pair<int, std::string> RunGameProgram(const std::filesystem::path& home,
-                                                  const std::vector<std::string>& arguments, int seconds = 200) {
-  const std::filesystem::path log = home / "output.txt";
-  for (const char* folder : {"run", "config", "share"}) std::filesystem::create_directories(home / folder);
+struct SProgramRun {
+  std::string program;  // the file name in the build folder: "Vorna", "Editor", "scenariotool"
+  std::vector<std::string> arguments;
+  std::filesystem::path home;
+  std::filesystem::path folder;  // the working folder; the home when empty
+  std::string session;           // VORNA_EDITOR_SESSION; unset when empty
+  bool display = false;          // keep DISPLAY (a test under Xvfb)
+  int seconds = 200;
+  std::string log = "output.txt";  // in the home
+};
+
+inline std::pair<int, std::string> RunBuiltProgram(const SProgramRun& run) {
+  const std::filesystem::path& home = run.home;
+  const std::filesystem::path folder = run.folder.empty() ? home : run.folder;
+  const std::filesystem::path log = home / run.log;
+  for (const char* name : {"run", "config", "share"}) std::filesystem::create_directories(home / name);
   std::filesystem::permissions(home / "run", std::filesystem::perms::owner_all,
                                std::filesystem::perm_options::replace);
   const pid_t pid = fork();
@@ -34,26 +48,29 @@ inline std::pair<int, std::string> RunGameProgram(const std::filesystem::path& h
     const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     dup2(fd, 1);
     dup2(fd, 2);
-    if (chdir(home.c_str()) != 0) _exit(126);
-    unsetenv("DISPLAY");
+    if (chdir(folder.c_str()) != 0) _exit(126);
+    if (!run.display) unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
-    unsetenv("VORNA_EDITOR_SESSION");
+    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
     setenv("HOME", home.c_str(), 1);
     setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
     setenv("XDG_RUNTIME_DIR", (home / "run").c_str(), 1);
     setenv("XDG_DATA_HOME", (home / "share").c_str(), 1);
     setenv("XDG_DOCUMENTS_DIR", (home / "Documents").c_str(), 1);
     setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-    const std::string program = std::string(VORNA_BUILD_DIR) + "/Vorna";
+    if (run.session.empty()) unsetenv("VORNA_EDITOR_SESSION");
+    else setenv("VORNA_EDITOR_SESSION", run.session.c_str(), 1);
+    const std::string program = std::string(VORNA_BUILD_DIR) + "/" + run.program;
     std::vector<char*> argv{const_cast<char*>(program.c_str())};
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    for (const std::string& argument : run.arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
     execv(program.c_str(), argv.data());
     _exit(127);
   }
+  // (Only a stuck program is waited out: each run ends by itself.)
   int result = -1;
   bool ended = false;
-  for (int i = 0; i < seconds * 20 && !ended; ++i) {
+  for (int i = 0; i < run.seconds * 20 && !ended; ++i) {
     int status = 0;
     if (waitpid(pid, &status, WNOHANG) == pid) {
       ended = true;
@@ -68,6 +85,17 @@ inline std::pair<int, std::string> RunGameProgram(const std::filesystem::path& h
   }
   std::ifstream in(log, std::ios::binary);
   return {result, std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>())};
+}
+
+// The game program run headless in the home.
+inline std::pair<int, std::string> RunGameProgram(const std::filesystem::path& home,
+                                                  const std::vector<std::string>& arguments, int seconds = 200) {
+  SProgramRun run;
+  run.program = "Vorna";
+  run.arguments = arguments;
+  run.home = home;
+  run.seconds = seconds;
+  return RunBuiltProgram(run);
 }
 
 }  // namespace editortest
