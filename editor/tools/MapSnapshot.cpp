@@ -450,9 +450,15 @@ bool CByteBuffer::Unpack() {
 // ------------------------------------------------------------ lights
 
 bool MapLightValuesFit(const MapLight& light) {
-  for (float v : {light.afPos[0], light.afPos[1], light.afPos[2], light.fMinRadius, light.fMaxRadius})
+  // The two stored words the map adds to the ground's height when it
+  // places the light; the placed height is the ground's (at most the map's
+  // highest) and both of them, so a light read back after its map placed
+  // it fits again.
+  float offsets[2] = {0.0f, 0.0f};
+  std::memcpy(offsets, light.adwStored, sizeof offsets);
+  for (float v : {light.afPos[0], light.afPos[2], light.fMinRadius, light.fMaxRadius, offsets[0], offsets[1]})
     if (!std::isfinite(v) || std::fabs(v) > kMapLightValueLimit) return false;
-  return true;
+  return std::isfinite(light.afPos[1]) && std::fabs(light.afPos[1]) <= kMapMaxHeight + 2 * kMapLightValueLimit;
 }
 
 void PackMapLight(const MapLight& light, BYTE* out) {

@@ -115,8 +115,10 @@ inline constexpr signed char kSnapshotSkippedKind = 6;
 // derived fields recomputed).
 void PackMapLight(const MapLight& light, BYTE* out);
 MapLight UnpackMapLight(const BYTE* in);
-// Whether a light read from outside holds finite positions and radii within
-// the limit.
+// Whether a light read from outside holds finite positions, radii and the
+// two height offsets the map adds when it places the light, each within the
+// limit; its height may also be where the map places it (the highest
+// ground and both offsets).
 inline constexpr float kMapLightValueLimit = 1.0e6f;
 bool MapLightValuesFit(const MapLight& light);
 

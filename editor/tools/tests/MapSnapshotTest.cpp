@@ -3,10 +3,13 @@
 // reader on hand-made contents, and the recording: nothing for an unchanged
 // map, one action that undo and redo swap, every snapshot freed.
 #include "editor/tools/MapSnapshot.h"
+#include "world/map/Map.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "core/errors/ResultCodes.h"
@@ -302,3 +305,38 @@ TEST_F(MapSnapshotTest, ACancelledRecordingPutsTheMapBackAndLeavesNoEntry) {
 }
 
 }  // namespace
+
+// A light's values read from outside: finite and within the limit, its two
+// height offsets too; its height may be where the map places it on its
+// highest ground with both offsets, so that a light read and placed reads
+// back.
+TEST(MapLightValues, OffsetsAreCheckedAndAPlacedHeightFitsAgain) {
+  const auto light = [](float y, float offset0, float offset1) {
+    MapLight l;
+    l.afPos[0] = 10.0f;
+    l.afPos[1] = y;
+    l.afPos[2] = -10.0f;
+    l.fMinRadius = 1.0f;
+    l.fMaxRadius = 5.0f;
+    std::memcpy(&l.adwStored[0], &offset0, sizeof offset0);
+    std::memcpy(&l.adwStored[1], &offset1, sizeof offset1);
+    return l;
+  };
+  const float inf = std::numeric_limits<float>::infinity();
+  const float highest = kMapMaxHeight + 2 * kMapLightValueLimit;
+  const struct {
+    float y, offset0, offset1;
+    bool fits;
+  } kCases[] = {
+      {0.0f, 0.0f, 0.0f, true},
+      {highest, kMapLightValueLimit, kMapLightValueLimit, true},
+      {std::nextafter(highest, inf), 0.0f, 0.0f, false},
+      {0.0f, std::nextafter(kMapLightValueLimit, inf), 0.0f, false},
+      {0.0f, 0.0f, -std::nextafter(kMapLightValueLimit, inf), false},
+      {0.0f, std::numeric_limits<float>::quiet_NaN(), 0.0f, false},
+      {inf, 0.0f, 0.0f, false},
+  };
+  for (const auto& c : kCases)
+    EXPECT_EQ(MapLightValuesFit(light(c.y, c.offset0, c.offset1)), c.fits)
+        << c.y << " " << c.offset0 << " " << c.offset1;
+}
