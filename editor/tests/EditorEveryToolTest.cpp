@@ -20,6 +20,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdlib>
@@ -170,6 +171,12 @@ TEST(EditorEveryTool, UndoneToTheByteRedoneAndPlayedByTheGame) {
   const SEveryToolRun prepared = EveryToolProgram(user, "Editor", {sample}, user.work, prepare.string());
   ASSERT_EQ(prepared.status, 0) << prepared.output;
 
+  // The scenario file cut in half whose weather the session's import reads.
+  {
+    const std::string whole = EveryToolRead(user.work / "Skirmish.scn");
+    ASSERT_GT(whole.size(), 2u);
+    std::ofstream(user.work / "Truncated.scn", std::ios::binary).write(whole.data(), static_cast<std::streamsize>(whole.size() / 2));
+  }
   const SEveryToolRun session =
       EveryToolProgram(user, "Editor", {"Skirmish.scn"}, user.work,
                        VornaSourcePath("/editor/tests/data/EveryTool.session"));
@@ -180,6 +187,8 @@ TEST(EditorEveryTool, UndoneToTheByteRedoneAndPlayedByTheGame) {
   EXPECT_EQ(EveryToolRead(user.work / "Back.txt"), opened);
   EXPECT_EQ(EveryToolRead(user.work / "Redone.txt"), edited);
   EXPECT_NE(edited, opened);
+  // The refused pastes and weather import left the scenario as redone.
+  EXPECT_EQ(EveryToolRead(user.work / "Refused.txt"), edited);
 
   // The saved pairs: the same stream but for the scenario's identifier,
   // item by item apart from those the dump leaves out (the entity list in
@@ -221,11 +230,14 @@ TEST(EditorEveryTool, UndoneToTheByteRedoneAndPlayedByTheGame) {
   for (const std::string& line : EveryToolEntities(edited))
     if (before.count(line) == 0) placed.push_back(line);
   EXPECT_GT(placed.size(), 4u) << edited;
-  // The barracks at its moved cell (the dump right after the move).
+  // The barracks at its moved cell (the dump right after the move), where
+  // it still stands in the edited scenario (the paste's area lies beside
+  // it), so that the game's run below finds it there.
   for (const std::string& line : EveryToolEntities(EveryToolRead(user.work / "Moved.txt")))
-    if (line.find(" type 00000028 ") != std::string::npos && line.find(" cell 58 59 ") != std::string::npos)
+    if (line.find(" type 00000028 ") != std::string::npos && line.find(" cell 72 55 ") != std::string::npos)
       barracks = line;
-  EXPECT_FALSE(barracks.empty());
+  ASSERT_FALSE(barracks.empty());
+  EXPECT_NE(std::find(placed.begin(), placed.end(), barracks), placed.end()) << barracks;
 
   // A fresh editor opening the edited file dumps it the same.
   const fs::path again = user.home / "again.session";
