@@ -11,8 +11,11 @@
 // the saved pairs hold the same items but for the identifier each save
 // makes anew and the entity list's slot order; a fresh editor opening the
 // edited file dumps it the same; and the game's headless runner plays the
-// edited file twice alike. The new 256 x 256 map of the second part is
-// saved too and played a moment.
+// edited file twice alike, the moved barracks among its entities. After
+// the redo two refused pastes of the clipboard and a weather import from a
+// file cut in half change nothing. The new 256 x 256 map of the second part
+// is saved too and played a moment. On a display the edited file under the
+// light tool is compared with its reference picture.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -37,44 +40,22 @@
 #include <utility>
 #include <vector>
 
+#include <zlib.h>
+
 #include "VornaTestPaths.h"
 #include "editor/tests/GameProgramRun.h"
+#include "editor/tests/ScenarioPackageStream.h"
 #include "core/errors/ResultCodes.h"
 #include "editor/main/ScenarioDump.h"
-#include "files/FileMemory.h"
-#include "files/MemoryStream.h"
-#include "files/PackArchiveReader.h"
-#include "files/Packer.h"
+#include "engine/tests/GoldenPicture.h"
 #include "world/scenario/Scenario.h"
-#include "world/scenario/ScenarioPackage.h"
 
 namespace editor_every_tool_test {
 
 namespace fs = std::filesystem;
 
-std::string EveryToolRead(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+std::string EveryToolRead(const fs::path& path) { return editortest::ReadWholeFile(path); }
 
-// The scenario stream of a saved package.
-std::vector<BYTE> EveryToolStream(const fs::path& package) {
-  const std::string bytes = EveryToolRead(package);
-  if (bytes.empty()) return {};
-  CPackArchiveReader reader(kScenarioPackageKey1, kScenarioPackageKey2, "");
-  CZlibPacker zlib;
-  reader.AddPacker(&zlib);
-  CMemoryStream stream;
-  stream.OpenRead(bytes.data(), static_cast<int>(bytes.size()));
-  reader.SetStream(&stream);
-  reader.ReadDirectory();
-  if (reader.Find("Scenario.scn") == nullptr) return {};
-  DWORD size = 0;
-  void* data = reader.ReadFile("Scenario.scn", &size);
-  std::vector<BYTE> out(static_cast<BYTE*>(data), static_cast<BYTE*>(data) + size);
-  XxxFileFree(data);
-  return out;
-}
 
 // The stream with the text of one scenario identifier put in the place of
 // another's.
@@ -160,6 +141,68 @@ std::string EveryToolPosition(const std::string& line) {
   return bits;
 }
 
+// The picture's part kept for the reference: the middle right of the
+// view, with the cliff terrace and its mirrored copy, the manipulator on
+// the chosen light and the lights around it (the rest, plain ground and
+// the palette, would make the reference large and say nothing more).
+constexpr int kEveryToolShotX = 620;
+constexpr int kEveryToolShotY = 200;
+constexpr int kEveryToolShotWidth = 448;
+constexpr int kEveryToolShotHeight = 420;
+
+bool EveryToolGzip(const std::string& from, const std::string& to) {
+  const std::string bytes = EveryToolRead(from);
+  gzFile out = gzopen(to.c_str(), "wb9");
+  if (out == nullptr) return false;
+  const bool written =
+      !bytes.empty() && gzwrite(out, bytes.data(), static_cast<unsigned>(bytes.size())) == static_cast<int>(bytes.size());
+  return gzclose(out) == Z_OK && written;
+}
+
+bool EveryToolGunzip(const std::string& from, const std::string& to) {
+  gzFile in = gzopen(from.c_str(), "rb");
+  if (in == nullptr) return false;
+  std::string bytes;
+  char buffer[65536];
+  int read = 0;
+  while ((read = gzread(in, buffer, sizeof(buffer))) > 0) bytes.append(buffer, static_cast<std::size_t>(read));
+  gzclose(in);
+  if (read < 0 || bytes.empty()) return false;
+  std::ofstream(to, std::ios::binary) << bytes;
+  return true;
+}
+
+// The shot's kept part against the reference picture ("" when alike within
+// the desktop layer's tolerance); with VORNA_EDITOR_GOLDEN_REMAKE=1 the
+// reference is made anew instead.
+std::string EveryToolPictureDifference(const SEveryToolUser& user, const fs::path& shot) {
+  SGoldenPicture window;
+  if (!GoldenReadTga(shot.string(), &window)) return "no picture " + shot.string();
+  if (window.width < kEveryToolShotX + kEveryToolShotWidth || window.height < kEveryToolShotY + kEveryToolShotHeight)
+    return "the picture is " + std::to_string(window.width) + " x " + std::to_string(window.height);
+  SGoldenPicture part;
+  part.width = kEveryToolShotWidth;
+  part.height = kEveryToolShotHeight;
+  part.bgra.resize(static_cast<std::size_t>(part.width) * part.height * 4);
+  for (int row = 0; row < part.height; ++row)
+    std::memcpy(&part.bgra[static_cast<std::size_t>(row) * part.width * 4],
+                &window.bgra[(static_cast<std::size_t>(kEveryToolShotY + row) * window.width + kEveryToolShotX) * 4],
+                static_cast<std::size_t>(part.width) * 4);
+  const std::string reference = VornaSourcePath("/editor/tests/fixtures/EditorEveryToolLights.tga.gz");
+  const std::string plain = (user.home / "Reference.tga").string();
+  const char* remake = std::getenv("VORNA_EDITOR_GOLDEN_REMAKE");
+  if (remake != nullptr && std::strcmp(remake, "1") == 0) {
+    if (!GoldenWriteTga(plain, part, false) || !EveryToolGzip(plain, reference))
+      return "the reference " + reference + " could not be written";
+    return {};
+  }
+  SGoldenPicture stored;
+  if (!EveryToolGunzip(reference, plain) || !GoldenReadTga(plain, &stored))
+    return "the reference picture " + reference + " cannot be read";
+  return GoldenComparePictures(part, stored, reference, std::string(VORNA_BUILD_DIR) + "/golden-kept",
+                               "EditorEveryToolLights");
+}
+
 TEST(EditorEveryTool, UndoneToTheByteRedoneAndPlayedByTheGame) {
   SEveryToolUser user;
   // The sample as the editor keeps it: switched to its own settings at the
@@ -195,8 +238,8 @@ TEST(EditorEveryTool, UndoneToTheByteRedoneAndPlayedByTheGame) {
   // its slots' order and the type lists made from it, which undo and redo
   // rightly leave in another order, and the pictures).
   for (const auto& [a, b] : {std::pair<const char*, const char*>{"Opened.scn", "Back.scn"}, {"Edited.scn", "Redone.scn"}}) {
-    const std::vector<BYTE> first = EveryToolStream(user.work / a);
-    const std::vector<BYTE> second = EveryToolStream(user.work / b);
+    const std::vector<BYTE> first = editortest::ScenarioPackageStream(user.work / a);
+    const std::vector<BYTE> second = editortest::ScenarioPackageStream(user.work / b);
     ASSERT_FALSE(first.empty()) << a;
     const std::vector<BYTE> same = EveryToolWithGuid(first, EveryToolGuid(user.work / a), EveryToolGuid(user.work / b));
     std::vector<std::string> itemsA, itemsB;
@@ -245,6 +288,23 @@ TEST(EditorEveryTool, UndoneToTheByteRedoneAndPlayedByTheGame) {
   const SEveryToolRun reopened = EveryToolProgram(user, "Editor", {"Edited.scn"}, user.work, again.string());
   ASSERT_EQ(reopened.status, 0) << reopened.output;
   EXPECT_EQ(EveryToolRead(user.work / "Again.txt"), edited);
+
+  // On the display only (scripts/test.sh's Xvfb, 1280 x 1024): the
+  // picture of the edited file under the light tool, one editor start.
+  if (const char* shown = std::getenv("DISPLAY"); shown != nullptr && *shown != '\0') {
+    editortest::SProgramRun how;
+    how.program = "Editor";
+    how.arguments = {"Edited.scn"};
+    how.home = user.home;
+    how.folder = user.work;
+    how.session = VornaSourcePath("/editor/tests/data/EditedLights.session");
+    how.display = true;
+    how.log = "picture.txt";
+    const auto [status, output] = editortest::RunBuiltProgram(how);
+    ASSERT_EQ(status, 0) << output;
+    const std::string difference = EveryToolPictureDifference(user, user.work / "Edited.tga");
+    EXPECT_TRUE(difference.empty()) << difference;
+  }
 
   // The game plays it from the user's scenarios, the placed entities where
   // the editor put them, two runs alike.
