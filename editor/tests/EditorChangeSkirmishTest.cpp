@@ -31,7 +31,7 @@
 #include "VornaTestPaths.h"
 #include "core/errors/XxxException.h"
 #include "editor/tests/GameProgramRun.h"
-#include "editor/tests/ScenarioPackageStream.h"
+#include "editor/tests/ProgramTestFiles.h"
 #include "files/ChunkArchive.h"
 #include "files/MemoryStream.h"
 

@@ -40,11 +40,9 @@
 #include <utility>
 #include <vector>
 
-#include <zlib.h>
-
 #include "VornaTestPaths.h"
 #include "editor/tests/GameProgramRun.h"
-#include "editor/tests/ScenarioPackageStream.h"
+#include "editor/tests/ProgramTestFiles.h"
 #include "core/errors/ResultCodes.h"
 #include "editor/main/ScenarioDump.h"
 #include "engine/tests/GoldenPicture.h"
@@ -150,28 +148,6 @@ constexpr int kEveryToolShotY = 200;
 constexpr int kEveryToolShotWidth = 448;
 constexpr int kEveryToolShotHeight = 420;
 
-bool EveryToolGzip(const std::string& from, const std::string& to) {
-  const std::string bytes = EveryToolRead(from);
-  gzFile out = gzopen(to.c_str(), "wb9");
-  if (out == nullptr) return false;
-  const bool written =
-      !bytes.empty() && gzwrite(out, bytes.data(), static_cast<unsigned>(bytes.size())) == static_cast<int>(bytes.size());
-  return gzclose(out) == Z_OK && written;
-}
-
-bool EveryToolGunzip(const std::string& from, const std::string& to) {
-  gzFile in = gzopen(from.c_str(), "rb");
-  if (in == nullptr) return false;
-  std::string bytes;
-  char buffer[65536];
-  int read = 0;
-  while ((read = gzread(in, buffer, sizeof(buffer))) > 0) bytes.append(buffer, static_cast<std::size_t>(read));
-  gzclose(in);
-  if (read < 0 || bytes.empty()) return false;
-  std::ofstream(to, std::ios::binary) << bytes;
-  return true;
-}
-
 // The shot's kept part against the reference picture ("" when alike within
 // the desktop layer's tolerance); with VORNA_EDITOR_GOLDEN_REMAKE=1 the
 // reference is made anew instead.
@@ -192,12 +168,12 @@ std::string EveryToolPictureDifference(const SEveryToolUser& user, const fs::pat
   const std::string plain = (user.home / "Reference.tga").string();
   const char* remake = std::getenv("VORNA_EDITOR_GOLDEN_REMAKE");
   if (remake != nullptr && std::strcmp(remake, "1") == 0) {
-    if (!GoldenWriteTga(plain, part, false) || !EveryToolGzip(plain, reference))
+    if (!GoldenWriteTga(plain, part, false) || !editortest::GzipFile(plain, reference))
       return "the reference " + reference + " could not be written";
     return {};
   }
   SGoldenPicture stored;
-  if (!EveryToolGunzip(reference, plain) || !GoldenReadTga(plain, &stored))
+  if (!editortest::GunzipFile(reference, plain) || !GoldenReadTga(plain, &stored))
     return "the reference picture " + reference + " cannot be read";
   return GoldenComparePictures(part, stored, reference, std::string(VORNA_BUILD_DIR) + "/golden-kept",
                                "EditorEveryToolLights");

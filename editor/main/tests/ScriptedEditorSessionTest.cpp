@@ -24,6 +24,16 @@ S One(const std::string& line) {
   return steps.empty() ? S{} : steps[0];
 }
 
+// A script whose second line is the one given is refused whole with the
+// fault named.
+void ExpectSecondLineRefused(const char* line, const std::string& fault) {
+  std::vector<S> steps;
+  std::string error;
+  EXPECT_FALSE(ParseEditorSessionScript(std::string("wait frame\n") + line + "\nquit\n", steps, error)) << line;
+  EXPECT_EQ(error, fault) << line;
+  EXPECT_TRUE(steps.empty()) << line;
+}
+
 TEST(EditorSessionScript, ReadsEveryLine) {
   S step = One("wait frame");
   EXPECT_EQ(step.eKind, S::kWaitFrame);
@@ -209,13 +219,7 @@ TEST(EditorSessionScript, ReadsThePasteLines) {
       {"paste 2 1 XXX_OK 10 0g", "line 2: a bad hexadecimal byte"},
       {"paste 2 1 XXX_OK 0x10", "line 2: a bad hexadecimal byte"},
   };
-  for (const SCase& c : kCases) {
-    std::vector<S> steps;
-    std::string error;
-    EXPECT_FALSE(ParseEditorSessionScript(std::string("wait frame\n") + c.line + "\n", steps, error)) << c.line;
-    EXPECT_EQ(error, c.error) << c.line;
-    EXPECT_TRUE(steps.empty()) << c.line;
-  }
+  for (const SCase& c : kCases) ExpectSecondLineRefused(c.line, c.error);
 }
 
 // The manipulator's handles as places: the axis 1 to 3 in iX.
@@ -311,13 +315,7 @@ TEST(EditorSessionScript, RefusesMalformedLinesWithTheirNumber) {
       {"dump", "line 2: 'dump <path>'"},
       {"expect action", "line 2: 'expect title <text>', 'expect text|item <control> <text>', 'expect undo <count>', 'expect action <text>' or 'expect camera <column> <row>'"},
   };
-  for (const SCase& c : kCases) {
-    std::vector<S> steps;
-    std::string error;
-    EXPECT_FALSE(ParseEditorSessionScript(std::string("wait frame\n") + c.line + "\nquit\n", steps, error)) << c.line;
-    EXPECT_EQ(error, c.error) << c.line;
-    EXPECT_TRUE(steps.empty()) << c.line;
-  }
+  for (const SCase& c : kCases) ExpectSecondLineRefused(c.line, c.error);
   std::vector<S> steps;
   std::string error;
   EXPECT_FALSE(ParseEditorSessionScript(std::string("quit\ntype a\0b\n", 14), steps, error));
