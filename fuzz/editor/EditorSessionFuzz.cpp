@@ -54,7 +54,8 @@ VORNA_FUZZ_SEEDS(editor_session) {
   FuzzSeeds seeds;
   for (const char* name : {"/editor/tests/data/OpenCinderFord.session", "/editor/tests/data/EditorUserPaths.session",
                            "/editor/tests/data/NewScenarioDialog.session", "/editor/tests/data/EveryTool.session",
-                           "/editor/tests/data/ChangeSkirmish.session", "/editor/tests/data/NewDuel.session"}) {
+                           "/editor/tests/data/ChangeSkirmish.session", "/editor/tests/data/NewDuel.session",
+                           "/editor/tests/data/EditedLights.session"}) {
     std::ifstream in(VornaSourcePath(name), std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (!text.empty()) seeds.emplace_back(text.begin(), text.end());
