@@ -29,7 +29,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -381,35 +380,6 @@ bool NewDuelUnpack(const std::string& from, const std::string& to) {
   return true;
 }
 
-struct SNewDuelDisplayRun {
-  SNewDuelUser user;
-  SNewDuelRun run;
-  std::string problem;  // why the session could not be put together
-};
-
-// The display run, made by the first test that asks for it.
-const SNewDuelDisplayRun& NewDuelDisplayRun() {
-  static std::unique_ptr<SNewDuelDisplayRun> made;
-  if (made != nullptr) return *made;
-  made = std::make_unique<SNewDuelDisplayRun>();
-  const std::string whole = NewDuelRead(VornaSourcePath("/editor/tests/data/NewDuel.session"));
-  const std::size_t players = whole.find("# The scenario's own player settings");
-  const std::size_t triggers = whole.find("# The trigger editor");
-  const std::size_t root = whole.find("# A press on the root folder's name");
-  if (players == std::string::npos || triggers == std::string::npos || root == std::string::npos || triggers > root) {
-    made->problem = "the session's parts are not where they were";
-    return *made;
-  }
-  const fs::path script = made->user.home / "picture.session";
-  std::ofstream(script) << whole.substr(0, players) << "wait frame\nshot NewDuel.tga\n"
-                        << whole.substr(triggers, root - triggers)
-                        << "drag at 150 56 at 150 56\nwait window Trigger editor\n"
-                           "expect item 1001 AND (GameTime) >= 5\nshot TriggerEditor.tga\n"
-                           "click 2\nwait no dialog\nquit\n";
-  made->run = NewDuelEditor(made->user, script.string(), true);
-  return *made;
-}
-
 // The picture against its reference (made instead with
 // VORNA_EDITOR_GOLDEN_REMAKE=1); empty when they agree.
 std::string NewDuelCompareWithReference(const SNewDuelUser& user, const SGoldenPicture& picture, const char* name) {
@@ -427,37 +397,42 @@ std::string NewDuelCompareWithReference(const SNewDuelUser& user, const SGoldenP
   return GoldenComparePictures(picture, stored, reference, std::string(VORNA_BUILD_DIR) + "/golden-kept", name);
 }
 
-bool NewDuelHasDisplay() {
+// (One test for both pictures, so that no split of the tests into shards
+// starts the editor on the display twice.)
+TEST(EditorNewDuel, TheNewMapAndItsTriggerOnTheDisplayLookAsTheirReferencePictures) {
   const char* shown = std::getenv("DISPLAY");
-  return shown != nullptr && *shown != '\0';
-}
+  if (shown == nullptr || *shown == '\0') GTEST_SKIP() << "no display (scripts/test.sh starts Xvfb)";
+  SNewDuelUser user;
+  const std::string whole = NewDuelRead(VornaSourcePath("/editor/tests/data/NewDuel.session"));
+  const std::size_t players = whole.find("# The scenario's own player settings");
+  const std::size_t triggers = whole.find("# The trigger editor");
+  const std::size_t root = whole.find("# A press on the root folder's name");
+  ASSERT_TRUE(players != std::string::npos && triggers != std::string::npos && root != std::string::npos &&
+              players < triggers && triggers < root);
+  const fs::path script = user.home / "picture.session";
+  std::ofstream(script) << whole.substr(0, players) << "wait frame\nshot NewDuel.tga\n"
+                        << whole.substr(triggers, root - triggers)
+                        << "drag at 150 56 at 150 56\nwait window Trigger editor\n"
+                           "expect item 1001 AND (GameTime) >= 5\nshot TriggerEditor.tga\n"
+                           "click 2\nwait no dialog\nquit\n";
+  const SNewDuelRun run = NewDuelEditor(user, script.string(), true);
+  ASSERT_EQ(run.status, 0) << run.output;
 
-TEST(EditorNewDuel, TheNewMapOnTheDisplayLooksAsItsReferencePicture) {
-  if (!NewDuelHasDisplay()) GTEST_SKIP() << "no display (scripts/test.sh starts Xvfb)";
-  const SNewDuelDisplayRun& shown = NewDuelDisplayRun();
-  ASSERT_TRUE(shown.problem.empty()) << shown.problem;
-  ASSERT_EQ(shown.run.status, 0) << shown.run.output;
   SGoldenPicture window;
-  ASSERT_TRUE(GoldenReadTga((shown.user.work / "NewDuel.tga").string(), &window)) << shown.run.output;
+  ASSERT_TRUE(GoldenReadTga((user.work / "NewDuel.tga").string(), &window)) << run.output;
   SGoldenPicture regions;
   ASSERT_TRUE(NewDuelShotRegions(window, kNewDuelRegions, kNewDuelShotWidth, kNewDuelShotHeight, &regions))
       << window.width << " x " << window.height;
-  const std::string difference = NewDuelCompareWithReference(shown.user, regions, "EditorNewDuel");
+  std::string difference = NewDuelCompareWithReference(user, regions, "EditorNewDuel");
   EXPECT_TRUE(difference.empty()) << difference;
-}
 
-TEST(EditorNewDuel, TheTriggerEditorOnGreetingLooksAsItsReferencePicture) {
-  if (!NewDuelHasDisplay()) GTEST_SKIP() << "no display (scripts/test.sh starts Xvfb)";
-  const SNewDuelDisplayRun& shown = NewDuelDisplayRun();
-  ASSERT_TRUE(shown.problem.empty()) << shown.problem;
-  ASSERT_EQ(shown.run.status, 0) << shown.run.output;
   SGoldenPicture dialog;
-  ASSERT_TRUE(GoldenReadTga((shown.user.work / "TriggerEditor.tga").string(), &dialog)) << shown.run.output;
+  ASSERT_TRUE(GoldenReadTga((user.work / "TriggerEditor.tga").string(), &dialog)) << run.output;
   SGoldenPicture panel;
   ASSERT_TRUE(NewDuelShotRegions(dialog, kNewDuelTriggerRegions, kNewDuelTriggerShotWidth, kNewDuelTriggerShotHeight,
                                  &panel))
       << dialog.width << " x " << dialog.height;
-  const std::string difference = NewDuelCompareWithReference(shown.user, panel, "EditorNewDuelTriggerEditor");
+  difference = NewDuelCompareWithReference(user, panel, "EditorNewDuelTriggerEditor");
   EXPECT_TRUE(difference.empty()) << difference;
 }
 
