@@ -9,7 +9,11 @@
 // alike; the saved players are the ones the grid set; an undo after the
 // save marks the scenario changed again (pinned in the session); the
 // trigger "Greeting" written word by word in the trigger editor is stored,
-// and its text loads and stores again byte for byte.
+// its text loads and stores again byte for byte, the game's trigger reader
+// reads it as one trigger with one condition and two actions, and the game
+// runs it: player 0 gets its 100 gold once the trigger time passes 5 s. On
+// a display, one editor start gives the main window's and the trigger
+// editor's reference pictures.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -17,6 +21,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -36,6 +42,12 @@
 #include "engine/tests/GoldenPicture.h"
 #include "editor/triggereditor/TriggerEditorData.h"
 #include "gameserver/players/PlayerRecords.h"
+#include "triggers/ScenarioTrigger.h"
+#include "triggers/TriggerBlockParser.h"
+#include "triggers/elements/TriggerConditions.h"
+#include "triggers/elements/TriggerElement.h"
+#include "triggers/elements/TriggerOperators.h"
+#include "triggers/elements/TriggerRegistry.h"
 #include "world/scenario/PlayerSetup.h"
 #include "world/scenario/Scenario.h"
 
@@ -121,6 +133,50 @@ std::string NewDuelPlayer(const std::string& state, int player) {
   return state.substr(at + tag.size(), end == std::string::npos ? std::string::npos : end - at - tag.size());
 }
 
+// A number of a state or trigger line behind its tag ("gold " -> 100.0),
+// from at on; -1 without the tag.
+double NewDuelNumberAfter(const std::string& line, const std::string& tag, std::size_t at = 0) {
+  const std::size_t found = line.find(tag, at);
+  if (found == std::string::npos) return -1;
+  return std::strtod(line.c_str() + found + tag.size(), nullptr);
+}
+
+// Per state line of a run: its frame, player 0's gold and the trigger
+// time (ms) of the trigger line of the same frame.
+struct SNewDuelGold {
+  int frame;
+  double gold;
+  double triggerTime;
+};
+std::vector<SNewDuelGold> NewDuelGoldOf(const std::string& output) {
+  std::vector<SNewDuelGold> rows;
+  std::istringstream in(output);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("state ", 0) == 0) {
+      const std::string player = NewDuelPlayer(line, 0);
+      rows.push_back({static_cast<int>(NewDuelNumberAfter(line, "state ")), NewDuelNumberAfter(player, "gold "), -1});
+    } else if (line.rfind("triggers ", 0) == 0 && !rows.empty() &&
+               static_cast<int>(NewDuelNumberAfter(line, "triggers ")) == rows.back().frame) {
+      rows.back().triggerTime = NewDuelNumberAfter(line, " time ");
+    }
+  }
+  return rows;
+}
+
+// The trigger blocks of a stored trigger text as the game's reader takes
+// them: the text in capitals, each "TRIGGER_START" up to its end.
+std::vector<std::string> NewDuelGameTriggerBlocks(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  std::vector<std::string> blocks;
+  for (std::size_t at = text.find("TRIGGER_START"); at != std::string::npos; at = text.find("TRIGGER_START", at)) {
+    const std::size_t end = text.find("TRIGGER_END", at);
+    blocks.push_back(text.substr(at, (end == std::string::npos ? text.size() : end) - at));
+    if (end == std::string::npos) break;
+    at = end;
+  }
+  return blocks;
+}
+
 TEST(EditorNewDuel, MadeFromNothingSavedAndPlayedByTheGame) {
   SNewDuelUser user;
   const SNewDuelRun session = NewDuelEditor(user, VornaSourcePath("/editor/tests/data/NewDuel.session"));
@@ -162,9 +218,35 @@ TEST(EditorNewDuel, MadeFromNothingSavedAndPlayedByTheGame) {
   EXPECT_EQ(NewDuelCount(text, "TRIGGER_START"), 1u) << text;
   EXPECT_EQ(NewDuelCount(text, "TRIGGER_END"), 1u) << text;
   EXPECT_NE(text.find("TRIGGER_START Trigger: \"Greeting\"\n"), std::string::npos) << text;
-  EXPECT_EQ(NewDuelCount(text, "(GameTime) >= 5\n"), 1u) << text;
+  EXPECT_EQ(NewDuelCount(text, "\nAND (GameTime) >= 5\n"), 1u) << text;
   EXPECT_EQ(NewDuelCount(text, "WriteSimpleText \"Greetings, commander!\"\n"), 1u) << text;
   EXPECT_EQ(NewDuelCount(text, "SetPlayerResource Player 0 Gold: 100 Wood: 0 Gem: 0\n"), 1u) << text;
+
+  // The game's trigger reader takes the trigger part as one trigger with
+  // one condition, combined by "AND", and two actions.
+  const std::vector<std::string> blocks = NewDuelGameTriggerBlocks(text);
+  ASSERT_EQ(blocks.size(), 1u) << text;
+  {
+    std::string block = blocks[0];
+    ScenarioTrigger trigger(nullptr);
+    DWORD unnamed = 0;
+    ParseTriggerHeader(trigger, block, &unnamed);
+    EXPECT_STREQ(trigger.GetName(), "GREETING");
+    TriggerCondGroup* root = trigger.m_Conditions.GetRoot();
+    ASSERT_EQ(root->GetChildren().GetCount(), 1) << blocks[0];
+    auto* group = static_cast<TriggerCondGroup*>(root->GetChildren().GetHead());
+    EXPECT_EQ(group->m_Logic, kTrigOpAnd);
+    ASSERT_EQ(group->GetChildren().GetCount(), 1) << blocks[0];
+    auto* condition = static_cast<TriggerCondLine*>(group->GetChildren().GetHead());
+    EXPECT_EQ(condition->m_Logic, kTrigOpAnd) << blocks[0];
+    EXPECT_EQ(condition->m_Compare, kTrigOpGreaterEqual) << blocks[0];
+    std::vector<LONG> actions;
+    for (CXxxLinkItem* link = trigger.m_Actions.GetHead(); link != nullptr; link = link->next)
+      actions.push_back(static_cast<ActionLine*>(link)->GetTypeId());
+    EXPECT_EQ(actions, (std::vector<LONG>{TriggerKeywordToType("WRITESIMPLETEXT"),
+                                          TriggerKeywordToType("SETPLAYERRESOURCE")}))
+        << blocks[0];
+  }
 
   // The game plays it from the user's scenarios with both bases standing
   // at every state line (a town hall and seven units each; the gold mines
@@ -182,6 +264,29 @@ TEST(EditorNewDuel, MadeFromNothingSavedAndPlayedByTheGame) {
     for (const std::string& state : states)
       for (int player = 0; player < 2; ++player)
         EXPECT_EQ(NewDuelPlayer(state, player).rfind("units 7 buildings 1 ", 0), 0u) << state;
+
+    // The trigger ran, with no orders given: player 0's gold is what it
+    // was at frame 120 while the trigger time is below 5 s, and 100 more
+    // from the first state line after frame 150 at which it has passed
+    // 5 s. (The game's trigger time starts with its first call: 4,983 ms
+    // at frame 180, so the trigger runs in the call of frame 210.)
+    const std::vector<SNewDuelGold> gold = NewDuelGoldOf(output);
+    const auto at120 = std::find_if(gold.begin(), gold.end(), [](const SNewDuelGold& g) { return g.frame == 120; });
+    ASSERT_NE(at120, gold.end()) << output;
+    int before = 0, after = 0;
+    for (const SNewDuelGold& g : gold) {
+      ASSERT_GE(g.triggerTime, 0) << "no trigger line at frame " << g.frame << "\n" << output;
+      if (g.triggerTime < 5000) {
+        EXPECT_DOUBLE_EQ(g.gold, at120->gold) << "frame " << g.frame;
+        if (g.frame > 150) ++before;
+      } else {
+        EXPECT_GT(g.frame, 150);
+        EXPECT_DOUBLE_EQ(g.gold, at120->gold + 100) << "frame " << g.frame;
+        ++after;
+      }
+    }
+    EXPECT_GE(after, 1) << "the trigger time never reached 5 s\n" << output;
+    EXPECT_LE(before, 1) << output;
   }
   EXPECT_EQ(runs[1], runs[0]);
 }
@@ -209,28 +314,42 @@ TEST(EditorNewDuel, ASaveWithAnUnpickedLocationIsRefused) {
   EXPECT_FALSE(fs::exists(user.work / "Scenarios" / "Refused.scn"));
 }
 
-// The session's first part on the display (scripts/test.sh's Xvfb, 1280 x
-// 1024, one editor start): the new map in the 3-D view, the sand strokes on
-// the raised hill, and the minimap, as the reference picture holds them.
-// The reference keeps two parts of the main window's picture side by side:
-// the middle of the view and the minimap (the rest, textured ground and the
-// palette's controls, would make it large and say nothing more).
+// The session on the display (scripts/test.sh's Xvfb, 1280 x 1024), one
+// editor start for both reference pictures: its first part, then the main
+// window's picture (the new map in the 3-D view, the sand strokes on the
+// raised hill, and the minimap); then its trigger part (the players and
+// bases left out: the trigger editor shows none of them), the condition
+// line of "Greeting" hovered by a press on its condition word, the trigger
+// editor's picture, and Cancel.
 struct SNewDuelRegion {
   int x, y;  // in the window's picture; negative x: from its right edge
   int width, height;
   int toX;
 };
+// The main window's picture keeps two parts side by side: the middle of the
+// view and the minimap (the rest, textured ground and the palette's
+// controls, would make it large and say nothing more).
 constexpr SNewDuelRegion kNewDuelRegions[] = {{330, 360, 320, 240, 0}, {-196, 26, 168, 164, 320}};
 constexpr int kNewDuelShotWidth = 488;
 constexpr int kNewDuelShotHeight = 240;
+// The trigger editor's: its scenario panel, the tabs and the tree with the
+// trigger (the catalogue beside it is the program's own list).
+constexpr SNewDuelRegion kNewDuelTriggerRegions[] = {{0, 0, 464, 176, 0}};
+constexpr int kNewDuelTriggerShotWidth = 464;
+constexpr int kNewDuelTriggerShotHeight = 176;
 
-bool NewDuelShotRegions(const SGoldenPicture& window, SGoldenPicture* out) {
-  if (window.width < 700 || window.height < 600) return false;
-  out->width = kNewDuelShotWidth;
-  out->height = kNewDuelShotHeight;
+template <std::size_t N>
+bool NewDuelShotRegions(const SGoldenPicture& window, const SNewDuelRegion (&regions)[N], int width, int height,
+                        SGoldenPicture* out) {
+  for (const SNewDuelRegion& r : regions) {
+    const int x = r.x < 0 ? window.width + r.x : r.x;
+    if (x < 0 || x + r.width > window.width || r.y + r.height > window.height) return false;
+  }
+  out->width = width;
+  out->height = height;
   out->bgra.assign(static_cast<std::size_t>(out->width) * out->height * 4, 0);
   for (std::size_t i = 3; i < out->bgra.size(); i += 4) out->bgra[i] = 0xFF;
-  for (const SNewDuelRegion& r : kNewDuelRegions) {
+  for (const SNewDuelRegion& r : regions) {
     const int x = r.x < 0 ? window.width + r.x : r.x;
     for (int row = 0; row < r.height; ++row)
       std::memcpy(&out->bgra[(static_cast<std::size_t>(row) * out->width + r.toX) * 4],
@@ -261,34 +380,59 @@ bool NewDuelUnpack(const std::string& from, const std::string& to) {
   return true;
 }
 
-TEST(EditorNewDuel, TheNewMapOnTheDisplayLooksAsItsReferencePicture) {
+// The picture against its reference (made instead with
+// VORNA_EDITOR_GOLDEN_REMAKE=1); empty when they agree.
+std::string NewDuelCompareWithReference(const SNewDuelUser& user, const SGoldenPicture& picture, const char* name) {
+  const std::string reference = VornaSourcePath((std::string("/editor/tests/fixtures/") + name + ".tga.gz").c_str());
+  const std::string plain = (user.home / (std::string(name) + ".Reference.tga")).string();
+  const char* remake = std::getenv("VORNA_EDITOR_GOLDEN_REMAKE");
+  if (remake != nullptr && std::strcmp(remake, "1") == 0) {
+    if (!GoldenWriteTga(plain, picture, false) || !NewDuelPack(plain, reference))
+      return "the reference picture " + reference + " could not be written";
+    return {};
+  }
+  SGoldenPicture stored;
+  if (!NewDuelUnpack(reference, plain) || !GoldenReadTga(plain, &stored))
+    return "the reference picture " + reference + " cannot be read";
+  return GoldenComparePictures(picture, stored, reference, std::string(VORNA_BUILD_DIR) + "/golden-kept", name);
+}
+
+// (One test for both pictures, so that no split of the tests into shards
+// starts the editor on the display twice.)
+TEST(EditorNewDuel, TheNewMapAndItsTriggerOnTheDisplayLookAsTheirReferencePictures) {
   const char* shown = std::getenv("DISPLAY");
   if (shown == nullptr || *shown == '\0') GTEST_SKIP() << "no display (scripts/test.sh starts Xvfb)";
   SNewDuelUser user;
   const std::string whole = NewDuelRead(VornaSourcePath("/editor/tests/data/NewDuel.session"));
-  const std::size_t cut = whole.find("# The scenario's own player settings");
-  ASSERT_NE(cut, std::string::npos);
+  const std::size_t players = whole.find("# The scenario's own player settings");
+  const std::size_t triggers = whole.find("# The trigger editor");
+  const std::size_t root = whole.find("# A press on the root folder's name");
+  ASSERT_TRUE(players != std::string::npos && triggers != std::string::npos && root != std::string::npos &&
+              players < triggers && triggers < root);
   const fs::path script = user.home / "picture.session";
-  std::ofstream(script) << whole.substr(0, cut) << "wait frame\nshot NewDuel.tga\nquit\n";
+  std::ofstream(script) << whole.substr(0, players) << "wait frame\nshot NewDuel.tga\n"
+                        << whole.substr(triggers, root - triggers)
+                        << "drag at 150 56 at 150 56\nwait window Trigger editor\n"
+                           "expect item 1001 AND (GameTime) >= 5\nshot TriggerEditor.tga\n"
+                           "click 2\nwait no dialog\nquit\n";
   const SNewDuelRun run = NewDuelEditor(user, script.string(), true);
   ASSERT_EQ(run.status, 0) << run.output;
+
   SGoldenPicture window;
   ASSERT_TRUE(GoldenReadTga((user.work / "NewDuel.tga").string(), &window)) << run.output;
   SGoldenPicture regions;
-  ASSERT_TRUE(NewDuelShotRegions(window, &regions)) << window.width << " x " << window.height;
-  const std::string reference = VornaSourcePath("/editor/tests/fixtures/EditorNewDuel.tga.gz");
-  const std::string plain = (user.home / "Reference.tga").string();
-  const char* remake = std::getenv("VORNA_EDITOR_GOLDEN_REMAKE");
-  if (remake != nullptr && std::strcmp(remake, "1") == 0) {
-    ASSERT_TRUE(GoldenWriteTga(plain, regions, false));
-    ASSERT_TRUE(NewDuelPack(plain, reference));
-    return;
-  }
-  SGoldenPicture stored;
-  ASSERT_TRUE(NewDuelUnpack(reference, plain) && GoldenReadTga(plain, &stored))
-      << "the reference picture " << reference << " cannot be read";
-  const std::string difference =
-      GoldenComparePictures(regions, stored, reference, std::string(VORNA_BUILD_DIR) + "/golden-kept", "EditorNewDuel");
+  ASSERT_TRUE(NewDuelShotRegions(window, kNewDuelRegions, kNewDuelShotWidth, kNewDuelShotHeight, &regions))
+      << window.width << " x " << window.height;
+  std::string difference = NewDuelCompareWithReference(user, regions, "EditorNewDuel");
+  EXPECT_TRUE(difference.empty()) << difference;
+
+  SGoldenPicture dialog;
+  ASSERT_TRUE(GoldenReadTga((user.work / "TriggerEditor.tga").string(), &dialog)) << run.output;
+  SGoldenPicture panel;
+  ASSERT_TRUE(NewDuelShotRegions(dialog, kNewDuelTriggerRegions, kNewDuelTriggerShotWidth, kNewDuelTriggerShotHeight,
+                                 &panel))
+      << dialog.width << " x " << dialog.height;
+  difference = NewDuelCompareWithReference(user, panel, "EditorNewDuelTriggerEditor");
   EXPECT_TRUE(difference.empty()) << difference;
 }
 
