@@ -41,6 +41,7 @@ TEST_F(AIStrategicPruning, EveryCellWithinTheSlackIsBeyondReachAndOneMoreTowards
   std::mt19937 random(20270101u);
   int beyond = 0;
   int near = 0;
+  int tight = 0;
   for (int round = 0; round < 160; ++round) {
     place.cell = CellPos{static_cast<SHORT>(random() % 300), static_cast<SHORT>(random() % 300), 0};
     place.fRadius = static_cast<float>(random() % 4000) / 100.0f - (round % 7 == 0 ? 5.0f : 0.0f);
@@ -80,11 +81,14 @@ TEST_F(AIStrategicPruning, EveryCellWithinTheSlackIsBeyondReachAndOneMoreTowards
       closer.x = static_cast<SHORT>(cell.x + (ax < 0 ? -step : step));
     else
       closer.y = static_cast<SHORT>(cell.y + (ay < 0 ? -step : step));
-    if (CStrategicPruned::AxisDistance(closer, place.cell) == CStrategicPruned::AxisDistance(cell, place.cell) - step)
+    if (CStrategicPruned::AxisDistance(closer, place.cell) == CStrategicPruned::AxisDistance(cell, place.cell) - step) {
       EXPECT_FALSE(CStrategicPruned::IsPlaceBeyondReach(place, closer, radius)) << round << " slack " << slack;
+      ++tight;
+    }
   }
   EXPECT_GT(beyond, 60);
   EXPECT_GT(near, 10);
+  EXPECT_GT(tight, 40);
 }
 
 // On random worlds (enemy blocks of random strength and place, random
