@@ -5,10 +5,12 @@
 // every 15 server frames of 33 ms (500 ms of the game's and the AI's
 // clocks) each caster steps its micro. Timed side by side in one run: the
 // world's frames with the micro's steps against the same frames with the
-// steps left out. Counters: "ratio" (goal:
-// at most 1.2), "ground_share" (the share of the steps' time that the
-// ground-area method's bucket scan takes, timed on its own over the same
-// casters), "step_us" (one caster's step).
+// steps left out (the two halves take turns at going first). Counters:
+// "ratio" (goal: at most 1.2), "ground_share" (the share of the steps' time
+// that the ground-area method's bucket scan takes, timed on its own over
+// the same casters), "step_us" (one caster's step), "frame_ms" and
+// "frame_with_ms" (one frame in the half without the steps and in the half
+// with them).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -130,19 +132,34 @@ void BM_AICombatMicroAgainstFramesWithout(benchmark::State& state) {
         game.w.Main()->Think();
         player->m_dwClock += kMicroBenchFrameMs;
       };
+      // Frames before the timing: the path finder's first update builds
+      // the whole sector graph of the map, which would otherwise be charged
+      // to the first frames with the steps.
+      for (int frame = 0; frame < kMicroBenchFramesPerStep; ++frame) Frame();
+      double withFrames = 0;
+      // The halves take turns at going first: the path finder updates
+      // every 10 frames, so one half of 15 frames holds two updates and the
+      // other one, and which is which would otherwise stay the same.
+      std::size_t iteration = 0;
       for (auto _ : state) {
+        const bool stepsFirst = iteration++ % 2 == 0;
+        // The same frames without the steps.
+        auto Without = [&] {
+          const auto start = MicroBenchClock::now();
+          for (int frame = 0; frame < kMicroBenchFramesPerStep; ++frame) Frame();
+          without += MicroBenchSeconds(start);
+        };
+        if (!stepsFirst) Without();
         // With the micro: the frames, then every caster's step.
         auto start = MicroBenchClock::now();
         for (int frame = 0; frame < kMicroBenchFramesPerStep; ++frame) Frame();
         const auto stepStart = MicroBenchClock::now();
+        withFrames += MicroBenchSeconds(start);
         for (SAIEntity* record : casters) AIMoverOf(record)->m_Micro.Step();
         steps += MicroBenchSeconds(stepStart);
         stepped += casters.size();
         with += MicroBenchSeconds(start);
-        // The same frames without it.
-        start = MicroBenchClock::now();
-        for (int frame = 0; frame < kMicroBenchFramesPerStep; ++frame) Frame();
-        without += MicroBenchSeconds(start);
+        if (stepsFirst) Without();
         // The ground-area method alone over the same casters.
         const DWORD before = static_cast<CAISpellType*>(nodes[0]->m_pSpellType)->m_dwEvaluations;
         start = MicroBenchClock::now();
@@ -158,6 +175,10 @@ void BM_AICombatMicroAgainstFramesWithout(benchmark::State& state) {
       state.counters["ground_share"] = steps > 0 ? groundScan / steps : 0;
       state.counters["step_us"] = stepped != 0 ? 1e6 * steps / static_cast<double>(stepped) : 0;
       state.counters["frame_ms"] = 1e3 * without / (static_cast<double>(state.iterations()) * kMicroBenchFramesPerStep);
+      // The same frames in the half with the steps (near frame_ms when the
+      // halves are fair).
+      state.counters["frame_with_ms"] =
+          1e3 * withFrames / (static_cast<double>(state.iterations()) * kMicroBenchFramesPerStep);
       state.counters["ground_ratings"] =
           state.iterations() != 0 ? static_cast<double>(ratings) / static_cast<double>(state.iterations()) : 0;
     }

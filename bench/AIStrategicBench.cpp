@@ -7,8 +7,8 @@
 // against the same frames with the thinks left out. Counters "ratio"
 // (goal: at most 1.15), "probes" (the power probes of one strategic think,
 // on average), "think_us" (the four thinks of a second), "frames_us" (the
-// second's frames) and "think_share" (the thinks' share of the second
-// with them).
+// second's frames), "frames_with_us" (the same frames in the half with the
+// thinks) and "think_share" (the thinks' share of the second with them).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -209,14 +209,20 @@ void BM_AIStrategicThinkAgainstFramesWithout(benchmark::State& state) {
   double with = 0;
   double without = 0;
   double thinking = 0;
+  double withFrames = 0;
   double probes = 0;
   double thinks = 0;
   std::size_t applied = 0;
   CAITactics_Army_Strategic1::s_bProbeMemo = state.range(0) != 0;
+  // A second of frames before the timing: the path finder's first update
+  // builds the whole sector graph of the map (about 0.16 s), which would
+  // otherwise be charged to the first second with the thinks.
+  frames();
   for (auto _ : state) {
-    auto start = StrategicBenchClock::now();
+    const auto start = StrategicBenchClock::now();
     frames();
     const auto thinkStart = StrategicBenchClock::now();
+    withFrames += StrategicBenchSeconds(start);
     for (CAITactics_Army_Strategic1* tactic : tactics) {
       tactic->Think();
       probes += tactic->m_dwProbes;
@@ -224,9 +230,9 @@ void BM_AIStrategicThinkAgainstFramesWithout(benchmark::State& state) {
     }
     thinking += StrategicBenchSeconds(thinkStart);
     with += StrategicBenchSeconds(start);
-    start = StrategicBenchClock::now();
+    const auto withoutStart = StrategicBenchClock::now();
     frames();
-    without += StrategicBenchSeconds(start);
+    without += StrategicBenchSeconds(withoutStart);
     // The game's frames carry out the aggression orders the thinks queued
     // (not timed), so that a think asks only for what changed; without
     // them every think queued an order for every unit again and the
@@ -251,6 +257,9 @@ void BM_AIStrategicThinkAgainstFramesWithout(benchmark::State& state) {
   const double n = static_cast<double>(state.iterations());
   state.counters["think_us"] = n > 0 ? 1e6 * thinking / n : 0;
   state.counters["frames_us"] = n > 0 ? 1e6 * without / n : 0;
+  // The same frames in the half with the thinks (near frames_us when the
+  // halves are fair).
+  state.counters["frames_with_us"] = n > 0 ? 1e6 * withFrames / n : 0;
   CAITactics_Army_Strategic1::s_bProbeMemo = true;
   for (CAITactics_Army_Strategic1* tactic : tactics) tactic->Delete();
   for (SEntity* entity : bound) player->GetEntityRecord(entity)->Unbind();

@@ -305,6 +305,54 @@ DWORD CAIP_Army::TransferUnits(CAIP_Army* other, float maxDistance, DWORD classF
 
 CAIE_Army* CAIP_Army::FirstMember() const { return MemberOf(m_Elements.head); }
 
+namespace {
+
+// The leaders' class of an army: its ground members when it has any, else
+// its flying ones, and the largest footprint among them (one walk).
+struct SAILeaderClass {
+  explicit SAILeaderClass(const CAILinkChain& elements);
+  bool Holds(const CAIE_Army* member) const;
+  bool bGround = false;
+  LONG lLargest = -1;
+};
+
+SAILeaderClass::SAILeaderClass(const CAILinkChain& elements) {
+  LONG largestOf[2] = {-1, -1};  // [flying]
+  for (_VElement* node = elements.head; node != nullptr; node = node->next) {
+    CAIE_Army* member = CAIP_Army::MemberOf(node);
+    if (member == nullptr || !CanMoveMember(member)) continue;
+    const bool flying = IsFlyingMember(member);
+    if (!flying) bGround = true;
+    const CGridShape* shape = AIRecordFootprintShape(member->GetRecord());
+    const LONG size = shape != nullptr ? shape->iNumCells : 0;
+    if (size > largestOf[flying ? 1 : 0]) largestOf[flying ? 1 : 0] = size;
+  }
+  lLargest = largestOf[bGround ? 0 : 1];
+}
+
+bool SAILeaderClass::Holds(const CAIE_Army* member) const {
+  if (member == nullptr || !CanMoveMember(member) || IsFlyingMember(member) == bGround) return false;
+  const CGridShape* shape = AIRecordFootprintShape(member->GetRecord());
+  return (shape != nullptr ? shape->iNumCells : 0) == lLargest;
+}
+
+}  // namespace
+
+bool CAIP_Army::HasLeader() const {
+  // GetLeader takes the first member of the class within kAIArmyFar (or at
+  // an unordered distance) and keeps one from there on.
+  const SAILeaderClass leaders(m_Elements);
+  MapPos centre;
+  GetMapPos(&centre);
+  const SAIMassTarget at(centre);
+  for (_VElement* node = m_Elements.head; node != nullptr; node = node->next) {
+    CAIE_Army* member = MemberOf(node);
+    if (!leaders.Holds(member)) continue;
+    if (!(member->xmGetDistFromPos(at) > kAIArmyFar)) return true;
+  }
+  return false;
+}
+
 CAIE_Army* CAIP_Army::GetLeader() const {
   // The leader is of the ground members when there are any, else of the
   // flying ones: one walk finds the largest footprint of either kind.

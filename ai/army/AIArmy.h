@@ -234,6 +234,9 @@ class CAIP_Army : public CAIP {
   DWORD TransferUnits(CAIP_Army* other, float maxDistance, DWORD classFilter, bool skipReserved);
   DWORD TransferNearUnits(CAIP_Army* other, DWORD classFilter) { return TransferUnits(other, 4.0f, classFilter, false); }
   CAIE_Army* GetLeader() const;
+  // GetLeader() != nullptr, without the distances after the first member
+  // that would be a leader.
+  bool HasLeader() const;
   CAIE_Army* GetRepresentative() const;
   CAIE_Army* FirstMember() const;
   DWORD GetMemberCount() const { return static_cast<DWORD>(m_Elements.count); }

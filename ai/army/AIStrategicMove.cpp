@@ -82,12 +82,38 @@ SAIMassTarget ProbeTarget(CAITactics_Army_Strategic1::SProbeMemo& memo, const Ma
 
 }  // namespace
 
-bool CAITactics_Army_Strategic1::IsPlaceBeyondReach(const SAIMassPlace& place, const CellPos& cell, float radius) {
-  const int dx = static_cast<int>(cell.x) - place.cell.x;
-  const int dy = static_cast<int>(cell.y) - place.cell.y;
+namespace {
+
+// The bound of IsPlaceBeyondReach at that larger axis distance: it grows
+// with the distance (each step of the sum rounds the same way).
+bool IsBeyondAtAxisDistance(const SAIMassPlace& place, LONG axis, float radius) {
+  return CAITactics_Army_Strategic1::kProbeAxisShare * static_cast<float>(axis) - place.fRadius > radius;
+}
+
+}  // namespace
+
+LONG CAITactics_Army_Strategic1::AxisDistance(const CellPos& a, const CellPos& b) {
+  const int dx = static_cast<int>(a.x) - b.x;
+  const int dy = static_cast<int>(a.y) - b.y;
   const int ax = dx < 0 ? -dx : dx;
   const int ay = dy < 0 ? -dy : dy;
-  return kProbeAxisShare * static_cast<float>(ax > ay ? ax : ay) - place.fRadius > radius;
+  return ax > ay ? ax : ay;
+}
+
+bool CAITactics_Army_Strategic1::IsPlaceBeyondReach(const SAIMassPlace& place, const CellPos& cell, float radius) {
+  return IsBeyondAtAxisDistance(place, AxisDistance(cell, place.cell), radius);
+}
+
+LONG CAITactics_Army_Strategic1::BeyondReachSlack(const SAIMassPlace& place, const CellPos& cell, float radius) {
+  const LONG axis = AxisDistance(cell, place.cell);
+  if (!IsBeyondAtAxisDistance(place, axis, radius)) return -1;
+  // The least axis distance still beyond reach: near the quotient, then
+  // found exactly by the bound itself.
+  const float estimate = (radius + place.fRadius) / kProbeAxisShare;
+  LONG least = !(estimate > 0.0f) ? 0 : estimate >= static_cast<float>(axis) ? axis : static_cast<LONG>(estimate);
+  while (least > 0 && IsBeyondAtAxisDistance(place, least - 1, radius)) --least;
+  while (!IsBeyondAtAxisDistance(place, least, radius)) ++least;
+  return axis - least;
 }
 
 namespace {
@@ -96,13 +122,33 @@ namespace {
 // in its order, from the places the memo took of them. A block whose cell
 // lies farther along an axis than its table distance could bring within
 // reach is passed over without that distance.
+// A probe within the memo's slack of its anchor asks only the blocks that
+// were not beyond reach there (in the same order): every other block is
+// beyond its reach as well.
 void EnemyBlocksNear(CAITactics_Army_Strategic1::SProbeMemo& memo, const MapPos& pos, float radius,
                      std::vector<CAIP_MilitaryEB*>& out) {
+  using CStrategic = CAITactics_Army_Strategic1;
   out.clear();
   const SAIMassTarget target = ProbeTarget(memo, pos);
-  for (std::size_t i = 0; i < memo.Enemies.size(); ++i) {
+  const bool anchored = memo.lSlack >= 0 && memo.fSlackRadius == radius &&
+                        CStrategic::AxisDistance(target.cell, memo.Anchor) <= memo.lSlack;
+  if (!anchored) {
+    memo.Open.clear();
+    LONG slack = 0x7FFFFFFF;
+    for (std::size_t i = 0; i < memo.Enemies.size(); ++i) {
+      const LONG beyond = CStrategic::BeyondReachSlack(memo.Places[i], target.cell, radius);
+      if (beyond < 0)
+        memo.Open.push_back(i);
+      else if (beyond < slack)
+        slack = beyond;
+    }
+    memo.Anchor = target.cell;
+    memo.lSlack = slack;
+    memo.fSlackRadius = radius;
+  }
+  for (const std::size_t i : memo.Open) {
     const SAIMassPlace& place = memo.Places[i];
-    if (CAITactics_Army_Strategic1::IsPlaceBeyondReach(place, target.cell, radius)) continue;
+    if (CStrategic::IsPlaceBeyondReach(place, target.cell, radius)) continue;
     if (place.xmGetDistFromPos(target) <= radius) out.push_back(memo.Enemies[i]);
   }
 }

@@ -298,7 +298,7 @@ void CAITactics_Army_Strategic1::Think() {
     m_eDropPhase = 0;
     return;
   }
-  if (army->GetLeader() == nullptr) return;
+  if (!army->HasLeader()) return;
   const bool guide = TeamGuide(*army);
   if (!guide && m_bTeamGuide != 0) {
     RestartTimer(m_HomeBaseTimer);

@@ -162,6 +162,15 @@ class CAITactics_Army_Strategic1 : public CAITactics_Army {
     std::optional<SAIMassTarget> MapTarget;
     EntityId MapId;
     CellPos MapOrigin;
+    // The blocks (their indices) that were not beyond reach at the anchor,
+    // the cell of the probe that last asked every block; each other block
+    // was beyond reach there by at least lSlack cells of the larger axis,
+    // so a probe within lSlack of the anchor asks only these (the others
+    // are beyond its reach too). No anchor while lSlack is below 0.
+    std::vector<std::size_t> Open;
+    CellPos Anchor;
+    LONG lSlack = -1;
+    float fSlackRadius = 0.0f;
   };
   bool ProbePower(const MapPos& pos, float threshold, SProbeMemo* memo = nullptr);
   // The table distance of two cells is never below 0.999 times the larger
@@ -171,6 +180,14 @@ class CAITactics_Army_Strategic1 : public CAITactics_Army {
   // the whole table and beyond it).
   static constexpr float kProbeAxisShare = 0.4995f;
   static bool IsPlaceBeyondReach(const SAIMassPlace& place, const CellPos& cell, float radius);
+  // How far (cells of the larger axis) a cell may lie from this one with
+  // the place still beyond reach by the bound above; -1 when the place is
+  // not beyond reach of this cell. The bound grows with the axis distance
+  // and that distance shrinks by at most the cells moved, so every cell
+  // within the slack gives IsPlaceBeyondReach true (a test walks them).
+  static LONG BeyondReachSlack(const SAIMassPlace& place, const CellPos& cell, float radius);
+  // The larger of the two axis distances of two cells.
+  static LONG AxisDistance(const CellPos& a, const CellPos& b);
   // Whether the hold-node search keeps a probe memo (the tests turn it off
   // to compare the searches).
   static bool s_bProbeMemo;

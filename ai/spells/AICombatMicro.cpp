@@ -156,12 +156,14 @@ class CNearbyWalk {
   void Walk(const MapPos& at, float reach) {
     m_At = at;
     m_fReach = reach;
+    m_lCells = CellsOf(reach);
     m_dwStamp = 0;
-    CollectEntitiesNearPos(at, CellsOf(reach), m_Chain);
+    CollectEntitiesNearPos(at, m_lCells, m_Chain);
     m_Met.Clear();
     m_Entities.clear();
     m_Numbers.resize(m_Chain.size());
-    // Whether an entity lives is asked once, when it is first met.
+    // Whether an entity lives, and its distance, are asked once, when an
+    // answer first needs them.
     for (std::size_t i = 0; i < m_Chain.size(); ++i) {
       const SEntity* entity = m_Chain[i].pEntity;
       const DWORD number = m_Met.Note(entity);
@@ -170,9 +172,7 @@ class CNearbyWalk {
         continue;
       }
       m_Numbers[i] = static_cast<DWORD>(m_Entities.size());
-      const bool live = entity->Id.IsLive();
-      const float distance = live ? FlatDistance(entity->mpPos.fp, at.fp) : 0.0f;
-      m_Entities.push_back({distance, const_cast<SEntity*>(entity), 0, live});
+      m_Entities.push_back({0.0f, const_cast<SEntity*>(entity), 0, false, false});
     }
   }
   bool Serves(const MapPos& at, float reach) const { return m_bWalked && reach <= m_fReach && IsSamePlace(at, m_At); }
@@ -181,15 +181,16 @@ class CNearbyWalk {
   // the order a walk of that reach meets them.
   void Within(float reach, std::vector<std::pair<float, SEntity*>>& out) {
     out.clear();
-    const LONG cells = CellsOf(reach);
-    ++m_dwStamp;
-    for (std::size_t i = 0; i < m_Chain.size(); ++i) {
-      if (m_Chain[i].lRing > cells) continue;
-      SMet& met = m_Entities[m_Numbers[i]];
-      if (!met.bLive || met.fDistance > reach || met.dwStamp == m_dwStamp) continue;
-      met.dwStamp = m_dwStamp;
-      out.emplace_back(met.fDistance, met.pEntity);
-    }
+    Visit(reach, [](const SEntity*) { return true; },
+          [&](const SMet& met) { out.emplace_back(met.fDistance, met.pEntity); });
+  }
+  // Those of them that pass the test, in the same order; the test is of
+  // the entity alone and is asked first (also of entities that do not
+  // live: it may read only what such an entity keeps).
+  template <typename Test>
+  void WithinWhere(float reach, Test test, std::vector<SEntity*>& out) {
+    out.clear();
+    Visit(reach, test, [&](const SMet& met) { out.push_back(met.pEntity); });
   }
 
  private:
@@ -198,10 +199,44 @@ class CNearbyWalk {
     float fDistance;
     SEntity* pEntity;
     DWORD dwStamp;
+    bool bAsked;
     bool bLive;
   };
+  void Ask(SMet& met) const {
+    if (met.bAsked) return;
+    met.bAsked = true;
+    met.bLive = met.pEntity->Id.IsLive();
+    met.fDistance = met.bLive ? FlatDistance(met.pEntity->mpPos.fp, m_At.fp) : 0.0f;
+  }
+  // Each entity of the rings up to the reach once, in the order of its
+  // first entry there: those that pass the test, live and lie within
+  // reach go to take. When the reach takes every ring of the walk, the
+  // entities in the order they were first met are that order.
+  template <typename Test, typename Take>
+  void Visit(float reach, Test test, Take take) {
+    const LONG cells = CellsOf(reach);
+    if (cells >= m_lCells) {
+      for (SMet& met : m_Entities) {
+        if (!test(met.pEntity)) continue;
+        Ask(met);
+        if (met.bLive && met.fDistance <= reach) take(met);
+      }
+      return;
+    }
+    ++m_dwStamp;
+    for (std::size_t i = 0; i < m_Chain.size(); ++i) {
+      if (m_Chain[i].lRing > cells) continue;
+      SMet& met = m_Entities[m_Numbers[i]];
+      if (met.dwStamp == m_dwStamp) continue;
+      met.dwStamp = m_dwStamp;
+      if (!test(met.pEntity)) continue;
+      Ask(met);
+      if (met.bLive && met.fDistance <= reach) take(met);
+    }
+  }
   MapPos m_At;
   float m_fReach = 0.0f;
+  LONG m_lCells = 0;
   bool m_bWalked = false;
   DWORD m_dwStamp = 0;
   std::vector<SEntityNearPos> m_Chain;
@@ -236,9 +271,26 @@ class CSharedNearbyWalk {
   bool m_bEnded = false;
 };
 
+// The same answers as the walks give, from a plain walk of the world's
+// chains of that reach (for the comparisons of the full marking).
+std::vector<std::pair<float, SEntity*>> PlainNearbyMet(const MapPos& at, float reach) {
+  std::vector<std::pair<float, SEntity*>> found;
+  std::vector<const SEntity*> met;
+  ForEachEntityNearPos(at, static_cast<LONG>(reach / 2.0f) + 1, [&](const SEntity* entity) {
+    if (std::find(met.begin(), met.end(), entity) != met.end()) return true;
+    met.push_back(entity);
+    if (!entity->Id.IsLive()) return true;
+    const float distance = FlatDistance(entity->mpPos.fp, at.fp);
+    if (distance <= reach) found.emplace_back(distance, const_cast<SEntity*>(entity));
+    return true;
+  });
+  return found;
+}
+
 // The live entities within reach (cells) of the position, each once, with
 // their distances, in the order the cells' chains give them.
 std::vector<std::pair<float, SEntity*>> NearbyMet(const MapPos& at, float reach) {
+  if (CAICombatMicro::s_bMarkAll) return PlainNearbyMet(at, reach);
   std::vector<std::pair<float, SEntity*>> found;
   if (t_iSharedWalkDepth > 0) {
     if (!t_SharedWalk.Serves(at, reach)) {
@@ -260,6 +312,26 @@ std::vector<SEntity*> NearbyUnordered(const MapPos& at, float reach) {
   std::vector<SEntity*> out;
   out.reserve(found.size());
   for (const auto& entry : found) out.push_back(entry.second);
+  return out;
+}
+
+// Those of them that pass the test (of the entity alone, asked before
+// whether it lives: it may read only what an entity that does not live
+// keeps), in the same order.
+template <typename Test>
+std::vector<SEntity*> NearbyUnorderedWhere(const MapPos& at, float reach, Test test) {
+  std::vector<SEntity*> out;
+  if (t_iSharedWalkDepth > 0) {
+    if (!t_SharedWalk.Serves(at, reach)) {
+      t_SharedWalk.Walk(at, reach);
+      t_SharedWalk.MarkWalked(true);
+    }
+    t_SharedWalk.WithinWhere(reach, test, out);
+    return out;
+  }
+  thread_local CNearbyWalk t_WalkWhere;
+  t_WalkWhere.Walk(at, reach);
+  t_WalkWhere.WithinWhere(reach, test, out);
   return out;
 }
 
@@ -529,8 +601,6 @@ bool CAICombatMicro::TargetGround(CAIWeaponShell& node, float* score, Complexid*
   const bool enemies = AffectsEnemies(weapon);
   const bool own = AffectsOwnSide(weapon);
   const float markReach = static_cast<float>((buckets + 2) * kMicroBucket);
-  // Marking and counting do not depend on the entities' order.
-  const std::vector<SEntity*> around = NearbyUnordered(caster->mpPos, markReach);
   const CellPos home = caster->mpPos.sp;
   const int homeX = home.x / kMicroBucket;
   const int homeY = home.y / kMicroBucket;
@@ -539,6 +609,8 @@ bool CAICombatMicro::TargetGround(CAIWeaponShell& node, float* score, Complexid*
   const int side = buckets >= 0 ? 2 * buckets + 1 : 0;
   std::vector<int> counts(static_cast<std::size_t>(side) * static_cast<std::size_t>(side), 0);
   if (s_bMarkAll) {
+    // Marking and counting do not depend on the entities' order.
+    const std::vector<SEntity*> around = NearbyUnordered(caster->mpPos, markReach);
     CMicroMarks marks;
     for (SEntity* other : around) {
       if ((own && !CAAttack::IsAttackingEnemy(other)) || AIFindSpellWatch(player, other, spellType) != nullptr)
@@ -559,13 +631,20 @@ bool CAICombatMicro::TargetGround(CAIWeaponShell& node, float* score, Complexid*
     // would be counted otherwise, in its bucket and of the side the spell
     // affects. Without a free mark buffer nothing is left out, as a mark
     // that cannot be set leaves nothing out.
+    // Only the units and buildings of the buckets' square are asked
+    // whether they live and how far they are (the walk asks the square
+    // first); counting does not depend on their order.
     CMicroMarks marks;
     const bool leaveOut = marks.CanMark();
-    for (SEntity* other : around) {
-      if (!IsUnitOrBuilding(other)) continue;
+    const auto inSquare = [&](const SEntity* other) {
+      if (!IsUnitOrBuilding(other)) return false;
       const int dx = other->mpPos.sp.x / kMicroBucket - (homeX - buckets);
       const int dy = other->mpPos.sp.y / kMicroBucket - (homeY - buckets);
-      if (dx < 0 || dx >= side || dy < 0 || dy >= side) continue;
+      return dx >= 0 && dx < side && dy >= 0 && dy < side;
+    };
+    for (SEntity* other : NearbyUnorderedWhere(caster->mpPos, markReach, inSquare)) {
+      const int dx = other->mpPos.sp.x / kMicroBucket - (homeX - buckets);
+      const int dy = other->mpPos.sp.y / kMicroBucket - (homeY - buckets);
       const int relation = Relation(caster, other);
       if (!((relation == 2 && enemies) || (relation == 0 && own))) continue;
       if (leaveOut &&

@@ -51,7 +51,11 @@ struct CAICombatMicro {
   bool TargetGround(CAIWeaponShell& node, float* score, Complexid* target);
   // Whether the ground-area and enemy-target methods mark every watched
   // entity around before they count or choose, instead of asking only the
-  // entities they would count or rate (the tests compare the two).
+  // entities they would count or rate, and every method takes the
+  // entities around from a plain walk of the world's chains, instead of
+  // one walk shared by a choice's methods that asks an entity whether it
+  // lives and how far it is only when an answer needs it (the tests
+  // compare the two).
   static bool s_bMarkAll;
   bool TargetSingle(CAIWeaponShell& node, float* score, Complexid* target);
 

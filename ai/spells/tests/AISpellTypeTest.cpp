@@ -1163,9 +1163,11 @@ class CAIGroundPinSpell : public CAIRecordingSpell {
     const int cell = target != nullptr && target->kind == Complexid::KIND_MAPPOS
                          ? target->mpPos.sp.x * 3 + target->mpPos.sp.y * 7
                          : 0;
-    m_fScore = 60.0f + 7.0f * static_cast<float>((static_cast<int>(candidates.GetCount()) + cell) % 5);
+    m_fScore = (m_bLow ? 10.0f : 60.0f) + 7.0f * static_cast<float>((static_cast<int>(candidates.GetCount()) + cell) % 5);
     return CAIRecordingSpell::Evaluate(candidates, target, caster);
   }
+  // Below the cast score: a choice tries every method and casts nothing.
+  bool m_bLow = false;
 };
 
 struct SAIGroundPinAnswer {
@@ -1184,7 +1186,8 @@ struct SAIGroundPinAnswer {
 // (or attacks) only for the units they would count or rate: on random
 // crowds of both sides with some units watched, for spells on enemies and
 // on the own side, they rate the same targets in the same order and choose
-// the same as the methods that mark every unit around first.
+// the same as the methods that mark every unit around first and take the
+// units around from plain walks of the world's chains.
 TEST_F(AISpells, TheGroundAndEnemyMethodsAskOnlyTheUnitsTheyCountAndChooseAsTheFullMarking) {
   auto* spell = AINew<CAIGroundPinSpell>(&Player(), &Player(), type);
   auto* enemySpell = AINew<CAIGroundPinSpell>(&Player(), &Player(), type);
@@ -1218,6 +1221,7 @@ TEST_F(AISpells, TheGroundAndEnemyMethodsAskOnlyTheUnitsTheyCountAndChooseAsTheF
   std::vector<SAIEntity*> placed;
   int found[2] = {0, 0};
   int rated[2] = {0, 0};
+  int chosen = 0;
   DWORD seed = 12345;
   auto next = [&](DWORD range) {
     seed = seed * 1103515245u + 12345u;
@@ -1261,6 +1265,24 @@ TEST_F(AISpells, TheGroundAndEnemyMethodsAskOnlyTheUnitsTheyCountAndChooseAsTheF
       if (full.bFound) ++found[ground ? 0 : 1];
       if (full.dwEvaluations != 0) ++rated[ground ? 0 : 1];
     }
+    // A whole choice, whose methods share one walk (the enemy method's
+    // smaller reach from the ground method's walk), rates what the plain
+    // walks rate, in the same order.
+    spell->m_bLow = enemySpell->m_bLow = true;
+    std::vector<std::string> choice[2];
+    for (int full = 0; full < 2; ++full) {
+      CAICombatMicro::s_bMarkAll = full == 1;
+      spell->m_Rated.clear();
+      enemySpell->m_Rated.clear();
+      EXPECT_FALSE(Micro().ChooseAndCast()) << "world " << world;
+      choice[full] = spell->m_Rated;
+      choice[full].push_back("|");
+      choice[full].insert(choice[full].end(), enemySpell->m_Rated.begin(), enemySpell->m_Rated.end());
+    }
+    CAICombatMicro::s_bMarkAll = false;
+    spell->m_bLow = enemySpell->m_bLow = false;
+    EXPECT_EQ(choice[0], choice[1]) << "world " << world;
+    chosen += choice[0].size() > 1 && choice[0].back() != "|" ? 1 : 0;
   }
   weapon->m_dwFlags = flags;
   for (CAIThink_Spell* think : thinks) think->Delete();
@@ -1269,4 +1291,6 @@ TEST_F(AISpells, TheGroundAndEnemyMethodsAskOnlyTheUnitsTheyCountAndChooseAsTheF
   EXPECT_GT(found[0], 2);
   EXPECT_GT(rated[1], 4);
   EXPECT_GT(found[1], 2);
+  // The choices rated enemies after the ground.
+  EXPECT_GT(chosen, 4);
 }
