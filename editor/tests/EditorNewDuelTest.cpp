@@ -17,7 +17,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -207,6 +211,102 @@ TEST(EditorNewDuel, ASaveWithAnUnpickedLocationIsRefused) {
       << run.output;
   EXPECT_NE(run.output.find("failed: the scenario was not saved"), std::string::npos) << run.output;
   EXPECT_FALSE(fs::exists(user.work / "Scenarios" / "Refused.scn"));
+}
+
+// The swordsman whose hit points the entity properties dialog halved (the
+// session pins the dialog's rows and its action): the editor's dump of the
+// saved scenario holds it at 60 of the 120 its two fellows keep, and the
+// game playing the file has it so. The game's entities list gives each
+// entity's type index (the dump's second id), owner, position (two grid
+// units a cell) and hit points as float bits.
+struct SNewDuelSwordsman {
+  std::string type;  // the type's index, decimal
+  int column = -1, row = -1;
+  std::string hp;  // the float bits, upper-case hexadecimal
+};
+
+std::vector<SNewDuelSwordsman> NewDuelDumpedUnits(const std::string& dump, int owner) {
+  std::vector<SNewDuelSwordsman> units;
+  std::istringstream in(dump);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("entity ", 0) != 0 || line.find(" owner " + std::to_string(owner) + " ") == std::string::npos)
+      continue;
+    const std::size_t cell = line.find(" cell ");
+    const std::size_t second = line.find(" second ");
+    const std::size_t hp = line.find(" hp ");
+    if (cell == std::string::npos || second == std::string::npos || hp == std::string::npos) continue;
+    SNewDuelSwordsman unit;
+    std::istringstream(line.substr(cell + 6)) >> unit.column >> unit.row;
+    unit.type = std::to_string(std::stoul(line.substr(second + 8, 8), nullptr, 16));
+    unit.hp = line.substr(hp + 4, 8);
+    for (char& c : unit.hp) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    units.push_back(unit);
+  }
+  return units;
+}
+
+std::vector<SNewDuelSwordsman> NewDuelGameUnits(const std::string& list, int owner, const std::string& type) {
+  std::vector<SNewDuelSwordsman> units;
+  std::istringstream in(list);
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream fields(line);
+    std::string number, unique, x, y, z;
+    SNewDuelSwordsman unit;
+    int who = -1;
+    if (!(fields >> number >> unique >> unit.type >> who >> x >> y >> z >> unit.hp) || who != owner ||
+        unit.type != type)
+      continue;
+    const auto cellOf = [](const std::string& bits) {
+      const std::uint32_t raw = static_cast<std::uint32_t>(std::stoul(bits, nullptr, 16));
+      float value = 0;
+      std::memcpy(&value, &raw, sizeof value);
+      return static_cast<int>(std::floor(value / 2.0f));
+    };
+    unit.column = cellOf(x);
+    unit.row = cellOf(y);
+    units.push_back(unit);
+  }
+  return units;
+}
+
+TEST(EditorNewDuel, TheGameHasTheSwordsmanTheDialogHalved) {
+  SNewDuelUser user;
+  const SNewDuelRun session = NewDuelEditor(user, VornaSourcePath("/editor/tests/data/NewDuel.session"));
+  ASSERT_EQ(session.status, 0) << session.output;
+  const std::string dump = NewDuelRead(user.work / "NewDuel.txt");
+  constexpr char kSixty[] = "42700000";
+  constexpr char kFull[] = "42F00000";  // 120, the swordsman's maximum
+  const std::vector<SNewDuelSwordsman> dumped = NewDuelDumpedUnits(dump, 0);
+  const SNewDuelSwordsman* halved = nullptr;
+  for (const SNewDuelSwordsman& unit : dumped)
+    if (unit.hp == kSixty) {
+      EXPECT_EQ(halved, nullptr) << "two units at 60 hit points";
+      halved = &unit;
+    }
+  ASSERT_NE(halved, nullptr) << dump;
+  int fellows = 0;
+  for (const SNewDuelSwordsman& unit : dumped)
+    if (unit.type == halved->type && &unit != halved) {
+      EXPECT_EQ(unit.hp, kFull);
+      ++fellows;
+    }
+  EXPECT_EQ(fellows, 2);
+
+  fs::copy_file(user.work / "Scenarios" / "NewDuel.scn", user.scenarios / "NewDuel.scn");
+  const std::string list = (user.home / "entities.txt").string();
+  const auto [status, output] = editortest::RunGameProgram(
+      user.home, {"-data", user.work.string(), "-simulate", "NewDuel.scn", "-frames", "150", "-local", "0",
+                  "-entities", list});
+  ASSERT_EQ(status, 0) << output;
+  const std::vector<SNewDuelSwordsman> played = NewDuelGameUnits(NewDuelRead(list), 0, halved->type);
+  ASSERT_EQ(played.size(), 3u) << NewDuelRead(list);
+  for (const SNewDuelSwordsman& unit : played) {
+    const bool same = unit.column == halved->column && unit.row == halved->row;
+    EXPECT_EQ(unit.hp, same ? kSixty : kFull) << unit.column << " " << unit.row;
+  }
+  EXPECT_EQ(std::count_if(played.begin(), played.end(),
+                          [&](const SNewDuelSwordsman& unit) { return unit.column == halved->column && unit.row == halved->row; }),
+            1);
 }
 
 // The session's first part on the display (scripts/test.sh's Xvfb, 1280 x
