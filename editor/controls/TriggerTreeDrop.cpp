@@ -19,6 +19,17 @@ bool DropContains(const std::string& text, const char* part) { return text.find(
 
 bool DropHasOperator(const std::string& text) { return DropContains(text, "AND") || DropContains(text, "OR"); }
 
+int DropKindOf(CTriggerTreeCtrl& tree, HTREEITEM item) { return item != nullptr ? tree.GetItemKind(item) : -1; }
+
+// The text an item of kind gets as a child of parent in T: a condition
+// line directly in a condition block starts with its group word.
+std::string DropLineFor(CTriggerTreeCtrl& T, HTREEITEM parent, int kind, std::string text) {
+  if (kind == kTriggerItemConditionLine && DropKindOf(T, parent) == kTriggerItemCondition) {
+    return TriggerConditionLineWithGroupWord(text);
+  }
+  return text;
+}
+
 // The item's images, 0 and 0 when its tree has none.
 void DropImagesOf(CTreeCtrl& tree, HTREEITEM item, int* image, int* selected) {
   *image = 0;
@@ -70,6 +81,7 @@ void DropCopyChildren(CTriggerTreeCtrl& S, HTREEITEM from, CTriggerTreeCtrl& T, 
     const int kind = static_cast<int>(fields.lParam);
     std::string text = DropTextOf(&S, child);
     if (&S != &T) text = CTriggerTreeCtrl::UniqueTextForPaste(std::move(text), kind, T);
+    text = DropLineFor(T, to, kind, std::move(text));
     HTREEITEM copy = DropInsert(T, to, TVI_LAST, text, images ? fields.iImage : 0, images ? fields.iSelectedImage : 0,
                                 kind, changes);
     if (copy == nullptr) return;
@@ -79,6 +91,17 @@ void DropCopyChildren(CTriggerTreeCtrl& S, HTREEITEM from, CTriggerTreeCtrl& T, 
 }
 
 }  // namespace
+
+std::string TriggerConditionLineWithGroupWord(const std::string& line) {
+  std::size_t from = line.find_first_not_of(' ');
+  if (from == std::string::npos) return line;
+  const std::size_t end = line.find(' ', from);
+  const std::string first = line.substr(from, end == std::string::npos ? std::string::npos : end - from);
+  for (const char* word : {"AND", "OR", "NAND", "NOR"}) {
+    if (strcasecmp(first.c_str(), word) == 0) return line;
+  }
+  return "AND " + line;
+}
 
 bool AcceptsTreeDrop(CTreeCtrl* S, HTREEITEM s, CTreeCtrl* T, HTREEITEM t, int mode) {
   return TreeDragDrop::Accepts(S, s, T, t, mode == kTreeDropTextTree ? kTreeDropTexts : kTreeDropTriggers);
@@ -123,7 +146,8 @@ HTREEITEM InsertDropped(CTriggerTreeCtrl& S, HTREEITEM s, CTriggerTreeCtrl& T, H
   if (lineTarget) {
     if (sk == kTriggerItemActionLine ||
         (sk == kTriggerItemConditionLine && (DropContains(x, "AND") || tk == kTriggerItemActionLine))) {
-      inserted = DropInsert(T, T.GetParentItem(t), t, name, image, selected, sk, changes);
+      HTREEITEM parent = T.GetParentItem(t);
+      inserted = DropInsert(T, parent, t, DropLineFor(T, parent, sk, name), image, selected, sk, changes);
     } else {
       HTREEITEM last = t;
       for (HTREEITEM child = T.GetChildItem(t); child != nullptr; child = T.GetNextSiblingItem(child)) last = child;
@@ -154,7 +178,8 @@ HTREEITEM InsertDropped(CTriggerTreeCtrl& S, HTREEITEM s, CTriggerTreeCtrl& T, H
       inserted = root;
     } else {
       HTREEITEM parent = sk == kTriggerItemAction && tk == kTriggerItemAction ? T.GetParentItem(t) : t;
-      inserted = DropInsert(T, parent, parent == t ? after : TVI_LAST, name, image, selected, sk, changes);
+      inserted = DropInsert(T, parent, parent == t ? after : TVI_LAST, DropLineFor(T, parent, sk, name), image,
+                            selected, sk, changes);
       if (inserted != nullptr) {
         T.SetItemState(inserted, S.GetItemState(s, 0xFFu) & ~static_cast<UINT>(TVIS_SELECTED), 0xFFu);
       }

@@ -4,12 +4,23 @@
 // or, for two trees' roots, as a merge of their contents.
 #pragma once
 
+#include <string>
+
 #include "editor/controls/TriggerTreeCtrl.h"
 
 inline constexpr int kTriggerLineLimit = 200;
 inline constexpr char kTriggerContinuationPrefix[] = "+ ";
 inline constexpr int kTreeDropTriggerTrees = 0;
 inline constexpr int kTreeDropTextTree = 1;
+
+// A condition block combines each of its lines with those before it by
+// the group word the line starts with ("AND", "OR", "NAND", "NOR", any
+// case); the game counts a line without one as false, whatever its
+// comparison says. The line as it is when it has one, else with "AND " in
+// front. Every condition line a drop, paste or catalogue click puts
+// directly into a condition block (a copied block's lines too) passes
+// through here.
+std::string TriggerConditionLineWithGroupWord(const std::string& line);
 
 // The drop rules: whether item s of tree S may be dropped (or pasted) on
 // item t of tree T. mode: kTreeDropTriggerTrees or kTreeDropTextTree (the

@@ -166,7 +166,7 @@ TEST(EditorNewDuel, MadeFromNothingSavedAndPlayedByTheGame) {
   EXPECT_EQ(NewDuelCount(text, "TRIGGER_START"), 1u) << text;
   EXPECT_EQ(NewDuelCount(text, "TRIGGER_END"), 1u) << text;
   EXPECT_NE(text.find("TRIGGER_START Trigger: \"Greeting\"\n"), std::string::npos) << text;
-  EXPECT_EQ(NewDuelCount(text, "(GameTime) >= 5\n"), 1u) << text;
+  EXPECT_EQ(NewDuelCount(text, "\nAND (GameTime) >= 5\n"), 1u) << text;
   EXPECT_EQ(NewDuelCount(text, "WriteSimpleText \"Greetings, commander!\"\n"), 1u) << text;
   EXPECT_EQ(NewDuelCount(text, "SetPlayerResource Player 0 Gold: 100 Wood: 0 Gem: 0\n"), 1u) << text;
 

@@ -262,7 +262,8 @@ TEST_F(TriggerTreeEditingTest, BlocksFindTheirPlaceInTheTrigger) {
   InsertDropped(m_B, condB, m_A, trigA);
   EXPECT_EQ(Children(m_A, trigA), (std::vector<std::string>{"AND \"c\"", "AND \"plain\"", "\"Action\""}));
   HTREEITEM block = m_A.GetNextSiblingItem(condA);
-  EXPECT_EQ(Children(m_A, block), (std::vector<std::string>{"AND X", "(A) < 1", "X", "(NUMBER)"}));
+  // The copied block's lines each start with a group word in the target.
+  EXPECT_EQ(Children(m_A, block), (std::vector<std::string>{"AND X", "AND (A) < 1", "AND X", "AND (NUMBER)"}));
   InsertDropped(m_B, actB, m_A, actA);
   EXPECT_EQ(Children(m_A, trigA),
             (std::vector<std::string>{"AND \"c\"", "AND \"plain\"", "\"Action\"", "\"Action\""}));
