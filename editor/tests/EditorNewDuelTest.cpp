@@ -392,4 +392,88 @@ TEST(EditorNewDuel, TheNewMapOnTheDisplayLooksAsItsReferencePicture) {
   EXPECT_TRUE(difference.empty()) << difference;
 }
 
+// The game in its window on the saved scenario (scripts/test.sh's Xvfb,
+// 1280 x 1024): the game's scripted session (editor/tests/data/
+// NewDuelWindow.script) starts "NewDuel" from the single-player menu's
+// custom game and takes one picture a second after the trigger "Greeting"
+// ran. Its record's state lines have both bases standing, player 0's gold
+// still 0 before the trigger and 100 after it; the picture's parts are
+// those of the reference: the top bar's figures, the greeting's box, the
+// minimap with both bases and the middle of the view.
+struct SNewDuelWindowPart {
+  int x, y, width, height;  // in the game's picture
+  int toX, toY;
+};
+constexpr SNewDuelWindowPart kNewDuelWindowParts[] = {
+    {400, 0, 520, 24, 0, 0}, {0, 590, 320, 130, 0, 24}, {1050, 825, 210, 199, 320, 24}, {340, 420, 480, 300, 530, 24}};
+constexpr int kNewDuelWindowWidth = 1010;
+constexpr int kNewDuelWindowHeight = 324;
+
+bool NewDuelWindowParts(const SGoldenPicture& shot, SGoldenPicture* out) {
+  if (shot.width != 1280 || shot.height != 1024) return false;
+  out->width = kNewDuelWindowWidth;
+  out->height = kNewDuelWindowHeight;
+  out->bgra.assign(static_cast<std::size_t>(out->width) * out->height * 4, 0);
+  for (std::size_t i = 3; i < out->bgra.size(); i += 4) out->bgra[i] = 0xFF;
+  for (const SNewDuelWindowPart& part : kNewDuelWindowParts)
+    for (int row = 0; row < part.height; ++row)
+      std::memcpy(&out->bgra[(static_cast<std::size_t>(part.toY + row) * out->width + part.toX) * 4],
+                  &shot.bgra[(static_cast<std::size_t>(part.y + row) * shot.width + part.x) * 4],
+                  static_cast<std::size_t>(part.width) * 4);
+  return true;
+}
+
+TEST(EditorNewDuel, TheGameInItsWindowShowsTheGreetingAndBothBases) {
+  const char* shown = std::getenv("DISPLAY");
+  if (shown == nullptr || *shown == '\0') GTEST_SKIP() << "no display (scripts/test.sh starts Xvfb)";
+  SNewDuelUser user;
+  const SNewDuelRun session = NewDuelEditor(user, VornaSourcePath("/editor/tests/data/NewDuel.session"));
+  ASSERT_EQ(session.status, 0) << session.output;
+  fs::copy_file(user.work / "Scenarios" / "NewDuel.scn", user.scenarios / "NewDuel.scn");
+  std::ofstream(user.home / "Documents" / "Morventa" / "Save" / "Startup.con") << "Set snd_MuteMusic 1\n";
+  const fs::path window = user.home / "window";
+  fs::create_directories(window);
+  editortest::SProgramRun how;
+  how.program = "Vorna";
+  how.arguments = {"-data", user.work.string()};
+  how.home = user.home;
+  how.folder = window;
+  how.display = true;
+  how.seconds = 240;
+  how.log = "window.txt";
+  how.environment = {{"VORNA_TEST_SESSION", VornaSourcePath("/editor/tests/data/NewDuelWindow.script")},
+                     {"VORNA_TEST_SESSION_OUT", "Session.txt"},
+                     {"VORNA_TEST_SESSION_DRAW", "shots"},
+                     {"VORNA_TEST_RACE_TACTICS", "0"},
+                     {"SDL_AUDIODRIVER", "dummy"},
+                     {"XDG_STATE_HOME", (user.home / "state").string()}};
+  const auto [status, output] = editortest::RunBuiltProgram(how);
+  // (The script's "end" ends the program with status 3.)
+  ASSERT_EQ(status, 3) << output;
+  const std::string record = NewDuelRead(window / "Session.txt");
+  EXPECT_NE(record.find("\nstate 180: player 0 units 7 buildings 1 gold 0.0 "), std::string::npos) << record;
+  EXPECT_NE(record.find("\nstate 210: player 0 units 7 buildings 1 gold 100.0 "), std::string::npos) << record;
+  EXPECT_NE(record.find("; player 1 units 7 buildings 1 "), std::string::npos) << record;
+  EXPECT_NE(record.find("\nshot NewDuelWindow.tga "), std::string::npos) << record;
+
+  SGoldenPicture picture;
+  ASSERT_TRUE(GoldenReadTga((window / "NewDuelWindow.tga").string(), &picture)) << output;
+  SGoldenPicture parts;
+  ASSERT_TRUE(NewDuelWindowParts(picture, &parts)) << picture.width << " x " << picture.height;
+  const std::string reference = VornaSourcePath("/editor/tests/fixtures/EditorNewDuelWindow.tga.gz");
+  const std::string plain = (user.home / "WindowReference.tga").string();
+  const char* remake = std::getenv("VORNA_EDITOR_GOLDEN_REMAKE");
+  if (remake != nullptr && std::strcmp(remake, "1") == 0) {
+    ASSERT_TRUE(GoldenWriteTga(plain, parts, false));
+    ASSERT_TRUE(NewDuelPack(plain, reference));
+    return;
+  }
+  SGoldenPicture stored;
+  ASSERT_TRUE(NewDuelUnpack(reference, plain) && GoldenReadTga(plain, &stored))
+      << "the reference picture " << reference << " cannot be read";
+  const std::string difference = GoldenComparePictures(parts, stored, reference,
+                                                       std::string(VORNA_BUILD_DIR) + "/golden-kept", "EditorNewDuelWindow");
+  EXPECT_TRUE(difference.empty()) << difference;
+}
+
 }  // namespace editor_new_duel_test
