@@ -32,11 +32,10 @@
 #include <thread>
 #include <vector>
 
-#include <zlib.h>
-
 #include "VornaTestPaths.h"
 #include "core/errors/ResultCodes.h"
 #include "core/containers/TextUtilities.h"
+#include "editor/tests/EditorReferencePicture.h"
 #include "editor/tests/GameProgramRun.h"
 #include "editor/data/EditorMap.h"
 #include "editor/triggereditor/TriggerEditorData.h"
@@ -75,28 +74,6 @@ std::vector<BYTE> Entry(const fs::path& package, const char* name) {
   std::vector<BYTE> out(static_cast<BYTE*>(data), static_cast<BYTE*>(data) + size);
   XxxFileFree(data);
   return out;
-}
-
-// A file gzip-packed and unpacked (the reference picture's form).
-bool Pack(const std::string& from, const std::string& to) {
-  const std::string bytes = ReadText(from);
-  gzFile out = gzopen(to.c_str(), "wb9");
-  if (out == nullptr || bytes.empty()) return false;
-  const bool written = gzwrite(out, bytes.data(), static_cast<unsigned>(bytes.size())) == static_cast<int>(bytes.size());
-  return gzclose(out) == Z_OK && written;
-}
-
-bool Unpack(const std::string& from, const std::string& to) {
-  gzFile in = gzopen(from.c_str(), "rb");
-  if (in == nullptr) return false;
-  std::string bytes;
-  char buffer[65536];
-  int read = 0;
-  while ((read = gzread(in, buffer, sizeof(buffer))) > 0) bytes.append(buffer, static_cast<std::size_t>(read));
-  gzclose(in);
-  if (read < 0 || bytes.empty()) return false;
-  std::ofstream(to, std::ios::binary) << bytes;
-  return true;
 }
 
 std::string DataStageScenario() { return std::string(VORNA_BUILD_DIR) + "/data-stage/Scenarios/CinderFord.scn"; }
@@ -313,21 +290,8 @@ TEST(EditorCinderFord, OpensShowsSavesAndTheGamePlaysTheSavedScenario) {
   EXPECT_GT(picture.height, 450);
   SGoldenPicture regions;
   ASSERT_TRUE(ReferenceRegions(picture, &regions)) << picture.width << " x " << picture.height;
-  // (Kept packed: the textured view leaves run-length coding little.)
-  const std::string reference = VornaSourcePath("/editor/tests/fixtures/EditorCinderFord.tga.gz");
-  const std::string plain = (user.home / "Reference.tga").string();
-  const char* remake = std::getenv("VORNA_EDITOR_GOLDEN_REMAKE");
-  if (remake != nullptr && std::strcmp(remake, "1") == 0) {
-    ASSERT_TRUE(GoldenWriteTga(plain, regions, false));
-    ASSERT_TRUE(Pack(plain, reference));
-  } else {
-    SGoldenPicture stored;
-    ASSERT_TRUE(Unpack(reference, plain) && GoldenReadTga(plain, &stored))
-        << "the reference picture " << reference << " cannot be read";
-    const std::string difference = GoldenComparePictures(regions, stored, reference,
-                                                         std::string(VORNA_BUILD_DIR) + "/golden-kept", "EditorCinderFord");
-    EXPECT_TRUE(difference.empty()) << difference;
-  }
+  const std::string difference = editortest::CompareWithReferencePicture(regions, "EditorCinderFord", user.home);
+  EXPECT_TRUE(difference.empty()) << difference;
   // The minimap (the top right corner's square) shows the map: green land,
   // not the empty workspace grey.
   ASSERT_GT(picture.width, 200);

@@ -32,8 +32,7 @@
 #include <thread>
 #include <vector>
 
-#include <zlib.h>
-
+#include "EditorReferencePicture.h"
 #include "GameProgramRun.h"
 #include "VornaTestPaths.h"
 #include "core/errors/ResultCodes.h"
@@ -340,27 +339,6 @@ bool NewDuelShotRegions(const SGoldenPicture& window, SGoldenPicture* out) {
   return true;
 }
 
-bool NewDuelPack(const std::string& from, const std::string& to) {
-  const std::string bytes = NewDuelRead(from);
-  gzFile out = gzopen(to.c_str(), "wb9");
-  if (out == nullptr || bytes.empty()) return false;
-  const bool written = gzwrite(out, bytes.data(), static_cast<unsigned>(bytes.size())) == static_cast<int>(bytes.size());
-  return gzclose(out) == Z_OK && written;
-}
-
-bool NewDuelUnpack(const std::string& from, const std::string& to) {
-  gzFile in = gzopen(from.c_str(), "rb");
-  if (in == nullptr) return false;
-  std::string bytes;
-  char buffer[65536];
-  int read = 0;
-  while ((read = gzread(in, buffer, sizeof(buffer))) > 0) bytes.append(buffer, static_cast<std::size_t>(read));
-  gzclose(in);
-  if (read < 0 || bytes.empty()) return false;
-  std::ofstream(to, std::ios::binary) << bytes;
-  return true;
-}
-
 TEST(EditorNewDuel, TheNewMapOnTheDisplayLooksAsItsReferencePicture) {
   const char* shown = std::getenv("DISPLAY");
   if (shown == nullptr || *shown == '\0') GTEST_SKIP() << "no display (scripts/test.sh starts Xvfb)";
@@ -376,19 +354,7 @@ TEST(EditorNewDuel, TheNewMapOnTheDisplayLooksAsItsReferencePicture) {
   ASSERT_TRUE(GoldenReadTga((user.work / "NewDuel.tga").string(), &window)) << run.output;
   SGoldenPicture regions;
   ASSERT_TRUE(NewDuelShotRegions(window, &regions)) << window.width << " x " << window.height;
-  const std::string reference = VornaSourcePath("/editor/tests/fixtures/EditorNewDuel.tga.gz");
-  const std::string plain = (user.home / "Reference.tga").string();
-  const char* remake = std::getenv("VORNA_EDITOR_GOLDEN_REMAKE");
-  if (remake != nullptr && std::strcmp(remake, "1") == 0) {
-    ASSERT_TRUE(GoldenWriteTga(plain, regions, false));
-    ASSERT_TRUE(NewDuelPack(plain, reference));
-    return;
-  }
-  SGoldenPicture stored;
-  ASSERT_TRUE(NewDuelUnpack(reference, plain) && GoldenReadTga(plain, &stored))
-      << "the reference picture " << reference << " cannot be read";
-  const std::string difference =
-      GoldenComparePictures(regions, stored, reference, std::string(VORNA_BUILD_DIR) + "/golden-kept", "EditorNewDuel");
+  const std::string difference = editortest::CompareWithReferencePicture(regions, "EditorNewDuel", user.home);
   EXPECT_TRUE(difference.empty()) << difference;
 }
 
@@ -460,19 +426,7 @@ TEST(EditorNewDuel, TheGameInItsWindowShowsTheGreetingAndBothBases) {
   ASSERT_TRUE(GoldenReadTga((window / "NewDuelWindow.tga").string(), &picture)) << output;
   SGoldenPicture parts;
   ASSERT_TRUE(NewDuelWindowParts(picture, &parts)) << picture.width << " x " << picture.height;
-  const std::string reference = VornaSourcePath("/editor/tests/fixtures/EditorNewDuelWindow.tga.gz");
-  const std::string plain = (user.home / "WindowReference.tga").string();
-  const char* remake = std::getenv("VORNA_EDITOR_GOLDEN_REMAKE");
-  if (remake != nullptr && std::strcmp(remake, "1") == 0) {
-    ASSERT_TRUE(GoldenWriteTga(plain, parts, false));
-    ASSERT_TRUE(NewDuelPack(plain, reference));
-    return;
-  }
-  SGoldenPicture stored;
-  ASSERT_TRUE(NewDuelUnpack(reference, plain) && GoldenReadTga(plain, &stored))
-      << "the reference picture " << reference << " cannot be read";
-  const std::string difference = GoldenComparePictures(parts, stored, reference,
-                                                       std::string(VORNA_BUILD_DIR) + "/golden-kept", "EditorNewDuelWindow");
+  const std::string difference = editortest::CompareWithReferencePicture(parts, "EditorNewDuelWindow", user.home);
   EXPECT_TRUE(difference.empty()) << difference;
 }
 
