@@ -241,12 +241,7 @@ void ExpectSameScenario(const CScenario& original, const CScenario& saved) {
 // left to the check of its colours below: it is drawn once more in full
 // when the view first becomes the active one, which the display may or may
 // not have made it by the time of the shot.
-struct SShotRegion {
-  int x, y;  // in the window's picture; negative: from its right or bottom edge
-  int width, height;
-  int toX, toY;  // in the reference
-};
-constexpr SShotRegion kShotRegions[] = {
+constexpr editortest::SReferencePart kShotRegions[] = {
     {0, 0, 700, 52, 0, 0},          // menu and toolbar
     {0, 440, 260, 290, 0, 52},      // the units in the view
     {-24, 0, 24, 200, 260, 52},     // the palette's buttons
@@ -256,20 +251,7 @@ constexpr int kShotHeight = 382;
 
 bool ReferenceRegions(const SGoldenPicture& window, SGoldenPicture* out) {
   if (window.width < 700 || window.height < 730 + 40) return false;
-  out->width = window.width;
-  out->height = kShotHeight;
-  out->bgra.assign(static_cast<std::size_t>(out->width) * out->height * 4, 0);
-  for (std::size_t i = 3; i < out->bgra.size(); i += 4) out->bgra[i] = 0xFF;
-  for (const SShotRegion& r : kShotRegions) {
-    const int width = r.width > 0 ? r.width : window.width;
-    const int x = r.x < 0 ? window.width + r.x : r.x;
-    const int y = r.y < 0 ? window.height + r.y : r.y;
-    for (int row = 0; row < r.height; ++row)
-      std::memcpy(&out->bgra[(static_cast<std::size_t>(r.toY + row) * out->width + r.toX) * 4],
-                  &window.bgra[(static_cast<std::size_t>(y + row) * window.width + x) * 4],
-                  static_cast<std::size_t>(width) * 4);
-  }
-  return true;
+  return editortest::ReferencePictureParts(window, kShotRegions, std::size(kShotRegions), window.width, kShotHeight, out);
 }
 
 TEST(EditorCinderFord, OpensShowsSavesAndTheGamePlaysTheSavedScenario) {

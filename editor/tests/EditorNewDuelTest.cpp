@@ -314,29 +314,14 @@ TEST(EditorNewDuel, TheGameHasTheSwordsmanTheDialogHalved) {
 // The reference keeps two parts of the main window's picture side by side:
 // the middle of the view and the minimap (the rest, textured ground and the
 // palette's controls, would make it large and say nothing more).
-struct SNewDuelRegion {
-  int x, y;  // in the window's picture; negative x: from its right edge
-  int width, height;
-  int toX;
-};
-constexpr SNewDuelRegion kNewDuelRegions[] = {{330, 360, 320, 240, 0}, {-196, 26, 168, 164, 320}};
+constexpr editortest::SReferencePart kNewDuelRegions[] = {{330, 360, 320, 240, 0, 0}, {-196, 26, 168, 164, 320, 0}};
 constexpr int kNewDuelShotWidth = 488;
 constexpr int kNewDuelShotHeight = 240;
 
 bool NewDuelShotRegions(const SGoldenPicture& window, SGoldenPicture* out) {
   if (window.width < 700 || window.height < 600) return false;
-  out->width = kNewDuelShotWidth;
-  out->height = kNewDuelShotHeight;
-  out->bgra.assign(static_cast<std::size_t>(out->width) * out->height * 4, 0);
-  for (std::size_t i = 3; i < out->bgra.size(); i += 4) out->bgra[i] = 0xFF;
-  for (const SNewDuelRegion& r : kNewDuelRegions) {
-    const int x = r.x < 0 ? window.width + r.x : r.x;
-    for (int row = 0; row < r.height; ++row)
-      std::memcpy(&out->bgra[(static_cast<std::size_t>(row) * out->width + r.toX) * 4],
-                  &window.bgra[(static_cast<std::size_t>(r.y + row) * window.width + x) * 4],
-                  static_cast<std::size_t>(r.width) * 4);
-  }
-  return true;
+  return editortest::ReferencePictureParts(window, kNewDuelRegions, std::size(kNewDuelRegions), kNewDuelShotWidth,
+                                           kNewDuelShotHeight, out);
 }
 
 TEST(EditorNewDuel, TheNewMapOnTheDisplayLooksAsItsReferencePicture) {
@@ -366,27 +351,15 @@ TEST(EditorNewDuel, TheNewMapOnTheDisplayLooksAsItsReferencePicture) {
 // still 0 before the trigger and 100 after it; the picture's parts are
 // those of the reference: the top bar's figures, the greeting's box, the
 // minimap with both bases and the middle of the view.
-struct SNewDuelWindowPart {
-  int x, y, width, height;  // in the game's picture
-  int toX, toY;
-};
-constexpr SNewDuelWindowPart kNewDuelWindowParts[] = {
+constexpr editortest::SReferencePart kNewDuelWindowParts[] = {
     {400, 0, 520, 24, 0, 0}, {0, 590, 320, 130, 0, 24}, {1050, 825, 210, 199, 320, 24}, {340, 420, 480, 300, 530, 24}};
 constexpr int kNewDuelWindowWidth = 1010;
 constexpr int kNewDuelWindowHeight = 324;
 
 bool NewDuelWindowParts(const SGoldenPicture& shot, SGoldenPicture* out) {
   if (shot.width != 1280 || shot.height != 1024) return false;
-  out->width = kNewDuelWindowWidth;
-  out->height = kNewDuelWindowHeight;
-  out->bgra.assign(static_cast<std::size_t>(out->width) * out->height * 4, 0);
-  for (std::size_t i = 3; i < out->bgra.size(); i += 4) out->bgra[i] = 0xFF;
-  for (const SNewDuelWindowPart& part : kNewDuelWindowParts)
-    for (int row = 0; row < part.height; ++row)
-      std::memcpy(&out->bgra[(static_cast<std::size_t>(part.toY + row) * out->width + part.toX) * 4],
-                  &shot.bgra[(static_cast<std::size_t>(part.y + row) * shot.width + part.x) * 4],
-                  static_cast<std::size_t>(part.width) * 4);
-  return true;
+  return editortest::ReferencePictureParts(shot, kNewDuelWindowParts, std::size(kNewDuelWindowParts),
+                                           kNewDuelWindowWidth, kNewDuelWindowHeight, out);
 }
 
 TEST(EditorNewDuel, TheGameInItsWindowShowsTheGreetingAndBothBases) {
