@@ -428,10 +428,12 @@ TEST(EditorCinderFord, SessionExitCodes) {
        "session: line 4 failed: a dialog is open"},
       {"command 40000\nset 4242 12\nsave-as Saved.scn\n", 1, "session: line 2 failed: no control 4242"},
       {"command 40000\nwait no dialog\nsave-as Saved.scn\n", 1, "session: line 2 failed: waited 900 passes"},
-      // A tree list's row: a column past the lines' bounds, a row the
-      // entity properties dialog lacks (its rows named).
+      // A tree list's row: a column past the lines' bounds, a click on a
+      // control that is no tree list, a row the entity properties dialog
+      // lacks (its rows named).
       {"wait frame\nsave-as Saved.scn\nclick 1754 row hp column 64\n", 2,
        "line 3: 'click <control> [left|right] row <text> [column <n>]' (column 0 to 63)"},
+      {"command 40000\nclick 1 row hp\nsave-as Saved.scn\n", 1, "session: line 2 failed: the control is not a tree list"},
       {"wait frame\ncommand 1354\nwait frame\ncommand 40126\nwait frame\nmove at 300 300\nkey RETURN\n"
        "wait window Entity properties\nclick 1754 row mood\nsave-as Saved.scn\n",
        1, "session: line 9 failed: no row mood among \"player\", \"color\", "},
