@@ -9,7 +9,11 @@
 // alike; the saved players are the ones the grid set; an undo after the
 // save marks the scenario changed again (pinned in the session); the
 // trigger "Greeting" written word by word in the trigger editor is stored,
-// and its text loads and stores again byte for byte.
+// its text loads and stores again byte for byte, the game's trigger reader
+// reads it as one trigger with one condition and two actions, and the game
+// runs it: player 0 gets its 100 gold once the trigger time passes 5 s. On
+// a display, one editor start gives the main window's and the trigger
+// editor's reference pictures.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -27,6 +31,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -39,6 +44,12 @@
 #include "engine/tests/GoldenPicture.h"
 #include "editor/triggereditor/TriggerEditorData.h"
 #include "gameserver/players/PlayerRecords.h"
+#include "triggers/ScenarioTrigger.h"
+#include "triggers/TriggerBlockParser.h"
+#include "triggers/elements/TriggerConditions.h"
+#include "triggers/elements/TriggerElement.h"
+#include "triggers/elements/TriggerOperators.h"
+#include "triggers/elements/TriggerRegistry.h"
 #include "world/scenario/PlayerSetup.h"
 #include "world/scenario/Scenario.h"
 
@@ -124,6 +135,50 @@ std::string NewDuelPlayer(const std::string& state, int player) {
   return state.substr(at + tag.size(), end == std::string::npos ? std::string::npos : end - at - tag.size());
 }
 
+// A number of a state or trigger line behind its tag ("gold " -> 100.0),
+// from at on; -1 without the tag.
+double NewDuelNumberAfter(const std::string& line, const std::string& tag, std::size_t at = 0) {
+  const std::size_t found = line.find(tag, at);
+  if (found == std::string::npos) return -1;
+  return std::strtod(line.c_str() + found + tag.size(), nullptr);
+}
+
+// Per state line of a run: its frame, player 0's gold and the trigger
+// time (ms) of the trigger line of the same frame.
+struct SNewDuelGold {
+  int frame;
+  double gold;
+  double triggerTime;
+};
+std::vector<SNewDuelGold> NewDuelGoldOf(const std::string& output) {
+  std::vector<SNewDuelGold> rows;
+  std::istringstream in(output);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("state ", 0) == 0) {
+      const std::string player = NewDuelPlayer(line, 0);
+      rows.push_back({static_cast<int>(NewDuelNumberAfter(line, "state ")), NewDuelNumberAfter(player, "gold "), -1});
+    } else if (line.rfind("triggers ", 0) == 0 && !rows.empty() &&
+               static_cast<int>(NewDuelNumberAfter(line, "triggers ")) == rows.back().frame) {
+      rows.back().triggerTime = NewDuelNumberAfter(line, " time ");
+    }
+  }
+  return rows;
+}
+
+// The trigger blocks of a stored trigger text as the game's reader takes
+// them: the text in capitals, each "TRIGGER_START" up to its end.
+std::vector<std::string> NewDuelGameTriggerBlocks(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  std::vector<std::string> blocks;
+  for (std::size_t at = text.find("TRIGGER_START"); at != std::string::npos; at = text.find("TRIGGER_START", at)) {
+    const std::size_t end = text.find("TRIGGER_END", at);
+    blocks.push_back(text.substr(at, (end == std::string::npos ? text.size() : end) - at));
+    if (end == std::string::npos) break;
+    at = end;
+  }
+  return blocks;
+}
+
 TEST(EditorNewDuel, MadeFromNothingSavedAndPlayedByTheGame) {
   SNewDuelUser user;
   const SNewDuelRun session = NewDuelEditor(user, VornaSourcePath("/editor/tests/data/NewDuel.session"));
@@ -169,6 +224,32 @@ TEST(EditorNewDuel, MadeFromNothingSavedAndPlayedByTheGame) {
   EXPECT_EQ(NewDuelCount(text, "WriteSimpleText \"Greetings, commander!\"\n"), 1u) << text;
   EXPECT_EQ(NewDuelCount(text, "SetPlayerResource Player 0 Gold: 100 Wood: 0 Gem: 0\n"), 1u) << text;
 
+  // The game's trigger reader takes the trigger part as one trigger with
+  // one condition, combined by "AND", and two actions.
+  const std::vector<std::string> blocks = NewDuelGameTriggerBlocks(text);
+  ASSERT_EQ(blocks.size(), 1u) << text;
+  {
+    std::string block = blocks[0];
+    ScenarioTrigger trigger(nullptr);
+    DWORD unnamed = 0;
+    ParseTriggerHeader(trigger, block, &unnamed);
+    EXPECT_STREQ(trigger.GetName(), "GREETING");
+    TriggerCondGroup* root = trigger.m_Conditions.GetRoot();
+    ASSERT_EQ(root->GetChildren().GetCount(), 1) << blocks[0];
+    auto* group = static_cast<TriggerCondGroup*>(root->GetChildren().GetHead());
+    EXPECT_EQ(group->m_Logic, kTrigOpAnd);
+    ASSERT_EQ(group->GetChildren().GetCount(), 1) << blocks[0];
+    auto* condition = static_cast<TriggerCondLine*>(group->GetChildren().GetHead());
+    EXPECT_EQ(condition->m_Logic, kTrigOpAnd) << blocks[0];
+    EXPECT_EQ(condition->m_Compare, kTrigOpGreaterEqual) << blocks[0];
+    std::vector<LONG> actions;
+    for (CXxxLinkItem* link = trigger.m_Actions.GetHead(); link != nullptr; link = link->next)
+      actions.push_back(static_cast<ActionLine*>(link)->GetTypeId());
+    EXPECT_EQ(actions, (std::vector<LONG>{TriggerKeywordToType("WRITESIMPLETEXT"),
+                                          TriggerKeywordToType("SETPLAYERRESOURCE")}))
+        << blocks[0];
+  }
+
   // The game plays it from the user's scenarios with both bases standing
   // at every state line (a town hall and seven units each; the gold mines
   // belong to the neutral slot), two runs alike.
@@ -185,6 +266,29 @@ TEST(EditorNewDuel, MadeFromNothingSavedAndPlayedByTheGame) {
     for (const std::string& state : states)
       for (int player = 0; player < 2; ++player)
         EXPECT_EQ(NewDuelPlayer(state, player).rfind("units 7 buildings 1 ", 0), 0u) << state;
+
+    // The trigger ran, with no orders given: player 0's gold is what it
+    // was at frame 120 while the trigger time is below 5 s, and 100 more
+    // from the first state line after frame 150 at which it has passed
+    // 5 s. (The game's trigger time starts with its first call: 4,983 ms
+    // at frame 180, so the trigger runs in the call of frame 210.)
+    const std::vector<SNewDuelGold> gold = NewDuelGoldOf(output);
+    const auto at120 = std::find_if(gold.begin(), gold.end(), [](const SNewDuelGold& g) { return g.frame == 120; });
+    ASSERT_NE(at120, gold.end()) << output;
+    int before = 0, after = 0;
+    for (const SNewDuelGold& g : gold) {
+      ASSERT_GE(g.triggerTime, 0) << "no trigger line at frame " << g.frame << "\n" << output;
+      if (g.triggerTime < 5000) {
+        EXPECT_DOUBLE_EQ(g.gold, at120->gold) << "frame " << g.frame;
+        if (g.frame > 150) ++before;
+      } else {
+        EXPECT_GT(g.frame, 150);
+        EXPECT_DOUBLE_EQ(g.gold, at120->gold + 100) << "frame " << g.frame;
+        ++after;
+      }
+    }
+    EXPECT_GE(after, 1) << "the trigger time never reached 5 s\n" << output;
+    EXPECT_LE(before, 1) << output;
   }
   EXPECT_EQ(runs[1], runs[0]);
 }
@@ -308,38 +412,91 @@ TEST(EditorNewDuel, TheGameHasTheSwordsmanTheDialogHalved) {
             1);
 }
 
-// The session's first part on the display (scripts/test.sh's Xvfb, 1280 x
-// 1024, one editor start): the new map in the 3-D view, the sand strokes on
-// the raised hill, and the minimap, as the reference picture holds them.
-// The reference keeps two parts of the main window's picture side by side:
-// the middle of the view and the minimap (the rest, textured ground and the
-// palette's controls, would make it large and say nothing more).
+// The session on the display (scripts/test.sh's Xvfb, 1280 x 1024), one
+// editor start for both reference pictures: its first part, then the main
+// window's picture (the new map in the 3-D view, the sand strokes on the
+// raised hill, and the minimap); then its trigger part (the players and
+// bases left out: the trigger editor shows none of them), the condition
+// line of "Greeting" hovered by a press on its condition word, the trigger
+// editor's picture, and Cancel.
+// The main window's picture keeps two parts side by side: the middle of the
+// view and the minimap (the rest, textured ground and the palette's
+// controls, would make it large and say nothing more).
 constexpr editortest::SReferencePart kNewDuelRegions[] = {{330, 360, 320, 240, 0, 0}, {-196, 26, 168, 164, 320, 0}};
 constexpr int kNewDuelShotWidth = 488;
 constexpr int kNewDuelShotHeight = 240;
+// The trigger editor's: its scenario panel, the tabs and the tree with the
+// trigger (the catalogue beside it is the program's own list).
+constexpr editortest::SReferencePart kNewDuelTriggerRegions[] = {{0, 0, 464, 176, 0, 0}};
+constexpr int kNewDuelTriggerShotWidth = 464;
+constexpr int kNewDuelTriggerShotHeight = 176;
 
-bool NewDuelShotRegions(const SGoldenPicture& window, SGoldenPicture* out) {
-  if (window.width < 700 || window.height < 600) return false;
-  return editortest::ReferencePictureParts(window, kNewDuelRegions, std::size(kNewDuelRegions), kNewDuelShotWidth,
-                                           kNewDuelShotHeight, out);
+template <std::size_t N>
+bool NewDuelShotRegions(const SGoldenPicture& window, const editortest::SReferencePart (&regions)[N], int width,
+                        int height, SGoldenPicture* out) {
+  return editortest::ReferencePictureParts(window, regions, N, width, height, out);
+}
+
+struct SNewDuelDisplayRun {
+  SNewDuelUser user;
+  SNewDuelRun run;
+  std::string problem;  // why the session could not be put together
+};
+
+// The display run, made by the first test that asks for it.
+const SNewDuelDisplayRun& NewDuelDisplayRun() {
+  static std::unique_ptr<SNewDuelDisplayRun> made;
+  if (made != nullptr) return *made;
+  made = std::make_unique<SNewDuelDisplayRun>();
+  const std::string whole = NewDuelRead(VornaSourcePath("/editor/tests/data/NewDuel.session"));
+  const std::size_t players = whole.find("# The scenario's own player settings");
+  const std::size_t triggers = whole.find("# The trigger editor");
+  const std::size_t root = whole.find("# A press on the root folder's name");
+  if (players == std::string::npos || triggers == std::string::npos || root == std::string::npos || triggers > root) {
+    made->problem = "the session's parts are not where they were";
+    return *made;
+  }
+  const fs::path script = made->user.home / "picture.session";
+  std::ofstream(script) << whole.substr(0, players) << "wait frame\nshot NewDuel.tga\n"
+                        << whole.substr(triggers, root - triggers)
+                        << "drag at 150 56 at 150 56\nwait window Trigger editor\n"
+                           "expect item 1001 AND (GameTime) >= 5\nshot TriggerEditor.tga\n"
+                           "click 2\nwait no dialog\nquit\n";
+  made->run = NewDuelEditor(made->user, script.string(), true);
+  return *made;
+}
+
+bool NewDuelHasDisplay() {
+  const char* shown = std::getenv("DISPLAY");
+  return shown != nullptr && *shown != '\0';
 }
 
 TEST(EditorNewDuel, TheNewMapOnTheDisplayLooksAsItsReferencePicture) {
-  const char* shown = std::getenv("DISPLAY");
-  if (shown == nullptr || *shown == '\0') GTEST_SKIP() << "no display (scripts/test.sh starts Xvfb)";
-  SNewDuelUser user;
-  const std::string whole = NewDuelRead(VornaSourcePath("/editor/tests/data/NewDuel.session"));
-  const std::size_t cut = whole.find("# The scenario's own player settings");
-  ASSERT_NE(cut, std::string::npos);
-  const fs::path script = user.home / "picture.session";
-  std::ofstream(script) << whole.substr(0, cut) << "wait frame\nshot NewDuel.tga\nquit\n";
-  const SNewDuelRun run = NewDuelEditor(user, script.string(), true);
-  ASSERT_EQ(run.status, 0) << run.output;
+  if (!NewDuelHasDisplay()) GTEST_SKIP() << "no display (scripts/test.sh starts Xvfb)";
+  const SNewDuelDisplayRun& shown = NewDuelDisplayRun();
+  ASSERT_TRUE(shown.problem.empty()) << shown.problem;
+  ASSERT_EQ(shown.run.status, 0) << shown.run.output;
   SGoldenPicture window;
-  ASSERT_TRUE(GoldenReadTga((user.work / "NewDuel.tga").string(), &window)) << run.output;
+  ASSERT_TRUE(GoldenReadTga((shown.user.work / "NewDuel.tga").string(), &window)) << shown.run.output;
   SGoldenPicture regions;
-  ASSERT_TRUE(NewDuelShotRegions(window, &regions)) << window.width << " x " << window.height;
-  const std::string difference = editortest::CompareWithReferencePicture(regions, "EditorNewDuel", user.home);
+  ASSERT_TRUE(NewDuelShotRegions(window, kNewDuelRegions, kNewDuelShotWidth, kNewDuelShotHeight, &regions))
+      << window.width << " x " << window.height;
+  const std::string difference = editortest::CompareWithReferencePicture(regions, "EditorNewDuel", shown.user.home);
+  EXPECT_TRUE(difference.empty()) << difference;
+}
+
+TEST(EditorNewDuel, TheTriggerEditorOnGreetingLooksAsItsReferencePicture) {
+  if (!NewDuelHasDisplay()) GTEST_SKIP() << "no display (scripts/test.sh starts Xvfb)";
+  const SNewDuelDisplayRun& shown = NewDuelDisplayRun();
+  ASSERT_TRUE(shown.problem.empty()) << shown.problem;
+  ASSERT_EQ(shown.run.status, 0) << shown.run.output;
+  SGoldenPicture dialog;
+  ASSERT_TRUE(GoldenReadTga((shown.user.work / "TriggerEditor.tga").string(), &dialog)) << shown.run.output;
+  SGoldenPicture panel;
+  ASSERT_TRUE(NewDuelShotRegions(dialog, kNewDuelTriggerRegions, kNewDuelTriggerShotWidth, kNewDuelTriggerShotHeight,
+                                 &panel))
+      << dialog.width << " x " << dialog.height;
+  const std::string difference = editortest::CompareWithReferencePicture(panel, "EditorNewDuelTriggerEditor", shown.user.home);
   EXPECT_TRUE(difference.empty()) << difference;
 }
 
@@ -363,8 +520,7 @@ bool NewDuelWindowParts(const SGoldenPicture& shot, SGoldenPicture* out) {
 }
 
 TEST(EditorNewDuel, TheGameInItsWindowShowsTheGreetingAndBothBases) {
-  const char* shown = std::getenv("DISPLAY");
-  if (shown == nullptr || *shown == '\0') GTEST_SKIP() << "no display (scripts/test.sh starts Xvfb)";
+  if (!NewDuelHasDisplay()) GTEST_SKIP() << "no display (scripts/test.sh starts Xvfb)";
   SNewDuelUser user;
   const SNewDuelRun session = NewDuelEditor(user, VornaSourcePath("/editor/tests/data/NewDuel.session"));
   ASSERT_EQ(session.status, 0) << session.output;
