@@ -14,6 +14,7 @@
 #include <sstream>
 #include <utility>
 
+#include "editor/controls/TreeListCtrl.h"
 #include "editor/controls/TriggerWordEditing.h"
 #include "editor/main/ScenarioDump.h"
 #include "core/errors/ResultCodes.h"
@@ -32,6 +33,9 @@
 #include "editor/triggereditor/TriggerArgumentMenus.h"
 #include "engine/camera/W3Camera.h"
 #include "platform/d3d9/D3DXMath.h"
+#include "platform/mfc/MfcGdi.h"
+#include "platform/mfc/MfcString.h"
+#include "platform/mfc/MfcWnd.h"
 #include "world/map/Map.h"
 #include "platform/win32/Win32CommonDialogs.h"
 #include "platform/win32/Win32CommonControls.h"
@@ -329,12 +333,27 @@ const char* ParseLine(const std::string& line, SEditorSessionStep* step) {
       if (!Unquoted(rest.back(), &step->strTo)) return "'click <control> [left|right] item <text>'";
       rest.resize(rest.size() - 2);
     }
+    // Or a tree list's row, the middle of one of its cells (the value's,
+    // column 1, unless the line names another).
+    static const char* const kRowForm = "'click <control> [left|right] row <text> [column <n>]' (column 0 to 63)";
+    if (step->iX < 0 && step->strTo.empty() && rest.size() >= 5 && rest[rest.size() - 2] == "column" &&
+        rest[rest.size() - 4] == "row") {
+      long column = 0;
+      if (!Number(rest.back(), 0, 63, &column)) return kRowForm;
+      step->iColumn = static_cast<int>(column);
+      rest.resize(rest.size() - 2);
+    }
+    if (step->iX < 0 && step->strTo.empty() && rest.size() >= 3 && rest[rest.size() - 2] == "row") {
+      if (!Unquoted(rest.back(), &step->strTo)) return kRowForm;
+      step->bRow = true;
+      rest.resize(rest.size() - 2);
+    }
     if (rest.size() >= 2 && (rest.back() == "left" || rest.back() == "right")) {
       step->iButton = rest.back() == "left" ? XXX_INPUT_LEFT : XXX_INPUT_RIGHT;
       rest.pop_back();
     }
     if (rest.size() != 1 || !Control(rest[0], step))
-      return "'click <control id | caption | #class> [left|right] [at <x> <y> | item <text>]'";
+      return "'click <control id | caption | #class> [left|right] [at <x> <y> | item <text> | row <text> [column <n>]]'";
     return nullptr;
   }
   if (verb == "press" || verb == "move" || verb == "release") {
@@ -703,8 +722,13 @@ std::string TextOf(HWND window) {
   return text;
 }
 
-// The items of a combo box, list box or tree (the tree's whole depth).
+// The items of a combo box, list box or tree (the tree's whole depth), or
+// the shown rows of a tree list.
+CTreeListCtrl* TreeListOf(HWND window);
+std::vector<std::string> TreeListRows(CTreeListCtrl& list);
+
 std::vector<std::string> ItemsOf(HWND window) {
+  if (CTreeListCtrl* list = TreeListOf(window)) return TreeListRows(*list);
   std::vector<std::string> items;
   char text[1024];
   const LRESULT combo = SendMessageA(window, CB_GETCOUNT, 0, 0);
@@ -1217,6 +1241,62 @@ bool DragPoint(HWND tree, bool point, int x, int y, const std::string& text, POI
   return true;
 }
 
+// The tree list a window is, or null (a list view of any other kind).
+CTreeListCtrl* TreeListOf(HWND window) { return dynamic_cast<CTreeListCtrl*>(CWnd::FromHandlePermanent(window)); }
+
+// A tree list's shown rows, each its column texts joined by blanks.
+std::vector<std::string> TreeListRows(CTreeListCtrl& list) {
+  std::vector<std::string> rows;
+  for (int row = 0; row < list.GetRowCount(); ++row) {
+    TLitem* item = list.GetItemAtRow(row);
+    if (item == nullptr) continue;
+    std::string text;
+    for (int column = 0; column < list.GetNumColumns(); ++column) {
+      CString cell;
+      list.GetCellText(cell, item, column);
+      text += (column == 0 ? "" : " ") + std::string(cell.GetString());
+    }
+    rows.push_back(text);
+  }
+  return rows;
+}
+
+// The client point of a tree list's cell: the middle of the column's cell
+// of the first shown row whose first text matches (the row scrolled into
+// view first).
+bool TreeListCellPoint(HWND window, const std::string& text, int column, POINT* out, std::string* why) {
+  CTreeListCtrl* list = TreeListOf(window);
+  if (list == nullptr) {
+    *why = "the control is not a tree list";
+    return false;
+  }
+  if (column >= list->GetNumColumns()) {
+    *why = "the tree list has " + std::to_string(list->GetNumColumns()) + " columns";
+    return false;
+  }
+  std::string seen;
+  for (int row = 0; row < list->GetRowCount(); ++row) {
+    TLitem* item = list->GetItemAtRow(row);
+    if (item == nullptr) continue;
+    CString first;
+    list->GetCellText(first, item, 0);
+    if (!EditorSessionTextMatches(text, first.GetString())) {
+      seen += (seen.empty() ? "\"" : ", \"") + std::string(first.GetString()) + "\"";
+      continue;
+    }
+    list->EnsureVisible(row, FALSE);
+    CRect cell;
+    if (!list->GetCellRect(row, column, &cell)) {
+      *why = "the row " + text + " is not shown";
+      return false;
+    }
+    *out = POINT{(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2};
+    return true;
+  }
+  *why = "no row " + text + " among " + (seen.empty() ? std::string("none") : seen);
+  return false;
+}
+
 // A drag between two places of a tree through the input, as the user
 // drags: pressed at the start, moved past the drag distance, moved to the
 // end in steps and released there.
@@ -1345,7 +1425,11 @@ bool RunStep(const SEditorSessionStep& step) {
       GetClientRect(control, &client);
       POINT centre = step.iX >= 0 ? POINT{step.iX, step.iY} : POINT{client.right / 2, client.bottom / 2};
       std::string why;
-      if (!step.strTo.empty() && !DragPoint(control, false, 0, 0, step.strTo, &centre, &why)) {
+      if (step.bRow && !TreeListCellPoint(control, step.strTo, step.iColumn, &centre, &why)) {
+        Fail(step, why);
+        return true;
+      }
+      if (!step.bRow && !step.strTo.empty() && !DragPoint(control, false, 0, 0, step.strTo, &centre, &why)) {
         Fail(step, why);
         return true;
       }

@@ -91,12 +91,16 @@ struct SEditorSessionStep {
   // A drag: its start is the item of text strText, or the point (iX, iY)
   // with bFromPoint; its end the item strTo, or (iToX, iToY) with bToPoint.
   // (Its tree is the control, when the line names one.) A click on a
-  // tree's item: the item's text in strTo.
+  // tree's item: the item's text in strTo; a click on a tree list's row
+  // (bRow): the row's first text in strTo and the cell's column in
+  // iColumn.
   bool bFromPoint = false;
   bool bToPoint = false;
   int iToX = 0;
   int iToY = 0;
   std::string strTo;
+  bool bRow = false;
+  int iColumn = 1;
 };
 
 // Reads a script's text (at most kEditorSessionMaxBytes, lines of at most

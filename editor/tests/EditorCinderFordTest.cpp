@@ -32,11 +32,10 @@
 #include <thread>
 #include <vector>
 
-#include <zlib.h>
-
 #include "VornaTestPaths.h"
 #include "core/errors/ResultCodes.h"
 #include "core/containers/TextUtilities.h"
+#include "editor/tests/EditorReferencePicture.h"
 #include "editor/tests/GameProgramRun.h"
 #include "editor/data/EditorMap.h"
 #include "editor/triggereditor/TriggerEditorData.h"
@@ -75,28 +74,6 @@ std::vector<BYTE> Entry(const fs::path& package, const char* name) {
   std::vector<BYTE> out(static_cast<BYTE*>(data), static_cast<BYTE*>(data) + size);
   XxxFileFree(data);
   return out;
-}
-
-// A file gzip-packed and unpacked (the reference picture's form).
-bool Pack(const std::string& from, const std::string& to) {
-  const std::string bytes = ReadText(from);
-  gzFile out = gzopen(to.c_str(), "wb9");
-  if (out == nullptr || bytes.empty()) return false;
-  const bool written = gzwrite(out, bytes.data(), static_cast<unsigned>(bytes.size())) == static_cast<int>(bytes.size());
-  return gzclose(out) == Z_OK && written;
-}
-
-bool Unpack(const std::string& from, const std::string& to) {
-  gzFile in = gzopen(from.c_str(), "rb");
-  if (in == nullptr) return false;
-  std::string bytes;
-  char buffer[65536];
-  int read = 0;
-  while ((read = gzread(in, buffer, sizeof(buffer))) > 0) bytes.append(buffer, static_cast<std::size_t>(read));
-  gzclose(in);
-  if (read < 0 || bytes.empty()) return false;
-  std::ofstream(to, std::ios::binary) << bytes;
-  return true;
 }
 
 std::string DataStageScenario() { return std::string(VORNA_BUILD_DIR) + "/data-stage/Scenarios/CinderFord.scn"; }
@@ -264,12 +241,7 @@ void ExpectSameScenario(const CScenario& original, const CScenario& saved) {
 // left to the check of its colours below: it is drawn once more in full
 // when the view first becomes the active one, which the display may or may
 // not have made it by the time of the shot.
-struct SShotRegion {
-  int x, y;  // in the window's picture; negative: from its right or bottom edge
-  int width, height;
-  int toX, toY;  // in the reference
-};
-constexpr SShotRegion kShotRegions[] = {
+constexpr editortest::SReferencePart kShotRegions[] = {
     {0, 0, 700, 52, 0, 0},          // menu and toolbar
     {0, 440, 260, 290, 0, 52},      // the units in the view
     {-24, 0, 24, 200, 260, 52},     // the palette's buttons
@@ -279,20 +251,7 @@ constexpr int kShotHeight = 382;
 
 bool ReferenceRegions(const SGoldenPicture& window, SGoldenPicture* out) {
   if (window.width < 700 || window.height < 730 + 40) return false;
-  out->width = window.width;
-  out->height = kShotHeight;
-  out->bgra.assign(static_cast<std::size_t>(out->width) * out->height * 4, 0);
-  for (std::size_t i = 3; i < out->bgra.size(); i += 4) out->bgra[i] = 0xFF;
-  for (const SShotRegion& r : kShotRegions) {
-    const int width = r.width > 0 ? r.width : window.width;
-    const int x = r.x < 0 ? window.width + r.x : r.x;
-    const int y = r.y < 0 ? window.height + r.y : r.y;
-    for (int row = 0; row < r.height; ++row)
-      std::memcpy(&out->bgra[(static_cast<std::size_t>(r.toY + row) * out->width + r.toX) * 4],
-                  &window.bgra[(static_cast<std::size_t>(y + row) * window.width + x) * 4],
-                  static_cast<std::size_t>(width) * 4);
-  }
-  return true;
+  return editortest::ReferencePictureParts(window, kShotRegions, std::size(kShotRegions), window.width, kShotHeight, out);
 }
 
 TEST(EditorCinderFord, OpensShowsSavesAndTheGamePlaysTheSavedScenario) {
@@ -313,21 +272,8 @@ TEST(EditorCinderFord, OpensShowsSavesAndTheGamePlaysTheSavedScenario) {
   EXPECT_GT(picture.height, 450);
   SGoldenPicture regions;
   ASSERT_TRUE(ReferenceRegions(picture, &regions)) << picture.width << " x " << picture.height;
-  // (Kept packed: the textured view leaves run-length coding little.)
-  const std::string reference = VornaSourcePath("/editor/tests/fixtures/EditorCinderFord.tga.gz");
-  const std::string plain = (user.home / "Reference.tga").string();
-  const char* remake = std::getenv("VORNA_EDITOR_GOLDEN_REMAKE");
-  if (remake != nullptr && std::strcmp(remake, "1") == 0) {
-    ASSERT_TRUE(GoldenWriteTga(plain, regions, false));
-    ASSERT_TRUE(Pack(plain, reference));
-  } else {
-    SGoldenPicture stored;
-    ASSERT_TRUE(Unpack(reference, plain) && GoldenReadTga(plain, &stored))
-        << "the reference picture " << reference << " cannot be read";
-    const std::string difference = GoldenComparePictures(regions, stored, reference,
-                                                         std::string(VORNA_BUILD_DIR) + "/golden-kept", "EditorCinderFord");
-    EXPECT_TRUE(difference.empty()) << difference;
-  }
+  const std::string difference = editortest::CompareWithReferencePicture(regions, "EditorCinderFord", user.home);
+  EXPECT_TRUE(difference.empty()) << difference;
   // The minimap (the top right corner's square) shows the map: green land,
   // not the empty workspace grey.
   ASSERT_GT(picture.width, 200);
@@ -482,6 +428,15 @@ TEST(EditorCinderFord, SessionExitCodes) {
        "session: line 4 failed: a dialog is open"},
       {"command 40000\nset 4242 12\nsave-as Saved.scn\n", 1, "session: line 2 failed: no control 4242"},
       {"command 40000\nwait no dialog\nsave-as Saved.scn\n", 1, "session: line 2 failed: waited 900 passes"},
+      // A tree list's row: a column past the lines' bounds, a click on a
+      // control that is no tree list, a row the entity properties dialog
+      // lacks (its rows named).
+      {"wait frame\nsave-as Saved.scn\nclick 1754 row hp column 64\n", 2,
+       "line 3: 'click <control> [left|right] row <text> [column <n>]' (column 0 to 63)"},
+      {"command 40000\nclick 1 row hp\nsave-as Saved.scn\n", 1, "session: line 2 failed: the control is not a tree list"},
+      {"wait frame\ncommand 1354\nwait frame\ncommand 40126\nwait frame\nmove at 300 300\nkey RETURN\n"
+       "wait window Entity properties\nclick 1754 row mood\nsave-as Saved.scn\n",
+       1, "session: line 9 failed: no row mood among \"player\", \"color\", "},
   };
   for (const SCase& c : kCases) {
     const fs::path script = user.home / "case.session";

@@ -24,18 +24,20 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include <zlib.h>
-
+#include "EditorReferencePicture.h"
 #include "GameProgramRun.h"
 #include "VornaTestPaths.h"
 #include "core/errors/ResultCodes.h"
@@ -314,6 +316,102 @@ TEST(EditorNewDuel, ASaveWithAnUnpickedLocationIsRefused) {
   EXPECT_FALSE(fs::exists(user.work / "Scenarios" / "Refused.scn"));
 }
 
+// The swordsman whose hit points the entity properties dialog halved (the
+// session pins the dialog's rows and its action): the editor's dump of the
+// saved scenario holds it at 60 of the 120 its two fellows keep, and the
+// game playing the file has it so. The game's entities list gives each
+// entity's type index (the dump's second id), owner, position (two grid
+// units a cell) and hit points as float bits.
+struct SNewDuelSwordsman {
+  std::string type;  // the type's index, decimal
+  int column = -1, row = -1;
+  std::string hp;  // the float bits, upper-case hexadecimal
+};
+
+std::vector<SNewDuelSwordsman> NewDuelDumpedUnits(const std::string& dump, int owner) {
+  std::vector<SNewDuelSwordsman> units;
+  std::istringstream in(dump);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("entity ", 0) != 0 || line.find(" owner " + std::to_string(owner) + " ") == std::string::npos)
+      continue;
+    const std::size_t cell = line.find(" cell ");
+    const std::size_t second = line.find(" second ");
+    const std::size_t hp = line.find(" hp ");
+    if (cell == std::string::npos || second == std::string::npos || hp == std::string::npos) continue;
+    SNewDuelSwordsman unit;
+    std::istringstream(line.substr(cell + 6)) >> unit.column >> unit.row;
+    unit.type = std::to_string(std::stoul(line.substr(second + 8, 8), nullptr, 16));
+    unit.hp = line.substr(hp + 4, 8);
+    for (char& c : unit.hp) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    units.push_back(unit);
+  }
+  return units;
+}
+
+std::vector<SNewDuelSwordsman> NewDuelGameUnits(const std::string& list, int owner, const std::string& type) {
+  std::vector<SNewDuelSwordsman> units;
+  std::istringstream in(list);
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream fields(line);
+    std::string number, unique, x, y, z;
+    SNewDuelSwordsman unit;
+    int who = -1;
+    if (!(fields >> number >> unique >> unit.type >> who >> x >> y >> z >> unit.hp) || who != owner ||
+        unit.type != type)
+      continue;
+    const auto cellOf = [](const std::string& bits) {
+      const std::uint32_t raw = static_cast<std::uint32_t>(std::stoul(bits, nullptr, 16));
+      float value = 0;
+      std::memcpy(&value, &raw, sizeof value);
+      return static_cast<int>(std::floor(value / 2.0f));
+    };
+    unit.column = cellOf(x);
+    unit.row = cellOf(y);
+    units.push_back(unit);
+  }
+  return units;
+}
+
+TEST(EditorNewDuel, TheGameHasTheSwordsmanTheDialogHalved) {
+  SNewDuelUser user;
+  const SNewDuelRun session = NewDuelEditor(user, VornaSourcePath("/editor/tests/data/NewDuel.session"));
+  ASSERT_EQ(session.status, 0) << session.output;
+  const std::string dump = NewDuelRead(user.work / "NewDuel.txt");
+  constexpr char kSixty[] = "42700000";
+  constexpr char kFull[] = "42F00000";  // 120, the swordsman's maximum
+  const std::vector<SNewDuelSwordsman> dumped = NewDuelDumpedUnits(dump, 0);
+  const SNewDuelSwordsman* halved = nullptr;
+  for (const SNewDuelSwordsman& unit : dumped)
+    if (unit.hp == kSixty) {
+      EXPECT_EQ(halved, nullptr) << "two units at 60 hit points";
+      halved = &unit;
+    }
+  ASSERT_NE(halved, nullptr) << dump;
+  int fellows = 0;
+  for (const SNewDuelSwordsman& unit : dumped)
+    if (unit.type == halved->type && &unit != halved) {
+      EXPECT_EQ(unit.hp, kFull);
+      ++fellows;
+    }
+  EXPECT_EQ(fellows, 2);
+
+  fs::copy_file(user.work / "Scenarios" / "NewDuel.scn", user.scenarios / "NewDuel.scn");
+  const std::string list = (user.home / "entities.txt").string();
+  const auto [status, output] = editortest::RunGameProgram(
+      user.home, {"-data", user.work.string(), "-simulate", "NewDuel.scn", "-frames", "150", "-local", "0",
+                  "-entities", list});
+  ASSERT_EQ(status, 0) << output;
+  const std::vector<SNewDuelSwordsman> played = NewDuelGameUnits(NewDuelRead(list), 0, halved->type);
+  ASSERT_EQ(played.size(), 3u) << NewDuelRead(list);
+  for (const SNewDuelSwordsman& unit : played) {
+    const bool same = unit.column == halved->column && unit.row == halved->row;
+    EXPECT_EQ(unit.hp, same ? kSixty : kFull) << unit.column << " " << unit.row;
+  }
+  EXPECT_EQ(std::count_if(played.begin(), played.end(),
+                          [&](const SNewDuelSwordsman& unit) { return unit.column == halved->column && unit.row == halved->row; }),
+            1);
+}
+
 // The session on the display (scripts/test.sh's Xvfb, 1280 x 1024), one
 // editor start for both reference pictures: its first part, then the main
 // window's picture (the new map in the 3-D view, the sand strokes on the
@@ -321,87 +419,33 @@ TEST(EditorNewDuel, ASaveWithAnUnpickedLocationIsRefused) {
 // bases left out: the trigger editor shows none of them), the condition
 // line of "Greeting" hovered by a press on its condition word, the trigger
 // editor's picture, and Cancel.
-struct SNewDuelRegion {
-  int x, y;  // in the window's picture; negative x: from its right edge
-  int width, height;
-  int toX;
-};
 // The main window's picture keeps two parts side by side: the middle of the
 // view and the minimap (the rest, textured ground and the palette's
 // controls, would make it large and say nothing more).
-constexpr SNewDuelRegion kNewDuelRegions[] = {{330, 360, 320, 240, 0}, {-196, 26, 168, 164, 320}};
+constexpr editortest::SReferencePart kNewDuelRegions[] = {{330, 360, 320, 240, 0, 0}, {-196, 26, 168, 164, 320, 0}};
 constexpr int kNewDuelShotWidth = 488;
 constexpr int kNewDuelShotHeight = 240;
 // The trigger editor's: its scenario panel, the tabs and the tree with the
 // trigger (the catalogue beside it is the program's own list).
-constexpr SNewDuelRegion kNewDuelTriggerRegions[] = {{0, 0, 464, 176, 0}};
+constexpr editortest::SReferencePart kNewDuelTriggerRegions[] = {{0, 0, 464, 176, 0, 0}};
 constexpr int kNewDuelTriggerShotWidth = 464;
 constexpr int kNewDuelTriggerShotHeight = 176;
 
 template <std::size_t N>
-bool NewDuelShotRegions(const SGoldenPicture& window, const SNewDuelRegion (&regions)[N], int width, int height,
-                        SGoldenPicture* out) {
-  for (const SNewDuelRegion& r : regions) {
-    const int x = r.x < 0 ? window.width + r.x : r.x;
-    if (x < 0 || x + r.width > window.width || r.y + r.height > window.height) return false;
-  }
-  out->width = width;
-  out->height = height;
-  out->bgra.assign(static_cast<std::size_t>(out->width) * out->height * 4, 0);
-  for (std::size_t i = 3; i < out->bgra.size(); i += 4) out->bgra[i] = 0xFF;
-  for (const SNewDuelRegion& r : regions) {
-    const int x = r.x < 0 ? window.width + r.x : r.x;
-    for (int row = 0; row < r.height; ++row)
-      std::memcpy(&out->bgra[(static_cast<std::size_t>(row) * out->width + r.toX) * 4],
-                  &window.bgra[(static_cast<std::size_t>(r.y + row) * window.width + x) * 4],
-                  static_cast<std::size_t>(r.width) * 4);
-  }
-  return true;
+bool NewDuelShotRegions(const SGoldenPicture& window, const editortest::SReferencePart (&regions)[N], int width,
+                        int height, SGoldenPicture* out) {
+  return editortest::ReferencePictureParts(window, regions, N, width, height, out);
 }
 
-bool NewDuelPack(const std::string& from, const std::string& to) {
-  const std::string bytes = NewDuelRead(from);
-  gzFile out = gzopen(to.c_str(), "wb9");
-  if (out == nullptr || bytes.empty()) return false;
-  const bool written = gzwrite(out, bytes.data(), static_cast<unsigned>(bytes.size())) == static_cast<int>(bytes.size());
-  return gzclose(out) == Z_OK && written;
-}
-
-bool NewDuelUnpack(const std::string& from, const std::string& to) {
-  gzFile in = gzopen(from.c_str(), "rb");
-  if (in == nullptr) return false;
-  std::string bytes;
-  char buffer[65536];
-  int read = 0;
-  while ((read = gzread(in, buffer, sizeof(buffer))) > 0) bytes.append(buffer, static_cast<std::size_t>(read));
-  gzclose(in);
-  if (read < 0 || bytes.empty()) return false;
-  std::ofstream(to, std::ios::binary) << bytes;
-  return true;
-}
-
-// The picture against its reference (made instead with
-// VORNA_EDITOR_GOLDEN_REMAKE=1); empty when they agree.
-std::string NewDuelCompareWithReference(const SNewDuelUser& user, const SGoldenPicture& picture, const char* name) {
-  const std::string reference = VornaSourcePath((std::string("/editor/tests/fixtures/") + name + ".tga.gz").c_str());
-  const std::string plain = (user.home / (std::string(name) + ".Reference.tga")).string();
-  const char* remake = std::getenv("VORNA_EDITOR_GOLDEN_REMAKE");
-  if (remake != nullptr && std::strcmp(remake, "1") == 0) {
-    if (!GoldenWriteTga(plain, picture, false) || !NewDuelPack(plain, reference))
-      return "the reference picture " + reference + " could not be written";
-    return {};
-  }
-  SGoldenPicture stored;
-  if (!NewDuelUnpack(reference, plain) || !GoldenReadTga(plain, &stored))
-    return "the reference picture " + reference + " cannot be read";
-  return GoldenComparePictures(picture, stored, reference, std::string(VORNA_BUILD_DIR) + "/golden-kept", name);
+bool NewDuelHasDisplay() {
+  const char* shown = std::getenv("DISPLAY");
+  return shown != nullptr && *shown != '\0';
 }
 
 // (One test for both pictures, so that no split of the tests into shards
 // starts the editor on the display twice.)
 TEST(EditorNewDuel, TheNewMapAndItsTriggerOnTheDisplayLookAsTheirReferencePictures) {
-  const char* shown = std::getenv("DISPLAY");
-  if (shown == nullptr || *shown == '\0') GTEST_SKIP() << "no display (scripts/test.sh starts Xvfb)";
+  if (!NewDuelHasDisplay()) GTEST_SKIP() << "no display (scripts/test.sh starts Xvfb)";
   SNewDuelUser user;
   const std::string whole = NewDuelRead(VornaSourcePath("/editor/tests/data/NewDuel.session"));
   const std::size_t players = whole.find("# The scenario's own player settings");
@@ -423,7 +467,7 @@ TEST(EditorNewDuel, TheNewMapAndItsTriggerOnTheDisplayLookAsTheirReferencePictur
   SGoldenPicture regions;
   ASSERT_TRUE(NewDuelShotRegions(window, kNewDuelRegions, kNewDuelShotWidth, kNewDuelShotHeight, &regions))
       << window.width << " x " << window.height;
-  std::string difference = NewDuelCompareWithReference(user, regions, "EditorNewDuel");
+  std::string difference = editortest::CompareWithReferencePicture(regions, "EditorNewDuel", user.home);
   EXPECT_TRUE(difference.empty()) << difference;
 
   SGoldenPicture dialog;
@@ -432,7 +476,66 @@ TEST(EditorNewDuel, TheNewMapAndItsTriggerOnTheDisplayLookAsTheirReferencePictur
   ASSERT_TRUE(NewDuelShotRegions(dialog, kNewDuelTriggerRegions, kNewDuelTriggerShotWidth, kNewDuelTriggerShotHeight,
                                  &panel))
       << dialog.width << " x " << dialog.height;
-  difference = NewDuelCompareWithReference(user, panel, "EditorNewDuelTriggerEditor");
+  difference = editortest::CompareWithReferencePicture(panel, "EditorNewDuelTriggerEditor", user.home);
+  EXPECT_TRUE(difference.empty()) << difference;
+}
+
+// The game in its window on the saved scenario (scripts/test.sh's Xvfb,
+// 1280 x 1024): the game's scripted session (editor/tests/data/
+// NewDuelWindow.script) starts "NewDuel" from the single-player menu's
+// custom game and takes one picture a second after the trigger "Greeting"
+// ran. Its record's state lines have both bases standing, player 0's gold
+// still 0 before the trigger and 100 after it; the picture's parts are
+// those of the reference: the top bar's figures, the greeting's box, the
+// minimap with both bases and the middle of the view.
+constexpr editortest::SReferencePart kNewDuelWindowParts[] = {
+    {400, 0, 520, 24, 0, 0}, {0, 590, 320, 130, 0, 24}, {1050, 825, 210, 199, 320, 24}, {340, 420, 480, 300, 530, 24}};
+constexpr int kNewDuelWindowWidth = 1010;
+constexpr int kNewDuelWindowHeight = 324;
+
+bool NewDuelWindowParts(const SGoldenPicture& shot, SGoldenPicture* out) {
+  if (shot.width != 1280 || shot.height != 1024) return false;
+  return editortest::ReferencePictureParts(shot, kNewDuelWindowParts, std::size(kNewDuelWindowParts),
+                                           kNewDuelWindowWidth, kNewDuelWindowHeight, out);
+}
+
+TEST(EditorNewDuel, TheGameInItsWindowShowsTheGreetingAndBothBases) {
+  if (!NewDuelHasDisplay()) GTEST_SKIP() << "no display (scripts/test.sh starts Xvfb)";
+  SNewDuelUser user;
+  const SNewDuelRun session = NewDuelEditor(user, VornaSourcePath("/editor/tests/data/NewDuel.session"));
+  ASSERT_EQ(session.status, 0) << session.output;
+  fs::copy_file(user.work / "Scenarios" / "NewDuel.scn", user.scenarios / "NewDuel.scn");
+  std::ofstream(user.home / "Documents" / "Morventa" / "Save" / "Startup.con") << "Set snd_MuteMusic 1\n";
+  const fs::path window = user.home / "window";
+  fs::create_directories(window);
+  editortest::SProgramRun how;
+  how.program = "Vorna";
+  how.arguments = {"-data", user.work.string()};
+  how.home = user.home;
+  how.folder = window;
+  how.display = true;
+  how.seconds = 240;
+  how.log = "window.txt";
+  how.environment = {{"VORNA_TEST_SESSION", VornaSourcePath("/editor/tests/data/NewDuelWindow.script")},
+                     {"VORNA_TEST_SESSION_OUT", "Session.txt"},
+                     {"VORNA_TEST_SESSION_DRAW", "shots"},
+                     {"VORNA_TEST_RACE_TACTICS", "0"},
+                     {"SDL_AUDIODRIVER", "dummy"},
+                     {"XDG_STATE_HOME", (user.home / "state").string()}};
+  const auto [status, output] = editortest::RunBuiltProgram(how);
+  // (The script's "end" ends the program with status 3.)
+  ASSERT_EQ(status, 3) << output;
+  const std::string record = NewDuelRead(window / "Session.txt");
+  EXPECT_NE(record.find("\nstate 180: player 0 units 7 buildings 1 gold 0.0 "), std::string::npos) << record;
+  EXPECT_NE(record.find("\nstate 210: player 0 units 7 buildings 1 gold 100.0 "), std::string::npos) << record;
+  EXPECT_NE(record.find("; player 1 units 7 buildings 1 "), std::string::npos) << record;
+  EXPECT_NE(record.find("\nshot NewDuelWindow.tga "), std::string::npos) << record;
+
+  SGoldenPicture picture;
+  ASSERT_TRUE(GoldenReadTga((window / "NewDuelWindow.tga").string(), &picture)) << output;
+  SGoldenPicture parts;
+  ASSERT_TRUE(NewDuelWindowParts(picture, &parts)) << picture.width << " x " << picture.height;
+  const std::string difference = editortest::CompareWithReferencePicture(parts, "EditorNewDuelWindow", user.home);
   EXPECT_TRUE(difference.empty()) << difference;
 }
 

@@ -34,6 +34,9 @@ struct SProgramRun {
   bool display = false;          // keep DISPLAY (a test under Xvfb)
   int seconds = 200;
   std::string log = "output.txt";  // in the home
+  // More variables of the program's environment (a game's scripted
+  // session: VORNA_TEST_SESSION and its settings).
+  std::vector<std::pair<std::string, std::string>> environment;
 };
 
 inline std::pair<int, std::string> RunBuiltProgram(const SProgramRun& run) {
@@ -60,6 +63,7 @@ inline std::pair<int, std::string> RunBuiltProgram(const SProgramRun& run) {
     setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
     if (run.session.empty()) unsetenv("VORNA_EDITOR_SESSION");
     else setenv("VORNA_EDITOR_SESSION", run.session.c_str(), 1);
+    for (const auto& [name, value] : run.environment) setenv(name.c_str(), value.c_str(), 1);
     const std::string program = std::string(VORNA_BUILD_DIR) + "/" + run.program;
     std::vector<char*> argv{const_cast<char*>(program.c_str())};
     for (const std::string& argument : run.arguments) argv.push_back(const_cast<char*>(argument.c_str()));

@@ -4,7 +4,7 @@
 // place is one the lines allow; refused, the fault names the line or the
 // script's size and no step is left.
 // Seeds: the tests' session files, every kind of line (the tool and paste
-// lines among them), and lines at the bounds.
+// lines and the tree list's row clicks among them), and lines at the bounds.
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -41,6 +41,10 @@ VORNA_FUZZ_TARGET(editor_session) {
     if (step.iX < lowest || step.iY < lowest || step.iX > 32767 || step.iY > 32767) std::abort();
     if (step.eKind == SEditorSessionStep::kKey && (step.uValue == 0 || step.uValue > 0xFE)) std::abort();
     if (step.eKind == SEditorSessionStep::kCommand && (step.uValue == 0 || step.uValue > 0xFFFF)) std::abort();
+    // (A row click names its row and a column the lines allow.)
+    if (step.bRow && (step.eKind != SEditorSessionStep::kClick || step.strTo.empty() || step.iX != -1))
+      std::abort();
+    if (step.iColumn < 0 || step.iColumn > 63 || (!step.bRow && step.iColumn != 1)) std::abort();
     if ((step.eKind == SEditorSessionStep::kClick || step.eKind == SEditorSessionStep::kExpectText ||
          step.eKind == SEditorSessionStep::kExpectItem || step.eKind == SEditorSessionStep::kSetText) &&
         step.iControl < 0 && step.strControl.empty())
@@ -73,7 +77,8 @@ VORNA_FUZZ_SEEDS(editor_session) {
       "wait frame\ntool 162\noption 167 1.5\noption 1279 Oak\noption 0x4D1 #2\ndrag \"Basic Commands\" Greeting\n"
       "drag in 1011 at 4 5 at 32767 0\ndrag in \"Trigger tree\" Units at 0 9\nundo-all\nredo-all\n"
       "dump Edited.txt\nexpect action Terrain raising/lowering\nexpect action *\nclick 1010 item GameTime\n"
-      "click 1001 right item \"Trigger: \"\ndrag WriteSimpleText* *Action\"\nquit\n";
+      "click 1001 right item \"Trigger: \"\ndrag WriteSimpleText* *Action\"\nclick 1754 row hp\n"
+      "click 1754 right row \"give gold*\" column 63\nclick 1754 row player column 0\nexpect item 1754 hp 60\nquit\n";
   seeds.emplace_back(tools.begin(), tools.end());
   const std::string pastes =
       "wait frame\ntool 160\npaste 2 1 XXX_E_BADFORMAT 10000000 00000000\ntool 1354\npaste 1 0x7FFFFFFF XXX_OK\n"

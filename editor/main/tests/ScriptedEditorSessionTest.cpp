@@ -64,6 +64,23 @@ TEST(EditorSessionScript, ReadsEveryLine) {
   step = One("click 1001 right item \"Trigger: \"");
   EXPECT_EQ(step.iButton, XXX_INPUT_RIGHT);
   EXPECT_EQ(step.strTo, "Trigger: ");
+  // A tree list's row by its first text (a pattern, one word or quoted):
+  // its value's cell, column 1, unless a column 0 to 63 is named.
+  step = One("click 1754 row hp");
+  EXPECT_EQ(step.iControl, 1754);
+  EXPECT_TRUE(step.bRow);
+  EXPECT_EQ(step.strTo, "hp");
+  EXPECT_EQ(step.iColumn, 1);
+  EXPECT_EQ(step.iX, -1);
+  step = One("click 1754 right row \"give gold*\" column 63");
+  EXPECT_EQ(step.iButton, XXX_INPUT_RIGHT);
+  EXPECT_TRUE(step.bRow);
+  EXPECT_EQ(step.strTo, "give gold*");
+  EXPECT_EQ(step.iColumn, 63);
+  step = One("click 1754 row player column 0");
+  EXPECT_EQ(step.iColumn, 0);
+  step = One("click 1010 item GameTime");
+  EXPECT_FALSE(step.bRow);
   step = One("drag WriteSimpleText* *Action\"");
   EXPECT_EQ(step.strText, "WriteSimpleText*");
   EXPECT_EQ(step.strTo, "*Action\"");
@@ -253,13 +270,20 @@ TEST(EditorSessionScript, RefusesMalformedLinesWithTheirNumber) {
       {"dance", "line 2: an unknown line"},
       {"wait", "line 2: 'wait frame', 'wait window <caption>' or 'wait no dialog'"},
       {"wait frames", "line 2: 'wait frame', 'wait window <caption>' or 'wait no dialog'"},
-      {"click", "line 2: 'click <control id | caption | #class> [left|right] [at <x> <y> | item <text>]'"},
-      {"click a b", "line 2: 'click <control id | caption | #class> [left|right] [at <x> <y> | item <text>]'"},
-      {"click #Minimap at 1", "line 2: 'click <control id | caption | #class> [left|right] [at <x> <y> | item <text>]'"},
+      {"click", "line 2: 'click <control id | caption | #class> [left|right] [at <x> <y> | item <text> | row <text> [column <n>]]'"},
+      {"click a b", "line 2: 'click <control id | caption | #class> [left|right] [at <x> <y> | item <text> | row <text> [column <n>]]'"},
+      {"click #Minimap at 1", "line 2: 'click <control id | caption | #class> [left|right] [at <x> <y> | item <text> | row <text> [column <n>]]'"},
       {"click #Minimap at 1 -2", "line 2: a bad coordinate"},
       {"click \"open", "line 2: an unclosed quote"},
       {"click 1010 item \"\"", "line 2: 'click <control> [left|right] item <text>'"},
-      {"click 1010 item", "line 2: 'click <control id | caption | #class> [left|right] [at <x> <y> | item <text>]'"},
+      {"click 1010 item", "line 2: 'click <control id | caption | #class> [left|right] [at <x> <y> | item <text> | row <text> [column <n>]]'"},
+      {"click 1754 row \"\"", "line 2: 'click <control> [left|right] row <text> [column <n>]' (column 0 to 63)"},
+      {"click 1754 row hp column 64", "line 2: 'click <control> [left|right] row <text> [column <n>]' (column 0 to 63)"},
+      {"click 1754 row hp column -1", "line 2: 'click <control> [left|right] row <text> [column <n>]' (column 0 to 63)"},
+      {"click 1754 row hp column", "line 2: 'click <control id | caption | #class> [left|right] [at <x> <y> | item <text> | row <text> [column <n>]]'"},
+      {"click 1754 item hp column 1", "line 2: 'click <control id | caption | #class> [left|right] [at <x> <y> | item <text> | row <text> [column <n>]]'"},
+      {"click 1754 row", "line 2: 'click <control id | caption | #class> [left|right] [at <x> <y> | item <text> | row <text> [column <n>]]'"},
+      {"click 1754 row hp at 3 4", "line 2: 'click <control id | caption | #class> [left|right] [at <x> <y> | item <text> | row <text> [column <n>]]'"},
       {"press up at 1 2", "line 2: an unknown button or key"},
       {"press left", "line 2: a place 'at <x> <y>', 'cell <column> <row>' or 'handle <x|y|z>' must end the line"},
       {"move at 1", "line 2: a place 'at <x> <y>', 'cell <column> <row>' or 'handle <x|y|z>' must end the line"},
