@@ -5,7 +5,9 @@
 // entity properties dialog counts the units of both maps; the game's
 // headless runner plays it with both maps and every unit in place; and a
 // base painted on the building in the building-base editor and saved into
-// a copy of the data folder is the ground the game gives both buildings.
+// a copy of the data folder is the ground the game gives both buildings
+// (the file is the one editor/tests/fixtures/TwoMapsBuildingBase.xml holds,
+// written by hand from its layout in docs/formats.md).
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -141,6 +143,11 @@ class EditorTwoMapsTest : public UnitToolSessionTest {
   CMap* maps[2] = {nullptr, nullptr};
   std::vector<STwoMapsPlaced> placed;
 };
+
+std::string TwoMapsRead(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 std::vector<std::string> TwoMapsLines(const std::string& output, const std::string& start) {
   std::vector<std::string> lines;
@@ -317,20 +324,12 @@ TEST_F(EditorTwoMapsTest, ABasePaintedInTheBuildingBaseEditorIsTheGroundTheGameG
     SendDlgItemMessageA(dialog.GetSafeHwnd(), kBuildingBaseSave, BM_CLICK, 0, 0);
     EXPECT_TRUE(g_TwoMapsBoxes.empty());
     ASSERT_TRUE(fs::is_regular_file(data / kBuildingBaseFileName));
-    // The file as its layout has it: one item, its Summer "Pos" list of
-    // Human ground with the three cells row by row (a 0 left out).
-    std::ifstream file(data / kBuildingBaseFileName, std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(text, std::string("<?xml version=\"1.0\"?>\n<root>\n  <iNumItems nid=\"10\" value=\"1\"/>\n"
-                                "  <Item pid=\"20\">\n    <dwEntityTypeUniqueId nid=\"10\" value=\"") +
-                        std::to_string(g_pEntityTypes[building].etiIndex.dwUniqueId) +
-                        "\"/>\n    <Summer pid=\"20\">\n      <Pos pid=\"10\">\n"
-                        "        <TerrainType nid=\"10\" value=\"1\"/>\n        <iNumCoordinates nid=\"20\" value=\"3\"/>\n"
-                        "        <Coordinate pid=\"30\">\n          <x nid=\"10\" value=\"2\"/>\n"
-                        "          <y nid=\"20\" value=\"-1\"/>\n        </Coordinate>\n        <Coordinate pid=\"30\"/>\n"
-                        "        <Coordinate pid=\"30\">\n          <x nid=\"10\" value=\"-1\"/>\n"
-                        "          <y nid=\"20\" value=\"1\"/>\n        </Coordinate>\n      </Pos>\n    </Summer>\n"
-                        "  </Item>\n</root>\n");
+    // The file as its layout has it (written by hand: one item, the sample
+    // data's first building, its Summer "Pos" list of Human ground with the
+    // three cells row by row, a 0 left out).
+    EXPECT_EQ(uniqueId, 40u) << "the sample data's first building, which the expected file names";
+    EXPECT_EQ(TwoMapsRead(data / kBuildingBaseFileName),
+              TwoMapsRead(VornaSourcePath("/editor/tests/fixtures/TwoMapsBuildingBase.xml")));
     dialog.DestroyWindow();
   }
 
