@@ -22,19 +22,30 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "VornaTestPaths.h"
 #include "core/errors/ResultCodes.h"
 #include "editor/dialogs/BuildingBaseDlg.h"
 #include "editor/dialogs/EntityPropertiesDlg.h"
+#include "editor/shell/DimensionGrid.h"
+#include "editor/shell/EditorDocument.h"
+#include "editor/shell/EditorView.h"
+#include "editor/shell/EditorWorld.h"
 #include "editor/shell/NewScenarioDialog.h"
 #include "editor/tests/GameProgramRun.h"
+#include "editor/tools/EntityChange.h"
 #include "editor/tools/tests/UnitToolSession.h"
+#include "gamedata/entities/EntityType.h"
 #include "gamedata/tables/BuildingBaseTable.h"
 #include "platform/win32/Win32Dialogs.h"
 #include "platform/win32/Win32ListView.h"
 #include "platform/win32/Win32MessageBox.h"
+#include "platform/win32/Win32Presenter.h"
+#include "world/entities/Entity.h"
+#include "world/entities/EntityTypes.h"
+#include "world/map/Map.h"
 
 namespace edtwomaps {
 
