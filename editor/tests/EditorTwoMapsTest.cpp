@@ -291,6 +291,7 @@ struct STwoMapsListedType {
     type.strGroupName = "Test\\Bases";
     type.bShowGroupInScenarioEditor = 1;
     type.dwFlags &= ~kBaseTypeNotListed;
+    g_BuildingBases.Clear();
   }
   ~STwoMapsListedType() {
     type.strGroupName = group.c_str();
