@@ -66,6 +66,7 @@
 #include "files/MemoryStream.h"
 #include "game/players/Player.h"
 #include "gamedata/preload/GamePreload.h"
+#include "gamedata/tables/BuildingBaseTable.h"
 #include "gamedata/tables/GameData.h"
 #include "gameserver/players/PlayerGameStart.h"
 #include "gameserver/players/PlayerResources.h"
@@ -94,6 +95,12 @@
 #include "world/attributes/control/AttributeTarget.h"
 #include "world/attributes/control/OnTrigger.h"
 #include "world/worldgrid/OnWorld.h"
+#include "world/worldgrid/WorldGrid.h"
+#include "world/map/Map.h"
+#include "world/terrain/Terrain.h"
+#include "world/terrain/TerrainLayers.h"
+#include "gameserver/grid/WorldGrid.h"
+#include "core/system/FloatRounding.h"
 #include "world/entities/Entity.h"
 #include "world/entities/EntityManager.h"
 #include "world/entities/EntityRefs.h"
@@ -1526,6 +1533,8 @@ bool CSimulationGame::Begin() {
     for (const std::string& line : FormatSimulationPlayers()) std::fprintf(m_pOut, "%s\n", line.c_str());
   if (m_Options.bPrintResources)
     for (const std::string& line : FormatSimulationResources()) std::fprintf(m_pOut, "%s\n", line.c_str());
+  if (m_Options.bPrintBases)
+    for (const std::string& line : FormatSimulationBases()) std::fprintf(m_pOut, "%s\n", line.c_str());
   if (m_bFailed) {
     Report("simulate: the run stops at the refused order (-strict)");
     return false;
@@ -1806,6 +1815,46 @@ std::vector<std::string> FormatSimulationResources() {
   return lines;
 }
 
+std::vector<std::string> FormatSimulationBases() {
+  std::vector<std::string> lines;
+  char text[160];
+  SEntitySlotIterator it(nullptr);
+  while (SEntity* e = it.Next()) {
+    if (e->Id.kind != 2 || e->pType == nullptr) continue;
+    // The origin vertex and the half-cell variant, as the ground takes them.
+    const float px = e->fpPos.x / static_cast<float>(kMapCellScale);
+    const float py = e->fpPos.y / static_cast<float>(kMapCellScale);
+    const LONG ox = XxxFloatToIntDown(px), oy = XxxFloatToIntDown(py);
+    const int variant = (px - static_cast<float>(ox) >= 0.5f ? 1 : 0) | (py - static_cast<float>(oy) >= 0.5f ? 2 : 0);
+    const SBuildingBaseList* list = g_BuildingBases.FindTypeBase(e->pType, kPlacedBuildingBaseKind, variant);
+    if (list == nullptr) continue;
+    CWorldAttribute* world = GetEntityWorld(e);
+    const CMap* map = world != nullptr && IsLiveWorld(world) ? GetPlacementMap(world) : nullptr;
+    const CTerrain* terrain = map != nullptr ? map->m_pTerrain : nullptr;
+    const int slot = list->TerrainType < static_cast<DWORD>(kTerrainBuildingBaseTerrains)
+                         ? TerrainSlotOf(CTerrain::GetBaseTerrain(static_cast<int>(list->TerrainType)))
+                         : -1;
+    std::snprintf(text, sizeof text, "base %u: type %u origin %d %d variant %d terrain %u cells",
+                  static_cast<unsigned>(e->Id.uqId), static_cast<unsigned>(e->pType->etiIndex.dwUniqueId),
+                  static_cast<int>(ox), static_cast<int>(oy), variant, static_cast<unsigned>(list->TerrainType));
+    std::string line = text;
+    for (const SBuildingBaseCell& cell : list->Cells) {
+      const LONG x = ox + cell.x, y = oy + cell.y;
+      const TerrainVertex* vertex = terrain != nullptr ? terrain->GetVertex(x, y) : nullptr;
+      if (vertex == nullptr)
+        std::snprintf(text, sizeof text, " %d,%d=off", static_cast<int>(x), static_cast<int>(y));
+      else if (slot < 2 || slot > 5)
+        std::snprintf(text, sizeof text, " %d,%d=-", static_cast<int>(x), static_cast<int>(y));
+      else
+        std::snprintf(text, sizeof text, " %d,%d=%.9g", static_cast<int>(x), static_cast<int>(y),
+                      static_cast<double>(vertex->afOverlay[slot - 2]));
+      line += text;
+    }
+    lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
 SSimRunCounts& SimRunCounts() { return g_SimRunCounts; }
 
 std::vector<std::string> FormatSimulationAiLines(LONG frame, bool armies) {
@@ -2081,6 +2130,8 @@ bool ParseSimulationArguments(int argc, char** argv, SSimulationOptions& options
       options.bPrintWeather = true;
     } else if (arg == "-resources") {
       options.bPrintResources = true;
+    } else if (arg == "-bases") {
+      options.bPrintBases = true;
     } else if (arg == "-realtime") {
       options.bRealtime = true;
     } else if (arg == "-ai" && hasValue) {

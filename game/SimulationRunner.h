@@ -95,6 +95,9 @@ struct SSimulationOptions {
   // Set by "-resources": every resource's amount once the game has
   // started, after the player table (FormatSimulationResources).
   bool bPrintResources = false;
+  // Set by "-bases": every building's base ground once the game has
+  // started, after the resources (FormatSimulationBases).
+  bool bPrintBases = false;
   // Set by "-realtime": the frames are paced at the game's 30 a second on
   // the wall clock (a trainer beside the run sees the game as it plays).
   bool bRealtime = false;
@@ -218,6 +221,13 @@ std::vector<std::string> FormatSimulationPlayers();
 // order: "resource <unique number>: type <type unique id> kind <resource
 // kind> amount <amount>" (the amount as a float printed in full).
 std::vector<std::string> FormatSimulationResources();
+// Every building the game gives a building base, as the started game holds
+// it, in slot order: "base <unique number>: type <type unique id> origin
+// <x> <y> variant <0 to 3> terrain <kind> cells", then per cell of the base
+// "<x>,<y>=<weight>": the vertex (the origin plus the cell's offset) and the
+// overlay weight of the base's terrain there ("off" for a vertex off the
+// map, "-" for a terrain kind the ground has no layer for).
+std::vector<std::string> FormatSimulationBases();
 // The end-game statistics of every player the statistics window shows, as
 // the window shows them: per player a line "stats <slot>: <name>", then one
 // line per page of figures, "stats <slot> <page>:" and its columns, each

@@ -418,6 +418,7 @@ const char* VornaUsageText() {
          "  -sounds                each sound as it gets a voice on the null sound device\n"
          "  -weather               every map's weather at each gathering\n"
          "  -resources             every resource's amount once the game has started\n"
+         "  -bases                 every building's base ground once the game has started\n"
          "  -strict                stop at the first order that cannot be carried out\n"
          "  -net-host <port>       a LAN game: hosts it on the port and waits for its players\n"
          "  -net-players N         the LAN game's players with the host (2 to 12; 2 when not given)\n"

@@ -202,6 +202,17 @@ void BuildingBaseModel::SetTerrain(int leaf, int terrain) {
 }
 
 void BuildingBaseModel::Collect(CBuildingBaseTable& table, const SEntityType* types, int highest) const {
+  // The bases of types the panel does not list (no leaves to make them
+  // again from) are kept as they were; those of ids no type has go.
+  std::vector<SBuildingBaseItem> unlisted;
+  for (int i = 0; types != nullptr && i < table.GetCount(); ++i) {
+    const SBuildingBaseItem* item = table.GetAt(i);
+    for (int t = kBaseFirstType; t <= highest; ++t)
+      if (types[t].etiIndex.dwUniqueId == item->dwEntityTypeUniqueId) {
+        if (!IsListed(types[t])) unlisted.push_back(*item);
+        break;
+      }
+  }
   table.Clear();
   if (types == nullptr) return;
   const POINT origin = Origin();
@@ -220,6 +231,8 @@ void BuildingBaseModel::Collect(CBuildingBaseTable& table, const SEntityType* ty
         if (leaf.grid[static_cast<std::size_t>(c + r * width_)] == 1)
           list.Cells.push_back({static_cast<SHORT>(c - origin.x), static_cast<SHORT>(r - origin.y)});
   }
+  for (const SBuildingBaseItem& kept : unlisted)
+    if (SBuildingBaseItem* item = table.Append(kept.dwEntityTypeUniqueId)) *item = kept;
 }
 
 DWORD SaveBuildingBaseFile(const CBuildingBaseTable& table, const char* folder) {

@@ -84,7 +84,8 @@ class BuildingBaseModel {
   void SetTerrain(int leaf, int terrain);
 
   // The table emptied and made again from every leaf with a cell, in
-  // record order, cells row by row from the origin.
+  // record order, cells row by row from the origin; then the items of
+  // types of the array that the panel does not list, as they were.
   void Collect(CBuildingBaseTable& table, const SEntityType* types, int highest) const;
 
  private:

@@ -71,6 +71,12 @@ TEST(SimulationArguments, TheHeadlessModeTakesItsOptions) {
   SSimulationOptions withResources;
   ASSERT_TRUE(ParseSimulationArguments(resources.Count(), resources.pointers.data(), withResources, error)) << error;
   EXPECT_TRUE(withResources.bPrintResources);
+  EXPECT_FALSE(withResources.bPrintBases);
+  SSimArgv bases({"-simulate", "S.scn", "-bases"});
+  SSimulationOptions withBases;
+  ASSERT_TRUE(ParseSimulationArguments(bases.Count(), bases.pointers.data(), withBases, error)) << error;
+  EXPECT_TRUE(withBases.bPrintBases);
+  EXPECT_FALSE(withBases.bPrintResources);
   // Frames paced on the wall clock (a trainer beside the run).
   SSimArgv paced({"-simulate", "S.scn", "-realtime"});
   SSimulationOptions pacing;
@@ -130,6 +136,7 @@ TEST(SimulationArguments, BadOptionsNameTheirFault) {
       // machine's clock, which the run's sound would take over.
       {{"-simulate", "S.scn", "-sounds", "s.txt"}, "unknown or incomplete argument \"s.txt\""},
       {{"-simulate", "S.scn", "-weather", "0"}, "unknown or incomplete argument \"0\""},
+      {{"-simulate", "S.scn", "-bases", "1"}, "unknown or incomplete argument \"1\""},
       {{"-simulate", "S.scn", "-sounds", "-net-host", "9000"}, "-sounds plays a game of this machine, not a LAN game"},
       {{"-simulate", "S.scn", "-net-join", "127.0.0.1:9000", "-sounds"},
        "-sounds plays a game of this machine, not a LAN game"},

@@ -104,7 +104,16 @@ bool SBuildingBaseItem::IsEmpty() const {
 
 DWORD CBuildingBaseTable::LoadBuildingBases() {
   std::vector<BYTE> bytes;
-  if (!g_GameData.ReadDataFile(kBuildingBaseFileName, bytes)) return XXX_OK;
+  // The data folder's own file, where the building-base editor saves it,
+  // comes before the copy of the archives.
+  std::string own = g_GameData.GetDataPath();
+  bool read = false;
+  if (!own.empty()) {
+    if (own.back() != '/' && own.back() != '\\') own += '/';
+    own += kBuildingBaseFileName;
+    read = g_GameData.ReadDataFile(own.c_str(), bytes);
+  }
+  if (!read && !g_GameData.ReadDataFile(kBuildingBaseFileName, bytes)) return XXX_OK;
   return LoadFromMemory(bytes.data(), static_cast<DWORD>(bytes.size()));
 }
 

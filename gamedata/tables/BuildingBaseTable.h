@@ -47,8 +47,8 @@ class CBuildingBaseTable {
   CBuildingBaseTable(const CBuildingBaseTable&) = delete;
   CBuildingBaseTable& operator=(const CBuildingBaseTable&) = delete;
 
-  // Fetches "BuildingBase.xml" through the game data's folders and archives
-  // and appends its items. A missing file loads nothing and is no error;
+  // Fetches "BuildingBase.xml" (the data folder's own file, where the
+  // editor saves it, before the archives') and appends its items. A missing file loads nothing and is no error;
   // otherwise the result of LoadFromMemory.
   DWORD LoadBuildingBases();
   // Appends the items of a document; XXX_OK, or 0x80048811 for a document

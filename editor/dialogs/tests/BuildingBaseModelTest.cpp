@@ -220,6 +220,32 @@ TEST_F(BuildingBaseModelTest, TheSavedTableHoldsOneItemPerPaintedBuildingAsTheGa
   EXPECT_FALSE(again.Item(BuildingRecord(again, "Farm")).marked);
 }
 
+// A base stored for a type the panel leaves out (flagged, or a unit) has
+// no leaf to be made again from: saving keeps it whole, after the panel's.
+TEST_F(BuildingBaseModelTest, TheBasesOfTypesThePanelDoesNotListAreKeptAsTheyWere) {
+  SBuildingBaseItem* hidden = table.Append(304);
+  hidden->aSeasons[2].aLists[1].Cells = {{40, -3}, {0, 0}};
+  hidden->aSeasons[2].aLists[1].TerrainType = 4;
+  table.Append(305)->aSeasons[0].aLists[0].Cells = {{1, 1}};
+  // A listed type's stored base comes from its leaves: cleared there, gone.
+  table.Append(302)->aSeasons[0].aLists[0].Cells = {{0, 1}};
+  BuildingBaseModel model(kGrid, kGrid);
+  model.Fill(types.data(), Highest(), table);
+  model.Clear(model.Leaf(BuildingRecord(model, "Farm"), 0, 0));
+  Paint(model, model.Leaf(BuildingRecord(model, "Keep"), 0, 0), 8, 8);
+  model.Collect(table, types.data(), Highest());
+  ASSERT_EQ(table.GetCount(), 3);
+  EXPECT_EQ(table.GetAt(0)->dwEntityTypeUniqueId, 301u);
+  EXPECT_EQ(table.GetAt(1)->dwEntityTypeUniqueId, 304u);
+  EXPECT_EQ(table.GetAt(2)->dwEntityTypeUniqueId, 305u);
+  const SBuildingBaseList& kept = table.GetAt(1)->aSeasons[2].aLists[1];
+  ASSERT_EQ(kept.GetCount(), 2);
+  EXPECT_EQ(kept.Cells[0].x, 40);
+  EXPECT_EQ(kept.Cells[0].y, -3);
+  EXPECT_EQ(kept.TerrainType, 4u);
+  EXPECT_EQ(table.FindBuildingBase(302), nullptr);
+}
+
 TEST_F(BuildingBaseModelTest, SavingIntoAFolderThatCannotTakeTheFileFailsAndKeepsTheTable) {
   const fs::path folder = fs::temp_directory_path() / ("vorna-bases-" + std::to_string(getpid()));
   fs::remove_all(folder);

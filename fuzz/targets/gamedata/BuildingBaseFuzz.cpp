@@ -64,5 +64,10 @@ VORNA_FUZZ_SEEDS(building_base) {
   const FuzzBytes saved = FuzzReadFile(VornaSourcePath("/editor/dialogs/tests/fixtures/BuildingBaseSaved.xml"));
   if (saved.empty()) std::abort();
   seeds.push_back(saved);
+  // Its "Save" of a base painted for the game's run of a two-map scenario
+  // (editor/tests/EditorTwoMapsTest.cpp).
+  const FuzzBytes played = FuzzReadFile(VornaSourcePath("/editor/tests/fixtures/TwoMapsBuildingBase.xml"));
+  if (played.empty()) std::abort();
+  seeds.push_back(played);
   return seeds;
 }
