@@ -238,8 +238,30 @@ CAIMilitaryPower CAIP_MilitaryEB::BuildStrengthRecord(DWORD filterFlags) const {
 void CAIP_MilitaryEB::BuildStrengthRecordInto(CAIMilitaryPower& power, DWORD filterFlags) const {
   power.Reset();
   power.SetName(m_Name.GetText());
+  // The members are taken in chain order first, their records and entities
+  // asked for; then, a few members ahead of the one added, the entity's
+  // attack and damage data are asked for. Adding reads, never changes, what
+  // a later member answers, and the members are added in chain order.
+  std::vector<const CAIE_Mover*> units;
+  units.reserve(static_cast<std::size_t>(m_Members.count));
   for (const _VElement* node = m_Members.head; node != nullptr; node = node->next) {
     const CAIE_Mover* unit = BlockMoverOf(node);
+    PrefetchForRead(unit->GetRecord());
+    if (const SEntity* entity = unit->GetEntity()) {
+      PrefetchForRead(entity);
+      PrefetchForRead(&entity->apData[ED_ATTACK]);
+      PrefetchForRead(&entity->apData[ED_AONDAMAGE]);
+    }
+    units.push_back(unit);
+  }
+  constexpr std::size_t kAhead = 4;
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    if (i + kAhead < units.size())
+      if (const SEntity* ahead = units[i + kAhead]->GetEntity()) {
+        PrefetchForRead(ahead->apData[ED_ATTACK]);
+        PrefetchForRead(ahead->apData[ED_AONDAMAGE]);
+      }
+    const CAIE_Mover* unit = units[i];
     if (unit->GetRecord() == nullptr || !IsArmyUnit(unit, filterFlags)) continue;
     const float multiplier =
         (filterFlags & kAIBlockWorkersPartly) != 0 && IsWorker(unit) ? kAIBlockWorkerShare : 1.0f;
