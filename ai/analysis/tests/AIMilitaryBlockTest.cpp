@@ -477,14 +477,14 @@ TEST_F(AIMilitaryBlockGrid, AMovedBlockIsListedOnlyAroundItsNewCellAndReusesItsN
 }
 
 // A block that moves keeps its nodes at the cells both places cover: after
-// random moves (short steps that overlap, long jumps, the map's edges),
+// random moves (short steps that overlap, long jumps, the grid's edges),
 // blocks deleted and blocks made on the way, every cell lists exactly the
 // blocks whose shape around their coarse cell covers it, each once, and
 // every node in use is listed at the cell it names.
 TEST_F(AIMilitaryBlockGrid, MovedBlocksListTheSameBlocksAtEachCellAsAFullRegistration) {
   CAIE_World::CPowersInRange& grid = m_pWorld->GetPowersInRange();
   std::mt19937 random(20270101u);
-  std::uniform_int_distribution<int> anywhere(0, 63);
+  std::uniform_int_distribution<int> anywhere(0, 127);
   std::uniform_int_distribution<int> step(-12, 12);
   std::uniform_int_distribution<int> choice(0, 99);
   _VElementChain& list = m_Lists[0];
@@ -515,8 +515,8 @@ TEST_F(AIMilitaryBlockGrid, MovedBlocksListTheSameBlocksAtEachCellAsAFullRegistr
       CAIP_MilitaryEB* block = live[static_cast<std::size_t>(anywhere(random)) % live.size()];
       CellPos centre;
       block->m_Center.xmGetPos(&centre);
-      SHORT x = static_cast<SHORT>(std::clamp(centre.x + step(random), 0, 63));
-      SHORT y = static_cast<SHORT>(std::clamp(centre.y + step(random), 0, 63));
+      SHORT x = static_cast<SHORT>(std::clamp(centre.x + step(random), 0, 127));
+      SHORT y = static_cast<SHORT>(std::clamp(centre.y + step(random), 0, 127));
       if (what < 20) {
         x = static_cast<SHORT>(anywhere(random));
         y = static_cast<SHORT>(anywhere(random));
