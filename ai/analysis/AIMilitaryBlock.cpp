@@ -37,11 +37,16 @@ CAIE* BlockMemberOf(const _VElement* node) { return static_cast<const CAIElement
 
 CAIE_Mover* BlockMoverOf(const _VElement* node) { return static_cast<CAIE_Mover*>(BlockMemberOf(node)); }
 
-// The members in chain order, so that a walk may take members out.
+// The members in chain order, so that a walk may take members out; each
+// member's entity is asked for on the way (the walks after read it).
 std::vector<CAIE_Mover*> BlockMembers(const CAILinkChain& members) {
   std::vector<CAIE_Mover*> out;
   out.reserve(static_cast<std::size_t>(members.count));
-  for (const _VElement* node = members.head; node != nullptr; node = node->next) out.push_back(BlockMoverOf(node));
+  for (const _VElement* node = members.head; node != nullptr; node = node->next) {
+    CAIE_Mover* unit = BlockMoverOf(node);
+    if (unit != nullptr) PrefetchForRead(unit->GetEntity());
+    out.push_back(unit);
+  }
   return out;
 }
 
