@@ -65,6 +65,7 @@ CAIP_MilitaryEB* AssignToBlock(CAIP_Military& military, CAIE_Mover* unit, CAILin
     std::snprintf(name, sizeof name, "%luTh MEB", static_cast<unsigned long>(++counters.adwCount[index]));
     best = AINew<CAIP_MilitaryEB>(player, player, &list, name, kind);
     list.AddTail(best->GetListElement());
+    military.NoteBlockListChange();
   }
   best->AddMember(unit);
   return best;

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "ai/analysis/AIRaceTables.h"
+#include "ai/army/AIMilitary.h"
 #include "ai/entities/AIEntityIdHeap.h"
 #include "ai/entities/AIMoverElement.h"
 #include "ai/entities/AIUnitQueries.h"
@@ -36,11 +37,16 @@ CAIE* BlockMemberOf(const _VElement* node) { return static_cast<const CAIElement
 
 CAIE_Mover* BlockMoverOf(const _VElement* node) { return static_cast<CAIE_Mover*>(BlockMemberOf(node)); }
 
-// The members in chain order, so that a walk may take members out.
+// The members in chain order, so that a walk may take members out; each
+// member's entity is asked for on the way (the walks after read it).
 std::vector<CAIE_Mover*> BlockMembers(const CAILinkChain& members) {
   std::vector<CAIE_Mover*> out;
   out.reserve(static_cast<std::size_t>(members.count));
-  for (const _VElement* node = members.head; node != nullptr; node = node->next) out.push_back(BlockMoverOf(node));
+  for (const _VElement* node = members.head; node != nullptr; node = node->next) {
+    CAIE_Mover* unit = BlockMoverOf(node);
+    if (unit != nullptr) PrefetchForRead(unit->GetEntity());
+    out.push_back(unit);
+  }
   return out;
 }
 
@@ -99,6 +105,8 @@ void CAIP_MilitaryEB::LeaveList() {
       break;
     }
   m_pList = nullptr;
+  // The military part's pass keeps the enemy list's blocks.
+  if (CAIP_Military* military = AIGetMilitary(GetAIPlayer())) military->NoteBlockListChange();
 }
 
 // ---- Kind and membership
@@ -220,22 +228,50 @@ const CAIMilitaryPower& CAIP_MilitaryEB::GetStrength(DWORD filterFlags, bool for
     m_dwLastFlags = filterFlags;
     m_StrengthTimer.m_dwLast = 0;
   }
-  if (m_StrengthTimer.Check()) m_Strength = BuildStrengthRecord(filterFlags);
+  // Built where it is kept: the record is 2.9 kB, and building reads only
+  // the members, never the kept record.
+  if (m_StrengthTimer.Check()) BuildStrengthRecordInto(m_Strength, filterFlags);
   return m_Strength;
 }
 
 CAIMilitaryPower CAIP_MilitaryEB::BuildStrengthRecord(DWORD filterFlags) const {
   CAIMilitaryPower power;
+  BuildStrengthRecordInto(power, filterFlags);
+  return power;
+}
+
+void CAIP_MilitaryEB::BuildStrengthRecordInto(CAIMilitaryPower& power, DWORD filterFlags) const {
   power.Reset();
   power.SetName(m_Name.GetText());
+  // The members are taken in chain order first, their records and entities
+  // asked for; then, a few members ahead of the one added, the entity's
+  // attack and damage data are asked for. Adding reads, never changes, what
+  // a later member answers, and the members are added in chain order.
+  std::vector<const CAIE_Mover*> units;
+  units.reserve(static_cast<std::size_t>(m_Members.count));
   for (const _VElement* node = m_Members.head; node != nullptr; node = node->next) {
     const CAIE_Mover* unit = BlockMoverOf(node);
+    PrefetchForRead(unit->GetRecord());
+    if (const SEntity* entity = unit->GetEntity()) {
+      PrefetchForRead(entity);
+      PrefetchForRead(&entity->apData[ED_ATTACK]);
+      PrefetchForRead(&entity->apData[ED_AONDAMAGE]);
+    }
+    units.push_back(unit);
+  }
+  constexpr std::size_t kAhead = 4;
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    if (i + kAhead < units.size())
+      if (const SEntity* ahead = units[i + kAhead]->GetEntity()) {
+        PrefetchForRead(ahead->apData[ED_ATTACK]);
+        PrefetchForRead(ahead->apData[ED_AONDAMAGE]);
+      }
+    const CAIE_Mover* unit = units[i];
     if (unit->GetRecord() == nullptr || !IsArmyUnit(unit, filterFlags)) continue;
     const float multiplier =
         (filterFlags & kAIBlockWorkersPartly) != 0 && IsWorker(unit) ? kAIBlockWorkerShare : 1.0f;
     power.AddUnit(*unit->GetRecord(), multiplier);
   }
-  return power;
 }
 
 void CAIP_MilitaryEB::AddMembersToHeap(CAIEntityIdHeap& heap, DWORD filterFlags) const {
@@ -286,6 +322,7 @@ void CAIP_MilitaryEB::UnregisterGrid() {
     m_FreeNodes.push_back(node);
   }
   m_NodesInUse.clear();
+  m_NodeCells.clear();
   m_pWorld = nullptr;
 }
 
@@ -302,9 +339,83 @@ void CAIP_MilitaryEB::Register(CAIE_World* world, const EntityId& map, const Cel
   while (cells.Next(&at)) {
     CGridNode* node = TakeNode();
     node->m_pBlock = this;
+    node->m_lX = at.x;
+    node->m_lY = at.y;
     grid.AddNode(at.x, at.y, node);
     m_NodesInUse.push_back(node);
+    m_NodeCells.push_back({at.x, at.y});
   }
+}
+
+void CAIP_MilitaryEB::MoveOnGrid(const CellPos& cell) {
+  CAIE_World::CPowersInRange& grid = m_pWorld->GetPowersInRange();
+  const LONG clip[4] = {0, 0, grid.GetWidth(), grid.GetHeight()};
+  CShapeIterator cells;
+  cells.Init(nullptr, cell.x, cell.y, cell.level, FindGridShape(kAIBlockGridShape), 0, clip);
+  // The new place's cells, each with the node kept there (null: none yet).
+  struct SPlaceCell {
+    LONG x;
+    LONG y;
+    CGridNode* pNode;
+  };
+  thread_local std::vector<SPlaceCell> t_Cells;
+  std::vector<SPlaceCell>& place = t_Cells;
+  place.clear();
+  CellPos at;
+  LONG minX = 0;
+  LONG minY = 0;
+  LONG maxX = -1;
+  LONG maxY = -1;
+  while (cells.Next(&at)) {
+    if (place.empty()) {
+      minX = maxX = at.x;
+      minY = maxY = at.y;
+    }
+    minX = std::min<LONG>(minX, at.x);
+    maxX = std::max<LONG>(maxX, at.x);
+    minY = std::min<LONG>(minY, at.y);
+    maxY = std::max<LONG>(maxY, at.y);
+    place.push_back({at.x, at.y, nullptr});
+  }
+  // The place of each cell of the new place's bounds in the list (-1:
+  // none), so that each node in use finds its cell in one step.
+  const LONG width = maxX - minX + 1;
+  const LONG height = maxY - minY + 1;
+  thread_local std::vector<int> t_Index;
+  std::vector<int>& index = t_Index;
+  index.assign(place.empty() ? 0 : static_cast<std::size_t>(width) * static_cast<std::size_t>(height), -1);
+  for (std::size_t i = place.size(); i-- > 0;)
+    index[static_cast<std::size_t>((place[i].y - minY) * width + (place[i].x - minX))] = static_cast<int>(i);
+  for (std::size_t n = 0; n < m_NodesInUse.size(); ++n) {
+    CGridNode* node = m_NodesInUse[n];
+    const SNodeCell& was = m_NodeCells[n];
+    SPlaceCell* same = nullptr;
+    if (!place.empty() && was.x >= minX && was.x <= maxX && was.y >= minY && was.y <= maxY) {
+      const int i = index[static_cast<std::size_t>((was.y - minY) * width + (was.x - minX))];
+      if (i >= 0 && place[static_cast<std::size_t>(i)].pNode == nullptr) same = &place[static_cast<std::size_t>(i)];
+    }
+    if (same != nullptr) {
+      same->pNode = node;
+    } else {
+      node->Unlist();
+      m_FreeNodes.push_back(node);
+    }
+  }
+  m_NodesInUse.clear();
+  m_NodeCells.clear();
+  for (SPlaceCell& entry : place) {
+    if (entry.pNode == nullptr) {
+      CGridNode* node = TakeNode();
+      node->m_pBlock = this;
+      node->m_lX = entry.x;
+      node->m_lY = entry.y;
+      grid.AddNode(entry.x, entry.y, node);
+      entry.pNode = node;
+    }
+    m_NodesInUse.push_back(entry.pNode);
+    m_NodeCells.push_back({entry.x, entry.y});
+  }
+  m_CoarseCell = cell;
 }
 
 void CAIP_MilitaryEB::PrefetchPlace() const {
@@ -325,6 +436,12 @@ void CAIP_MilitaryEB::UpdateGridPosition() {
   if (world == m_pWorld && world != nullptr && cell.x == m_CoarseCell.x && cell.y == m_CoarseCell.y &&
       cell.level == m_CoarseCell.level)
     return;
+  if (world != nullptr && world == m_pWorld && pos.eidMap.kind == m_eidWorld.kind &&
+      pos.eidMap.SameEntity(m_eidWorld) && WorldStillThere()) {
+    // The same world element of the same map id, the block listed on it.
+    MoveOnGrid(cell);
+    return;
+  }
   UnregisterGrid();
   Register(world, pos.eidMap, cell);
 }

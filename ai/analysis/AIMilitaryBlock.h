@@ -54,6 +54,9 @@ class CAIP_MilitaryEB : public CAIP {
    public:
     explicit CGridNode(CAIP_MilitaryEB* block) : CNode(block) {}
     float GetForcePower() const override;
+    // The grid cell the node is listed at (while it is in use).
+    LONG m_lX = 0;
+    LONG m_lY = 0;
   };
 
   // A block of the player in the list (appended by the caller), named and
@@ -109,13 +112,20 @@ class CAIP_MilitaryEB : public CAIP {
   LONG GetStrengthCount(DWORD filterFlags, bool force) { return GetStrength(filterFlags, force).m_iCount; }
   float GetStrengthValue(DWORD filterFlags, bool force) { return GetStrength(filterFlags, force).m_fValue; }
   CAIMilitaryPower BuildStrengthRecord(DWORD filterFlags) const;
+  // The same record written over the one given.
+  void BuildStrengthRecordInto(CAIMilitaryPower& power, DWORD filterFlags) const;
   void AddMembersToHeap(CAIEntityIdHeap& heap, DWORD filterFlags) const;
   // The members AddMembersToHeap would add whose record is still living and
   // whose type moves on the terrain index, without building the heap.
   LONG CountMembersOnTerrain(DWORD filterFlags, int terrainIndex) const;
 
   // ---- Place.
-  // Registers the block again when its world or coarse cell changed.
+  // Registers the block again when its world or coarse cell changed. On
+  // the same world the nodes at the cells both places cover stay where they
+  // are listed; those of the cells left go and the new cells take nodes.
+  // Nothing reads the order of a cell's nodes (a loaded game lists them in
+  // the blocks' loading order): what a cell holds is the set of blocks that
+  // reach it, the same as a full registration gives.
   void UpdateGridPosition();
   // Asks for the memory UpdateGridPosition reads first (the centre's timer
   // and answers, the grid's world and cell), ahead of the call.
@@ -156,28 +166,40 @@ class CAIP_MilitaryEB : public CAIP {
   const CellPos& GetCoarseCell() const { return m_CoarseCell; }
   CAIE_World* GetGridWorld() const { return m_pWorld; }
 
+  // The fields the military part's pass reads of every block at every
+  // think (the list element, the centre, the grid place) come first, next
+  // to each other; the strength record (2.9 kB) comes last.
   // The list element (its owner the block) in the owning list.
   _InternalVCE m_ListElement;
   _VElementChain* m_pList;
   CAIP_MilitaryEB* m_pSelf;
-  CAILinkChain m_Members;
-  DWORD m_dwMemberCount = 0;
-  DWORD m_dwLastFlags = 0;
-  CAITimer m_StrengthTimer;
-  CAIMilitaryPower m_Strength;
   mutable CAIMassCenter m_Center;
-  DWORD m_dwKindBits;
-  CAIString m_Name;
-  std::vector<CGridNode*> m_NodesInUse;
-  std::vector<CGridNode*> m_FreeNodes;
   CAIE_World* m_pWorld = nullptr;
   EntityId m_eidWorld{};
   CellPos m_CoarseCell;
+  CAILinkChain m_Members;
+  DWORD m_dwMemberCount = 0;
+  DWORD m_dwLastFlags = 0;
+  DWORD m_dwKindBits;
+  CAIString m_Name;
+  std::vector<CGridNode*> m_NodesInUse;
+  // The cell of each node in use, in the same order (read without the
+  // nodes' own memory).
+  struct SNodeCell {
+    LONG x;
+    LONG y;
+  };
+  std::vector<SNodeCell> m_NodeCells;
+  std::vector<CGridNode*> m_FreeNodes;
   CAITimer m_RangeTimer;
   float m_fHalfRange = 0;
+  CAITimer m_StrengthTimer;
+  CAIMilitaryPower m_Strength;
 
  private:
   void Register(CAIE_World* world, const EntityId& map, const CellPos& cell);
+  // The move to another coarse cell of the world the block is listed on.
+  void MoveOnGrid(const CellPos& cell);
   // The world element the block was listed on, while the player still has
   // it.
   bool WorldStillThere() const;

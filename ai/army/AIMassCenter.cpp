@@ -8,6 +8,8 @@
 #include "ai/objects/AISave.h"
 #include "core/containers/VElementChain.h"
 #include "core/objects/XxxMemStream.h"
+#include "world/entities/Entity.h"
+#include "world/math/Prefetch.h"
 
 namespace {
 
@@ -60,14 +62,19 @@ void CAIMassCenter::Recompute() {
   thread_local std::vector<SMemberCell> t_Members;
   std::vector<SMemberCell>& members = t_Members;
   members.clear();
+  // The chain is walked first and each member's entity asked for, so that
+  // the entities' memory comes in while the walk goes on; their cells are
+  // read after.
   for (const _VElement* node = m_pMembers->head; node != nullptr; node = node->next) {
     CAIE* element = m_pfnMember(node);
-    if (element == nullptr || element->GetEntity() == nullptr) continue;
-    CellPos cell;
-    element->xmGetPos(&cell);
-    members.push_back({element, cell});
+    if (element == nullptr) continue;
+    const SEntity* entity = element->GetEntity();
+    if (entity == nullptr) continue;
+    PrefetchForRead(&entity->spPos);
+    members.push_back({element, CellPos()});
   }
   if (members.empty()) return;
+  for (SMemberCell& member : members) member.pElement->xmGetPos(&member.cell);
   const CellPos& first = members.front().cell;
   m_lMinX = m_lMaxX = first.x;
   m_lMinY = m_lMaxY = first.y;

@@ -131,6 +131,7 @@ void SerializeBlockList(CXxxMemStream& stream, CAIP_Military& manager, CAILinkCh
     }
     player->m_pCurrentArchive = kept;
     list.AddTail(block->GetListElement());
+    manager.NoteBlockListChange();
     block->SaveLoad(stream);
   }
 }
@@ -318,10 +319,21 @@ void CAIP_Military::Think() {
   // or drops a block), so that each block's centre and grid fields can be
   // asked for a few blocks ahead: the pass waits on their memory, not on
   // its work.
+  // The list is taken again only when it may have changed: walking it
+  // waits on every block's memory in turn.
   std::vector<CAIP_MilitaryEB*>& blocks = m_PassBlocks;
-  blocks.clear();
-  for (_VElement* node = m_EnemyBlocks.head; node != nullptr; node = node->next)
-    if (CAIP_MilitaryEB* block = BlockOf(node)) blocks.push_back(block);
+  if (!m_bPassBlocksTaken || m_dwPassBlocksChanges != m_dwBlockListChanges ||
+      m_iPassBlocksCount != m_EnemyBlocks.count || m_pPassBlocksHead != m_EnemyBlocks.head ||
+      m_pPassBlocksTail != m_EnemyBlocks.tail) {
+    blocks.clear();
+    for (_VElement* node = m_EnemyBlocks.head; node != nullptr; node = node->next)
+      if (CAIP_MilitaryEB* block = BlockOf(node)) blocks.push_back(block);
+    m_bPassBlocksTaken = true;
+    m_dwPassBlocksChanges = m_dwBlockListChanges;
+    m_iPassBlocksCount = m_EnemyBlocks.count;
+    m_pPassBlocksHead = m_EnemyBlocks.head;
+    m_pPassBlocksTail = m_EnemyBlocks.tail;
+  }
   constexpr std::size_t kAhead = 4;
   for (std::size_t i = 0; i < blocks.size(); ++i) {
     if (i + kAhead < blocks.size()) blocks[i + kAhead]->PrefetchPlace();

@@ -129,6 +129,8 @@ class CAIP_Military : public CAIP {
 
   // ---- Blocks.
   CAILinkChain& GetAlliedBlocks() { return m_AlliedBlocks; }
+  // A block joined or left one of the two lists.
+  void NoteBlockListChange() { ++m_dwBlockListChanges; }
   CAILinkChain& GetEnemyBlocks() { return m_EnemyBlocks; }
   CAIP_MilitaryEB* NearestEnemyBlockOnLand(const MapPos& pos, float* distance) const;
   CAIP_MilitaryEB* NearestEnemyBlock(const MapPos& pos, float* distance) const;
@@ -183,8 +185,17 @@ class CAIP_Military : public CAIP {
   CAILinkChain m_ArmyChain;
   CAILinkChain m_AlliedBlocks;
   CAILinkChain m_EnemyBlocks;
-  // The enemy blocks of the pass's move, kept for its room (not saved).
+  // The enemy blocks of the pass's move in the list's order (not saved):
+  // taken again only when a block joined or left a list of the part since
+  // (the count of such changes, below) or the enemy list's count or ends
+  // differ from those it was taken from.
   std::vector<CAIP_MilitaryEB*> m_PassBlocks;
+  DWORD m_dwBlockListChanges = 0;
+  DWORD m_dwPassBlocksChanges = 0;
+  bool m_bPassBlocksTaken = false;
+  int m_iPassBlocksCount = 0;
+  const _VElement* m_pPassBlocksHead = nullptr;
+  const _VElement* m_pPassBlocksTail = nullptr;
   CAITimer m_Timer1000;
   struct SPlayerPower {
     MapPos mpBlock;

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
+#include <random>
 #include <set>
 #include <vector>
 
@@ -472,6 +474,85 @@ TEST_F(AIMilitaryBlockGrid, AMovedBlockIsListedOnlyAroundItsNewCellAndReusesItsN
   EXPECT_EQ(static_cast<CAIE_World::CPowersInRange::CNode*>(entry->Nodes.head)->m_pBlock, block);
   block->UnregisterGrid();
   EXPECT_TRUE(CellsListing(block).empty());
+}
+
+// A block that moves keeps its nodes at the cells both places cover: after
+// random moves (short steps that overlap, long jumps, the grid's edges),
+// blocks deleted and blocks made on the way, every cell lists exactly the
+// blocks whose shape around their coarse cell covers it, each once, and
+// every node in use is listed at the cell it names.
+TEST_F(AIMilitaryBlockGrid, MovedBlocksListTheSameBlocksAtEachCellAsAFullRegistration) {
+  CAIE_World::CPowersInRange& grid = m_pWorld->GetPowersInRange();
+  std::mt19937 random(20270101u);
+  std::uniform_int_distribution<int> anywhere(0, 127);
+  std::uniform_int_distribution<int> step(-12, 12);
+  std::uniform_int_distribution<int> choice(0, 99);
+  _VElementChain& list = m_Lists[0];
+  std::vector<CAIP_MilitaryEB*> live;
+  auto make = [&]() {
+    CAIP_MilitaryEB* block = Block(list, kGroundMover);
+    block->AddMember(Unit(kFighterId, kBlockEnemySlot, 10, 10));
+    const SHORT x = static_cast<SHORT>(anywhere(random));
+    const SHORT y = static_cast<SHORT>(anywhere(random));
+    Centre(block, x, y);
+    block->UpdateGridPosition();
+    live.push_back(block);
+  };
+  for (int i = 0; i < 6; ++i) make();
+  std::size_t moved = 0;
+  for (int round = 0; round < 300; ++round) {
+    const int what = choice(random);
+    if (what < 4 && live.size() > 2) {
+      // A block goes: its nodes leave every cell.
+      const std::size_t at = static_cast<std::size_t>(anywhere(random)) % live.size();
+      CAIP_MilitaryEB* block = live[at];
+      live.erase(live.begin() + static_cast<std::ptrdiff_t>(at));
+      m_Blocks.erase(std::find(m_Blocks.begin(), m_Blocks.end(), block));
+      block->Delete();
+    } else if (what < 8) {
+      make();
+    } else {
+      CAIP_MilitaryEB* block = live[static_cast<std::size_t>(anywhere(random)) % live.size()];
+      CellPos centre;
+      block->m_Center.xmGetPos(&centre);
+      SHORT x = static_cast<SHORT>(std::clamp(centre.x + step(random), 0, 127));
+      SHORT y = static_cast<SHORT>(std::clamp(centre.y + step(random), 0, 127));
+      if (what < 20) {
+        x = static_cast<SHORT>(anywhere(random));
+        y = static_cast<SHORT>(anywhere(random));
+      }
+      const CellPos before = block->GetCoarseCell();
+      Centre(block, x, y);
+      block->UpdateGridPosition();
+      if (before.x != block->GetCoarseCell().x || before.y != block->GetCoarseCell().y) ++moved;
+    }
+    // What a full registration lists: every block at the cells of its
+    // shape, once.
+    std::map<std::pair<LONG, LONG>, std::multiset<const CAIMassObject*>> wanted;
+    for (CAIP_MilitaryEB* block : live)
+      for (const auto& cell : ShapeCells(block->GetCoarseCell().x, block->GetCoarseCell().y))
+        wanted[cell].insert(block);
+    for (LONG y = 0; y < grid.GetHeight(); ++y)
+      for (LONG x = 0; x < grid.GetWidth(); ++x) {
+        std::multiset<const CAIMassObject*> listed;
+        CAIE_World::CPowersInRange::SEntry* entry = grid.EntryAt(x, y);
+        for (_VElement* e = entry->Nodes.head; e != nullptr; e = e->next)
+          listed.insert(static_cast<CAIE_World::CPowersInRange::CNode*>(e)->m_pBlock);
+        const auto found = wanted.find({x, y});
+        ASSERT_EQ(listed, found != wanted.end() ? found->second : std::multiset<const CAIMassObject*>())
+            << "round " << round << " cell " << x << "," << y;
+        ASSERT_EQ(static_cast<std::size_t>(entry->Nodes.count), listed.size());
+      }
+    for (CAIP_MilitaryEB* block : live) {
+      ASSERT_EQ(block->GetNodesInUse(), ShapeCells(block->GetCoarseCell().x, block->GetCoarseCell().y).size());
+      for (CAIP_MilitaryEB::CGridNode* node : block->m_NodesInUse) {
+        ASSERT_EQ(node->m_pBlock, block);
+        ASSERT_EQ(node->m_pChain, &grid.EntryAt(node->m_lX, node->m_lY)->Nodes);
+      }
+    }
+  }
+  // The walk moved blocks often, most of them by a step that overlaps.
+  EXPECT_GT(moved, 100u);
 }
 
 std::vector<BYTE> SaveLists(CAIPlayer& player, std::vector<_VElementChain*> lists) {

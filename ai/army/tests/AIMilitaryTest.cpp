@@ -10,12 +10,14 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "ai/AIOrder.h"
 #include "ai/AIPlayerHolder.h"
+#include "ai/analysis/AIBlockRefresh.h"
 #include "ai/analysis/AIMilitaryBlock.h"
 #include "ai/analysis/AIRaceTables.h"
 #include "ai/analysis/AIWorldElement.h"
@@ -1146,6 +1148,70 @@ TEST_F(AIMilitary, OnePassMovesTheEnemyBlocksThatLeftTheirCoarseCellInTheListsOr
     EXPECT_EQ(listedAt(20 / 8, 20 / 8), step.at2);
     EXPECT_EQ(listedAt(100 / 8, 100 / 8), step.at12);
   }
+}
+
+// The pass keeps the enemy list's blocks between thinks: after blocks made
+// by the refresh's assignment and by hand, blocks deleted, blocks emptied
+// and blocks merged, and refreshes that prune, the blocks it keeps are the
+// list's blocks in the list's order at every think.
+TEST_F(AIMilitary, ThePassKeepsExactlyTheEnemyListsBlocksInItsOrder) {
+  CAIP_Military& military = Military();
+  military.m_StepTimer.m_dwLast = Player().m_dwClock;
+  SEntity* mapEntity = game.w.World().MapEntity();
+  SAIEntity& mapRecord = AIBindTestRecord(Player(), mapEntity);
+  mapRecord.apElements[eAIElementWorld] = AICreateWorldElement(Player(), mapRecord, mapEntity);
+  m_Bound.push_back(mapEntity);
+  std::mt19937 random(7321u);
+  std::uniform_int_distribution<int> choice(0, 9);
+  std::uniform_int_distribution<int> cell(2, 60);
+  auto listed = [&military]() {
+    std::vector<CAIP_MilitaryEB*> out;
+    for (_VElement* node = military.GetEnemyBlocks().head; node != nullptr; node = node->next)
+      out.push_back(CAIP_MilitaryEB::OfListElement(node));
+    return out;
+  };
+  auto pick = [&]() -> CAIP_MilitaryEB* {
+    const std::vector<CAIP_MilitaryEB*> blocks = listed();
+    if (blocks.empty()) return nullptr;
+    return blocks[static_cast<std::size_t>(cell(random)) % blocks.size()];
+  };
+  int rebuilt = 0;
+  for (int round = 0; round < 120; ++round) {
+    SCOPED_TRACE(testing::Message() << "round " << round);
+    const int what = choice(random);
+    if (what <= 1) {
+      Block(military.GetEnemyBlocks(), kMilitaryEnemySlot, static_cast<SHORT>(cell(random)),
+            static_cast<SHORT>(cell(random)), 1.0f, 2);
+    } else if (what == 2) {
+      SAIEntity* record = Unit(TT_SOLDIER, static_cast<SHORT>(cell(random)), static_cast<SHORT>(cell(random)),
+                               kMilitaryEnemySlot);
+      if (CAIE_Mover* mover = AIMoverOf(record))
+        AssignToBlock(military, mover, military.GetEnemyBlocks(), kAIEnemyBlockCounter, military.m_BlockCounters);
+    } else if (what == 3) {
+      if (CAIP_MilitaryEB* block = pick()) block->Delete();
+    } else if (what == 4) {
+      // Its last member leaves: the block leaves the list, then goes.
+      if (CAIP_MilitaryEB* block = pick()) {
+        while (CAIE_Mover* first = block->GetFirstMember()) block->RemoveMember(first);
+        EXPECT_FALSE(block->IsInList());
+        block->Delete();
+      }
+    } else if (what == 5) {
+      if (CAIP_MilitaryEB* block = pick())
+        if (CAIP_MilitaryEB* emptied = block->MergeWithNearest(military.GetEnemyBlocks())) emptied->Delete();
+    } else if (what == 6) {
+      // A refresh: blocks pruned and deleted, units assigned.
+      Player().m_dwClock += 1000;
+      military.m_StepTimer.m_dwLast = Player().m_dwClock;
+    }
+    const std::vector<CAIP_MilitaryEB*> kept = military.m_PassBlocks;
+    military.Think();
+    if (military.m_PassBlocks != kept) ++rebuilt;
+    ASSERT_EQ(military.m_PassBlocks, listed());
+    ASSERT_EQ(static_cast<int>(military.m_PassBlocks.size()), military.GetEnemyBlocks().count);
+  }
+  // The list changed often, and the kept blocks followed it.
+  EXPECT_GT(rebuilt, 30);
 }
 
 TEST_F(AIMilitary, TheWholeRecordOfAManagerWithoutArmiesOrBlocksByHand) {
