@@ -9,7 +9,9 @@
 #include "editor/data/EditorDrawModes.h"
 #include "editor/data/EditorStatusText.h"
 #include "editor/shell/EditorClipboard.h"
+#include "editor/tools/EntityPick.h"
 #include "editor/tools/GeneralSelection.h"
+#include "editor/tools/MapLocations.h"
 #include "editor/tools/SelectionCopy.h"
 #include "editor/tools/UnitTool.h"
 #include "editor/shell/EditorKeyBindings.h"
@@ -300,18 +302,27 @@ void SwitchBrushType(CEditorView* view) {
   view->RefreshCursorCell();
 }
 
+// The pick on the map the trigger editor's last run ended for (0: none).
+int g_PendingTriggerPick = kTriggerEditorClosed;
+
 void RunTriggerEditor() {
   IEditorCommandTargets& targets = EditorCommandTargets();
+  g_PendingTriggerPick = kTriggerEditorClosed;
   bool changed = false;
   const int result = targets.RunTriggerEditor(&changed);
   if (result == kTriggerEditorClosed) {
     if (changed && g_pActiveDocument != nullptr) g_pActiveDocument->MarkModified();
   } else if (result == kTriggerEditorPlaceLocation) {
+    g_PendingTriggerPick = result;
     targets.SetLocationPickForTriggers(true);
-    targets.SelectEditTool(1358);
+    targets.SelectEditTool(kMapLocationButton);
     RedrawActiveView();
   } else if (result == kTriggerEditorPickUnit) {
-    targets.SelectEditTool(1618);
+    g_PendingTriggerPick = result;
+    // The pick tool gives the tool of before back when the pick ends.
+    const int current = GetCurrentToolId();
+    if (current != kEntityPickButton) EntityPickTool().SetPreviousTool(current);
+    targets.SelectEditTool(kEntityPickButton);
   }
 }
 
@@ -565,6 +576,15 @@ bool IsViewCommand(UINT command) {
 }  // namespace
 
 void SetEditorCommandTargets(IEditorCommandTargets* targets) { g_pTargets = targets; }
+
+int PendingTriggerEditorPick() { return g_PendingTriggerPick; }
+
+void ResumeTriggerEditor(int pick) {
+  if (pick == kTriggerEditorClosed || pick != g_PendingTriggerPick) return;
+  RunTriggerEditor();
+}
+
+void IEditorCommandTargets::SetLocationPickForTriggers(bool on) { MapLocationTool().pickMode = on; }
 
 int IEditorCommandTargets::RunTriggerEditor(bool* textsChanged) {
   *textsChanged = false;

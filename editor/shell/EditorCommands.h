@@ -132,7 +132,9 @@ class IEditorCommandTargets {
   virtual void BrushCommand(UINT command, int notification);
   virtual int CurrentBrush();
   virtual void ToggleBrushType(int brush);
-  virtual void SetLocationPickForTriggers(bool /*on*/) {}
+  // The location tool's pick mode: its next pick goes to the trigger
+  // editor. The default sets the program's location tool.
+  virtual void SetLocationPickForTriggers(bool on);
   // The palette.
   virtual void ShowPaletteSheet(int sheet);
   virtual bool PaletteInputHasFocus();
@@ -173,6 +175,17 @@ IEditorCommandTargets& EditorCommandTargets();
 
 // The active document's view, or null.
 CEditorView* EditorActiveView();
+
+// The pick on the map the trigger editor waits for since it last ended
+// (kTriggerEditorPlaceLocation or kTriggerEditorPickUnit; kTriggerEditorClosed
+// when none): its menu command made the location tool (in pick mode) or
+// the entity pick tool current.
+int PendingTriggerEditorPick();
+// The pick is in the triggers: when the trigger editor waits for this kind
+// of pick, it runs again as from its menu command, its new end code acted
+// on in turn (a further pick, or the document marked modified). Otherwise
+// nothing.
+void ResumeTriggerEditor(int pick);
 
 // The main menu emptied and filled again with the present state.
 void EditorRebuildMainMenu(HMENU menu);
