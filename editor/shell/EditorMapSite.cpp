@@ -58,7 +58,12 @@ int CEditorWorldMapSite::GetDirectionIndex(const SEntity* entity) {
 }
 
 void CEditorWorldMapSite::SetEntityHeight(SEntity* entity, float height) {
-  if (g_pEditorWorld != nullptr) g_pEditorWorld->SetEntityHeight(entity, height);
+  if (g_pEditorWorld == nullptr || !g_pEditorWorld->IsInUse(entity)) return;
+  // The stored height is the ground's for every entity, flying ones too:
+  // the game flies them at their type's height above it, and the
+  // scenarios hold them so.
+  entity->fpPos.z = height;
+  entity->fpCenterPos.z = height;
 }
 
 void CEditorWorldMapSite::MoveEntities(CEditorMap& map, LONG width, LONG height, LONG dx, LONG dy) {

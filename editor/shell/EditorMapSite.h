@@ -28,8 +28,9 @@ class CEditorWorldMapSite final : public IEditorMapSite {
   SEditorEntityProps GetEditorProperties(const SEntity* entity) override;
   // The entity's facing in whole degrees, 0 to 359.
   int GetDirectionIndex(const SEntity* entity) override;
-  // Through the world: flying entities keep their flying height above it,
-  // the centre follows.
+  // The position's and the centre's height, the ground's also for a
+  // flying entity (the game adds the flying height, as the stored
+  // scenarios expect).
   void SetEntityHeight(SEntity* entity, float height) override;
   // The map's grid made again at the new size with its entities moved.
   void MoveEntities(CEditorMap& map, LONG width, LONG height, LONG dx, LONG dy) override;
