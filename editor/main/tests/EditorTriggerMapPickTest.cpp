@@ -5,9 +5,11 @@
 // the dialog comes back with that line selected.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "editor/data/EditorEntityTypes.h"
 #include "editor/dialogs/TriggerEditorDlg.h"
@@ -212,4 +214,39 @@ TEST_F(EditorTriggerMapPickTest, AUnitPickedOnTheMapGoesIntoTheLineAndTheToolOfB
   EXPECT_EQ(PendingTriggerEditorPick(), kTriggerEditorClosed);
   EXPECT_TRUE(document->IsModified());
   SetEditorEntitySelected(entity, false);
+}
+
+// The dialog's opening renews unit references from the editor's world:
+// a reference to a placed entity shows where it stands now, one to a
+// number no entity has becomes the placeholder.
+TEST_F(EditorTriggerMapPickTest, OpeningRenewsUnitReferencesFromTheEditorsWorld) {
+  DimensionGrid* grid = EditorMapGrid(view->GetMap(), true);
+  ASSERT_NE(grid, nullptr);
+  WORD type = 0;
+  for (WORD i = 3; i <= g_wEntityTypeCount && type == 0; ++i) {
+    const SEntityType* t = GetEditorPlayerEntityType(1, i);
+    if (t != nullptr && t->cType == 2 && (t->dwFlags & (kTypeFlagNotEdited | kTypeFlagCliffPiece)) == 0) type = i;
+  }
+  ASSERT_NE(type, 0);
+  SEntity* entity = EditorCreateEntity(grid, type, 21.0f, 17.0f, 0.0f, true, 0.0f, 1, 0, 0, nullptr);
+  ASSERT_NE(entity, nullptr);
+  const std::string number = std::to_string(entity->Id.uqId);
+  data->GetDialog()->scenario =
+      trigmappicktest::OneTrigger("Select <" + number + "-Old_Name at 1,1>\nKill <999999-Gone at 2,2>").c_str();
+  std::vector<std::string> lines;
+  dialogtest::SUserSteps user;
+  user.steps = {[&](HWND dialog) {
+    CTriggerTreeCtrl* tree = TheTriggerEditorDlg()->GetScenarioTree();
+    ASSERT_NE(tree, nullptr);
+    for (HTREEITEM item = tree->FirstTreeItem(); item != nullptr; item = tree->NextTreeItem())
+      lines.push_back(tree->GetItemText(item).Str());
+    dialogtest::Command(dialog, IDCANCEL);
+  }};
+  user.Install();
+  TriggerEditorCommand();
+  ASSERT_EQ(user.next, 1u);
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "Select " + std::string("<") + EntityPickReference(entity) + ">"),
+            lines.end());
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "Kill <UnitTypes>"), lines.end());
+  EXPECT_EQ(PendingTriggerEditorPick(), kTriggerEditorClosed);
 }
