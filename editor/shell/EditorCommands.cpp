@@ -29,6 +29,7 @@
 #include "platform/win32/Win32Dialogs.h"
 #include "platform/win32/Win32ListControls.h"
 #include "platform/win32/Win32MessageBox.h"
+#include "platform/win32/Win32Messages.h"
 #include "platform/win32/Win32Paint.h"
 #include "platform/win32/Win32SystemInfo.h"
 #include "platform/win32/Win32WindowClass.h"
@@ -491,7 +492,7 @@ bool ViewCommand(CEditorView* view, UINT command, WORD notification) {
       if (kind == kToolKindUnits || kind == kToolKindTerrainSelection) targets.ToolCommand(command, notification != 0);
       return true;
     }
-    case 40085:
+    case kTriggerEditorCommand:
       RunTriggerEditor();
       return true;
     case 40088:
@@ -581,6 +582,12 @@ int PendingTriggerEditorPick() { return g_PendingTriggerPick; }
 
 void ResumeTriggerEditor(int pick) {
   if (pick == kTriggerEditorClosed || pick != g_PendingTriggerPick) return;
+  // The pick came from the view's or a panel's input: the dialog runs
+  // again from the main window's queue, once that input is handled (no
+  // modal loop inside a mouse message). Without the window, at once.
+  if (HWND main = EditorMainWindow()) {
+    if (PostMessageA(main, WM_COMMAND, kTriggerEditorCommand, 0)) return;
+  }
   RunTriggerEditor();
 }
 

@@ -58,6 +58,8 @@ inline constexpr int kBrushTerrain = 1320;
 inline constexpr int kBrushTexture = 1321;
 inline constexpr int kBrushUnits = 1322;
 
+// Scenario > Trigger editor.
+inline constexpr UINT kTriggerEditorCommand = 40085;
 // The results of the trigger editor.
 inline constexpr int kTriggerEditorClosed = 0;
 inline constexpr int kTriggerEditorPlaceLocation = 1;
@@ -182,9 +184,10 @@ CEditorView* EditorActiveView();
 // the entity pick tool current.
 int PendingTriggerEditorPick();
 // The pick is in the triggers: when the trigger editor waits for this kind
-// of pick, it runs again as from its menu command, its new end code acted
-// on in turn (a further pick, or the document marked modified). Otherwise
-// nothing.
+// of pick, it runs again as from its menu command (posted to the main
+// window, so that it opens once the input that picked is handled; at once
+// without the window), its new end code acted on in turn (a further pick,
+// or the document marked modified). Otherwise nothing.
 void ResumeTriggerEditor(int pick);
 
 // The main menu emptied and filled again with the present state.

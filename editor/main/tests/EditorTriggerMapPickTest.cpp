@@ -74,9 +74,12 @@ class EditorTriggerMapPickTest : public ToolSessionTest {
   // The trigger editor's menu command (it returns when the dialog has
   // ended, for a pick or for good).
   void TriggerEditorCommand() { SendMessageA(EditorMainWindow(), WM_COMMAND, 40085, 0); }
+  // A click on the view, then the editor's loop until idle (a pick runs
+  // the dialog again from the main window's queue).
   void Click(POINT at) {
     Press(WM_LBUTTONDOWN, at.x, at.y, MK_LBUTTON);
     Press(WM_LBUTTONUP, at.x, at.y);
+    session.RunUntilIdle(2);
   }
   std::string Scenario() const { return data->GetDialog()->scenario.GetText(); }
   // A step of the reopened dialog: its selected line noted, then OK.
