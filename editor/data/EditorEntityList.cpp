@@ -107,6 +107,11 @@ SEntityEditorProps& CEditorEntityListIO::GetProps(const SEntity& entity) {
   return m_Props.emplace(entity.Id.uqId, props).first->second;
 }
 
+const SEntityEditorProps* CEditorEntityListIO::FindProps(const SEntity& entity) const {
+  const auto it = m_Props.find(entity.Id.uqId);
+  return it != m_Props.end() ? &it->second : nullptr;
+}
+
 SEntityRecordData CEditorEntityListIO::MakeRecord(const CEditorWorld& world, const SEntity& e) const {
   SEntityRecordData r;
   TypeDefaults(e.pType, r);

@@ -51,6 +51,8 @@ class CEditorEntityListIO : public IEditorEntityListIO {
   // The record of an entity of the world as the list holds it.
   SEntityRecordData MakeRecord(const CEditorWorld& world, const SEntity& entity) const;
   SEntityEditorProps& GetProps(const SEntity& entity);
+  // The properties kept for the entity, or null (nothing is made).
+  const SEntityEditorProps* FindProps(const SEntity& entity) const;
 
   // The header value written as leaf 2.
   DWORD m_dwHeader = 1;

@@ -17,6 +17,7 @@
 #include "editor/controls/TriggerTreeMenus.h"
 #include "editor/controls/TriggerValueChecks.h"
 #include "editor/dialogs/TextEditorDlg.h"
+#include "editor/shell/EditorWorld.h"
 #include "editor/triggereditor/TriggerEditorServices.h"
 #include "editor/triggereditor/TriggerEditorSettings.h"
 #include "gamedata/entities/EntityType.h"
@@ -38,11 +39,16 @@ namespace trigdlg {
 
 PFNFINDTRIGGERENTITY g_pfnFindEntity = nullptr;
 
-// The editor's entity table: the first live entity with the number.
+// The editor's entity world (the game's table where there is none): the
+// live entity with the unique number.
 bool FindLiveEntity(DWORD uniqueId, std::string* typeName, int* cellX, int* cellY) {
-  if (uniqueId == 0 || uniqueId > 0x7FFFFFFFu) return false;
-  const EntityId id = FindEntityByUniqueNumber(static_cast<LONG>(uniqueId));
-  SEntity* entity = id.Resolve();
+  if (uniqueId == 0) return false;
+  const SEntity* entity = nullptr;
+  if (g_pEditorWorld != nullptr) {
+    entity = g_pEditorWorld->FindById(uniqueId);
+  } else if (uniqueId <= 0x7FFFFFFFu) {
+    entity = FindEntityByUniqueNumber(static_cast<LONG>(uniqueId)).Resolve();
+  }
   if (entity == nullptr) return false;
   *typeName = entity->pType != nullptr ? entity->pType->szName.GetText() : "";
   *cellX = entity->spPos.x;

@@ -20,6 +20,7 @@
 #include "editor/dialogs/ScenarioFileDialog.h"
 #include "editor/dialogs/ScenarioPropertySheet.h"
 #include "editor/dialogs/WeatherPresetsDlg.h"
+#include "editor/shell/EditorCommands.h"
 #include "editor/shell/EditorWindows.h"
 #include "editor/triggereditor/TriggerEditorData.h"
 #include "editor/triggereditor/TriggerEditorServices.h"
@@ -239,6 +240,42 @@ std::array<CXxxString*, 4> TextsOf(TriggerEditorDialogTexts& dialog) {
   return {&dialog.scenario, &dialog.userDefined, &dialog.melee, &dialog.campaign};
 }
 
+// The first placeholder of the scenario's triggers replaced by the picked
+// value (which carries the marker before its closing "'" or ">").
+void ReplaceFirstPlaceholder(TriggerEditorData& data, const char* placeholder, const std::string& picked) {
+  TriggerEditorDialogTexts* texts = data.GetDialog();
+  if (texts == nullptr || picked.empty()) return;
+  std::string text(texts->scenario.GetText(), static_cast<std::size_t>(texts->scenario.GetLength()));
+  const std::size_t at = text.find(placeholder);
+  if (at == std::string::npos) return;
+  text.replace(at, std::strlen(placeholder), picked);
+  texts->scenario.Assign(text.data(), static_cast<int>(text.size()));
+  texts->modified = true;
+}
+
+// The picked value goes into the line the pick was asked from (the
+// dialog's block, through the trigger editor's entry points); when that
+// line cannot be found in the text (no line was recorded), into the first
+// placeholder of the scenario's triggers.
+void ReplacePickedPlaceholder(TriggerEditorData& data, int code, const std::string& picked) {
+  TriggerEditorDialogTexts* texts = data.GetDialog();
+  if (texts == nullptr || picked.size() < 2) return;
+  const bool location = code == kTriggerEditorEndPickLocation;
+  const std::string before(texts->scenario.GetText(), static_cast<std::size_t>(texts->scenario.GetLength()));
+  // The value without its "'" or "<" ">".
+  const std::string inner = picked.substr(1, picked.size() - 2);
+  if (location)
+    data.ReplaceUnknownLocation(inner.c_str());
+  else
+    data.ReplaceUnitTypes(inner.c_str());
+  const std::string after(texts->scenario.GetText(), static_cast<std::size_t>(texts->scenario.GetLength()));
+  if (after == before) {
+    ReplaceFirstPlaceholder(data, location ? "'UnknownLocation'" : "<Unittypes>", picked);
+  } else {
+    texts->modified = true;
+  }
+}
+
 }  // namespace edprogramshell
 }  // namespace
 
@@ -256,7 +293,24 @@ void CEditorTriggerReferences::RenameQuotedCamera(const std::string& oldName, co
 }
 
 void CEditorTriggerReferences::DeliverPickResult(const std::string& answer) {
-  if (TriggerEditorData* data = g_pTriggerEditorData) data->ReplaceUnknownLocation(answer.c_str());
+  TriggerEditorData* data = g_pTriggerEditorData;
+  if (data == nullptr) return;
+  edprogramshell::ReplacePickedPlaceholder(*data, kTriggerEditorEndPickLocation, "'" + answer + "'");
+  // The trigger editor that asked for the pick comes back on the line.
+  ResumeTriggerEditor(kTriggerEditorPlaceLocation);
+}
+
+void CEditorTriggerPicks::InsertPickedText(const char* text) {
+  TriggerEditorData* data = g_pTriggerEditorData;
+  if (data == nullptr || text == nullptr || *text == '\0') return;
+  edprogramshell::ReplacePickedPlaceholder(*data, kTriggerEditorEndPickUnits, "<" + std::string(text) + ">");
+}
+
+void CEditorTriggerPicks::ResumePicks() { ResumeTriggerEditor(kTriggerEditorPickUnit); }
+
+CEditorTriggerPicks& EditorTriggerPicks() {
+  static CEditorTriggerPicks picks;
+  return picks;
 }
 
 std::string CEditorTriggerReferences::StoreTexts() const {
@@ -325,42 +379,6 @@ bool RenameTriggerGroupInDialog(const std::string& name, std::string* newName) {
 
 PFNTRIGGERMAPPICK g_pfnTriggerMapPick = nullptr;
 
-// The first placeholder of the scenario's triggers replaced by the picked
-// value (which carries the marker before its closing "'" or ">").
-void ReplaceFirstPlaceholder(TriggerEditorData& data, const char* placeholder, const std::string& picked) {
-  TriggerEditorDialogTexts* texts = data.GetDialog();
-  if (texts == nullptr || picked.empty()) return;
-  std::string text(texts->scenario.GetText(), static_cast<std::size_t>(texts->scenario.GetLength()));
-  const std::size_t at = text.find(placeholder);
-  if (at == std::string::npos) return;
-  text.replace(at, std::strlen(placeholder), picked);
-  texts->scenario.Assign(text.data(), static_cast<int>(text.size()));
-  texts->modified = true;
-}
-
-// The picked value goes into the line the pick was asked from (the
-// dialog's block, through the trigger editor's entry points); when that
-// line cannot be found in the text (no line was recorded), into the first
-// placeholder of the scenario's triggers.
-void ReplacePickedPlaceholder(TriggerEditorData& data, int code, const std::string& picked) {
-  TriggerEditorDialogTexts* texts = data.GetDialog();
-  if (texts == nullptr || picked.size() < 2) return;
-  const bool location = code == kTriggerEditorEndPickLocation;
-  const std::string before(texts->scenario.GetText(), static_cast<std::size_t>(texts->scenario.GetLength()));
-  // The value without its "'" or "<" ">".
-  const std::string inner = picked.substr(1, picked.size() - 2);
-  if (location)
-    data.ReplaceUnknownLocation(inner.c_str());
-  else
-    data.ReplaceUnitTypes(inner.c_str());
-  const std::string after(texts->scenario.GetText(), static_cast<std::size_t>(texts->scenario.GetLength()));
-  if (after == before) {
-    ReplaceFirstPlaceholder(data, location ? "'UnknownLocation'" : "<Unittypes>", picked);
-  } else {
-    texts->modified = true;
-  }
-}
-
 }  // namespace
 
 // The trigger editor's dialog; a pick on the map that the installed picker
@@ -373,7 +391,7 @@ int RunEditorTriggerEditor(TriggerEditorData& data) {
     if (code != kTriggerEditorEndPickLocation && code != kTriggerEditorEndPickUnits) return code;
     std::string picked;
     if (g_pfnTriggerMapPick == nullptr || !g_pfnTriggerMapPick(code, &picked) || picked.empty()) return code;
-    ReplacePickedPlaceholder(data, code, picked);
+    edprogramshell::ReplacePickedPlaceholder(data, code, picked);
   }
 }
 
@@ -391,6 +409,7 @@ void InstallEditorProgramShell() {
   SetEditorDocumentShell(&shell);
   SetEditorTriggerEditor(&triggerEditor);
   SetTriggerReferences(&EditorTriggerReferences());
+  SetTriggerTextPicks(&EditorTriggerPicks());
   // The dialogs of the unit and terrain tools.
   SetEntityPropertiesDialog(&EntityPropertiesRunner());
   SetTerrainStatisticDialog(&TerrainStatisticRunner());

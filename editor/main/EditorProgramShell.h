@@ -11,6 +11,7 @@
 #include "editor/shell/EditorDocument.h"
 #include "editor/triggereditor/TriggerEditorData.h"
 #include "editor/shell/EditorTriggerFiles.h"
+#include "editor/tools/EntityPick.h"
 #include "editor/triggers/TriggerReferences.h"
 
 class CEditorProgramShell : public IEditorDocumentShell {
@@ -56,7 +57,9 @@ class CEditorTriggerEditor : public IEditorTriggerEditor {
 // quoted reference, RenameInTriggerTexts and RenameCameraInTriggerTexts);
 // the item tree's rename is the dialog's RenameLocation (the line last
 // edited), and a picked location replaces the placeholder of that line
-// (ReplaceUnknownLocation). The texts as a whole are the four, each written
+// (ReplaceUnknownLocation; the text's first placeholder when no line was
+// recorded), after which the trigger editor that waits for the pick runs
+// again on the line. The texts as a whole are the four, each written
 // as its length, ':' and its characters; a stored text that does not read
 // as four such texts is not put back. Without the data (or its dialog
 // texts) nothing is renamed, the texts are empty and nothing is put back.
@@ -72,6 +75,18 @@ class CEditorTriggerReferences : public ITriggerReferences {
 // The program's one.
 CEditorTriggerReferences& EditorTriggerReferences();
 
+// What the entity pick tool tells the trigger editor: the picked entity's
+// reference (its "{ActiveItem}" marker before the closing ">") replaces the
+// unit placeholder of the line the pick was asked from, and the trigger
+// editor comes back on that line.
+class CEditorTriggerPicks : public ITriggerTextPicks {
+ public:
+  void InsertPickedText(const char* text) override;
+  void ResumePicks() override;
+};
+// The program's one.
+CEditorTriggerPicks& EditorTriggerPicks();
+
 // A filter of '|'-separated pairs ("Maps (.scn)|*.scn||") in the dialogs'
 // form, pairs of zero-ended texts and a zero after the last.
 std::string EditorDialogFilter(const char* filter);
@@ -83,7 +98,8 @@ void InstallEditorProgramShell();
 // editor waits (end code 1, a location; 2, units): true with the picked
 // value, the "{ActiveItem}" marker before its closing "'" or ">" (as
 // "'Ford{ActiveItem}'" or "<7-Foot_Soldier at 3,4{ActiveItem}>"). Null:
-// the map tools pick.
+// the map tools pick (the menu command makes the location tool or the
+// entity pick tool current, and their pick runs the trigger editor again).
 using PFNTRIGGERMAPPICK = bool (*)(int endCode, std::string* picked);
 void SetTriggerMapPicker(PFNTRIGGERMAPPICK pick);
 // The trigger editor's dialog run for the menu command, a pick the picker

@@ -9,7 +9,9 @@
 #include "editor/data/EditorDrawModes.h"
 #include "editor/data/EditorStatusText.h"
 #include "editor/shell/EditorClipboard.h"
+#include "editor/tools/EntityPick.h"
 #include "editor/tools/GeneralSelection.h"
+#include "editor/tools/MapLocations.h"
 #include "editor/tools/SelectionCopy.h"
 #include "editor/tools/UnitTool.h"
 #include "editor/shell/EditorKeyBindings.h"
@@ -27,6 +29,7 @@
 #include "platform/win32/Win32Dialogs.h"
 #include "platform/win32/Win32ListControls.h"
 #include "platform/win32/Win32MessageBox.h"
+#include "platform/win32/Win32Messages.h"
 #include "platform/win32/Win32Paint.h"
 #include "platform/win32/Win32SystemInfo.h"
 #include "platform/win32/Win32WindowClass.h"
@@ -300,18 +303,27 @@ void SwitchBrushType(CEditorView* view) {
   view->RefreshCursorCell();
 }
 
+// The pick on the map the trigger editor's last run ended for (0: none).
+int g_PendingTriggerPick = kTriggerEditorClosed;
+
 void RunTriggerEditor() {
   IEditorCommandTargets& targets = EditorCommandTargets();
+  g_PendingTriggerPick = kTriggerEditorClosed;
   bool changed = false;
   const int result = targets.RunTriggerEditor(&changed);
   if (result == kTriggerEditorClosed) {
     if (changed && g_pActiveDocument != nullptr) g_pActiveDocument->MarkModified();
   } else if (result == kTriggerEditorPlaceLocation) {
+    g_PendingTriggerPick = result;
     targets.SetLocationPickForTriggers(true);
-    targets.SelectEditTool(1358);
+    targets.SelectEditTool(kMapLocationButton);
     RedrawActiveView();
   } else if (result == kTriggerEditorPickUnit) {
-    targets.SelectEditTool(1618);
+    g_PendingTriggerPick = result;
+    // The pick tool gives the tool of before back when the pick ends.
+    const int current = GetCurrentToolId();
+    if (current != kEntityPickButton) EntityPickTool().SetPreviousTool(current);
+    targets.SelectEditTool(kEntityPickButton);
   }
 }
 
@@ -480,7 +492,7 @@ bool ViewCommand(CEditorView* view, UINT command, WORD notification) {
       if (kind == kToolKindUnits || kind == kToolKindTerrainSelection) targets.ToolCommand(command, notification != 0);
       return true;
     }
-    case 40085:
+    case kTriggerEditorCommand:
       RunTriggerEditor();
       return true;
     case 40088:
@@ -565,6 +577,21 @@ bool IsViewCommand(UINT command) {
 }  // namespace
 
 void SetEditorCommandTargets(IEditorCommandTargets* targets) { g_pTargets = targets; }
+
+int PendingTriggerEditorPick() { return g_PendingTriggerPick; }
+
+void ResumeTriggerEditor(int pick) {
+  if (pick == kTriggerEditorClosed || pick != g_PendingTriggerPick) return;
+  // The pick came from the view's or a panel's input: the dialog runs
+  // again from the main window's queue, once that input is handled (no
+  // modal loop inside a mouse message). Without the window, at once.
+  if (HWND main = EditorMainWindow()) {
+    if (PostMessageA(main, WM_COMMAND, kTriggerEditorCommand, 0)) return;
+  }
+  RunTriggerEditor();
+}
+
+void IEditorCommandTargets::SetLocationPickForTriggers(bool on) { MapLocationTool().pickMode = on; }
 
 int IEditorCommandTargets::RunTriggerEditor(bool* textsChanged) {
   *textsChanged = false;

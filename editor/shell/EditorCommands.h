@@ -58,6 +58,8 @@ inline constexpr int kBrushTerrain = 1320;
 inline constexpr int kBrushTexture = 1321;
 inline constexpr int kBrushUnits = 1322;
 
+// Scenario > Trigger editor.
+inline constexpr UINT kTriggerEditorCommand = 40085;
 // The results of the trigger editor.
 inline constexpr int kTriggerEditorClosed = 0;
 inline constexpr int kTriggerEditorPlaceLocation = 1;
@@ -132,7 +134,9 @@ class IEditorCommandTargets {
   virtual void BrushCommand(UINT command, int notification);
   virtual int CurrentBrush();
   virtual void ToggleBrushType(int brush);
-  virtual void SetLocationPickForTriggers(bool /*on*/) {}
+  // The location tool's pick mode: its next pick goes to the trigger
+  // editor. The default sets the program's location tool.
+  virtual void SetLocationPickForTriggers(bool on);
   // The palette.
   virtual void ShowPaletteSheet(int sheet);
   virtual bool PaletteInputHasFocus();
@@ -173,6 +177,18 @@ IEditorCommandTargets& EditorCommandTargets();
 
 // The active document's view, or null.
 CEditorView* EditorActiveView();
+
+// The pick on the map the trigger editor waits for since it last ended
+// (kTriggerEditorPlaceLocation or kTriggerEditorPickUnit; kTriggerEditorClosed
+// when none): its menu command made the location tool (in pick mode) or
+// the entity pick tool current.
+int PendingTriggerEditorPick();
+// The pick is in the triggers: when the trigger editor waits for this kind
+// of pick, it runs again as from its menu command (posted to the main
+// window, so that it opens once the input that picked is handled; at once
+// without the window), its new end code acted on in turn (a further pick,
+// or the document marked modified). Otherwise nothing.
+void ResumeTriggerEditor(int pick);
 
 // The main menu emptied and filled again with the present state.
 void EditorRebuildMainMenu(HMENU menu);

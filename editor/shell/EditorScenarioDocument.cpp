@@ -21,6 +21,7 @@
 #include "editor/dialogs/PlayerSlots.h"
 #include "editor/shell/EditorDocument.h"
 #include "editor/shell/EditorMain.h"
+#include "editor/shell/EditorMapSite.h"
 #include "editor/shell/EditorSettings.h"
 #include "editor/shell/EditorTriggerFiles.h"
 #include "editor/shell/EditorView.h"
@@ -258,6 +259,9 @@ DWORD CEditorDocument::CreateWorld() {
   worldHolder = new (std::nothrow) CEditorWorldHolder;
   if (worldHolder == nullptr) return kEditorOutOfMemory;
   const int result = worldHolder->Create();
+  // The maps the document makes see the current world's entities (their
+  // heights follow the ground the tools change).
+  SetEditorMapSite(&EditorWorldMapSite());
   entityList = new (std::nothrow) CEditorEntityListIO(this, m_dwFileVersion, g_GameData.GetPlayerColorCount());
   if (entityList == nullptr) return kEditorOutOfMemory;
   if (result == 0) return XXX_OK;

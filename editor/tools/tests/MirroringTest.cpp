@@ -83,6 +83,7 @@ TEST_F(MirroringTest, TheUpperPairWithHorizontalCopiesTheUpperHalfOntoTheLower) 
     for (LONG x = 0; x <= W(); ++x) Height(x, y) = Pattern(x, y);
   Pass(10, 5) = 8;
   ASSERT_NE(Place(unit, 20.5f, 10.5f), nullptr);
+  Settle();
   const int entities = EntityCount();
   const std::uint32_t undo = document->undoCount;
   const std::unique_ptr<CMapSnapshot> before = Now();

@@ -547,6 +547,7 @@ TEST_F(SelectionCopyTest, TheCliffsLayerTakesTheTypesTheLevelListsNameNotTheFlag
 TEST_F(SelectionCopyTest, ARightPressWhileTheLeftIsDownPutsMapAndUndoListBack) {
   Height(10, 10) = 2.0f;
   ASSERT_NE(Place(unit, 10.5f, 10.5f), nullptr);
+  Settle();
   SelectCells(selection, 9, 12, 9, 12);
   std::memcpy(GeneralSelectionBytes(map), selection.data(), selection.size());
   g_bCopyGroundUnits = true;

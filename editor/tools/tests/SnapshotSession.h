@@ -73,6 +73,10 @@ class SnapshotSessionTest : public UnitToolSessionTest {
     light.ComputeDerived();
     return light;
   }
+  // The map as the editor's height rebuild leaves it: the shown heights
+  // from the layers, the placed entities on their ground (a state set up
+  // by hand becomes one that an undo's rebuild gives back as it is).
+  void Settle() { map->RebuildHeights(true, nullptr, nullptr); }
   // The map as a snapshot takes it (unpacked bytes compared by Equals).
   std::unique_ptr<CMapSnapshot> Now() {
     auto snapshot = std::make_unique<CMapSnapshot>();
