@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,13 +16,18 @@
 
 #include "editor/controls/TriggerWordEditing.h"
 #include "editor/main/ScenarioDump.h"
+#include "core/errors/ResultCodes.h"
+#include "editor/shell/EditorClipboard.h"
 #include "editor/shell/EditorDocument.h"
 #include "editor/shell/EditorStartup.h"
 #include "editor/shell/EditorView.h"
 #include "editor/shell/EditorWindows.h"
 #include "editor/shell/ToolPalette.h"
 #include "editor/tools/AxisManipulator.h"
+#include "editor/tools/GeneralSelection.h"
 #include "editor/tools/LightTool.h"
+#include "editor/tools/SelectionCopy.h"
+#include "editor/tools/UnitTool.h"
 #include "editor/triggereditor/FpmMenu.h"
 #include "editor/triggereditor/TriggerArgumentMenus.h"
 #include "engine/camera/W3Camera.h"
@@ -241,6 +247,47 @@ const char* DragStep(const std::vector<std::string>& words, SEditorSessionStep* 
   return nullptr;
 }
 
+// The answers a paste line may expect, by their names.
+bool PasteAnswer(const std::string& name, DWORD* code) {
+  static const struct {
+    const char* name;
+    DWORD code;
+  } kAnswers[] = {{"XXX_OK", XXX_OK}, {"XXX_E_FAIL", XXX_E_FAIL}, {"XXX_E_BADFORMAT", XXX_E_BADFORMAT}};
+  for (const auto& answer : kAnswers)
+    if (name == answer.name) {
+      *code = answer.code;
+      return true;
+    }
+  return false;
+}
+
+// paste <kind> <value> <answer> [<hex bytes>...]: a clipboard record of
+// the editor's, its data given byte by byte (two hexadecimal digits each,
+// in groups of any length).
+const char* PasteStep(const std::vector<std::string>& words, SEditorSessionStep* step) {
+  constexpr const char* kForm = "'paste <kind 1|2> <value> <XXX_OK|XXX_E_FAIL|XXX_E_BADFORMAT> [<hex bytes>...]'";
+  long kind = 0, value = 0;
+  DWORD answer = 0;
+  if (words.size() < 4 || !Number(words[1], 1, 2, &kind) || !Number(words[2], 0, 0x7FFFFFFF, &value) ||
+      !PasteAnswer(words[3], &answer))
+    return kForm;
+  step->eKind = SEditorSessionStep::kPaste;
+  step->iX = static_cast<int>(kind);
+  step->uValue = static_cast<UINT>(value);
+  step->strTo = words[3];
+  for (std::size_t i = 4; i < words.size(); ++i) {
+    const std::string& group = words[i];
+    if (group.size() % 2 != 0) return "an odd count of hexadecimal digits";
+    for (std::size_t at = 0; at < group.size(); at += 2) {
+      if (!std::isxdigit(static_cast<unsigned char>(group[at])) ||
+          !std::isxdigit(static_cast<unsigned char>(group[at + 1])))
+        return "a bad hexadecimal byte";
+      step->strText += static_cast<char>(std::strtol(group.substr(at, 2).c_str(), nullptr, 16));
+    }
+  }
+  return nullptr;
+}
+
 // One line; null when it is good, else its fault.
 const char* ParseLine(const std::string& line, SEditorSessionStep* step) {
   const std::vector<std::string> words = Words(line);
@@ -422,6 +469,7 @@ const char* ParseLine(const std::string& line, SEditorSessionStep* step) {
     step->eKind = verb == "undo-all" ? S::kUndoAll : S::kRedoAll;
     return nullptr;
   }
+  if (verb == "paste") return PasteStep(words, step);
   if (verb == "dump") {
     step->eKind = S::kDump;
     step->strText = Rest(line, 1);
@@ -1473,6 +1521,37 @@ bool RunStep(const SEditorSessionStep& step) {
       std::ofstream out(path, std::ios::binary);
       out << DumpEditorScenario(*g_pActiveDocument);
       if (!out.flush()) Fail(step, "the dump could not be written to " + path);
+      return true;
+    }
+    case S::kPaste: {
+      // The record put where a copy of this run puts it, then pasted by the
+      // current tool as Edit > Paste (40082) has it paste.
+      CEditorView* view = ActiveView();
+      if (view == nullptr) {
+        Fail(step, "no scenario is open");
+        return true;
+      }
+      const bool units = g_pCurrentEditTool == &UnitTool();
+      if (!units && g_pCurrentEditTool != &GeneralSelectionTool()) {
+        Fail(step, "the tool " + std::to_string(GetCurrentToolId()) + " pastes nothing");
+        return true;
+      }
+      SEditorClipRecord* record =
+          EditorClipboardBeginWrite(step.strText.size(), static_cast<std::uint32_t>(step.iX), step.uValue);
+      if (record == nullptr) {
+        Fail(step, "the clipboard is open");
+        return true;
+      }
+      if (!step.strText.empty()) std::memcpy(record->Data(), step.strText.data(), step.strText.size());
+      EditorClipboardEnd();
+      const DWORD answer = units ? UnitTool().PasteFromClipboard(view, false) : PasteSelectionFromClipboard(view);
+      DWORD expected = XXX_OK;
+      PasteAnswer(step.strTo, &expected);
+      if (answer != expected) {
+        char text[64];
+        std::snprintf(text, sizeof(text), "the paste answered 0x%08X", static_cast<unsigned>(answer));
+        Fail(step, text);
+      }
       return true;
     }
     case S::kQuit:

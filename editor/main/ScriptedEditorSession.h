@@ -60,6 +60,7 @@ struct SEditorSessionStep {
     kRedoAll,
     kDump,
     kAnswerMenu,
+    kPaste,
   };
   // Where a mouse step points.
   // (kAtHandle: the light manipulator's handle of axis iX, 1 to 3.)
@@ -77,7 +78,9 @@ struct SEditorSessionStep {
   int iX = 0;
   int iY = 0;
   // key: the virtual key; command: the command; answer box: the answer
-  // (IDOK ...); expect undo: the count. (expect camera: the cell in iX, iY.)
+  // (IDOK ...); expect undo: the count. (expect camera: the cell in iX, iY.
+  // paste: the record's kind in iX, its value in uValue, its bytes in
+  // strText, the name of the answer it expects in strTo.)
   UINT uValue = 0;
   EKeyAction eKeyAction = kKeyPress;
   // A control: its id (iControl >= 0), else its caption (strControl).

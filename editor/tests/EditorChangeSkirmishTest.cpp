@@ -31,21 +31,15 @@
 #include "VornaTestPaths.h"
 #include "core/errors/XxxException.h"
 #include "editor/tests/GameProgramRun.h"
+#include "editor/tests/ProgramTestFiles.h"
 #include "files/ChunkArchive.h"
-#include "files/FileMemory.h"
 #include "files/MemoryStream.h"
-#include "files/PackArchiveReader.h"
-#include "files/Packer.h"
-#include "world/scenario/ScenarioPackage.h"
 
 namespace editor_change_skirmish_test {
 
 namespace fs = std::filesystem;
 
-std::string ChangeSkirmishRead(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+std::string ChangeSkirmishRead(const fs::path& path) { return editortest::ReadWholeFile(path); }
 
 // A program of the build (the editor or the scenario tool) run headless in
 // the folder with the home given, the session named or none; its exit
@@ -64,24 +58,6 @@ std::pair<int, std::string> ChangeSkirmishProgram(const fs::path& home, const st
   return editortest::RunBuiltProgram(run);
 }
 
-// The scenario stream of a saved package (empty when it holds none).
-std::vector<BYTE> ChangeSkirmishStream(const fs::path& package) {
-  const std::string bytes = ChangeSkirmishRead(package);
-  if (bytes.empty()) return {};
-  CPackArchiveReader reader(kScenarioPackageKey1, kScenarioPackageKey2, "");
-  CZlibPacker zlib;
-  reader.AddPacker(&zlib);
-  CMemoryStream stream;
-  stream.OpenRead(bytes.data(), static_cast<int>(bytes.size()));
-  reader.SetStream(&stream);
-  reader.ReadDirectory();
-  if (reader.Find("Scenario.scn") == nullptr) return {};
-  DWORD size = 0;
-  void* data = reader.ReadFile("Scenario.scn", &size);
-  std::vector<BYTE> out(static_cast<BYTE*>(data), static_cast<BYTE*>(data) + size);
-  XxxFileFree(data);
-  return out;
-}
 
 // Every data item of a chunk stream by its path of block identifiers in
 // hexadecimal ("9025000/7d0"), depth first; false for a damaged stream.
@@ -129,8 +105,8 @@ bool ChangeSkirmishItems(const std::vector<BYTE>& stream, std::map<std::string, 
 // save) left out.
 std::set<std::string> ChangeSkirmishDifferingChunks(const fs::path& a, const fs::path& b, std::string* items) {
   std::map<std::string, std::vector<BYTE>> first, second;
-  EXPECT_TRUE(ChangeSkirmishItems(ChangeSkirmishStream(a), first)) << a;
-  EXPECT_TRUE(ChangeSkirmishItems(ChangeSkirmishStream(b), second)) << b;
+  EXPECT_TRUE(ChangeSkirmishItems(editortest::ScenarioPackageStream(a), first)) << a;
+  EXPECT_TRUE(ChangeSkirmishItems(editortest::ScenarioPackageStream(b), second)) << b;
   std::set<std::string> paths;
   for (const auto& [path, bytes] : first)
     if (second.count(path) == 0 || second[path] != bytes) paths.insert(path);

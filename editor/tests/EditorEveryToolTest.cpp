@@ -11,8 +11,11 @@
 // the saved pairs hold the same items but for the identifier each save
 // makes anew and the entity list's slot order; a fresh editor opening the
 // edited file dumps it the same; and the game's headless runner plays the
-// edited file twice alike. The new 256 x 256 map of the second part is
-// saved too and played a moment.
+// edited file twice alike, the moved barracks among its entities. After
+// the redo two refused pastes of the clipboard and a weather import from a
+// file cut in half change nothing. The new 256 x 256 map of the second part
+// is saved too and played a moment. On a display the edited file under the
+// light tool is compared with its reference picture.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -20,6 +23,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdlib>
@@ -38,42 +42,18 @@
 
 #include "VornaTestPaths.h"
 #include "editor/tests/GameProgramRun.h"
+#include "editor/tests/ProgramTestFiles.h"
 #include "core/errors/ResultCodes.h"
 #include "editor/main/ScenarioDump.h"
-#include "files/FileMemory.h"
-#include "files/MemoryStream.h"
-#include "files/PackArchiveReader.h"
-#include "files/Packer.h"
+#include "engine/tests/GoldenPicture.h"
 #include "world/scenario/Scenario.h"
-#include "world/scenario/ScenarioPackage.h"
 
 namespace editor_every_tool_test {
 
 namespace fs = std::filesystem;
 
-std::string EveryToolRead(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+std::string EveryToolRead(const fs::path& path) { return editortest::ReadWholeFile(path); }
 
-// The scenario stream of a saved package.
-std::vector<BYTE> EveryToolStream(const fs::path& package) {
-  const std::string bytes = EveryToolRead(package);
-  if (bytes.empty()) return {};
-  CPackArchiveReader reader(kScenarioPackageKey1, kScenarioPackageKey2, "");
-  CZlibPacker zlib;
-  reader.AddPacker(&zlib);
-  CMemoryStream stream;
-  stream.OpenRead(bytes.data(), static_cast<int>(bytes.size()));
-  reader.SetStream(&stream);
-  reader.ReadDirectory();
-  if (reader.Find("Scenario.scn") == nullptr) return {};
-  DWORD size = 0;
-  void* data = reader.ReadFile("Scenario.scn", &size);
-  std::vector<BYTE> out(static_cast<BYTE*>(data), static_cast<BYTE*>(data) + size);
-  XxxFileFree(data);
-  return out;
-}
 
 // The stream with the text of one scenario identifier put in the place of
 // another's.
@@ -159,6 +139,46 @@ std::string EveryToolPosition(const std::string& line) {
   return bits;
 }
 
+// The picture's part kept for the reference: the middle right of the
+// view, with the cliff terrace and its mirrored copy, the manipulator on
+// the chosen light and the lights around it (the rest, plain ground and
+// the palette, would make the reference large and say nothing more).
+constexpr int kEveryToolShotX = 620;
+constexpr int kEveryToolShotY = 200;
+constexpr int kEveryToolShotWidth = 448;
+constexpr int kEveryToolShotHeight = 420;
+
+// The shot's kept part against the reference picture ("" when alike within
+// the desktop layer's tolerance); with VORNA_EDITOR_GOLDEN_REMAKE=1 the
+// reference is made anew instead.
+std::string EveryToolPictureDifference(const SEveryToolUser& user, const fs::path& shot) {
+  SGoldenPicture window;
+  if (!GoldenReadTga(shot.string(), &window)) return "no picture " + shot.string();
+  if (window.width < kEveryToolShotX + kEveryToolShotWidth || window.height < kEveryToolShotY + kEveryToolShotHeight)
+    return "the picture is " + std::to_string(window.width) + " x " + std::to_string(window.height);
+  SGoldenPicture part;
+  part.width = kEveryToolShotWidth;
+  part.height = kEveryToolShotHeight;
+  part.bgra.resize(static_cast<std::size_t>(part.width) * part.height * 4);
+  for (int row = 0; row < part.height; ++row)
+    std::memcpy(&part.bgra[static_cast<std::size_t>(row) * part.width * 4],
+                &window.bgra[(static_cast<std::size_t>(kEveryToolShotY + row) * window.width + kEveryToolShotX) * 4],
+                static_cast<std::size_t>(part.width) * 4);
+  const std::string reference = VornaSourcePath("/editor/tests/fixtures/EditorEveryToolLights.tga.gz");
+  const std::string plain = (user.home / "Reference.tga").string();
+  const char* remake = std::getenv("VORNA_EDITOR_GOLDEN_REMAKE");
+  if (remake != nullptr && std::strcmp(remake, "1") == 0) {
+    if (!GoldenWriteTga(plain, part, false) || !editortest::GzipFile(plain, reference))
+      return "the reference " + reference + " could not be written";
+    return {};
+  }
+  SGoldenPicture stored;
+  if (!editortest::GunzipFile(reference, plain) || !GoldenReadTga(plain, &stored))
+    return "the reference picture " + reference + " cannot be read";
+  return GoldenComparePictures(part, stored, reference, std::string(VORNA_BUILD_DIR) + "/golden-kept",
+                               "EditorEveryToolLights");
+}
+
 TEST(EditorEveryTool, UndoneToTheByteRedoneAndPlayedByTheGame) {
   SEveryToolUser user;
   // The sample as the editor keeps it: switched to its own settings at the
@@ -170,6 +190,12 @@ TEST(EditorEveryTool, UndoneToTheByteRedoneAndPlayedByTheGame) {
   const SEveryToolRun prepared = EveryToolProgram(user, "Editor", {sample}, user.work, prepare.string());
   ASSERT_EQ(prepared.status, 0) << prepared.output;
 
+  // The scenario file cut in half whose weather the session's import reads.
+  {
+    const std::string whole = EveryToolRead(user.work / "Skirmish.scn");
+    ASSERT_GT(whole.size(), 2u);
+    std::ofstream(user.work / "Truncated.scn", std::ios::binary).write(whole.data(), static_cast<std::streamsize>(whole.size() / 2));
+  }
   const SEveryToolRun session =
       EveryToolProgram(user, "Editor", {"Skirmish.scn"}, user.work,
                        VornaSourcePath("/editor/tests/data/EveryTool.session"));
@@ -180,14 +206,16 @@ TEST(EditorEveryTool, UndoneToTheByteRedoneAndPlayedByTheGame) {
   EXPECT_EQ(EveryToolRead(user.work / "Back.txt"), opened);
   EXPECT_EQ(EveryToolRead(user.work / "Redone.txt"), edited);
   EXPECT_NE(edited, opened);
+  // The refused pastes and weather import left the scenario as redone.
+  EXPECT_EQ(EveryToolRead(user.work / "Refused.txt"), edited);
 
   // The saved pairs: the same stream but for the scenario's identifier,
   // item by item apart from those the dump leaves out (the entity list in
   // its slots' order and the type lists made from it, which undo and redo
   // rightly leave in another order, and the pictures).
   for (const auto& [a, b] : {std::pair<const char*, const char*>{"Opened.scn", "Back.scn"}, {"Edited.scn", "Redone.scn"}}) {
-    const std::vector<BYTE> first = EveryToolStream(user.work / a);
-    const std::vector<BYTE> second = EveryToolStream(user.work / b);
+    const std::vector<BYTE> first = editortest::ScenarioPackageStream(user.work / a);
+    const std::vector<BYTE> second = editortest::ScenarioPackageStream(user.work / b);
     ASSERT_FALSE(first.empty()) << a;
     const std::vector<BYTE> same = EveryToolWithGuid(first, EveryToolGuid(user.work / a), EveryToolGuid(user.work / b));
     std::vector<std::string> itemsA, itemsB;
@@ -221,11 +249,14 @@ TEST(EditorEveryTool, UndoneToTheByteRedoneAndPlayedByTheGame) {
   for (const std::string& line : EveryToolEntities(edited))
     if (before.count(line) == 0) placed.push_back(line);
   EXPECT_GT(placed.size(), 4u) << edited;
-  // The barracks at its moved cell (the dump right after the move).
+  // The barracks at its moved cell (the dump right after the move), where
+  // it still stands in the edited scenario (the paste's area lies beside
+  // it), so that the game's run below finds it there.
   for (const std::string& line : EveryToolEntities(EveryToolRead(user.work / "Moved.txt")))
-    if (line.find(" type 00000028 ") != std::string::npos && line.find(" cell 58 59 ") != std::string::npos)
+    if (line.find(" type 00000028 ") != std::string::npos && line.find(" cell 72 55 ") != std::string::npos)
       barracks = line;
-  EXPECT_FALSE(barracks.empty());
+  ASSERT_FALSE(barracks.empty());
+  EXPECT_NE(std::find(placed.begin(), placed.end(), barracks), placed.end()) << barracks;
 
   // A fresh editor opening the edited file dumps it the same.
   const fs::path again = user.home / "again.session";
@@ -233,6 +264,23 @@ TEST(EditorEveryTool, UndoneToTheByteRedoneAndPlayedByTheGame) {
   const SEveryToolRun reopened = EveryToolProgram(user, "Editor", {"Edited.scn"}, user.work, again.string());
   ASSERT_EQ(reopened.status, 0) << reopened.output;
   EXPECT_EQ(EveryToolRead(user.work / "Again.txt"), edited);
+
+  // On the display only (scripts/test.sh's Xvfb, 1280 x 1024): the
+  // picture of the edited file under the light tool, one editor start.
+  if (const char* shown = std::getenv("DISPLAY"); shown != nullptr && *shown != '\0') {
+    editortest::SProgramRun how;
+    how.program = "Editor";
+    how.arguments = {"Edited.scn"};
+    how.home = user.home;
+    how.folder = user.work;
+    how.session = VornaSourcePath("/editor/tests/data/EditedLights.session");
+    how.display = true;
+    how.log = "picture.txt";
+    const auto [status, output] = editortest::RunBuiltProgram(how);
+    ASSERT_EQ(status, 0) << output;
+    const std::string difference = EveryToolPictureDifference(user, user.work / "Edited.tga");
+    EXPECT_TRUE(difference.empty()) << difference;
+  }
 
   // The game plays it from the user's scenarios, the placed entities where
   // the editor put them, two runs alike.

@@ -3,8 +3,8 @@
 // within the script, their texts fit in a line, and a button, key, count or
 // place is one the lines allow; refused, the fault names the line or the
 // script's size and no step is left.
-// Seeds: the tests' session files, every kind of line (the tool lines
-// among them), and lines at the bounds.
+// Seeds: the tests' session files, every kind of line (the tool and paste
+// lines among them), and lines at the bounds.
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -54,7 +54,8 @@ VORNA_FUZZ_SEEDS(editor_session) {
   FuzzSeeds seeds;
   for (const char* name : {"/editor/tests/data/OpenCinderFord.session", "/editor/tests/data/EditorUserPaths.session",
                            "/editor/tests/data/NewScenarioDialog.session", "/editor/tests/data/EveryTool.session",
-                           "/editor/tests/data/ChangeSkirmish.session", "/editor/tests/data/NewDuel.session"}) {
+                           "/editor/tests/data/ChangeSkirmish.session", "/editor/tests/data/NewDuel.session",
+                           "/editor/tests/data/EditedLights.session"}) {
     std::ifstream in(VornaSourcePath(name), std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (!text.empty()) seeds.emplace_back(text.begin(), text.end());
@@ -74,6 +75,10 @@ VORNA_FUZZ_SEEDS(editor_session) {
       "dump Edited.txt\nexpect action Terrain raising/lowering\nexpect action *\nclick 1010 item GameTime\n"
       "click 1001 right item \"Trigger: \"\ndrag WriteSimpleText* *Action\"\nquit\n";
   seeds.emplace_back(tools.begin(), tools.end());
+  const std::string pastes =
+      "wait frame\ntool 160\npaste 2 1 XXX_E_BADFORMAT 10000000 00000000\ntool 1354\npaste 1 0x7FFFFFFF XXX_OK\n"
+      "paste 1 2 XXX_E_FAIL 00aAfF 0123456789abcdef\n";
+  seeds.emplace_back(pastes.begin(), pastes.end());
   for (const std::string& bad : {std::string("wait frame\nclick \"open\n"), std::string("move at 32768 1\n"),
                                  std::string("type ") + std::string(1020, 'x') + "\n"})
     seeds.emplace_back(bad.begin(), bad.end());

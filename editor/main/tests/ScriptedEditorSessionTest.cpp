@@ -24,6 +24,16 @@ S One(const std::string& line) {
   return steps.empty() ? S{} : steps[0];
 }
 
+// A script whose second line is the one given is refused whole with the
+// fault named.
+void ExpectSecondLineRefused(const char* line, const std::string& fault) {
+  std::vector<S> steps;
+  std::string error;
+  EXPECT_FALSE(ParseEditorSessionScript(std::string("wait frame\n") + line + "\nquit\n", steps, error)) << line;
+  EXPECT_EQ(error, fault) << line;
+  EXPECT_TRUE(steps.empty()) << line;
+}
+
 TEST(EditorSessionScript, ReadsEveryLine) {
   S step = One("wait frame");
   EXPECT_EQ(step.eKind, S::kWaitFrame);
@@ -178,6 +188,40 @@ TEST(EditorSessionScript, ReadsTheToolLines) {
   EXPECT_EQ(step.strText, "Weather: Light *");
 }
 
+// A paste line: the record's kind and value, the answer it expects and
+// its bytes in groups of any length (none for an empty record); the kinds
+// 1 and 2 only, and every byte two hexadecimal digits.
+TEST(EditorSessionScript, ReadsThePasteLines) {
+  S step = One("paste 2 1 XXX_E_BADFORMAT 10000000 00 0aFf");
+  EXPECT_EQ(step.eKind, S::kPaste);
+  EXPECT_EQ(step.iX, 2);
+  EXPECT_EQ(step.uValue, 1u);
+  EXPECT_EQ(step.strTo, "XXX_E_BADFORMAT");
+  EXPECT_EQ(step.strText, std::string("\x10\0\0\0\0\x0a\xff", 7));
+  step = One("paste 1 0x7FFFFFFF XXX_OK");
+  EXPECT_EQ(step.iX, 1);
+  EXPECT_EQ(step.uValue, 0x7FFFFFFFu);
+  EXPECT_TRUE(step.strText.empty());
+  EXPECT_EQ(One("paste 1 0 XXX_E_FAIL").strTo, "XXX_E_FAIL");
+  const std::string form = "line 2: 'paste <kind 1|2> <value> <XXX_OK|XXX_E_FAIL|XXX_E_BADFORMAT> [<hex bytes>...]'";
+  struct SCase {
+    const char* line;
+    std::string error;
+  } const kCases[] = {
+      {"paste", form},
+      {"paste 2 1", form},
+      {"paste 0 1 XXX_OK", form},
+      {"paste 3 1 XXX_OK", form},
+      {"paste 2 -1 XXX_OK", form},
+      {"paste 2 0x80000000 XXX_OK", form},
+      {"paste 2 1 BADFORMAT 00", form},
+      {"paste 2 1 XXX_OK 100", "line 2: an odd count of hexadecimal digits"},
+      {"paste 2 1 XXX_OK 10 0g", "line 2: a bad hexadecimal byte"},
+      {"paste 2 1 XXX_OK 0x10", "line 2: a bad hexadecimal byte"},
+  };
+  for (const SCase& c : kCases) ExpectSecondLineRefused(c.line, c.error);
+}
+
 // The manipulator's handles as places: the axis 1 to 3 in iX.
 TEST(EditorSessionScript, ReadsTheHandlePlaces) {
   std::vector<SEditorSessionStep> steps;
@@ -271,13 +315,7 @@ TEST(EditorSessionScript, RefusesMalformedLinesWithTheirNumber) {
       {"dump", "line 2: 'dump <path>'"},
       {"expect action", "line 2: 'expect title <text>', 'expect text|item <control> <text>', 'expect undo <count>', 'expect action <text>' or 'expect camera <column> <row>'"},
   };
-  for (const SCase& c : kCases) {
-    std::vector<S> steps;
-    std::string error;
-    EXPECT_FALSE(ParseEditorSessionScript(std::string("wait frame\n") + c.line + "\nquit\n", steps, error)) << c.line;
-    EXPECT_EQ(error, c.error) << c.line;
-    EXPECT_TRUE(steps.empty()) << c.line;
-  }
+  for (const SCase& c : kCases) ExpectSecondLineRefused(c.line, c.error);
   std::vector<S> steps;
   std::string error;
   EXPECT_FALSE(ParseEditorSessionScript(std::string("quit\ntype a\0b\n", 14), steps, error));

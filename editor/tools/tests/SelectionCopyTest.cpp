@@ -295,6 +295,35 @@ TEST_F(SelectionCopyTest, APasteClearsUnitsOnlyWhenTheCopyHoldsAnEntityCategory)
   EXPECT_EQ(nullptr, g_pEditorWorld->FindById(id)) << "the target area of a copy with a category is cleared";
 }
 
+// The paste clears its own cells only: a unit on the last pasted cell of a
+// row goes, one on the next cell beside the area stays where it stood.
+TEST_F(SelectionCopyTest, APasteLeavesAUnitBesideItsArea) {
+  std::unique_ptr<CSelectionBuffer> copy = Copy(9, 12, 9, 12, kCopyHeights | kCopyBuildings | kCopyGroundUnits);
+  ASSERT_NE(copy, nullptr);
+  LONG x = 41, y = 41;
+  copy->AlignAnchor(&x, &y);
+  copy->map = map;
+  std::vector<BYTE> cells(static_cast<std::size_t>(W() * H()), 0);
+  copy->MarkFootprint(cells.data(), x, y);
+  const LONG row = y;
+  LONG last = -1;
+  for (LONG column = 0; column < W(); ++column)
+    if (cells[static_cast<std::size_t>(column + row * W())] != 0) last = column;
+  ASSERT_GT(last, 0);
+  ASSERT_LT(last + 1, W() - 3);
+  SEntity* inside = Place(unit, static_cast<float>(last) + 0.5f, static_cast<float>(row) + 0.5f);
+  SEntity* beside = Place(unit, static_cast<float>(last + 1) + 0.5f, static_cast<float>(row) + 0.5f);
+  ASSERT_TRUE(inside != nullptr && beside != nullptr);
+  const DWORD insideId = inside->Id.uqId, besideId = beside->Id.uqId;
+  const CellPos besideCell = beside->spPos;
+  copy->Paste(x, y);
+  EXPECT_EQ(nullptr, g_pEditorWorld->FindById(insideId));
+  SEntity* kept = g_pEditorWorld->FindById(besideId);
+  ASSERT_NE(nullptr, kept);
+  EXPECT_EQ(besideCell.x, kept->spPos.x);
+  EXPECT_EQ(besideCell.y, kept->spPos.y);
+}
+
 // A building that only reaches into the pasted area goes with the paste
 // too (its position cell outside it), and comes back with the undo.
 TEST_F(SelectionCopyTest, APasteRemovesABuildingThatOnlyReachesIntoTheArea) {
