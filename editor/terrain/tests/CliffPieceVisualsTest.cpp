@@ -1,6 +1,7 @@
 // The cliff pieces a stroke places from the sample game data: objects that
-// the cliff code counts as its own and that the live view draws, and the
-// types the sample tileset's cliff lists name carry that kind and flag.
+// the cliff code counts as its own and that the live view draws, one on
+// every tile whose ground the view leaves out for it, and the types the
+// sample tileset's cliff lists name carry that kind and flag.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -11,6 +12,7 @@
 #include "editor/data/EditorMap.h"
 #include "editor/shell/DimensionGrid.h"
 #include "editor/terrain/CliffBrush.h"
+#include "editor/terrain/CliffCellBits.h"
 #include "editor/terrain/CliffFitter.h"
 #include "editor/terrain/CliffFootprints.h"
 #include "editor/terrain/CliffModel.h"
@@ -98,6 +100,9 @@ TEST_F(CliffPieceVisualsTest, TheSampleCliffListsNameCliffObjects) {
   for (int l = 0; l < g_GameData.m_Tilesets.GetNumLevels(); ++l) {
     SLevel* level = g_GameData.m_Tilesets.GetLevel(l);
     ASSERT_NE(level, nullptr);
+    // Lists 0 to 3 serve the four tile shapes (one raised corner, two
+    // adjacent, three, two diagonal): none may be empty.
+    for (int n = 0; n < 4; ++n) EXPECT_GT(level->CliffLists[n].GetCount(), 0) << level->dwId << " list " << n;
     for (const SCliffList& list : level->CliffLists)
       for (int i = 0; i < list.GetCount(); ++i) {
         const DWORD id = list.Items[i].Eti.dwUniqueId;
@@ -127,6 +132,18 @@ TEST_F(CliffPieceVisualsTest, AStrokePlacesCliffPiecesThatTheViewDraws) {
     EXPECT_EQ(piece->Id.kind, kCliffVisualsObjectKind);
     EXPECT_NE(piece->pVisual, nullptr) << piece->pType->szName.GetText();
   }
+  // The ground is not drawn on the cells a piece stands in for: each such
+  // cell's tile holds a piece, whatever the tile's shape.
+  int marked = 0;
+  for (LONG y = 0; y < map->m_iHeight; ++y)
+    for (LONG x = 0; x < map->m_iWidth; ++x) {
+      if ((map->GetCell(x, y)->ucFlags & kCellCliffMarkA) == 0) continue;
+      ++marked;
+      SEntity* piece = nullptr;
+      EXPECT_EQ(CountCliffObjects(map, x & ~1L, y & ~1L, &piece), 1) << x << " " << y;
+      if (piece != nullptr) EXPECT_NE(piece->pVisual, nullptr) << x << " " << y;
+    }
+  EXPECT_GT(marked, 0);
   // Undone, the pieces and their visuals go.
   document->Undo();
   EXPECT_TRUE(CliffVisualsMapEntities(map).empty());
