@@ -449,7 +449,7 @@ def rock_cliff():
                       ("moss", "m")):
         p.swatch(name, key)
     m = Model("The rock cliff: a crag of broad tilted stone blocks, the tallest about 1.9\n"
-              "high, with moss on the tops, some 2 across.", "objects\\Rock_Cliff_pc.gtex", p)
+              "high, with moss on the tops, some 2 across, on a stone foot that fills its tile.", "objects\\Rock_Cliff_pc.gtex", p)
     r = m.mesh("crag")
     # x, z, radius, height, lean about z, lean about x, turn, sides
     for x, z, radius, height, lean_z, lean_x, turn, sides in (
@@ -459,6 +459,9 @@ def rock_cliff():
         r.lathe(chain(turn_y(turn), scale(1.0, 1.0, 0.75), turn_z(lean_z), turn_x(lean_x), move(x, -0.05, z)),
                 [(radius, 0.0), (radius * 0.95, height * 0.4), (radius * 0.8, height * 0.8), (radius * 0.5, height)],
                 sides, "stone", smooth=False, swatches=["darkstone", "stone", "lightstone"], cap_top="moss")
+    # A stone foot over the whole 2 x 2 tile, so that no ground the crag
+    # stands in for shows between its blocks.
+    r.box(move(0.0, 0.3, 0.0), (2.0, 0.6, 2.0), "darkstone", sides={"bottom": None, "top": "shadow"})
     for x, z, radius in ((0.7, 0.55, 0.2), (-0.7, -0.1, 0.18), (-0.1, 0.6, 0.16)):
         r.lathe(move(x, 0, z), [(radius, 0.0), (radius * 0.8, radius * 0.8), (0.0, radius * 1.2)], 5, "shadow",
                 smooth=False, swatches=["shadow", "lichen"])
