@@ -10,10 +10,10 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
-#include <deque>
 #include <memory>
 #include <vector>
 
+#include "bench/EditorMapBenchSite.h"
 #include "editor/data/EditorMap.h"
 #include "gamedata/entities/EntityType.h"
 #include "world/entities/Entity.h"
@@ -24,43 +24,11 @@ namespace {
 constexpr LONG kSide = 256;
 constexpr int kEntities = 2000;
 
-// The map's ties as the benchmark needs them: its entities, a 2 x 2
-// footprint for every type and no other tool.
-class CBenchSite : public IEditorMapSite {
+// The map's ties: the entities, a 2 x 2 footprint for every type and no
+// other tool.
+class CBenchSite : public CEditorMapBenchSite {
  public:
-  CBenchSite() {
-    for (int i = 0; i < kEntities; ++i) {
-      SEntity& e = m_Entities.emplace_back();
-      e.Clear();
-      e.pType = &m_Type;
-      e.Id.kind = 1;
-      e.spPos.x = static_cast<SHORT>(4 + (i * 37) % (kSide - 8));
-      e.spPos.y = static_cast<SHORT>(4 + (i * 53) % (kSide - 8));
-      m_List.push_back(&e);
-    }
-  }
-  ~CBenchSite() override {
-    for (SEntity& e : m_Entities) e.Clear();
-  }
-  void CollectEntities(CEditorMap&, std::vector<SEntity*>& out) override { out = m_List; }
-  bool GetFootprint(const SEntityType*, int, std::vector<CellPos>& cells) override {
-    cells = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
-    return true;
-  }
-  bool HasBuildingBase(const SEntityType*) override { return false; }
-  float ApplyBuildingBase(CEditorMap&, SEntity*, LONG, LONG, int, float height) override { return height; }
-  CEntityAreaBox* GetShapePlacement(const SEntity*) override { return nullptr; }
-  SEditorEntityProps GetEditorProperties(const SEntity*) override { return {}; }
-  int GetDirectionIndex(const SEntity*) override { return 0; }
-  void SetEntityHeight(SEntity* entity, float height) override { entity->fpPos.z = entity->fpCenterPos.z = height; }
-  void MoveEntities(CEditorMap&, LONG, LONG, LONG, LONG) override {}
-  void DeselectLights(CEditorMap&) override {}
-  void RefreshView(CEditorMap&) override {}
-
- private:
-  SEntityType m_Type;
-  std::deque<SEntity> m_Entities;
-  std::vector<SEntity*> m_List;
+  CBenchSite() : CEditorMapBenchSite(kEntities, kSide, false) {}
 };
 
 class CBenchDocument : public IEditorMapDocument {

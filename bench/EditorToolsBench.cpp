@@ -37,12 +37,12 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <memory>
 #include <vector>
 
 #include "bench/CliffBenchMaps.h"
 #include "bench/EditorBenchWorld.h"
+#include "bench/EditorMapBenchSite.h"
 #include "bench/EntityPlaceSteps.h"
 #include "bench/HeightBrushStrokes.h"
 #include "bench/MapSnapshotWorld.h"
@@ -125,43 +125,9 @@ BENCHMARK(BM_HeightStrokeBaseline)->Unit(benchmark::kMillisecond);
 // the tool's (RebuildVertexHeights over the step's box). Its reference row
 // rebuilds the shown heights as a whole-map pass with the box's cells
 // recomputed, as the step did before.
-class CToolsHeightSite : public IEditorMapSite {
+class CToolsHeightSite : public CEditorMapBenchSite {
  public:
-  explicit CToolsHeightSite(int count) {
-    for (int i = 0; i < count; ++i) {
-      SEntity& e = m_Entities.emplace_back();
-      e.Clear();
-      e.pType = &m_Type;
-      e.Id.kind = 1;
-      e.spPos.x = static_cast<SHORT>(4 + (i * 37) % (kToolsSide - 8));
-      e.spPos.y = static_cast<SHORT>(4 + (i * 53) % (kToolsSide - 8));
-      m_List.push_back(&e);
-    }
-    SetEditorMapSite(this);
-  }
-  ~CToolsHeightSite() override {
-    SetEditorMapSite(nullptr);
-    for (SEntity& e : m_Entities) e.Clear();
-  }
-  void CollectEntities(CEditorMap&, std::vector<SEntity*>& out) override { out = m_List; }
-  bool GetFootprint(const SEntityType*, int, std::vector<CellPos>& cells) override {
-    cells = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
-    return true;
-  }
-  bool HasBuildingBase(const SEntityType*) override { return false; }
-  float ApplyBuildingBase(CEditorMap&, SEntity*, LONG, LONG, int, float height) override { return height; }
-  CEntityAreaBox* GetShapePlacement(const SEntity*) override { return nullptr; }
-  SEditorEntityProps GetEditorProperties(const SEntity*) override { return {}; }
-  int GetDirectionIndex(const SEntity*) override { return 0; }
-  void SetEntityHeight(SEntity* entity, float height) override { entity->fpPos.z = entity->fpCenterPos.z = height; }
-  void MoveEntities(CEditorMap&, LONG, LONG, LONG, LONG) override {}
-  void DeselectLights(CEditorMap&) override {}
-  void RefreshView(CEditorMap&) override {}
-
- private:
-  SEntityType m_Type;
-  std::deque<SEntity> m_Entities;
-  std::vector<SEntity*> m_List;
+  explicit CToolsHeightSite(int count) : CEditorMapBenchSite(count, kToolsSide, true) {}
 };
 
 struct SToolsHeightMap {

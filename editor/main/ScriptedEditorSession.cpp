@@ -32,6 +32,8 @@
 #include "editor/triggereditor/FpmMenu.h"
 #include "editor/triggereditor/TriggerArgumentMenus.h"
 #include "engine/camera/W3Camera.h"
+#include "engine/world/TerrainRenderer.h"
+#include "engine/world/WorldRenderer.h"
 #include "platform/d3d9/D3DXMath.h"
 #include "platform/mfc/MfcGdi.h"
 #include "platform/mfc/MfcString.h"
@@ -779,6 +781,69 @@ CEditorView* ActiveView() { return g_pActiveDocument != nullptr ? g_pActiveDocum
 // shows no such cell.
 bool ViewPointUnlocked(const SEditorSessionStep& step, HWND* window, POINT* point);
 
+// The client points that can pick the cell (column, row) at all: the box
+// of its quad's corners at the lowest and highest of its vertex heights,
+// projected with the terrain's own matrices (those its picks invert) and
+// widened by two points. A point outside it picks another cell or none,
+// so the scans below ask the view's pick only inside it. False, and
+// every point asked, when the picks would not meet the box exactly: a
+// map placed in a world (its picks shift the cells), a projection other
+// than the perspective one the pick inverts, a corner at or behind the
+// eye.
+struct SCellPickBox {
+  float left, top, right, bottom;
+  bool Holds(int x, int y) const {
+    const float fx = static_cast<float>(x), fy = static_cast<float>(y);
+    return fx >= left && fx <= right && fy >= top && fy <= bottom;
+  }
+};
+
+bool CellPickBox(CEditorView* view, const CMap& map, LONG column, LONG row, SCellPickBox* box) {
+  const CWorldRenderer* renderer = view->GetRenderer();
+  const CTerrainRenderer* terrain = renderer != nullptr ? renderer->GetTerrain() : nullptr;
+  if (terrain == nullptr || map.IsPlacedInWorld() || map.m_pVertices == nullptr || column < 0 || row < 0 ||
+      column >= map.m_iWidth || row >= map.m_iHeight)
+    return false;
+  // The biased projection differs from the picks' one in its depth term only.
+  const D3DMATRIX& p = terrain->GetBiasedProjection();
+  if (p._11 == 0.0f || p._22 == 0.0f || p._12 != 0.0f || p._13 != 0.0f || p._14 != 0.0f || p._21 != 0.0f ||
+      p._23 != 0.0f || p._24 != 0.0f || p._31 != 0.0f || p._32 != 0.0f || p._34 != 1.0f || p._41 != 0.0f ||
+      p._42 != 0.0f || p._44 != 0.0f)
+    return false;
+  float low = 0.0f, high = 0.0f;
+  for (LONG k = 0; k < 4; ++k) {
+    const DWORD vertex = static_cast<DWORD>((column + (k & 1)) + (row + (k >> 1)) * (map.m_iWidth + 1));
+    if (vertex >= map.m_dwVertexCount) return false;
+    const float h = map.m_pVertices[vertex].fHeight;
+    low = k == 0 ? h : std::min(low, h);
+    high = k == 0 ? h : std::max(high, h);
+  }
+  const D3DMATRIX& t = terrain->GetViewProjectionT();  // (view x projection) transposed
+  const RECT& viewport = view->Viewport();
+  const float w = static_cast<float>(viewport.right - viewport.left);
+  const float h = static_cast<float>(viewport.bottom - viewport.top);
+  float left = 0.0f, top = 0.0f, right = 0.0f, bottom = 0.0f;
+  for (int k = 0; k < 8; ++k) {
+    const float x = static_cast<float>(column + (k & 1));
+    const float y = (k & 4) != 0 ? high : low;
+    const float z = -static_cast<float>(row + ((k >> 1) & 1));
+    const float cx = t._11 * x + t._12 * y + t._13 * z + t._14;
+    const float cy = t._21 * x + t._22 * y + t._23 * z + t._24;
+    const float cw = t._41 * x + t._42 * y + t._43 * z + t._44;
+    if (!(cw > 0.001f)) return false;
+    const float sx = (cx / cw + 1.0f) * 0.5f * w;
+    const float sy = (1.0f - cy / cw) * 0.5f * h;
+    if (!std::isfinite(sx) || !std::isfinite(sy)) return false;
+    left = k == 0 ? sx : std::min(left, sx);
+    right = k == 0 ? sx : std::max(right, sx);
+    top = k == 0 ? sy : std::min(top, sy);
+    bottom = k == 0 ? sy : std::max(bottom, sy);
+  }
+  constexpr float kMargin = 2.0f;
+  *box = SCellPickBox{left - kMargin, top - kMargin, right + kMargin, bottom + kMargin};
+  return true;
+}
+
 bool ViewPoint(const SEditorSessionStep& step, HWND* window, POINT* point) {
   // (A pick the view holds for the message it handles answers every pick
   // alike: the session looks at the ground itself.)
@@ -820,7 +885,9 @@ bool ViewPointUnlocked(const SEditorSessionStep& step, HWND* window, POINT* poin
   }
   // First the cell's centre as the camera shows it, when the view picks
   // the cell there (the ground may hide it); else every fourth point of
-  // the view looked at.
+  // the view looked at. The scans ask only the points that can pick it.
+  SCellPickBox box{};
+  const bool boxed = view->GetMap() != nullptr && CellPickBox(view, *view->GetMap(), step.iX, step.iY, &box);
   if (CMap* map = view->GetMap(); map != nullptr && step.iX < map->m_iWidth && step.iY < map->m_iHeight) {
     const RECT viewport = view->Viewport();
     const D3DXMATRIX projection = view->Camera().GetProjectionMatrix(&viewport);
@@ -880,6 +947,7 @@ bool ViewPointUnlocked(const SEditorSessionStep& step, HWND* window, POINT* poin
           const int x = static_cast<int>(sx) + dx;
           const int y = static_cast<int>(sy) + dy;
           if (x < viewport.left || x >= viewport.right || y < viewport.top || y >= viewport.bottom) continue;
+          if (boxed && !box.Holds(x, y)) continue;
           LONG column = -1;
           LONG row = -1;
           if (view->PickSquare(x, y, &column, &row) && column == step.iX && row == step.iY) {
@@ -901,6 +969,7 @@ bool ViewPointUnlocked(const SEditorSessionStep& step, HWND* window, POINT* poin
   long long count = 0;
   for (int y = 2; y < client.bottom; y += 4)
     for (int x = 2; x < client.right; x += 4) {
+      if (boxed && !box.Holds(x, y)) continue;
       LONG column = -1;
       LONG row = -1;
       if (view->PickSquare(x, y, &column, &row) && column == step.iX && row == step.iY) {

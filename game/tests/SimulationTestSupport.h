@@ -25,6 +25,8 @@
 #include "game/SimulationRunner.h"
 #include "game/SimulationSave.h"
 #include "gamedata/tables/GameData.h"
+#include "world/math/FastMath.h"
+#include "world/shapes/GridShape.h"
 
 // The lines of an entities file without their slot and unique number, sorted.
 inline std::vector<std::string> SimEntityStates(const std::string& text) {
@@ -169,6 +171,11 @@ inline void SimTestCheckPinned(const std::string& text, const std::string& path,
 // bGameData); the child's answer, or -1 when it did not end by itself (a
 // crash, a sanitizer's report) or could not start the data.
 inline int SimTestInChild(const std::function<int()>& body, bool bGameData = true) {
+  // The tables every game start needs that depend on constants alone, made
+  // here once for the test program, so that no child makes them again.
+  InitFastMathTables();
+  InitDistanceTable();
+  MakeGridShapeStock();
   std::fflush(nullptr);
   const pid_t child = fork();
   if (child == 0) {

@@ -63,7 +63,14 @@ double TableAtan(double value) {
   return inverted ? kPi / 2.0 - angle : angle;
 }
 
-void InitFastMathTables() {
+namespace {
+
+// Set once every table of InitFastMathTables is filled: the mantissa table
+// the distance table reads among them.
+bool g_bFastMathTablesBuilt = false;
+bool g_bDistanceTableBuilt = false;
+
+void BuildFastMathTables() {
   for (int i = 0; i < kAngleSteps; ++i) {
     const double angle = i * kRadiansPerStep;
     g_SinTable[i] = static_cast<float>(std::sin(angle));
@@ -124,12 +131,32 @@ void InitFastMathTables() {
   }
 }
 
-void InitDistanceTable() {
+void BuildDistanceTable() {
   for (int a = 0; a < kDistanceTableSide; ++a) {
     for (int k = 0; k < kDistanceTableSide; ++k) {
       g_DistanceTable[a * kDistanceTableSide + k] = FastSqrt(static_cast<float>(k * k + a * a));
     }
   }
+}
+
+}  // namespace
+
+// The tables depend on nothing but constants: a process fills them once,
+// and every later game start, tool or test finds them as they were made.
+void InitFastMathTables() {
+  if (g_bFastMathTablesBuilt) return;
+  BuildFastMathTables();
+  g_bFastMathTablesBuilt = true;
+}
+
+bool AreFastMathTablesFilled() { return g_bFastMathTablesBuilt; }
+
+// Once too, but only after the mantissa table it reads: a distance table
+// filled before it is filled again at the next call.
+void InitDistanceTable() {
+  if (g_bDistanceTableBuilt) return;
+  BuildDistanceTable();
+  g_bDistanceTableBuilt = g_bFastMathTablesBuilt;
 }
 
 float CellDistance(SCellPoint16 a, SCellPoint16 b) {

@@ -45,9 +45,14 @@ extern float g_DistanceTable[kDistanceTableSide * kDistanceTableSide];
 // the result is within a few units in the last place of the exact value.
 double TableAtan(double value);
 
-// Fills every table but the distance table. Safe to call again.
+// Fills every table but the distance table, once for the process: they
+// depend on constants only, so a later call (each game start makes one)
+// returns at once.
 void InitFastMathTables();
-// Fills the distance table; needs the square-root mantissa table.
+// Whether InitFastMathTables has filled the tables.
+bool AreFastMathTablesFilled();
+// Fills the distance table; needs the square-root mantissa table. Once
+// for the process too, when the fast-math tables were filled before it.
 void InitDistanceTable();
 
 // FloatBits, FloatFromBits and RoughBitSqrt come from core/system/FloatBits.h.

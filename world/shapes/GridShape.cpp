@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/errors/XxxLog.h"
+#include "world/math/FastMath.h"
 #include "world/shapes/EntityAreaBox.h"
 #include "world/entities/EntityQuery.h"
 #include "world/shapes/RangeVector.h"
@@ -289,31 +290,80 @@ void CGridShape::Finalise() {
   }
 }
 
+namespace {
+
+// The records that InitGridShapes makes from constants alone (the squares,
+// the diamonds and the prebuilt boxes, without their range vectors), made
+// once for the process and copied into every new table. Null until then.
+CGridShape* g_pGridShapeStock = nullptr;
+
+struct SPrebuiltBox {
+  float width;
+  float depth;
+  float key;
+};
+constexpr SPrebuiltBox kPrebuiltBoxes[4] = {{1, 1, 0.5f}, {2, 2, 1}, {4, 4, 2}, {2, 2, 1}};
+
+// Builds the constant records into a table of kFirstGeneratedShape records
+// (the special shapes' records stay empty).
+void BuildConstantShapes(CGridShape* table) {
+  for (int n = 0; n < kFirstDiamondShape; ++n) table[n].BuildSquare(n + 1);
+  for (int n = kFirstDiamondShape; n < kFirstSpecialShape; ++n) table[n].BuildDiamond(n - 22);
+  for (int n = 0; n < 4; ++n) {
+    const float key[3] = {kPrebuiltBoxes[n].key, 0.0f, 0.0f};
+    table[kFirstPrebuiltBox + n].BuildBox(0.0f, kPrebuiltBoxes[n].width, kPrebuiltBoxes[n].depth, key, false);
+  }
+}
+
+template <typename T>
+T* CopyOfArray(const T* from, LONG count) {
+  if (from == nullptr || count <= 0) return nullptr;
+  T* to = new T[static_cast<size_t>(count)];
+  std::copy(from, from + count, to);
+  return to;
+}
+
+// A stock record into the table: its own copies of the cells, the integer
+// cells and the step codes; the range vector read as the build reads it.
+void CopyStockShape(const CGridShape& stock, CGridShape* shape) {
+  *shape = stock;
+  shape->pCells = CopyOfArray(stock.pCells, stock.iNumCells);
+  shape->pIntCells = CopyOfArray(stock.pIntCells, stock.iNumCells * 3);
+  shape->pStepCodes = stock.iKind == GRIDSHAPE_SQUARE ? CopyOfArray(stock.pStepCodes, stock.iNumCells) : nullptr;
+  shape->pRangeVector = nullptr;
+  shape->pOffCellVariant = nullptr;
+  shape->bWantsRangeVector = shape->iNumber < kRangeVectorShapes ? 1 : 0;
+  if (shape->bWantsRangeVector) shape->pRangeVector = LoadRangeVector(shape->iNumber, kMaxShapeRange, false);
+}
+
+}  // namespace
+
+void MakeGridShapeStock() {
+  if (g_pGridShapeStock != nullptr) return;
+  InitFastMathTables();
+  CGridShape* stock = new CGridShape[kFirstGeneratedShape]();
+  for (int n = 0; n < kFirstGeneratedShape; ++n) stock[n].iNumber = n;
+  BuildConstantShapes(stock);
+  g_pGridShapeStock = stock;
+}
+
 void InitGridShapes() {
   FreeGridShapes();
   g_GridShapes = new CGridShape[kGridShapeTableSize]();
   ++g_dwGridShapeGeneration;
   for (int n = 0; n < kGridShapeTableSize; ++n) g_GridShapes[n].iNumber = n;
-  for (int n = 0; n < kRangeVectorShapes; ++n) g_GridShapes[n].bWantsRangeVector = 1;
-  g_GridShapeCount = 0;
-  for (int n = 0; n < kFirstDiamondShape; ++n) {
-    g_GridShapes[n].BuildSquare(n + 1);
-    g_GridShapeCount = n + 1;
+  // The stock is made with the fast-math tables the records read; a table
+  // made before they are filled builds its records itself, as it reads them.
+  if (AreFastMathTablesFilled()) MakeGridShapeStock();
+  if (g_pGridShapeStock != nullptr) {
+    for (int n = 0; n < kFirstSpecialShape; ++n) CopyStockShape(g_pGridShapeStock[n], &g_GridShapes[n]);
+    for (int n = kFirstPrebuiltBox; n < kFirstGeneratedShape; ++n)
+      CopyStockShape(g_pGridShapeStock[n], &g_GridShapes[n]);
+  } else {
+    for (int n = 0; n < kRangeVectorShapes; ++n) g_GridShapes[n].bWantsRangeVector = 1;
+    BuildConstantShapes(g_GridShapes);
   }
-  for (int n = kFirstDiamondShape; n < kFirstSpecialShape; ++n) {
-    g_GridShapes[n].BuildDiamond(n - 22);
-    g_GridShapeCount = n + 1;
-  }
-  struct SPrebuilt {
-    float width;
-    float depth;
-    float key;
-  };
-  static const SPrebuilt kBoxes[4] = {{1, 1, 0.5f}, {2, 2, 1}, {4, 4, 2}, {2, 2, 1}};
-  for (int n = 0; n < 4; ++n) {
-    const float key[3] = {kBoxes[n].key, 0.0f, 0.0f};
-    g_GridShapes[kFirstPrebuiltBox + n].BuildBox(0.0f, kBoxes[n].width, kBoxes[n].depth, key, false);
-  }
+  g_GridShapeCount = kFirstSpecialShape;
   LoadSpecialShapes();
   for (int n = kFirstSpecialShape; n < kFirstPrebuiltBox; ++n) g_GridShapes[n].Finalise();
   // Generated boxes never take the records of the special shapes or the

@@ -97,8 +97,15 @@ class CGridShape {
 extern CGridShape* g_GridShapes;
 extern LONG g_GridShapeCount;
 
+// Makes a new table: the squares, diamonds and prebuilt boxes copied from
+// the stock (made first when the fast-math tables are filled), the special
+// shapes read from the data set.
 void InitGridShapes();
 void FreeGridShapes();
+// Makes the stock of the records that depend on constants only, once for
+// the process (the fast-math tables filled first). A process that forks
+// games (the tests) makes it before, and every child's table copies it.
+void MakeGridShapeStock();
 // Counts the tables made so far: a table made again may lie at the address
 // of the one it replaces, so what is derived from a table keeps this number
 // with it to know whether it is still the table's.

@@ -29,6 +29,22 @@ struct SUserSteps {
   static void Remove() { XxxSetPumpHook(nullptr, nullptr); }
 };
 
+// The user of the tests that act on the running modal dialog in one go:
+// `user` runs once, at the first idle turn of a modal dialog; `ran` says
+// whether it did.
+struct SUserOnce {
+  std::function<void(HWND)> user;
+  bool ran = false;
+  static void Play(void* context) {
+    auto* self = static_cast<SUserOnce*>(context);
+    HWND dialog = XxxRunningModalDialog();
+    if (dialog == nullptr || self->ran) return;
+    self->ran = true;
+    self->user(dialog);
+  }
+  void Install() { XxxSetPumpHook(&SUserOnce::Play, this); }
+};
+
 // What a file dialog was asked, and the answers given in turn (an empty
 // list cancels).
 struct SFileRequest {

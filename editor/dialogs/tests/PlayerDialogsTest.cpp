@@ -10,6 +10,7 @@
 
 #include "editor/dialogs/DlgAiDifficulty.h"
 #include "editor/dialogs/ScenarioInfo.h"
+#include "editor/dialogs/tests/DialogTestSupport.h"
 #include "editor/shell/EditorCommands.h"
 #include "platform/mfc/MfcWnd.h"
 #include "platform/win32/Win32CommonControls.h"
@@ -21,26 +22,19 @@
 
 namespace edplayerdialogs {
 
-std::function<void(HWND)> g_User;
-bool g_UserRan = false;
-void PlayUser(void*) {
-  HWND dialog = XxxRunningModalDialog();
-  if (dialog == nullptr || g_UserRan) return;
-  g_UserRan = true;
-  g_User(dialog);
-}
+dialogtest::SUserOnce g_User;
 
 class PlayerDialogsTest : public ::testing::Test {
  protected:
   void TearDown() override {
     XxxSetPumpHook(nullptr, nullptr);
-    g_User = nullptr;
+    g_User.user = nullptr;
     XxxMfcFreeTemporaryObjects();
   }
   void Play(std::function<void(HWND)> user) {
-    g_User = std::move(user);
-    g_UserRan = false;
-    XxxSetPumpHook(PlayUser, nullptr);
+    g_User.user = std::move(user);
+    g_User.ran = false;
+    g_User.Install();
   }
   static std::string Text(HWND dialog, int id) {
     char text[64] = "";
@@ -65,7 +59,7 @@ TEST_F(PlayerDialogsTest, CancelLeavesTheThreeSettingsAfterTheTrackBarMoved) {
   });
   CDlgAiDifficulty dialog(setup, nullptr);
   EXPECT_EQ(dialog.DoModal(), IDCANCEL);
-  EXPECT_TRUE(g_UserRan);
+  EXPECT_TRUE(g_User.ran);
   EXPECT_EQ(shown, "90%");
   EXPECT_EQ(setup.aucAIParams[0], 30);
   EXPECT_EQ(setup.aucAIParams[1], 1);
@@ -184,7 +178,7 @@ TEST_F(PlayerDialogsTest, TheInfoSheetListsTheRowsSortsSupplyByNumberAndShowsNoR
   });
   CScenarioInfoPropertySheet sheet(&data, kScenarioInfoCaption, nullptr, 0);
   sheet.DoModal();
-  ASSERT_TRUE(g_UserRan);
+  ASSERT_TRUE(g_User.ran);
   EXPECT_EQ(caption, "Scenario Info");
   EXPECT_EQ(rows, (std::vector<std::string>{"P1|Random|Selectable|9|0", "P2|Orcs|Custom AI|10|1",
                                             "P4|Humans|Medium AI|100|3", "P5|Orcs|Triggered AI|2|4",

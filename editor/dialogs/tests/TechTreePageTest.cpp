@@ -12,6 +12,7 @@
 
 #include "VornaTestPaths.h"
 #include "editor/dialogs/tests/DialogPictures.h"
+#include "editor/dialogs/tests/DialogTestSupport.h"
 #include "editor/dialogs/PlayersPropertySheet.h"
 #include "editor/dialogs/TechTreePage.h"
 #include "editor/dialogs/tests/TechTreeFixture.h"
@@ -28,14 +29,7 @@ namespace techtreepage {
 
 using namespace techtreetest;
 
-std::function<void(HWND)> g_User;
-bool g_UserRan = false;
-void PlayUser(void*) {
-  HWND dialog = XxxRunningModalDialog();
-  if (dialog == nullptr || g_UserRan) return;
-  g_UserRan = true;
-  g_User(dialog);
-}
+dialogtest::SUserOnce g_User;
 
 struct SMenuSeen {
   std::vector<std::string> texts;
@@ -80,7 +74,7 @@ class TechTreePageTest : public TechTreeFixture {
     XxxSetPumpHook(nullptr, nullptr);
     XxxSetMenuAnswerer(nullptr, nullptr);
     XxxSetMessageBoxAnswerer(nullptr, nullptr);
-    g_User = nullptr;
+    g_User.user = nullptr;
     g_Menus.clear();
     g_Boxes.clear();
     g_MenuChoice = 0;
@@ -94,15 +88,15 @@ class TechTreePageTest : public TechTreeFixture {
     CPropertySheet sheet("Player properties", nullptr, 0);
     CTechTreePage page(&Data());
     sheet.AddPage(&page);
-    g_UserRan = false;
-    g_User = [&](HWND dialog) {
+    g_User.ran = false;
+    g_User.user = [&](HWND dialog) {
       user(page, dialog);
       SendMessageA(dialog, WM_COMMAND, close, 0);
     };
-    XxxSetPumpHook(PlayUser, nullptr);
+    g_User.Install();
     const INT_PTR result = sheet.DoModal();
     XxxSetPumpHook(nullptr, nullptr);
-    EXPECT_TRUE(g_UserRan);
+    EXPECT_TRUE(g_User.ran);
     return result;
   }
   static TLitem* Root(CRaceUnitList& list, const char* race) { return list.FindChildByText(list.GetRoot(), race, 0); }
