@@ -310,6 +310,11 @@ DWORD CEditorDocument::New(LONG width, LONG height, DWORD tilesetId, DWORD terra
   // the set-up of the scenario open before.
   ResetPlayerTable();
   if (const DWORD code = CreateWorld(); Failed(code)) return code;
+  // The map's own entity in the world: its dimension, whose unique number
+  // becomes the map's id. Start locations, locations and cameras name
+  // their map by that id, and a stored id of 0 names none.
+  CEditorWorld* world = worldHolder != nullptr ? worldHolder->GetWorld() : nullptr;
+  if (world == nullptr || world->CreateMapDimension(map, false) == nullptr) return kEditorOutOfMemory;
   meter.BeginStage("Initializing map", 2, 1);
   if (const DWORD code = InitEditorMap(*map, true, terrainId); Failed(code)) return code;
   if (const DWORD code = EditorLoadScenarioResources(*this); Failed(code)) return code;

@@ -18,6 +18,7 @@
 #include "editor/data/EditorMap.h"
 #include "editor/data/EditorPlayers.h"
 #include "editor/data/EditorScenarioFile.h"
+#include "editor/shell/DimensionGrid.h"
 #include "editor/shell/EditorDocument.h"
 #include "editor/shell/EditorSettings.h"
 #include "editor/shell/EditorView.h"
@@ -32,6 +33,8 @@
 #include "files/Packer.h"
 #include "game/players/Player.h"
 #include "platform/win32/Win32MessageBox.h"
+#include "world/map/Map.h"
+#include "world/scenario/Scenario.h"
 #include "world/scenario/ScenarioPackage.h"
 
 namespace {
@@ -100,14 +103,18 @@ struct SShownBox {
 
 int AnswerBox(void* context, HWND, LPCSTR text, LPCSTR caption, UINT type);
 
-// The entity types a document's world needs: the world entity's type.
+// The entity types a document's world needs: the world entity's type and
+// the maps' dimension type.
 class CDocumentWorldTypes {
  public:
-  CDocumentWorldTypes() : m_Types(2) {
+  CDocumentWorldTypes() : m_Types(3) {
     m_Types[1].etiIndex.dwUniqueId = 7301;
     m_Types[1].cType = 5;
     m_Types[1].szName = "World";
-    SetGlobalEntityTypes(m_Types.data(), 1);
+    m_Types[2].etiIndex.dwUniqueId = 7302;
+    m_Types[2].cType = 6;
+    m_Types[2].szName = "Ground Dimension";
+    SetGlobalEntityTypes(m_Types.data(), 2);
   }
   ~CDocumentWorldTypes() {
     ReleaseEditorPlayerTypeTables();
@@ -757,4 +764,55 @@ TEST_F(EditorScenarioDocumentTest, NewScenarioPlayersTakeTheSlotDefaultsNotThePr
   }
   EXPECT_NE(std::string(CPlayer::Get(1)->GetName()), "Meadow Lord");
   document->Close();
+}
+
+// A new scenario's map is known by the unique number of its dimension in
+// the world, never by 0, which the scenario file reads as "no map": start
+// locations set on it come back through the game's reader as set, on that
+// map. A second new scenario's map has its own dimension and id again.
+TEST_F(EditorScenarioDocumentTest, NewMapIsKnownByItsDimensionsNumberAndKeepsItsStartLocations) {
+  for (const char* name : {"first.scn", "second.scn"}) {
+    SCOPED_TRACE(name);
+    CEditorDocument* document = NewDocument(48);
+    CMap* map = document->GetMap(0);
+    ASSERT_NE(map, nullptr);
+    EXPECT_NE(map->m_dwMapId, 0u);
+    ASSERT_NE(g_pEditorWorld, nullptr);
+    SEntity* dimension = g_pEditorWorld->GetAt(map->m_eidOwn.wId);
+    ASSERT_TRUE(g_pEditorWorld->IsInUse(dimension));
+    EXPECT_EQ(dimension->Id.uqId, map->m_eidOwn.uqId);
+    EXPECT_EQ(dimension->Id.kind, kEditorDimensionKind);
+    EXPECT_EQ(map->m_dwMapId, dimension->Id.uqId);
+    DimensionGrid* grid = g_pEditorWorld->GetDimensionGrid(dimension);
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->GetMap(), map);
+    EXPECT_EQ(grid->GetMapId(), map->m_dwMapId);
+    EXPECT_EQ(document->FindMapById(map->m_dwMapId), map);
+
+    // Two start locations, as the start-location tool sets them: the cell
+    // and the id of the map shown.
+    document->m_aStartLocations[0] = {30, 31, map->m_dwMapId};
+    document->m_aStartLocations[1] = {17, 12, map->m_dwMapId};
+    shell.answer = ScenarioPath(name);
+    ASSERT_TRUE(document->Save(false));
+    const DWORD mapId = map->m_dwMapId;
+    document->Close();
+
+    CScenario game(false);
+    ASSERT_EQ(game.LoadFromFile(ScenarioPath(name).c_str(), nullptr, 0), XXX_OK);
+    ASSERT_EQ(game.GetMapCount(), 1);
+    EXPECT_EQ(game.GetFirstMap()->m_dwMapId, mapId);
+    const struct {
+      int slot;
+      LONG x, y;
+    } expected[] = {{0, 30, 31}, {1, 17, 12}, {2, -1, 0}};
+    for (const auto& e : expected) {
+      const SStartLocation& start = game.m_aStartLocations[e.slot];
+      EXPECT_EQ(start.iX, e.x) << "slot " << e.slot;
+      if (e.x == -1) continue;
+      EXPECT_EQ(start.iY, e.y) << "slot " << e.slot;
+      EXPECT_EQ(start.dwMapId, mapId) << "slot " << e.slot;
+      EXPECT_EQ(game.FindMapById(start.dwMapId), game.GetFirstMap()) << "slot " << e.slot;
+    }
+  }
 }
