@@ -988,6 +988,24 @@ bool Key(UINT key, EXxxInputKind kind) {
   if (s_pRun->display) {
     const int wxKey = WxKey(key);
     if (wxKey == 0) return false;
+    wxUIActionSimulator simulator;
+    // In a running dialog the key goes where its focus is (a grid's cell
+    // editor, an edit): its window takes the toolkit's keys, and the
+    // records' focus stays on that control.
+    HWND dialog = XxxRunningModalDialog();
+    HWND focus = GetFocus();
+    if (dialog != nullptr && focus != nullptr && (focus == dialog || IsChild(dialog, focus))) {
+      wxWindow* surface = nullptr;
+      wxPoint screen;
+      if (!DisplayPoint(focus, POINT{0, 0}, &screen, &surface)) return false;
+      if (!surface->HasFocus()) surface->SetFocus();
+      TakeDisplayEvents();
+      if (GetFocus() != focus) SetFocus(focus);
+      if (kind == EXxxInputKind::KeyDown) simulator.KeyDown(wxKey);
+      else simulator.KeyUp(wxKey);
+      TakeDisplayEvents();
+      return true;
+    }
     CEditorView* view = ActiveView();
     HWND target = view != nullptr && view->GetWindow() != nullptr ? view->GetWindow() : EditorMainWindow();
     RECT client{};
@@ -995,7 +1013,6 @@ bool Key(UINT key, EXxxInputKind kind) {
     wxPoint screen;
     wxWindow* surface = nullptr;
     if (!DisplayPoint(target, POINT{client.right / 2, client.bottom / 2}, &screen, &surface)) return false;
-    wxUIActionSimulator simulator;
     simulator.MouseMove(screen);
     surface->SetFocus();
     SetFocus(target);
