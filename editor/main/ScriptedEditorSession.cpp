@@ -999,10 +999,29 @@ bool DisplayPoint(HWND record, POINT point, wxPoint* screen, wxWindow** surfaceO
   return true;
 }
 
-// The display's events of what was simulated are taken into the records'
-// queue; the editor's loop dispatches them at its next pass.
-void TakeDisplayEvents() {
-  for (int round = 0; round < 20; ++round) XxxRunPumpWait(5);
+// The display pumped until the records were given the input made on it: one
+// more of the kind than before, at the screen point for the mouse (each
+// pump returns as soon as the toolkit has an event). (Bounded, for an input
+// the toolkit keeps to itself.)
+constexpr int kDisplayInputRounds = 200;
+void TakeDisplayInput(EXxxInputKind kind, unsigned long long before, const POINT* screen) {
+  // (The windows drawn once after it, at the editor's next pump.)
+  XxxDesktopDeferDrawing(true);
+  for (int round = 0; round < kDisplayInputRounds; ++round) {
+    const SXxxDeliveredInput last = XxxLastDeliveredInput(kind);
+    if (last.count > before && (screen == nullptr || (last.screen.x == screen->x && last.screen.y == screen->y))) break;
+    XxxRunPumpWait(5);
+  }
+  XxxDesktopDeferDrawing(false);
+}
+
+// The pointer moved to the screen point and its move taken (none when it
+// is there already: the toolkit makes no event for it).
+void MoveDisplayPointer(wxUIActionSimulator& simulator, const wxPoint& screen, POINT records) {
+  if (wxGetMousePosition() == screen) return;
+  const unsigned long long before = XxxLastDeliveredInput(EXxxInputKind::MouseMove).count;
+  simulator.MouseMove(screen);
+  TakeDisplayInput(EXxxInputKind::MouseMove, before, &records);
 }
 
 int WxKey(UINT key) {
@@ -1045,14 +1064,17 @@ bool Mouse(HWND window, POINT point, EXxxInputKind kind, int button, UINT modifi
     wxPoint screen;
     if (!DisplayPoint(window, point, &screen, nullptr)) return false;
     wxUIActionSimulator simulator;
+    const unsigned long long keysUp = XxxLastDeliveredInput(EXxxInputKind::KeyUp).count;
     if (modifiers != 0 && kind != EXxxInputKind::MouseMove) {
       // The modifier keys held around the button.
       if ((modifiers & XXX_INPUT_SHIFT) != 0) simulator.KeyDown(WXK_SHIFT);
       if ((modifiers & XXX_INPUT_CONTROL) != 0) simulator.KeyDown(WXK_CONTROL);
       if ((modifiers & XXX_INPUT_ALT) != 0) simulator.KeyDown(WXK_ALT);
     }
-    simulator.MouseMove(screen);
-    TakeDisplayEvents();
+    POINT records = point;
+    ClientToScreen(window, &records);
+    MoveDisplayPointer(simulator, screen, records);
+    const unsigned long long before = XxxLastDeliveredInput(kind).count;
     if (kind == EXxxInputKind::ButtonDown) simulator.MouseDown(WxButton(button));
     if (kind == EXxxInputKind::ButtonUp) simulator.MouseUp(WxButton(button));
     if (modifiers != 0 && kind != EXxxInputKind::MouseMove) {
@@ -1060,7 +1082,8 @@ bool Mouse(HWND window, POINT point, EXxxInputKind kind, int button, UINT modifi
       if ((modifiers & XXX_INPUT_CONTROL) != 0) simulator.KeyUp(WXK_CONTROL);
       if ((modifiers & XXX_INPUT_SHIFT) != 0) simulator.KeyUp(WXK_SHIFT);
     }
-    TakeDisplayEvents();
+    if (kind != EXxxInputKind::MouseMove) TakeDisplayInput(kind, before, &records);
+    if (modifiers != 0 && kind != EXxxInputKind::MouseMove) TakeDisplayInput(EXxxInputKind::KeyUp, keysUp, nullptr);
     return true;
   }
 #endif
@@ -1081,21 +1104,38 @@ bool Key(UINT key, EXxxInputKind kind) {
   if (s_pRun->display) {
     const int wxKey = WxKey(key);
     if (wxKey == 0) return false;
-    CEditorView* view = ActiveView();
-    HWND target = view != nullptr && view->GetWindow() != nullptr ? view->GetWindow() : EditorMainWindow();
-    RECT client{};
-    GetClientRect(target, &client);
+    wxUIActionSimulator simulator;
+    // In a running dialog the key goes where its focus is (a grid's cell
+    // editor, an edit): its window takes the toolkit's keys, and the
+    // records' focus stays on that control. Else the view takes it.
+    HWND dialog = XxxRunningModalDialog();
+    HWND target = GetFocus();
+    const bool inDialog = dialog != nullptr && target != nullptr && (target == dialog || IsChild(dialog, target));
     wxPoint screen;
     wxWindow* surface = nullptr;
-    if (!DisplayPoint(target, POINT{client.right / 2, client.bottom / 2}, &screen, &surface)) return false;
-    wxUIActionSimulator simulator;
-    simulator.MouseMove(screen);
-    surface->SetFocus();
-    SetFocus(target);
-    TakeDisplayEvents();
+    if (inDialog) {
+      if (!DisplayPoint(target, POINT{0, 0}, &screen, &surface)) return false;
+    } else {
+      CEditorView* view = ActiveView();
+      target = view != nullptr && view->GetWindow() != nullptr ? view->GetWindow() : EditorMainWindow();
+      RECT client{};
+      GetClientRect(target, &client);
+      const POINT centre{client.right / 2, client.bottom / 2};
+      if (!DisplayPoint(target, centre, &screen, &surface)) return false;
+      POINT records = centre;
+      ClientToScreen(target, &records);
+      MoveDisplayPointer(simulator, screen, records);
+    }
+    if (!surface->HasFocus()) {
+      // (The toolkit's focus moves with its focus event.)
+      surface->SetFocus();
+      for (int round = 0; round < kDisplayInputRounds && !surface->HasFocus(); ++round) XxxRunPumpWait(5);
+    }
+    if (GetFocus() != target) SetFocus(target);
+    const unsigned long long before = XxxLastDeliveredInput(kind).count;
     if (kind == EXxxInputKind::KeyDown) simulator.KeyDown(wxKey);
     else simulator.KeyUp(wxKey);
-    TakeDisplayEvents();
+    TakeDisplayInput(kind, before, nullptr);
     return true;
   }
 #endif

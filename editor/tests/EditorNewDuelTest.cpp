@@ -415,8 +415,10 @@ TEST(EditorNewDuel, TheGameHasTheSwordsmanTheDialogHalved) {
 // The session on the display (scripts/test.sh's Xvfb, 1280 x 1024), one
 // editor start for both reference pictures: its first part, then the main
 // window's picture (the new map in the 3-D view, the sand strokes on the
-// raised hill, and the minimap); then its trigger part (the players and
-// bases left out: the trigger editor shows none of them), the condition
+// raised hill, and the minimap); then the players set up in the player
+// grid, its cells' editors opened by the pointer and ended by Return on
+// the display as headless; then its trigger part (the bases left out: the
+// trigger editor shows none of them), the condition
 // line of "Greeting" hovered by a press on its condition word, the trigger
 // editor's picture, and Cancel.
 // The main window's picture keeps two parts side by side: the middle of the
@@ -449,12 +451,14 @@ TEST(EditorNewDuel, TheNewMapAndItsTriggerOnTheDisplayLookAsTheirReferencePictur
   SNewDuelUser user;
   const std::string whole = NewDuelRead(VornaSourcePath("/editor/tests/data/NewDuel.session"));
   const std::size_t players = whole.find("# The scenario's own player settings");
+  const std::size_t bases = whole.find("# The view taken to player 0's corner");
   const std::size_t triggers = whole.find("# The trigger editor");
   const std::size_t root = whole.find("# A press on the root folder's name");
-  ASSERT_TRUE(players != std::string::npos && triggers != std::string::npos && root != std::string::npos &&
-              players < triggers && triggers < root);
+  ASSERT_TRUE(players != std::string::npos && bases != std::string::npos && triggers != std::string::npos &&
+              root != std::string::npos && players < bases && bases < triggers && triggers < root);
   const fs::path script = user.home / "picture.session";
   std::ofstream(script) << whole.substr(0, players) << "wait frame\nshot NewDuel.tga\n"
+                        << whole.substr(players, bases - players)
                         << whole.substr(triggers, root - triggers)
                         << "drag at 150 56 at 150 56\nwait window Trigger editor\n"
                            "expect item 1001 AND (GameTime) >= 5\nshot TriggerEditor.tga\n"

@@ -154,6 +154,33 @@ TEST_F(Win32InputModelTest, OnlyDoubleClickClassesGetDoubleClicks) {
   EXPECT_EQ(GetDoubleClickTime(), 500u);
 }
 
+// A caller that made input on a display waits for it by what the records
+// were last given of its kind: the count grows by one an input of the kind
+// only, and the mouse kinds keep the cursor's point (also for an input no
+// window takes).
+TEST_F(Win32InputModelTest, TheLastDeliveredInputOfEachKindIsCountedWithItsPoint) {
+  const SXxxDeliveredInput downs = XxxLastDeliveredInput(EXxxInputKind::ButtonDown);
+  const SXxxDeliveredInput ups = XxxLastDeliveredInput(EXxxInputKind::ButtonUp);
+  const SXxxDeliveredInput keys = XxxLastDeliveredInput(EXxxInputKind::KeyDown);
+  XxxTestClick(g_InputNames[1], 20, 30);  // B at (300, 100)
+  const SXxxDeliveredInput down = XxxLastDeliveredInput(EXxxInputKind::ButtonDown);
+  EXPECT_EQ(down.count, downs.count + 1);
+  EXPECT_EQ(down.screen.x, 320);
+  EXPECT_EQ(down.screen.y, 130);
+  EXPECT_EQ(XxxLastDeliveredInput(EXxxInputKind::ButtonUp).count, ups.count + 1);
+  EXPECT_EQ(XxxLastDeliveredInput(EXxxInputKind::KeyDown).count, keys.count);
+  SXxxInput away;
+  away.kind = EXxxInputKind::ButtonDown;
+  away.screen = POINT{5000, 5000};
+  EXPECT_FALSE(XxxDeliverInput(away));
+  const SXxxDeliveredInput none = XxxLastDeliveredInput(EXxxInputKind::ButtonDown);
+  EXPECT_EQ(none.count, downs.count + 2);
+  EXPECT_EQ(none.screen.x, 5000);
+  away.kind = EXxxInputKind::ButtonUp;
+  XxxDeliverInput(away);
+  EXPECT_EQ(XxxLastDeliveredInput(static_cast<EXxxInputKind>(99)).count, 0u);
+}
+
 TEST_F(Win32InputModelTest, ATrackedWindowHearsOnceThatTheCursorLeftIt) {
   HWND b = g_InputNames[1];
   XxxTestMouseMove(b, 20, 20);

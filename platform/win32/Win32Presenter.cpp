@@ -372,7 +372,41 @@ void XxxGetDisplayWorkArea(RECT* area) {
   *area = state.workArea ? state.area : screen;
 }
 
+namespace {
+namespace presenter {
+
+struct SDeliveredInputs {
+  std::mutex lock;
+  SXxxDeliveredInput kinds[static_cast<int>(EXxxInputKind::MenuCommand) + 1];
+};
+
+SDeliveredInputs& DeliveredInputs() {
+  static auto* inputs = new SDeliveredInputs;  // lives until the process ends
+  return *inputs;
+}
+
+void NoteDeliveredInput(const SXxxInput& input) {
+  const int kind = static_cast<int>(input.kind);
+  SDeliveredInputs& inputs = DeliveredInputs();
+  if (kind < 0 || kind > static_cast<int>(EXxxInputKind::MenuCommand)) return;
+  std::lock_guard<std::mutex> guard(inputs.lock);
+  ++inputs.kinds[kind].count;
+  inputs.kinds[kind].screen = input.screen;
+}
+
+}  // namespace presenter
+}  // namespace
+
+SXxxDeliveredInput XxxLastDeliveredInput(EXxxInputKind kind) {
+  const int index = static_cast<int>(kind);
+  if (index < 0 || index > static_cast<int>(EXxxInputKind::MenuCommand)) return {};
+  presenter::SDeliveredInputs& inputs = presenter::DeliveredInputs();
+  std::lock_guard<std::mutex> guard(inputs.lock);
+  return inputs.kinds[index];
+}
+
 bool XxxDeliverInput(const SXxxInput& input) {
+  presenter::NoteDeliveredInput(input);
   switch (input.kind) {
     case EXxxInputKind::MouseMove:
     case EXxxInputKind::ButtonDown:

@@ -131,6 +131,16 @@ struct SXxxInput {
 // the menu messages are sent. False when nothing could take the input.
 bool XxxDeliverInput(const SXxxInput& input);
 
+// What XxxDeliverInput was last given of a kind: how many inputs of the
+// kind it has been given so far (0 before the first) and the last one's
+// cursor point (the mouse kinds). A caller that made input on a display
+// waits for its arrival by this, rather than for a time.
+struct SXxxDeliveredInput {
+  unsigned long long count = 0;
+  POINT screen{0, 0};
+};
+SXxxDeliveredInput XxxLastDeliveredInput(EXxxInputKind kind);
+
 // The user resizing a top-level window by one of its edges (WMSZ_LEFT ...
 // WMSZ_BOTTOMRIGHT) to the proposed window rectangle (screen
 // coordinates): the window is sent WM_ENTERSIZEMOVE, then WM_SIZING with

@@ -37,6 +37,7 @@ struct SDesktopState {
   bool setGdkBackend = false;  // GDK_BACKEND was ours to set
   std::string savedLocale;     // LC_ALL before the toolkit set it
   wxGUIEventLoop* loop = nullptr;
+  bool drawingDeferred = false;  // XxxDesktopDeferDrawing
 };
 
 SDesktopState& State() {
@@ -65,6 +66,7 @@ void Pump(void*) {
   // records' queue from being looked at.)
   for (int round = 0; round < 256 && state.loop->Pending(); ++round) state.loop->Dispatch();
   if (wxTheApp != nullptr) wxTheApp->ProcessPendingEvents();
+  if (state.drawingDeferred) return;
   state.loop->ProcessIdle();
   XxxWxUpdateWindows();
 }
@@ -98,6 +100,8 @@ int AnswerBox(void*, HWND window, LPCSTR text, LPCSTR caption, UINT type) {
 
 }  // namespace desktop
 }  // namespace
+
+void XxxDesktopDeferDrawing(bool deferred) { desktop::State().drawingDeferred = deferred; }
 
 bool XxxStartDesktop(int argc, char** argv) {
   desktop::SDesktopState& state = desktop::State();

@@ -31,6 +31,11 @@ void XxxStopDesktop();
 void XxxSetDesktopHeadless(bool headless);
 // Whether the presenter shows the records on a display now.
 bool XxxDesktopIsShown();
+// While deferred, the pumps take the toolkit's events (the user's input
+// among them) and leave the windows' drawing to the first pump after: a
+// caller that waits for the input it made on the display draws each change
+// once, not at every event.
+void XxxDesktopDeferDrawing(bool deferred);
 // How many times the toolkit was started in this process (a headless start
 // adds nothing).
 int XxxDesktopToolkitStarts();
