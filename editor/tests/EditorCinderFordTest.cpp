@@ -36,6 +36,7 @@
 #include "core/errors/ResultCodes.h"
 #include "core/containers/TextUtilities.h"
 #include "editor/tests/EditorReferencePicture.h"
+#include "editor/tests/ProgramTestFiles.h"
 #include "editor/tests/GameProgramRun.h"
 #include "editor/data/EditorMap.h"
 #include "editor/triggereditor/TriggerEditorData.h"
@@ -53,28 +54,9 @@ namespace editor_cinder_ford_test {
 
 namespace fs = std::filesystem;
 
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+std::string ReadText(const fs::path& path) { return editortest::ReadWholeFile(path); }
 
-std::vector<BYTE> Entry(const fs::path& package, const char* name) {
-  const std::string bytes = ReadText(package);
-  if (bytes.empty()) return {};
-  CPackArchiveReader reader(kScenarioPackageKey1, kScenarioPackageKey2, "");
-  CZlibPacker zlib;
-  reader.AddPacker(&zlib);
-  CMemoryStream stream;
-  stream.OpenRead(bytes.data(), static_cast<int>(bytes.size()));
-  reader.SetStream(&stream);
-  reader.ReadDirectory();
-  if (reader.Find(name) == nullptr) return {};
-  DWORD size = 0;
-  void* data = reader.ReadFile(name, &size);
-  std::vector<BYTE> out(static_cast<BYTE*>(data), static_cast<BYTE*>(data) + size);
-  XxxFileFree(data);
-  return out;
-}
+std::vector<BYTE> Entry(const fs::path& package, const char* name) { return editortest::ScenarioPackageEntry(package, name); }
 
 std::string DataStageScenario() { return std::string(VORNA_BUILD_DIR) + "/data-stage/Scenarios/CinderFord.scn"; }
 

@@ -6,8 +6,6 @@
 // with VORNA_EDITOR_GOLDEN_REMAKE=1.
 #pragma once
 
-#include <zlib.h>
-
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -17,34 +15,10 @@
 #include <string>
 
 #include "VornaTestPaths.h"
+#include "editor/tests/ProgramTestFiles.h"
 #include "engine/tests/GoldenPicture.h"
 
 namespace editortest {
-
-// A file gzip-packed, and unpacked again.
-inline bool PackReferenceFile(const std::string& from, const std::string& to) {
-  std::ifstream in(from, std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  gzFile out = gzopen(to.c_str(), "wb9");
-  if (out == nullptr) return false;
-  const bool written =
-      !bytes.empty() && gzwrite(out, bytes.data(), static_cast<unsigned>(bytes.size())) == static_cast<int>(bytes.size());
-  return gzclose(out) == Z_OK && written;
-}
-
-inline bool UnpackReferenceFile(const std::string& from, const std::string& to) {
-  gzFile in = gzopen(from.c_str(), "rb");
-  if (in == nullptr) return false;
-  std::string bytes;
-  char buffer[65536];
-  int read = 0;
-  while ((read = gzread(in, buffer, sizeof(buffer))) > 0) bytes.append(buffer, static_cast<std::size_t>(read));
-  gzclose(in);
-  if (read < 0 || bytes.empty()) return false;
-  std::ofstream out(to, std::ios::binary);
-  out << bytes;
-  return static_cast<bool>(out.flush());
-}
 
 // A part of a picture that a reference keeps: its place in the picture (a
 // negative x or y counts from the right or bottom edge; width 0 is the
@@ -93,12 +67,12 @@ inline std::string CompareWithReferencePicture(const SGoldenPicture& picture, co
   const std::string plain = (scratch / (name + ".reference.tga")).string();
   const char* remake = std::getenv("VORNA_EDITOR_GOLDEN_REMAKE");
   if (remake != nullptr && std::strcmp(remake, "1") == 0) {
-    if (!GoldenWriteTga(plain, picture, false) || !PackReferenceFile(plain, reference))
+    if (!GoldenWriteTga(plain, picture, false) || !GzipFile(plain, reference))
       return "the reference picture " + reference + " cannot be written";
     return {};
   }
   SGoldenPicture stored;
-  if (!UnpackReferenceFile(reference, plain) || !GoldenReadTga(plain, &stored))
+  if (!GunzipFile(reference, plain) || !GoldenReadTga(plain, &stored))
     return "the reference picture " + reference + " cannot be read";
   return GoldenComparePictures(picture, stored, reference, std::string(VORNA_BUILD_DIR) + "/golden-kept", name);
 }
