@@ -251,7 +251,7 @@ void CCliffPieceTables::Build(CTilesetTable* levels) {
         const WORD index = TypeIndexOfItem(list.Items[k]);
         const SEntityType* type = index != 0 ? GetEntityType(index) : nullptr;
         if (type == nullptr) continue;
-        if ((type->dwFlags & (kTypeFlagFootprintPiece | kTypeFlagSpecialObject | kTypeFlagRampPiece)) != 0) continue;
+        if ((type->dwTypeFlags & (kTypeFlagFootprintPiece | kTypeFlagSpecialObject | kTypeFlagRampPiece)) != 0) continue;
         SCliffTypeRecord& record = m_TypeRecords[index];
         if ((level->dwFlags & kLevelSecondBackRef) != 0) {
           record.levelB = level;

@@ -348,7 +348,7 @@ TEST(CliffPieceObjects, AnItemOfAnUnknownTypeIsNeverChosen) {
 
 TEST_F(CliffPiecesTest, TheBuildFindsPieceTypesAndTheLevelListsOfEveryType) {
   CTestEntityTypes types({170119u, 600u, 601u, 602u});
-  types[4].dwFlags = 0x200000;  // a ramp piece: never a list's
+  types[4].dwTypeFlags = 0x200000;  // a ramp piece: never a list's
   SLevel* rock = levels.Mutable('R');
   SLevel* water = levels.Mutable('W');
   AddItem(rock->CliffLists[2], 600u, 1.0f);
