@@ -354,23 +354,9 @@ bool CAIP_Army::HasLeader() const {
 }
 
 CAIE_Army* CAIP_Army::GetLeader() const {
-  // The leader is of the ground members when there are any, else of the
-  // flying ones: one walk finds the largest footprint of either kind.
-  bool ground = false;
-  LONG largestOf[2] = {-1, -1};  // [flying]
-  for (_VElement* node = m_Elements.head; node != nullptr; node = node->next) {
-    CAIE_Army* member = MemberOf(node);
-    if (member == nullptr || !CanMoveMember(member)) continue;
-    const bool flying = IsFlyingMember(member);
-    if (!flying) ground = true;
-    const CGridShape* shape = AIRecordFootprintShape(member->GetRecord());
-    const LONG size = shape != nullptr ? shape->iNumCells : 0;
-    if (size > largestOf[flying ? 1 : 0]) largestOf[flying ? 1 : 0] = size;
-  }
-  auto ofClass = [ground](const CAIE_Army* member) {
-    return CanMoveMember(member) && IsFlyingMember(member) != ground;
-  };
-  const LONG largest = largestOf[ground ? 0 : 1];
+  // The nearest member of the leaders' class within kAIArmyFar; of equal
+  // distances the last one walked.
+  const SAILeaderClass leaders(m_Elements);
   MapPos centre;
   GetMapPos(&centre);
   const SAIMassTarget at(centre);
@@ -378,9 +364,7 @@ CAIE_Army* CAIP_Army::GetLeader() const {
   float best = kAIArmyFar;
   for (_VElement* node = m_Elements.head; node != nullptr; node = node->next) {
     CAIE_Army* member = MemberOf(node);
-    if (member == nullptr || !ofClass(member)) continue;
-    const CGridShape* shape = AIRecordFootprintShape(member->GetRecord());
-    if ((shape != nullptr ? shape->iNumCells : 0) != largest) continue;
+    if (!leaders.Holds(member)) continue;
     const float distance = member->xmGetDistFromPos(at);
     if (!(distance > best)) {
       best = distance;
